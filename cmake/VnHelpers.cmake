@@ -1,0 +1,101 @@
+# Shared build helpers.
+
+# Adds each listed folder that has a CMakeLists.txt.
+function(vn_add_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Warnings for our own targets (not for third-party code).
+function(vn_target_warnings target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Revision text of the build: "<component>:<rev>" pairs.
+function(vn_collect_build_info out)
+  set(rev "unknown")
+  find_package(Git QUIET)
+  if(GIT_FOUND AND EXISTS "${CMAKE_SOURCE_DIR}/.git")
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short HEAD
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE r
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
+    if(rc EQUAL 0 AND r)
+      set(rev "${r}")
+      execute_process(COMMAND ${GIT_EXECUTABLE} status --porcelain --untracked-files=no
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE dirty ERROR_QUIET)
+      if(dirty)
+        set(rev "${rev}-dirty")
+      endif()
+    endif()
+  endif()
+  set(parts "")
+  foreach(c main app qt av base usb upgrade netinfo platform upgrade_sdk prebuilt scripts test tools style)
+    list(APPEND parts "${c}:${rev}")
+  endforeach()
+  list(JOIN parts " " text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# vn_add_test(<name> SOURCES ... [LIBS ...] [QT] [GUI] [XVFB] [NO_DISCOVER] [TIMEOUT s])
+#   QT:   link the shared test main that creates a QCoreApplication
+#   GUI:  the test main creates an offscreen QGuiApplication
+#   XVFB: run the whole binary under xvfb-run (one CTest test per binary)
+# Plain tests (no QT/GUI) use GoogleTest's own main.
+function(vn_add_test name)
+  cmake_parse_arguments(T "QT;GUI;XVFB;NO_DISCOVER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  vn_target_warnings(${name})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE vn_test_main_gui)
+  elseif(T_QT)
+    target_link_libraries(${name} PRIVATE vn_test_main_core)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  if(T_XVFB)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  elseif(T_NO_DISCOVER)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
+endfunction()
+
+# vn_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target; its seed corpus is
+# fuzz/corpus/<name>/. Binaries land in <build>/fuzz/bin so the test script finds them.
+function(vn_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz/bin")
+  if(NOT TARGET fuzz_all)
+    add_custom_target(fuzz_all)
+  endif()
+  add_dependencies(fuzz_all ${name})
+endfunction()
+
+# vn_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program (not run by CTest).
+function(vn_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench/bin")
+endfunction()

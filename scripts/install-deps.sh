@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# Idempotent and non-interactive; safe to run on every build.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake ninja-build pkg-config ccache git
+  clang lld libclang-rt-14-dev llvm
+  qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev
+  qt6-multimedia-dev qt6-serialport-dev qt6-networkauth-dev qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtqml-workerscript
+  qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtmultimedia
+  libgl1-mesa-dev libgl1-mesa-dri libegl1-mesa-dev libx11-dev libxcb1-dev
+  libobs-dev obs-studio
+  libavcodec-dev libavformat-dev libavdevice-dev libavfilter-dev libavutil-dev
+  libswresample-dev libswscale-dev ffmpeg
+  libhidapi-dev libusb-1.0-0-dev
+  libssl-dev openssl libcjson-dev
+  libcurl4-openssl-dev librist-dev
+  qtkeychain-qt6-dev
+  libpulse-dev pulseaudio
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth x11-utils imagemagick
+  python3 python3-numpy
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, runs the unit tests and then each fuzz target
+# briefly on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-5}
+
+cmake --preset default
+cmake --build --preset default -j "$JOBS"
+ctest --preset default -j "$JOBS"
+
+# Fuzz targets: built with clang + libFuzzer, each run for a few seconds.
+if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j "$JOBS"
+  shopt -s nullglob
+  for bin in build/fuzz/fuzz/bin/*; do
+    [ -x "$bin" ] || continue
+    name=$(basename "$bin")
+    corpus="fuzz/corpus/$name"
+    work=$(mktemp -d)
+    seeds=()
+    [ -d "$corpus" ] && seeds=("$corpus")
+    echo "== fuzz $name (${FUZZ_SECONDS}s)"
+    if ! "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+        "$work" "${seeds[@]}" >"$work.log" 2>&1; then
+      tail -n 40 "$work.log" >&2
+      echo "fuzz target $name failed" >&2
+      exit 1
+    fi
+    tail -n 1 "$work.log"
+    rm -rf "$work" "$work.log"
+  done
+fi
+echo "all tests passed"

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace vn::test {
+
+// Gives the test a private home: HOME and the XDG folders point into a temporary
+// folder for the object's lifetime; the previous values come back on destruction.
+class PrivateHome {
+public:
+    PrivateHome();
+    ~PrivateHome();
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString configHome() const;  // $XDG_CONFIG_HOME
+    QString dataHome() const;    // $XDG_DATA_HOME
+    QString cacheHome() const;   // $XDG_CACHE_HOME
+    QString stateHome() const;   // $XDG_STATE_HOME
+
+private:
+    QTemporaryDir dir_;
+    std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+struct CapturedLine {
+    QtMsgType type;
+    QString category;
+    QString message;
+};
+
+// Captures every Qt log message while it lives (from any thread) and still passes
+// them to the handler that was installed before it.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QList<CapturedLine> lines() const;
+    QStringList messages() const;
+    // Number of captured messages that contain `needle` (optionally of one type).
+    int count(const QString& needle) const;
+    int count(const QString& needle, QtMsgType type) const;
+    bool contains(const QString& needle) const { return count(needle) > 0; }
+    void clear();
+    // Processes events until a message containing `needle` arrives or the time is up.
+    bool waitFor(const QString& needle, int timeoutMs = 5000) const;
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString&);
+    mutable QMutex mutex_;
+    QList<CapturedLine> lines_;
+    QtMessageHandler previous_ = nullptr;
+    LogCapture* outer_ = nullptr;
+};
+
+// Processes events until `pred` is true or the time is up; returns the last value.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+}  // namespace vn::test
