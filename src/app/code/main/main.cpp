@@ -1,23 +1,175 @@
+#include "AppConfig.h"
+#include "FileStoreManager.h"
+#include "RenderFailureNotifier.h"
+#include "RunGuard.h"
+#include "VersionUtil.h"
+#include "VnLog.h"
+
+#include <QColorSpace>
+#include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QSurfaceFormat>
 #include <QUrl>
 
-int main(int argc, char* argv[])
-{
-    QGuiApplication app(argc, argv);
-    app.setApplicationName("VANTREL STUDIO");
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Page/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+// The close event type is private to Qt Quick; the handler never looks inside it.
+Q_DECLARE_OPAQUE_POINTER(QQuickCloseEvent*)
+
+Q_LOGGING_CATEGORY(lcMainAv, "av")
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &b, 1);
+}
+
+// SIGTERM and SIGINT close the main window, so they take the normal shutdown path.
+void installTerminationHandler(QQuickWindow* window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) {
+        qWarning() << "[main] no termination handler: socketpair failed";
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char b = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &b, 1);
+        qInfo() << "[main] termination signal: closing main window";
+        window->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void logComponentErrors(const QQmlComponent& component)
+{
+    for (const QQmlError& e : component.errors())
+        qCritical().noquote() << " " + e.toString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RunGuardMac guard(QStringLiteral("VANTREL STUDIO"));
+    if (!guard.tryToRun()) {
+        guard.reportAlreadyRunning();
         return -1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (!window)
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+    auto format = std::make_unique<QSurfaceFormat>();
+    format->setVersion(4, 1);
+    format->setProfile(QSurfaceFormat::CoreProfile);
+    format->setColorSpace(QColorSpace::SRgb);
+    QSurfaceFormat::setDefaultFormat(*format);
+
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    QQmlEngine* engine = new QQmlEngine;
+
+    const QString logFolder = FileStoreManager::getLogPath();
+    LogInit(logFolder, VersionUtil::getVersion() + QStringLiteral("-Beta.6"));
+    qCInfo(lcMainAv) << "av模块 专用日志";
+
+    RenderFailureNotifier::Instance()->install();
+    engine->rootContext()->setContextProperty(QStringLiteral("renderFailureNotifier"), RenderFailureNotifier::Instance());
+
+    qInfo() << QStringLiteral("getConfigPath           ():%1").arg(FileStoreManager::getConfigPath());
+    qInfo() << QStringLiteral("getCachesPath           ():%1").arg(FileStoreManager::getCachesPath());
+    qInfo() << QStringLiteral("getLogPath              ():%1").arg(FileStoreManager::getLogPath());
+    qInfo() << QStringLiteral("getPicPath              ():%1").arg(FileStoreManager::getPicPath());
+    qInfo() << QStringLiteral("getMoviePath            ():%1").arg(FileStoreManager::getMoviePath());
+    qInfo() << QStringLiteral("getAppDataPath          ():%1").arg(FileStoreManager::getAppDataPath());
+    qInfo() << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
+
+    AppConfig::Instance()->logEffectiveConfig();
+
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    qInfo() << "App version:" << VersionUtil::getVersionStr();
+    qInfo() << "Build commits:" << VersionUtil::getBuildInfoStr();
+
+    engine->addImportPath(QStringLiteral(":/qml"));
+    engine->addImportPath(QStringLiteral(":/qml/View"));
+    qDebug() << "QML引擎自动搜索路径:" << engine->importPathList();
+
+    auto url = std::make_unique<QUrl>(QStringLiteral("qrc:/qml/Page/Main.qml"));
+    auto component = std::make_unique<QQmlComponent>(engine, *url);
+    if (component->status() == QQmlComponent::Error) {
+        qCritical() << "QML component load failed:";
+        logComponentErrors(*component);
         return -1;
-    window->setTitle("VANTREL STUDIO");
+    }
+    auto* window = qobject_cast<QQuickWindow*>(component->create());
+    if (!window) {
+        qCritical() << "QML component create() returned null. Status:" << component->status();
+        logComponentErrors(*component);
+        return -1;
+    }
+
+    QString title = QStringLiteral("VANTREL STUDIO");
+    if (!AppConfig::Instance()->isReleaseMode())
+        title += QLatin1Char(' ') + VersionUtil::getVersionStr();
+    window->setTitle(title);
     window->setMinimumSize(QSize(1124, 580));
     window->resize(1440, 760);
+
+    QObject::connect(window, &QQuickWindow::closing, app.get(), [] {
+        static bool closed = false;
+        if (closed)
+            return;
+        closed = true;
+        qInfo() << "[main] mainWindow closing: call app.quit()";
+        QCoreApplication::quit();
+    });
+
+    installTerminationHandler(window);
     window->show();
-    return app.exec();
+
+    QObject::connect(
+        app.get(), &QCoreApplication::aboutToQuit, app.get(),
+        [&engine] {
+            qInfo() << "APP aboutToQuit";
+            delete engine;
+            engine = nullptr;
+        },
+        Qt::DirectConnection);
+
+    const int rc = app->exec();
+
+    qInfo() << "OBS_DEV exit start" << rc;
+    qInfo() << "OBS_DEV exit end" << rc;
+    qInfo() << "APP exit" << rc;
+    LogShutdown();
+
+    component.reset();
+    url.reset();
+    app.reset();
+    format.reset();
+    return rc;
 }

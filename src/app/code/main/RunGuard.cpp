@@ -1,0 +1,66 @@
+#include "RunGuard.h"
+
+#include <QCryptographicHash>
+
+QString RunGuardMac::hashedKeyName(const QString& key, const QString& suffix)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(key.toUtf8());
+    hash.addData(suffix.toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+RunGuardMac::RunGuardMac(const QString& key)
+    : RunGuardBase(key),
+      memLockKey(hashedKeyName(key, QStringLiteral("_memLockKey"))),
+      sharedmemKey(hashedKeyName(key, QStringLiteral("_sharedmemKey"))),
+      sharedMem(sharedmemKey),
+      memLock(memLockKey, 1, QSystemSemaphore::Open)
+{
+    // A segment left by a crashed instance goes away with the last detach.
+    memLock.acquire();
+    {
+        QSharedMemory fix(sharedmemKey);
+        fix.attach();
+    }
+    memLock.release();
+}
+
+RunGuardMac::~RunGuardMac()
+{
+    release();
+}
+
+bool RunGuardMac::isAnotherRunning()
+{
+    if (sharedMem.isAttached())
+        return false;
+    memLock.acquire();
+    const bool running = sharedMem.attach();
+    if (running)
+        sharedMem.detach();
+    memLock.release();
+    return running;
+}
+
+bool RunGuardMac::tryToRun()
+{
+    if (isAnotherRunning())
+        return false;
+    memLock.acquire();
+    const bool created = sharedMem.create(8);
+    memLock.release();
+    if (!created) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void RunGuardMac::release()
+{
+    memLock.acquire();
+    if (sharedMem.isAttached())
+        sharedMem.detach();
+    memLock.release();
+}

@@ -1,0 +1,698 @@
+#include "VnLog.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using vnlog::LogSwitches;
+
+namespace {
+
+constexpr qint64 kMB = 1ll << 20;
+const char* const kAppName = "VANTREL STUDIO";
+
+struct LogState {
+    // Switches in force; written under fileMu (writer thread or LogInit).
+    LogSwitches sw;
+    std::atomic<bool> debugOn{false};
+    std::atomic<bool> infoOn{true};
+    std::atomic<bool> warnOn{true};
+
+    int sepInterval = 10000;
+    int sepCounter = 0;
+    bool echo = true;
+
+    QString xmlPathOverride;
+    QString xmlPath;
+    bool sourceXml = false;
+    QDateTime appliedTime;
+    QDateTime rejectedTime;
+    qint64 nextCheckMs = 0;
+
+    QString logDir;
+    QString stamp;
+    int volume = 0;
+    QString volumePath;
+    std::unique_ptr<QFile> file;
+    qint64 fileSize = 0;
+
+    std::deque<QString> queue;
+    bool queueCreated = false;
+    bool running = false;
+    std::thread writer;
+
+    // Lock order: handlerLock, then fileMu, then queueMu.
+    std::recursive_mutex handlerLock;
+    std::recursive_mutex fileMu;  // volume file, rotation, pruning, switches
+    std::mutex queueMu;
+    std::condition_variable queueCv;
+};
+
+// Never destroyed: destructors of static objects may still log after main returns.
+LogState& st()
+{
+    static LogState* s = new LogState;
+    return *s;
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString configLine(const QString& text)
+{
+    return QStringLiteral("[%1][CFG] %2\n")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), text);
+}
+
+const QString& threadTag()
+{
+    thread_local QString tag = [] {
+        std::ostringstream os;
+        os << std::this_thread::get_id();
+        return QStringLiteral("[%1]").arg(QString::fromStdString(os.str()));
+    }();
+    return tag;
+}
+
+void writeStdout(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+// --- volume file (callers hold fileMu) ---------------------------------------------
+
+void logPrune();
+
+void logOpenVolume()
+{
+    LogState& s = st();
+    if (s.file && s.file->isOpen())
+        s.file->close();
+    s.volumePath = s.logDir.isEmpty()
+                       ? QString()
+                       : QStringLiteral("%1/VNSTUDIO_%2_%3.log").arg(s.logDir, s.stamp).arg(s.volume, 2, 10, QLatin1Char('0'));
+    logPrune();
+    s.file = std::make_unique<QFile>(s.volumePath);
+    if (!s.file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QString msg = QStringLiteral("[Warn] open log volume failed: %1 %2\n").arg(s.volumePath, s.file->errorString());
+        writeStdout(msg.toLocal8Bit());
+        std::fflush(stdout);
+        s.fileSize = 0;
+        return;
+    }
+    s.fileSize = s.file->size();
+}
+
+void logWriteLine(const QString& line)
+{
+    LogState& s = st();
+    if (s.logDir.isEmpty())
+        return;
+    if (s.file && s.file->isOpen() && s.fileSize >= s.sw.maxFileSize) {
+        ++s.volume;
+        logOpenVolume();
+    }
+    if (!s.file || !s.file->isOpen()) {
+        if (!s.file)
+            s.file = std::make_unique<QFile>(s.volumePath);
+        s.file->setFileName(s.volumePath);
+        if (s.volumePath.isEmpty() || !s.file->open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        s.fileSize = s.file->size();
+    }
+    const QByteArray bytes = line.toUtf8();
+    const qint64 n = s.file->write(bytes);
+    if (n > 0)
+        s.fileSize += n;
+}
+
+void logFlush()
+{
+    LogState& s = st();
+    if (s.file && s.file->isOpen())
+        s.file->flush();
+}
+
+struct PruneCandidate {
+    QString key;
+    QString path;
+    qint64 size;
+};
+
+void logPrune()
+{
+    LogState& s = st();
+    if (s.logDir.isEmpty())
+        return;
+    qint64 total = 0;
+    std::vector<PruneCandidate> cands;
+    const QDir dir(s.logDir);
+    const QString own = QStringLiteral("VNSTUDIO_") + s.stamp;
+    const QFileInfoList mainFiles = dir.entryInfoList(
+        {QStringLiteral("VNSTUDIO_*.log"), QStringLiteral("av*.log"), QStringLiteral("VANTRELSTUDIO*.log")},
+        QDir::Files, QDir::NoSort);
+    for (const QFileInfo& fi : mainFiles) {
+        const QString name = fi.fileName();
+        total += fi.size();
+        if (!name.startsWith(QLatin1String("VNSTUDIO_")))
+            cands.push_back({QString(), fi.filePath(), fi.size()});
+        else if (!name.startsWith(own))
+            cands.push_back({name.mid(9, name.size() - 9 - 4), fi.filePath(), fi.size()});
+    }
+    const QDir vcam(s.logDir + QStringLiteral("/vcam"));
+    if (vcam.exists()) {
+        const QFileInfoList vcamFiles = vcam.entryInfoList(
+            {QStringLiteral("VNSTUDIO_vcam*.log"), QStringLiteral("vcam*.log")}, QDir::Files, QDir::NoSort);
+        for (const QFileInfo& fi : vcamFiles) {
+            const QString name = fi.fileName();
+            total += fi.size();
+            if (name == QLatin1String("VNSTUDIO_vcam.log"))
+                continue;
+            if (name.startsWith(QLatin1String("VNSTUDIO_vcam_")))
+                cands.push_back({name.mid(14, name.size() - 14 - 4), fi.filePath(), fi.size()});
+            else
+                cands.push_back({QString(), fi.filePath(), fi.size()});
+        }
+    }
+    if (total <= s.sw.maxTotalSize)
+        return;
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](const PruneCandidate& a, const PruneCandidate& b) { return a.key < b.key; });
+    for (const PruneCandidate& c : cands) {
+        if (total <= s.sw.maxTotalSize)
+            break;
+        if (QFile::remove(c.path))
+            total -= c.size;
+    }
+}
+
+// --- queue ---------------------------------------------------------------------------
+
+void logEnqueue(const QString& line)
+{
+    LogState& s = st();
+    {
+        std::lock_guard<std::mutex> lk(s.queueMu);
+        if (s.queueCreated && s.running) {
+            s.queue.push_back(line);
+            s.queueCv.notify_one();
+            return;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+    logWriteLine(line);
+    logFlush();
+}
+
+// Writes what is queued and then `lines` on the calling thread and flushes, so the
+// lines are in the file when this returns (critical and fatal messages).
+void logWriteNow(const QStringList& lines)
+{
+    LogState& s = st();
+    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+    std::deque<QString> backlog;
+    {
+        std::lock_guard<std::mutex> lk(s.queueMu);
+        backlog.swap(s.queue);
+    }
+    for (const QString& l : backlog)
+        logWriteLine(l);
+    for (const QString& l : lines)
+        logWriteLine(l);
+    logFlush();
+}
+
+// --- log.xml ---------------------------------------------------------------------------
+
+bool parseBool(const QString& text, bool& out)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("on") || t == QLatin1String("yes")) {
+        out = true;
+        return true;
+    }
+    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("off") || t == QLatin1String("no")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+bool parsePositive(const QString& text, qint64& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    if (!ok || v <= 0)
+        return false;
+    out = v;
+    return true;
+}
+
+void applyFlags(const LogSwitches& sw)
+{
+    LogState& s = st();
+    s.debugOn.store(sw.debug);
+    s.infoOn.store(sw.info);
+    s.warnOn.store(sw.warn);
+}
+
+void logReloadConfig(bool force)
+{
+    LogState& s = st();
+    if (s.xmlPath.isEmpty())
+        return;
+    const qint64 now = nowMs();
+    if (!force && now < s.nextCheckMs)
+        return;
+    s.nextCheckMs = now + 1000;
+    const QFileInfo fi(s.xmlPath);
+    if (!fi.exists()) {
+        s.sourceXml = false;
+        s.appliedTime = QDateTime();
+        s.rejectedTime = QDateTime();
+        return;
+    }
+    const QDateTime mtime = fi.lastModified();
+    if (!force) {
+        if (s.sourceXml && mtime == s.appliedTime)
+            return;
+        if (s.rejectedTime.isValid() && mtime == s.rejectedTime)
+            return;
+    }
+    LogSwitches copy = s.sw;
+    QString error;
+    bool ok = false;
+    QFile f(s.xmlPath);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        error = f.errorString();
+    else
+        ok = vnlog::parseLogXml(f.readAll(), copy, error);
+    if (ok) {
+        copy.maxTotalSize = std::max(copy.maxTotalSize, copy.maxFileSize);
+        s.sw = copy;
+        applyFlags(copy);
+        s.sourceXml = true;
+        s.appliedTime = mtime;
+        s.rejectedTime = QDateTime();
+        if (!force) {
+            logEnqueue(configLine(QStringLiteral("log.xml applied (%1): %2").arg(s.xmlPath, vnlog::configSummary(copy))));
+            logPrune();
+        }
+    } else {
+        s.sourceXml = false;
+        s.appliedTime = QDateTime();
+        s.rejectedTime = mtime;
+        if (!force)
+            logEnqueue(configLine(QStringLiteral("log.xml rejected, keep current (%1): %2").arg(s.xmlPath, error)));
+    }
+}
+
+QString chooseXmlPath()
+{
+    LogState& s = st();
+    if (!s.xmlPathOverride.isEmpty())
+        return QDir::cleanPath(s.xmlPathOverride);
+    const QString a = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QStringList direct = {a + QStringLiteral("/config/log.xml"), a + QStringLiteral("/../config/log.xml"),
+                                a + QStringLiteral("/../Resources/config/log.xml")};
+    for (const QString& p : direct)
+        if (QFileInfo::exists(p))
+            return QDir::cleanPath(p);
+    QDir d(a);
+    for (int i = 0; i < 9; ++i) {
+        const QString p = d.absoluteFilePath(QStringLiteral("src/app/config/log.xml"));
+        if (QFileInfo::exists(p))
+            return QDir::cleanPath(p);
+        if (!d.cdUp())
+            break;
+    }
+    return QDir::cleanPath(direct.first());
+}
+
+void writerLoop()
+{
+    LogState& s = st();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(s.queueMu);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (s.queue.empty() && s.running) {
+                if (s.queueCv.wait_until(lk, deadline) == std::cv_status::timeout)
+                    break;
+            }
+            if (s.queue.empty() && !s.running)
+                return;
+        }
+        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        std::deque<QString> batch;
+        {
+            std::lock_guard<std::mutex> lk(s.queueMu);
+            batch.swap(s.queue);
+        }
+        for (const QString& l : batch)
+            logWriteLine(l);
+        logFlush();
+        logReloadConfig(false);
+    }
+}
+
+}  // namespace
+
+// --- public ------------------------------------------------------------------------------
+
+namespace vnlog {
+
+bool parseLogXml(const QByteArray& xml, LogSwitches& inOut, QString& error)
+{
+    LogSwitches w = inOut;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        const QString name = r.name().toString().toLower();
+        if (name == QLatin1String("level")) {
+            for (const QXmlStreamAttribute& attr : r.attributes()) {
+                const QString an = attr.name().toString().toLower();
+                bool v = false;
+                if (!parseBool(attr.value().toString(), v))
+                    continue;
+                if (an == QLatin1String("debug"))
+                    w.debug = v;
+                else if (an == QLatin1String("info"))
+                    w.info = v;
+                else if (an == QLatin1String("warn") || an == QLatin1String("warning"))
+                    w.warn = v;
+            }
+        } else if (name == QLatin1String("maxfilesizemb")) {
+            qint64 v = 0;
+            if (parsePositive(r.readElementText(QXmlStreamReader::SkipChildElements), v))
+                w.maxFileSize = std::clamp<qint64>(v, 1, 4096) * kMB;
+        } else if (name == QLatin1String("maxtotalsizemb")) {
+            qint64 v = 0;
+            if (parsePositive(r.readElementText(QXmlStreamReader::SkipChildElements), v))
+                w.maxTotalSize = std::clamp<qint64>(v, 8, 65536) * kMB;
+        }
+    }
+    if (r.hasError()) {
+        error = QStringLiteral("%1 (line %2)").arg(r.errorString()).arg(r.lineNumber());
+        return false;
+    }
+    inOut = w;
+    return true;
+}
+
+QString configSummary(const LogSwitches& s)
+{
+    auto onOff = [](bool b) { return b ? QStringLiteral("on") : QStringLiteral("off"); };
+    return QStringLiteral("debug=%1 info=%2 warn=%3 | file=%4MB total=%5MB")
+        .arg(onOff(s.debug), onOff(s.info), onOff(s.warn))
+        .arg(s.maxFileSize / kMB)
+        .arg(s.maxTotalSize / kMB);
+}
+
+QString fileTag(const char* file)
+{
+    QString f = QString::fromUtf8(file ? file : "");
+    const int bs = f.lastIndexOf(QLatin1Char('\\'));
+    if (bs >= 0)
+        f = f.mid(bs + 1);
+    const int sl = f.lastIndexOf(QLatin1Char('/'));
+    if (sl >= 0)
+        f = f.mid(sl + 1);
+    return f;
+}
+
+QString functionTag(const char* signature)
+{
+    QString f = QString::fromUtf8(signature ? signature : "");
+    const int paren = f.indexOf(QLatin1Char('('));
+    if (paren >= 0) {
+        f = f.left(paren);
+        const int blank = f.lastIndexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            f = f.mid(blank + 1);
+    }
+    const int scope = f.lastIndexOf(QLatin1String("::"));
+    if (scope >= 0)
+        f = f.mid(scope + 2);
+    return f;
+}
+
+LogSwitches currentSwitches()
+{
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    return st().sw;
+}
+
+QString currentVolumePath()
+{
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    return st().volumePath;
+}
+
+QString configPath()
+{
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    return st().xmlPath;
+}
+
+namespace testing {
+
+void setConfigPath(const QString& path)
+{
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    st().xmlPathOverride = path;
+}
+
+void setEcho(bool on)
+{
+    std::lock_guard<std::recursive_mutex> hl(st().handlerLock);
+    st().echo = on;
+}
+
+void setSeparatorInterval(int interval)
+{
+    std::lock_guard<std::recursive_mutex> hl(st().handlerLock);
+    st().sepInterval = interval;
+}
+
+void reset()
+{
+    LogState& s = st();
+    std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
+    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+    if (s.file && s.file->isOpen())
+        s.file->close();
+    s.file.reset();
+    {
+        std::lock_guard<std::mutex> lk(s.queueMu);
+        s.queue.clear();
+        s.queueCreated = false;
+        s.running = false;
+    }
+    s.sw = LogSwitches();
+    applyFlags(s.sw);
+    s.sepCounter = 0;
+    s.sepInterval = 10000;
+    s.xmlPath.clear();
+    s.xmlPathOverride.clear();
+    s.sourceXml = false;
+    s.appliedTime = QDateTime();
+    s.rejectedTime = QDateTime();
+    s.nextCheckMs = 0;
+    s.logDir.clear();
+    s.stamp.clear();
+    s.volume = 0;
+    s.volumePath.clear();
+    s.fileSize = 0;
+}
+
+}  // namespace testing
+}  // namespace vnlog
+
+void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    LogState& s = st();
+    switch (type) {
+    case QtDebugMsg:
+        if (!s.debugOn.load(std::memory_order_relaxed))
+            return;
+        break;
+    case QtInfoMsg:
+        if (!s.infoOn.load(std::memory_order_relaxed))
+            return;
+        break;
+    case QtWarningMsg:
+        if (!s.warnOn.load(std::memory_order_relaxed))
+            return;
+        break;
+    default:
+        break;
+    }
+
+    std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
+    if (message.isEmpty()) {
+        logEnqueue(QStringLiteral("\n"));
+        return;
+    }
+
+    const char* level = "";
+    switch (type) {
+    case QtDebugMsg: level = "[D]"; break;
+    case QtInfoMsg: level = "[I]"; break;
+    case QtWarningMsg: level = "[W]"; break;
+    case QtCriticalMsg: level = "[C]"; break;
+    case QtFatalMsg: level = "[F]"; break;
+    }
+    QString category;
+    if (context.category && *context.category && qstrcmp(context.category, "default") != 0)
+        category = QStringLiteral("[%1]").arg(QString::fromUtf8(context.category));
+    QString position;
+    if (context.line > 0) {
+        position = QStringLiteral("[%1:%2][%3]")
+                       .arg(vnlog::fileTag(context.file))
+                       .arg(context.line)
+                       .arg(vnlog::functionTag(context.function));
+    }
+    const QString timeTag = QStringLiteral("[%1]").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    QString line;
+    line.reserve(timeTag.size() + 48 + position.size() + message.size());
+    line += timeTag;
+    line += QLatin1String(level);
+    line += category;
+    line += threadTag();
+    line += position;
+    line += QLatin1Char(' ');
+    line += message;
+    line += QLatin1Char('\n');
+
+    if (s.echo) {
+        QByteArray out = line.toLocal8Bit();
+        out.append('\n');
+        writeStdout(out);
+        std::fflush(stdout);
+    }
+
+    QString separator;
+    if (s.sepInterval > 0 && ++s.sepCounter >= s.sepInterval) {
+        s.sepCounter = 0;
+        separator = QStringLiteral("\n==================== %1 ====================\n\n")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        // The process may end right after a fatal message: put the line in the file now.
+        QStringList lines;
+        if (!separator.isEmpty())
+            lines << separator;
+        lines << line;
+        logWriteNow(lines);
+        return;
+    }
+    if (!separator.isEmpty())
+        logEnqueue(separator);
+    logEnqueue(line);
+}
+
+void LogInit(const QString& logDir, const QString& version)
+{
+    LogState& s = st();
+    {
+        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        s.xmlPath = chooseXmlPath();
+        logReloadConfig(true);
+        if (!logDir.isEmpty())
+            s.logDir = QDir::cleanPath(logDir);
+        s.stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+        if (!s.logDir.isEmpty()) {
+            const QDir dir(s.logDir);
+            while (!dir.entryList({QStringLiteral("VNSTUDIO_") + s.stamp + QStringLiteral("_*.log")}, QDir::Files).isEmpty())
+                s.stamp += QLatin1Char('a');
+        }
+        s.volume = 0;
+        logOpenVolume();
+    }
+    {
+        std::lock_guard<std::mutex> lk(s.queueMu);
+        if (!s.queueCreated) {
+            s.queueCreated = true;
+            s.running = true;
+            if (s.writer.joinable())
+                s.writer.join();
+            s.writer = std::thread(writerLoop);
+        }
+    }
+    qInstallMessageHandler(LogMessageHandler);
+
+    if (!version.isEmpty()) {
+        qInfo("%s", "");
+        qInfo("%s", "");
+        qInfo("%s", "");
+        const QString row1 = QStringLiteral("  %1 V%2").arg(QLatin1String(kAppName), version);
+        const QString row2 = QStringLiteral("  Date: %1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        const int w = int(std::max(row1.size(), row2.size())) + 2;
+        const QString border = QStringLiteral("        +%1+").arg(QString(w, QLatin1Char('-')));
+        const QString banner = QLatin1Char('\n') + border + QStringLiteral("\n        |") + row1.leftJustified(w) +
+                               QStringLiteral("|\n        |") + row2.leftJustified(w) + QStringLiteral("|\n") + border;
+        qInfo().noquote() << banner;
+    }
+    const LogSwitches sw = vnlog::currentSwitches();
+    qInfo() << "Qt version: " << qVersion();
+    qInfo() << "Log file: " << vnlog::currentVolumePath() << "(single stream; rotate at" << sw.maxFileSize / kMB
+            << "MB per file, total cap" << sw.maxTotalSize / kMB << "MB)";
+    QString xmlPath;
+    bool sourceXml = false;
+    {
+        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        xmlPath = s.xmlPath;
+        sourceXml = s.sourceXml;
+    }
+    logEnqueue(configLine(QStringLiteral("%1 V%2 | source=%3 path=%4 | %5")
+                              .arg(QLatin1String(kAppName), version.isEmpty() ? QStringLiteral("?") : version,
+                                   sourceXml ? QStringLiteral("log.xml") : QStringLiteral("default"), xmlPath,
+                                   vnlog::configSummary(sw))));
+}
+
+void LogShutdown()
+{
+    LogState& s = st();
+    {
+        std::lock_guard<std::mutex> lk(s.queueMu);
+        if (!s.queueCreated || !s.running)
+            return;
+        s.running = false;
+        s.queueCv.notify_all();
+    }
+    if (s.writer.joinable() && s.writer.get_id() != std::this_thread::get_id())
+        s.writer.join();
+    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+    if (s.file && s.file->isOpen())
+        s.file->close();
+}

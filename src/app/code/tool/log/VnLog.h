@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Process-wide logger: a Qt message handler that formats each message into one
+// line, echoes it to standard output and hands it to a writer thread, which appends
+// it to the current log volume, rotates and prunes volumes and rereads "log.xml".
+
+// Installs the handler and starts the writer. Call once, on the GUI thread.
+void LogInit(const QString& logDir, const QString& version);
+// Writes everything queued, stops the writer and closes the volume. Not from the writer.
+void LogShutdown();
+// The installed Qt message handler; any thread.
+void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+namespace vnlog {
+
+struct LogSwitches {
+    bool debug = false;
+    bool info = true;
+    bool warn = true;
+    qint64 maxFileSize = 100ll << 20;
+    qint64 maxTotalSize = 1024ll << 20;
+};
+
+// Parses a "log.xml" text onto `inOut`. False with `error` set on malformed XML.
+bool parseLogXml(const QByteArray& xml, LogSwitches& inOut, QString& error);
+QString configSummary(const LogSwitches& s);
+// The function part of a position tag, from a compiler's function signature.
+QString functionTag(const char* signature);
+QString fileTag(const char* file);
+
+// State for tests and diagnostics.
+LogSwitches currentSwitches();
+QString currentVolumePath();
+QString configPath();
+
+namespace testing {
+// Uses this "log.xml" path instead of searching beside the executable (before LogInit).
+void setConfigPath(const QString& path);
+// Turns the standard-output echo off (big test volumes) or back on.
+void setEcho(bool on);
+// Sets the separator interval (0 or less disables it).
+void setSeparatorInterval(int interval);
+// After LogShutdown: forget everything so that LogInit can start afresh.
+void reset();
+}  // namespace testing
+
+}  // namespace vnlog

@@ -1,0 +1,215 @@
+#include "SimpleTimedMutexLocker.h"
+#include "VnFrameGapMonitor.h"
+#include "VnSlowCallGuard.h"
+#include "VnStageTimer.h"
+#include "VnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct FakeClock {
+    static inline qint64 ms = 0;
+    static qint64 nowMs() { return ms; }
+};
+
+// A mutex whose lock() takes `lockCost` ms of fake time.
+struct FakeMutex {
+    qint64 lockCost = 0;
+    int depth = 0;
+    void lock()
+    {
+        FakeClock::ms += lockCost;
+        ++depth;
+    }
+    void unlock() { --depth; }
+};
+
+using Locker = SimpleTimedMutexLocker<FakeMutex, FakeClock>;
+
+}  // namespace
+
+TEST(TimedMutexLocker, WaitAndHoldThresholds)
+{
+    struct Case {
+        qint64 wait, hold;
+        int waitWarnings, holdWarnings;
+    } cases[] = {{49, 199, 0, 0}, {50, 0, 1, 0}, {0, 200, 0, 1}, {120, 450, 1, 1}};
+    for (const auto& c : cases) {
+        vn::test::LogCapture log;
+        FakeMutex m;
+        m.lockCost = c.wait;
+        {
+            Locker l(&m, __FILE__, "refresh", 42);
+            EXPECT_EQ(m.depth, 1);
+            FakeClock::ms += c.hold;
+        }
+        EXPECT_EQ(m.depth, 0);
+        EXPECT_EQ(log.count("[等锁] ", QtWarningMsg), c.waitWarnings) << c.wait;
+        EXPECT_EQ(log.count("[持锁] ", QtWarningMsg), c.holdWarnings) << c.hold;
+        if (c.waitWarnings) {
+            EXPECT_TRUE(log.contains(QString("[等锁] refresh:42 等待 %1ms（阈值 50ms）").arg(c.wait)));
+        }
+        if (c.holdWarnings) {
+            EXPECT_TRUE(log.contains(QString("[持锁] refresh:42 持有 %1ms（阈值 200ms）").arg(c.hold)));
+        }
+    }
+}
+
+TEST(TimedMutexLocker, EarlyUnlockReleasesOnce)
+{
+    FakeMutex m;
+    {
+        Locker l(&m, __FILE__, "f", 1);
+        l.unlock();
+        EXPECT_EQ(m.depth, 0);
+        l.unlock();
+        EXPECT_EQ(m.depth, 0);
+    }
+    EXPECT_EQ(m.depth, 0);
+}
+
+TEST(TimedMutexLocker, RealRecursiveMutexNests)
+{
+    QRecursiveMutex m;
+    VnTimedRecursiveLocker a(&m, __FILE__, "outer", 1);
+    VnTimedRecursiveLocker b(&m, __FILE__, "inner", 2);
+    EXPECT_TRUE(a.isLocked() && b.isLocked());
+}
+
+TEST(StageTimer, StagesTotalAndSlowest)
+{
+    FakeClock::ms = 1000;
+    vn::test::LogCapture log;
+    {
+        VnStageTimerT<FakeClock> t("Refresh", 100);
+        FakeClock::ms += 30;
+        t.stage("scan");
+        FakeClock::ms += 150;
+        t.stage("open");
+        FakeClock::ms += 150;  // equal length: the first one stays the slowest
+        t.stage("probe");
+    }
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].message, "[耗时] Refresh | scan => 30ms (累计 30ms)");
+    EXPECT_EQ(lines[0].type, QtInfoMsg);
+    EXPECT_EQ(lines[1].message, "[耗时] Refresh | open => 150ms (累计 180ms)");
+    EXPECT_EQ(lines[1].type, QtWarningMsg);
+    EXPECT_EQ(lines[3].message, "[耗时] Refresh | 总计 => 330ms, 最慢段: open (150ms)");
+    EXPECT_EQ(lines[3].type, QtWarningMsg);
+}
+
+TEST(StageTimer, NoStageShowsDashAndThresholdIsStrict)
+{
+    FakeClock::ms = 0;
+    vn::test::LogCapture log;
+    {
+        VnStageTimerT<FakeClock> t("Mic", 100);
+        FakeClock::ms += 100;  // equal to the threshold: not longer
+    }
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines()[0].message, "[耗时] Mic | 总计 => 100ms, 最慢段: - (0ms)");
+    EXPECT_EQ(log.lines()[0].type, QtInfoMsg);
+}
+
+TEST(SlowCallGuard, AtLimitWarnsBelowIsSilent)
+{
+    for (qint64 elapsed : {49, 50}) {
+        FakeClock::ms = 0;
+        vn::test::LogCapture log;
+        {
+            VnSlowCallGuardT<FakeClock> g("AudioVM::apply", 50);
+            FakeClock::ms += elapsed;
+        }
+        if (elapsed < 50) {
+            EXPECT_TRUE(log.lines().isEmpty());
+        } else {
+            ASSERT_EQ(log.lines().size(), 1);
+            EXPECT_EQ(log.lines()[0].message, "[耗时] AudioVM::apply => 50ms（阈值 50ms）");
+        }
+    }
+}
+
+namespace {
+struct FrameFeed {
+    qint64 t = 0;
+    VnFrameGapMonitor mon{"cam0", [this] { return t; }};
+};
+}  // namespace
+
+TEST(FrameGapMonitor, SteadyFramesNeverWarnSingleGapWarnsOnce)
+{
+    FrameFeed f;
+    vn::test::LogCapture log;
+    f.mon.onFrame();  // first frame only starts the clocks
+    for (int i = 0; i < 60; ++i) {
+        f.t += 33;
+        f.mon.onFrame();
+    }
+    EXPECT_EQ(log.count("[FrameGap] "), 0);
+    f.t += 150;
+    f.mon.onFrame();
+    EXPECT_EQ(log.count("[FrameGap] "), 1);
+    EXPECT_TRUE(log.contains("[FrameGap] \"cam0\" frame gap 150ms (\"threshold 100ms\")"));
+    // Run on to the first summary (5000 ms after the first frame).
+    while (f.t < 5000) {
+        f.t += 33;
+        f.mon.onFrame();
+    }
+    ASSERT_EQ(log.count("[帧率] "), 1);
+    QString summary;
+    for (const auto& m : log.messages())
+        if (m.startsWith("[帧率] "))
+            summary = m;
+    EXPECT_TRUE(summary.startsWith("[帧率] \"cam0\" ")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("min=33ms max=150ms，掉帧 1 次")) << summary.toStdString();
+}
+
+TEST(FrameGapMonitor, ExpectedRateDetail)
+{
+    FrameFeed f;
+    f.mon.expectedFps = 30;
+    f.mon.gapThresholdMs = 66;
+    vn::test::LogCapture log;
+    f.mon.onFrame();
+    f.t += 70;
+    f.mon.onFrame();
+    EXPECT_TRUE(log.contains("(\"expected 30.0fps ~33ms/frame, threshold 66ms\")"));
+}
+
+TEST(FrameGapMonitor, StatsWindowsAndPeak)
+{
+    FrameFeed f;
+    std::vector<FrameGapStats> got;
+    f.mon.statsCallback = [&](const FrameGapStats& s) { got.push_back(s); };
+    f.mon.onFrame();  // t=0
+    // Second frame starts the statistics clock; windows then close every 1000 ms.
+    const qint64 gaps[] = {10, 40, 40, 20, 900, /*close*/ 50, 950, /*close*/ 500, 500 /*close*/};
+    for (qint64 g : gaps) {
+        f.t += g;
+        f.mon.onFrame();
+    }
+    ASSERT_EQ(got.size(), 3u);
+    // Window 1: frames at 10..1010 after the clock start at 10 -> 5 frames counted
+    EXPECT_DOUBLE_EQ(got[0].maxGapMs, 900);
+    EXPECT_DOUBLE_EQ(got[0].peakGapMs, 900);
+    EXPECT_DOUBLE_EQ(got[1].maxGapMs, 950);
+    EXPECT_DOUBLE_EQ(got[1].minGapMs, 50);
+    EXPECT_DOUBLE_EQ(got[2].maxGapMs, 500);
+    EXPECT_DOUBLE_EQ(got[2].peakGapMs, 950);
+    EXPECT_DOUBLE_EQ(f.mon.lastReportedFps(), got[2].fps);
+}
+
+TEST(FrameGapMonitor, NoCallbackNoStatistics)
+{
+    FrameFeed f;
+    f.mon.onFrame();
+    for (int i = 0; i < 100; ++i) {
+        f.t += 33;
+        f.mon.onFrame();
+    }
+    EXPECT_DOUBLE_EQ(f.mon.lastReportedFps(), 0);
+}
