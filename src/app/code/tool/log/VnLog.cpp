@@ -57,6 +57,7 @@ struct LogState {
     std::deque<QString> queue;
     bool queueCreated = false;
     bool running = false;
+    bool writerPaused = false;  // tests only: the writer leaves the queue alone
     std::thread writer;
 
     // Lock order: handlerLock, then fileMu, then queueMu.
@@ -362,10 +363,12 @@ void writerLoop()
         {
             std::unique_lock<std::mutex> lk(s.queueMu);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (s.queue.empty() && s.running) {
+            while ((s.queue.empty() || s.writerPaused) && s.running) {
                 if (s.queueCv.wait_until(lk, deadline) == std::cv_status::timeout)
                     break;
             }
+            if (s.writerPaused && s.running)
+                continue;
             if (s.queue.empty() && !s.running)
                 return;
         }
@@ -503,6 +506,14 @@ void setSeparatorInterval(int interval)
     st().sepInterval = interval;
 }
 
+void pauseWriter(bool paused)
+{
+    LogState& s = st();
+    std::lock_guard<std::mutex> lk(s.queueMu);
+    s.writerPaused = paused;
+    s.queueCv.notify_all();
+}
+
 void reset()
 {
     LogState& s = st();
@@ -516,6 +527,7 @@ void reset()
         s.queue.clear();
         s.queueCreated = false;
         s.running = false;
+        s.writerPaused = false;
     }
     s.sw = LogSwitches();
     applyFlags(s.sw);

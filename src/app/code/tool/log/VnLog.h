@@ -43,6 +43,8 @@ void setConfigPath(const QString& path);
 void setEcho(bool on);
 // Sets the separator interval (0 or less disables it).
 void setSeparatorInterval(int interval);
+// Holds the writer thread so that queued lines stay queued.
+void pauseWriter(bool paused);
 // After LogShutdown: forget everything so that LogInit can start afresh.
 void reset();
 }  // namespace testing

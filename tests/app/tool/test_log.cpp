@@ -1,0 +1,444 @@
+#include "VnLog.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kLinePrefix = QStringLiteral(R"(^\[\d\d:\d\d:\d\d\.\d{3}\]\[[DIWCF]\](\[[^\]]+\])?\[\d+\])");
+
+QString threadIdText()
+{
+    std::ostringstream os;
+    os << std::this_thread::get_id();
+    return QString::fromStdString(os.str());
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& mtime = {})
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    if (mtime.isValid())
+        f.setFileTime(mtime, QFileDevice::FileModificationTime);
+    f.close();
+}
+
+// A logger with its own folder and its own "log.xml" path, reset afterwards.
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        logDir_ = dir_.path() + "/Logs";
+        QDir().mkpath(logDir_);
+        xml_ = dir_.path() + "/log.xml";
+        vnlog::testing::setConfigPath(xml_);
+    }
+    void TearDown() override
+    {
+        LogShutdown();
+        qInstallMessageHandler(nullptr);
+        vnlog::testing::reset();
+    }
+    QStringList volumes() const
+    {
+        QStringList out;
+        for (const QString& n : QDir(logDir_).entryList({"VNSTUDIO_*.log"}, QDir::Files, QDir::Name))
+            out << logDir_ + "/" + n;
+        return out;
+    }
+    QString allVolumes() const
+    {
+        QString s;
+        for (const QString& v : volumes())
+            s += readAll(v);
+        return s;
+    }
+
+    QTemporaryDir dir_;
+    QString logDir_;
+    QString xml_;
+};
+
+}  // namespace
+
+TEST(LogTags, FunctionAndFileRules)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"void LogInit(const QString &, const QString &)", "LogInit"},
+        {"void SampleSource::start(int)", "start"},
+        {"auto SampleSource::start()::<lambda()>", "start"},
+        {"static vn::Foo* vn::Foo::instance()", "instance"},
+        {"main", "main"},
+        {"ns::plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vnlog::functionTag(c.in), c.out) << c.in;
+    EXPECT_EQ(vnlog::fileTag("/a/b/SampleSource.cpp"), "SampleSource.cpp");
+    EXPECT_EQ(vnlog::fileTag("C:\\src\\x\\Win.cpp"), "Win.cpp");
+    EXPECT_EQ(vnlog::fileTag("C:\\src/mixed\\a/b.cpp"), "b.cpp");
+}
+
+TEST_F(LogTest, LineFormatAndStartLines)
+{
+    LogInit(logDir_, "1.2.3-Beta.6");
+    const QMessageLogContext plain("/x/y/SampleSource.cpp", 57, "void SampleSource::start(int)", "default");
+    const QMessageLogContext av("/x/y/SampleSource.cpp", 57, "void SampleSource::start(int)", "av");
+    const QMessageLogContext noLine(nullptr, 0, nullptr, "default");
+    LogMessageHandler(QtWarningMsg, plain, "sample text");
+    LogMessageHandler(QtWarningMsg, av, "sample text");
+    LogMessageHandler(QtInfoMsg, noLine, "no position\nsecond row");
+    LogMessageHandler(QtDebugMsg, plain, "hidden debug");
+    LogMessageHandler(QtCriticalMsg, plain, "a critical");
+    const int here = __LINE__ + 1;
+    qInfo() << "streamed" << 5 << QString("text");
+    LogShutdown();
+
+    const QString log = allVolumes();
+    const QString tid = QRegularExpression::escape("[" + threadIdText() + "]");
+    const QString time = R"(\[\d\d:\d\d:\d\d\.\d{3}\])";
+    const struct {
+        QString pattern;
+    } expected[] = {
+        {time + R"(\[W\])" + tid + R"(\[SampleSource\.cpp:57\]\[start\] sample text\n)"},
+        {time + R"(\[W\]\[av\])" + tid + R"(\[SampleSource\.cpp:57\]\[start\] sample text\n)"},
+        {time + R"(\[I\])" + tid + R"( no position\nsecond row\n)"},
+        {time + R"(\[C\])" + tid + R"(\[SampleSource\.cpp:57\]\[start\] a critical\n)"},
+        {time + R"(\[I\])" + tid + QString(R"(\[test_log\.cpp:%1\]\[TestBody\] streamed 5 "text"\n)").arg(here)},
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(QRegularExpression(e.pattern).match(log).hasMatch()) << e.pattern.toStdString();
+    EXPECT_FALSE(log.contains("hidden debug"));
+
+    // Start lines: three empty lines, the framed banner, the Qt version, the volume and the config line.
+    EXPECT_TRUE(log.contains("\n\n\n")) << log.left(400).toStdString();
+    const QString row1 = "  VANTREL STUDIO V1.2.3-Beta.6";
+    const int w = row1.size() + 2;
+    EXPECT_TRUE(log.contains("        +" + QString(w, '-') + "+\n        |" + row1.leftJustified(w) + "|\n"));
+    EXPECT_TRUE(log.contains(QString("Qt version:  ") + qVersion() + "\n"));
+    EXPECT_TRUE(log.contains("Log file:  \"" + volumes().first() +
+                             "\" (single stream; rotate at 100 MB per file, total cap 1024 MB)\n"));
+    EXPECT_TRUE(QRegularExpression(R"(\n\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[CFG\] VANTREL STUDIO V1\.2\.3-Beta\.6 \| )"
+                                   R"(source=default path=)" +
+                                   QRegularExpression::escape(QDir::cleanPath(xml_)) +
+                                   R"( \| debug=off info=on warn=on \| file=100MB total=1024MB\n)")
+                    .match(log)
+                    .hasMatch())
+        << log.toStdString();
+    // The volume name carries the start stamp and the volume number.
+    EXPECT_TRUE(QRegularExpression(R"(/VNSTUDIO_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_00\.log$)").match(volumes().first()).hasMatch());
+}
+
+TEST_F(LogTest, SeparatorEveryNthMessageOnlyInVolume)
+{
+    vnlog::testing::setSeparatorInterval(3);
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());  // no banner: only two start messages count
+    qInfo("%s", "");            // empty: not counted
+    for (int i = 1; i <= 6; ++i)
+        qInfo("m%d", i);
+    LogShutdown();
+    const QString log = allVolumes();
+    // Counted so far: "Qt version", "Log file", m1 (3rd) ... m4 (6th).
+    const QRegularExpression sep(R"(\n==================== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ====================\n\n\[)");
+    EXPECT_EQ(log.count(sep), 2);
+    const int s1 = log.indexOf(sep);
+    EXPECT_LT(s1, log.indexOf("] m1\n"));
+    EXPECT_GT(s1, log.indexOf("Log file: "));
+}
+
+TEST_F(LogTest, RotatesAtSmallMaxFileSize)
+{
+    writeFile(xml_, "<log><maxFileSizeMB> 1 </maxFileSizeMB></log>");
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, "1.0");
+    EXPECT_EQ(vnlog::currentSwitches().maxFileSize, 1 << 20);
+    const QString pad(200, 'x');
+    const int n = 7000;  // about 1.6 MB
+    for (int i = 0; i < n; ++i)
+        qInfo("%05d %s", i, qPrintable(pad));
+    LogShutdown();
+    const QStringList vols = volumes();
+    ASSERT_EQ(vols.size(), 2) << vols.join(",").toStdString();
+    EXPECT_TRUE(vols[0].endsWith("_00.log"));
+    EXPECT_TRUE(vols[1].endsWith("_01.log"));
+    const qint64 first = QFileInfo(vols[0]).size();
+    EXPECT_GE(first, 1 << 20);
+    EXPECT_LT(first, (1 << 20) + 400);  // exceeds the limit by at most the last line
+    // Every line, in order, across the two volumes.
+    const QString log = allVolumes();
+    int pos = 0;
+    for (int i = 0; i < n; i += 97) {
+        const int at = log.indexOf(QString("] %1 ").arg(i, 5, 10, QChar('0')), pos);
+        ASSERT_GT(at, 0) << i;
+        pos = at;
+    }
+}
+
+TEST_F(LogTest, PruneDeletesUndatedThenOldestFirst)
+{
+    const qint64 mb = 1 << 20;
+    QDir().mkpath(logDir_ + "/vcam");
+    struct F {
+        QString name;
+        qint64 size;
+    } files[] = {
+        {"av_old.log", 1 * mb},
+        {"VANTRELSTUDIO_legacy.log", 1 * mb},
+        {"VNSTUDIO_2020-01-01_10-00-00_00.log", 3 * mb},
+        {"vcam/VNSTUDIO_vcam_2020-03-01_10-00-00.log", 3 * mb},
+        {"VNSTUDIO_2020-06-01_10-00-00_00.log", 3 * mb},
+        {"VNSTUDIO_2021-01-01_10-00-00_00.log", 3 * mb},
+        {"vcam/VNSTUDIO_vcam.log", 3 * mb},
+        {"other.txt", 5 * mb},
+    };
+    for (const F& f : files) {
+        QFile file(logDir_ + "/" + f.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(f.size));  // sparse
+    }
+    // Total of listed files: 2 + 12 + 3 = 17 MB; limit 8 MB.
+    writeFile(xml_, "<log><maxFileSizeMB>1</maxFileSizeMB><maxTotalSizeMB>8</maxTotalSizeMB></log>");
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    LogShutdown();
+    auto exists = [&](const QString& n) { return QFileInfo::exists(logDir_ + "/" + n); };
+    EXPECT_FALSE(exists("av_old.log"));
+    EXPECT_FALSE(exists("VANTRELSTUDIO_legacy.log"));
+    EXPECT_FALSE(exists("VNSTUDIO_2020-01-01_10-00-00_00.log"));
+    EXPECT_FALSE(exists("vcam/VNSTUDIO_vcam_2020-03-01_10-00-00.log"));
+    // 17 - 2 - 3 - 3 = 9 > 8: one more dated file goes.
+    EXPECT_FALSE(exists("VNSTUDIO_2020-06-01_10-00-00_00.log"));
+    EXPECT_TRUE(exists("VNSTUDIO_2021-01-01_10-00-00_00.log"));
+    EXPECT_TRUE(exists("vcam/VNSTUDIO_vcam.log"));
+    EXPECT_TRUE(exists("other.txt"));
+    EXPECT_EQ(volumes().size(), 2);  // the 2021 file and the running volume
+}
+
+TEST_F(LogTest, RunningVolumesAreNeverPruned)
+{
+    writeFile(xml_, "<log><maxFileSizeMB>1</maxFileSizeMB><maxTotalSizeMB>8</maxTotalSizeMB></log>");
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    const QString pad(1000, 'y');
+    for (int i = 0; i < 10 * 1100; ++i)  // about 11 MB
+        qInfo("%s", qPrintable(pad));
+    LogShutdown();
+    EXPECT_GE(volumes().size(), 11);
+    EXPECT_TRUE(volumes().first().endsWith("_00.log"));
+}
+
+TEST_F(LogTest, StampClashGetsLetterA)
+{
+    // Occupy the stamps of the next few seconds.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int s = 0; s < 3; ++s) {
+        const QString stamp = now.addSecs(s).toString("yyyy-MM-dd_hh-mm-ss");
+        taken << stamp;
+        writeFile(logDir_ + "/VNSTUDIO_" + stamp + "_00.log", "old\n");
+    }
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    const QString vol = QFileInfo(vnlog::currentVolumePath()).fileName();
+    LogShutdown();
+    const auto m = QRegularExpression(R"(^VNSTUDIO_(.{19})(a+)_00\.log$)").match(vol);
+    ASSERT_TRUE(m.hasMatch()) << vol.toStdString();
+    EXPECT_TRUE(taken.contains(m.captured(1)));
+    EXPECT_EQ(m.captured(2), "a");
+}
+
+TEST_F(LogTest, LogXmlEditTurnsDebugOnWithinAboutASecond)
+{
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    qDebug("before-edit");
+    writeFile(xml_, "<config>\n  <LEVEL Debug=\" Yes \"/>\n</config>\n");
+    QElapsedTimer t;
+    t.start();
+    int probe = 0;
+    const bool on = vn::test::waitUntil(
+        [&] {
+            qDebug("probe-%d", ++probe);
+            return readAll(vnlog::currentVolumePath()).contains("[D]");
+        },
+        3000);
+    ASSERT_TRUE(on);
+    EXPECT_LT(t.elapsed(), 2500);
+    LogShutdown();
+    const QString log = allVolumes();
+    EXPECT_FALSE(log.contains("before-edit"));
+    EXPECT_TRUE(log.contains("[CFG] log.xml applied (" + QDir::cleanPath(xml_) +
+                             "): debug=on info=on warn=on | file=100MB total=1024MB\n"));
+}
+
+TEST_F(LogTest, MalformedLogXmlRejectedKeepsSwitches)
+{
+    const QDateTime t0 = QDateTime::currentDateTime().addSecs(-100);
+    writeFile(xml_, "<log><level debug=\"on\" info=\"off\"/><maxFileSizeMB>5</maxFileSizeMB></log>", t0);
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    ASSERT_TRUE(vnlog::currentSwitches().debug);
+
+    const QByteArray broken = "<log><level debug=\"off\"></log>";
+    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+        // Independent check that the fixture is malformed.
+        const QString f = dir_.path() + "/broken.xml";
+        writeFile(f, broken);
+        EXPECT_NE(QProcess::execute("xmllint", {"--noout", f}), 0);
+    }
+    writeFile(xml_, broken, t0.addSecs(10));
+    auto rejected = [&] { return allVolumes().count("[CFG] log.xml rejected, keep current (" + QDir::cleanPath(xml_) + "): "); };
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rejected() == 1; }, 3000));
+    EXPECT_TRUE(vnlog::currentSwitches().debug);
+    EXPECT_EQ(vnlog::currentSwitches().maxFileSize, 5 << 20);
+    qDebug("still-debug");
+    qInfo("info-is-off");
+
+    // Touched but not fixed: rejected once more. Fixed: applied.
+    writeFile(xml_, broken, t0.addSecs(20));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rejected() == 2; }, 3000));
+    writeFile(xml_, "<log><level debug=\"off\" info=\"on\"/></log>", t0.addSecs(30));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return allVolumes().contains("[CFG] log.xml applied ("); }, 3000));
+    EXPECT_FALSE(vnlog::currentSwitches().debug);
+    LogShutdown();
+    const QString log = allVolumes();
+    EXPECT_TRUE(log.contains("] still-debug\n"));
+    EXPECT_FALSE(log.contains("info-is-off"));
+    EXPECT_TRUE(QRegularExpression(R"(rejected, keep current \([^)]*\): .+ \(line 1\)\n)").match(log).hasMatch());
+}
+
+TEST_F(LogTest, LogXmlValueRules)
+{
+    struct Case {
+        const char* xml;
+        bool debug;
+        qint64 fileMB, totalMB;
+    } cases[] = {
+        {"<l><maxFileSizeMB>0</maxFileSizeMB></l>", false, 100, 1024},
+        {"<l><maxFileSizeMB>abc</maxFileSizeMB></l>", false, 100, 1024},
+        {"<l><maxFileSizeMB>-3</maxFileSizeMB></l>", false, 100, 1024},
+        {"<l><maxFileSizeMB>5000</maxFileSizeMB></l>", false, 4096, 4096},
+        {"<l><maxTotalSizeMB>4</maxTotalSizeMB></l>", false, 100, 100},
+        {"<l><MAXFILESIZEMB>200</MAXFILESIZEMB><maxTotalSizeMB>100</maxTotalSizeMB></l>", false, 200, 200},
+        {"<l><level debug='maybe'/></l>", false, 100, 1024},
+        {"<l><level debug='1'/><x><level DEBUG='off'/></x><level warning='no'/></l>", false, 100, 1024},
+        {"<l><level debug='TRUE'/></l>", true, 100, 1024},
+    };
+    for (const auto& c : cases) {
+        vnlog::LogSwitches s;
+        QString err;
+        ASSERT_TRUE(vnlog::parseLogXml(c.xml, s, err)) << c.xml;
+        // The logger raises the total to the file size when it applies a file.
+        s.maxTotalSize = std::max(s.maxTotalSize, s.maxFileSize);
+        EXPECT_EQ(s.debug, c.debug) << c.xml;
+        EXPECT_EQ(s.maxFileSize, c.fileMB << 20) << c.xml;
+        EXPECT_EQ(s.maxTotalSize, c.totalMB << 20) << c.xml;
+    }
+    // "4" becomes 8 MB before the file-size rule applies.
+    vnlog::LogSwitches s;
+    s.maxFileSize = 1 << 20;
+    QString err;
+    ASSERT_TRUE(vnlog::parseLogXml("<l><maxTotalSizeMB>4</maxTotalSizeMB></l>", s, err));
+    EXPECT_EQ(s.maxTotalSize, 8 << 20);
+    vnlog::LogSwitches w;
+    w.warn = true;
+    ASSERT_TRUE(vnlog::parseLogXml("<l><level warning='off'/></l>", w, err));
+    EXPECT_FALSE(w.warn);
+    EXPECT_FALSE(vnlog::parseLogXml("", w, err));
+}
+
+TEST_F(LogTest, ManyThreadsLinesWholeAndOrdered)
+{
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    constexpr int kThreads = 8, kLines = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                qInfo("worker %d seq %d payload-%0100d", t, i, i);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    LogShutdown();
+    const QStringList lines = allVolumes().split('\n');
+    const QRegularExpression re(kLinePrefix + R"(\[test_log\.cpp:\d+\]\[TestBody\] worker (\d) seq (\d+) payload-(\d{100})$)");
+    std::map<int, int> next;
+    std::map<int, QString> tidOf;
+    int matched = 0;
+    for (const QString& l : lines) {
+        if (!l.contains(" worker "))
+            continue;
+        const auto m = re.match(l);
+        ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+        const int t = m.captured(2).toInt();
+        const int seq = m.captured(3).toInt();
+        ASSERT_EQ(seq, next[t]) << "thread " << t;
+        ASSERT_EQ(m.captured(4).toInt(), seq);
+        ++next[t];
+        ++matched;
+        const QString tid = l.section(']', 2, 2);
+        if (tidOf.count(t)) {
+            ASSERT_EQ(tidOf[t], tid);
+        }
+        tidOf[t] = tid;
+    }
+    EXPECT_EQ(matched, kThreads * kLines);
+}
+
+TEST_F(LogTest, LinesAfterShutdownStillAppended)
+{
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    qInfo("during");
+    LogShutdown();
+    qInfo("after-shutdown");
+    EXPECT_TRUE(readAll(vnlog::currentVolumePath()).contains("] after-shutdown\n"));
+}
+
+TEST_F(LogTest, FatalAndCriticalReachTheFileBeforeTheProcessDies)
+{
+    const QString probe = QCoreApplication::applicationDirPath() + "/log_fatal_probe";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(probe, {logDir_, xml_});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    const QString log = allVolumes();
+    EXPECT_TRUE(log.contains("filler 4999\n"));
+    EXPECT_TRUE(QRegularExpression(kLinePrefix + R"(\[log_fatal_probe\.cpp:\d+\]\[main\] critical before\n)",
+                                   QRegularExpression::MultilineOption)
+                    .match(log)
+                    .hasMatch());
+    EXPECT_TRUE(QRegularExpression(R"(\[F\]\[\d+\]\[log_fatal_probe\.cpp:\d+\]\[main\] the end\n$)").match(log).hasMatch())
+        << log.right(300).toStdString();
+}
