@@ -1,0 +1,258 @@
+#pragma once
+
+#include "AudioTypes.h"
+#include "Ringbuf.h"
+#include "SRCDriftCompensator.h"
+#include "VnThreadSafeQueue.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+struct AVFrame;
+struct SwrContext;
+}
+
+// One 20 ms block of a line, its bytes inside the line's ring.
+struct AudioChunk {
+    int32_t channels = 0;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    int64_t pts = 0;
+    int64_t reserved = 0;
+};
+
+// One line's share of one mix row.
+struct LineData {
+    int32_t slot = 0;
+    int32_t channels = 2;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    int64_t pts = 0;
+    AVRational timeBase{1, 1000};
+};
+
+class AudioChunkPool {
+public:
+    explicit AudioChunkPool(size_t count);
+    AudioChunk* take();
+    void give(AudioChunk* c);
+    size_t freeCount() const;
+
+private:
+    std::vector<AudioChunk> storage_;
+    std::vector<AudioChunk*> free_;
+    mutable std::mutex mutex_;
+};
+
+// Aligns up to 16 independently clocked audio lines on one timeline and mixes them
+// into 48 kHz stereo float blocks of 20 ms, delivered to one callback.
+class StreamMultipleAudioSyncHandler {
+public:
+    static constexpr int kMaxLines = 16;
+    static constexpr int kBlockMs = 20;
+    static constexpr int kRows = 4;
+
+    enum ResetState : int32_t { RstStateIdle = 0, RstStateMixProc = 1, RstStateMicIn = 2, RstStateDataIn = 3 };
+
+    using MixerFn = std::function<uint32_t(float* out, float** inputs, uint32_t inputCount, uint32_t channels,
+                                           uint32_t samples)>;
+
+    explicit StreamMultipleAudioSyncHandler(MixerType requested = MIXER_GENERAL);
+    ~StreamMultipleAudioSyncHandler();
+    StreamMultipleAudioSyncHandler(const StreamMultipleAudioSyncHandler&) = delete;
+    StreamMultipleAudioSyncHandler& operator=(const StreamMultipleAudioSyncHandler&) = delete;
+
+    int getSampleFormat() const { return 3; }
+    int getSampleRate() const { return sampleRate_; }
+    uint64_t getChannelLayout() const { return 3; }
+
+    void setMixerOutCallback(std::function<int(AVFrame*)> cb);
+    int startMixer();
+    void stopMixer();
+
+    int addAudioLine(uint64_t lineId, AudioLineType type);
+    void delAudioLine(uint64_t lineId);
+    bool isAudioLineExist(uint64_t lineId) const;
+    void selAudioLine(uint64_t lineId);
+    std::set<uint32_t> getAudioLine() const;
+
+    int addAudioData(uint64_t lineId, AVFrame* frame);
+    void requestMixFrame();
+    void resetRefPts();
+    void resetBufferDepth();
+    void notifyXrun(XrunType type);
+    void setOutputBufferingQuery(std::function<bool()> q);
+    void setOutputLevelQuery(std::function<unsigned()> q);
+
+    int getUsbReadyFrameNum() const { return usbSafety_.load() + 1; }
+    int getNetReadyFrameNum() const { return netSafety_.load() + 1; }
+    int getActiveMixerType() const { return activeMixerType_.load(); }
+    int selectBestReferenceChannel() const;
+    void resetMixer(int slot);
+    void destoryAudioLine();
+
+    uint32_t generalMixerProc(float* out, float** inputs, uint32_t inputCount, uint32_t channels, uint32_t samples);
+    int mixOutProc(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase);
+
+    // The beamforming mixer is installed by its owner; until then the general mixer runs.
+    void setAiMixer(MixerFn fn);
+    // Wall clock in ms since the epoch; tests inject their own.
+    void setWallClock(std::function<int64_t()> clock);
+
+    // Diagnostics.
+    int32_t resetState() const { return resetState_.load(); }
+    bool isMixerStarted() const { return mixerStarted_.load(); }
+    int64_t mixerPts() const { return mixerPts_.load(); }
+    int refLine() const { return refLine_.load(); }
+    int64_t linePts(uint64_t lineId) const;
+    size_t lineQueueSize(uint64_t lineId) const;
+    const SRCDriftCompensator* lineCompensator(uint64_t lineId) const;
+    size_t poolFreeCount() const { return pool_.freeCount(); }
+    float limiterGain() const { return limiterGain_; }
+
+private:
+    struct LineContext {
+        vn::ThreadSafeQueue<AudioChunk*> dataQueue{32};
+        SwrContext* swr = nullptr;
+        int32_t inFormat = -1;
+        int32_t inRate = 0;
+        uint64_t inMask = 0;
+        AVFrame* conv = nullptr;
+        int32_t convLinesize = 0;
+        AVRational inTimeBase{1, 1000};
+        std::atomic<int64_t> linePts{0};
+        int64_t linePtsUs = 0;  // exact position in µs; linePts is its whole-ms part
+        int64_t ptsDelta = 0;
+        std::atomic<bool> started{false};
+        int64_t lastPts = 0;
+        int32_t discontinuities = 0;
+        int64_t ptsOffset = 0;
+        bool offsetValid = false;
+        AudioLineType type = AUDIO_LINE_USB;
+        bool reanchorXrun = false;
+        std::unique_ptr<SRCDriftCompensator> compensator;
+        int32_t skippedFeeds = 0;
+        int64_t lastSkipLog = -1;
+        int64_t evictCount = 0;
+        int64_t evictTimer = -1;
+        int64_t overflowCount = 0;
+        int64_t overflowTimer = -1;
+    };
+
+    int lookupSlot(uint64_t lineId) const;
+    std::set<uint32_t> usedSlots() const;
+    void resetMixerInternal(uint32_t slot);
+    void updateMixerType();
+    void releaseChunk(uint32_t slot, AudioChunk* c, bool discardBytes);
+    void setLinePts(LineContext& lc, int64_t ms);
+    void pushRequest();
+    int64_t wallNow() const;
+    static int64_t steadyNow();
+    static void freeOutFrame(AVFrame* f);
+
+    void mixInTask();
+    void mixInProc();
+    void mixProcTask();
+    void mixDataProc();
+    void mixOutTask();
+    void finishRow();
+
+    const int sampleRate_ = 48000;
+    const int channels_ = 2;
+    const uint32_t samplesPerBlock_;
+    const uint32_t blockBytes_;
+
+    std::atomic<bool> running_{true};
+    std::atomic<int32_t> slotCapacity_{0};
+    mutable std::mutex mapMutex_;
+    std::unordered_map<uint64_t, uint32_t> lineMap_;
+    mutable std::mutex slotMutex_;
+    std::set<uint32_t> usedSlots_;
+    std::array<std::unique_ptr<LineContext>, kMaxLines> lines_;
+    std::array<std::unique_ptr<Ringbuf>, kMaxLines> rings_;
+    std::vector<LineData> lineDataStore_;  // kRows x kMaxLines
+    std::array<std::array<LineData*, kMaxLines>, kRows> rows_{};
+    std::array<uint64_t, kRows> rowGeneration_{};
+    int nextRow_ = 0;
+    std::vector<uint8_t> silence_;
+    std::vector<float> mixBuffer_;
+
+    vn::ThreadSafeQueue<bool> requestQueue_{32};
+    vn::ThreadSafeQueue<LineData**> rowQueue_{32};
+    vn::ThreadSafeQueue<AVFrame*> outQueue_{32};
+
+    std::mutex callbackMutex_;
+    std::function<int(AVFrame*)> callback_;
+
+    std::atomic<int64_t> mixerPts_{0};
+    std::atomic<int> tbNum_{1};
+    std::atomic<int> tbDen_{1000};
+    std::atomic<bool> mixerStarted_{false};
+    std::atomic<int32_t> refLine_{-1};
+    MixerType requestedType_;
+    std::atomic<int32_t> activeMixerType_{MIXER_GENERAL};
+    std::atomic<int32_t> resetState_{RstStateIdle};
+    std::atomic<uint64_t> resetGeneration_{0};
+    std::atomic<bool> xrunPending_{false};
+    std::atomic<bool> xrunRestart_{false};
+    std::atomic<bool> xrunMark_{false};
+    std::atomic<int32_t> xrunCount_{0};
+    std::atomic<int32_t> usbSafety_{1};
+    std::atomic<int32_t> netSafety_{4};
+    std::atomic<int32_t> netLineCount_{0};
+    std::atomic<int32_t> busLineCount_{0};
+    std::atomic<int32_t> totalLineCount_{0};
+    float limiterGain_ = 1.0f;
+
+    std::mutex queryMutex_;
+    std::function<bool()> bufferingQuery_;
+    std::function<unsigned()> levelQuery_;
+
+    // Rows handed to the mixing thread and not yet finished; at most kRows, so a
+    // queued row is never refilled.
+    std::mutex rowMutex_;
+    std::condition_variable rowFree_;
+    int rowsInFlight_ = 0;
+
+    AudioChunkPool pool_;
+
+    std::mutex aiMutex_;
+    MixerFn aiMixer_;
+    std::vector<std::vector<float>> aiHistory_;
+    std::vector<std::vector<float>> aiTail_;
+    uint32_t aiBlockCounter_ = 0;
+    bool aiFadeIn_ = true;
+
+    std::mutex clockMutex_;
+    std::function<int64_t()> wallClock_;
+
+    // Mix-in diagnostics (mix-in thread only).
+    struct SlotLedger {
+        int64_t realMs = 0, silenceMs = 0, emptyMs = 0, lateMs = 0;
+        int64_t tagErrSum = 0, tagErrCount = 0;
+        int64_t lateCount = 0, lateTimer = -1;
+    };
+    std::array<SlotLedger, kMaxLines> ledger_{};
+    int64_t ledgerTimer_ = -1;
+    int64_t allEmptyTimer_ = -1;
+    int64_t allEmptyPerSec_ = 0;
+    int32_t allEmptyRetries_ = 0;
+
+    // Ingestion diagnostics (ingesting thread only).
+    int64_t trimTotal_ = 0;
+    int64_t trimTimer_ = -1;
+
+    std::thread mixInThread_, mixProcThread_, mixOutThread_;
+    bool threadsStarted_ = false;
+    bool stopped_ = false;
+};

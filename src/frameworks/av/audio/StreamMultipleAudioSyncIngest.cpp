@@ -1,0 +1,389 @@
+// Line ingestion: timestamps onto the mixer timeline, conversion, ring and chunks.
+#include "StreamMultipleAudioSyncHandler.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <cstdlib>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame)
+{
+    // 1. Gate.
+    if (!running_.load() || !frame)
+        return -1;
+    const int slotIdx = lookupSlot(lineId);
+    if (slotIdx < 0)
+        return -1;
+
+    // 2. Reset hand-over.
+    const int32_t state = resetState_.load();
+    if (state == RstStateDataIn) {
+        const std::set<uint32_t> used = usedSlots();
+        const bool pending = xrunPending_.exchange(false);
+        for (uint32_t s : used) {
+            if (rings_[s])
+                rings_[s]->clear();
+            if (auto& lc = lines_[s]) {
+                setLinePts(*lc, 0);
+                lc->started.store(false);
+                if (lc->compensator)
+                    lc->compensator->reset();
+                if (pending)
+                    lc->reanchorXrun = true;
+            }
+        }
+        if (pending) {
+            qInfo() << "[XRUN] streamOn reset, re-buffering with readyFrameNum USB:" << usbSafety_.load() + 1
+                    << "Net:" << netSafety_.load() + 1 << "| linePts KEPT (content conserve)";
+        }
+        resetState_.store(RstStateIdle);
+        return -1;
+    }
+    if (state != RstStateIdle)
+        return -1;
+
+    // 3. Slot.
+    const uint32_t slot = uint32_t(slotIdx);
+    if (slot >= kMaxLines)
+        return -1;
+    if (!lines_[slot] || !rings_[slot]) {
+        qWarning() << "node is null for lineId:" << slot;
+        return -1;
+    }
+    LineContext& lc = *lines_[slot];
+    Ringbuf& ring = *rings_[slot];
+    const bool isNet = lc.type == AUDIO_LINE_NETWORK;
+    const int64_t wall = wallNow();
+
+    // 4. Network offset.
+    if (isNet) {
+        if (!lc.offsetValid) {
+            const int64_t raw = wall - frame->pts;
+            if (std::llabs(raw) < 5000) {
+                lc.ptsOffset = 0;
+                qInfo().noquote() << QString("[NET-PTS-SYNC] NTP synced, using device PTS directly | lineId=%1 | rtpPts=%2ms | epochTime=%3ms | diff=%4ms")
+                                         .arg(slot).arg(frame->pts).arg(wall).arg(raw);
+            } else {
+                bool found = false;
+                int64_t ref = 0;
+                for (uint32_t s : usedSlots()) {
+                    if (s == slot || s >= kMaxLines || !lines_[s])
+                        continue;
+                    if (lines_[s]->type == AUDIO_LINE_NETWORK && lines_[s]->offsetValid) {
+                        ref = lines_[s]->ptsOffset;
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) {
+                    lc.ptsOffset = ref;
+                    qInfo().noquote() << QString("[NET-PTS-SYNC] Using reference offset from existing line | lineId=%1 | refOffset=%2ms | rawOffset=%3ms | diff=%4ms")
+                                             .arg(slot).arg(ref).arg(raw).arg(raw - ref);
+                } else {
+                    lc.ptsOffset = raw;
+                    qInfo().noquote() << QString("[NET-PTS-SYNC] First network line, using arrival-time offset | lineId=%1 | offset=%2ms")
+                                             .arg(slot).arg(raw);
+                }
+            }
+            lc.offsetValid = true;
+        }
+        frame->pts += lc.ptsOffset;
+    }
+    const int64_t pts = frame->pts;
+
+    // 5. Channel layout.
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        const int n = frame->ch_layout.nb_channels;
+        av_channel_layout_uninit(&frame->ch_layout);
+        av_channel_layout_default(&frame->ch_layout, n);
+    }
+    const uint64_t mask = frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0;
+
+    // 6. Resampler.
+    if (!lc.swr || lc.inMask != mask || lc.inRate != frame->sample_rate || lc.inFormat != frame->format) {
+        qDebug() << "mixer input avframe parameter changed!";
+        if (lc.compensator)
+            lc.compensator->reset();
+        swr_free(&lc.swr);
+        lc.swr = swr_alloc();
+        if (!lc.swr) {
+            if (lc.compensator)
+                lc.compensator->setSwrContext(nullptr);
+            return -1;
+        }
+        AVChannelLayout stereo{};
+        av_channel_layout_from_mask(&stereo, AV_CH_LAYOUT_STEREO);
+        av_opt_set_chlayout(lc.swr, "in_chlayout", &frame->ch_layout, 0);
+        av_opt_set_int(lc.swr, "in_sample_rate", frame->sample_rate, 0);
+        av_opt_set_sample_fmt(lc.swr, "in_sample_fmt", AVSampleFormat(frame->format), 0);
+        av_opt_set_chlayout(lc.swr, "out_chlayout", &stereo, 0);
+        av_opt_set_int(lc.swr, "out_sample_rate", sampleRate_, 0);
+        av_opt_set_sample_fmt(lc.swr, "out_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
+        swr_init(lc.swr);
+        av_channel_layout_uninit(&stereo);
+        lc.inMask = mask;
+        lc.inRate = frame->sample_rate;
+        lc.inFormat = frame->format;
+        lc.inTimeBase = frame->time_base.den > 0 ? frame->time_base : AVRational{1, 1000};
+        if (lc.compensator)
+            lc.compensator->setSwrContext(lc.swr);
+    }
+
+    // 7. Implausible pts.
+    const int64_t threshold = isNet ? 600 : 400;
+    if (lc.ptsDelta > threshold) {
+        qWarning().noquote() << QString("Invalid audio PTS, reset Mixer | linePts=%1 | pts=%2 | Δ=%3 | threshold=%4")
+                                    .arg(lc.linePts.load()).arg(pts).arg(lc.ptsDelta).arg(threshold);
+        resetMixer(int(slot));
+        lc.ptsDelta = 0;
+    }
+
+    // 8. Drift feed (USB lines only).
+    if (lc.type == AUDIO_LINE_USB) {
+        const int64_t lp = lc.linePts.load();
+        if (pts > 0 && lp > 0 && lc.compensator) {
+            lc.compensator->feedTimeDelta(pts, lp);
+        } else {
+            ++lc.skippedFeeds;
+            const int64_t now = steadyNow();
+            if (lc.lastSkipLog < 0 || now - lc.lastSkipLog >= 5000) {
+                qInfo().noquote() << QString("[SRC_HB][mixer:line%1] feed skipped: skips=%2 pts=%3 linePts=%4 compensator=%5")
+                                         .arg(slot).arg(lc.skippedFeeds).arg(pts).arg(lp)
+                                         .arg(lc.compensator ? "ok" : "NULL");
+                lc.lastSkipLog = now;
+            }
+        }
+    }
+
+    // 9. Conversion.
+    const int out = swr_get_out_samples(lc.swr, frame->nb_samples);
+    if (out <= 0 && !lc.conv) {
+        // Nothing to convert into: treat as a failed conversion below.
+    }
+    if (out > 0 && (!lc.conv || lc.conv->nb_samples != out)) {
+        if (lc.conv) {
+            av_freep(&lc.conv->data[0]);
+            av_frame_free(&lc.conv);
+        }
+        lc.conv = av_frame_alloc();
+        if (lc.conv) {
+            lc.conv->format = AV_SAMPLE_FMT_FLT;
+            lc.conv->sample_rate = sampleRate_;
+            av_channel_layout_from_mask(&lc.conv->ch_layout, AV_CH_LAYOUT_STEREO);
+            lc.conv->nb_samples = out;
+            if (av_samples_alloc(lc.conv->data, lc.conv->linesize, 2, out, AV_SAMPLE_FMT_FLT, 1) < 0) {
+                av_frame_free(&lc.conv);
+            } else {
+                lc.convLinesize = lc.conv->linesize[0];
+            }
+        }
+    }
+    int converted = -1;
+    if (out > 0 && lc.conv)
+        converted = swr_convert(lc.swr, lc.conv->data, out, const_cast<const uint8_t**>(frame->extended_data),
+                                frame->nb_samples);
+    const int64_t delay = lc.swr ? swr_get_delay(lc.swr, frame->sample_rate) : 0;
+    if (delay > frame->nb_samples / 4)
+        qDebug() << "swrFreeNbSamples too large:" << delay << ", expected <" << frame->nb_samples / 4;
+    if (converted < 0) {
+        swr_free(&lc.swr);
+        if (lc.compensator)
+            lc.compensator->setSwrContext(nullptr);
+        if (lc.conv) {
+            av_freep(&lc.conv->data[0]);
+            av_frame_free(&lc.conv);
+        }
+        return -1;
+    }
+    const int bytes = converted > 0 ? av_samples_get_buffer_size(nullptr, 2, converted, AV_SAMPLE_FMT_FLT, 1) : 0;
+
+    // 10. Line timing.
+    const int64_t mixerPts = mixerPts_.load();
+    if (lc.linePts.load() != 0) {
+        lc.ptsDelta = pts - lc.linePts.load();
+        if (mixerPts > 0 && mixerPts - lc.linePts.load() > kBlockMs) {
+            qInfo().noquote() << QString("[FIX_LINEPTS_CATCH_UP] lineId=%1 | lag=%2ms | linePts=%3 | mixerPts=%4 | snap linePts forward")
+                                     .arg(slot).arg(mixerPts - lc.linePts.load()).arg(lc.linePts.load()).arg(mixerPts);
+            setLinePts(lc, mixerPts);
+            if (lc.compensator)
+                lc.compensator->reset();
+        }
+    } else {
+        lc.ptsDelta = 0;
+        int64_t candidate = pts;
+        if (lc.reanchorXrun) {
+            lc.reanchorXrun = false;
+            qInfo().noquote() << QString("[REANCHOR-XRUN] lineId=%1 | devicePts=%2 | mixerPts=%3 | delta=%4ms | gapSinceLastValid=%5ms")
+                                     .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts)
+                                     .arg(lc.lastPts > 0 ? pts - lc.lastPts : -1);
+        }
+        if (mixerPts > 0 && candidate < mixerPts - kBlockMs) {
+            qInfo().noquote() << QString("[FIX_DELAY_ALIGN] lineId=%1 | avframe.pts=%2 | mixerPts=%3 | delta=%4ms | snap to mixerPts")
+                                     .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts);
+            candidate = mixerPts;
+        }
+        setLinePts(lc, candidate);
+        qInfo().noquote() << QString("[FIRST_FRAME] lineId=%1 | linePts=%2 | mixerPts=%3 | gap=%4ms | mixerStarted=%5")
+                                 .arg(slot).arg(candidate).arg(mixerPts).arg(candidate - mixerPts)
+                                 .arg(mixerStarted_.load() ? 1 : 0);
+        qInfo().noquote() << QString("[REANCHOR] lineId=%1 | newLinePts=%2 | oldMixerPts=%3 | wall=%4 | lagWall=%5ms")
+                                 .arg(slot).arg(candidate).arg(mixerPts).arg(wall).arg(wall - candidate);
+    }
+
+    // 11. Discontinuity.
+    if (lc.lastPts > 0 && pts < lc.lastPts) {
+        ++lc.discontinuities;
+        qWarning() << "PTS discontinuity detected! lineId:" << slot << "current:" << pts << "last:" << lc.lastPts
+                   << "count:" << lc.discontinuities;
+        if (pts < lc.lastPts - threshold) {
+            qWarning() << "PTS severe discontinuity, resetting line state. lineId:" << slot;
+            setLinePts(lc, 0);
+            lc.ptsDelta = 0;
+            if (lc.compensator)
+                lc.compensator->reset();
+        }
+    }
+    lc.lastPts = pts;
+
+    // 12. Gap filling (network lines).
+    if (isNet && lc.started.load() && lc.linePts.load() > 0) {
+        const int64_t gap = pts - lc.linePts.load();
+        if (gap >= 61) {
+            const int64_t n = std::min<int64_t>((gap - 10) / kBlockMs, 30);
+            int inserted = 0;
+            for (int64_t i = 0; i < n; ++i) {
+                if (ring.putIn(silence_.data(), blockBytes_) < 0)
+                    break;
+                ++inserted;
+            }
+            if (inserted > 0)
+                qInfo().noquote() << QString("[CL_SILENT_INSERT] lineId=%1 | type=%2 | delta=%3ms | threshold=%4ms | inserted=%5")
+                                         .arg(slot).arg("NET").arg(gap).arg(60).arg(inserted);
+        }
+    }
+
+    // 13. Room and store.
+    int evicted = 0;
+    while (bytes > 0 && uint64_t(ring.usedSize()) + uint64_t(bytes) > ring.totalSize()) {
+        AudioChunk* c = nullptr;
+        if (!lc.dataQueue.tryPop(c))
+            break;
+        releaseChunk(slot, c, true);
+        ++evicted;
+    }
+    if (evicted > 0) {
+        lc.evictCount += evicted;
+        const int64_t now = steadyNow();
+        if (lc.evictTimer < 0 || now - lc.evictTimer >= 5000) {
+            lc.evictTimer = now;
+            qWarning().noquote() << QString("[RINGBUF_EVICT] lineId=%1 | evicted=%2 in 5s | thisCall=%3 | ringUsed=%4/%5 | dataQueue=%6")
+                                        .arg(slot).arg(lc.evictCount).arg(evicted).arg(ring.usedSize())
+                                        .arg(ring.totalSize()).arg(lc.dataQueue.size());
+            lc.evictCount = 0;
+        }
+    }
+    if (bytes > 0 && ring.putIn(lc.conv->data[0], unsigned(bytes)) < 0) {
+        ++lc.overflowCount;
+        const int64_t now = steadyNow();
+        if (lc.overflowTimer < 0 || now - lc.overflowTimer >= 5000) {
+            lc.overflowTimer = now;
+            qWarning().noquote() << QString("[DIAG_OVERFLOW] index=%1, lineId=%2, linePts=%3, mixerPts_=%4, gap=%5, ringUsed=%6, ringTotal=%7, overflowCount=%8")
+                                        .arg(lineId).arg(slot).arg(lc.linePts.load()).arg(mixerPts_.load())
+                                        .arg(lc.linePts.load() - mixerPts_.load()).arg(ring.usedSize())
+                                        .arg(ring.totalSize()).arg(lc.overflowCount);
+        }
+    }
+
+    // 14. Cutting.
+    const int channels = frame->ch_layout.nb_channels;
+    const unsigned frameSize = ring.getFrameSize();
+    while (frameSize > 0 && ring.getUnfragmentedSize() >= frameSize) {
+        auto* ptr = static_cast<uint8_t*>(ring.getNextFragmentedPtr());
+        if (!ptr) {
+            qWarning() << "getNextFragmentedPtr overflow when fragment data !!! index:" << qulonglong(lineId)
+                       << "lineId:" << slot;
+            break;
+        }
+        AudioChunk* c = pool_.take();
+        c->data = ptr;
+        c->size = frameSize;
+        c->channels = channels;
+        c->pts = lc.linePts.load();
+        // Advance by the exact block length in µs; the compensator's correction
+        // (samples per second) scales it. Whole ms would turn any negative
+        // correction into a 19 ms step.
+        int64_t advanceUs = int64_t(kBlockMs) * 1000;
+        if (lc.compensator && lc.compensator->isActive() && sampleRate_ > 0)
+            advanceUs = int64_t(double(kBlockMs) * 1000.0 *
+                                (1.0 + double(lc.compensator->currentCorrection()) / double(sampleRate_)));
+        lc.linePtsUs += advanceUs;
+        lc.linePts.store(lc.linePtsUs / 1000);
+        lc.dataQueue.push(c);
+        if (mixerStarted_.load()) {
+            if (lc.type == AUDIO_LINE_BUS) {
+                pushRequest();
+            } else if (busLineCount_.load() == 0) {
+                const int depth = isNet ? netSafety_.load() : usbSafety_.load();
+                int margin = 1;
+                {
+                    std::lock_guard<std::mutex> lk(queryMutex_);
+                    if (bufferingQuery_ && !bufferingQuery_())
+                        margin = 3;
+                }
+                if (int(lc.dataQueue.size()) > depth + margin)
+                    pushRequest();
+            }
+        }
+    }
+
+    // 15. Ready.
+    const int ready = (lc.type == AUDIO_LINE_USB ? usbSafety_.load() : netSafety_.load()) + 1;
+    if (!lc.started.load() && int(lc.dataQueue.size()) >= ready)
+        lc.started.store(true);
+
+    // 16. Start-up trim.
+    if (!mixerStarted_.load() && int(lc.dataQueue.size()) > 2 * ready) {
+        int trimmed = 0;
+        while (int(lc.dataQueue.size()) > ready) {
+            AudioChunk* c = nullptr;
+            if (!lc.dataQueue.tryPop(c))
+                break;
+            releaseChunk(slot, c, true);
+            ++trimmed;
+        }
+        trimTotal_ += trimmed;
+        const int64_t now = steadyNow();
+        if (trimTimer_ < 0 || now - trimTimer_ >= 5000) {
+            trimTimer_ = now;
+            qWarning().noquote() << QString("[STARTUP_TRIM] lineId=%1 | trimmed=%2 | total=%3 | dataQueue=%4 | readyFrameNum=%5 | ringUsed=%6/%7")
+                                        .arg(slot).arg(trimmed).arg(trimTotal_).arg(lc.dataQueue.size())
+                                        .arg(ready).arg(ring.usedSize()).arg(ring.totalSize());
+        }
+    }
+
+    // 17. Mix stream start.
+    if (lc.started.load() && !mixerStarted_.load()) {
+        mixerPts_.store(lc.linePts.load());
+        tbNum_.store(lc.inTimeBase.num);
+        tbDen_.store(lc.inTimeBase.den);
+        refLine_.store(int(slot));
+        if (xrunRestart_.exchange(false))
+            xrunMark_.store(true);
+        mixerStarted_.store(true);
+        pushRequest();
+        qInfo() << "[PULL_MODE] Mixer stream init | refLine:" << slot << "| mixerPts:" << mixerPts_.load()
+                << "| readyFrameNum:" << ready << "| preFill:" << 1 << "| linePts:" << lc.linePts.load();
+        qInfo().noquote() << QString("[REANCHOR_APPLY] refLine=%1 | mixerPts=%2 | wall=%3 | lagWall=%4ms")
+                                 .arg(slot).arg(mixerPts_.load()).arg(wall).arg(wall - mixerPts_.load());
+    }
+    return 0;
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "VnFrame.h"
+#include "VnStrongPtr.h"
+#include "VnThreadSafeQueue.h"
+#include "VnThreadName.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace vn {
+
+// Input end of a sink. push never blocks.
+template <typename T>
+class StreamSender {
+public:
+    virtual ~StreamSender() = default;
+    virtual void push(const T& v) = 0;
+    virtual T front() const = 0;
+    virtual T back() const = 0;
+    virtual bool empty() const = 0;
+    virtual size_t size() const = 0;
+};
+
+// Standard sink input: a bounded queue plus a receiver thread started by start().
+template <typename T>
+class Stream : public StreamSender<T> {
+public:
+    Stream() = default;
+    ~Stream() override
+    {
+        if (!stopped_.load() && thread_.joinable()) {
+            stopped_.store(true);
+            queue_.abortWait();
+            thread_.join();
+        }
+        queue_.clear();
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    void push(const T& v) override
+    {
+        queue_.push(v);
+        if (pushNotify_)
+            pushNotify_();
+    }
+    T front() const override { return queue_.front(); }
+    T back() const override { return queue_.back(); }
+    bool empty() const override { return queue_.empty(); }
+    size_t size() const override { return queue_.size(); }
+
+    int64_t capacity() const { return capacity_.load(); }
+    void setCapacity(int64_t n)
+    {
+        capacity_.store(n);
+        queue_.setMaxSize(static_cast<int>(n));
+    }
+    // Set before frames flow; called on the pushing thread after each push.
+    void setPushNotify(std::function<void()> fn) { pushNotify_ = std::move(fn); }
+
+    // Start and stop of one stream are serialised by its owner.
+    void start(std::function<void(T&&)> consumer)
+    {
+        if (!consumer || !stopped_.load())
+            return;
+        consumer_ = std::move(consumer);
+        stopped_.store(false);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void stop()
+    {
+        if (!stopped_.load() && thread_.joinable()) {
+            stopped_.store(true);
+            queue_.abortWait();
+            thread_.join();
+        }
+        queue_.clear();
+    }
+
+    bool isRunning() const { return !stopped_.load(); }
+    ThreadSafeQueue<T>& queue() { return queue_; }
+
+private:
+    void run()
+    {
+        vnSetThreadName("[AV][VnStream recv]");
+        while (!stopped_.load()) {
+            T v = queue_.waitAndPop();
+            if (v && consumer_)
+                consumer_(std::move(v));
+        }
+    }
+
+    ThreadSafeQueue<T> queue_{32};
+    std::atomic<int64_t> capacity_{-1};
+    std::thread thread_;
+    std::atomic<bool> stopped_{true};
+    std::function<void(T&&)> consumer_;
+    std::function<void()> pushNotify_;
+};
+
+using FrameSender = StreamSender<FramePointer>;
+using FrameStream = Stream<FramePointer>;
+using FrameSenderPointer = strong_ptr<StreamSender<FramePointer>>;
+
+}  // namespace vn
+
+#include <mutex>
+#include <unordered_set>
+
+namespace vn {
+
+// A producer's set of sink handles and the delivery rule: expired handles are
+// skipped, the same pointer goes to every live sink, the producer never waits.
+class FrameSenderSet {
+public:
+    // An expired handle is ignored; a handle already held is not added twice.
+    void insert(const FrameSenderPointer& p)
+    {
+        if (p.expired())
+            return;
+        std::lock_guard<std::mutex> lk(mutex_);
+        senders_.insert(p);
+    }
+    void remove(const FrameSenderPointer& p)
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        senders_.erase(p);
+    }
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        return senders_.size();
+    }
+    // Returns the number of sinks reached.
+    int deliver(const FramePointer& frame)
+    {
+        int reached = 0;
+        std::lock_guard<std::mutex> lk(mutex_);
+        for (const auto& h : senders_) {
+            if (h.expired())
+                continue;
+            if (auto s = h.lock()) {
+                s->push(frame);
+                ++reached;
+            }
+        }
+        return reached;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_set<FrameSenderPointer> senders_;
+};
+
+}  // namespace vn
