@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdio>
+#include <cstring>
+
+namespace pictora_cnn_detail {
+constexpr const char* base_name(const char* path)
+{
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/') base = p + 1;
+    return base;
+}
+} // namespace pictora_cnn_detail
+
+// One failure line on standard output: tag, file base name, function, line.
+#define CNN_LOG(fmt, ...)                                                                       \
+    std::printf("[%s][%s:%s:%d] " fmt, "VANTREL_ERROR", pictora_cnn_detail::base_name(__FILE__), \
+                __func__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)

@@ -1,0 +1,427 @@
+// 16-bit integer convolutions with exact 32-bit sums that wrap modulo 2^32.
+
+#include <cstring>
+
+#include "internal.h"
+
+using namespace pictora_cnn_detail;
+
+extern "C" {
+int g_use_avx2 = 0;
+int g_use_neon = 0;
+}
+
+namespace {
+
+// Products of two 16-bit values always fit in 32 bits; the sum wraps in unsigned arithmetic.
+inline uint32_t dot16(const short* __restrict a, const short* __restrict b, int n)
+{
+    uint32_t s = 0;
+    for (int i = 0; i < n; ++i) s += static_cast<uint32_t>(static_cast<int32_t>(a[i]) * static_cast<int32_t>(b[i]));
+    return s;
+}
+
+inline int32_t wrap_add(uint32_t acc, int32_t bias) { return static_cast<int32_t>(acc + static_cast<uint32_t>(bias)); }
+inline int32_t wrap_mul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+enum class Mode { Ordinary, Group4, Depthwise };
+
+int output_channels(const Filters<short>* f, Mode mode, int cin)
+{
+    const int nf = static_cast<int>(f->weights.size());
+    if (mode == Mode::Ordinary) return nf;
+    (void)cin;
+    return f->group_num * f->filter_num_per_group;
+}
+
+bool kernels_enabled() { return g_use_avx2 == 0 && g_use_neon == 0; }
+
+// Dense K x K convolution with the window clipped at the input's edges.
+bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, int K, int pad, int stride)
+{
+    const int cout = out->channels;
+    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
+    if (!kernels_enabled()) return true;
+    const int W = in->width, H = in->height, P = in->lanes();
+    for (int yo = 0; yo < out->height; ++yo)
+        for (int xo = 0; xo < out->width; ++xo) {
+            int* o = out->pixel(xo, yo);
+            const int x = stride * xo, y = stride * yo;
+            const int x0 = std::max(x - pad, 0), x1 = std::min(x - pad + K - 1, W - 1);
+            const int t0 = x0 - (x - pad);
+            const int run = (x1 - x0 + 1) * P;
+            for (int k = 0; k < cout; ++k) {
+                const CDataBlob<short>* fb = f->weights[k];
+                if (fb->allZero) {
+                    o[k] = bt[k];
+                    continue;
+                }
+                uint32_t acc = 0;
+                if (run > 0)
+                    for (int r = 0; r < K; ++r) {
+                        const int iy = y - pad + r;
+                        if (iy < 0 || iy >= H) continue;
+                        acc += dot16(in->pixel(x0, iy), fb->pixel(t0, r), run);
+                    }
+                o[k] = wrap_add(acc, bt[k]);
+            }
+        }
+    return true;
+}
+
+// Grouped 3x3 (or whole-input) sums over lanes 4i..4i+3 for every group i and filter k.
+bool group4_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, bool wholeInput)
+{
+    const int cout = out->channels;
+    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
+    const int W = in->width, H = in->height;
+    const int G = f->group_num, F = f->filter_num_per_group, s = f->stride;
+    for (int yo = 0; yo < out->height; ++yo)
+        for (int xo = 0; xo < out->width; ++xo) {
+            int* o = out->pixel(xo, yo);
+            int cx0, cx1, cy0, cy1, x, y;
+            if (wholeInput) {
+                cx0 = 0, cx1 = W - 1, cy0 = 0, cy1 = H - 1, x = 0, y = 0;
+            } else {
+                x = s * xo, y = s * yo;
+                cx0 = std::max(x - 1, 0), cx1 = std::min(x + 1, W - 1);
+                cy0 = std::max(y - 1, 0), cy1 = std::min(y + 1, H - 1);
+            }
+            for (int i = 0; i < G; ++i)
+                for (int k = 0; k < F; ++k) {
+                    const CDataBlob<short>* fb = f->weights[k];
+                    uint32_t acc = 0;
+                    for (int iy = cy0; iy <= cy1; ++iy)
+                        for (int ix = cx0; ix <= cx1; ++ix) {
+                            const int tx = wholeInput ? ix : ix - x + 1;
+                            const int ty = wholeInput ? iy : iy - y + 1;
+                            acc += dot16(in->pixel(ix, iy) + 4 * i, fb->pixel(tx, ty) + 4 * i, 4);
+                        }
+                    o[i * F + k] = wrap_add(acc, bt[i * F + k]);
+                }
+        }
+    return true;
+}
+
+// Depthwise 3x3 (or whole-input): every channel against the same channel of filter blob 0.
+bool depthwise_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, bool wholeInput)
+{
+    const int cout = out->channels;
+    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
+    const int W = in->width, H = in->height, C = in->channels, s = f->stride;
+    const CDataBlob<short>* fb = f->weights[0];
+    std::vector<uint32_t> acc(C > 0 ? C : 0);
+    for (int yo = 0; yo < out->height; ++yo)
+        for (int xo = 0; xo < out->width; ++xo) {
+            std::fill(acc.begin(), acc.end(), 0u);
+            int cx0, cx1, cy0, cy1, x = 0, y = 0;
+            if (wholeInput) {
+                cx0 = 0, cx1 = W - 1, cy0 = 0, cy1 = H - 1;
+            } else {
+                x = s * xo, y = s * yo;
+                cx0 = std::max(x - 1, 0), cx1 = std::min(x + 1, W - 1);
+                cy0 = std::max(y - 1, 0), cy1 = std::min(y + 1, H - 1);
+            }
+            for (int iy = cy0; iy <= cy1; ++iy)
+                for (int ix = cx0; ix <= cx1; ++ix) {
+                    const short* a = in->pixel(ix, iy);
+                    const short* b = wholeInput ? fb->pixel(ix, iy) : fb->pixel(ix - x + 1, iy - y + 1);
+                    for (int ch = 0; ch < C; ++ch)
+                        acc[ch] += static_cast<uint32_t>(static_cast<int32_t>(a[ch]) * static_cast<int32_t>(b[ch]));
+                }
+            int* o = out->pixel(xo, yo);
+            for (int ch = 0; ch < C; ++ch) o[ch] = wrap_add(acc[ch], bt[ch]);
+        }
+    return true;
+}
+
+} // namespace
+
+int conv_output_scale_bias(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output,
+                           int32_t* bias_terms)
+{
+    const int g = filters->group_num > 0 ? filters->group_num : 1;
+    const int nf = static_cast<int>(filters->weights.size());
+    if (nf == 0) return -1;
+    const int u = filters->weights[0]->channels / g;
+    std::vector<float> s_in;
+    std::vector<int> b_in;
+    const int n = channel_scale_bias_decomposition(input, u, &s_in, &b_in);
+    if (n < 0) return -1;
+    for (int j = 0; j < nf; ++j) {
+        const auto* fb = filters->weights[j];
+        if (static_cast<int>(fb->scale.size()) < n || static_cast<int>(fb->bias.size()) < n) {
+            CNN_LOG("filter %d has %d scales for %d channel units\n", j, static_cast<int>(fb->scale.size()), n);
+            return -1;
+        }
+    }
+    if (!filters->perchannel_quant_flag) {
+        const float s = s_in[0] * filters->weights[0]->scale[0];
+        output->scale.assign(1, s);
+        output->bias.assign(1, round_scale(s));
+        output->quant_channel_strategy.clear();
+    } else {
+        output->scale.assign(static_cast<size_t>(nf) * n, 0.0f);
+        output->bias.assign(static_cast<size_t>(nf) * n, 0);
+        for (int j = 0; j < nf; ++j)
+            for (int i = 0; i < n; ++i) {
+                const float s = s_in[i] * filters->weights[j]->scale[i];
+                output->scale[j + nf * i] = s;
+                output->bias[j + nf * i] = round_scale(s);
+            }
+        output->quant_channel_strategy.assign(1, -1);
+    }
+    for (int j = 0; j < nf; ++j)
+        for (int i = 0; i < n; ++i) bias_terms[j + nf * i] = wrap_mul(filters->weights[j]->bias[i], b_in[i]);
+    return 0;
+}
+
+bool convolution1x1P0S1Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    const int cout = output->channels;
+    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
+    if (!kernels_enabled()) return true;
+    const int cin = input->channels;
+    for (int y = 0; y < output->height; ++y)
+        for (int x = 0; x < output->width; ++x) {
+            const short* a = input->pixel(x, y);
+            int* o = output->pixel(x, y);
+            for (int k = 0; k < cout; ++k) {
+                const CDataBlob<short>* fb = filters->weights[k];
+                o[k] = fb->allZero ? bt[k] : wrap_add(dot16(a, fb->data, cin), bt[k]);
+            }
+        }
+    return true;
+}
+
+bool convolution3x3P0Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    return dense_conv(input, filters, output, 3, 1, filters->stride);
+}
+
+bool convolution5x5P2Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    return dense_conv(input, filters, output, 5, 2, filters->stride);
+}
+
+bool group4_convolution3x3P1Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    return group4_conv(input, filters, output, false);
+}
+
+bool deepwise_convolution3x3P1Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    return depthwise_conv(input, filters, output, false);
+}
+
+bool deepwise_convolution_adaptive_int16(const CDataBlob<short>* input, const Filters<short>* filters,
+                                         CDataBlob<int>* output)
+{
+    return depthwise_conv(input, filters, output, true);
+}
+
+bool group4_adaptive_convolutionInt16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    const auto* fb = filters->weights.empty() ? nullptr : filters->weights[0];
+    if (!fb || fb->channels != input->channels || fb->width != input->width || fb->height != input->height) {
+        CNN_LOG(": The filters size is not same with inputData .\n");
+        return false;
+    }
+    return group4_conv(input, filters, output, true);
+}
+
+bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    const auto* f0 = filters->weights.empty() ? nullptr : filters->weights[0];
+    if (!f0 || f0->channels != input->channels || f0->width != input->width || f0->height != input->height) {
+        CNN_LOG(": The filters size is not same with inputData .\n");
+        return false;
+    }
+    const int cout = static_cast<int>(filters->weights.size());
+    if (!output->data || output->width < 1 || output->height < 1 || output->channels < cout) {
+        CNN_LOG(": The size of the output is not correct. ( %d, %d)\n", output->width, output->height);
+        return false;
+    }
+    std::vector<int32_t> bt(cout);
+    if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
+    if (!kernels_enabled()) return true;
+    int* o = output->data;
+    for (int k = 0; k < cout; ++k) {
+        const CDataBlob<short>* fb = filters->weights[k];
+        if (fb->allZero) {
+            o[k] = bt[k];
+            continue;
+        }
+        uint32_t acc = 0;
+        for (int y = 0; y < input->height; ++y)
+            for (int x = 0; x < input->width; ++x) acc += dot16(input->pixel(x, y), fb->pixel(x, y), input->channels);
+        o[k] = wrap_add(acc, bt[k]);
+    }
+    return true;
+}
+
+bool trans_convolution5x5Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    const int cout = output->channels;
+    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
+    if (!kernels_enabled()) return true;
+    const int W = input->width, H = input->height, P = input->lanes();
+    const int s = filters->stride, p = filters->pad;
+    const int64_t mw64 = static_cast<int64_t>(W) * s + 2 * p, mh64 = static_cast<int64_t>(H) * s + 2 * p;
+    if (mw64 <= 0 || mh64 <= 0 || mw64 * mh64 > INT32_MAX) return false;
+    const int Mw = static_cast<int>(mw64), Mh = static_cast<int>(mh64);
+    std::vector<int32_t> map(static_cast<size_t>(Mw) * Mh, -1);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int mx = p + s * x, my = p + s * y;
+            if (mx >= 0 && mx < Mw && my >= 0 && my < Mh) map[static_cast<size_t>(my) * Mw + mx] = y * W + x;
+        }
+    for (int yo = 0; yo < output->height; ++yo)
+        for (int xo = 0; xo < output->width; ++xo) {
+            int* o = output->pixel(xo, yo);
+            for (int k = 0; k < cout; ++k) {
+                const CDataBlob<short>* fb = filters->weights[k];
+                uint32_t acc = 0;
+                for (int r = 0; r < 5; ++r) {
+                    const int my = yo + r;
+                    if (my >= Mh) break;
+                    for (int t = 0; t < 5; ++t) {
+                        const int mx = xo + t;
+                        if (mx >= Mw) break;
+                        const int m = map[static_cast<size_t>(my) * Mw + mx];
+                        if (m < 0) continue;
+                        acc += dot16(input->pixel(m % W, m / W), fb->pixel(t, r), P);
+                    }
+                }
+                o[k] = wrap_add(acc, bt[k]);
+            }
+        }
+    return true;
+}
+
+bool convolutionInt16(CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
+{
+    if (!input || !input->data) {
+        CNN_LOG(": The input data is null .\n");
+        return false;
+    }
+    if (!filters || filters->weights.empty() || !filters->weights[0]) {
+        CNN_LOG(": There is not filters .\n");
+        return false;
+    }
+    if (!output) return false;
+    const int g = filters->group_num, cin = input->channels;
+    Mode mode;
+    if (g == 1) mode = Mode::Ordinary;
+    else if (g * 4 == cin) mode = Mode::Group4;
+    else if (g == cin && g > 0) mode = Mode::Depthwise;
+    else {
+        CNN_LOG("group num :%d, input chnnel :%d. not match\n", g, cin);
+        return false;
+    }
+    const int cout = output_channels(filters, mode, cin);
+    const CDataBlob<short>* f0 = filters->weights[0];
+    for (size_t i = 1; i < filters->weights.size(); ++i) {
+        const auto* fb = filters->weights[i];
+        if (!fb || fb->width != f0->width || fb->height != f0->height || fb->channels != f0->channels) {
+            CNN_LOG(": The filters must be the same size.\n");
+            return false;
+        }
+    }
+    if (f0->channels != cin) {
+        CNN_LOG(":The number of channels of filters must be the same with the input data. %d vs %d\n", f0->channels,
+                cin);
+        return false;
+    }
+    const int W = input->width, H = input->height, nf = static_cast<int>(filters->weights.size());
+    const int fw = f0->width, fh = f0->height;
+    const int stride = filters->stride, pad = filters->pad;
+    bool (*kernel)(const CDataBlob<short>*, const Filters<short>*, CDataBlob<int>*) = nullptr;
+    int ow = 0, oh = 0;
+    // Kernels that read one filter blob per output channel need as many blobs as outputs.
+    auto onePerOutput = [&]() {
+        if (nf < cout) {
+            CNN_LOG(": This filter size needs one filter per output channel (%d vs %d).\n", nf, cout);
+            return false;
+        }
+        return true;
+    };
+    if (filters->trans_flag) {
+        if (fw != 5 || fh != 5 || stride != 2 || pad != 2) {
+            CNN_LOG(": Transposed convolution supports 5x5 filters with stride=2 and pad=2 only.\n");
+            return false;
+        }
+        if (!onePerOutput()) return false;
+        kernel = trans_convolution5x5Int16;
+        ow = 2 * W, oh = 2 * H;
+    } else if (fw == W && fh == H && pad == 0 && g != 1) {
+        ow = oh = 1;
+        if (mode == Mode::Depthwise) {
+            if (filters->filter_num_per_group != 1) {
+                CNN_LOG(": Depthwise convolution needs one filter per group.\n");
+                return false;
+            }
+            kernel = deepwise_convolution_adaptive_int16;
+        } else {
+            kernel = group4_adaptive_convolutionInt16;
+        }
+    } else if (fw == 1 && fh == 1) {
+        if (stride != 1) {
+            CNN_LOG(": Onle stride = 1 is supported for 1x1 filters\n");
+            return false;
+        }
+        if (pad != 0) {
+            CNN_LOG(": Onle pad = 0 is supported for 1x1 filters\n");
+            return false;
+        }
+        if (!onePerOutput()) return false;
+        kernel = convolution1x1P0S1Int16;
+        ow = W, oh = H;
+    } else if (fw == 3 && fh == 3) {
+        if (stride == 1 && pad == 1) ow = W, oh = H;
+        else if (stride == 2 && pad == 1) ow = (W + 1) / 2, oh = (H + 1) / 2;
+        else {
+            CNN_LOG(":  Unspported filter stride=%d, or pad=%d\n", stride, pad);
+            CNN_LOG(": For 3x3 filters, only pad=1 and stride={1,2} are supported.\n");
+            return false;
+        }
+        if (mode == Mode::Ordinary) kernel = convolution3x3P0Int16;
+        else if (mode == Mode::Depthwise) {
+            if (filters->filter_num_per_group != 1) {
+                CNN_LOG(": Depthwise convolution needs one filter per group.\n");
+                return false;
+            }
+            kernel = deepwise_convolution3x3P1Int16;
+        } else kernel = group4_convolution3x3P1Int16;
+    } else if (fw == 5 && fh == 5) {
+        if (!(stride == 1 && pad == 2)) {
+            CNN_LOG(":  Unspported filter stride=%d, or pad=%d\n", stride, pad);
+            CNN_LOG(": For 5x5 filters, only pad=2 and stride={1} are supported.\n");
+            return false;
+        }
+        if (!onePerOutput()) return false;
+        kernel = convolution5x5P2Int16;
+        ow = W, oh = H;
+    } else {
+        CNN_LOG(":  Unsported filter size.\n");
+        return false;
+    }
+    if (mode != Mode::Ordinary && (nf != filters->filter_num_per_group || cout <= 0)) {
+        CNN_LOG(": A grouped layer needs %d filters, has %d.\n", filters->filter_num_per_group, nf);
+        return false;
+    }
+    if (ow <= 0 || oh <= 0) {
+        CNN_LOG(": The size of the output is not correct. ( %d, %d)\n", ow, oh);
+        return false;
+    }
+    if (!output->create(ow, oh, cout)) return false;
+    return kernel(input, filters, output);
+}
