@@ -1,0 +1,49 @@
+#pragma once
+
+// Audio devices of the platform: the device list (with the USB identity of USB
+// microphones) and a change listener. The Linux backend is PulseAudio; tests install
+// a simulated one.
+//
+// Identity strings. uid names the device; a USB microphone's uid is
+// "usb:<VID>:<PID>:<serial>:<source>" (VID and PID four uppercase hex digits, source the
+// PulseAudio source name), and its modelUid is "usb:<VID>:<PID>". Any other device has
+// its source name as uid and an empty modelUid.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vn::os::audio {
+
+struct AudioDeviceEntry {
+    uint32_t id = 0;            // object id of the device (PulseAudio source index)
+    std::string name;           // human-readable name
+    std::string uid;
+    std::string modelUid;
+    bool hasInput = false;      // the device records (a monitor of an output does not)
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // All devices, in the platform's order.
+    virtual std::vector<AudioDeviceEntry> devices() = 0;
+    // The listener runs on a thread of the backend whenever the device list changes; it
+    // must not call back into the backend. Returns a token (> 0) or 0 on failure.
+    virtual int addDevicesListener(std::function<void()> listener) = 0;
+    // Returns only when no call of that listener is running any more.
+    virtual void removeDevicesListener(int token) = 0;
+};
+
+std::shared_ptr<AudioBackend> audioBackend();
+std::shared_ptr<AudioBackend> setAudioBackend(std::shared_ptr<AudioBackend> backend);
+
+std::string makeUsbAudioUid(uint16_t vendorId, uint16_t productId, const std::string& serial,
+                            const std::string& sourceName);
+std::string makeUsbAudioModelUid(uint16_t vendorId, uint16_t productId);
+// The source name inside a uid (the uid itself when it is not of the USB form).
+std::string sourceNameFromUid(const std::string& uid);
+
+}  // namespace vn::os::audio

@@ -1,0 +1,342 @@
+#include "VnSimHidDevice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace vn::sim {
+
+namespace {
+
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class SimHidHandle final : public vn::os::hid::HidDevice {
+public:
+    explicit SimHidHandle(std::shared_ptr<SimHidDevice> device) : device_(std::move(device)) { device_->noteOpen(); }
+    ~SimHidHandle() override { device_->noteClose(); }
+
+    int write(const uint8_t* data, size_t length) override { return device_->hostWrite(data, length); }
+    int read(uint8_t* data, size_t length) override { return device_->hostRead(data, length, nonblocking_); }
+    int setNonblocking(int nonblock) override
+    {
+        nonblocking_ = nonblock != 0;
+        return 0;
+    }
+    std::wstring error() override { return device_->lastError(); }
+    bool info(vn::os::hid::HidDeviceInfo& out) override
+    {
+        out = device_->info();
+        return true;
+    }
+
+private:
+    std::shared_ptr<SimHidDevice> device_;
+    std::atomic<bool> nonblocking_{false};
+};
+
+}  // namespace
+
+SimHidDevice::SimHidDevice(vn::os::hid::HidDeviceInfo info) : info_(std::move(info)) {}
+
+void SimHidDevice::setHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void SimHidDevice::addScript(Bytes prefix, std::vector<Bytes> replies, bool once)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_.push_back({std::move(prefix), std::move(replies), once});
+}
+
+void SimHidDevice::clearScript()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_.clear();
+}
+
+void SimHidDevice::sendReport(Bytes report)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    queueInput(std::move(report), false);
+}
+
+void SimHidDevice::setReplyDelayMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    delayMs_ = ms;
+}
+
+void SimHidDevice::dropNextReplies(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropCount_ = count;
+}
+
+void SimHidDevice::corruptNextReplies(int count, std::function<void(Bytes&)> corrupt)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    corruptCount_ = count;
+    corrupt_ = std::move(corrupt);
+}
+
+void SimHidDevice::setReadFailure(bool fail, std::wstring error)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    readFails_ = fail;
+    readError_ = std::move(error);
+    cv_.notify_all();
+}
+
+void SimHidDevice::failWrites(int count, std::wstring error)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeFailures_ = count;
+    writeError_ = std::move(error);
+}
+
+std::vector<SimHidReport> SimHidDevice::writes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_;
+}
+
+size_t SimHidDevice::writeCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_.size();
+}
+
+bool SimHidDevice::waitForWrites(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return writes_.size() >= count; });
+}
+
+int SimHidDevice::openCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opens_;
+}
+
+int SimHidDevice::closeCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closes_;
+}
+
+size_t SimHidDevice::pendingInput() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return input_.size();
+}
+
+void SimHidDevice::queueInput(Bytes report, bool isReply)
+{
+    if (isReply) {
+        if (dropCount_ > 0) {
+            --dropCount_;
+            return;
+        }
+        if (corruptCount_ > 0) {
+            --corruptCount_;
+            if (corrupt_) {
+                corrupt_(report);
+            } else {
+                for (size_t i = 1; i < report.size(); ++i)
+                    report[i] = static_cast<uint8_t>(~report[i]);
+            }
+        }
+    }
+    input_.emplace_back(nowUs() + static_cast<int64_t>(delayMs_) * 1000, std::move(report));
+    cv_.notify_all();
+}
+
+int SimHidDevice::hostWrite(const uint8_t* data, size_t length)
+{
+    Bytes report(data, data + length);
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (writeFailures_ != 0) {
+            if (writeFailures_ > 0)
+                --writeFailures_;
+            lastError_ = writeError_;
+            return -1;
+        }
+        writes_.push_back({nowUs(), report});
+        cv_.notify_all();
+        handler = handler_;
+    }
+    // The handler runs outside the lock so that it may drive the device itself.
+    std::vector<Bytes> replies;
+    if (handler)
+        replies = handler(report);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!handler) {
+        for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+            if (report.size() >= it->prefix.size() && std::equal(it->prefix.begin(), it->prefix.end(), report.begin())) {
+                replies = it->replies;
+                if (it->once)
+                    rules_.erase(it);
+                break;
+            }
+        }
+    }
+    for (auto& r : replies)
+        queueInput(std::move(r), true);
+    return static_cast<int>(length);
+}
+
+int SimHidDevice::hostRead(uint8_t* data, size_t length, bool nonblocking)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (readFails_) {
+            lastError_ = readError_;
+            return -1;
+        }
+        const int64_t now = nowUs();
+        if (!input_.empty() && input_.front().first <= now) {
+            Bytes report = std::move(input_.front().second);
+            input_.pop_front();
+            const size_t n = std::min(length, report.size());
+            std::memcpy(data, report.data(), n);
+            return static_cast<int>(n);
+        }
+        if (nonblocking)
+            return 0;
+        if (input_.empty())
+            cv_.wait(lock);
+        else
+            cv_.wait_for(lock, std::chrono::microseconds(input_.front().first - now));
+    }
+}
+
+std::wstring SimHidDevice::lastError() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastError_;
+}
+
+void SimHidDevice::noteOpen()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++opens_;
+}
+
+void SimHidDevice::noteClose()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++closes_;
+}
+
+void SimHidBackend::addDevice(std::shared_ptr<SimHidDevice> device)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.push_back(std::move(device));
+}
+
+std::shared_ptr<SimHidDevice> SimHidBackend::addDevice(const std::string& path, uint16_t vendorId, uint16_t productId,
+                                                       const std::wstring& serial, uint16_t usagePage,
+                                                       const std::string& pathId)
+{
+    vn::os::hid::HidDeviceInfo info;
+    info.path = path;
+    info.pathId = pathId;
+    info.vendorId = vendorId;
+    info.productId = productId;
+    info.hasSerial = !serial.empty();
+    info.serialNumber = serial;
+    info.usagePage = usagePage;
+    auto device = std::make_shared<SimHidDevice>(info);
+    addDevice(device);
+    return device;
+}
+
+void SimHidBackend::removeDevice(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
+                                  [&](const auto& d) { return d->info().path == path; }),
+                   devices_.end());
+}
+
+void SimHidBackend::failOpen(const std::string& path, int count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    openFailures_[path] = count;
+}
+
+std::vector<std::string> SimHidBackend::openedPaths() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opened_;
+}
+
+int SimHidBackend::initCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inits_;
+}
+
+int SimHidBackend::exitCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return exits_;
+}
+
+int SimHidBackend::init()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++inits_;
+    return 0;
+}
+
+int SimHidBackend::exit()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++exits_;
+    return 0;
+}
+
+std::vector<vn::os::hid::HidDeviceInfo> SimHidBackend::enumerate(uint16_t vendorId, uint16_t productId)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<vn::os::hid::HidDeviceInfo> out;
+    for (const auto& d : devices_) {
+        if ((vendorId == 0 || d->info().vendorId == vendorId) && (productId == 0 || d->info().productId == productId))
+            out.push_back(d->info());
+    }
+    return out;
+}
+
+std::unique_ptr<vn::os::hid::HidDevice> SimHidBackend::openPath(const std::string& path)
+{
+    std::shared_ptr<SimHidDevice> device;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto failure = openFailures_.find(path);
+        if (failure != openFailures_.end() && failure->second > 0) {
+            --failure->second;
+            return nullptr;
+        }
+        for (const auto& d : devices_) {
+            if (d->info().path == path) {
+                device = d;
+                break;
+            }
+        }
+        if (!device)
+            return nullptr;
+        opened_.push_back(path);
+    }
+    return std::make_unique<SimHidHandle>(device);
+}
+
+}  // namespace vn::sim
