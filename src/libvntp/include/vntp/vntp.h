@@ -1,0 +1,185 @@
+/* libvntp: media transport library, exported interface (version 1.0). */
+#ifndef VNTP_VNTP_H
+#define VNTP_VNTP_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(VNTP_BUILDING_LIBRARY)
+#define VNTP_API __attribute__((visibility("default")))
+#else
+#define VNTP_API
+#endif
+
+#define VNTP_ABI_VERSION 0x00010000u
+
+typedef enum vntp_status_e {
+    VNTP_OK = 0,
+    VNTP_ERR_INVALID = -1,
+    VNTP_ERR_STATE = -2,
+    VNTP_ERR_NOMEM = -3,
+    VNTP_ERR_SOCKET = -4,
+    VNTP_ERR_BUFFER_TOO_SMALL = -5,
+    VNTP_ERR_UNSUPPORTED = -6,
+    VNTP_ERR_BUSY = -7,
+    VNTP_ERR_TIMEOUT = -8,
+    VNTP_ERR_AGAIN = -9,
+    VNTP_ERR_VERSION = -10,
+    VNTP_ERR_IO = -11,
+    VNTP_ERR_CLOSED = -12
+} vntp_status_e;
+
+/* ---- library frame ---------------------------------------------------- */
+
+typedef struct vntp_version_info_s {
+    uint32_t struct_size;
+    uint32_t major;
+    uint8_t minor;
+    uint8_t patch;
+    uint8_t reserved0[2];
+    uint32_t abi_version;
+    uint32_t reserved1;
+    uint8_t reserved2[4];
+    const char *version;
+} vntp_version_info_s;
+
+typedef void (*vntp_log_cb)(void *user, int32_t level, const char *message);
+
+typedef struct vntp_log_cfg_s {
+    uint32_t struct_size;
+    uint32_t reserved;
+    vntp_log_cb cb;
+    void *user;
+    int32_t level; /* most verbose level delivered to cb: 0 error .. 3 debug */
+} vntp_log_cfg_s;
+
+VNTP_API const char *vntp_version(void);
+VNTP_API int32_t vntp_get_version_info(vntp_version_info_s *out);
+VNTP_API uint32_t vntp_get_capabilities(void);
+VNTP_API int32_t vntp_check_abi(uint32_t caller_abi_version);
+VNTP_API const char *vntp_status_string(int32_t status);
+VNTP_API int32_t vntp_last_error_status(void);
+VNTP_API const char *vntp_last_error_message(void);
+/* Install the host log callback before creating sessions. NULL removes it. */
+VNTP_API int32_t vntp_set_log_callback(const vntp_log_cfg_s *cfg);
+
+/* Monotonic library clock in microseconds. */
+VNTP_API int64_t vntp_clock_now_us(void);
+
+/* ---- session configuration -------------------------------------------- */
+
+typedef void (*vntp_target_bitrate_cb)(void *user, uint32_t target_bps, uint32_t spare_bps);
+
+typedef struct vntp_config_s {
+    uint32_t struct_size;
+    uint32_t role; /* 1 receive, 0 send */
+    char local_ip[64];
+    uint16_t local_port;
+    char remote_ip[64];
+    uint16_t remote_port;
+    uint32_t video_ssrc;
+    uint32_t audio_ssrc;
+    uint32_t video_pt;
+    uint32_t audio_clock_hz;
+    uint16_t mtu;
+    uint16_t reserved0;
+    uint32_t jitter_target_ms;
+    uint32_t audio_target_ms;
+    uint32_t h264_out_sps_rewrite;
+    int32_t flexfec_pt;
+    uint32_t flexfec_ssrc;
+    int32_t red_pt;
+    int32_t ulpfec_pt;
+    int32_t nack_rtp_history_ms;
+    int32_t ulpfec_send_off;
+    int32_t pt_has_picture_id;
+    vntp_target_bitrate_cb on_target_bitrate;
+    void *on_target_bitrate_user;
+    int32_t audio_red_pt;
+    int32_t audio_red_redundancy;
+    int32_t rtx_rate_limit;
+    int32_t encoder_min_bps;
+    int32_t pacer_padding;
+    int32_t bwe_start_bps;
+    int32_t bwe_max;
+    int32_t frame_buffer_frames;
+    uint32_t max_playout_delay_ms;
+    int32_t av_sync_off;
+    int32_t badj_enable;
+    int32_t badj_min_pct;
+    int32_t badj_max_pct;
+    int32_t audio_nack;
+    uint32_t audio_nack_history_ms;
+    uint32_t audio_nack_floor_max_ms;
+    uint32_t latency_mode;
+    int32_t encoder_floor_bps;
+    uint32_t rtx_ssrc;
+    int32_t rtx_pt;
+    int32_t alr_probing;
+    int32_t aimd_beta_pct;
+    int32_t aimd_gain_pct;
+    uint32_t reserved1;
+} vntp_config_s;
+
+typedef struct vntp_url_s {
+    char host[64];
+    uint32_t port;
+    uint32_t ssrc;
+    uint32_t has_ssrc;
+    uint32_t minkbps;
+    uint32_t has_minkbps;
+    uint32_t minpct;
+    uint32_t has_minpct;
+    uint32_t maxkbps;
+    uint32_t has_maxkbps;
+    uint32_t bwebeta;
+    uint32_t has_bwebeta;
+    uint32_t bwegain;
+    uint32_t has_bwegain;
+} vntp_url_s;
+
+VNTP_API void vntp_config_default(vntp_config_s *cfg);
+VNTP_API void vntp_config_default_sized(vntp_config_s *cfg, size_t len);
+VNTP_API int32_t vntp_url_parse(const char *text, vntp_url_s *out);
+
+/* ---- sliding-window rate estimator ------------------------------------ */
+
+struct vntp_rate_bucket_s;
+
+typedef struct vntp_rate_stats_s {
+    struct vntp_rate_bucket_s *buckets;
+    int32_t cap;
+    int32_t max_buckets;
+    int32_t head;
+    int32_t used;
+    int64_t sum;
+    int64_t first_ms;
+    int32_t overflow;
+    int32_t samples;
+    float scale;
+    int64_t max_window_ms;
+    int64_t window_ms;
+    int32_t ready;
+    int32_t degraded;
+    int32_t grown_cap;
+    int32_t grow_count;
+} vntp_rate_stats_s;
+
+VNTP_API int32_t vntp_rate_stats_init(vntp_rate_stats_s *rs, int64_t max_window_ms, float scale);
+VNTP_API void vntp_rate_stats_destroy(vntp_rate_stats_s *rs);
+VNTP_API void vntp_rate_stats_reset(vntp_rate_stats_s *rs);
+VNTP_API void vntp_rate_stats_update(vntp_rate_stats_s *rs, int64_t count, int64_t now_ms);
+VNTP_API int32_t vntp_rate_stats_rate(vntp_rate_stats_s *rs, int64_t now_ms, int64_t *out);
+VNTP_API int64_t vntp_rate_stats_rate_or_zero(vntp_rate_stats_s *rs, int64_t now_ms);
+VNTP_API int32_t vntp_rate_stats_set_window_size(vntp_rate_stats_s *rs, int64_t window_ms, int64_t now_ms);
+VNTP_API int64_t vntp_rate_stats_us_to_ms(int64_t us);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,467 @@
+#include "core/vntp_task_queue.h"
+
+#include "platform/platform_posix.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+typedef struct tq_node_s {
+    vntp_task_fn run;
+    vntp_task_fn cancel;
+    void *user;
+    struct tq_node_s *next;
+} tq_node_s;
+
+typedef struct tq_timer_s {
+    int64_t deadline_us;
+    uint64_t seq;
+    vntp_task_fn run;
+    vntp_task_fn cancel;
+    void *user;
+} tq_timer_s;
+
+struct vntp_tq_s {
+    char name[24];
+    vntp_mutex_t *lock;
+    vntp_cond_t *wake;
+    tq_node_s *head, *tail;
+    size_t imm_count;
+    tq_timer_s *heap;
+    size_t heap_count, heap_cap;
+    size_t max_pending;
+    uint64_t posted;
+    uint64_t refused;
+    int stop;
+    vntp_thread_t *thread;
+};
+
+static vntp_tls_t *g_current_key;
+static vntp_once_t g_key_once = VNTP_ONCE_INIT;
+
+static void key_init(void) { g_current_key = vntp_tls_create(); }
+
+static int timer_before(const tq_timer_s *a, const tq_timer_s *b)
+{
+    if (a->deadline_us != b->deadline_us) return a->deadline_us < b->deadline_us;
+    return a->seq < b->seq;
+}
+
+static void heap_pop(vntp_tq_s *q, tq_timer_s *out)
+{
+    *out = q->heap[0];
+    q->heap_count--;
+    if (q->heap_count == 0) return;
+    q->heap[0] = q->heap[q->heap_count];
+    size_t i = 0;
+    for (;;) {
+        size_t l = 2 * i + 1, r = l + 1, m = i;
+        if (l < q->heap_count && timer_before(&q->heap[l], &q->heap[m])) m = l;
+        if (r < q->heap_count && timer_before(&q->heap[r], &q->heap[m])) m = r;
+        if (m == i) break;
+        tq_timer_s t = q->heap[i];
+        q->heap[i] = q->heap[m];
+        q->heap[m] = t;
+        i = m;
+    }
+}
+
+static void list_append(vntp_tq_s *q, tq_node_s *n)
+{
+    n->next = NULL;
+    if (q->tail) q->tail->next = n;
+    else q->head = n;
+    q->tail = n;
+    q->imm_count++;
+}
+
+static void *tq_worker(void *arg)
+{
+    vntp_tq_s *q = arg;
+    vntp_tls_set(g_current_key, q);
+    vntp_mutex_lock(q->lock);
+    int64_t now = vntp_plat_now_us();
+    for (;;) {
+        if (q->stop) break;
+        while (q->heap_count > 0 && q->heap[0].deadline_us <= now) {
+            tq_timer_s t;
+            heap_pop(q, &t);
+            tq_node_s *n = malloc(sizeof *n);
+            if (!n) {
+                if (t.cancel) t.cancel(t.user);
+                continue;
+            }
+            n->run = t.run;
+            n->cancel = t.cancel;
+            n->user = t.user;
+            list_append(q, n);
+        }
+        if (!q->head) {
+            if (q->heap_count == 0) vntp_cond_wait(q->wake, q->lock);
+            else vntp_cond_timedwait_until(q->wake, q->lock, q->heap[0].deadline_us);
+            now = vntp_plat_now_us();
+            continue;
+        }
+        tq_node_s *n = q->head;
+        q->head = n->next;
+        if (!q->head) q->tail = NULL;
+        q->imm_count--;
+        vntp_mutex_unlock(q->lock);
+        vntp_task_fn run = n->run;
+        void *user = n->user;
+        free(n);
+        if (run) run(user);
+        vntp_mutex_lock(q->lock);
+        now = vntp_plat_now_us();
+    }
+    vntp_mutex_unlock(q->lock);
+    return NULL;
+}
+
+vntp_tq_s *vntp_tq_create_bounded(const char *name, size_t max_pending)
+{
+    vntp_plat_once(&g_key_once, key_init);
+    if (!g_current_key) return NULL;
+    vntp_tq_s *q = calloc(1, sizeof *q);
+    if (!q) return NULL;
+    if (name) {
+        strncpy(q->name, name, sizeof q->name - 1);
+        q->name[sizeof q->name - 1] = '\0';
+    }
+    q->max_pending = max_pending ? max_pending : VNTP_TQ_DEFAULT_MAX_PENDING;
+    q->lock = vntp_mutex_create();
+    q->wake = vntp_cond_create();
+    if (!q->lock || !q->wake) goto fail;
+    q->thread = vntp_thread_start(tq_worker, q);
+    if (!q->thread) goto fail;
+    return q;
+fail:
+    vntp_cond_destroy(q->wake);
+    vntp_mutex_destroy(q->lock);
+    free(q);
+    return NULL;
+}
+
+vntp_tq_s *vntp_tq_create(const char *name) { return vntp_tq_create_bounded(name, 0); }
+
+const char *vntp_tq_name(const vntp_tq_s *q) { return q ? q->name : ""; }
+
+size_t vntp_tq_pending(vntp_tq_s *q)
+{
+    if (!q) return 0;
+    vntp_mutex_lock(q->lock);
+    size_t n = q->imm_count + q->heap_count;
+    vntp_mutex_unlock(q->lock);
+    return n;
+}
+
+uint64_t vntp_tq_refused(vntp_tq_s *q)
+{
+    if (!q) return 0;
+    vntp_mutex_lock(q->lock);
+    uint64_t n = q->refused;
+    vntp_mutex_unlock(q->lock);
+    return n;
+}
+
+void vntp_tq_destroy(vntp_tq_s *q)
+{
+    if (!q) return;
+    vntp_mutex_lock(q->lock);
+    q->stop = 1;
+    vntp_cond_signal(q->wake);
+    vntp_mutex_unlock(q->lock);
+    vntp_thread_join(q->thread);
+    /* the worker is gone: nothing left here will run */
+    tq_node_s *n = q->head;
+    while (n) {
+        tq_node_s *next = n->next;
+        if (n->cancel) n->cancel(n->user);
+        free(n);
+        n = next;
+    }
+    for (size_t i = 0; i < q->heap_count; i++)
+        if (q->heap[i].cancel) q->heap[i].cancel(q->heap[i].user);
+    free(q->heap);
+    vntp_cond_destroy(q->wake);
+    vntp_mutex_destroy(q->lock);
+    free(q);
+}
+
+/* Called with the lock held; returns 0 or the refusal after cancelling. */
+static int refuse_locked(vntp_tq_s *q, int why, vntp_task_fn cancel, void *user)
+{
+    q->refused++;
+    if (cancel) cancel(user);
+    return why;
+}
+
+int vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
+{
+    if (!q) {
+        if (task.cancel) task.cancel(task.user);
+        return -1;
+    }
+    vntp_mutex_lock(q->lock);
+    q->posted++;
+    int rc = 0;
+    if (q->stop) rc = refuse_locked(q, -12, task.cancel, task.user);
+    else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, -9, task.cancel, task.user);
+    else {
+        tq_node_s *n = malloc(sizeof *n);
+        if (!n) rc = refuse_locked(q, -3, task.cancel, task.user);
+        else {
+            n->run = task.run;
+            n->cancel = task.cancel;
+            n->user = task.user;
+            list_append(q, n);
+            vntp_cond_signal(q->wake);
+        }
+    }
+    vntp_mutex_unlock(q->lock);
+    return rc;
+}
+
+int vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
+{
+    vntp_task_s t = { run, cancel, user };
+    return vntp_tq_post(q, t);
+}
+
+int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
+{
+    if (!q) {
+        if (task.cancel) task.cancel(task.user);
+        return -1;
+    }
+    vntp_mutex_lock(q->lock);
+    int64_t now = vntp_plat_now_us();
+    uint64_t seq = q->posted++;
+    int rc = 0;
+    if (q->stop) rc = refuse_locked(q, -12, task.cancel, task.user);
+    else if (q->heap_count >= q->max_pending) rc = refuse_locked(q, -9, task.cancel, task.user);
+    else {
+        if (q->heap_count == q->heap_cap) {
+            size_t cap = q->heap_cap ? q->heap_cap * 2 : 16;
+            tq_timer_s *h = realloc(q->heap, cap * sizeof *h);
+            if (!h) {
+                rc = refuse_locked(q, -3, task.cancel, task.user);
+                vntp_cond_signal(q->wake);
+                vntp_mutex_unlock(q->lock);
+                return rc;
+            }
+            q->heap = h;
+            q->heap_cap = cap;
+        }
+        int64_t d = delay_us > (uint64_t)INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)delay_us;
+        size_t i = q->heap_count++;
+        q->heap[i] = (tq_timer_s){ now + d, seq, task.run, task.cancel, task.user };
+        while (i > 0) {
+            size_t p = (i - 1) / 2;
+            if (!timer_before(&q->heap[i], &q->heap[p])) break;
+            tq_timer_s t = q->heap[i];
+            q->heap[i] = q->heap[p];
+            q->heap[p] = t;
+            i = p;
+        }
+        vntp_cond_signal(q->wake);
+    }
+    vntp_mutex_unlock(q->lock);
+    return rc;
+}
+
+int vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us)
+{
+    vntp_task_s t = { run, cancel, user };
+    return vntp_tq_post_delayed(q, delay_us, t);
+}
+
+/* ---- synchronous invoke ---------------------------------------------------- */
+
+typedef struct invoke_rec_s {
+    vntp_task_fn fn;
+    void *user;
+    vntp_mutex_t *m;
+    vntp_cond_t *c;
+    int done;
+    int ran;
+} invoke_rec_s;
+
+static void invoke_finish(invoke_rec_s *r, int ran)
+{
+    vntp_mutex_lock(r->m);
+    r->ran = ran;
+    r->done = 1;
+    vntp_cond_signal(r->c);
+    vntp_mutex_unlock(r->m); /* r may be gone after this */
+}
+
+static void tq_invoke_run(void *p)
+{
+    invoke_rec_s *r = p;
+    r->fn(r->user);
+    invoke_finish(r, 1);
+}
+
+/* Only reached when the queue is destroyed with the invoke still queued. */
+static void tq_invoke_cancel(void *p) { invoke_finish(p, 0); }
+
+int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
+{
+    if (!fn) return -1;
+    if (!q || vntp_tq_is_current(q)) {
+        fn(user);
+        return 0;
+    }
+    invoke_rec_s r = { fn, user, vntp_mutex_create(), vntp_cond_create(), 0, 0 };
+    int rc = 0;
+    if (!r.m || !r.c) {
+        rc = -3;
+        goto out;
+    }
+    vntp_mutex_lock(q->lock);
+    q->posted++;
+    if (q->stop) {
+        q->refused++;
+        rc = -12;
+    } else {
+        /* invokes are bounded by their waiting callers, so the queue bound does not apply */
+        tq_node_s *n = malloc(sizeof *n);
+        if (!n) {
+            q->refused++;
+            rc = -3;
+        } else {
+            n->run = tq_invoke_run;
+            n->cancel = tq_invoke_cancel;
+            n->user = &r;
+            list_append(q, n);
+            vntp_cond_signal(q->wake);
+        }
+    }
+    vntp_mutex_unlock(q->lock);
+    if (rc == 0) {
+        vntp_mutex_lock(r.m);
+        while (!r.done) vntp_cond_wait(r.c, r.m);
+        vntp_mutex_unlock(r.m);
+        if (!r.ran) rc = -12;
+    }
+out:
+    vntp_cond_destroy(r.c);
+    vntp_mutex_destroy(r.m);
+    return rc;
+}
+
+int vntp_tq_is_current(const vntp_tq_s *q)
+{
+    if (!q) return 0;
+    return vntp_tq_current() == q;
+}
+
+vntp_tq_s *vntp_tq_current(void)
+{
+    vntp_plat_once(&g_key_once, key_init);
+    return vntp_tls_get(g_current_key);
+}
+
+/* ---- liveness flags and guarded tasks -------------------------------------- */
+
+vntp_flag_s *vntp_flag_create(void)
+{
+    vntp_flag_s *f = malloc(sizeof *f);
+    if (!f) return NULL;
+    f->refs = 1;
+    f->alive = 1;
+    return f;
+}
+
+void vntp_flag_ref(vntp_flag_s *f)
+{
+    if (f) vntp_atomic_inc(&f->refs);
+}
+
+void vntp_flag_unref(vntp_flag_s *f)
+{
+    if (f && vntp_atomic_dec(&f->refs) == 0) free(f);
+}
+
+void vntp_flag_set_not_alive(vntp_flag_s *f)
+{
+    if (f) vntp_atomic_store_int(&f->alive, 0);
+}
+
+int vntp_flag_is_alive(const vntp_flag_s *f) { return f ? vntp_atomic_load_int(&f->alive) : 0; }
+
+typedef struct safe_guard_s {
+    vntp_flag_s *flag;
+    vntp_task_fn run;
+    vntp_task_fn cancel;
+    void *user;
+} safe_guard_s;
+
+static void safe_run(void *p)
+{
+    safe_guard_s *g = p;
+    if (g->flag && vntp_flag_is_alive(g->flag)) {
+        if (g->run) g->run(g->user);
+    } else if (g->cancel) {
+        g->cancel(g->user);
+    }
+    vntp_flag_unref(g->flag);
+    free(g);
+}
+
+static void safe_destroy(void *p)
+{
+    safe_guard_s *g = p;
+    if (g->cancel) g->cancel(g->user);
+    vntp_flag_unref(g->flag);
+    free(g);
+}
+
+static int post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+                     int delayed, uint64_t delay_us)
+{
+    safe_guard_s *g = malloc(sizeof *g);
+    if (!g) {
+        if (cancel) cancel(user);
+        return -3;
+    }
+    g->flag = flag;
+    g->run = run;
+    g->cancel = cancel;
+    g->user = user;
+    vntp_flag_ref(flag);
+    vntp_task_s t = { safe_run, safe_destroy, g };
+    return delayed ? vntp_tq_post_delayed(q, delay_us, t) : vntp_tq_post(q, t);
+}
+
+int vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user)
+{
+    return post_safe(q, flag, run, cancel, user, 0, 0);
+}
+
+int vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+                              uint64_t delay_us)
+{
+    return post_safe(q, flag, run, cancel, user, 1, delay_us);
+}
+
+/* ---- sequence checker ------------------------------------------------------- */
+
+void vntp_seq_init(vntp_seq_s *s)
+{
+    if (!s) return;
+    s->owner = NULL;
+    s->attached = 0;
+}
+
+void vntp_seq_detach(vntp_seq_s *s) { vntp_seq_init(s); }
+
+int vntp_seq_is_current(vntp_seq_s *s)
+{
+    if (!s) return 1;
+    vntp_tq_s *cur = vntp_tq_current();
+    if (s->attached) return cur == s->owner;
+    s->owner = cur;
+    s->attached = 1;
+    return cur != NULL;
+}
