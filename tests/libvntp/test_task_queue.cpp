@@ -157,9 +157,14 @@ TEST(VntpTaskQueue, DestroyCancelsPendingAndRunsNothingAfter)
         vntp_tq_post_delayed_fn(q, run_item, cancel_item, &items.back(), 60000000);
     }
     std::thread destroyer([&] { vntp_tq_destroy(q); });
+    // wait until destroy has stopped the queue: posts are then refused
+    Log probes;
+    Item probe{&probes, "probe"};
+    while (vntp_tq_post_fn(q, run_item, cancel_item, &probe) != -12) vntp_plat_sleep_us(100);
     // the running task completes first; the destroyer then cancels the rest
     gate.release();
     destroyer.join();
+    EXPECT_EQ(probes.runs.load(), 0);
     EXPECT_EQ(log.runs.load(), 0);
     EXPECT_EQ(log.cancels.load(), 5);
     auto ev = log.snapshot();
