@@ -124,13 +124,11 @@ TEST(VntpXcorr, PhatFindsKnownLag)
     auto work = std::make_unique<vntp_xcorr_work_s>();
     auto base = noise_block(8192 + 64, 21);
     for (int delay : {0, 5, -7, 300}) {
-        std::vector<int16_t> x(base.begin() + 32, base.begin() + 32 + 8192);
-        std::vector<int16_t> y(base.begin() + 32 - delay, base.begin() + 32 - delay + 8192);
-        if (std::abs(delay) > 32) { // shift by building y from a longer source
-            auto src = noise_block(8192 + 2 * std::abs(delay), 22);
-            x.assign(src.begin() + std::abs(delay), src.begin() + std::abs(delay) + 8192);
-            y.assign(src.begin() + std::abs(delay) - delay, src.begin() + std::abs(delay) - delay + 8192);
-        }
+        // y[i] = x[i - delay]: the second block lags the first by delay samples
+        const int pad = std::abs(delay);
+        auto src = noise_block(8192 + 2 * pad, 22 + unsigned(pad));
+        std::vector<int16_t> x(src.begin() + pad, src.begin() + pad + 8192);
+        std::vector<int16_t> y(src.begin() + pad - delay, src.begin() + pad - delay + 8192);
         int32_t lag = 999, conf = 0;
         ASSERT_EQ(vntp_xcorr_phat(work.get(), x.data(), y.data(), 2048, &lag, &conf), 1);
         EXPECT_EQ(lag, delay);
