@@ -324,6 +324,11 @@ TEST(VntpUrl, Refused)
     std::string longurl = "vntp://h:1?" + std::string(510, 'a');
     vntp_url_s u;
     EXPECT_EQ(vntp_url_parse(longurl.c_str(), &u), -1);
+    // the parser reports only its result; the thread's last error stays as it was
+    vntp_check_abi(0);
+    EXPECT_EQ(vntp_url_parse("vntp://:1", &u), -1);
+    EXPECT_EQ(vntp_last_error_status(), -1);
+    EXPECT_STREQ(vntp_last_error_message(), "ABI 检查需要调用方传入 VNTP_ABI_VERSION（收到 0）");
     EXPECT_EQ(vntp_url_parse(nullptr, &u), -1);
     EXPECT_EQ(vntp_url_parse("vntp://h:1", nullptr), -1);
     // a 63-character host is the longest accepted

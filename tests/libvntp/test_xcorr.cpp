@@ -157,6 +157,11 @@ TEST(VntpXcorr, AccumulatorFindsKnownLagWithSubsampleRefinement)
             vntp_xacc_spec(work.get(), b.data(), 0, sb.get());
             vntp_xacc_push(acc.get(), sa.get(), sb.get());
         }
+        // 300 Hz .. 4 kHz band at 48 kHz: bins 102..1365
+        EXPECT_EQ(sa->re[101], 0.0f);
+        EXPECT_NE(sa->re[102], 0.0f);
+        EXPECT_NE(sa->re[1365], 0.0f);
+        EXPECT_EQ(sa->re[1366], 0.0f);
         vntp_xacc_peak_s pk;
         ASSERT_EQ(vntp_xacc_result(acc.get(), work.get(), 3840, 48000, &pk), 1) << delay;
         EXPECT_EQ(pk.lag_int, delay);
