@@ -33,6 +33,8 @@ TEST(VntpSpl, EdgeTable)
     EXPECT_EQ(vntp_spl_div_w32_w16(7, 0), 0x7FFFFFFF);
     EXPECT_EQ(vntp_spl_div_w32_w16(-7, 2), -3);
     EXPECT_EQ(vntp_spl_shift_w32(-8, -40), -1);
+    EXPECT_EQ(vntp_spl_shift_w32(-8, INT32_MIN), -1);
+    EXPECT_EQ(vntp_spl_div_w32_w16(INT32_MIN, -1), 0x7FFFFFFF); // saturates instead of trapping
     EXPECT_EQ(vntp_spl_shift_w32(1, 32), 0);
     EXPECT_EQ(vntp_spl_shift_w32(3, 4), 48);
     EXPECT_EQ(vntp_spl_sqrt_floor(15), 3);
