@@ -122,7 +122,11 @@ void vntp_cs_rate_update(vntp_cs_rate_s *r, int64_t offset_delta_us, uint64_t no
     if (r->have) {
         uint64_t dt = now_us - r->last_us;
         if (dt > 0 && dt - 500000u <= 29500000u) {
-            r->rate_ppb += (offset_delta_us * 1000000000LL / (int64_t)dt) / 40;
+            /* deltas beyond +-9.2e9 us would overflow; the rate clamps long before that */
+            int64_t d = offset_delta_us;
+            if (d > 9000000000LL) d = 9000000000LL;
+            if (d < -9000000000LL) d = -9000000000LL;
+            r->rate_ppb += (d * 1000000000LL / (int64_t)dt) / 40;
             if (r->rate_ppb > 500000) r->rate_ppb = 500000;
             if (r->rate_ppb < -500000) r->rate_ppb = -500000;
         }

@@ -23,13 +23,15 @@ int16_t vntp_spl_sat_w32_to_w16(int32_t a) { return sat16(a); }
 int32_t vntp_spl_shift_w32(int32_t a, int32_t s)
 {
     if (s >= 0) return s < 32 ? shl32(a, s) : 0;
-    int r = -s > 31 ? 31 : -s;
+    int r = s <= -31 ? 31 : -s;
     return a >> r;
 }
 
 int32_t vntp_spl_div_w32_w16(int32_t num, int16_t den)
 {
     if (den == 0) return 0x7FFFFFFF;
+    /* the one quotient that does not fit (and traps on x86) */
+    if (num == INT32_MIN && den == -1) return 0x7FFFFFFF;
     return num / den;
 }
 

@@ -1,0 +1,144 @@
+// Platform layer: UDP on loopback, clocks, conditions, locks, thread-local keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+extern "C" {
+#include "platform/platform_posix.h"
+}
+
+TEST(VntpPlatform, UdpBindAndLoopback)
+{
+    int a = vntp_udp_open(), b = vntp_udp_open();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(vntp_udp_bind(a, "localhost", 0), -1); // dotted decimal only
+    EXPECT_EQ(vntp_udp_bind(a, nullptr, 0), -1);
+    uint16_t pa = 1;
+    EXPECT_EQ(vntp_udp_local_port(a, &pa), -1); // not bound yet
+    EXPECT_EQ(pa, 0);
+    ASSERT_EQ(vntp_udp_bind(a, "127.0.0.1", 0), 0);
+    ASSERT_EQ(vntp_udp_bind(b, "0.0.0.0", 0), 0);
+    ASSERT_EQ(vntp_udp_local_port(a, &pa), 0);
+    uint16_t pb = 0;
+    ASSERT_EQ(vntp_udp_local_port(b, &pb), 0);
+    EXPECT_NE(pa, 0);
+    EXPECT_EQ(vntp_udp_local_port(-1, &pa), -1);
+
+    char buf[64];
+    char ip[32];
+    uint16_t port = 0;
+    EXPECT_EQ(vntp_udp_poll_readable(b, 0), 0);
+    EXPECT_EQ(vntp_udp_recvfrom(b, buf, sizeof buf, ip, sizeof ip, &port), 0); // nothing waiting
+    EXPECT_EQ(vntp_udp_sendto(a, "127.0.0.1", pb, "hello", 5), 5);
+    EXPECT_EQ(vntp_udp_sendto(a, "not-an-ip", pb, "x", 1), -1);
+    ASSERT_EQ(vntp_udp_poll_readable(b, 2000), 1);
+    ASSERT_EQ(vntp_udp_recvfrom(b, buf, sizeof buf, ip, sizeof ip, &port), 5);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_STREQ(ip, "127.0.0.1");
+    EXPECT_EQ(port, pa);
+    EXPECT_EQ(vntp_udp_recvfrom(b, nullptr, 0, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(vntp_udp_set_nonblock(b), 0);
+
+    // a second bind to a used port fails
+    int c = vntp_udp_open();
+    EXPECT_EQ(vntp_udp_bind(c, "127.0.0.1", pa), -1);
+    vntp_udp_close(c);
+    vntp_udp_close(a);
+    vntp_udp_close(b);
+    vntp_udp_close(-1);
+}
+
+TEST(VntpPlatform, Clocks)
+{
+    int64_t m1 = vntp_plat_now_us(), w = vntp_plat_wallclock_us(), s = vntp_plat_steady_wall_us();
+    EXPECT_GT(w, 1600000000LL * 1000000);
+    EXPECT_LT(std::llabs(s - w), 1000000); // reads like the wall clock
+    EXPECT_EQ(vntp_plat_sleep_us(1000), 0);
+    EXPECT_GE(vntp_plat_now_us() - m1, 1000);
+    // the steady wall clock keeps the monotonic pace
+    int64_t s2 = vntp_plat_steady_wall_us(), m2 = vntp_plat_now_us();
+    EXPECT_LT(std::llabs((s2 - s) - (m2 - m1)), 2000);
+}
+
+TEST(VntpPlatform, ConditionDeadlinesAndTrylock)
+{
+    vntp_mutex_t *m = vntp_mutex_create();
+    vntp_cond_t *c = vntp_cond_create();
+    vntp_mutex_lock(m);
+    int64_t t0 = vntp_plat_now_us();
+    EXPECT_EQ(vntp_cond_timedwait_until(c, m, t0 - 1000), 1);
+    EXPECT_LT(vntp_plat_now_us() - t0, 100000);
+    EXPECT_EQ(vntp_cond_timedwait_until(c, m, vntp_plat_now_us() + 5000), 1);
+    EXPECT_GE(vntp_plat_now_us() - t0, 5000);
+    EXPECT_EQ(vntp_cond_timedwait_until(nullptr, m, 0), 1);
+    vntp_mutex_unlock(m);
+
+    vntp_mutex_lock(m);
+    int other = -1;
+    std::thread([&] { other = vntp_mutex_trylock(m); }).join();
+    EXPECT_EQ(other, 1);
+    vntp_mutex_unlock(m);
+    std::thread([&] {
+        other = vntp_mutex_trylock(m);
+        if (other == 0) vntp_mutex_unlock(m);
+    }).join();
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(vntp_mutex_trylock(nullptr), 0);
+    EXPECT_EQ(vntp_mutex_lock(nullptr), 0);
+
+    // a signal wakes a deadline wait early
+    bool flag = false;
+    std::thread waker([&] {
+        vntp_mutex_lock(m);
+        flag = true;
+        vntp_cond_signal(c);
+        vntp_mutex_unlock(m);
+    });
+    vntp_mutex_lock(m);
+    int woke = 0;
+    while (!flag) woke = vntp_cond_timedwait_until(c, m, vntp_plat_now_us() + 10000000) == 0;
+    vntp_mutex_unlock(m);
+    waker.join();
+    (void)woke;
+    vntp_cond_destroy(c);
+    vntp_mutex_destroy(m);
+}
+
+TEST(VntpPlatform, ThreadsTlsAtomics)
+{
+    vntp_tls_t *k = vntp_tls_create();
+    int mine = 1, theirs = 2;
+    vntp_tls_set(k, &mine);
+    void *seen_before = &mine, *seen_after = nullptr;
+    struct Ctx {
+        vntp_tls_t *k;
+        void **before, **after;
+        int *theirs;
+    } ctx{k, &seen_before, &seen_after, &theirs};
+    vntp_thread_t *t = vntp_thread_start(
+        [](void *u) -> void * {
+            auto *c = static_cast<Ctx *>(u);
+            *c->before = vntp_tls_get(c->k);
+            vntp_tls_set(c->k, c->theirs);
+            *c->after = vntp_tls_get(c->k);
+            return nullptr;
+        },
+        &ctx);
+    ASSERT_NE(t, nullptr);
+    vntp_thread_join(t);
+    EXPECT_EQ(seen_before, nullptr);
+    EXPECT_EQ(seen_after, &theirs);
+    EXPECT_EQ(vntp_tls_get(k), &mine);
+    EXPECT_EQ(vntp_tls_get(nullptr), nullptr);
+    vntp_tls_destroy(k);
+    EXPECT_EQ(vntp_thread_start(nullptr, nullptr), nullptr);
+
+    int32_t v = 0;
+    EXPECT_EQ(vntp_atomic_inc(&v), 1);
+    EXPECT_EQ(vntp_atomic_dec(&v), 0);
+    vntp_atomic_store_int(&v, 7);
+    EXPECT_EQ(vntp_atomic_load_int(&v), 7);
+}
