@@ -444,7 +444,7 @@ void UsbHidCtrl::dataHandleFunc()
         readerStopped_ = true;
         return;
     }
-    qint64 nextSendMs = nowMs();
+    qint64 nextSendUs = nowUs();
     while (running_) {
         bool idle = true;
         if (!paused_) {
@@ -491,7 +491,7 @@ void UsbHidCtrl::dataHandleFunc()
         }
         if (!running_)
             break;
-        if (!paused_ && nowMs() >= nextSendMs) {
+        if (!paused_ && nowUs() >= nextSendUs) {
             std::shared_ptr<UsbHidCmd> cmd;
             {
                 std::lock_guard<std::recursive_mutex> lock(queueMutex_);
@@ -502,7 +502,7 @@ void UsbHidCtrl::dataHandleFunc()
             }
             if (cmd) {
                 writeInternal(cmd->data, cmd->size, cmd->probe);
-                nextSendMs = nowMs() + timing_.sendIntervalMs;
+                nextSendUs = nowUs() + timing_.sendIntervalMs * 1000;
             }
         }
         if (idle)
