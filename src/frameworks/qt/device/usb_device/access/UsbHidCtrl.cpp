@@ -382,6 +382,10 @@ int UsbHidCtrl::getHealth() const
 void UsbHidCtrl::setPause(bool pause)
 {
     paused_ = pause;
+    // Pausing waits for the read thread's current pass, so that no read or send of
+    // that pass overlaps the caller's synchronous request.
+    if (pause && !isChannelThread())
+        std::lock_guard<std::mutex> pass(passMutex_);
 }
 
 bool UsbHidCtrl::getPause() const
@@ -447,6 +451,7 @@ void UsbHidCtrl::dataHandleFunc()
     qint64 nextSendUs = nowUs();
     while (running_) {
         bool idle = true;
+        std::unique_lock<std::mutex> pass(passMutex_);
         if (!paused_) {
             quint8 buffer[kReportSize] = {};
             const qint64 t0 = nowUs();
@@ -505,6 +510,7 @@ void UsbHidCtrl::dataHandleFunc()
                 nextSendUs = nowUs() + timing_.sendIntervalMs * 1000;
             }
         }
+        pass.unlock();
         if (idle)
             sleepUnless(timing_.idleSleepMs, [this] { return !running_; });
     }

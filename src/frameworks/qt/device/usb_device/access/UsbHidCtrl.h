@@ -112,6 +112,8 @@ public:
     void setFailCallback(HidFailCallback callback);
     bool isHealthy() const;
     int getHealth() const;
+    // Any thread. Pausing from another thread returns once the read thread's current
+    // pass is over.
     void setPause(bool pause);
     bool getPause() const;
     // True once the read thread has ended; such a channel refuses every push.
@@ -172,4 +174,5 @@ private:
     std::atomic<std::thread::id> heartbeatThreadId_{};
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
+    std::mutex passMutex_;   // held by the read thread for the work of one pass
 };

@@ -169,7 +169,7 @@ TEST_F(HidCtrl, ReadyGateParksThenReleasesInOrder)
     ctrl->setPause(false);
     ASSERT_TRUE(device_->waitForWrites(2, 5000));
     EXPECT_EQ(written()[1], kStatus);
-    EXPECT_TRUE(log_.contains("[HID][Ready][TX] writeRet=32, cmd=09010011"));
+    EXPECT_TRUE(vn::test::waitUntil([&] { return log_.contains("[HID][Ready][TX] writeRet=32, cmd=09010011"); }, 5000));
     EXPECT_EQ(ctrl->write(p2.data(), 2), -1);
     EXPECT_TRUE(log_.contains("HID command blocked before ready: 0204"));
 
