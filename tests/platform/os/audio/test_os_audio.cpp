@@ -13,6 +13,17 @@
 
 #include <atomic>
 
+#if defined(__SANITIZE_THREAD__)
+// libpulse is not built for the thread checker: its internal locking is invisible to it.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libpulsecommon-16.1.so\n"
+           "called_from_lib:libpulse.so.0\n"
+           "race:libpulsecommon-16.1.so\n"
+           "race:libpulse.so.0\n";
+}
+#endif
+
 TEST(AudioIdentity, UidForms)
 {
     using namespace vn::os::audio;
