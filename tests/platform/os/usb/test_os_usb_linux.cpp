@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -122,4 +123,30 @@ TEST_F(FakeSysfs, HidrawPathIdIsThePortAndInterface)
     EXPECT_EQ(vn::os::usb::usbDeviceDirOf((root_ / "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0").string()),
               (root_ / "devices/pci0000:00/0000:00:14.0/usb1/1-2").string());
     EXPECT_EQ(vn::os::usb::usbDeviceDirOf((root_ / "devices/platform/vivid.0").string()), "");
+}
+
+#if defined(__SANITIZE_THREAD__)
+// libusb is not built for the thread checker.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libusb-1.0.so.0\nrace:libusb-1.0.so.0\n";
+}
+#endif
+
+TEST(LinuxUsbBackend, HotplugStartsAndStopsWithTheRealLibrary)
+{
+    auto backend = vn::os::usb::makeLinuxUsbBackend();
+    if (backend->initLibrary() != 0)
+        GTEST_SKIP() << "libusb cannot start here";
+    std::vector<vn::os::usb::UsbBusEntry> list;
+    EXPECT_GE(backend->listBus(list), 0);
+    EXPECT_EQ(backend->errorName(-1), "LIBUSB_ERROR_IO");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(backend->startHotplug([](const vn::os::usb::UsbHotplugEvent&) {}), 0);
+    EXPECT_EQ(backend->startHotplug([](const vn::os::usb::UsbHotplugEvent&) {}), 0);  // already running
+    backend->stopHotplug();
+    backend->stopHotplug();  // harmless twice
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    backend->exitLibrary();
+    EXPECT_LT(backend->listBus(list), 0);  // library gone
 }
