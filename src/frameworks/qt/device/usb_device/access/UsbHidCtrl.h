@@ -76,7 +76,9 @@ struct UsbHidCtrlTiming {
 };
 
 // Command channel to one opened HID interface: read thread, paced send queue, ready
-// gate, heartbeat and health. Shared as std::shared_ptr; create it through create() or
+// gate, heartbeat and health. The data callback runs on the read thread (or on the
+// thread of a synchronous request) and must not wait for a thread that pauses the
+// channel; the fail callback runs on whichever thread saw the failure. Shared as std::shared_ptr; create it through create() or
 // adopt() so that the last owner letting go on one of the channel's own threads hands
 // the destruction to another thread.
 class UsbHidCtrl {
