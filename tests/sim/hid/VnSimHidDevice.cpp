@@ -1,6 +1,7 @@
 #include "VnSimHidDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 

@@ -63,6 +63,9 @@ public:
             return out;
         pa_threaded_mainloop_lock(loop_);
         ListRequest request{this, &out, false};
+        // libpulse's own locks are invisible to thread checkers: the result is also
+        // handed over under a mutex of ours.
+        { std::lock_guard<std::mutex> handover(resultMutex_); }
         pa_operation* op = pa_context_get_source_info_list(ctx_, &PulseAudioBackend::onSource, &request);
         if (op) {
             while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
@@ -70,6 +73,7 @@ public:
             pa_operation_unref(op);
         }
         pa_threaded_mainloop_unlock(loop_);
+        std::lock_guard<std::mutex> handover(resultMutex_);
         return out;
     }
 
@@ -187,6 +191,7 @@ private:
     static void onSource(pa_context*, const pa_source_info* info, int eol, void* user)
     {
         auto* request = static_cast<ListRequest*>(user);
+        std::lock_guard<std::mutex> handover(request->self->resultMutex_);
         if (eol || !info) {
             request->done = true;
             pa_threaded_mainloop_signal(request->self->loop_, 0);
@@ -213,6 +218,7 @@ private:
 
     std::string root_;
     std::mutex connectMutex_;
+    std::mutex resultMutex_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* ctx_ = nullptr;
 

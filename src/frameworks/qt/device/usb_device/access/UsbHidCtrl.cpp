@@ -382,6 +382,10 @@ int UsbHidCtrl::getHealth() const
 void UsbHidCtrl::setPause(bool pause)
 {
     paused_ = pause;
+    // Pausing waits for the read thread's current pass, so that no read or send of
+    // that pass overlaps the caller's synchronous request.
+    if (pause && !isChannelThread())
+        std::lock_guard<std::mutex> pass(passMutex_);
 }
 
 bool UsbHidCtrl::getPause() const
@@ -444,9 +448,10 @@ void UsbHidCtrl::dataHandleFunc()
         readerStopped_ = true;
         return;
     }
-    qint64 nextSendMs = nowMs();
+    qint64 nextSendUs = nowUs();
     while (running_) {
         bool idle = true;
+        std::unique_lock<std::mutex> pass(passMutex_);
         if (!paused_) {
             quint8 buffer[kReportSize] = {};
             const qint64 t0 = nowUs();
@@ -491,7 +496,7 @@ void UsbHidCtrl::dataHandleFunc()
         }
         if (!running_)
             break;
-        if (!paused_ && nowMs() >= nextSendMs) {
+        if (!paused_ && nowUs() >= nextSendUs) {
             std::shared_ptr<UsbHidCmd> cmd;
             {
                 std::lock_guard<std::recursive_mutex> lock(queueMutex_);
@@ -502,9 +507,10 @@ void UsbHidCtrl::dataHandleFunc()
             }
             if (cmd) {
                 writeInternal(cmd->data, cmd->size, cmd->probe);
-                nextSendMs = nowMs() + timing_.sendIntervalMs;
+                nextSendUs = nowUs() + timing_.sendIntervalMs * 1000;
             }
         }
+        pass.unlock();
         if (idle)
             sleepUnless(timing_.idleSleepMs, [this] { return !running_; });
     }

@@ -76,7 +76,9 @@ struct UsbHidCtrlTiming {
 };
 
 // Command channel to one opened HID interface: read thread, paced send queue, ready
-// gate, heartbeat and health. Shared as std::shared_ptr; create it through create() or
+// gate, heartbeat and health. The data callback runs on the read thread (or on the
+// thread of a synchronous request) and must not wait for a thread that pauses the
+// channel; the fail callback runs on whichever thread saw the failure. Shared as std::shared_ptr; create it through create() or
 // adopt() so that the last owner letting go on one of the channel's own threads hands
 // the destruction to another thread.
 class UsbHidCtrl {
@@ -112,6 +114,8 @@ public:
     void setFailCallback(HidFailCallback callback);
     bool isHealthy() const;
     int getHealth() const;
+    // Any thread. Pausing from another thread returns once the read thread's current
+    // pass is over.
     void setPause(bool pause);
     bool getPause() const;
     // True once the read thread has ended; such a channel refuses every push.
@@ -172,4 +176,5 @@ private:
     std::atomic<std::thread::id> heartbeatThreadId_{};
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
+    std::mutex passMutex_;   // held by the read thread for the work of one pass
 };
