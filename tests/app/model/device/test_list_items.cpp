@@ -65,3 +65,19 @@ TEST(ComboxListTest, SelectionRules)
     list.append(nullptr);
     EXPECT_TRUE(list.list().isEmpty());
 }
+
+#include "ColorGradingFilter.h"
+
+#include <QMetaEnum>
+
+TEST(ColorGradingFilterTest, EnumeratorsAreVisibleToTheMetaObject)
+{
+    const QMetaEnum e = QMetaEnum::fromType<ColorGrading::Filter>();
+    ASSERT_TRUE(e.isValid());
+    EXPECT_EQ(e.keyCount(), 6);
+    const char* names[] = {"Origin", "Posi", "Nega", "JFilm", "Bleach", "Mono"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(e.keyToValue(names[i]), i);
+    }
+    EXPECT_STREQ(ColorGrading::staticMetaObject.className(), "ColorGrading");
+}
