@@ -186,6 +186,17 @@ TEST_F(DeviceTablesTest, MappedDevicesAnswerAsTheirTemplate)
     EXPECT_EQ(ImageSourceLoader::getFilterType(T(0x1234)), T(0x1234));
 }
 
+TEST_F(DeviceTablesTest, BuiltInPidMappedOntoAnotherModelAnswersAsTheTemplate)
+{
+    mapDevices(R"({"devices":[{"pid":"0x00C0","templatePid":"0x0116"}]})");
+    auto* c = DeviceCapabilityConfig::Instance();
+    EXPECT_EQ(c->getCapabilities(T(0x00C0)), c->getCapabilities(T(0x0116)));
+    EXPECT_EQ(VideoDeviceInfo::generateDeviceName(T(0x00C0)), QStringLiteral("DRAVIK Pro"));
+    EXPECT_EQ(DeviceCtrlConfigHelper::Instance()->getDefaultFocusMode(T(0x00C0)), FocusMode(1));
+    // Its own supported row and upgrade row stay.
+    EXPECT_EQ(SupportDeviceConfig::getUpgradeFileCount(T(0x00C0)), 7);
+}
+
 TEST(ImageSourceLoaderTest, ModelQuirks)
 {
     EXPECT_EQ(ImageSourceLoader::getFilterType(T(0x0116)), T(0x0116));
