@@ -487,3 +487,20 @@ TEST(VnDeviceSettingTest, Defaults)
     EXPECT_TRUE(scene.deviceList.isEmpty());
     EXPECT_TRUE(scene.slotLocks.isEmpty());
 }
+
+TEST(FirmwareConfigTest, CombinedVersionModulesPerModel)
+{
+    auto ints = [](const QList<FirmwareModule>& l) {
+        QList<int> out;
+        for (FirmwareModule m : l) {
+            out.append(int(m));
+        }
+        return out;
+    };
+    EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(T(0x0118))), (QList<int>{0, 2, 3}));
+    EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(T(0x00C6))), (QList<int>{0, 2}));
+    EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(T(0x00DB))), (QList<int>{2}));
+    EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(T(0x0126))), (QList<int>{1, 2, 3, 4, 6}));
+    EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(T(0x00E6))), (QList<int>{0}));
+    EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(kUnknownDeviceType)), (QList<int>{0}));
+}

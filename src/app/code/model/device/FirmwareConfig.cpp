@@ -1,5 +1,7 @@
 #include "FirmwareConfig.h"
 
+#include "BackdoorDeviceConfig.h"
+
 #include <QVersionNumber>
 
 const QMap<qint32, QString>& FirmwareConfig::moduleKeys()
@@ -94,5 +96,28 @@ void FirmwareConfig::fromJson(const QJsonObject& o)
     }
     if (o.contains(QLatin1String("majorVer"))) {
         majorVer_ = o.value(QLatin1String("majorVer")).toString();
+    }
+}
+
+QList<FirmwareModule> FirmwareConfig::combinedVersionModules(DeviceType type)
+{
+    auto modules = [](std::initializer_list<int> list) {
+        QList<FirmwareModule> out;
+        for (int m : list) {
+            out.append(FirmwareModule(m));
+        }
+        return out;
+    };
+    switch (quint32(BackdoorDeviceConfig::resolveTemplate(type))) {
+    case 0x00C0: case 0x0102: case 0x0116: case 0x0118:
+        return modules({0, 2, 3});
+    case 0x00C6: case 0x00C7: case 0x00C8:
+        return modules({0, 2});
+    case 0x00DB:
+        return modules({2});
+    case 0x00DD: case 0x0126:
+        return modules({1, 2, 3, 4, 6});
+    default:
+        return modules({0});
     }
 }

@@ -32,7 +32,12 @@ public:
     void setMajorVer(const QString& v) { majorVer_ = v; }
 
     // Combined version over the listed modules (or every module but 7 and 8).
+    // The type plays no part.
     QString generateAllVersions(DeviceType type, const QList<FirmwareModule>& modules) const;
+
+    // Modules whose versions make up a model's combined version (module 7);
+    // mapped product ids answer as their template.
+    static QList<FirmwareModule> combinedVersionModules(DeviceType type);
 
     bool isAiFirmwareAtLeast(int major, int minor, int patch) const;
     bool supportsObjectTrackingTargetId() const { return isAiFirmwareAtLeast(1, 1, 1); }
