@@ -504,3 +504,29 @@ TEST(FirmwareConfigTest, CombinedVersionModulesPerModel)
     EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(T(0x00E6))), (QList<int>{0}));
     EXPECT_EQ(ints(FirmwareConfig::combinedVersionModules(kUnknownDeviceType)), (QList<int>{0}));
 }
+
+TEST(WirelessNetworkInfoTest, FromStationInfo)
+{
+    QByteArray sta(43, '\0');
+    sta[1] = char(190);
+    const char mac[] = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
+    sta.replace(4, 6, QByteArray(mac, 6));
+    sta[10] = 6;
+    sta.replace(11, 6, QByteArray("office"));
+    const WirelessNetworkInfo w = WirelessNetworkInfo::fromStationInfo(sta);
+    EXPECT_EQ(w.ssid(), QStringLiteral("office"));
+    EXPECT_EQ(w.macAddress(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+    EXPECT_EQ(w.ssidLen(), 6);
+    EXPECT_EQ(w.signalStrength(), 190);
+    EXPECT_EQ(int(w.signalStrengthLevel()), 2);
+    EXPECT_TRUE(w.isConnected());
+    EXPECT_FALSE(w.isEncrypted());
+    EXPECT_TRUE(w.bssid().isEmpty());
+
+    // A length byte beyond 32 or beyond the buffer reads only what is there.
+    QByteArray hostile = sta.left(20);
+    hostile[10] = char(200);
+    const WirelessNetworkInfo h = WirelessNetworkInfo::fromStationInfo(hostile);
+    EXPECT_EQ(h.ssidLen(), 9);
+    EXPECT_EQ(WirelessNetworkInfo::fromStationInfo(QByteArray()).ssidLen(), 0);
+}

@@ -1,5 +1,7 @@
 #include "WirelessNetworkInfo.h"
 
+#include <QDebug>
+
 void WirelessNetworkInfo::setSignalStrength(int strength)
 {
     signalStrength_ = strength;
@@ -101,4 +103,22 @@ void WirelessNetworkInfo::fromJson(const QJsonObject& o)
     if (len.isDouble()) {
         ssidLen_ = static_cast<quint8>(len.toInt() & 0xFF);
     }
+}
+
+WirelessNetworkInfo WirelessNetworkInfo::fromStationInfo(const QByteArray& staInfo)
+{
+    auto byteAt = [&staInfo](int i) -> quint8 { return i < staInfo.size() ? quint8(staInfo[i]) : 0; };
+    WirelessNetworkInfo info;
+    const int reported = byteAt(10);
+    const int available = qMax(0, int(staInfo.size()) - 11);
+    const int len = qMin(qMin(reported, 32), available);
+    const QString ssid = QString::fromUtf8(staInfo.constData() + qMin(11, int(staInfo.size())), len);
+    info.setSsid(ssid);
+    info.setMacAddress(QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", byteAt(4), byteAt(5), byteAt(6),
+                                         byteAt(7), byteAt(8), byteAt(9)));
+    info.setSsidLen(static_cast<quint8>(len));
+    info.setSignalStrength(byteAt(1));
+    info.setIsConnected(true);
+    qInfo().noquote() << "wirelessConfigToSSIDString:" << ssid;
+    return info;
 }

@@ -36,6 +36,12 @@ public:
     QJsonObject toJson() const;
     void fromJson(const QJsonObject& object);
 
+    // The network a camera is on, from its station information laid out as
+    // the HID reply gives it: byte 1 signal strength (0 to 255), bytes 4 to 9
+    // the MAC, byte 10 the SSID length, the SSID (UTF-8) from byte 11. The
+    // length is limited to 32 and to the bytes present.
+    static WirelessNetworkInfo fromStationInfo(const QByteArray& staInfo);
+
     bool operator==(const WirelessNetworkInfo&) const = default;
 
 private:
