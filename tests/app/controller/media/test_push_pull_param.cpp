@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-enum VideoResolution : quint8 {};
-enum VideoFps : quint8 {};
-
 TEST(PushPullParamTest, NamesAndSizes)
 {
     const PushPullParam hd(1920, 1080, 30, 0, 0, 0);
@@ -22,12 +19,12 @@ TEST(PushPullParamTest, NamesAndSizes)
     EXPECT_EQ(PushPullParam::resolutionTranslation(QStringLiteral("1080p")), (std::pair<int, int>(1920, 1080)));
     EXPECT_EQ(PushPullParam::resolutionTranslation(QStringLiteral("960P")), (std::pair<int, int>(1820, 960)));
     EXPECT_EQ(PushPullParam::resolutionTranslation2QSize(QStringLiteral("600P")), QSize(800, 600));
-    EXPECT_EQ(PushPullParam::resolutionTranslation(VideoResolution(4)), (std::pair<int, int>(864, 486)));
-    EXPECT_EQ(PushPullParam::resolutionTranslation(VideoResolution(0)), (std::pair<int, int>(3840, 2160)));
-    EXPECT_EQ(PushPullParam::resolutionTranslation(VideoResolution(6)), (std::pair<int, int>(0, 0)));
-    EXPECT_EQ(PushPullParam::fpsTranslation(VideoFps(25)), 30);
-    EXPECT_EQ(PushPullParam::fpsTranslation(VideoFps(30)), 30);
-    EXPECT_EQ(PushPullParam::fpsTranslation(VideoFps(60)), 60);
+    EXPECT_EQ(PushPullParam::resolutionTranslation(static_cast<VideoResolution>(4)), (std::pair<int, int>(864, 486)));
+    EXPECT_EQ(PushPullParam::resolutionTranslation(static_cast<VideoResolution>(0)), (std::pair<int, int>(3840, 2160)));
+    EXPECT_EQ(PushPullParam::resolutionTranslation(static_cast<VideoResolution>(6)), (std::pair<int, int>(0, 0)));
+    EXPECT_EQ(PushPullParam::fpsTranslation(static_cast<VideoFps>(25)), 30);
+    EXPECT_EQ(PushPullParam::fpsTranslation(static_cast<VideoFps>(30)), 30);
+    EXPECT_EQ(PushPullParam::fpsTranslation(static_cast<VideoFps>(60)), 60);
     EXPECT_TRUE(hd.is16_9Resolution());
     EXPECT_FALSE(PushPullParam(1820, 960, 30, 0, 0, 0).is16_9Resolution());
     EXPECT_FALSE(odd.is16_9Resolution());
