@@ -222,3 +222,11 @@ TEST_F(BackdoorTest, ChainedTemplateResolvesOneStepOnly)
     EXPECT_EQ(BackdoorDeviceConfig::resolveTemplate(T(0x1235)), T(0x1234));
     EXPECT_EQ(SupportDeviceConfig::getUpgradeFileCount(T(0x1235)), 7);
 }
+
+TEST_F(BackdoorTest, NoRecognisedModelStaysUnknownEvenWhenMapped)
+{
+    writeFile(R"({"devices":[{"pid":"0xFFFF","templatePid":"0x00C0"}]})");
+    SupportDeviceConfig::applyBackdoorDevices();
+    EXPECT_EQ(SupportDeviceConfig::getSupportDevices().size(), 94);
+    EXPECT_TRUE(SupportDeviceConfig::isUnknownDeviceType(kUnknownDeviceType));
+}

@@ -79,6 +79,18 @@ TEST_F(TablesTest, UpgradeTableMatchesPublishedRows)
         // Every upgradable model is a supported row.
         EXPECT_TRUE(supported.contains(UsbSupportDevice{0x328F, quint16(t.productId), 0, 0, 0, 0})) << i;
     }
+    // Upgradable rows without an upgrade entry: the five boot-mode rows and 0x00C6.
+    QSet<quint16> upgradeIds;
+    for (const auto& t : table) {
+        upgradeIds.insert(quint16(t.productId));
+    }
+    QSet<quint16> without;
+    for (const auto& r : ref) {
+        if ((r.flags & SUPPORT_UPGRADE) && !upgradeIds.contains(r.productId)) {
+            without.insert(r.productId);
+        }
+    }
+    EXPECT_EQ(without, (QSet<quint16>{0x1760, 0x7609, 0x7629, 0xC762, 0x6377, 0x00C6}));
 }
 
 TEST_F(TablesTest, TestServerPathRule)

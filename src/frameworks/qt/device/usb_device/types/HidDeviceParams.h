@@ -137,3 +137,7 @@ enum class GestureType : quint8 {
     Palm = 2,
     Yes = 3,
 };
+
+// Small one-byte number used as a selector or level (sub-device, preset slot,
+// Wi-Fi signal level).
+enum class Order : quint8 {};

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small value types of device control held by the device records.
+
+#include <QtGlobal>
+
+// Preset light colour, 0 to 11; 255 names no colour.
+enum class LightColor : quint8 {
+    None = 255,
+};
+
+// HDMI output orientation.
+enum class HdmiVideoDir : quint8 {
+    Auto = 0,
+    Rotate0 = 1,
+    Rotate90 = 2,
+    Rotate180 = 3,
+    Rotate270 = 4,
+};
+
+// Orientation of the USB video stream.
+enum class UvcVideoDir : quint8 {
+    Portrait = 0,
+    Landscape = 1,
+};
+
+// Function of a single click of the power key.
+enum class SingleClickFunType : quint32 {
+    None = 0,
+    StartSdRecording = 1,
+    ShowWifiSignalInfo = 2,
+};

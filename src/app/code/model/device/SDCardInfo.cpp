@@ -1,0 +1,167 @@
+#include "SDCardInfo.h"
+
+#include <QDateTime>
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace {
+
+std::function<qint64()>& nowProvider()
+{
+    static std::function<qint64()> now;
+    return now;
+}
+
+qint64 nowSecs()
+{
+    const auto& now = nowProvider();
+    return now ? now() : QDateTime::currentSecsSinceEpoch();
+}
+
+}  // namespace
+
+QString sdBytesToGbString(qint64 bytes)
+{
+    // Divided by 1024^3, rounded half away from zero to two decimals.
+    if (bytes < 0) {
+        qWarning().noquote() << QStringLiteral("[TypeConversion] 负数字节数");
+        return QStringLiteral("0 GB");
+    }
+    const long double gb = static_cast<long double>(bytes) / (1024.0L * 1024.0L * 1024.0L);
+    const long double rounded = std::round(gb * 100.0L) / 100.0L;
+    return QString::number(static_cast<double>(rounded), 'f', 2) + QStringLiteral(" GB");
+}
+
+QString sdRecordTimeString(int seconds)
+{
+    const int h = seconds / 3600;
+    const int m = (seconds % 3600) / 60;
+    const int s = seconds % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+quint8 SDCardInfo::spacePercent() const
+{
+    if (totalSpace == 0) {
+        return 0;
+    }
+    const double pct = static_cast<double>(usedSpace) / static_cast<double>(totalSpace) * 100.0;
+    return static_cast<quint8>(static_cast<qint64>(std::trunc(pct)) & 0xFF);
+}
+
+QJsonObject SDCardInfo::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("totalSpace"), totalSpace);
+    o.insert(QStringLiteral("totalSpaceStr"), sdBytesToGbString(totalSpace));
+    o.insert(QStringLiteral("usedSpace"), usedSpace);
+    o.insert(QStringLiteral("usedSpaceStr"), sdBytesToGbString(usedSpace));
+    o.insert(QStringLiteral("isMounted"), isMounted);
+    o.insert(QStringLiteral("spacePercent"), int(spacePercent()));
+    return o;
+}
+
+// Never read back from JSON.
+bool SDCardInfo::fromJson(const QJsonObject&) { return true; }
+
+SDCardRecordInfo::SDCardRecordInfo(QObject* parent) : QObject(parent) {}
+
+SDCardRecordInfo::SDCardRecordInfo(const SDCardRecordInfo& other) : QObject(nullptr) { copyFrom(other); }
+
+SDCardRecordInfo& SDCardRecordInfo::operator=(const SDCardRecordInfo& other)
+{
+    if (this != &other) {
+        copyFrom(other);
+    }
+    return *this;
+}
+
+void SDCardRecordInfo::copyFrom(const SDCardRecordInfo& o)
+{
+    sdRecordResolution_ = o.sdRecordResolution_;
+    sdRecordFps_ = o.sdRecordFps_;
+    sdRecordVideoFormat_ = o.sdRecordVideoFormat_;
+    sdRecordVideoBitrate_ = o.sdRecordVideoBitrate_;
+    sdRecordAudioFormat_ = o.sdRecordAudioFormat_;
+    sdRecordAudioBitrate_ = o.sdRecordAudioBitrate_;
+    sdRecordAudioChannel_ = o.sdRecordAudioChannel_;
+    sdRecordSegDuration_ = o.sdRecordSegDuration_;
+    recordTime_ = o.recordTime_;
+    lastRecordTime_ = o.lastRecordTime_;
+    totalRecordTime_ = o.totalRecordTime_;
+    recordTimeStr_ = o.recordTimeStr_;
+    sdRecordSta_ = o.sdRecordSta_;
+}
+
+void SDCardRecordInfo::setNowProvider(std::function<qint64()> now) { nowProvider() = std::move(now); }
+
+#define VN_SETTER(Name, field, Type)             \
+    void SDCardRecordInfo::set##Name(Type v)     \
+    {                                            \
+        if (field##_ == v) {                     \
+            return;                              \
+        }                                        \
+        field##_ = v;                            \
+        emit field##Changed(field##_);           \
+    }
+
+VN_SETTER(SdRecordResolution, sdRecordResolution, const std::optional<VideoResolution>&)
+VN_SETTER(SdRecordFps, sdRecordFps, const std::optional<VideoFps>&)
+VN_SETTER(SdRecordVideoFormat, sdRecordVideoFormat, const std::optional<VideoFormat>&)
+VN_SETTER(SdRecordVideoBitrate, sdRecordVideoBitrate, int)
+VN_SETTER(SdRecordAudioFormat, sdRecordAudioFormat, const std::optional<AudioFormat>&)
+VN_SETTER(SdRecordAudioBitrate, sdRecordAudioBitrate, int)
+VN_SETTER(SdRecordAudioChannel, sdRecordAudioChannel, int)
+VN_SETTER(SdRecordSegDuration, sdRecordSegDuration, quint16)
+VN_SETTER(RecordTime, recordTime, int)
+VN_SETTER(LastRecordTime, lastRecordTime, int)
+VN_SETTER(TotalRecordTime, totalRecordTime, int)
+VN_SETTER(RecordTimeStr, recordTimeStr, const QString&)
+
+#undef VN_SETTER
+
+void SDCardRecordInfo::setSdRecordSta(const RecordSta& sta)
+{
+    if (sta == sdRecordSta_) {
+        return;
+    }
+    sdRecordSta_ = sta;
+    if (sta == RecordSta::Recording) {
+        lastRecordTime_ = static_cast<int>(nowSecs());
+    } else {
+        totalRecordTime_ = 0;
+    }
+}
+
+void SDCardRecordInfo::updateRecordingTime()
+{
+    if (sdRecordSta_ != RecordSta::Recording) {
+        return;
+    }
+    const int now = static_cast<int>(nowSecs());
+    totalRecordTime_ += now - lastRecordTime_;
+    lastRecordTime_ = now;
+}
+
+QJsonObject SDCardRecordInfo::toJson() const
+{
+    QJsonObject o;
+    if (sdRecordResolution_) {
+        o.insert(QStringLiteral("sdRecordResolution"), int(*sdRecordResolution_));
+    }
+    if (sdRecordFps_) {
+        o.insert(QStringLiteral("sdRecordFps"), int(*sdRecordFps_));
+    }
+    o.insert(QStringLiteral("sdRecordSegDuration"), int(sdRecordSegDuration_));
+    o.insert(QStringLiteral("sdRecordSta"), int(sdRecordSta_));
+    o.insert(QStringLiteral("recordTimeStr"), sdRecordTimeString(totalRecordTime_));
+    return o;
+}
+
+// Never read back from JSON.
+bool SDCardRecordInfo::fromJson(const QJsonObject&) { return true; }
