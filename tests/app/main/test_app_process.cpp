@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,8 +50,13 @@ protected:
     {
         QStringList out;
         QDirIterator it(home_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << it.next();
+        // The running copy keeps filling the shader and QML caches of its renderer.
+        static const QRegularExpression renderCaches(R"(/\.cache/(mesa_shader_cache|qtshadercache[^/]*|[^/]+/qmlcache)(/|$))");
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (!renderCaches.match(p).hasMatch())
+                out << p;
+        }
         out.sort();
         return out;
     }
@@ -100,7 +106,7 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 255);
     EXPECT_TRUE(second->readAll().isEmpty());
-    EXPECT_EQ(tree(), before);
+    EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
 
     // After SIGKILL of the first, a new copy starts.
     ::kill(pid_t(first->processId()), SIGKILL);
