@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -31,6 +32,7 @@ Q_LOGGING_CATEGORY(lcMainAv, "av")
 namespace {
 
 int g_signalFds[2] = {-1, -1};
+QPointer<QQuickWindow> g_mainWindow;
 
 void onTerminationSignal(int)
 {
@@ -39,18 +41,25 @@ void onTerminationSignal(int)
 }
 
 // SIGTERM and SIGINT close the main window, so they take the normal shutdown path.
-void installTerminationHandler(QQuickWindow* window)
+// The signal is served by the event loop, so one that arrives during start-up waits
+// until the window exists.
+void installTerminationHandler(QObject* context)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) {
         qWarning() << "[main] no termination handler: socketpair failed";
         return;
     }
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
         char b = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &b, 1);
-        qInfo() << "[main] termination signal: closing main window";
-        window->close();
+        if (g_mainWindow) {
+            qInfo() << "[main] termination signal: closing main window";
+            g_mainWindow->close();
+        } else {
+            qInfo() << "[main] termination signal: quit";
+            QCoreApplication::quit();
+        }
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
@@ -87,6 +96,7 @@ int main(int argc, char** argv)
 
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    installTerminationHandler(app.get());
 
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
@@ -148,7 +158,7 @@ int main(int argc, char** argv)
         QCoreApplication::quit();
     });
 
-    installTerminationHandler(window);
+    g_mainWindow = window;
     window->show();
 
     QObject::connect(

@@ -1,0 +1,139 @@
+// Runs the program itself (under Xvfb) in a private home and a private IPC
+// namespace folder, checks the single-instance rule and the shutdown path.
+#include "VnTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <signal.h>
+
+#ifndef VN_APP_BINARY
+#error "VN_APP_BINARY names the program under test"
+#endif
+
+namespace {
+
+class AppProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        env_ = QProcessEnvironment::systemEnvironment();
+        // The guard's IPC keys are derived from files in the temporary folder:
+        // a private one keeps this test apart from any other running copy.
+        env_.insert("TMPDIR", tmp_.path());
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.configHome());
+        env_.insert("XDG_DATA_HOME", home_.dataHome());
+        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
+        env_.insert("XDG_STATE_HOME", home_.stateHome());
+        logDir_ = home_.stateHome() + "/VANTREL STUDIO/Logs";
+    }
+
+    std::unique_ptr<QProcess> start()
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env_);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(VN_APP_BINARY, {});
+        return p;
+    }
+
+    QStringList tree() const
+    {
+        QStringList out;
+        QDirIterator it(home_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        // The running copy keeps filling the shader and QML caches of its renderer.
+        static const QRegularExpression renderCaches(R"(/\.cache/(mesa_shader_cache|qtshadercache[^/]*|[^/]+/qmlcache)(/|$))");
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (!renderCaches.match(p).hasMatch())
+                out << p;
+        }
+        out.sort();
+        return out;
+    }
+
+    QStringList volumes() const
+    {
+        return QDir(logDir_).entryList({"VNSTUDIO_*.log"}, QDir::Files, QDir::Name);
+    }
+
+    QString volumeText(const QString& name) const
+    {
+        QFile f(logDir_ + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    bool waitForShown(QProcess& p)
+    {
+        // The window is shown right after the "App version:" line; the guard was taken first.
+        QByteArray out;
+        return vn::test::waitUntil(
+            [&] {
+                out += p.readAll();
+                return out.contains("App version:") || p.state() == QProcess::NotRunning;
+            },
+            20000) &&
+               p.state() == QProcess::Running;
+    }
+
+    QTemporaryDir tmp_;
+    vn::test::PrivateHome home_;
+    QProcessEnvironment env_;
+    QString logDir_;
+};
+
+}  // namespace
+
+TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
+{
+    auto first = start();
+    ASSERT_TRUE(waitForShown(*first)) << first->readAll().toStdString();
+    ASSERT_EQ(volumes().size(), 1);
+
+    // A second copy returns -1 at once and creates nothing.
+    const QStringList before = tree();
+    auto second = start();
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 255);
+    EXPECT_TRUE(second->readAll().isEmpty());
+    EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
+
+    // After SIGKILL of the first, a new copy starts.
+    ::kill(pid_t(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(10000));
+    auto third = start();
+    ASSERT_TRUE(waitForShown(*third)) << third->readAll().toStdString();
+    ASSERT_EQ(volumes().size(), 2);
+
+    // SIGTERM takes the normal shutdown path and ends with status 0.
+    ::kill(pid_t(third->processId()), SIGTERM);
+    ASSERT_TRUE(third->waitForFinished(15000));
+    EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(third->exitCode(), 0);
+    const QString log = volumeText(volumes().last());
+    const QStringList order = {"] [main] mainWindow closing: call app.quit()\n", "] APP aboutToQuit\n",
+                               "] OBS_DEV exit start 0\n", "] OBS_DEV exit end 0\n", "] APP exit 0\n"};
+    int pos = 0;
+    for (const QString& l : order) {
+        const int at = log.indexOf(l, pos);
+        EXPECT_GE(at, 0) << l.toStdString() << log.right(1500).toStdString();
+        if (at >= 0)
+            pos = at;
+    }
+    EXPECT_TRUE(log.contains("] av模块 专用日志\n"));
+    EXPECT_TRUE(log.contains("[I][av]["));
+    EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
+    // The start-up folders exist.
+    for (const QString& d : {home_.dataHome() + "/VANTREL STUDIO", home_.cacheHome() + "/VANTREL STUDIO"})
+        EXPECT_TRUE(QFileInfo(d).isDir()) << d.toStdString();
+}
