@@ -24,6 +24,8 @@ int general_quad_perspective_task_mmap_update(merge_remap_task_s *task, int src_
 /* fov and pitch in degrees. */
 int pitch_quad_perspective_task_mmap_update(merge_remap_task_s *task, int src_width, int src_height,
                                             int out_width, int out_height, float fov, float pitch);
+/* The source quad of the pitch correction (the desk trapezoid, bottom corners first). */
+int get_pitch_correction_quad(int src_width, int src_height, float fov, float pitch, pointf_s out[4]);
 int quadrilateral_perspective_area_correct(const pointf_s *src_quad, int out_width, int out_height, int src_width,
                                            int src_height, int flip, float ratio, int mode,
                                            remap_window_s *window, pointf_s *quad_out);

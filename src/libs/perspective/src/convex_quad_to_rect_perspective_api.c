@@ -119,6 +119,27 @@ static pitch_terms pitch_compute(int w, int h, float fov_deg, float pitch_deg)
     return t;
 }
 
+int get_pitch_correction_quad(int src_width, int src_height, float fov, float pitch, pointf_s out[4])
+{
+    if (!out) {
+        VN_PSP_ERR("[%s][%s:%s:%d] null pointer\n");
+        return -1;
+    }
+    int W = src_width, H = src_height;
+    pitch_terms t = pitch_compute(W, H, fov, pitch);
+    float dx = (float)(t.r * sin(t.a2) * H);
+    /* the bottom corners first: the desk comes out turned by 180 degrees */
+    out[0].x = (float)(W - 2);
+    out[0].y = (float)(H - 2);
+    out[1].x = 0.0f;
+    out[1].y = (float)(H - 2);
+    out[2].x = ((float)W - dx) * 0.5f;
+    out[2].y = (float)H - t.dy;
+    out[3].x = ((float)W + dx) * 0.5f;
+    out[3].y = (float)H - t.dy;
+    return 0;
+}
+
 int pitch_quad_perspective_task_mmap_update(merge_remap_task_s *task, int src_width, int src_height,
                                             int out_width, int out_height, float fov, float pitch)
 {
@@ -126,15 +147,8 @@ int pitch_quad_perspective_task_mmap_update(merge_remap_task_s *task, int src_wi
         VN_PSP_ERR("[%s][%s:%s:%d] input param error\n");
         return -1;
     }
-    int W = src_width, H = src_height;
-    pitch_terms t = pitch_compute(W, H, fov, pitch);
-    float dx = (float)(t.r * sin(t.a2) * H);
-    pointf_s q[4] = {
-        {(float)(W - 2), (float)(H - 2)},
-        {0.0f, (float)(H - 2)},
-        {((float)W - dx) * 0.5f, (float)H - t.dy},
-        {((float)W + dx) * 0.5f, (float)H - t.dy},
-    };
+    pointf_s q[4];
+    get_pitch_correction_quad(src_width, src_height, fov, pitch, q);
     if (is_quadrilateral_convex(q) == 0) {
         VN_PSP_ERR("[%s][%s:%s:%d] quad not convex error\n");
         return -2;
