@@ -146,7 +146,7 @@ TEST(ScaleCrop, I420ToYuyvMapRect)
 
 TEST(ScaleCrop, Errors)
 {
-    std::vector<uint8_t> src(2 * 64 * 36), dst(2 * 64 * 36, 0x55);
+    std::vector<uint8_t> src(3 * 64 * 36), dst(3 * 64 * 36, 0x55);
     struct Case {
         crect_s crop;
         int sw, sh, dw, dh;
