@@ -41,8 +41,9 @@ static inline void split(float s, int size, int *n, int *f)
         s = 0.0f;
     if (s > (float)(size - 1))
         s = (float)(size - 1);
-    int N = (int)floorf(s);
-    int fr = (int)lroundf((s - (float)N) * 8.0f);
+    /* s >= 0 here: truncation is floor, and +0.5 in double rounds halves away from zero */
+    int N = (int)s;
+    int fr = (int)((double)((s - (float)N) * 8.0f) + 0.5);
     if (fr == 8) {
         fr = 0;
         ++N;
