@@ -259,3 +259,31 @@ TEST(PerspectiveLib, Version)
 }
 
 } // namespace
+
+namespace {
+
+// The video-effect use: an I420 task with mode 0 and fill 0x101010 paints the bars
+// (Y 15: the full-range sum truncates just below 16).
+TEST(GeneralUpdate, BarsAreFilledAroundTheWindow)
+{
+    const int W = 320, H = 180;
+    Task task(W, H, 0, 0);
+    point_s quad[4] = {{50, 40}, {130, 40}, {130, 100}, {50, 100}};  // 4:3 into 16:9
+    ASSERT_EQ(general_quad_perspective_task_mmap_update(task.t, W, H, W, H, quad, -1.0f, 0), 0);
+    const remap_window_s &w = task.t->window;
+    EXPECT_EQ(w.x, 40);
+    std::vector<uint8_t> src(W * H * 3 / 2, 200), out(W * H * 3 / 2, 0);
+    image_planes_s d{out.data(), nullptr, nullptr}, s{src.data(), nullptr, nullptr};
+    ASSERT_EQ(merge_remap_image_task_run(task.t, d, s), 0);
+    for (int i = 0; i < H; ++i)
+        for (int j = 0; j < W; ++j)
+            ASSERT_EQ(out[i * W + j], (j >= w.x && j < w.x + w.width) ? 200 : 15) << j << "," << i;
+    for (int i = 0; i < H / 2; ++i)
+        for (int j = 0; j < W / 2; ++j) {
+            bool in = j >= w.x / 2 && j < (w.x + w.width) / 2;
+            ASSERT_EQ(out[W * H + i * (W / 2) + j], in ? 200 : 128);
+            ASSERT_EQ(out[W * H * 5 / 4 + i * (W / 2) + j], in ? 200 : 128);
+        }
+}
+
+} // namespace
