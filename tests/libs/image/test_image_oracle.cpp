@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <libyuv.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bgr_to_yuv.h"
@@ -17,6 +18,9 @@ using vn::imgtest::noise;
 using vn::imgtest::smoothPlane;
 
 namespace {
+
+// OpenCV's worker threads are not instrumented: keep the oracle on the test's thread.
+const int kSingleThreaded = (cv::setNumThreads(0), 0);
 
 int maxDiff(const uint8_t *a, const uint8_t *b, size_t n, size_t stride_a = 1, size_t stride_b = 1)
 {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "../image/image_test_util.h"
@@ -11,6 +12,9 @@
 #include "perspective_merge_map_producor.h"
 
 namespace {
+
+// OpenCV's worker threads are not instrumented: keep the oracle on the test's thread.
+const int kSingleThreaded = (cv::setNumThreads(0), 0);
 
 struct QuadCase {
     pointf_s q[4];
