@@ -1,0 +1,352 @@
+#include "isp_scaler_yuv.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#define VN_LOG_FILE "isp_scaler_yuv"
+#include "../image_log.h"
+
+/* One axis of the bilinear tables: source index and the weights of it and of the next. */
+typedef struct {
+    int32_t *idx;
+    uint8_t *w0;
+    uint8_t *w1;
+    int n;
+} axis_tab;
+
+static int tab_alloc(axis_tab *t, int n)
+{
+    t->n = n > 0 ? n : 0;
+    size_t m = (size_t)t->n + 1;
+    t->idx = malloc(m * sizeof(int32_t));
+    t->w0 = malloc(m);
+    t->w1 = malloc(m);
+    return t->idx && t->w0 && t->w1;
+}
+
+static void tab_free(axis_tab *t)
+{
+    free(t->idx);
+    free(t->w0);
+    free(t->w1);
+}
+
+static float axis_step(int length, int dst_length)
+{
+    return dst_length > 1 ? (float)(length - 1) / (float)(dst_length - 1) : 0.0f;
+}
+
+/* Positions i*step + origin; limit is the last source index that may be read. */
+static void tab_fill(axis_tab *t, float step, int origin, int limit)
+{
+    for (int i = 0; i < t->n; ++i) {
+        float p = (float)i * step + (float)origin;
+        int q = (int)p;
+        int f = (int)lroundf((p - (float)q) * 16.0f);
+        int idx, w1;
+        if (f >= 16) {
+            idx = q + 1;
+            w1 = 0;
+        } else {
+            idx = q;
+            w1 = f;
+        }
+        /* never read past the source: float error or an upscale must not reach beyond it */
+        if (idx < 0) {
+            idx = 0;
+            w1 = 0;
+        }
+        if (idx >= limit) {
+            idx = limit;
+            w1 = 0;
+        }
+        t->idx[i] = idx;
+        t->w0[i] = (uint8_t)(16 - w1);
+        t->w1[i] = (uint8_t)w1;
+    }
+}
+
+static int nearest_index(int i, float step, int origin, int limit)
+{
+    long v = lroundf((float)i * step + (float)origin);
+    if (v < 0) v = 0;
+    if (v > limit) v = limit;
+    return (int)v;
+}
+
+/* Bilinear samples of one channel; steps are the byte distances between samples. */
+static void bilinear(const uint8_t *src, size_t src_stride, int src_step, uint8_t *dst, size_t dst_stride,
+                     int dst_step, const axis_tab *cols, const axis_tab *rows)
+{
+    for (int r = 0; r < rows->n; ++r) {
+        const uint8_t *s0 = src + (size_t)rows->idx[r] * src_stride;
+        const uint8_t *s1 = s0 + src_stride;
+        unsigned wt = rows->w0[r], wb = rows->w1[r];
+        uint8_t *d = dst + (size_t)r * dst_stride;
+        for (int j = 0; j < cols->n; ++j) {
+            size_t c = (size_t)cols->idx[j] * (size_t)src_step;
+            unsigned wl = cols->w0[j], wr = cols->w1[j];
+            unsigned top = wl * s0[c], v;
+            if (wr)
+                top += wr * s0[c + (size_t)src_step];
+            v = wt * top;
+            if (wb) {
+                unsigned bot = wl * s1[c];
+                if (wr)
+                    bot += wr * s1[c + (size_t)src_step];
+                v += wb * bot;
+            }
+            d[(size_t)j * (size_t)dst_step] = (uint8_t)(v >> 8);
+        }
+    }
+}
+
+/* Validation shared by the members, in the documented order. */
+static int check_args(const char *func, int line, const void *src, const void *dst, int sw, int sh, int dw, int dh)
+{
+    if (!src || !dst) {
+        printf("[%s][%s:%s:%d] img ptr null\n", VN_IMG_TAG, VN_LOG_FILE, func, line);
+        return -1;
+    }
+    if ((sw | sh | dw | dh) & 1) {
+        printf("[%s][%s:%s:%d] img width and height must be even\n", VN_IMG_TAG, VN_LOG_FILE, func, line);
+        return -1;
+    }
+    return 0;
+}
+
+static int crop_in_range(crect_s c, int sw, int sh)
+{
+    /* a crop without width or height is out of range as well */
+    return c.x >= 0 && c.x < sw && c.y >= 0 && c.y < sh && c.width > 0 && c.height > 0 &&
+           (int64_t)c.x + c.width <= sw && (int64_t)c.y + c.height <= sh;
+}
+
+static int check_crop_and_dst(const char *func, int line, crect_s crop, int sw, int sh, int dw, int dh)
+{
+    if (!crop_in_range(crop, sw, sh)) {
+        printf("[%s][%s:%s:%d] crop rect out of range\n", VN_IMG_TAG, VN_LOG_FILE, func, line);
+        return -1;
+    }
+    if (dw < 0 || dh < 0) {
+        printf("[%s][%s:%s:%d] img size invalid\n", VN_IMG_TAG, VN_LOG_FILE, func, line);
+        return -1;
+    }
+    return 0;
+}
+
+#define CHECK_ALL(src, dst, crop, sw, sh, dw, dh)                                   \
+    do {                                                                             \
+        if (check_args(__func__, __LINE__, src, dst, sw, sh, dw, dh) != 0)     \
+            return -1;                                                               \
+        if (check_crop_and_dst(__func__, __LINE__, crop, sw, sh, dw, dh) != 0)       \
+            return -1;                                                               \
+    } while (0)
+
+#define NO_MEMORY()                                                                  \
+    do {                                                                             \
+        VN_IMG_ERR("[%s][%s:%s:%d] no memory\n");                                    \
+    } while (0)
+
+/* Luma tables of a plain crop-to-destination scale. */
+static int luma_tables(axis_tab *cols, axis_tab *rows, crect_s crop, int sw, int sh, int dw, int dh)
+{
+    int ok1 = tab_alloc(cols, dw), ok2 = tab_alloc(rows, dh);
+    if (!ok1 || !ok2)
+        return 0;
+    tab_fill(cols, axis_step(crop.width, dw), crop.x, sw - 1);
+    tab_fill(rows, axis_step(crop.height, dh), crop.y, sh - 1);
+    return 1;
+}
+
+int image_scale_crop_yuyv(crect_s crop, int src_width, int src_height, int dst_width, int dst_height,
+                          const uint8_t *src, uint8_t *dst)
+{
+    CHECK_ALL(src, dst, crop, src_width, src_height, dst_width, dst_height);
+    axis_tab cols, rows, ccols;
+    int ok = luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height);
+    ok = tab_alloc(&ccols, dst_width / 2) && ok;
+    if (!ok) {
+        tab_free(&cols);
+        tab_free(&rows);
+        tab_free(&ccols);
+        NO_MEMORY();
+        return -1;
+    }
+    size_t ss = 2 * (size_t)src_width, ds = 2 * (size_t)dst_width;
+    bilinear(src, ss, 2, dst, ds, 2, &cols, &rows);
+    tab_fill(&ccols, axis_step(crop.width, dst_width), crop.x / 2, src_width / 2 - 1);
+    bilinear(src + 1, ss, 4, dst + 1, ds, 4, &ccols, &rows);
+    bilinear(src + 3, ss, 4, dst + 3, ds, 4, &ccols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+    tab_free(&ccols);
+    return 0;
+}
+
+int image_scale_crop_yuyv2grey(crect_s crop, int src_width, int src_height, int dst_width, int dst_height,
+                               const uint8_t *src, uint8_t *dst)
+{
+    CHECK_ALL(src, dst, crop, src_width, src_height, dst_width, dst_height);
+    axis_tab cols, rows;
+    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
+        tab_free(&cols);
+        tab_free(&rows);
+        NO_MEMORY();
+        return -1;
+    }
+    bilinear(src, 2 * (size_t)src_width, 2, dst, (size_t)dst_width, 1, &cols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+    return 0;
+}
+
+int image_scale_crop_bgr(crect_s crop, int src_width, int src_height, int dst_width, int dst_height,
+                         const uint8_t *src, uint8_t *dst)
+{
+    /* no messages here; odd sizes are accepted */
+    if (!src || !dst || !crop_in_range(crop, src_width, src_height) || dst_width < 0 || dst_height < 0)
+        return -1;
+    axis_tab cols, rows;
+    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
+        tab_free(&cols);
+        tab_free(&rows);
+        return -1;
+    }
+    size_t ss = 3 * (size_t)src_width, ds = 3 * (size_t)dst_width;
+    for (int k = 0; k < 3; ++k)
+        bilinear(src + k, ss, 3, dst + k, ds, 3, &cols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+    return 0;
+}
+
+/* Nearest-sample chroma steps of the planar members. */
+static float chroma_step(int crop_length, int dst_length)
+{
+    int d = dst_length / 2 - 1;
+    return d > 0 ? (float)(crop_length / 2 - 1) / (float)d : 0.0f;
+}
+
+int image_scale_crop_yuv420p(crect_s crop, int src_width, int src_height, int dst_width, int dst_height,
+                             const image_planes_s *src, image_planes_s *dst)
+{
+    const void *sy = src ? (const void *)src->y : NULL;
+    void *dy = dst ? (void *)dst->y : NULL;
+    CHECK_ALL(sy, dy, crop, src_width, src_height, dst_width, dst_height);
+    axis_tab cols, rows;
+    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
+        tab_free(&cols);
+        tab_free(&rows);
+        NO_MEMORY();
+        return -1;
+    }
+    bilinear(src->y, (size_t)src_width, 1, dst->y, (size_t)dst_width, 1, &cols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+
+    size_t sarea = (size_t)src_width * (size_t)src_height, darea = (size_t)dst_width * (size_t)dst_height;
+    const uint8_t *su = src->u, *sv = src->v;
+    uint8_t *du = dst->u, *dv = dst->v;
+    if (!su || !sv) {
+        su = src->y + sarea;
+        sv = su + sarea / 4;
+    }
+    if (!du || !dv) {
+        du = dst->y + darea;
+        dv = du + darea / 4;
+    }
+    int scw = src_width / 2, sch = src_height / 2, dcw = dst_width / 2, dch = dst_height / 2;
+    float sx = chroma_step(crop.width, dst_width), sy_ = chroma_step(crop.height, dst_height);
+    for (int i = 0; i < dch; ++i) {
+        size_t srow = (size_t)nearest_index(i, sy_, crop.y / 2, sch - 1) * (size_t)scw;
+        size_t drow = (size_t)i * (size_t)dcw;
+        for (int j = 0; j < dcw; ++j) {
+            size_t c = (size_t)nearest_index(j, sx, crop.x / 2, scw - 1);
+            du[drow + (size_t)j] = su[srow + c];
+            dv[drow + (size_t)j] = sv[srow + c];
+        }
+    }
+    return 0;
+}
+
+int image_scale_crop_yuv420sp(crect_s crop, int src_width, int src_height, int dst_width, int dst_height,
+                              const uint8_t *src, uint8_t *dst)
+{
+    CHECK_ALL(src, dst, crop, src_width, src_height, dst_width, dst_height);
+    axis_tab cols, rows;
+    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
+        tab_free(&cols);
+        tab_free(&rows);
+        NO_MEMORY();
+        return -1;
+    }
+    bilinear(src, (size_t)src_width, 1, dst, (size_t)dst_width, 1, &cols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+
+    const uint8_t *sc = src + (size_t)src_width * (size_t)src_height;
+    uint8_t *dc = dst + (size_t)dst_width * (size_t)dst_height;
+    int scw = src_width / 2, sch = src_height / 2, dcw = dst_width / 2, dch = dst_height / 2;
+    float sx = chroma_step(crop.width, dst_width), sy = chroma_step(crop.height, dst_height);
+    for (int i = 0; i < dch; ++i) {
+        const uint8_t *srow = sc + (size_t)nearest_index(i, sy, crop.y / 2, sch - 1) * (size_t)src_width;
+        uint8_t *drow = dc + (size_t)i * (size_t)dst_width;
+        for (int j = 0; j < dcw; ++j) {
+            size_t c = 2 * (size_t)nearest_index(j, sx, crop.x / 2, scw - 1);
+            drow[2 * j] = srow[c];
+            drow[2 * j + 1] = srow[c + 1];
+        }
+    }
+    return 0;
+}
+
+int image_scale_crop_i420toyuyv(crect_s crop, crect_s map_rect, int src_width, int src_height,
+                                int dst_width, int dst_height, const uint8_t *src, uint8_t *dst)
+{
+    if (check_args(__func__, __LINE__, src, dst, src_width, src_height, dst_width, dst_height) != 0)
+        return -1;
+    if ((map_rect.x | map_rect.y | map_rect.width | map_rect.height) & 1) {
+        VN_IMG_ERR("[%s][%s:%s:%d] map rect coord must be even\n");
+        return -1;
+    }
+    if (check_crop_and_dst(__func__, __LINE__, crop, src_width, src_height, dst_width, dst_height) != 0)
+        return -1;
+    if (map_rect.x < 0 || map_rect.y < 0 || map_rect.width < 0 || map_rect.height < 0 ||
+        (int64_t)map_rect.x + map_rect.width > dst_width || (int64_t)map_rect.y + map_rect.height > dst_height) {
+        VN_IMG_ERR("[%s][%s:%s:%d] map rect out of range\n");
+        return -1;
+    }
+    float step_x = axis_step(crop.width, dst_width), step_y = axis_step(crop.height, dst_height);
+    axis_tab cols, rows;
+    int ok1 = tab_alloc(&cols, map_rect.width), ok2 = tab_alloc(&rows, map_rect.height);
+    if (!ok1 || !ok2) {
+        tab_free(&cols);
+        tab_free(&rows);
+        NO_MEMORY();
+        return -1;
+    }
+    tab_fill(&cols, step_x, crop.x, src_width - 1);
+    tab_fill(&rows, step_y, crop.y, src_height - 1);
+    size_t ds = 2 * (size_t)dst_width;
+    uint8_t *out = dst + (size_t)map_rect.y * ds + 2 * (size_t)map_rect.x;
+    bilinear(src, (size_t)src_width, 1, out, ds, 2, &cols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+
+    size_t sarea = (size_t)src_width * (size_t)src_height;
+    const uint8_t *su = src + sarea, *sv = su + sarea / 4;
+    int scw = src_width / 2, sch = src_height / 2;
+    for (int i = 0; i < map_rect.height / 2; ++i) {
+        size_t srow = (size_t)nearest_index(i, step_y, crop.y / 2, sch - 1) * (size_t)scw;
+        for (int r = 2 * i; r < 2 * i + 2; ++r) {
+            uint8_t *d = out + (size_t)r * ds;
+            for (int j = 0; j < map_rect.width / 2; ++j) {
+                size_t c = (size_t)nearest_index(j, step_x, crop.x / 2, scw - 1);
+                d[4 * (size_t)j + 1] = su[srow + c];
+                d[4 * (size_t)j + 3] = sv[srow + c];
+            }
+        }
+    }
+    return 0;
+}
