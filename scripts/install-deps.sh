@@ -17,6 +17,7 @@ PKGS=(
   libswresample-dev libswscale-dev ffmpeg
   libhidapi-dev libusb-1.0-0-dev
   libssl-dev openssl libcjson-dev
+  libopencv-dev libyuv-dev
   libcurl4-openssl-dev librist-dev
   qtkeychain-qt6-dev
   libpulse-dev pulseaudio
