@@ -57,7 +57,10 @@ inline Bytes hsFrame(const HsHead &h, const Bytes &payload)
     b[8] |= xor4(b.data(), 9);
     b[9] = xor8(payload.data(), payload.size());
     b.insert(b.end(), payload.begin(), payload.end());
-    Bytes f{ 0x55, 0x66 };
+    Bytes f;
+    f.reserve(b.size() + 4);
+    f.push_back(0x55);
+    f.push_back(0x66);
     f.insert(f.end(), b.begin(), b.end());
     f.push_back(0x77);
     f.push_back(0x88);
@@ -81,7 +84,10 @@ inline Bytes hsFragment(const HsHead &h, bool first, bool last, const Bytes &pay
     b[12] |= xor4(b.data(), 13);
     b[13] = xor8(payload.data(), payload.size());
     b.insert(b.end(), payload.begin(), payload.end());
-    Bytes f{ 0x55, 0x66 };
+    Bytes f;
+    f.reserve(b.size() + 4);
+    f.push_back(0x55);
+    f.push_back(0x66);
     f.insert(f.end(), b.begin(), b.end());
     f.push_back(0x77);
     f.push_back(0x88);
@@ -104,7 +110,10 @@ inline Bytes plainFrame(bool data, uint8_t functionType, uint8_t cmd, uint8_t su
     b.back() |= xor4(b.data(), b.size());
     b.push_back(xor8(payload.data(), payload.size()));
     b.insert(b.end(), payload.begin(), payload.end());
-    Bytes f{ 0xAA, 0xBB };
+    Bytes f;
+    f.reserve(b.size() + 4);
+    f.push_back(0xAA);
+    f.push_back(0xBB);
     f.insert(f.end(), b.begin(), b.end());
     f.push_back(0xCC);
     f.push_back(0xDD);
