@@ -630,3 +630,17 @@ TEST_F(VlinkCommands, SpecialAnswers)
     EXPECT_EQ(keysOf(framePayload(sentFrames()[2])), "status_code");
     EXPECT_EQ(lib_vlink_send_sdcard_info_get_cmd_resp(inst_, LIB_VLINK_DATA_TYPE_JSON, &rinfo, nullptr), -1);
 }
+
+TEST_F(VlinkCommands, AnswersReadRecordStringsWithinTheirWidth)
+{
+    // a handler that fills a text field to its full width leaves no terminator
+    g_fill = [](const lib_vlink_cmd_desc_s *d, void *rep) { std::memset(rep, 'A', d->rep_size); };
+    deliver(LIB_VLINK_CMD_version_info_get, false, "");
+    ASSERT_EQ(sentFrames().size(), 1u);
+    std::string v = framePayload(sentFrames()[0]);
+    EXPECT_NE(v.find("\"" + std::string(31, 'A') + "\""), std::string::npos) << v; // ten entries, names cut at 31
+    sentFrames().clear();
+    deliver(LIB_VLINK_CMD_sta_network_get, false, "");
+    ASSERT_EQ(sentFrames().size(), 1u);
+    EXPECT_NE(framePayload(sentFrames()[0]).find("\"" + std::string(32, 'A') + "\""), std::string::npos);
+}

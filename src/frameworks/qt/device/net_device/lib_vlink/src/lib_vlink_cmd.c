@@ -42,9 +42,8 @@ static void copy_text(char *dst, size_t cap, const char *src)
 {
     if (!cap)
         return;
-    size_t n = strlen(src);
-    if (n > cap - 1)
-        n = cap - 1;
+    /* bounded: a record field filled to its full width has no terminator */
+    size_t n = strnlen(src, cap - 1);
     memcpy(dst, src, n);
     dst[n] = 0;
 }
