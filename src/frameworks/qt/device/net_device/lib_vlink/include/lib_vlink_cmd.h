@@ -50,6 +50,7 @@ enum {
     LIB_VLINK_Q_LOG7_PLAIN = 1u << 14, /* answer logged at level 7 as "%s" */
     LIB_VLINK_Q_ECHO = 1u << 15,       /* request values copied into same-named reply fields */
     LIB_VLINK_S_STDOUT = 1u << 16,     /* the send function prints its JSON to standard output */
+    LIB_VLINK_Q_RECORD_STATUS = 1u << 17, /* a set's answer takes "status_code" from the reply record */
 };
 
 typedef enum {

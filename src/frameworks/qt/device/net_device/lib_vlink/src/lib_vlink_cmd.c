@@ -353,6 +353,42 @@ static int answer_status(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
                                   d->function_type, d->cmd, d->subcmd, status);
 }
 
+/* Automatic answers whose keys differ from the reply senders' ones. */
+#define BL_T lib_vlink_battery_level_info_s
+#define CS_T lib_vlink_charge_status_info_s
+#define BI_T lib_vlink_device_basic_info_s
+static const lib_vlink_field_s A_battery[] = {
+    { "battery_level", LIB_VLINK_FIELD_I32, 0, offsetof(BL_T, battery_level), 4 },
+    { "status_code", LIB_VLINK_FIELD_I32, 0, offsetof(BL_T, status_code), 4 },
+    { NULL, 0, 0, 0, 0 },
+};
+static const lib_vlink_field_s A_charge[] = {
+    { "charge_status", LIB_VLINK_FIELD_I32, 0, offsetof(CS_T, charge_status), 4 },
+    { "status_code", LIB_VLINK_FIELD_I32, 0, offsetof(CS_T, status_code), 4 },
+    { NULL, 0, 0, 0, 0 },
+};
+static const lib_vlink_field_s A_basic_info[] = {
+    { "device_name", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, device_name), 128 },
+    { "device_model", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, device_model), 32 },
+    { "device_id", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, device_id), 64 },
+    { "sn", LIB_VLINK_FIELD_STR, 0, offsetof(BI_T, sn), 32 },
+    { NULL, 0, 0, 0, 0 },
+};
+
+static const lib_vlink_field_s *answer_fields(const lib_vlink_cmd_desc_s *d)
+{
+    switch ((int)(d - lib_vlink_cmd_table())) {
+    case LIB_VLINK_CMD_device_battery_level_get:
+        return A_battery;
+    case LIB_VLINK_CMD_device_charge_status_get:
+        return A_charge;
+    case LIB_VLINK_CMD_device_basic_info_get:
+        return A_basic_info;
+    default:
+        return d->rep;
+    }
+}
+
 /* ---- parsing ------------------------------------------------------------------ */
 
 static char *parse_fn_name(const lib_vlink_cmd_desc_s *d, char *buf, size_t cap)
@@ -463,7 +499,7 @@ static int parse_request_generic(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *
     if (d->flags & LIB_VLINK_Q_NO_REPLY)
         return 0;
     const lib_vlink_field_s *status = find_field(d->rep, "status_code");
-    if (!d->is_get) {
+    if (!d->is_get && !(d->flags & LIB_VLINK_Q_RECORD_STATUS)) {
         int32_t st = (call && result >= 0) ? LIB_VLINK_STATUS_SUCCESS : LIB_VLINK_STATUS_FAIL;
         if (field_count(d->rep) == 1 && status) {
             if (d->flags & LIB_VLINK_Q_LOG3)
@@ -480,7 +516,7 @@ static int parse_request_generic(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *
     if (!obj)
         return -1;
     int rc = -1;
-    if (add_fields(obj, d->rep, rep) == 0)
+    if (add_fields(obj, answer_fields(d), rep) == 0)
         rc = send_answer(inst, d, pkt, info, obj);
     cJSON_Delete(obj);
     return rc;
