@@ -531,7 +531,7 @@ TEST_F(VlinkCommands, RequestCases)
         { "gesture set without answer", LIB_VLINK_CMD_interaction_gesture_recognition_set, "{}", 0, true, std::nullopt, nullptr },
         { "gesture get without answer", LIB_VLINK_CMD_interaction_gesture_recognition_get, "{}", 0, true, std::nullopt, nullptr },
         { "get answers the record", LIB_VLINK_CMD_image_exposure_metering_get, "", 0, true, "metering_mode x y width height", nullptr },
-        { "battery answer", LIB_VLINK_CMD_device_battery_level_get, "", 0, true, "status_code battery_level", nullptr },
+        { "battery answer", LIB_VLINK_CMD_device_battery_level_get, "", 0, true, "battery_level status_code", nullptr },
         { "pickup get order", LIB_VLINK_CMD_microphone_pickup_status_get, "{\"mic_type\": 2}", 0, true, "is_pickup mic_type", nullptr },
         { "identity without os", LIB_VLINK_CMD_identity_verify_set, "{\"app_version\": \"1.0\"}", 0, false, "status_code",
           [] { EXPECT_TRUE(hasLog(3, "lib_vlink_parse_identity_verify_set_cmd, json get app_operating_system is failed\n")); } },
