@@ -448,7 +448,6 @@ static void parse_reply_generic(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d
 static int read_strict(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, const cJSON *root, void *rec)
 {
     size_t n = field_count(d->req);
-    uint16_t done = 0;
     int last = -1;
     for (size_t k = 0; k < n; ++k) {
         const lib_vlink_field_s *next = NULL;
@@ -463,9 +462,7 @@ static int read_strict(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d, const c
                 lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s is NULL\n", next->key);
             return -1;
         }
-        ++done;
     }
-    (void)done;
     return 0;
 }
 
