@@ -552,6 +552,8 @@ TEST_F(VlinkCore, EncryptedLink)
     EXPECT_EQ(g_dispatched[0].payload, p15);
     EXPECT_EQ(g_dispatched[1].payload, p);
     EXPECT_TRUE(g_dispatched[2].payload.empty());
+    for (const auto &l : logLines())
+        EXPECT_EQ(l.text.find("TEST-KEY"), std::string::npos) << l.text;
 }
 
 TEST_F(VlinkCore, EncryptionRulesOnReceive)

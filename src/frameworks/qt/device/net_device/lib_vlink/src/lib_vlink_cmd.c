@@ -294,25 +294,6 @@ static void call_response(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
 
 /* ---- answers ------------------------------------------------------------------ */
 
-static cJSON *redacted_copy(const cJSON *obj, const lib_vlink_field_s *f)
-{
-    cJSON *copy = cJSON_Duplicate(obj, 1);
-    if (!copy)
-        return NULL;
-    for (; f && f->key; ++f)
-        if (f->secret && cJSON_GetObjectItemCaseSensitive(copy, f->key))
-            cJSON_ReplaceItemInObjectCaseSensitive(copy, f->key, cJSON_CreateString("***"));
-    return copy;
-}
-
-static int has_secret(const lib_vlink_field_s *f)
-{
-    for (; f && f->key; ++f)
-        if (f->secret)
-            return 1;
-    return 0;
-}
-
 /* Prints, logs and sends an answer object on the request's ids. */
 static int send_answer(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
                        const lib_vlink_high_speed_complete_ctrl_packet_s *pkt,
@@ -321,22 +302,15 @@ static int send_answer(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *d,
     char *text = cJSON_Print(obj);
     if (!text)
         return -1;
+    /* answers carry no secret: passwords and keys only ever travel in requests,
+     * which are not logged */
     const char *shown = text;
-    char *redacted = NULL;
-    if (has_secret(d->rep)) {
-        cJSON *copy = redacted_copy(obj, d->rep);
-        redacted = copy ? cJSON_Print(copy) : NULL;
-        cJSON_Delete(copy);
-        shown = redacted ? redacted : "(redacted)";
-    }
     if (d->flags & LIB_VLINK_Q_LOG3)
         lib_vlink_log(inst, LIB_VLINK_LOG_ERR, "%s", shown);
     else if (d->flags & LIB_VLINK_Q_LOG7_PLAIN)
         lib_vlink_log(inst, LIB_VLINK_LOG_DEBUG, "%s", shown);
     else
         lib_vlink_log(inst, LIB_VLINK_LOG_DEBUG, "out put json : %s", shown);
-    if (redacted)
-        cJSON_free(redacted);
     lib_vlink_packet_info_s info = { reqinfo->kind, reqinfo->device_type, 1 };
     int rc = lib_vlink_high_speed_send_ctrl_packet(inst, &info, (uint8_t)(pkt->flags >> 5), d->function_type,
                                                    d->cmd, d->subcmd, (const uint8_t *)text,
