@@ -67,22 +67,25 @@ TEST(RunGuard, SecondGuardRefusedUntilReleased)
     EXPECT_TRUE(second.tryToRun());
 }
 
-TEST(RunGuard, SimultaneousLaunchesExactlyOneRuns)
+TEST(RunGuard, SimultaneousLaunchesExactlyOneRunsAndAllEnd)
 {
-    const QString key = uniqueKey();
-    std::vector<std::unique_ptr<QProcess>> probes;
-    for (int i = 0; i < 6; ++i)
-        probes.push_back(startProbe(key));
-    int running = 0;
-    for (auto& p : probes) {
-        const QString a = answer(*p);
-        ASSERT_TRUE(a == "run" || a == "busy") << a.toStdString();
-        running += a == "run";
-    }
-    EXPECT_EQ(running, 1);
-    for (auto& p : probes) {
-        p->closeWriteChannel();
-        EXPECT_TRUE(p->waitForFinished(10000));
+    for (int round = 0; round < 5; ++round) {
+        const QString key = uniqueKey();
+        std::vector<std::unique_ptr<QProcess>> probes;
+        for (int i = 0; i < 8; ++i)
+            probes.push_back(startProbe(key));
+        int running = 0;
+        for (auto& p : probes) {
+            const QString a = answer(*p);
+            ASSERT_TRUE(a == "run" || a == "busy") << a.toStdString();
+            running += a == "run";
+        }
+        EXPECT_EQ(running, 1);
+        // Every copy ends: no lock is left held by a copy that already quit.
+        for (auto& p : probes) {
+            p->closeWriteChannel();
+            EXPECT_TRUE(p->waitForFinished(10000));
+        }
     }
 }
 

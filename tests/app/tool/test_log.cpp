@@ -442,3 +442,15 @@ TEST_F(LogTest, FatalAndCriticalReachTheFileBeforeTheProcessDies)
     EXPECT_TRUE(QRegularExpression(R"(\[F\]\[\d+\]\[log_fatal_probe\.cpp:\d+\]\[main\] the end\n$)").match(log).hasMatch())
         << log.right(300).toStdString();
 }
+
+TEST_F(LogTest, UnwritableLogFolderWarnsOnStdoutAndKeepsRunning)
+{
+    const QString blocker = dir_.path() + "/plainfile";
+    writeFile(blocker, "x");
+    LogInit(blocker + "/Logs", "1.0");
+    qInfo("still logging");
+    qCritical("critical without a volume");
+    LogShutdown();
+    EXPECT_FALSE(QFileInfo::exists(blocker + "/Logs"));
+    EXPECT_TRUE(vnlog::currentVolumePath().startsWith(blocker + "/Logs/VNSTUDIO_"));
+}

@@ -36,7 +36,7 @@ TEST(TypeConversion, BytesToUnitTable)
         {-5, TypeConversion::Bytes, 0, "-5 Bytes", 0},
         {1099511627776ll * 3, TypeConversion::TB, 1, "3.0 TB", 0},
         {1048576 + 5243, TypeConversion::MB, 2, "1.01 MB", 0},
-        {7, TypeConversion::StorageUnit(9), 0, "7 Unknown", 0},
+        {7, TypeConversion::StorageUnit(5), 0, "7 Unknown", 0},
     };
     for (const auto& c : cases) {
         vn::test::LogCapture log;

@@ -97,15 +97,14 @@ void VnFrameGapMonitor::onFrame()
         reportClock_.start = t;
         const double fps = windowMs > 0 ? double(summaryFrames_) * 1000.0 / double(windowMs) : 0.0;
         const double avg = gapCount_ > 0 ? double(gapSum_) / double(gapCount_) : 0.0;
-        const QString line = QStringLiteral("[帧率] \"%1\" %2 帧/%3ms（约 %4fps），间隔 avg=%5ms min=%6ms max=%7ms，掉帧 %8 次")
-                                 .arg(name_)
-                                 .arg(summaryFrames_)
-                                 .arg(windowMs)
-                                 .arg(qint64(std::round(fps)))
-                                 .arg(avg, 0, 'f', 1)
-                                 .arg(minGap_ < 0 ? QStringLiteral("-") : QString::number(minGap_))
-                                 .arg(maxGap_)
-                                 .arg(drops_);
+        // Built piece by piece: the stream name may hold '%'.
+        const QString line = QStringLiteral("[帧率] \"") + name_ + QStringLiteral("\" ") + QString::number(summaryFrames_) +
+                             QStringLiteral(" 帧/") + QString::number(windowMs) + QStringLiteral("ms（约 ") +
+                             QString::number(qint64(std::round(fps))) + QStringLiteral("fps），间隔 avg=") +
+                             QString::number(avg, 'f', 1) + QStringLiteral("ms min=") +
+                             (minGap_ < 0 ? QStringLiteral("-") : QString::number(minGap_)) + QStringLiteral("ms max=") +
+                             QString::number(maxGap_) + QStringLiteral("ms，掉帧 ") + QString::number(drops_) +
+                             QStringLiteral(" 次");
         qInfo().noquote() << line;
         resetSummary();
     }

@@ -4,6 +4,8 @@
 #include "VnStageTimer.h"
 #include "VnTestSupport.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -166,6 +168,8 @@ TEST(FrameGapMonitor, SteadyFramesNeverWarnSingleGapWarnsOnce)
             summary = m;
     EXPECT_TRUE(summary.startsWith("[帧率] \"cam0\" ")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("min=33ms max=150ms，掉帧 1 次")) << summary.toStdString();
+    // 147 gaps of 33 ms and one of 150 ms: 148 frames in 5001 ms, 29.6 fps, 5001 / 148 = 33.79 ms.
+    EXPECT_EQ(summary, "[帧率] \"cam0\" 148 帧/5001ms（约 30fps），间隔 avg=33.8ms min=33ms max=150ms，掉帧 1 次");
 }
 
 TEST(FrameGapMonitor, ExpectedRateDetail)

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 using vnlog::LogSwitches;
 
 namespace {
@@ -43,8 +45,8 @@ struct LogState {
     QString xmlPathOverride;
     QString xmlPath;
     bool sourceXml = false;
-    QDateTime appliedTime;
-    QDateTime rejectedTime;
+    qint64 appliedTime = -1;   // modification time in ns, -1: none
+    qint64 rejectedTime = -1;
     qint64 nextCheckMs = 0;
 
     QString logDir;
@@ -283,6 +285,15 @@ void applyFlags(const LogSwitches& sw)
     s.warnOn.store(sw.warn);
 }
 
+// Modification time straight from stat(): no time-zone conversion on the writer thread.
+qint64 modificationTimeNs(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+}
+
 void logReloadConfig(bool force)
 {
     LogState& s = st();
@@ -292,18 +303,17 @@ void logReloadConfig(bool force)
     if (!force && now < s.nextCheckMs)
         return;
     s.nextCheckMs = now + 1000;
-    const QFileInfo fi(s.xmlPath);
-    if (!fi.exists()) {
+    const qint64 mtime = modificationTimeNs(s.xmlPath);
+    if (mtime < 0) {
         s.sourceXml = false;
-        s.appliedTime = QDateTime();
-        s.rejectedTime = QDateTime();
+        s.appliedTime = -1;
+        s.rejectedTime = -1;
         return;
     }
-    const QDateTime mtime = fi.lastModified();
     if (!force) {
         if (s.sourceXml && mtime == s.appliedTime)
             return;
-        if (s.rejectedTime.isValid() && mtime == s.rejectedTime)
+        if (s.rejectedTime >= 0 && mtime == s.rejectedTime)
             return;
     }
     LogSwitches copy = s.sw;
@@ -320,14 +330,14 @@ void logReloadConfig(bool force)
         applyFlags(copy);
         s.sourceXml = true;
         s.appliedTime = mtime;
-        s.rejectedTime = QDateTime();
+        s.rejectedTime = -1;
         if (!force) {
             logEnqueue(configLine(QStringLiteral("log.xml applied (%1): %2").arg(s.xmlPath, vnlog::configSummary(copy))));
             logPrune();
         }
     } else {
         s.sourceXml = false;
-        s.appliedTime = QDateTime();
+        s.appliedTime = -1;
         s.rejectedTime = mtime;
         if (!force)
             logEnqueue(configLine(QStringLiteral("log.xml rejected, keep current (%1): %2").arg(s.xmlPath, error)));
@@ -536,8 +546,8 @@ void reset()
     s.xmlPath.clear();
     s.xmlPathOverride.clear();
     s.sourceXml = false;
-    s.appliedTime = QDateTime();
-    s.rejectedTime = QDateTime();
+    s.appliedTime = -1;
+    s.rejectedTime = -1;
     s.nextCheckMs = 0;
     s.logDir.clear();
     s.stamp.clear();
