@@ -1,5 +1,7 @@
 #include "BackdoorDeviceConfig.h"
 
+#include "FileStoreManager.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,27 +24,6 @@ BackdoorState& state()
 }
 
 QString hex(quint32 v) { return QString::number(v, 16); }
-
-// Null document after a warning when the file is missing, unreadable or not JSON.
-QJsonDocument readJsonDocument(const QString& path)
-{
-    if (!QFile::exists(path)) {
-        qWarning().noquote() << QStringLiteral("File not exists：") + path;
-        return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Unable to open file：") + file.errorString();
-        return {};
-    }
-    QJsonParseError err{};
-    QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
-    if (err.error != QJsonParseError::NoError) {
-        qWarning().noquote() << QStringLiteral("JSON format error：") + path;
-        return {};
-    }
-    return doc;
-}
 
 }  // namespace
 
@@ -78,7 +59,7 @@ void BackdoorDeviceConfig::load()
         qInfo().noquote() << "[BackdoorDeviceConfig] no backdoor file, skip:" << path;
         return;
     }
-    const QJsonDocument doc = readJsonDocument(path);
+    const QJsonDocument doc = FileStoreManager::readJsonDocumentFromFile(path);
     if (doc.isNull() || !doc.isObject()) {
         qWarning().noquote() << "[BackdoorDeviceConfig] parse failed, backdoor not applied:" << path;
         return;

@@ -1,7 +1,9 @@
 #include "AppConfig.h"
+#include "BackdoorDeviceConfig.h"
 #include "FileStoreManager.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
+#include "SupportDeviceConfig.h"
 #include "VersionUtil.h"
 #include "VnLog.h"
 
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
         return -1;
     }
 
+    SupportDeviceConfig::initSupportDeviceConfig();
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
@@ -118,6 +122,8 @@ int main(int argc, char** argv)
     qInfo() << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
 
     AppConfig::Instance()->logEffectiveConfig();
+    BackdoorDeviceConfig::setConfigFolder(FileStoreManager::getConfigPath());
+    SupportDeviceConfig::applyBackdoorDevices();
 
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 

@@ -1,5 +1,8 @@
 #include "SDCardInfo.h"
 
+#include "TimeStrUtils.h"
+#include "TypeConversion.h"
+
 #include <QDateTime>
 
 #include <QDebug>
@@ -24,25 +27,12 @@ qint64 nowSecs()
 
 QString sdBytesToGbString(qint64 bytes)
 {
-    // Divided by 1024^3, rounded half away from zero to two decimals.
-    if (bytes < 0) {
-        qWarning().noquote() << QStringLiteral("[TypeConversion] 负数字节数");
-        return QStringLiteral("0 GB");
-    }
-    const long double gb = static_cast<long double>(bytes) / (1024.0L * 1024.0L * 1024.0L);
-    const long double rounded = std::round(gb * 100.0L) / 100.0L;
-    return QString::number(static_cast<double>(rounded), 'f', 2) + QStringLiteral(" GB");
+    return TypeConversion::bytesToUnitString(bytes, TypeConversion::GB, 2);
 }
 
 QString sdRecordTimeString(int seconds)
 {
-    const int h = seconds / 3600;
-    const int m = (seconds % 3600) / 60;
-    const int s = seconds % 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(h, 2, 10, QLatin1Char('0'))
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(s, 2, 10, QLatin1Char('0'));
+    return TimeStrUtils::instance()->getRecordTimeStr(seconds);
 }
 
 quint8 SDCardInfo::spacePercent() const
