@@ -180,7 +180,7 @@ template <> int convert_activate_pkl<int, float>(CDataBlob<int>* input, CDataBlo
 {
     output->maxValue.assign(1, 0.0f);
     if (!has_float_conversion(kind)) {
-        CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+        CNN_LOG_FN("convert_activate_pkl", "activate func type:%d not support\n", static_cast<int>(kind));
         return 0;
     }
     return to_float(input, output, kind, param, false);
@@ -192,7 +192,7 @@ template <> int convert_activate_pch<int, float>(CDataBlob<int>* input, CDataBlo
     output->quant_channel_strategy.clear();
     output->quant_channel_strategy.shrink_to_fit();
     int rc = 0;
-    if (!has_float_conversion(kind)) CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+    if (!has_float_conversion(kind)) CNN_LOG_FN("convert_activate_pch", "activate func type:%d not support\n", static_cast<int>(kind));
     else rc = to_float(input, output, kind, param, true);
     if (rc != 0) return rc;
     update_max_value(output);
@@ -212,10 +212,10 @@ template <> int convert_activate_pkl<int, int>(CDataBlob<int>* input, CDataBlob<
     case ACTIVATE_FUNC_PRELU:
         return to_int(input, output, kind, param, false);
     case ACTIVATE_FUNC_SILU:
-        CNN_LOG("ACTIVATE_FUNC_SILU cannot output int datablob\n");
+        CNN_LOG_FN("convert_activate_pkl", "ACTIVATE_FUNC_SILU cannot output int datablob\n");
         return 0;
     default:
-        CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+        CNN_LOG_FN("convert_activate_pkl", "activate func type:%d not support\n", static_cast<int>(kind));
         return 0;
     }
 }
@@ -233,10 +233,10 @@ template <> int convert_activate_pch<int, int>(CDataBlob<int>* input, CDataBlob<
         if (int rc = to_int(input, output, kind, param, true); rc != 0) return rc;
         break;
     case ACTIVATE_FUNC_SILU:
-        CNN_LOG("ACTIVATE_FUNC_SILU cannot output int datablob\n");
+        CNN_LOG_FN("convert_activate_pch", "ACTIVATE_FUNC_SILU cannot output int datablob\n");
         break;
     default:
-        CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+        CNN_LOG_FN("convert_activate_pch", "activate func type:%d not support\n", static_cast<int>(kind));
         break;
     }
     if (output != input) output->quant_channel_strategy = input->quant_channel_strategy;

@@ -349,7 +349,7 @@ bool convolutionInt16(CDataBlob<short>* input, const Filters<short>* filters, CD
     // Kernels that read one filter blob per output channel need as many blobs as outputs.
     auto onePerOutput = [&]() {
         if (nf < cout) {
-            CNN_LOG(": This filter size needs one filter per output channel (%d vs %d).\n", nf, cout);
+            CNN_LOG_FN("convolutionInt16", ": This filter size needs one filter per output channel (%d vs %d).\n", nf, cout);
             return false;
         }
         return true;
