@@ -75,6 +75,9 @@ bool concat_channel(const std::vector<CDataBlob<float>>& inputs, CDataBlob<T>* o
         for (const auto& in : inputs)
             for (int i = 0; i < in.channels; ++i) values.push_back(entry_or(in.maxValuePerChannel, i, 0.0f));
         const std::vector<int> groups = strategy[0] == 0 ? derived_groups(inputs) : strategy;
+        // One entry per group: stale entries of a reused output would misalign every scale.
+        output->scale.clear();
+        output->bias.clear();
         int pos = 0;
         auto assign = [&](float maximum, int n) {
             const float s = safe_scale(L, maximum);
