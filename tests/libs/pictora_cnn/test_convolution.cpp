@@ -82,18 +82,23 @@ class ConvolutionShapes : public ::testing::TestWithParam<Layer> {};
 TEST_P(ConvolutionShapes, ExactSumsMatchDirectConvolution)
 {
     const Layer L = GetParam();
-    for (int range : {200, 32767}) { // small values, then full range that wraps the sums
-        Built b;
-        build(b, L, -range, range, 37.4f, 3.0f);
-        CDataBlob<int> out;
-        ASSERT_TRUE(convolutionInt16(&b.input, &b.filters, &out));
-        int ow, oh;
-        auto ref = ref_conv(b.planar, L, b.weights, b.bias, 37, &ow, &oh);
-        expect_matches(out, ref, ow, oh, L.Cout);
-        EXPECT_EQ(out.scale, std::vector<float>{37.4f * 3.0f});
-        EXPECT_EQ(out.bias, std::vector<int>{pictora_cnn_detail::round_scale(37.4f * 3.0f)});
-        EXPECT_TRUE(out.quant_channel_strategy.empty());
+    for (int level = 2; level >= 0; --level) {
+        const int used = pictora_cnn_detail::set_kernel_level(level);
+        for (int range : {200, 32767}) { // small values, then full range that wraps the sums
+            SCOPED_TRACE("kernel level " + std::to_string(used));
+            Built b;
+            build(b, L, -range, range, 37.4f, 3.0f);
+            CDataBlob<int> out;
+            ASSERT_TRUE(convolutionInt16(&b.input, &b.filters, &out));
+            int ow, oh;
+            auto ref = ref_conv(b.planar, L, b.weights, b.bias, 37, &ow, &oh);
+            expect_matches(out, ref, ow, oh, L.Cout);
+            EXPECT_EQ(out.scale, std::vector<float>{37.4f * 3.0f});
+            EXPECT_EQ(out.bias, std::vector<int>{pictora_cnn_detail::round_scale(37.4f * 3.0f)});
+            EXPECT_TRUE(out.quant_channel_strategy.empty());
+        }
     }
+    pictora_cnn_detail::set_kernel_level(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -68,13 +68,6 @@ void dot4_sse2(const short* a, const short* const* b, int n, uint32_t* acc)
     for (int k = 0; k < 4; ++k) acc[k] += t[k][0] + t[k][1] + t[k][2] + t[k][3] + dot16(a + i, b[k] + i, n - i);
 }
 
-using Dot4 = void (*)(const short*, const short* const*, int, uint32_t*);
-Dot4 pick_dot4()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? dot4_avx2 : dot4_sse2;
-}
-// Four filters over nr input runs of `run` lanes each: run i of filter k starts at f[k] + off[i].
 __attribute__((target("avx2"))) void window4_avx2(const short* const* in, const int* off, int nr, int run,
                                                  const short* const* f, uint32_t* acc)
 {
@@ -105,38 +98,64 @@ __attribute__((target("avx2"))) void window4_avx2(const short* const* in, const 
     for (int k = 0; k < 4; ++k) acc[k] += t[k] + tail[k];
 }
 
-void window4_generic(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+void window4_sse2(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     for (int r = 0; r < nr; ++r) {
         const short* taps[4] = {f[0] + off[r], f[1] + off[r], f[2] + off[r], f[3] + off[r]};
         dot4_sse2(in[r], taps, run, acc);
     }
 }
+#endif
 
-using Window4 = void (*)(const short* const*, const int*, int, int, const short* const*, uint32_t*);
-Window4 pick_window4()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? window4_avx2 : window4_generic;
-}
-
-#else
 void dot4_plain(const short* a, const short* const* b, int n, uint32_t* acc)
 {
     for (int k = 0; k < 4; ++k) acc[k] += dot16(a, b[k], n);
 }
-using Dot4 = void (*)(const short*, const short* const*, int, uint32_t*);
-Dot4 pick_dot4() { return dot4_plain; }
-void window4_generic(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+
+void window4_plain(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     for (int r = 0; r < nr; ++r)
         for (int k = 0; k < 4; ++k) acc[k] += dot16(in[r], f[k] + off[r], run);
 }
+
+using Dot4 = void (*)(const short*, const short* const*, int, uint32_t*);
 using Window4 = void (*)(const short* const*, const int*, int, int, const short* const*, uint32_t*);
-Window4 pick_window4() { return window4_generic; }
+
+int best_level()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 2 : 1;
+#else
+    return 0;
 #endif
-const Dot4 dot4 = pick_dot4();
-const Window4 window4 = pick_window4();
+}
+
+struct Kernels {
+    Dot4 dot4 = dot4_plain;
+    Window4 window4 = window4_plain;
+    int level = 0;
+};
+
+Kernels kernels_for(int level)
+{
+    Kernels k;
+    level = std::min(level, best_level());
+#if defined(__x86_64__) || defined(__i386__)
+    if (level >= 2) k.dot4 = dot4_avx2, k.window4 = window4_avx2;
+    else if (level == 1) k.dot4 = dot4_sse2, k.window4 = window4_sse2;
+#endif
+    k.level = std::max(level, 0);
+    return k;
+}
+
+Kernels g_kernels = kernels_for(2);
+
+inline void dot4(const short* a, const short* const* b, int n, uint32_t* acc) { g_kernels.dot4(a, b, n, acc); }
+inline void window4(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+{
+    g_kernels.window4(in, off, nr, run, f, acc);
+}
 
 inline int32_t wrap_add(uint32_t acc, int32_t bias) { return static_cast<int32_t>(acc + static_cast<uint32_t>(bias)); }
 inline int32_t wrap_mul(int32_t a, int32_t b)
@@ -564,3 +583,11 @@ bool convolutionInt16(CDataBlob<short>* input, const Filters<short>* filters, CD
     if (!output->create(ow, oh, cout)) return false;
     return kernel(input, filters, output);
 }
+
+namespace pictora_cnn_detail {
+int set_kernel_level(int level)
+{
+    g_kernels = kernels_for(level);
+    return g_kernels.level;
+}
+} // namespace pictora_cnn_detail

@@ -36,6 +36,12 @@ bool group4_adaptive_convolutionInt16(const CDataBlob<short>* input, const Filte
 bool trans_convolution5x5Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output);
 bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output);
 
+namespace pictora_cnn_detail {
+// Dot-product code path of the dense kernels: 0 portable, 1 SSE2, 2 AVX2 (capped by the CPU).
+// Every level gives identical sums; the best available is chosen at start. Returns the level set.
+int set_kernel_level(int level);
+} // namespace pictora_cnn_detail
+
 // ---- activation conversion -----------------------------------------------------------------
 enum activate_func_e : int32_t {
     ACTIVATE_FUNC_LINEAR = 0,
