@@ -98,6 +98,35 @@ __attribute__((target("avx2"))) void window4_avx2(const short* const* in, const 
     for (int k = 0; k < 4; ++k) acc[k] += t[k] + tail[k];
 }
 
+// Eight filters at a time: the input run is loaded once for all of them.
+__attribute__((target("avx2"))) void window8_avx2(const short* const* in, const int* off, int nr, int run,
+                                                 const short* const* f, uint32_t* acc)
+{
+    __m256i s[8];
+    for (auto& v : s) v = _mm256_setzero_si256();
+    uint32_t tail[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const int vec = run & ~15;
+    for (int r = 0; r < nr; ++r) {
+        const short* a = in[r];
+        const int o = off[r];
+        for (int i = 0; i < vec; i += 16) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+            for (int k = 0; k < 8; ++k)
+                s[k] = _mm256_add_epi32(
+                    s[k], _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f[k] + o + i))));
+        }
+        if (vec < run)
+            for (int k = 0; k < 8; ++k) tail[k] += dot16(a + vec, f[k] + o + vec, run - vec);
+    }
+    const __m256i h0 = _mm256_hadd_epi32(_mm256_hadd_epi32(s[0], s[1]), _mm256_hadd_epi32(s[2], s[3]));
+    const __m256i h1 = _mm256_hadd_epi32(_mm256_hadd_epi32(s[4], s[5]), _mm256_hadd_epi32(s[6], s[7]));
+    // Lanes of h0: k0..k3 (low half), k0..k3 (high half); add the halves of both at once.
+    const __m256i lo = _mm256_permute2x128_si256(h0, h1, 0x20), hi = _mm256_permute2x128_si256(h0, h1, 0x31);
+    alignas(32) uint32_t t[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_add_epi32(lo, hi));
+    for (int k = 0; k < 8; ++k) acc[k] += t[k] + tail[k];
+}
+
 void window4_sse2(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     for (int r = 0; r < nr; ++r) {
@@ -120,6 +149,7 @@ void window4_plain(const short* const* in, const int* off, int nr, int run, cons
 
 using Dot4 = void (*)(const short*, const short* const*, int, uint32_t*);
 using Window4 = void (*)(const short* const*, const int*, int, int, const short* const*, uint32_t*);
+using Window8 = Window4;
 
 int best_level()
 {
@@ -134,6 +164,7 @@ int best_level()
 struct Kernels {
     Dot4 dot4 = dot4_plain;
     Window4 window4 = window4_plain;
+    Window8 window8 = nullptr; // null: two passes of four
     int level = 0;
 };
 
@@ -142,7 +173,7 @@ Kernels kernels_for(int level)
     Kernels k;
     level = std::min(level, best_level());
 #if defined(__x86_64__) || defined(__i386__)
-    if (level >= 2) k.dot4 = dot4_avx2, k.window4 = window4_avx2;
+    if (level >= 2) k.dot4 = dot4_avx2, k.window4 = window4_avx2, k.window8 = window8_avx2;
     else if (level == 1) k.dot4 = dot4_sse2, k.window4 = window4_sse2;
 #endif
     k.level = std::max(level, 0);
@@ -155,6 +186,15 @@ inline void dot4(const short* a, const short* const* b, int n, uint32_t* acc) { 
 inline void window4(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     g_kernels.window4(in, off, nr, run, f, acc);
+}
+inline void window8(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+{
+    if (g_kernels.window8) {
+        g_kernels.window8(in, off, nr, run, f, acc);
+    } else {
+        g_kernels.window4(in, off, nr, run, f, acc);
+        g_kernels.window4(in, off, nr, run, f + 4, acc + 4);
+    }
 }
 
 inline int32_t wrap_add(uint32_t acc, int32_t bias) { return static_cast<int32_t>(acc + static_cast<uint32_t>(bias)); }
@@ -178,7 +218,7 @@ bool kernels_enabled() { return g_use_avx2 == 0 && g_use_neon == 0; }
 // Filter data pointers padded to a multiple of four (repeating the last) and allZero flags.
 void filter_tables(const Filters<short>* f, int cout, std::vector<const short*>* fd, std::vector<char>* zero)
 {
-    const int padded = (cout + 3) / 4 * 4;
+    const int padded = (cout + 7) / 8 * 8;
     fd->resize(padded);
     zero->resize(cout);
     for (int k = 0; k < padded; ++k) (*fd)[k] = f->weights[std::min(k, cout - 1)]->data;
@@ -215,10 +255,10 @@ bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<i
                     off[nr] = (r * K + t0) * P;
                     ++nr;
                 }
-            for (int k0 = 0; k0 < cout; k0 += 4) {
-                const int nk = std::min(4, cout - k0);
-                uint32_t acc[4] = {0, 0, 0, 0};
-                window4(ins, off, nr, run, fd.data() + k0, acc);
+            for (int k0 = 0; k0 < cout; k0 += 8) {
+                const int nk = std::min(8, cout - k0);
+                uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                window8(ins, off, nr, run, fd.data() + k0, acc);
                 for (int j = 0; j < nk; ++j) o[k0 + j] = zero[k0 + j] ? bt[k0 + j] : wrap_add(acc[j], bt[k0 + j]);
             }
         }
@@ -349,10 +389,11 @@ bool convolution1x1P0S1Int16(const CDataBlob<short>* input, const Filters<short>
         for (int x = 0; x < output->width; ++x) {
             const short* a = input->pixel(x, y);
             int* o = output->pixel(x, y);
-            for (int k0 = 0; k0 < cout; k0 += 4) {
-                const int nk = std::min(4, cout - k0);
-                uint32_t acc[4] = {0, 0, 0, 0};
-                dot4(a, fd.data() + k0, lanes, acc);
+            const int zeroOffset = 0;
+            for (int k0 = 0; k0 < cout; k0 += 8) {
+                const int nk = std::min(8, cout - k0);
+                uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                window8(&a, &zeroOffset, 1, lanes, fd.data() + k0, acc);
                 for (int j = 0; j < nk; ++j) o[k0 + j] = zero[k0 + j] ? bt[k0 + j] : wrap_add(acc[j], bt[k0 + j]);
             }
         }
