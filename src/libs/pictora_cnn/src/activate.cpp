@@ -270,3 +270,84 @@ template <> int convert_activate_pch<int, int>(CDataBlob<int>* input, CDataBlob<
     update_max_value(output);
     return 0;
 }
+
+int convert_activate_linear_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_LINEAR, nullptr, false);
+}
+
+int convert_activate_linear_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_LINEAR, nullptr, true);
+}
+
+int convert_activate_relu_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU, nullptr, false);
+}
+
+int convert_activate_relu_pkl(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU, nullptr, false);
+}
+
+int convert_activate_relu_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU, nullptr, true);
+}
+
+int convert_activate_relu_pch(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU, nullptr, true);
+}
+
+int convert_activate_relu6_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU6, nullptr, false);
+}
+
+int convert_activate_relu6_pkl(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU6, nullptr, false);
+}
+
+int convert_activate_relu6_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU6, nullptr, true);
+}
+
+int convert_activate_relu6_pch(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU6, nullptr, true);
+}
+
+int convert_activate_prelu_pkl(CDataBlob<int>* in, CDataBlob<float>* out, void* p)
+{
+    return to_float(in, out, ACTIVATE_FUNC_PRELU, p, false);
+}
+
+int convert_activate_prelu_pkl(CDataBlob<int>* in, CDataBlob<int>* out, void* p)
+{
+    return to_int(in, out, ACTIVATE_FUNC_PRELU, p, false);
+}
+
+int convert_activate_prelu_pch(CDataBlob<int>* in, CDataBlob<float>* out, void* p)
+{
+    return to_float(in, out, ACTIVATE_FUNC_PRELU, p, true);
+}
+
+int convert_activate_prelu_pch(CDataBlob<int>* in, CDataBlob<int>* out, void* p)
+{
+    return to_int(in, out, ACTIVATE_FUNC_PRELU, p, true);
+}
+
+int convert_activate_silu_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_SILU, nullptr, false);
+}
+
+int convert_activate_silu_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_SILU, nullptr, true);
+}
+

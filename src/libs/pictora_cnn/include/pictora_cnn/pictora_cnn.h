@@ -64,6 +64,25 @@ bool update_max_value_from_data(CDataBlob<int>* blob);
 template <typename I, typename O> int convert_activate_pkl(CDataBlob<I>* input, CDataBlob<O>* output, activate_func_e kind, void* param);
 template <typename I, typename O> int convert_activate_pch(CDataBlob<I>* input, CDataBlob<O>* output, activate_func_e kind, void* param);
 
+// Workers behind the dispatchers, one per kind, output type and mode (0, or -1 when the
+// output cannot be allocated or a PReLU parameter lacks its slopes).
+int convert_activate_linear_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_linear_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu_pkl(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_relu_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu_pch(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_relu6_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu6_pkl(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_relu6_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu6_pch(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_prelu_pkl(CDataBlob<int>* input, CDataBlob<float>* output, void* param);
+int convert_activate_prelu_pkl(CDataBlob<int>* input, CDataBlob<int>* output, void* param);
+int convert_activate_prelu_pch(CDataBlob<int>* input, CDataBlob<float>* output, void* param);
+int convert_activate_prelu_pch(CDataBlob<int>* input, CDataBlob<int>* output, void* param);
+int convert_activate_silu_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_silu_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+
 // ---- convolution layer with activation ------------------------------------------------------
 // True when the convolution ran and every later step succeeded.
 bool convolution_activate_s16_pkl(CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<float>* output,
