@@ -32,6 +32,7 @@ int64_t macs(const Shape& s)
     return static_cast<int64_t>(ow) * oh * s.Cout * s.Cin * s.K * s.K;
 }
 
+// Whole layer: int16 convolution, SiLU into float (what the detector runs per layer).
 void BM_Int16Conv(benchmark::State& state)
 {
     const Shape s = kShapes[state.range(0)];
@@ -54,12 +55,16 @@ void BM_Int16Conv(benchmark::State& state)
         f.weights.push_back(blob);
     }
     CDataBlob<float> out;
+    CDataBlob<int> sums;
+    const bool sumsOnly = state.range(1) != 0;
     for (auto _ : state) {
-        convolution_activate_s16_pkl(&in, &f, &out, ACTIVATE_FUNC_SILU, nullptr);
+        if (sumsOnly) convolutionInt16(&in, &f, &sums);
+        else convolution_activate_s16_pkl(&in, &f, &out, ACTIVATE_FUNC_SILU, nullptr);
         benchmark::DoNotOptimize(out.data);
+        benchmark::DoNotOptimize(sums.data);
     }
     state.counters["GMAC/s"] = benchmark::Counter(static_cast<double>(macs(s)) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel(std::to_string(s.K) + "x" + std::to_string(s.K) + "s" + std::to_string(s.stride) + " " +
+    state.SetLabel(std::string(sumsOnly ? "sums only " : "with SiLU ") + std::to_string(s.K) + "x" + std::to_string(s.K) + "s" + std::to_string(s.stride) + " " +
                    std::to_string(s.Cin) + "->" + std::to_string(s.Cout) + " @" + std::to_string(s.W) + "x" +
                    std::to_string(s.H));
 }
@@ -101,7 +106,7 @@ void BM_OpenCvFloatConv(benchmark::State& state)
 BENCHMARK(BM_OpenCvFloatConv)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 #endif
 
-BENCHMARK(BM_Int16Conv)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Int16Conv)->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
