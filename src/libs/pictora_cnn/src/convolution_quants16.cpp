@@ -213,6 +213,13 @@ int output_channels(const Filters<short>* f, Mode mode, int cin)
     return f->group_num * f->filter_num_per_group;
 }
 
+// Bias-term table: room for every entry the scale step writes (filters x units), at least Cout.
+std::vector<int32_t> bias_table(const CDataBlob<short>* in, const Filters<short>* f, int cout)
+{
+    const size_t units = static_cast<size_t>(std::max(in->channels, 1));
+    return std::vector<int32_t>(std::max<size_t>(std::max(cout, 0), f->weights.size() * units), 0);
+}
+
 bool kernels_enabled() { return g_use_avx2 == 0 && g_use_neon == 0; }
 
 // Filter data pointers padded to a multiple of four (repeating the last) and allZero flags.
@@ -229,7 +236,7 @@ void filter_tables(const Filters<short>* f, int cout, std::vector<const short*>*
 bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, int K, int pad, int stride)
 {
     const int cout = out->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(in, f, cout);
     if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     const int W = in->width, H = in->height, P = in->lanes();
@@ -269,7 +276,7 @@ bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<i
 bool group4_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, bool wholeInput)
 {
     const int cout = out->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(in, f, cout);
     if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
     const int W = in->width, H = in->height;
     const int G = f->group_num, F = f->filter_num_per_group, s = f->stride;
@@ -304,7 +311,7 @@ bool group4_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<
 bool depthwise_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, bool wholeInput)
 {
     const int cout = out->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(in, f, cout);
     if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
     const int W = in->width, H = in->height, C = in->channels, s = f->stride;
     const CDataBlob<short>* fb = f->weights[0];
@@ -377,7 +384,7 @@ int conv_output_scale_bias(const CDataBlob<short>* input, const Filters<short>* 
 bool convolution1x1P0S1Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
 {
     const int cout = output->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(input, filters, cout);
     if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     // Filter spare lanes are zero, so whole pixels give the sum over the real channels.
@@ -448,7 +455,7 @@ bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, C
         CNN_LOG(": The size of the output is not correct. ( %d, %d)\n", output->width, output->height);
         return false;
     }
-    std::vector<int32_t> bt(cout);
+    std::vector<int32_t> bt = bias_table(input, filters, cout);
     if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     int* o = output->data;
@@ -469,7 +476,7 @@ bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, C
 bool trans_convolution5x5Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
 {
     const int cout = output->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(input, filters, cout);
     if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     const int W = input->width, H = input->height, P = input->lanes();
