@@ -29,26 +29,6 @@ inline uint32_t dot16(const short* __restrict a, const short* __restrict b, int 
 // pmaddwd adds two products in 32 bits; its only overflow (four times -32768) wraps to the
 // same value modulo 2^32 as the exact sum, so every path gives identical results.
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void dot4_avx2(const short* a, const short* const* b, int n, uint32_t* acc)
-{
-    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[0] + i))));
-        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[1] + i))));
-        s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[2] + i))));
-        s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[3] + i))));
-    }
-    // Horizontal sums of the four accumulators at once.
-    const __m256i h01 = _mm256_hadd_epi32(s0, s1), h23 = _mm256_hadd_epi32(s2, s3);
-    const __m256i h = _mm256_hadd_epi32(h01, h23);
-    const __m128i r = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
-    alignas(16) uint32_t t[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(t), r);
-    for (int k = 0; k < 4; ++k) acc[k] += t[k] + dot16(a + i, b[k] + i, n - i);
-}
-
 void dot4_sse2(const short* a, const short* const* b, int n, uint32_t* acc)
 {
     __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
@@ -136,18 +116,12 @@ void window4_sse2(const short* const* in, const int* off, int nr, int run, const
 }
 #endif
 
-void dot4_plain(const short* a, const short* const* b, int n, uint32_t* acc)
-{
-    for (int k = 0; k < 4; ++k) acc[k] += dot16(a, b[k], n);
-}
-
 void window4_plain(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     for (int r = 0; r < nr; ++r)
         for (int k = 0; k < 4; ++k) acc[k] += dot16(in[r], f[k] + off[r], run);
 }
 
-using Dot4 = void (*)(const short*, const short* const*, int, uint32_t*);
 using Window4 = void (*)(const short* const*, const int*, int, int, const short* const*, uint32_t*);
 using Window8 = Window4;
 
@@ -162,7 +136,6 @@ int best_level()
 }
 
 struct Kernels {
-    Dot4 dot4 = dot4_plain;
     Window4 window4 = window4_plain;
     Window8 window8 = nullptr; // null: two passes of four
     int level = 0;
@@ -173,8 +146,8 @@ Kernels kernels_for(int level)
     Kernels k;
     level = std::min(level, best_level());
 #if defined(__x86_64__) || defined(__i386__)
-    if (level >= 2) k.dot4 = dot4_avx2, k.window4 = window4_avx2, k.window8 = window8_avx2;
-    else if (level == 1) k.dot4 = dot4_sse2, k.window4 = window4_sse2;
+    if (level >= 2) k.window4 = window4_avx2, k.window8 = window8_avx2;
+    else if (level == 1) k.window4 = window4_sse2;
 #endif
     k.level = std::max(level, 0);
     return k;
@@ -182,11 +155,6 @@ Kernels kernels_for(int level)
 
 Kernels g_kernels = kernels_for(2);
 
-inline void dot4(const short* a, const short* const* b, int n, uint32_t* acc) { g_kernels.dot4(a, b, n, acc); }
-inline void window4(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
-{
-    g_kernels.window4(in, off, nr, run, f, acc);
-}
 inline void window8(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     if (g_kernels.window8) {
