@@ -8,6 +8,15 @@ using namespace pictora_cnn_detail;
 
 namespace {
 
+// Same lookup as silu_activation_remap, inlined into the element loops.
+inline float silu_lookup(float x)
+{
+    if (x < -10.0f) return 0.0f;
+    if (!(x < 10.0f)) return x;
+    const int idx = static_cast<int>((static_cast<double>(x) + 10.0) * 1000.0);
+    return silu_remap_table[idx < 19999 ? idx : 19999];
+}
+
 bool has_float_conversion(activate_func_e k)
 {
     return k == ACTIVATE_FUNC_LINEAR || k == ACTIVATE_FUNC_RELU || k == ACTIVATE_FUNC_RELU6 ||
@@ -37,6 +46,58 @@ std::vector<float> channel_reciprocals(const CDataBlob<int>* in, bool perChannel
 }
 
 // Float worker for one kind; perChannel picks the group scales and the per-channel maxima.
+template <activate_func_e Kind, bool PerChannel>
+void float_loop(const CDataBlob<int>* in, CDataBlob<float>* out, const float* r, const float* n, float* m, float* M)
+{
+    const int C = in->channels;
+    float Mloc = 0.0f;
+    for (int y = 0; y < in->height; ++y)
+        for (int x = 0; x < in->width; ++x) {
+            const int* src = in->pixel(x, y);
+            float* dst = out->pixel(x, y);
+            for (int k = 0; k < C; ++k) {
+                const float v = static_cast<float>(src[k]) * r[k];
+                float o, mag;
+                if constexpr (Kind == ACTIVATE_FUNC_RELU) {
+                    o = v > 0.0f ? v : 0.0f;
+                    mag = o;
+                } else if constexpr (Kind == ACTIVATE_FUNC_RELU6) {
+                    const float t = 6.0f < v ? 6.0f : v;
+                    o = t > 0.0f ? t : 0.0f;
+                    mag = o;
+                } else if constexpr (Kind == ACTIVATE_FUNC_PRELU) {
+                    o = src[k] >= 0 ? v : static_cast<float>(src[k]) * n[k];
+                    mag = std::fabs(o);
+                } else if constexpr (Kind == ACTIVATE_FUNC_SILU) {
+                    o = silu_lookup(v);
+                    mag = std::fabs(o);
+                } else {
+                    o = v;
+                    mag = std::fabs(o);
+                }
+                dst[k] = o;
+                m[k] = std::max(m[k], mag);
+            }
+        }
+    // Per-channel maxima first: independent lanes, and the overall maximum is order-free.
+    if constexpr (!PerChannel)
+        for (int k = 0; k < C; ++k) Mloc = std::max(Mloc, m[k]);
+    *M = Mloc;
+}
+
+template <bool PerChannel>
+void float_dispatch(activate_func_e kind, const CDataBlob<int>* in, CDataBlob<float>* out, const float* r,
+                    const float* n, float* m, float* M)
+{
+    switch (kind) {
+    case ACTIVATE_FUNC_RELU: return float_loop<ACTIVATE_FUNC_RELU, PerChannel>(in, out, r, n, m, M);
+    case ACTIVATE_FUNC_RELU6: return float_loop<ACTIVATE_FUNC_RELU6, PerChannel>(in, out, r, n, m, M);
+    case ACTIVATE_FUNC_PRELU: return float_loop<ACTIVATE_FUNC_PRELU, PerChannel>(in, out, r, n, m, M);
+    case ACTIVATE_FUNC_SILU: return float_loop<ACTIVATE_FUNC_SILU, PerChannel>(in, out, r, n, m, M);
+    default: return float_loop<ACTIVATE_FUNC_LINEAR, PerChannel>(in, out, r, n, m, M);
+    }
+}
+
 int to_float(CDataBlob<int>* in, CDataBlob<float>* out, activate_func_e kind, void* param, bool perChannel)
 {
     const float* slope = prelu_slopes(param);
@@ -51,42 +112,8 @@ int to_float(CDataBlob<int>* in, CDataBlob<float>* out, activate_func_e kind, vo
     for (size_t k = 0; k < n.size(); ++k) n[k] = perChannel ? r[k] * slope[k] : slope[k] * r[k];
     std::vector<float> m(C, 0.0f);
     float M = 0.0f;
-    for (int y = 0; y < in->height; ++y)
-        for (int x = 0; x < in->width; ++x) {
-            const int* src = in->pixel(x, y);
-            float* dst = out->pixel(x, y);
-            for (int k = 0; k < C; ++k) {
-                const float v = static_cast<float>(src[k]) * r[k];
-                float o, mag;
-                switch (kind) {
-                case ACTIVATE_FUNC_RELU:
-                    o = v > 0.0f ? v : 0.0f;
-                    mag = o;
-                    break;
-                case ACTIVATE_FUNC_RELU6: {
-                    const float t = 6.0f < v ? 6.0f : v;
-                    o = t > 0.0f ? t : 0.0f;
-                    mag = o;
-                    break;
-                }
-                case ACTIVATE_FUNC_PRELU:
-                    o = src[k] >= 0 ? v : static_cast<float>(src[k]) * n[k];
-                    mag = std::fabs(o);
-                    break;
-                case ACTIVATE_FUNC_SILU:
-                    o = silu_activation_remap(v);
-                    mag = std::fabs(o);
-                    break;
-                default:
-                    o = v;
-                    mag = std::fabs(o);
-                    break;
-                }
-                dst[k] = o;
-                if (perChannel) m[k] = std::max(m[k], mag);
-                else M = std::max(M, mag);
-            }
-        }
+    if (perChannel) float_dispatch<true>(kind, in, out, r.data(), n.data(), m.data(), &M);
+    else float_dispatch<false>(kind, in, out, r.data(), n.data(), m.data(), &M);
     if (perChannel) out->maxValuePerChannel = std::move(m);
     else out->maxValue.assign(1, M);
     return 0;
@@ -180,7 +207,7 @@ template <> int convert_activate_pkl<int, float>(CDataBlob<int>* input, CDataBlo
 {
     output->maxValue.assign(1, 0.0f);
     if (!has_float_conversion(kind)) {
-        CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+        CNN_LOG_FN("convert_activate_pkl", "activate func type:%d not support\n", static_cast<int>(kind));
         return 0;
     }
     return to_float(input, output, kind, param, false);
@@ -192,7 +219,7 @@ template <> int convert_activate_pch<int, float>(CDataBlob<int>* input, CDataBlo
     output->quant_channel_strategy.clear();
     output->quant_channel_strategy.shrink_to_fit();
     int rc = 0;
-    if (!has_float_conversion(kind)) CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+    if (!has_float_conversion(kind)) CNN_LOG_FN("convert_activate_pch", "activate func type:%d not support\n", static_cast<int>(kind));
     else rc = to_float(input, output, kind, param, true);
     if (rc != 0) return rc;
     update_max_value(output);
@@ -212,10 +239,10 @@ template <> int convert_activate_pkl<int, int>(CDataBlob<int>* input, CDataBlob<
     case ACTIVATE_FUNC_PRELU:
         return to_int(input, output, kind, param, false);
     case ACTIVATE_FUNC_SILU:
-        CNN_LOG("ACTIVATE_FUNC_SILU cannot output int datablob\n");
+        CNN_LOG_FN("convert_activate_pkl", "ACTIVATE_FUNC_SILU cannot output int datablob\n");
         return 0;
     default:
-        CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+        CNN_LOG_FN("convert_activate_pkl", "activate func type:%d not support\n", static_cast<int>(kind));
         return 0;
     }
 }
@@ -233,13 +260,94 @@ template <> int convert_activate_pch<int, int>(CDataBlob<int>* input, CDataBlob<
         if (int rc = to_int(input, output, kind, param, true); rc != 0) return rc;
         break;
     case ACTIVATE_FUNC_SILU:
-        CNN_LOG("ACTIVATE_FUNC_SILU cannot output int datablob\n");
+        CNN_LOG_FN("convert_activate_pch", "ACTIVATE_FUNC_SILU cannot output int datablob\n");
         break;
     default:
-        CNN_LOG("activate func type:%d not support\n", static_cast<int>(kind));
+        CNN_LOG_FN("convert_activate_pch", "activate func type:%d not support\n", static_cast<int>(kind));
         break;
     }
     if (output != input) output->quant_channel_strategy = input->quant_channel_strategy;
     update_max_value(output);
     return 0;
 }
+
+int convert_activate_linear_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_LINEAR, nullptr, false);
+}
+
+int convert_activate_linear_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_LINEAR, nullptr, true);
+}
+
+int convert_activate_relu_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU, nullptr, false);
+}
+
+int convert_activate_relu_pkl(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU, nullptr, false);
+}
+
+int convert_activate_relu_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU, nullptr, true);
+}
+
+int convert_activate_relu_pch(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU, nullptr, true);
+}
+
+int convert_activate_relu6_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU6, nullptr, false);
+}
+
+int convert_activate_relu6_pkl(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU6, nullptr, false);
+}
+
+int convert_activate_relu6_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_RELU6, nullptr, true);
+}
+
+int convert_activate_relu6_pch(CDataBlob<int>* in, CDataBlob<int>* out)
+{
+    return to_int(in, out, ACTIVATE_FUNC_RELU6, nullptr, true);
+}
+
+int convert_activate_prelu_pkl(CDataBlob<int>* in, CDataBlob<float>* out, void* p)
+{
+    return to_float(in, out, ACTIVATE_FUNC_PRELU, p, false);
+}
+
+int convert_activate_prelu_pkl(CDataBlob<int>* in, CDataBlob<int>* out, void* p)
+{
+    return to_int(in, out, ACTIVATE_FUNC_PRELU, p, false);
+}
+
+int convert_activate_prelu_pch(CDataBlob<int>* in, CDataBlob<float>* out, void* p)
+{
+    return to_float(in, out, ACTIVATE_FUNC_PRELU, p, true);
+}
+
+int convert_activate_prelu_pch(CDataBlob<int>* in, CDataBlob<int>* out, void* p)
+{
+    return to_int(in, out, ACTIVATE_FUNC_PRELU, p, true);
+}
+
+int convert_activate_silu_pkl(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_SILU, nullptr, false);
+}
+
+int convert_activate_silu_pch(CDataBlob<int>* in, CDataBlob<float>* out)
+{
+    return to_float(in, out, ACTIVATE_FUNC_SILU, nullptr, true);
+}
+

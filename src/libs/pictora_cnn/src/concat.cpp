@@ -11,11 +11,11 @@ namespace {
 template <typename T> bool validate(const std::vector<CDataBlob<T>>& inputs, const void* output, int* w, int* h, int* c)
 {
     if (!output) {
-        CNN_LOG(": The input data is null.");
+        CNN_LOG_FN("concat_channel", ": The input data is null.");
         return false;
     }
     if (inputs.empty()) {
-        CNN_LOG("The size of the output is not correct: (%d, %d, %d)\n", 0, 0, 0);
+        CNN_LOG_FN("concat_channel", "The size of the output is not correct: (%d, %d, %d)\n", 0, 0, 0);
         return false;
     }
     *w = inputs[0].width;
@@ -23,19 +23,19 @@ template <typename T> bool validate(const std::vector<CDataBlob<T>>& inputs, con
     int64_t total = inputs[0].channels;
     for (size_t k = 1; k < inputs.size(); ++k) {
         if (inputs[k].width != *w || inputs[k].height != *h) {
-            CNN_LOG("The inputs must have the same size:(%d, %d)\n", inputs[k].width, inputs[k].height);
+            CNN_LOG_FN("concat_channel", "The inputs must have the same size:(%d, %d)\n", inputs[k].width, inputs[k].height);
             return false;
         }
         total += inputs[k].channels;
     }
     *c = total > INT32_MAX ? -1 : static_cast<int>(total);
     if (*w <= 0 || *h <= 0 || *c <= 0) {
-        CNN_LOG("The size of the output is not correct: (%d, %d, %d)\n", *w, *h, *c);
+        CNN_LOG_FN("concat_channel", "The size of the output is not correct: (%d, %d, %d)\n", *w, *h, *c);
         return false;
     }
     for (const auto& in : inputs)
         if (in.channels > 0 && !in.data) {
-            CNN_LOG(": The input data is null.");
+            CNN_LOG_FN("concat_channel", ": The input data is null.");
             return false;
         }
     return true;
@@ -75,6 +75,9 @@ bool concat_channel(const std::vector<CDataBlob<float>>& inputs, CDataBlob<T>* o
         for (const auto& in : inputs)
             for (int i = 0; i < in.channels; ++i) values.push_back(entry_or(in.maxValuePerChannel, i, 0.0f));
         const std::vector<int> groups = strategy[0] == 0 ? derived_groups(inputs) : strategy;
+        // One entry per group: stale entries of a reused output would misalign every scale.
+        output->scale.clear();
+        output->bias.clear();
         int pos = 0;
         auto assign = [&](float maximum, int n) {
             const float s = safe_scale(L, maximum);
@@ -144,7 +147,7 @@ bool concat_channel(const std::vector<CDataBlob<T>>& inputs, CDataBlob<U>* outpu
     if (!validate(inputs, output, &w, &h, &c)) return false;
     for (const auto& in : inputs)
         if (in.scale.empty()) {
-            CNN_LOG("quant mode not support\n");
+            CNN_LOG_FN("concat_channel", "quant mode not support\n");
             return false;
         }
     const float r0 = inputs[0].scale[0];
@@ -182,7 +185,7 @@ bool concat_channel(const std::vector<CDataBlob<T>>& inputs, CDataBlob<U>* outpu
             output->bias.insert(output->bias.end(), in.bias.begin(), in.bias.end());
         }
     } else {
-        CNN_LOG("quant mode not support\n");
+        CNN_LOG_FN("concat_channel", "quant mode not support\n");
         return false;
     }
     for (int y = 0; y < h; ++y)

@@ -8,7 +8,7 @@ namespace {
 template <typename T, typename R> int parse_record(const R& rec, Filters<T>* f, const float* channelScales)
 {
     if (!f) {
-        CNN_LOG("null pointer\n");
+        CNN_LOG_FN("convolution_param_parse", "null pointer\n");
         return -1;
     }
     f->perchannel_quant_flag = channelScales != nullptr;
@@ -21,7 +21,7 @@ template <typename T, typename R> int parse_record(const R& rec, Filters<T>* f, 
     const size_t before = f->weights.size();
     auto filterScale = [&](int o) { return channelScales ? channelScales[o] : rec.scale; };
     if (K <= 0 || rec.in_channels <= 0 || rec.out_channels < 0 || (rec.out_channels > 0 && (!rec.weight_data || !rec.bias_data))) {
-        CNN_LOG("bad layer record: kernel %d, %d -> %d channels\n", K, rec.in_channels, rec.out_channels);
+        CNN_LOG_FN("convolution_param_parse", "bad layer record: kernel %d, %d -> %d channels\n", K, rec.in_channels, rec.out_channels);
         return -1;
     }
     if (K == 3 && rec.in_channels == 3 && rec.group_num == 1) {
@@ -50,7 +50,7 @@ template <typename T, typename R> int parse_record(const R& rec, Filters<T>* f, 
         f->group_num = rec.group_num;
         f->trans_flag = (rec.trans_flag & 0xff) != 0;
         if (rec.group_num < 1 || (rec.group_num > 1 && rec.in_channels % rec.group_num != 0)) {
-            CNN_LOG("input channel:%d cannot be divided by:%d \n", rec.in_channels, rec.group_num);
+            CNN_LOG_FN("convolution_param_parse", "input channel:%d cannot be divided by:%d \n", rec.in_channels, rec.group_num);
             return -1;
         }
         f->filter_num_per_group = rec.out_channels / rec.group_num;
@@ -96,7 +96,7 @@ template <typename T, typename R> int parse_record(const R& rec, Filters<T>* f, 
 template <typename T, typename R> int init_all(Filters<T>* filters, R* records, int count)
 {
     if (!filters || !records) {
-        CNN_LOG("null pointer\n");
+        CNN_LOG_FN("init_convolution_param", "null pointer\n");
         return -1;
     }
     for (int i = 0; i < count; ++i) records[i].convolution_param_parse(&filters[i]);

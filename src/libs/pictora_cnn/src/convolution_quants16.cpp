@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "internal.h"
 
 using namespace pictora_cnn_detail;
@@ -21,6 +25,146 @@ inline uint32_t dot16(const short* __restrict a, const short* __restrict b, int 
     return s;
 }
 
+// Four dot products of one input run against four filter runs, added to acc.
+// pmaddwd adds two products in 32 bits; its only overflow (four times -32768) wraps to the
+// same value modulo 2^32 as the exact sum, so every path gives identical results.
+#if defined(__x86_64__) || defined(__i386__)
+void dot4_sse2(const short* a, const short* const* b, int n, uint32_t* acc)
+{
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[0] + i))));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[1] + i))));
+        s2 = _mm_add_epi32(s2, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[2] + i))));
+        s3 = _mm_add_epi32(s3, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[3] + i))));
+    }
+    alignas(16) uint32_t t[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t[0]), s0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(t[1]), s1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(t[2]), s2);
+    _mm_store_si128(reinterpret_cast<__m128i*>(t[3]), s3);
+    for (int k = 0; k < 4; ++k) acc[k] += t[k][0] + t[k][1] + t[k][2] + t[k][3] + dot16(a + i, b[k] + i, n - i);
+}
+
+__attribute__((target("avx2"))) void window4_avx2(const short* const* in, const int* off, int nr, int run,
+                                                 const short* const* f, uint32_t* acc)
+{
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+    uint32_t tail[4] = {0, 0, 0, 0};
+    const int vec = run & ~15;
+    for (int r = 0; r < nr; ++r) {
+        const short* a = in[r];
+        const short *b0 = f[0] + off[r], *b1 = f[1] + off[r], *b2 = f[2] + off[r], *b3 = f[3] + off[r];
+        for (int i = 0; i < vec; i += 16) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b0 + i))));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b1 + i))));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b2 + i))));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b3 + i))));
+        }
+        if (vec < run) {
+            tail[0] += dot16(a + vec, b0 + vec, run - vec);
+            tail[1] += dot16(a + vec, b1 + vec, run - vec);
+            tail[2] += dot16(a + vec, b2 + vec, run - vec);
+            tail[3] += dot16(a + vec, b3 + vec, run - vec);
+        }
+    }
+    const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(s0, s1), _mm256_hadd_epi32(s2, s3));
+    const __m128i r = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+    alignas(16) uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), r);
+    for (int k = 0; k < 4; ++k) acc[k] += t[k] + tail[k];
+}
+
+// Eight filters at a time: the input run is loaded once for all of them.
+__attribute__((target("avx2"))) void window8_avx2(const short* const* in, const int* off, int nr, int run,
+                                                 const short* const* f, uint32_t* acc)
+{
+    __m256i s[8];
+    for (auto& v : s) v = _mm256_setzero_si256();
+    uint32_t tail[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const int vec = run & ~15;
+    for (int r = 0; r < nr; ++r) {
+        const short* a = in[r];
+        const int o = off[r];
+        for (int i = 0; i < vec; i += 16) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+            for (int k = 0; k < 8; ++k)
+                s[k] = _mm256_add_epi32(
+                    s[k], _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f[k] + o + i))));
+        }
+        if (vec < run)
+            for (int k = 0; k < 8; ++k) tail[k] += dot16(a + vec, f[k] + o + vec, run - vec);
+    }
+    const __m256i h0 = _mm256_hadd_epi32(_mm256_hadd_epi32(s[0], s[1]), _mm256_hadd_epi32(s[2], s[3]));
+    const __m256i h1 = _mm256_hadd_epi32(_mm256_hadd_epi32(s[4], s[5]), _mm256_hadd_epi32(s[6], s[7]));
+    // Lanes of h0: k0..k3 (low half), k0..k3 (high half); add the halves of both at once.
+    const __m256i lo = _mm256_permute2x128_si256(h0, h1, 0x20), hi = _mm256_permute2x128_si256(h0, h1, 0x31);
+    alignas(32) uint32_t t[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_add_epi32(lo, hi));
+    for (int k = 0; k < 8; ++k) acc[k] += t[k] + tail[k];
+}
+
+void window4_sse2(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+{
+    for (int r = 0; r < nr; ++r) {
+        const short* taps[4] = {f[0] + off[r], f[1] + off[r], f[2] + off[r], f[3] + off[r]};
+        dot4_sse2(in[r], taps, run, acc);
+    }
+}
+#endif
+
+void window4_plain(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+{
+    for (int r = 0; r < nr; ++r)
+        for (int k = 0; k < 4; ++k) acc[k] += dot16(in[r], f[k] + off[r], run);
+}
+
+using Window4 = void (*)(const short* const*, const int*, int, int, const short* const*, uint32_t*);
+using Window8 = Window4;
+
+int best_level()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 2 : 1;
+#else
+    return 0;
+#endif
+}
+
+struct Kernels {
+    Window4 window4 = window4_plain;
+    Window8 window8 = nullptr; // null: two passes of four
+    int level = 0;
+};
+
+Kernels kernels_for(int level)
+{
+    Kernels k;
+    level = std::min(level, best_level());
+#if defined(__x86_64__) || defined(__i386__)
+    if (level >= 2) k.window4 = window4_avx2, k.window8 = window8_avx2;
+    else if (level == 1) k.window4 = window4_sse2;
+#endif
+    k.level = std::max(level, 0);
+    return k;
+}
+
+Kernels g_kernels = kernels_for(2);
+
+inline void window8(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
+{
+    if (g_kernels.window8) {
+        g_kernels.window8(in, off, nr, run, f, acc);
+    } else {
+        g_kernels.window4(in, off, nr, run, f, acc);
+        g_kernels.window4(in, off, nr, run, f + 4, acc + 4);
+    }
+}
+
 inline int32_t wrap_add(uint32_t acc, int32_t bias) { return static_cast<int32_t>(acc + static_cast<uint32_t>(bias)); }
 inline int32_t wrap_mul(int32_t a, int32_t b)
 {
@@ -37,16 +181,36 @@ int output_channels(const Filters<short>* f, Mode mode, int cin)
     return f->group_num * f->filter_num_per_group;
 }
 
+// Bias-term table: room for every entry the scale step writes (filters x units), at least Cout.
+std::vector<int32_t> bias_table(const CDataBlob<short>* in, const Filters<short>* f, int cout)
+{
+    const size_t units = static_cast<size_t>(std::max(in->channels, 1));
+    return std::vector<int32_t>(std::max<size_t>(std::max(cout, 0), f->weights.size() * units), 0);
+}
+
 bool kernels_enabled() { return g_use_avx2 == 0 && g_use_neon == 0; }
+
+// Filter data pointers padded to a multiple of four (repeating the last) and allZero flags.
+void filter_tables(const Filters<short>* f, int cout, std::vector<const short*>* fd, std::vector<char>* zero)
+{
+    const int padded = (cout + 7) / 8 * 8;
+    fd->resize(padded);
+    zero->resize(cout);
+    for (int k = 0; k < padded; ++k) (*fd)[k] = f->weights[std::min(k, cout - 1)]->data;
+    for (int k = 0; k < cout; ++k) (*zero)[k] = f->weights[k]->allZero;
+}
 
 // Dense K x K convolution with the window clipped at the input's edges.
 bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, int K, int pad, int stride)
 {
     const int cout = out->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(in, f, cout);
     if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     const int W = in->width, H = in->height, P = in->lanes();
+    std::vector<const short*> fd;
+    std::vector<char> zero;
+    filter_tables(f, cout, &fd, &zero);
     for (int yo = 0; yo < out->height; ++yo)
         for (int xo = 0; xo < out->width; ++xo) {
             int* o = out->pixel(xo, yo);
@@ -54,20 +218,23 @@ bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<i
             const int x0 = std::max(x - pad, 0), x1 = std::min(x - pad + K - 1, W - 1);
             const int t0 = x0 - (x - pad);
             const int run = (x1 - x0 + 1) * P;
-            for (int k = 0; k < cout; ++k) {
-                const CDataBlob<short>* fb = f->weights[k];
-                if (fb->allZero) {
-                    o[k] = bt[k];
-                    continue;
+            // The rows of the clipped window and where each starts in a filter.
+            const short* ins[5];
+            int off[5];
+            int nr = 0;
+            if (run > 0)
+                for (int r = 0; r < K; ++r) {
+                    const int iy = y - pad + r;
+                    if (iy < 0 || iy >= H) continue;
+                    ins[nr] = in->pixel(x0, iy);
+                    off[nr] = (r * K + t0) * P;
+                    ++nr;
                 }
-                uint32_t acc = 0;
-                if (run > 0)
-                    for (int r = 0; r < K; ++r) {
-                        const int iy = y - pad + r;
-                        if (iy < 0 || iy >= H) continue;
-                        acc += dot16(in->pixel(x0, iy), fb->pixel(t0, r), run);
-                    }
-                o[k] = wrap_add(acc, bt[k]);
+            for (int k0 = 0; k0 < cout; k0 += 8) {
+                const int nk = std::min(8, cout - k0);
+                uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                window8(ins, off, nr, run, fd.data() + k0, acc);
+                for (int j = 0; j < nk; ++j) o[k0 + j] = zero[k0 + j] ? bt[k0 + j] : wrap_add(acc[j], bt[k0 + j]);
             }
         }
     return true;
@@ -77,7 +244,7 @@ bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<i
 bool group4_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, bool wholeInput)
 {
     const int cout = out->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(in, f, cout);
     if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
     const int W = in->width, H = in->height;
     const int G = f->group_num, F = f->filter_num_per_group, s = f->stride;
@@ -112,7 +279,7 @@ bool group4_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<
 bool depthwise_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, bool wholeInput)
 {
     const int cout = out->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(in, f, cout);
     if (conv_output_scale_bias(in, f, out, bt.data()) != 0) return false;
     const int W = in->width, H = in->height, C = in->channels, s = f->stride;
     const CDataBlob<short>* fb = f->weights[0];
@@ -185,17 +352,24 @@ int conv_output_scale_bias(const CDataBlob<short>* input, const Filters<short>* 
 bool convolution1x1P0S1Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
 {
     const int cout = output->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(input, filters, cout);
     if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
-    const int cin = input->channels;
+    // Filter spare lanes are zero, so whole pixels give the sum over the real channels.
+    const int lanes = std::min(input->lanes(), filters->weights[0]->lanes());
+    std::vector<const short*> fd;
+    std::vector<char> zero;
+    filter_tables(filters, cout, &fd, &zero);
     for (int y = 0; y < output->height; ++y)
         for (int x = 0; x < output->width; ++x) {
             const short* a = input->pixel(x, y);
             int* o = output->pixel(x, y);
-            for (int k = 0; k < cout; ++k) {
-                const CDataBlob<short>* fb = filters->weights[k];
-                o[k] = fb->allZero ? bt[k] : wrap_add(dot16(a, fb->data, cin), bt[k]);
+            const int zeroOffset = 0;
+            for (int k0 = 0; k0 < cout; k0 += 8) {
+                const int nk = std::min(8, cout - k0);
+                uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                window8(&a, &zeroOffset, 1, lanes, fd.data() + k0, acc);
+                for (int j = 0; j < nk; ++j) o[k0 + j] = zero[k0 + j] ? bt[k0 + j] : wrap_add(acc[j], bt[k0 + j]);
             }
         }
     return true;
@@ -249,7 +423,7 @@ bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, C
         CNN_LOG(": The size of the output is not correct. ( %d, %d)\n", output->width, output->height);
         return false;
     }
-    std::vector<int32_t> bt(cout);
+    std::vector<int32_t> bt = bias_table(input, filters, cout);
     if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     int* o = output->data;
@@ -270,7 +444,7 @@ bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, C
 bool trans_convolution5x5Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output)
 {
     const int cout = output->channels;
-    std::vector<int32_t> bt(cout > 0 ? cout : 0);
+    std::vector<int32_t> bt = bias_table(input, filters, cout);
     if (conv_output_scale_bias(input, filters, output, bt.data()) != 0) return false;
     if (!kernels_enabled()) return true;
     const int W = input->width, H = input->height, P = input->lanes();
@@ -349,7 +523,7 @@ bool convolutionInt16(CDataBlob<short>* input, const Filters<short>* filters, CD
     // Kernels that read one filter blob per output channel need as many blobs as outputs.
     auto onePerOutput = [&]() {
         if (nf < cout) {
-            CNN_LOG(": This filter size needs one filter per output channel (%d vs %d).\n", nf, cout);
+            CNN_LOG_FN("convolutionInt16", ": This filter size needs one filter per output channel (%d vs %d).\n", nf, cout);
             return false;
         }
         return true;
@@ -425,3 +599,11 @@ bool convolutionInt16(CDataBlob<short>* input, const Filters<short>* filters, CD
     if (!output->create(ow, oh, cout)) return false;
     return kernel(input, filters, output);
 }
+
+namespace pictora_cnn_detail {
+int set_kernel_level(int level)
+{
+    g_kernels = kernels_for(level);
+    return g_kernels.level;
+}
+} // namespace pictora_cnn_detail

@@ -91,14 +91,14 @@ bool priorbox(const CDataBlob<unsigned char>* feature, int img_width, int img_he
 }
 
 namespace {
-bool check_vector(const CDataBlob<float>* blob)
+bool check_vector(const CDataBlob<float>* blob, const char* fn)
 {
     if (!blob) {
-        CNN_LOG("null pointer\n");
+        CNN_LOG_FN(fn, "null pointer\n");
         return false;
     }
     if (blob->width != 1 || blob->height != 1) {
-        CNN_LOG("The input data must be Cx1x1.\n");
+        CNN_LOG_FN(fn, "The input data must be Cx1x1.\n");
         return false;
     }
     return true;
@@ -121,7 +121,7 @@ void softmax_run(float* v, int n)
 
 bool softmax1vector2class(CDataBlob<float>* blob)
 {
-    if (!check_vector(blob)) return false;
+    if (!check_vector(blob, "softmax1vector2class")) return false;
     if (!blob->data) return true;
     // A last pair with one channel present is normalised over that channel alone.
     for (int c = 0; c < blob->channels; c += 2) softmax_run(blob->data + c, std::min(2, blob->channels - c));
@@ -130,7 +130,7 @@ bool softmax1vector2class(CDataBlob<float>* blob)
 
 bool softmax1vectorNclass(CDataBlob<float>* blob, int num_class)
 {
-    if (!check_vector(blob)) return false;
+    if (!check_vector(blob, "softmax1vectorNclass")) return false;
     if (blob->channels <= 0 || num_class <= 0 || !blob->data) return true;
     for (int c = 0; c < blob->channels; c += num_class)
         softmax_run(blob->data + c, std::min(num_class, blob->channels - c));

@@ -61,26 +61,26 @@ AxisTable bilinear_axis(int S, int D, float factor, bool align)
     return t;
 }
 
-template <typename T> bool prepare(const CDataBlob<T>* src, CDataBlob<T>* dst, float factor, int* ow, int* oh)
+template <typename T> bool prepare(const CDataBlob<T>* src, CDataBlob<T>* dst, float factor, int* ow, int* oh, const char* fn)
 {
     if (!src || !dst) {
-        CNN_LOG("null pointer\n");
+        CNN_LOG_FN(fn, "null pointer\n");
         return false;
     }
     if (src == dst || src->width > kMaxSource || src->height > kMaxSource) {
-        CNN_LOG("unsupported source (%d x %d)\n", src->width, src->height);
+        CNN_LOG_FN(fn, "unsupported source (%d x %d)\n", src->width, src->height);
         return false;
     }
     const float fw = std::floor(static_cast<float>(src->width) * factor);
     const float fh = std::floor(static_cast<float>(src->height) * factor);
     if (!(fw >= 0 && fh >= 0 && fw <= 1e9f && fh <= 1e9f)) {
-        CNN_LOG("unsupported factor %f\n", static_cast<double>(factor));
+        CNN_LOG_FN(fn, "unsupported factor %f\n", static_cast<double>(factor));
         return false;
     }
     *ow = static_cast<int>(fw);
     *oh = static_cast<int>(fh);
     if ((*ow > 0 || *oh > 0) && (src->width <= 0 || src->height <= 0 || !src->data)) {
-        CNN_LOG("null pointer\n");
+        CNN_LOG_FN(fn, "null pointer\n");
         return false;
     }
     if (!dst->create(*ow, *oh, src->channels)) return false;
@@ -95,7 +95,7 @@ template <typename T> bool prepare(const CDataBlob<T>* src, CDataBlob<T>* dst, f
 template <typename T> int upsample_nearest(const CDataBlob<T>* src, CDataBlob<T>* dst, float factor)
 {
     int ow, oh;
-    if (!prepare(src, dst, factor, &ow, &oh)) return -1;
+    if (!prepare(src, dst, factor, &ow, &oh, "upsample_nearest")) return -1;
     if (ow == 0 || oh == 0) return 0;
     const AxisTable cx = nearest_axis(src->width, ow), cy = nearest_axis(src->height, oh);
     for (int j = 0; j < oh; ++j)
@@ -106,7 +106,7 @@ template <typename T> int upsample_nearest(const CDataBlob<T>* src, CDataBlob<T>
 template <typename T> int upsample_bilinear(const CDataBlob<T>* src, CDataBlob<T>* dst, float factor, bool align_corners)
 {
     int ow, oh;
-    if (!prepare(src, dst, factor, &ow, &oh)) return -1;
+    if (!prepare(src, dst, factor, &ow, &oh, "upsample_bilinear")) return -1;
     if (ow == 0 || oh == 0) return 0;
     const AxisTable cx = bilinear_axis(src->width, ow, factor, align_corners);
     const AxisTable cy = bilinear_axis(src->height, oh, factor, align_corners);

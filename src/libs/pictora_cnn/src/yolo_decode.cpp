@@ -52,14 +52,15 @@ int64_t fitting_records(int64_t capacity, int stride)
     return (capacity - 1) / stride;
 }
 
-bool args_ok(const float* tensor, float* result, int num_candidates, int num_rows, int min_rows, int64_t capacity)
+bool args_ok(const float* tensor, float* result, int num_candidates, int num_rows, int min_rows, int64_t capacity,
+             const char* fn)
 {
     if (!result || capacity < 1) {
-        CNN_LOG("The result buffer is null or has no room.\n");
+        CNN_LOG_FN(fn, "The result buffer is null or has no room.\n");
         return false;
     }
     if (num_candidates < 0 || num_rows < min_rows || (num_candidates > 0 && !tensor)) {
-        CNN_LOG("bad tensor: %d candidates, %d rows\n", num_candidates, num_rows);
+        CNN_LOG_FN(fn, "bad tensor: %d candidates, %d rows\n", num_candidates, num_rows);
         put_int(result, 0);
         return false;
     }
@@ -72,7 +73,7 @@ int parse_yolo_single_class_kpts_detect_output_data(const float* tensor, float* 
                                                     int num_rows, float conf_thresh, float nms_thresh,
                                                     int64_t result_capacity)
 {
-    if (!args_ok(tensor, result, num_candidates, num_rows, 5, result_capacity)) return -1;
+    if (!args_ok(tensor, result, num_candidates, num_rows, 5, result_capacity, "parse_yolo_single_class_kpts_detect_output_data")) return -1;
     const int64_t n = num_candidates;
     const int K = (num_rows - 5) / 3;
     std::vector<DetectKptBox> boxes;
@@ -113,7 +114,7 @@ int parse_yolo_single_class_kpts_detect_output_data(const float* tensor, float* 
 int parse_yolo_muti_class_detect_output_data(const float* tensor, float* result, int num_candidates, int num_rows,
                                              float conf_thresh, float nms_thresh, int64_t result_capacity)
 {
-    if (!args_ok(tensor, result, num_candidates, num_rows, 4, result_capacity)) return -1;
+    if (!args_ok(tensor, result, num_candidates, num_rows, 4, result_capacity, "parse_yolo_muti_class_detect_output_data")) return -1;
     const int64_t n = num_candidates;
     std::vector<DetectBox> boxes;
     for (int64_t k = 0; k < n; ++k) {

@@ -241,24 +241,24 @@ public:
 
     bool setFeatureDataFrom3x3S2P1to1x1S1P0FromImage(const T* image, int iw, int ih, int ic, int step, float s)
     {
-        return packImage(image, iw, ih, ic, step, s, 2);
+        return packImage(image, iw, ih, ic, step, s, 2, "setFeatureDataFrom3x3S2P1to1x1S1P0FromImage");
     }
     bool setFeatureDataFrom3x3S1P1to1x1S1P0FromImage(const T* image, int iw, int ih, int ic, int step, float s)
     {
-        return packImage(image, iw, ih, ic, step, s, 1);
+        return packImage(image, iw, ih, ic, step, s, 1, "setFeatureDataFrom3x3S1P1to1x1S1P0FromImage");
     }
 
     void update_max_value_member();
 
 private:
-    bool packImage(const T* image, int iw, int ih, int ic, int step, float s, int stride)
+    bool packImage(const T* image, int iw, int ih, int ic, int step, float s, int stride, const char* fn)
     {
         if (!image) {
-            CNN_LOG("The input image data is null.\n");
+            CNN_LOG_FN(fn, "The input image data is null.\n");
             return false;
         }
         if (ic != 3) {
-            CNN_LOG("The input image must be a 3-channel RGB image.\n");
+            CNN_LOG_FN(fn, "The input image must be a 3-channel RGB image.\n");
             return false;
         }
         if (iw < 0 || ih < 0) return false;
@@ -376,7 +376,7 @@ inline int channel_scale_bias_decomposition(const CDataBlob<short>* blob, int ch
     const int cin = blob->channels;
     const auto& st = blob->quant_channel_strategy;
     auto fail = [&](int group) {
-        CNN_LOG("in feature group_channel:%d, channel_unit:%d, cannot decomposition\n", group, u);
+        CNN_LOG_FN("channel_scale_bias_decomposition", "in feature group_channel:%d, channel_unit:%d, cannot decomposition\n", group, u);
         return -1;
     };
     if (u <= 0) return fail(cin);

@@ -16,3 +16,8 @@ constexpr const char* base_name(const char* path)
 #define CNN_LOG(fmt, ...)                                                                       \
     std::printf("[%s][%s:%s:%d] " fmt, "VANTREL_ERROR", pictora_cnn_detail::base_name(__FILE__), \
                 __func__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+
+// Same, with the function field given (templates and helpers that log for their caller).
+#define CNN_LOG_FN(func, fmt, ...)                                                               \
+    std::printf("[%s][%s:%s:%d] " fmt, "VANTREL_ERROR", pictora_cnn_detail::base_name(__FILE__), \
+                func, __LINE__ __VA_OPT__(, ) __VA_ARGS__)

@@ -36,6 +36,12 @@ bool group4_adaptive_convolutionInt16(const CDataBlob<short>* input, const Filte
 bool trans_convolution5x5Int16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output);
 bool LinearInt16(const CDataBlob<short>* input, const Filters<short>* filters, CDataBlob<int>* output);
 
+namespace pictora_cnn_detail {
+// Dot-product code path of the dense kernels: 0 portable, 1 SSE2, 2 AVX2 (capped by the CPU).
+// Every level gives identical sums; the best available is chosen at start. Returns the level set.
+int set_kernel_level(int level);
+} // namespace pictora_cnn_detail
+
 // ---- activation conversion -----------------------------------------------------------------
 enum activate_func_e : int32_t {
     ACTIVATE_FUNC_LINEAR = 0,
@@ -57,6 +63,25 @@ bool update_max_value_from_data(CDataBlob<int>* blob);
 // 0 when the conversion ran (or the kind is reported unsupported), -1 when the output cannot be allocated.
 template <typename I, typename O> int convert_activate_pkl(CDataBlob<I>* input, CDataBlob<O>* output, activate_func_e kind, void* param);
 template <typename I, typename O> int convert_activate_pch(CDataBlob<I>* input, CDataBlob<O>* output, activate_func_e kind, void* param);
+
+// Workers behind the dispatchers, one per kind, output type and mode (0, or -1 when the
+// output cannot be allocated or a PReLU parameter lacks its slopes).
+int convert_activate_linear_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_linear_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu_pkl(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_relu_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu_pch(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_relu6_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu6_pkl(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_relu6_pch(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_relu6_pch(CDataBlob<int>* input, CDataBlob<int>* output);
+int convert_activate_prelu_pkl(CDataBlob<int>* input, CDataBlob<float>* output, void* param);
+int convert_activate_prelu_pkl(CDataBlob<int>* input, CDataBlob<int>* output, void* param);
+int convert_activate_prelu_pch(CDataBlob<int>* input, CDataBlob<float>* output, void* param);
+int convert_activate_prelu_pch(CDataBlob<int>* input, CDataBlob<int>* output, void* param);
+int convert_activate_silu_pkl(CDataBlob<int>* input, CDataBlob<float>* output);
+int convert_activate_silu_pch(CDataBlob<int>* input, CDataBlob<float>* output);
 
 // ---- convolution layer with activation ------------------------------------------------------
 // True when the convolution ran and every later step succeeded.
