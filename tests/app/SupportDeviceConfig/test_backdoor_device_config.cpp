@@ -128,10 +128,10 @@ TEST_F(BackdoorTest, MappedDeviceIsListedAsItsTemplate)
     EXPECT_EQ(SupportDeviceConfig::getUpgradeFileCount(T(0x1234)), 7);
     EXPECT_EQ(SupportDeviceConfig::getConfigUrlWithType(T(0x1234), true),
               SupportDeviceConfig::getConfigUrlWithType(T(0x00C0), true));
-    const auto spec = SupportDeviceConfig::upgControllerSpec(T(0x1234));
-    ASSERT_TRUE(spec.has_value());
-    EXPECT_EQ(spec->type, UpgControllerType::Dravik);
-    EXPECT_EQ(spec->variant, 1);
+    const auto desc = SupportDeviceConfig::upgControllerSpec(T(0x1234));
+    ASSERT_TRUE(desc.has_value());
+    EXPECT_EQ(desc->type, UpgControllerType::Dravik);
+    EXPECT_EQ(desc->variant, 1);
     EXPECT_EQ(SupportDeviceConfig::upgradeConfig(T(0x1234))->productId, 0x1234u);
 }
 

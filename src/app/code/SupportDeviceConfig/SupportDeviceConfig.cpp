@@ -225,8 +225,8 @@ BaseDeviceUpgradeController* SupportDeviceConfig::createUpgController(DeviceType
     if (!row) {
         return nullptr;
     }
-    const auto spec = controllerSpecOf(*row);
-    if (!spec) {
+    const auto desc = controllerSpecOf(*row);
+    if (!desc) {
         return nullptr;
     }
     const auto& factory = state().factories.controller;
@@ -234,7 +234,7 @@ BaseDeviceUpgradeController* SupportDeviceConfig::createUpgController(DeviceType
         qWarning().noquote() << "[SupportDeviceConfig] no upgrade controller factory registered, type:" << hex(type);
         return nullptr;
     }
-    return factory(*spec);
+    return factory(*desc);
 }
 
 std::shared_ptr<VnUpgradeInfoModel> SupportDeviceConfig::createUpglnfoModel(DeviceType type)
@@ -267,8 +267,8 @@ std::shared_ptr<VnDeviceClientSevice> SupportDeviceConfig::genClientService(Devi
     if (!row) {
         return {};
     }
-    const auto spec = clientSpecOf(*row);
-    if (!spec) {
+    const auto desc = clientSpecOf(*row);
+    if (!desc) {
         return {};
     }
     const auto& factory = state().factories.clientService;
@@ -276,7 +276,7 @@ std::shared_ptr<VnDeviceClientSevice> SupportDeviceConfig::genClientService(Devi
         qWarning().noquote() << "[SupportDeviceConfig] no firmware client factory registered, type:" << hex(type);
         return {};
     }
-    return factory(*spec, type, release, manager);
+    return factory(*desc, type, release, manager);
 }
 
 int SupportDeviceConfig::getUpgradeFileCount(DeviceType type)

@@ -115,9 +115,9 @@ void vntp_xacc_reset(vntp_xacc_s *acc)
     if (acc) memset(acc, 0, sizeof *acc);
 }
 
-void vntp_xacc_spec(vntp_xcorr_work_s *w, const int16_t *pcm, uint32_t rate_hz, vntp_xspec_s *spec)
+void vntp_xacc_spec(vntp_xcorr_work_s *w, const int16_t *pcm, uint32_t rate_hz, vntp_xspec_s *out)
 {
-    if (!w || !pcm || !spec) return;
+    if (!w || !pcm || !out) return;
     const int N = VNTP_XCORR_N, B = VNTP_XCORR_BLOCK;
     if (rate_hz == 0) rate_hz = 48000;
     for (int i = 0; i < B; i++) {
@@ -133,15 +133,15 @@ void vntp_xacc_spec(vntp_xcorr_work_s *w, const int16_t *pcm, uint32_t rate_hz, 
     int32_t hi = (int32_t)(4000.0 / b);
     if (hi > 8192) hi = 8192;
     if (hi < lo) hi = lo;
-    spec->energy = 0.0;
+    out->energy = 0.0;
     for (int k = 0; k < VNTP_XSPEC_BINS; k++) {
         if (k >= lo && k <= hi) {
-            spec->re[k] = w->re_a[k];
-            spec->im[k] = w->im_a[k];
-            spec->energy += 2.0 * ((double)w->re_a[k] * w->re_a[k] + (double)w->im_a[k] * w->im_a[k]);
+            out->re[k] = w->re_a[k];
+            out->im[k] = w->im_a[k];
+            out->energy += 2.0 * ((double)w->re_a[k] * w->re_a[k] + (double)w->im_a[k] * w->im_a[k]);
         } else {
-            spec->re[k] = 0.0f;
-            spec->im[k] = 0.0f;
+            out->re[k] = 0.0f;
+            out->im[k] = 0.0f;
         }
     }
 }

@@ -47,7 +47,7 @@ int vntp_xcorr_phat(vntp_xcorr_work_s *work, const int16_t *x, const int16_t *y,
                     int32_t *confidence);
 
 void vntp_xacc_reset(vntp_xacc_s *acc);
-void vntp_xacc_spec(vntp_xcorr_work_s *work, const int16_t *pcm, uint32_t rate_hz, vntp_xspec_s *spec);
+void vntp_xacc_spec(vntp_xcorr_work_s *work, const int16_t *pcm, uint32_t rate_hz, vntp_xspec_s *out);
 void vntp_xacc_push(vntp_xacc_s *acc, const vntp_xspec_s *a, const vntp_xspec_s *b);
 int vntp_xacc_result(const vntp_xacc_s *acc, vntp_xcorr_work_s *work, int32_t max_lag, uint32_t rate_hz,
                      vntp_xacc_peak_s *peak);
