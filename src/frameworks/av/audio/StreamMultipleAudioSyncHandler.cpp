@@ -538,6 +538,15 @@ int64_t StreamMultipleAudioSyncHandler::linePts(uint64_t lineId) const
     return (s < 0 || !lines_[size_t(s)]) ? 0 : lines_[size_t(s)]->linePts.load();
 }
 
+double StreamMultipleAudioSyncHandler::linePosition(uint64_t lineId) const
+{
+    const int s = lookupSlot(lineId);
+    if (s < 0 || !lines_[size_t(s)] || !rings_[size_t(s)])
+        return 0;
+    return double(lines_[size_t(s)]->linePtsUs) / 1000.0 +
+           double(rings_[size_t(s)]->getUnfragmentedSize()) / double(blockBytes_) * kBlockMs;
+}
+
 size_t StreamMultipleAudioSyncHandler::lineQueueSize(uint64_t lineId) const
 {
     const int s = lookupSlot(lineId);
