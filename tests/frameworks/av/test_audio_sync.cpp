@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include <future>
 #include <mutex>
 #include <random>
@@ -61,23 +63,80 @@ struct Collected {
     }
 };
 
-// Lag (in samples) at which `b` best matches `a`: b[i] ~ a[i + lag].
+// Lag (in samples) at which `b` best matches `a`: b[i] ~ a[i + lag]. A coarse
+// search every 8 samples (the signals are band-limited), then a fine one.
 int bestLag(const std::vector<float>& a, const std::vector<float>& b, int maxLag)
 {
-    double best = -1e300;
-    int bestL = 0;
     const int n = int(std::min(a.size(), b.size()));
-    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+    auto corr = [&](int lag) {
         double acc = 0;
         for (int i = std::max(0, -lag); i < n && i + lag < n; ++i)
             acc += double(a[size_t(i + lag)]) * double(b[size_t(i)]);
-        if (acc > best) {
-            best = acc;
-            bestL = lag;
+        return acc;
+    };
+    auto search = [&](int from, int to, int step) {
+        double best = -1e300;
+        int bestL = from;
+        for (int lag = from; lag <= to; lag += step) {
+            const double c = corr(lag);
+            if (c > best) {
+                best = c;
+                bestL = lag;
+            }
         }
-    }
-    return bestL;
+        return bestL;
+    };
+    const int coarse = search(-maxLag, maxLag, 8);
+    return search(coarse - 8, coarse + 8, 1);
 }
+
+// Thread-safe capture of the log lines that contain a tag, for tests that read
+// while the mixing threads are still logging.
+class TagLog {
+public:
+    explicit TagLog(std::vector<std::string> tags)
+    {
+        std::lock_guard<std::mutex> lk(mutex());
+        tags_() = std::move(tags);
+        lines_().clear();
+        prev_ = qInstallMessageHandler(&TagLog::handler);
+    }
+    ~TagLog() { qInstallMessageHandler(prev_); }
+    bool contains(const std::string& needle) const
+    {
+        std::lock_guard<std::mutex> lk(mutex());
+        for (const auto& l : lines_())
+            if (l.find(needle) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& tags_()
+    {
+        static std::vector<std::string> t;
+        return t;
+    }
+    static std::vector<std::string>& lines_()
+    {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg)
+    {
+        const std::string m = msg.toStdString();
+        std::lock_guard<std::mutex> lk(mutex());
+        for (const auto& t : tags_())
+            if (m.find(t) != std::string::npos)
+                lines_().push_back(m);
+    }
+    QtMessageHandler prev_ = nullptr;
+};
 
 }  // namespace
 
@@ -156,6 +215,15 @@ TEST_P(AudioSyncAlign, LinesOffsetByKnownMsComeOutAligned)
     std::vector<float> noise(48 * 2000);
     for (auto& s : noise)
         s = nd(rng);
+    // Band-limit it so the correlation peak is wider than the coarse search step.
+    std::vector<float> smooth(noise.size(), 0.f);
+    for (size_t i = 32; i < noise.size(); ++i) {
+        float acc = 0;
+        for (size_t j = 0; j < 32; ++j)
+            acc += noise[i - j];
+        smooth[i] = acc / 8.f;
+    }
+    noise.swap(smooth);
     const int64_t T0 = 100000;
     const int frames = 30;
     for (int k = 0; k < frames; ++k) {
@@ -185,8 +253,9 @@ TEST_P(AudioSyncAlign, LinesOffsetByKnownMsComeOutAligned)
     // two agree to within one block.
     const int lag = bestLag(L, R, 48 * 300);
     EXPECT_LE(std::abs(lag), kBlock) << "offset " << offset << " lag " << lag;
-    if (offset % 20 == 0)
+    if (offset % 20 == 0) {
         EXPECT_EQ(lag, kBlock) << "an early line is taken at its own pts, the reference one block after it";
+    }
     // Chunks older than the mixer's start were dropped as late.
     EXPECT_TRUE(log.contains("[PTS_TOO_LATE]"));
 }
@@ -268,7 +337,7 @@ TEST(AudioSyncReset, ResetCompletesWithoutDeliveringStaleBlocks)
 
 TEST(AudioSyncXrun, MarkerSitsOnFirstBlockAfterRestart)
 {
-    vn::test::LogCapture log;
+    TagLog log({"[XRUN]"});
     AudioSyncHandlerWrapper facade({AV_SAMPLE_FMT_S32, 48000, AV_CH_LAYOUT_STEREO});
     EXPECT_EQ(facade.addAudioLineData(1, nullptr), 0) << "nothing happens before startHandle";
     EXPECT_TRUE(facade.getAudioLine().empty());
@@ -316,6 +385,12 @@ TEST(AudioSyncXrun, MarkerSitsOnFirstBlockAfterRestart)
 }
 
 namespace {
+// Debug lines off while a test floods the log (queue drops per frame).
+struct NoDebug {
+    NoDebug() { QLoggingCategory::setFilterRules("*.debug=false"); }
+    ~NoDebug() { QLoggingCategory::setFilterRules(QString()); }
+};
+
 struct QuietLog {
     static inline std::atomic<int> catchUps{0};
     static inline std::atomic<int> resets{0};
@@ -364,6 +439,7 @@ double maxDriftError(AudioLineType type, double ppm, int minutes, int settleSeco
 
 TEST(AudioSyncDrift, Line200PpmFastStaysWithinBoundOverTenMinutes)
 {
+    NoDebug quiet;
     QtMessageHandler prev = qInstallMessageHandler(&QuietLog::handler);
     QuietLog::catchUps = 0;
     QuietLog::resets = 0;
@@ -382,6 +458,7 @@ TEST(AudioSyncDrift, Line200PpmFastStaysWithinBoundOverTenMinutes)
 
 TEST(AudioSyncQueues, OverflowingLineQueueKeepsPoolAndRingInStep)
 {
+    NoDebug quiet;
     QtMessageHandler prev = qInstallMessageHandler(&QuietLog::handler);
     StreamMultipleAudioSyncHandler h;  // threads not started: nothing consumes
     h.addAudioLine(1, AUDIO_LINE_USB);
@@ -398,6 +475,7 @@ TEST(AudioSyncQueues, OverflowingLineQueueKeepsPoolAndRingInStep)
 
 TEST(AudioSyncStop, StoppingAlwaysReturns)
 {
+    NoDebug quiet;
     QtMessageHandler prev = qInstallMessageHandler(&QuietLog::handler);
     for (int round = 0; round < 30; ++round) {
         auto h = std::make_unique<StreamMultipleAudioSyncHandler>();
