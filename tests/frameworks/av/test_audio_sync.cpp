@@ -509,3 +509,81 @@ TEST(AudioSyncStop, StoppingAlwaysReturns)
     }
     qInstallMessageHandler(prev);
 }
+
+TEST(AudioSyncNetwork, OffsetsAndSilentGapFill)
+{
+    vn::test::LogCapture log;
+    StreamMultipleAudioSyncHandler h;
+    const int64_t wall = 1700000000000;
+    h.setWallClock([wall] { return wall; });
+    h.addAudioLine(1, AUDIO_LINE_NETWORK);
+    h.addAudioLine(2, AUDIO_LINE_NETWORK);
+    h.addAudioLine(3, AUDIO_LINE_NETWORK);
+    // Line 1: device clock within 5 s of the wall clock -> offset 0.
+    AVFrame* f = constantBlock(0.1f, wall - 1200);
+    h.addAudioData(1, f);
+    EXPECT_EQ(f->pts, wall - 1200);
+    av_frame_free(&f);
+    EXPECT_TRUE(log.contains("[NET-PTS-SYNC] NTP synced, using device PTS directly | lineId=0"));
+    // Line 2: far off -> takes the existing line's offset (0).
+    f = constantBlock(0.1f, 50000);
+    h.addAudioData(2, f);
+    EXPECT_EQ(f->pts, 50000);
+    av_frame_free(&f);
+    EXPECT_TRUE(log.contains("[NET-PTS-SYNC] Using reference offset from existing line | lineId=1 | refOffset=0ms"));
+
+    // A first network line far from the wall clock gets its arrival offset.
+    StreamMultipleAudioSyncHandler h2;
+    h2.setWallClock([wall] { return wall; });
+    h2.addAudioLine(9, AUDIO_LINE_NETWORK);
+    f = constantBlock(0.1f, 1000);
+    h2.addAudioData(9, f);
+    EXPECT_EQ(f->pts, wall) << "pts shifted by the offset";
+    av_frame_free(&f);
+    EXPECT_TRUE(log.contains(QString("[NET-PTS-SYNC] First network line, using arrival-time offset | lineId=0 | offset=%1ms")
+                                 .arg(wall - 1000)));
+
+    // Gap filling on a started network line (ready depth 5 with netSafety 4).
+    int64_t pts = wall;
+    for (int k = 0; k < 6; ++k, pts += 20) {
+        f = constantBlock(0.1f, pts);
+        h.addAudioData(3, f);
+        av_frame_free(&f);
+    }
+    struct Gap {
+        int gapMs;
+        int inserted;
+    };
+    for (const Gap& g : {Gap{100, 4}, Gap{60, 0}}) {
+        log.clear();
+        const int64_t lp = h.linePts(3);
+        f = constantBlock(0.1f, lp + g.gapMs);
+        h.addAudioData(3, f);
+        av_frame_free(&f);
+        if (g.inserted)
+            EXPECT_TRUE(log.contains(QString("delta=%1ms | threshold=60ms | inserted=%2").arg(g.gapMs).arg(g.inserted)));
+        else
+            EXPECT_FALSE(log.contains("[CL_SILENT_INSERT]"));
+    }
+}
+
+TEST(AudioSyncMixer, GeneralMixerSumsAndLimitsWithBusLine)
+{
+    StreamMultipleAudioSyncHandler h;
+    std::vector<float> a(8, 1.0f), b(8, 1.0f), quiet(8, 0.1f), out(8);
+    float* in[2] = {a.data(), b.data()};
+    h.generalMixerProc(out.data(), in, 2, 2, 4);
+    EXPECT_FLOAT_EQ(out[0], 2.0f) << "no bus line: sums pass unclipped";
+    float* gap[3] = {a.data(), nullptr, b.data()};
+    h.generalMixerProc(out.data(), gap, 3, 2, 4);
+    EXPECT_FLOAT_EQ(out[3], 2.0f) << "empty inputs add nothing";
+
+    h.addAudioLine(4294967294ull, AUDIO_LINE_BUS);
+    h.generalMixerProc(out.data(), in, 2, 2, 4);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(h.limiterGain(), 0.5f);
+    float* q[1] = {quiet.data()};
+    h.generalMixerProc(out.data(), q, 1, 2, 4);
+    EXPECT_FLOAT_EQ(h.limiterGain(), 0.52f) << "release of 0.02 per block";
+    EXPECT_FLOAT_EQ(out[0], 0.1f * 0.52f);
+}
