@@ -587,3 +587,37 @@ TEST(AudioSyncMixer, GeneralMixerSumsAndLimitsWithBusLine)
     EXPECT_FLOAT_EQ(h.limiterGain(), 0.52f) << "release of 0.02 per block";
     EXPECT_FLOAT_EQ(out[0], 0.1f * 0.52f);
 }
+
+TEST(AudioSyncIngest, ImplausiblePtsJumpResetsUsbLineButNotNetworkLine)
+{
+    vn::test::LogCapture log;
+    StreamMultipleAudioSyncHandler h;
+    const int64_t wall = 1700000000000;
+    h.setWallClock([wall] { return wall; });
+    h.addAudioLine(1, AUDIO_LINE_USB);
+    h.addAudioLine(2, AUDIO_LINE_NETWORK);
+    EXPECT_EQ(h.selectBestReferenceChannel(), -1);
+    for (uint64_t id : {1, 2}) {
+        int64_t pts = wall;
+        for (int k = 0; k < 6; ++k, pts += 20) {
+            AVFrame* f = constantBlock(0.1f, pts);
+            h.addAudioData(id, f);
+            av_frame_free(&f);
+        }
+        // 500 ms beyond the line, then the next frame.
+        for (int64_t p : {h.linePts(id) + 500, h.linePts(id) + 520}) {
+            AVFrame* f = constantBlock(0.1f, p);
+            h.addAudioData(id, f);
+            av_frame_free(&f);
+        }
+    }
+    EXPECT_EQ(log.count("Invalid audio PTS, reset Mixer"), 1) << "threshold 400 for USB, 600 for network";
+    EXPECT_TRUE(log.contains("threshold=400"));
+    EXPECT_TRUE(log.contains("[CL_SILENT_INSERT]")) << "the network line fills the gap instead";
+
+    // Xrun notices before the mix stream runs are ignored.
+    StreamMultipleAudioSyncHandler idle;
+    idle.notifyXrun(OVERRUN);
+    EXPECT_FALSE(log.contains("Reset #"));
+    EXPECT_EQ(idle.resetState(), StreamMultipleAudioSyncHandler::RstStateIdle);
+}

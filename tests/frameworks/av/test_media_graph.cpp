@@ -58,6 +58,28 @@ TEST(MediaGraphQueue, StalledStreamKeepsNewest32AndLogsDrop)
     EXPECT_EQ(stream->queue().dropCount(), 1u);
 }
 
+TEST(MediaGraphQueue, CapacityAndPushNotify)
+{
+    vn::FrameStream stream;
+    EXPECT_EQ(stream.capacity(), -1);
+    stream.setCapacity(24);
+    EXPECT_EQ(stream.capacity(), 24);
+    int notified = 0;
+    stream.setPushNotify([&] { ++notified; });
+    for (int i = 0; i < 30; ++i)
+        stream.push(makeFrame(i));
+    EXPECT_EQ(notified, 30);
+    EXPECT_EQ(stream.size(), 24u);
+    EXPECT_EQ(stream.front()->pts, 6);
+    // Lowering the bound below the count drops one per push, not all at once.
+    stream.queue().setMaxSize(10);
+    stream.push(makeFrame(99));
+    EXPECT_EQ(stream.size(), 24u);
+    vn::FramePointer out;
+    EXPECT_TRUE(stream.queue().tryPop(out));
+    EXPECT_EQ(out->pts, 7);
+}
+
 TEST(MediaGraphQueue, AbortWaitReleasesOnePop)
 {
     vn::ThreadSafeQueue<vn::FramePointer> q;

@@ -313,7 +313,8 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
     {
         std::lock_guard<std::mutex> lk(slotMutex_);
         if (usedSlots_.count(slot) && lines_[slot]) {
-            qDebug() << "[mixer] device index:" << qulonglong(lineId) << "[mixer] delete line:" << slot;
+            qDebug() << "[mixer] device index:" << qulonglong(lineId);
+            qDebug() << "[mixer] delete line:" << slot;
             LineContext& lc = *lines_[slot];
             if (lc.type == AUDIO_LINE_BUS) {
                 if (busLineCount_.load() > 0)
