@@ -344,10 +344,12 @@ TEST(AudioSyncXrun, MarkerSitsOnFirstBlockAfterRestart)
     std::mutex m;
     std::vector<intptr_t> marks;
     std::vector<int> formats;
+    std::vector<int> tbDens;
     facade.startHandle([&](AVFrame* r) {
         std::lock_guard<std::mutex> lk(m);
         marks.push_back(reinterpret_cast<intptr_t>(r->opaque));
         formats.push_back(r->format);
+        tbDens.push_back(r->time_base.den);
         return 0;
     });
     facade.addAudioLine(7, AUDIO_LINE_USB);
@@ -381,7 +383,8 @@ TEST(AudioSyncXrun, MarkerSitsOnFirstBlockAfterRestart)
     EXPECT_EQ(marks[before], 1) << "first block after the restart";
     for (size_t i = before + 1; i < marks.size(); ++i)
         EXPECT_EQ(marks[i], 0) << i;
-    EXPECT_EQ(formats.front(), AV_SAMPLE_FMT_S32);
+    EXPECT_EQ(formats.front(), AV_SAMPLE_FMT_S32) << "converted to the owner's format";
+    EXPECT_EQ(tbDens.front(), 1000) << "the mixed block's time base is carried over";
 }
 
 namespace {
