@@ -313,7 +313,8 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
     {
         std::lock_guard<std::mutex> lk(slotMutex_);
         if (usedSlots_.count(slot) && lines_[slot]) {
-            qDebug() << "[mixer] device index:" << qulonglong(lineId) << "[mixer] delete line:" << slot;
+            qDebug() << "[mixer] device index:" << qulonglong(lineId);
+            qDebug() << "[mixer] delete line:" << slot;
             LineContext& lc = *lines_[slot];
             if (lc.type == AUDIO_LINE_BUS) {
                 if (busLineCount_.load() > 0)
@@ -536,6 +537,15 @@ int64_t StreamMultipleAudioSyncHandler::linePts(uint64_t lineId) const
 {
     const int s = lookupSlot(lineId);
     return (s < 0 || !lines_[size_t(s)]) ? 0 : lines_[size_t(s)]->linePts.load();
+}
+
+double StreamMultipleAudioSyncHandler::linePosition(uint64_t lineId) const
+{
+    const int s = lookupSlot(lineId);
+    if (s < 0 || !lines_[size_t(s)] || !rings_[size_t(s)])
+        return 0;
+    return double(lines_[size_t(s)]->linePtsUs) / 1000.0 +
+           double(rings_[size_t(s)]->getUnfragmentedSize()) / double(blockBytes_) * kBlockMs;
 }
 
 size_t StreamMultipleAudioSyncHandler::lineQueueSize(uint64_t lineId) const

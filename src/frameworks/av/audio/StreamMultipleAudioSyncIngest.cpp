@@ -151,7 +151,13 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
     if (lc.type == AUDIO_LINE_USB) {
         const int64_t lp = lc.linePts.load();
         if (pts > 0 && lp > 0 && lc.compensator) {
-            lc.compensator->feedTimeDelta(pts, lp);
+            // The line's exact position: its next block's start plus the samples
+            // already stored but not yet cut into a block. Whole blocks alone would
+            // feed the compensator a phantom error of up to 20 ms whenever frames
+            // are not block-sized.
+            const double pendingMs = double(ring.getUnfragmentedSize()) / double(blockBytes_) * kBlockMs;
+            const double position = double(lc.linePtsUs) / 1000.0 + pendingMs;
+            lc.compensator->feedError(double(pts) - position, pts);
         } else {
             ++lc.skippedFeeds;
             const int64_t now = steadyNow();
