@@ -93,7 +93,8 @@ QList<CapturedLine> LogCapture::lines() const
 QStringList LogCapture::messages() const
 {
     QStringList out;
-    for (const auto& l : lines())
+    const auto all = lines();
+    for (const auto& l : all)
         out << l.message;
     return out;
 }
@@ -101,7 +102,8 @@ QStringList LogCapture::messages() const
 int LogCapture::count(const QString& needle) const
 {
     int n = 0;
-    for (const auto& l : lines())
+    const auto all = lines();
+    for (const auto& l : all)
         n += l.message.contains(needle) ? 1 : 0;
     return n;
 }
@@ -109,7 +111,8 @@ int LogCapture::count(const QString& needle) const
 int LogCapture::count(const QString& needle, QtMsgType type) const
 {
     int n = 0;
-    for (const auto& l : lines())
+    const auto all = lines();
+    for (const auto& l : all)
         n += (l.type == type && l.message.contains(needle)) ? 1 : 0;
     return n;
 }
