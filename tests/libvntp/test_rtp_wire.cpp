@@ -405,7 +405,7 @@ TEST(VntpRtcp, TransportFeedbackCases)
     std::vector<vntp_twcc_pkt_s> run(2048);
     for (int i = 0; i < 2048; i++) run[i] = {uint16_t(i), 1000};
     n = vntp_rtcp_write_twcc(buf, sizeof buf, 1, 2, 0, run.data(), run.size());
-    ASSERT_EQ(n, 20 + 2 + 2048);
+    ASSERT_EQ(n, 20 + 2 + 2048 + 2); // padded to a word
     EXPECT_EQ((buf[20] << 8) | buf[21], 0x2000 | 2048);
     run.push_back({2048, 1000});
     EXPECT_EQ(vntp_rtcp_write_twcc(buf, sizeof buf, 1, 2, 0, run.data(), run.size()), -1);
