@@ -21,6 +21,11 @@ TEST(HidChecksum, CatalogueCheckValues)
     EXPECT_EQ(calc_crc8(check, 9), 0xA1);
     EXPECT_EQ(ecp_calc_crc8(reinterpret_cast<const quint8*>(check), 9), 0xF4);
     EXPECT_EQ(calc_rcr16(check, 9), 0x31C3);
+    // Python's binascii.crc_hqx(bytes(range(0, 256, 7)), 0) is CRC-16/XMODEM: 0xC627.
+    QByteArray steps;
+    for (int i = 0; i < 256; i += 7)
+        steps.append(char(i));
+    EXPECT_EQ(calc_rcr16(steps.constData(), quint16(steps.size())), 0xC627);
     EXPECT_EQ(calc_crc8(check, 0), 0);
     EXPECT_EQ(ecp_calc_crc8(nullptr, 0), 0);
     EXPECT_EQ(calc_rcr16(check, 0), 0);
