@@ -1,0 +1,98 @@
+#include "HIDOldCmdHelper.h"
+
+#include "UsbHidCtrl.h"
+
+#include <QThread>
+
+#include <cstring>
+#include <mutex>
+
+int HIDOldCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const HIDCMDTYPE& cmd, bool sync, HidCmdCallbackU8 callback,
+                                quint8 timeout)
+{
+    if (!ctrl || (sync && (timeout == 0 || !callback)))
+        return -1;
+    std::lock_guard<std::recursive_mutex> lock(ctrl->controllerMutex());
+    const bool wasPaused = ctrl->getPause();
+    ctrl->setPause(true);
+    const int result = sync ? ctrl->write(cmd.bytes.data(), 32) : ctrl->push(cmd.bytes.data(), 32);
+    if (sync) {
+        if (result < 0) {
+            callback(RetType::SendFail, nullptr, 0);
+        } else {
+            int count = timeout;
+            bool done = false;
+            while (count > 0) {
+                QThread::msleep(1);
+                quint8 in[32] = {};
+                const int n = ctrl->read(in, 32);
+                if (n < 0) {
+                    callback(RetType::RecvFail, nullptr, 0);
+                    done = true;
+                    break;
+                }
+                if (n >= 5) {
+                    if (std::memcmp(in, cmd.bytes.data(), 3) == 0) {
+                        callback(RetType::Success, in, quint8(n));
+                        done = true;
+                        break;
+                    }
+                    ctrl->notifyDataRecv(in, size_t(n));
+                }
+                --count;
+            }
+            if (!done)
+                callback(RetType::WaitTimeout, nullptr, 0);
+        }
+    }
+    ctrl->setPause(wasPaused);
+    return result;
+}
+
+HIDOldCmdHelper::HIDCMDTYPE HIDOldCmdHelper::hidSetCmdAppendData(HIDCMDTYPE cmd, const quint8* data, int length)
+{
+    if (data && length >= 0 && length <= 25)
+        std::memcpy(cmd.bytes.data() + 7, data, size_t(length));
+    return cmd;
+}
+
+int HIDOldCmdHelper::hidSetSendSwitch(UsbHidCtrl* ctrl, HIDCMDTYPE cmd, bool on)
+{
+    cmd.bytes[7] = on ? 1 : 0;
+    return hidCmdSend(ctrl, cmd, false, {}, 50);
+}
+
+int HIDOldCmdHelper::hidSetSendWithData(UsbHidCtrl* ctrl, HIDCMDTYPE cmd, const quint8* data, int length)
+{
+    return hidCmdSend(ctrl, hidSetCmdAppendData(cmd, data, length), false, {}, 50);
+}
+
+int HIDOldCmdHelper::hidDefaultSend(UsbHidCtrl* ctrl, HIDCMDTYPE cmd)
+{
+    return hidCmdSend(ctrl, cmd, false, {}, 50);
+}
+
+QString HIDOldCmdHelper::getVersionByParsePacket(const quint8* packet)
+{
+    if (!packet)
+        return QString();
+    return QStringLiteral("%1.%2.%3").arg(uint(packet[7])).arg(uint(packet[8])).arg(uint(packet[9]));
+}
+
+long HIDOldCmdHelper::getRollValByType(ReverseType type, long current)
+{
+    const long t = long(quint8(type));
+    if (t == 3)
+        return 3;
+    if (t != 1 && t != 2)
+        return 0;
+    if (current >= 1 && current <= 3)
+        return current ^ t;
+    return t;
+}
+
+bool HIDOldCmdHelper::checkFlipState(FlipType type)
+{
+    const quint8 v = quint8(type);
+    return v >= 1 && v <= 3;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// Types shared by the HID framings and every command family.
+
+#include <QtGlobal>
+
+#include <functional>
+
+class UsbHidCtrl;
+
+// Sub-device addressed by a V2 command: the top 3 bits of the type byte.
+enum LibDeviceType_e : quint8 {};
+
+// Command family: the low 5 bits of the V2 type byte.
+enum LibFunctionType_e : quint8 {
+    LIB_FUNC_TYPE_POWER = 0,
+    LIB_FUNC_TYPE_SYSTEM = 1,
+    LIB_FUNC_TYPE_INTERACTION = 2,
+    LIB_FUNC_TYPE_MOTOR = 3,
+    LIB_FUNC_TYPE_VIDEO = 4,
+    LIB_FUNC_TYPE_AUDIO = 5,
+    LIB_FUNC_TYPE_NETWORK = 6,
+    LIB_FUNC_TYPE_RTC = 8,
+    LIB_FUNC_TYPE_UPGRADE = 9,
+    LIB_FUNC_TYPE_SDCARD = 10,
+};
+
+// Chip addressed by a targeted upgrade report (2 the CSK chip, 3 the motor controller).
+enum LibHidDeviceType_e : quint8 {};
+
+// Outcome handed to a response callback.
+enum class RetType : quint8 {
+    Success = 0,
+    SendFail = 1,
+    RecvFail = 2,
+    WaitTimeout = 3,
+};
+
+// Response callbacks; the data pointer is valid only during the call.
+using HidCmdCallback = std::function<void(RetType, const quint8* data, quint16 len)>;
+// Interface variant with an 8-bit length, kept for single-report callers.
+using HidCmdCallbackU8 = std::function<void(RetType, const quint8* data, quint8 len)>;
+
+// Head of a V2 command: protocol id 9, type byte, group, command id.
+struct VnHidCmdV2Head {
+    quint8 protocolId = 0;
+    quint8 type = 0;
+    quint8 group = 0;
+    quint8 cmd = 0;
+
+    constexpr VnHidCmdV2Head() = default;
+    constexpr VnHidCmdV2Head(quint8 p, quint8 t, quint8 g, quint8 c) : protocolId(p), type(t), group(g), cmd(c) {}
+    constexpr bool operator==(const VnHidCmdV2Head&) const = default;
+    // The four bytes as a big-endian number (the form of the logs).
+    constexpr quint32 value() const
+    {
+        return (quint32(protocolId) << 24) | (quint32(type) << 16) | (quint32(group) << 8) | cmd;
+    }
+};
+
+// Head of a V1 command: protocol id 7, group, command id.
+struct VnHidCmdV1Head {
+    quint8 protocolId = 0;
+    quint8 group = 0;
+    quint8 cmd = 0;
+
+    constexpr VnHidCmdV1Head() = default;
+    constexpr VnHidCmdV1Head(quint8 p, quint8 g, quint8 c) : protocolId(p), group(g), cmd(c) {}
+    constexpr bool operator==(const VnHidCmdV1Head&) const = default;
+};

@@ -1,0 +1,225 @@
+#include "VnHidCmdHelper.h"
+
+#include "UsbHidCtrl.h"
+#include "VnHidCmdCodec.h"
+#include "VnHidCmdRecvFsms.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex g_providerMutex;
+VnHidCmdHelper::ProtocolVerProvider g_provider;
+
+constexpr quint16 kReportSize = 32;
+constexpr quint16 kChunk = 24;
+
+// Payload bytes for the log; network payloads (keys, passwords) never appear.
+QString payloadText(const VnHidCmdV2Head& head, const quint8* data, size_t len)
+{
+    if ((head.type & 0x1F) == LIB_FUNC_TYPE_NETWORK)
+        return len ? QStringLiteral("<%1 bytes not logged>").arg(len) : QString();
+    if (!data || len == 0)
+        return QString();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(data), qsizetype(len)).toHex(' '));
+}
+
+const char* boolText(bool b)
+{
+    return b ? "true" : "false";
+}
+
+bool isMotorPosQuery(const VnHidCmdV2Head& head)
+{
+    const VnHidCmdV2Head& c = VnHidCmdHelper::CMD_GET_MOTOR_POS;
+    return head.protocolId == c.protocolId && (head.type & 0x1F) == c.type && head.group == c.group &&
+           head.cmd == c.cmd;
+}
+
+}  // namespace
+
+void VnHidCmdHelper::setHidProtocolVerProvider(ProtocolVerProvider provider)
+{
+    std::lock_guard<std::mutex> lock(g_providerMutex);
+    g_provider = std::move(provider);
+}
+
+quint16 VnHidCmdHelper::hidProtocolVer(quint16 vid, quint16 pid)
+{
+    ProtocolVerProvider provider;
+    {
+        std::lock_guard<std::mutex> lock(g_providerMutex);
+        provider = g_provider;
+    }
+    return provider ? provider(vid, pid) : 0;
+}
+
+int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, const quint8* data, quint16 len,
+                               bool sync, HidCmdCallback callback, quint8 timeout)
+{
+    if (!ctrl) {
+        qWarning().noquote() << "[HID][Transport] send skipped: null controller cmd=" << Qt::hex << head.value();
+        return -1;
+    }
+    if (!data)
+        len = 0;
+    qInfo().noquote() << "[HID][Transport] send vid=" << Qt::hex << ctrl->getVid() << "pid=" << ctrl->getPid()
+                      << "cmd=" << head.value() << "payloadLen=" << len << "payload=" << payloadText(head, data, len)
+                      << "sync=" << boolText(sync) << "timeout=" << uint(timeout);
+    if (sync && (timeout == 0 || !callback))
+        return -1;
+    const quint16 ver = hidProtocolVer(ctrl->getVid(), ctrl->getPid());
+    if (ver != 2) {
+        qInfo().noquote() << "hidCmdSend blocked, device not support hid v2, vid=" << ctrl->getVid() << ", pid="
+                          << ctrl->getPid() << ", protocolVer=" << ver << ", cmdHead=" << Qt::hex << head.value();
+        if (sync)
+            callback(RetType::SendFail, nullptr, 0);
+        return -1;
+    }
+
+    std::lock_guard<std::recursive_mutex> lock(ctrl->controllerMutex());
+    const bool wasPaused = ctrl->getPause();
+    ctrl->setPause(true);
+
+    quint8 report[kReportSize] = {};
+    report[0] = head.protocolId;
+    report[1] = head.type;
+    report[2] = head.group;
+    report[3] = head.cmd;
+    report[5] = quint8(len & 0xFF);
+    report[6] = quint8(len >> 8);
+    int total = 0;
+    auto out = [&](quint32 n) {
+        const int r = sync ? ctrl->write(report, n) : ctrl->push(report, n);
+        if (r < 0) {
+            total = -1;
+            return false;
+        }
+        total += r;
+        return true;
+    };
+    if (len == 0) {
+        out(8);
+    } else {
+        quint32 remaining = len;
+        quint32 offset = 0;
+        quint8 index = 0;
+        while (remaining > 0) {
+            const quint32 chunk = std::min<quint32>(remaining, kChunk);
+            report[4] = index;
+            report[7] = quint8(chunk);
+            std::memset(report + 8, 0, kReportSize - 8);
+            std::memcpy(report + 8, data + offset, chunk);
+            if (!out(chunk + 8))
+                break;
+            remaining -= chunk;
+            offset += chunk;
+            ++index;
+        }
+    }
+    qInfo().noquote() << "[HID][Transport] send result cmd=" << Qt::hex << head.value() << "writeRet=" << total
+                      << "sync=" << boolText(sync);
+
+    if (sync) {
+        if (total < 0) {
+            callback(RetType::SendFail, nullptr, 0);
+        } else {
+            VnHidCmdV2RecvFsm fsm;
+            int count = timeout;
+            bool done = false;
+            bool recvError = false;
+            const bool motorQuery = isMotorPosQuery(head) && len == 1;
+            while (count > 0) {
+                QThread::msleep(1);
+                quint8 in[kReportSize] = {};
+                const int n = ctrl->read(in, kReportSize);
+                if (n < 0) {
+                    qWarning().noquote() << "[HID][Transport] sync read failed cmd=" << Qt::hex << head.value();
+                    callback(RetType::RecvFail, nullptr, 0);
+                    done = true;
+                    break;
+                }
+                if (n >= 9) {
+                    const quint8 r = fsm.onDataRecv(in, quint8(n));
+                    if (r == HID_FSM_COMPLETE) {
+                        const quint8* msg = fsm.getMsgBuf();
+                        const quint16 mlen = fsm.getMsgLen();
+                        bool match = vn::hidcodec::exactHead(msg, head);
+                        if (match && motorQuery)
+                            match = mlen >= 17 && msg[8] == data[0];
+                        if (match) {
+                            qInfo().noquote() << "[HID][Transport] sync response matched cmd=" << Qt::hex
+                                              << head.value() << "length=" << mlen;
+                            callback(RetType::Success, msg, mlen);
+                            done = true;
+                            break;
+                        }
+                        const VnHidCmdV2Head got(msg[0], msg[1], msg[2], msg[3]);
+                        qInfo().noquote() << "[HID][Transport] sync response unmatched requested=" << Qt::hex
+                                          << head.value() << "raw="
+                                          << ((msg[1] & 0x1F) == LIB_FUNC_TYPE_NETWORK
+                                                  ? QStringLiteral("<%1 bytes not logged>").arg(mlen)
+                                                  : payloadText(got, msg, mlen));
+                        ctrl->notifyDataRecv(msg, mlen);
+                    } else if (r >= HID_FSM_ALLOC_FAILED) {
+                        // Reported once, at the end, unless the reply still arrives.
+                        recvError = true;
+                    }
+                }
+                --count;
+            }
+            if (!done) {
+                qWarning().noquote() << "[HID][Transport] sync timeout cmd=" << Qt::hex << head.value();
+                callback(recvError ? RetType::RecvFail : RetType::WaitTimeout, nullptr, 0);
+            }
+        }
+    }
+    ctrl->setPause(wasPaused);
+    return total;
+}
+
+int VnHidCmdHelper::hidCmdParseSet(const quint8* msg, quint16 len, quint8& result, const VnHidCmdV2Head& head)
+{
+    if (!vn::hidcodec::masked(msg, len, 9, head))
+        return -1;
+    result = msg[8];
+    return 0;
+}
+
+void VnHidCmdHelper::splitType(quint8 type, LibDeviceType_e& deviceType, LibFunctionType_e& funcType)
+{
+    deviceType = getDeviceType(type);
+    funcType = getFuncType(type);
+}
+
+LibDeviceType_e VnHidCmdHelper::getDeviceType(quint8 type)
+{
+    return static_cast<LibDeviceType_e>(type >> 5);
+}
+
+LibFunctionType_e VnHidCmdHelper::getFuncType(quint8 type)
+{
+    return static_cast<LibFunctionType_e>(type & 0x1F);
+}
+
+quint8 VnHidCmdHelper::mergeType(LibDeviceType_e deviceType, LibFunctionType_e funcType)
+{
+    return static_cast<quint8>((quint32(deviceType) << 5) | quint32(funcType));
+}
+
+QString VnHidCmdHelper::getSysTimeString()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString VnHidCmdHelper::getUtcTimeString()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}

@@ -1,0 +1,577 @@
+// Interaction and light, video and image, tracking and gesture families.
+#include "VnHidCmdCodec.h"
+
+using namespace vn::hidcodec;
+using H = VnHidCmdHelper;
+
+#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
+#define PASS sync, std::move(callback), timeout
+
+namespace {
+template <typename T>
+int parseByte(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, T& out)
+{
+    if (!exact(msg, len, 9, head))
+        return -1;
+    out = T(msg[8]);
+    return 0;
+}
+// P1 of a short reply reads 0 when the message ends after P0.
+quint8 at(const quint8* msg, quint16 len, quint16 i)
+{
+    return i < len ? msg[i] : 0;
+}
+std::vector<quint8> hsl(const HidHslColor& c)
+{
+    return {quint8(c.h), quint8(c.h >> 8), c.s, c.l};
+}
+int idCode(const quint8* m, quint16 l, quint16 minLen, const VnHidCmdV2Head& h, quint8& id, quint8& r)
+{
+    if (!exact(m, l, minLen, h))
+        return -1;
+    id = at(m, l, 9);
+    r = m[8];
+    return 0;
+}
+int idValue(const quint8* m, quint16 l, const VnHidCmdV2Head& h, quint8& id, quint8& v)
+{
+    if (!exact(m, l, 10, h))
+        return -1;
+    id = m[8];
+    v = m[9];
+    return 0;
+}
+int posture(const quint8* m, quint16 l, const VnHidCmdV2Head& h, DevicePostureMode& mode)
+{
+    if (!masked(m, l, 9, h) || m[8] > 5)
+        return -1;
+    mode = DevicePostureMode(m[8]);
+    return 0;
+}
+}  // namespace
+
+// ---- interaction and light ----
+
+int H::hidCmdSendGetDevicePostureMode(UsbHidCtrl* c, SEND_ARGS)
+{
+    return send(c, CMD_GET_DEVICE_POSTURE_MODE, {}, PASS);
+}
+int H::hidCmdSendGetPrivacyTriggerTime(UsbHidCtrl* c, SEND_ARGS)
+{
+    return send(c, CMD_GET_PRIVACY_TRIGGER_TIME, {}, PASS);
+}
+int H::hidCmdSendSetPrivacyTriggerTime(UsbHidCtrl* c, quint32 s, SEND_ARGS)
+{
+    std::vector<quint8> p;
+    put32(p, s);
+    return send(c, CMD_SET_PRIVACY_TRIGGER_TIME, p, PASS);
+}
+int H::hidCmdSendSetLightRgbSwitch(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g, quint8 b, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_RGB_SWITCH, {led, r, g, b}, PASS);
+}
+int H::hidCmdSendGetLightRgbSwitch(UsbHidCtrl* c, quint8 led, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_RGB_SWITCH, {led}, PASS);
+}
+int H::hidCmdSendSetLightRgbColor(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g, quint8 b, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_RGB_COLOR, {led, r, g, b}, PASS);
+}
+int H::hidCmdSendGetLightRgbColor(UsbHidCtrl* c, quint8 led, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_RGB_COLOR, {led}, PASS);
+}
+int H::hidCmdSendSetLightRgbBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_RGB_BRIGHTNESS, {led, v}, PASS);
+}
+int H::hidCmdSendGetLightRgbBrightness(UsbHidCtrl* c, quint8 led, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_RGB_BRIGHTNESS, {led}, PASS);
+}
+int H::hidCmdSendSetLightMode(UsbHidCtrl* c, quint8 led, RepairLightMode m, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_MODE, {led, quint8(m)}, PASS);
+}
+int H::hidCmdSendGetLightMode(UsbHidCtrl* c, quint8 led, SEND_ARGS) { return send(c, CMD_GET_LIGHT_MODE, {led}, PASS); }
+int H::hidCmdSendGetLightAdjustAllowSta(UsbHidCtrl* c, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_ADJUST_ALLOW_STA, {}, PASS);
+}
+int H::hidCmdSendSetLightLimitBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, {led, v}, PASS);
+}
+int H::hidCmdSendGetLightLimitBrightness(UsbHidCtrl* c, quint8 led, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, {led}, PASS);
+}
+int H::hidCmdSendSetLightPaletteColor(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_PALETTE_COLOR, hsl(col), PASS);
+}
+int H::hidCmdSendGetLightPaletteColor(UsbHidCtrl* c, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_PALETTE_COLOR, {}, PASS);
+}
+int H::hidCmdSendSetLightColorType(UsbHidCtrl* c, LightColorType t, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_COLOR_TYPE, {quint8(t)}, PASS);
+}
+int H::hidCmdSendGetLightColorType(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_LIGHT_COLOR_TYPE, {}, PASS); }
+int H::hidCmdSendGetLightFavoriteColor(UsbHidCtrl* c, SEND_ARGS)
+{
+    return send(c, CMD_GET_LIGHT_FAVORITE_COLOR, {}, PASS);
+}
+int H::hidCmdSendSetLightFavoriteColorSave(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, hsl(col), PASS);
+}
+int H::hidCmdSendSetLightFavoriteColorDel(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
+{
+    return send(c, CMD_SET_LIGHT_FAVORITE_COLOR_DEL, hsl(col), PASS);
+}
+int H::hidCmdSendSetKeyShortFunc(UsbHidCtrl* c, quint8 key, quint8 func, SEND_ARGS)
+{
+    return send(c, CMD_SET_KEY_SHORT_FUNC, {key, func}, PASS);
+}
+int H::hidCmdSendGetKeyShortFunc(UsbHidCtrl* c, quint8 key, SEND_ARGS)
+{
+    return send(c, CMD_GET_KEY_SHORT_FUNC, {key}, PASS);
+}
+
+int H::hidCmdParseGetDevicePostureMode(const quint8* m, quint16 l, DevicePostureMode& o)
+{
+    return posture(m, l, CMD_GET_DEVICE_POSTURE_MODE, o);
+}
+int H::hidCmdParseSyncDevicePostureMode(const quint8* m, quint16 l, DevicePostureMode& o)
+{
+    return posture(m, l, CMD_SYNC_DEVICE_POSTURE_MODE, o);
+}
+int H::hidCmdParseGetPrivacyTriggerTime(const quint8* m, quint16 l, quint32& s)
+{
+    if (!exact(m, l, 12, CMD_GET_PRIVACY_TRIGGER_TIME))
+        return -1;
+    s = rd32(m + 8);
+    return 0;
+}
+int H::hidCmdParseSetPrivacyTriggerTime(const quint8* m, quint16 l, quint8& r)
+{
+    return hidCmdParseSet(m, l, r, CMD_SET_PRIVACY_TRIGGER_TIME);
+}
+int H::hidCmdParseSetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r)
+{
+    return idCode(m, l, 9, CMD_SET_LIGHT_RGB_SWITCH, led, r);
+}
+int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
+{
+    if (!exact(m, l, 10, CMD_GET_LIGHT_RGB_SWITCH))
+        return -1;
+    led = m[8];
+    r = m[9];
+    g = at(m, l, 10);
+    b = at(m, l, 11);
+    return 0;
+}
+int H::hidCmdParseSetLightRgbColor(const quint8* m, quint16 l, quint8& led, quint8& r)
+{
+    return idCode(m, l, 9, CMD_SET_LIGHT_RGB_COLOR, led, r);
+}
+int H::hidCmdParseGetLightRgbColor(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
+{
+    if (!exact(m, l, 12, CMD_GET_LIGHT_RGB_COLOR))
+        return -1;
+    led = m[8];
+    r = m[9];
+    g = m[10];
+    b = m[11];
+    return 0;
+}
+int H::hidCmdParseSetLightRgbBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
+{
+    return idCode(m, l, 9, CMD_SET_LIGHT_RGB_BRIGHTNESS, led, r);
+}
+int H::hidCmdParseGetLightRgbBrightness(const quint8* m, quint16 l, quint8& led, quint8& v)
+{
+    return idValue(m, l, CMD_GET_LIGHT_RGB_BRIGHTNESS, led, v);
+}
+int H::hidCmdParseSetLightMode(const quint8* m, quint16 l, quint8& led, quint8& r)
+{
+    // This reply carries the LED in P0 and the code in P1.
+    if (!exact(m, l, 9, CMD_SET_LIGHT_MODE))
+        return -1;
+    led = m[8];
+    r = at(m, l, 9);
+    return 0;
+}
+int H::hidCmdParseGetLightMode(const quint8* m, quint16 l, quint8& led, RepairLightMode& mode)
+{
+    if (!exact(m, l, 10, CMD_GET_LIGHT_MODE))
+        return -1;
+    led = m[8];
+    mode = RepairLightMode(m[9]);
+    return 0;
+}
+int H::hidCmdParseGetLightAdjustAllowSta(const quint8* m, quint16 l, quint8& s)
+{
+    return hidCmdParseSet(m, l, s, CMD_GET_LIGHT_ADJUST_ALLOW_STA);
+}
+int H::hidCmdParseSetLightLimitBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
+{
+    return idCode(m, l, 9, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, led, r);
+}
+int H::hidCmdParseGetLightLimitBrightness(const quint8* m, quint16 l, quint8& led, quint8& v)
+{
+    return idValue(m, l, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, led, v);
+}
+int H::hidCmdParseSetLightPaletteColor(const quint8* m, quint16 l, quint8& r)
+{
+    return parseByte(m, l, CMD_SET_LIGHT_PALETTE_COLOR, r);
+}
+int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& c)
+{
+    if (!exact(m, l, 12, CMD_GET_LIGHT_PALETTE_COLOR))
+        return -1;
+    c.h = rd16(m + 8);
+    c.s = m[10];
+    c.l = m[11];
+    return 0;
+}
+int H::hidCmdParseSetLightColorType(const quint8* m, quint16 l, quint8& r)
+{
+    return parseByte(m, l, CMD_SET_LIGHT_COLOR_TYPE, r);
+}
+int H::hidCmdParseGetLightColorType(const quint8* m, quint16 l, LightColorType& t)
+{
+    return parseByte(m, l, CMD_GET_LIGHT_COLOR_TYPE, t);
+}
+int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHslColor>& colors)
+{
+    if (!exact(m, l, 9, CMD_GET_LIGHT_FAVORITE_COLOR))
+        return -1;
+    colors.clear();
+    const quint8 n = m[8];
+    for (quint32 k = 0; k < n; ++k) {
+        const quint32 first = 9 + 4 * k;
+        if (first + 4 > l)
+            break;
+        colors.append(HidHslColor{rd16(m + first), m[first + 2], m[first + 3]});
+    }
+    return 0;
+}
+int H::hidCmdParseSetLightFavoriteColorSave(const quint8* m, quint16 l, quint8& r)
+{
+    return parseByte(m, l, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, r);
+}
+int H::hidCmdParseSetLightFavoriteColorDel(const quint8* m, quint16 l, quint8& r)
+{
+    return parseByte(m, l, CMD_SET_LIGHT_FAVORITE_COLOR_DEL, r);
+}
+int H::hidCmdParseSetKeyShortFunc(const quint8* m, quint16 l, quint8& key, quint8& r)
+{
+    return idCode(m, l, 10, CMD_SET_KEY_SHORT_FUNC, key, r);
+}
+int H::hidCmdParseGetKeyShortFunc(const quint8* m, quint16 l, quint8& key, quint8& func)
+{
+    return idValue(m, l, CMD_GET_KEY_SHORT_FUNC, key, func);
+}
+
+// ---- video and image ----
+
+static std::vector<quint8> modeSquare(FocusMode mode, const SquareInfo& s)
+{
+    return {quint8(mode), s.x, s.y, s.w, s.h};
+}
+int H::hidCmdSendGetFocusMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_FOCUS_MODE, {}, PASS); }
+int H::hidCmdSendSetFocusMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
+{
+    return send(c, CMD_SET_FOCUS_MODE, modeSquare(m, s), PASS);
+}
+int H::hidCmdSendGetMeterMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_METER_MODE, {}, PASS); }
+int H::hidCmdSendSetMeterMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
+{
+    return send(c, CMD_SET_METER_MODE, modeSquare(m, s), PASS);
+}
+int H::hidCmdSendGetReverseSta(UsbHidCtrl* c, ReverseType t, SEND_ARGS)
+{
+    return send(c, CMD_GET_REVERSE_STA, {quint8(t)}, PASS);
+}
+int H::hidCmdSendSetReverseSta(UsbHidCtrl* c, ReverseType t, quint8 s, SEND_ARGS)
+{
+    return send(c, CMD_SET_REVERSE_STA, {quint8(t), s}, PASS);
+}
+int H::hidCmdSendSetEvLockSta(UsbHidCtrl* c, quint8 s, quint32 v, SEND_ARGS)
+{
+    std::vector<quint8> p{s};
+    put32(p, v);
+    return send(c, CMD_SET_EV_LOCK_STA, p, PASS);
+}
+
+#define ONE_BYTE_SET(Name, Head)                                                                                   \
+    int H::hidCmdSend##Name(UsbHidCtrl* c, quint8 v, SEND_ARGS) { return send(c, Head, {v}, PASS); }           \
+    int H::hidCmdParse##Name(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, Head); }
+#define NO_PAYLOAD_GET(Name, Head) \
+    int H::hidCmdSend##Name(UsbHidCtrl* c, SEND_ARGS) { return send(c, Head, {}, PASS); }
+#define ONE_BYTE_GET(Name, Head, T)                                                                                \
+    NO_PAYLOAD_GET(Name, Head)                                                                                     \
+    int H::hidCmdParse##Name(const quint8* m, quint16 l, T& o) { return parseByte(m, l, Head, o); }
+
+ONE_BYTE_SET(SetOsdSta, CMD_SET_OSD_STA)
+ONE_BYTE_GET(GetOsdSta, CMD_GET_OSD_STA, quint8)
+ONE_BYTE_SET(SetWbLockSta, CMD_SET_WB_LOCK_STA)
+ONE_BYTE_GET(GetWbLockSta, CMD_GET_WB_LOCK_STA, quint8)
+NO_PAYLOAD_GET(GetEvLockSta, CMD_GET_EV_LOCK_STA)
+ONE_BYTE_SET(SetFocusLockSta, CMD_SET_FOCUS_LOCK_STA)
+ONE_BYTE_GET(GetFocusLockSta, CMD_GET_FOCUS_LOCK_STA, quint8)
+ONE_BYTE_SET(SetHdrSta, CMD_SET_HDR_STA)
+ONE_BYTE_GET(GetHdrSta, CMD_GET_HDR_STA, quint8)
+ONE_BYTE_SET(SetLowLightSta, CMD_SET_LOW_LIGHT_STA)
+ONE_BYTE_GET(GetLowLightSta, CMD_GET_LOW_LIGHT_STA, quint8)
+ONE_BYTE_SET(SetLut3dMode, CMD_SET_LUT3D_MODE)
+ONE_BYTE_GET(GetLut3dMode, CMD_GET_LUT3D_MODE, quint8)
+NO_PAYLOAD_GET(GetUvcSupportZoomParam, CMD_GET_UVC_SUPPORT_ZOOM_PARAM)
+ONE_BYTE_SET(SetHdmiVideoDir, CMD_SET_HDMI_VIDEO_DIR)
+ONE_BYTE_GET(GetHdmiVideoDir, CMD_GET_HDMI_VIDEO_DIR, quint8)
+ONE_BYTE_GET(GetHdmiConnectStatus, CMD_GET_HDMI_CONNECT_STATUS, quint8)
+ONE_BYTE_SET(SetMultiSpectral, CMD_SET_MULTI_SPECTRAL)
+ONE_BYTE_GET(GetMultiSpectral, CMD_GET_MULTI_SPECTRAL, quint8)
+ONE_BYTE_SET(SetMultiSpectralFunc, CMD_SET_MULTI_SPECTRAL_FUNC)
+ONE_BYTE_GET(GetMultiSpectralFunc, CMD_GET_MULTI_SPECTRAL_FUNC, quint8)
+ONE_BYTE_SET(SetWbFineTune, CMD_SET_WB_FINE_TUNE)
+ONE_BYTE_GET(GetWbFineTune, CMD_GET_WB_FINE_TUNE, quint8)
+ONE_BYTE_SET(SetVideoFilterIntensity, CMD_SET_VIDEO_FILTER_INTENSITY)
+ONE_BYTE_GET(GetVideoFilterIntensity, CMD_GET_VIDEO_FILTER_INTENSITY, quint8)
+ONE_BYTE_SET(SetUvcVideoDir, CMD_SET_UVC_VIDEO_DIR)
+ONE_BYTE_GET(GetUvcVideoDir, CMD_GET_UVC_VIDEO_DIR, quint8)
+ONE_BYTE_SET(SetPowerLineMode, CMD_SET_POWER_LINE_MODE)
+ONE_BYTE_GET(GetPowerLineMode, CMD_GET_POWER_LINE_MODE, quint8)
+NO_PAYLOAD_GET(GetUvcSupportVideoParam, CMD_GET_UVC_SUPPORT_VIDEO_PARAM)
+
+int H::hidCmdParseSetFocusMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_FOCUS_MODE); }
+int H::hidCmdParseSetMeterMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_METER_MODE); }
+int H::hidCmdParseSetEvLockSta(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_EV_LOCK_STA); }
+
+static int parseModeSquare(const quint8* m, quint16 l, const VnHidCmdV2Head& h, FocusMode& mode, SquareInfo& s)
+{
+    if (!exact(m, l, 13, h))
+        return -1;
+    mode = FocusMode(m[8]);
+    if (m[8] == 2)
+        s = SquareInfo{m[9], m[10], m[11], m[12]};
+    return 0;
+}
+int H::hidCmdParseGetFocusMode(const quint8* m, quint16 l, FocusMode& mode, SquareInfo& s)
+{
+    return parseModeSquare(m, l, CMD_GET_FOCUS_MODE, mode, s);
+}
+int H::hidCmdParseGetMeterMode(const quint8* m, quint16 l, FocusMode& mode, SquareInfo& s)
+{
+    return parseModeSquare(m, l, CMD_GET_METER_MODE, mode, s);
+}
+int H::hidCmdParseGetReverseSta(const quint8* m, quint16 l, ReverseType& t, quint8& s)
+{
+    if (!exact(m, l, 10, CMD_GET_REVERSE_STA))
+        return -1;
+    t = ReverseType(m[8]);
+    s = m[9];
+    return 0;
+}
+int H::hidCmdParseSetReverseSta(const quint8* m, quint16 l, ReverseType& t, quint8& r)
+{
+    if (!exact(m, l, 9, CMD_SET_REVERSE_STA))
+        return -1;
+    t = ReverseType(m[8]);
+    r = at(m, l, 9);
+    return 0;
+}
+int H::hidCmdParseGetEvLockSta(const quint8* m, quint16 l, quint8& s, quint32& v)
+{
+    if (!exact(m, l, 13, CMD_GET_EV_LOCK_STA))
+        return -1;
+    s = m[8];
+    v = rd32(m + 9);
+    return 0;
+}
+int H::hidCmdParseGetUvcSupportZoomParam(const quint8* m, quint16 l, quint8& count, QList<SupportZoomParam>& list)
+{
+    if (!exact(m, l, 9, CMD_GET_UVC_SUPPORT_ZOOM_PARAM))
+        return -1;
+    count = 0;
+    const quint32 n = m[8];
+    if (n == 0)
+        return 0;
+    if (l != 9 + 17 * n)
+        return -1;
+    for (quint32 i = 0; i < n; ++i) {
+        const quint8* e = m + 9 + 17 * i;
+        const quint32 flags = rd32(e + 4);
+        SupportZoomParam z;
+        z.width = rd16(e);
+        z.height = rd16(e + 2);
+        z.extra = rd32(e + 8);
+        z.minZoom = rd16(e + 12);
+        z.maxZoom = rd16(e + 14);
+        z.zoomKind = e[16];
+        if (flags & 1) {
+            z.fps = 30;
+            list.append(z);
+            ++count;
+        }
+        if (flags & 2) {
+            z.fps = 60;
+            list.append(z);
+            ++count;
+        }
+    }
+    return 0;
+}
+int H::hidCmdParseGetUvcSupportVideoParam(const quint8* m, quint16 l, quint8& count, QList<SupportVideoParam>& list)
+{
+    if (!exact(m, l, 9, CMD_GET_UVC_SUPPORT_VIDEO_PARAM))
+        return -1;
+    count = 0;
+    const quint32 n = m[8];
+    if (n == 0)
+        return 0;
+    if (l != 9 + 12 * n)
+        return -1;
+    for (quint32 i = 0; i < n; ++i) {
+        const quint8* e = m + 9 + 12 * i;
+        const quint32 flags = rd32(e + 4);
+        SupportVideoParam v;
+        v.width = rd16(e);
+        v.height = rd16(e + 2);
+        v.format = rd32(e + 8);
+        v.bitrate = 0;
+        if (flags & 1) {
+            v.fps = 30;
+            list.append(v);
+            ++count;
+        }
+        if (flags & 2) {
+            v.fps = 60;
+            list.append(v);
+            ++count;
+        }
+    }
+    return 0;
+}
+
+// ---- tracking and gesture ----
+
+int H::hidCmdSendGetTargetTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_TARGET_TRACK, {}, PASS); }
+int H::hidCmdSendSetTargetTrack(UsbHidCtrl* c, TargetTrackMode mode, float f1, float f2, float f3, SEND_ARGS)
+{
+    std::vector<quint8> p{quint8(mode)};
+    putFloat(p, f1);
+    putFloat(p, f2);
+    putFloat(p, f3);
+    return send(c, CMD_SET_TARGET_TRACK, p, PASS);
+}
+int H::hidCmdSendGetObjectTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_OBJECT_TRACK, {}, PASS); }
+int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, float x, float y, float w, float h,
+                                float conf, SEND_ARGS)
+{
+    std::vector<quint8> p{quint8(mode), id};
+    for (float f : {x, y, w, h, conf})
+        putFloat(p, f);
+    return send(c, CMD_SET_OBJECT_TRACK, p, PASS);
+}
+int H::hidCmdSendGetObjectTrackReport(UsbHidCtrl* c, SEND_ARGS)
+{
+    return send(c, CMD_GET_OBJECT_TRACK_REPORT, {}, PASS);
+}
+int H::hidCmdSendSetObjectTrackReport(UsbHidCtrl* c, quint8 s, SEND_ARGS)
+{
+    return send(c, CMD_SET_OBJECT_TRACK_REPORT, {s}, PASS);
+}
+int H::hidCmdSendGetGestureRecogSta(UsbHidCtrl* c, GestureType g, SEND_ARGS)
+{
+    return send(c, CMD_GET_GESTURE_RECOG_STA, {quint8(g)}, PASS);
+}
+int H::hidCmdSendSetGestureRecogSta(UsbHidCtrl* c, GestureType g, quint8 s, SEND_ARGS)
+{
+    return send(c, CMD_SET_GESTURE_RECOG_STA, {quint8(g), s}, PASS);
+}
+int H::hidCmdSendSetGestureRecogStaWithAvailability(UsbHidCtrl* c, GestureType g, quint8 s, SEND_ARGS)
+{
+    if (!c || quint8(g) > 3 || s > 1)
+        return -1;
+    return send(c, CMD_SET_GESTURE_RECOG_STA, {quint8(g), s, 1}, PASS);
+}
+
+int H::hidCmdParseGetTargetTrack(const quint8* m, quint16 l, TargetTrackMode& mode, float& f1, float& f2, float& f3)
+{
+    if (!exact(m, l, 9, CMD_GET_TARGET_TRACK))
+        return -1;
+    mode = TargetTrackMode(m[8]);
+    if (m[8] == 0) {
+        f1 = f2 = f3 = 0.0f;
+        return 0;
+    }
+    if (l < 21)
+        return -1;
+    f1 = rdFloat(m + 9);
+    f2 = rdFloat(m + 13);
+    f3 = rdFloat(m + 17);
+    return 0;
+}
+int H::hidCmdParseSetTargetTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_TARGET_TRACK); }
+int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mode, quint8& id, float& x, float& y,
+                                 float& w, float& h, float& conf)
+{
+    if (!exact(m, l, 9, CMD_GET_OBJECT_TRACK))
+        return -1;
+    if (m[8] > 3 || (m[8] != 0 && l < 30))
+        return -1;
+    mode = ObjectTrackMode(m[8]);
+    if (m[8] == 0) {
+        id = 0;
+        x = y = w = h = conf = 0.0f;
+        return 0;
+    }
+    id = m[9];
+    x = rdFloat(m + 10);
+    y = rdFloat(m + 14);
+    w = rdFloat(m + 18);
+    h = rdFloat(m + 22);
+    conf = rdFloat(m + 26);
+    return 0;
+}
+int H::hidCmdParseSetObjectTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_OBJECT_TRACK); }
+int H::hidCmdParseGetObjectTrackReport(const quint8* m, quint16 l, quint8& s)
+{
+    return parseByte(m, l, CMD_GET_OBJECT_TRACK_REPORT, s);
+}
+int H::hidCmdParseSetObjectTrackReport(const quint8* m, quint16 l, quint8& r)
+{
+    return hidCmdParseSet(m, l, r, CMD_SET_OBJECT_TRACK_REPORT);
+}
+int H::hidCmdParseGetGestureRecogSta(const quint8* m, quint16 l, GestureType& g, quint8& s)
+{
+    if (!exact(m, l, 10, CMD_GET_GESTURE_RECOG_STA))
+        return -1;
+    g = GestureType(m[8]);
+    s = m[9];
+    return 0;
+}
+int H::hidCmdParseGetGestureRecogSta(const quint8* m, quint16 l, GestureType& g, quint8& s, quint8& available)
+{
+    if (!m || l < 11 || m[8] > 3 || m[9] > 1 || m[10] > 1)
+        return -1;
+    if (!exactHead(m, CMD_GET_GESTURE_RECOG_STA))
+        return -1;
+    g = GestureType(m[8]);
+    s = m[9];
+    available = m[10];
+    return 0;
+}
+int H::hidCmdParseSetGestureRecogSta(const quint8* m, quint16 l, GestureType& g, quint8& r)
+{
+    if (!exact(m, l, 10, CMD_SET_GESTURE_RECOG_STA))
+        return -1;
+    g = GestureType(m[8]);
+    r = m[9];
+    return 0;
+}

@@ -1,0 +1,297 @@
+// System family (V2) and power, clock and upgrade-control families.
+#include "VnHidCmdCodec.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+using namespace vn::hidcodec;
+using H = VnHidCmdHelper;
+
+#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
+#define PASS sync, std::move(callback), timeout
+
+// ---- system ----
+
+int H::hidCmdSendGetSn(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
+{
+    return send(ctrl, withDeviceType(CMD_GET_SN, deviceType), {}, PASS);
+}
+int H::hidCmdSendGetVer(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
+{
+    return send(ctrl, withDeviceType(CMD_GET_VER, deviceType), {}, PASS);
+}
+int H::hidCmdSendSetFactoryReset(UsbHidCtrl* ctrl, quint8 mode, SEND_ARGS)
+{
+    return send(ctrl, CMD_SET_FACTORY_RESET, {mode}, PASS);
+}
+int H::hidCmdSendGetFuncSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_FUNC_STA, {}, PASS); }
+int H::hidCmdSendGetHidStatus(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_HID_STATUS, {}, PASS); }
+int H::hidCmdSendSetDeviceVer(UsbHidCtrl* ctrl, const QString& version, SEND_ARGS)
+{
+    if (!ctrl)
+        return -1;
+    const QByteArray u = version.toUtf8();
+    if (u.size() < 5 || u.size() > 0xFFFF)
+        return -1;
+    return send(ctrl, CMD_SET_DEVICE_VER, std::vector<quint8>(u.begin(), u.end()), PASS);
+}
+int H::hidCmdSendGetDeviceVer(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_VER, {}, PASS); }
+int H::hidCmdSendSetDeviceAlias(UsbHidCtrl* ctrl, const QString& alias, SEND_ARGS)
+{
+    if (!ctrl)
+        return -1;
+    const QByteArray u = alias.toUtf8();
+    if (u.size() > 255)
+        return -1;
+    std::vector<quint8> p;
+    p.push_back(quint8(u.size()));
+    p.insert(p.end(), u.begin(), u.end());
+    return send(ctrl, CMD_SET_DEVICE_ALIAS, p, PASS);
+}
+int H::hidCmdSendGetDeviceAlias(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_ALIAS, {}, PASS); }
+int H::hidCmdSendSetDeviceMode(UsbHidCtrl* ctrl, DeviceMode mode, SEND_ARGS)
+{
+    return send(ctrl, CMD_SET_DEVICE_MODE, {quint8(mode)}, PASS);
+}
+int H::hidCmdSendGetDeviceMode(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_MODE, {}, PASS); }
+
+int H::hidCmdParseGetSn(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, QString& sn)
+{
+    if (!masked(msg, len, 8, CMD_GET_SN))
+        return -1;
+    deviceType = getDeviceType(msg[1]);
+    const quint8 l = msg[7];
+    if (len - 8 < l)
+        return -1;
+    sn = utf8(msg + 8, l);
+    return 0;
+}
+int H::hidCmdParseGetVer(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint16& version)
+{
+    if (!masked(msg, len, 10, CMD_GET_VER))
+        return -1;
+    deviceType = getDeviceType(msg[1]);
+    version = rd16(msg + 8);
+    return 0;
+}
+int H::hidCmdParseSetFactoryReset(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_FACTORY_RESET);
+}
+int H::hidCmdParseGetFuncSta(const quint8* msg, quint16 len, quint32& mask)
+{
+    if (!exact(msg, len, 9, CMD_GET_FUNC_STA))
+        return -1;
+    mask = 0;
+    for (int i = 0; i + 8 < len; ++i) {
+        qDebug().nospace() << "hidCmdParseGetFuncSta.data[" << (i + 8) << "]:" << uint(msg[i + 8]);
+        if (i < 32 && msg[i + 8] != 0)
+            mask |= (1u << i);
+    }
+    return 0;
+}
+int H::hidCmdParseGetHidStatus(const quint8* msg, quint16 len, quint8& status)
+{
+    if (!exact(msg, len, 9, CMD_GET_HID_STATUS) || msg[7] != 1)
+        return -1;
+    status = msg[8];
+    return 0;
+}
+int H::hidCmdParseSetDeviceVer(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_DEVICE_VER);
+}
+int H::hidCmdParseGetDeviceVer(const quint8* msg, quint16 len, quint8& result, QString& version)
+{
+    if (!exact(msg, len, 9, CMD_GET_DEVICE_VER))
+        return -1;
+    result = msg[8];
+    if (msg[8] != 0x20 || len < 14)
+        return -1;
+    version = utf8(msg + 9, len - 9u);
+    return 0;
+}
+int H::hidCmdParseSetDeviceAlias(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_DEVICE_ALIAS);
+}
+int H::hidCmdParseGetDeviceAlias(const quint8* msg, quint16 len, quint8& result, QString& alias)
+{
+    if (!exact(msg, len, 9, CMD_GET_DEVICE_ALIAS))
+        return -1;
+    result = msg[8];
+    if (msg[8] != 0x20)
+        return -1;
+    alias = len == 9 ? QString() : utf8(msg + 9, len - 9u);
+    return 0;
+}
+int H::hidCmdParseSetDeviceMode(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_DEVICE_MODE);
+}
+int H::hidCmdParseGetDeviceMode(const quint8* msg, quint16 len, DeviceMode& mode)
+{
+    if (!exact(msg, len, 9, CMD_GET_DEVICE_MODE))
+        return -1;
+    mode = DeviceMode(msg[8]);
+    return 0;
+}
+
+// ---- power and clock ----
+
+int H::hidCmdSendSetReboot(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_SET_REBOOT, {}, PASS); }
+int H::hidCmdSendGetBatteryLevel(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_BATTERY_LEVEL, {}, PASS); }
+int H::hidCmdSendSetAutoShutdown(UsbHidCtrl* ctrl, bool enable, quint16 minutes, SEND_ARGS)
+{
+    return send(ctrl, CMD_SET_AUTO_SHUTDOWN_TIME, {quint8(enable ? 1 : 0), quint8(minutes), quint8(minutes >> 8)},
+                PASS);
+}
+int H::hidCmdSendGetAutoShutdown(UsbHidCtrl* ctrl, SEND_ARGS)
+{
+    return send(ctrl, CMD_GET_AUTO_SHUTDOWN_TIME, {}, PASS);
+}
+int H::hidCmdSendGetChargeSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_CHARGE_STA, {}, PASS); }
+int H::hidCmdSendSetAutoPowerOn(UsbHidCtrl* ctrl, quint8 state, SEND_ARGS)
+{
+    return send(ctrl, CMD_SET_AUTO_POWER_ON, {state}, PASS);
+}
+int H::hidCmdSendGetAutoPowerOn(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_AUTO_POWER_ON, {}, PASS); }
+int H::hidCmdSendSetPowerMngMode(UsbHidCtrl* ctrl, PowerMngMode mode, SEND_ARGS)
+{
+    return send(ctrl, CMD_SET_POWER_MANAGE_MODE, {quint8(mode)}, PASS);
+}
+int H::hidCmdSendGetPowerMngMode(UsbHidCtrl* ctrl, SEND_ARGS)
+{
+    return send(ctrl, CMD_GET_POWER_MANAGE_MODE, {}, PASS);
+}
+int H::hidCmdSendSetRtcTime(UsbHidCtrl* ctrl, const QString& time, SEND_ARGS)
+{
+    if (!ctrl)
+        return -1;
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    if (!re.match(time).hasMatch())
+        return -1;
+    const QByteArray u = time.toUtf8().left(19);
+    if (u.size() != 19)
+        return -1;
+    return send(ctrl, CMD_SET_RTC_TIME, std::vector<quint8>(u.begin(), u.end()), PASS);
+}
+int H::hidCmdSendGetRtcTime(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_RTC_TIME, {}, PASS); }
+
+int H::hidCmdParseSetReboot(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_REBOOT);
+}
+int H::hidCmdParseGetBatteryLevel(const quint8* msg, quint16 len, quint8& level)
+{
+    if (!exact(msg, len, 9, CMD_GET_BATTERY_LEVEL))
+        return -1;
+    level = msg[8];
+    return 0;
+}
+int H::hidCmdParseSetAutoShutdown(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_AUTO_SHUTDOWN_TIME);
+}
+int H::hidCmdParseGetAutoShutdown(const quint8* msg, quint16 len, bool& enable, quint16& minutes)
+{
+    if (!exact(msg, len, 11, CMD_GET_AUTO_SHUTDOWN_TIME))
+        return -1;
+    enable = msg[8] != 0;
+    minutes = rd16(msg + 9);
+    return 0;
+}
+int H::hidCmdParseGetChargeSta(const quint8* msg, quint16 len, ChargeSta& sta)
+{
+    if (!exact(msg, len, 9, CMD_GET_CHARGE_STA))
+        return -1;
+    sta = ChargeSta(msg[8]);
+    return 0;
+}
+int H::hidCmdParseSetAutoPowerOn(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_AUTO_POWER_ON);
+}
+int H::hidCmdParseGetAutoPowerOn(const quint8* msg, quint16 len, quint8& state)
+{
+    if (!exact(msg, len, 9, CMD_GET_AUTO_POWER_ON))
+        return -1;
+    state = msg[8];
+    return 0;
+}
+int H::hidCmdParseSetPowerMngMode(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_POWER_MANAGE_MODE);
+}
+int H::hidCmdParseGePowerMngMode(const quint8* msg, quint16 len, PowerMngMode& mode)
+{
+    if (!exact(msg, len, 9, CMD_GET_POWER_MANAGE_MODE))
+        return -1;
+    mode = PowerMngMode(msg[8]);
+    return 0;
+}
+int H::hidCmdParseSetRtcTime(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_RTC_TIME);
+}
+int H::hidCmdParseGetRtcTime(const quint8* msg, quint16 len, quint8& result, QString& time)
+{
+    if (!exact(msg, len, 9, CMD_GET_RTC_TIME))
+        return -1;
+    result = msg[8];
+    if (msg[8] != 0)
+        return 0;
+    if (len < 28)
+        return -1;
+    time = utf8(msg + 9, 19);
+    return 0;
+}
+
+// ---- upgrade control ----
+
+int H::hidCmdSendSetStartUpgDevice(UsbHidCtrl* ctrl, SEND_ARGS)
+{
+    return send(ctrl, CMD_SET_START_UPG_DEVICE, {}, PASS);
+}
+int H::hidCmdSendSetStartUpgMaster(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
+{
+    return send(ctrl, withDeviceType(CMD_SET_START_UPG_MASTER, deviceType), {}, PASS);
+}
+int H::hidCmdSendSetEndUpgMaster(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
+{
+    return send(ctrl, withDeviceType(CMD_SET_END_UPG_MASTER, deviceType), {}, PASS);
+}
+int H::hidCmdSendSetEndUpgDevice(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_SET_END_UPG_DEVICE, {}, PASS); }
+int H::hidCmdSendGetDeviceUpgSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_UPG_STA, {}, PASS); }
+
+int H::hidCmdParseSetStartUpgDevice(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_START_UPG_DEVICE);
+}
+int H::hidCmdParseSetStartUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
+{
+    if (!masked(msg, len, 9, CMD_SET_START_UPG_MASTER))
+        return -1;
+    deviceType = getDeviceType(msg[1]);
+    result = msg[8];
+    return 0;
+}
+int H::hidCmdParseSetEndUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
+{
+    if (!masked(msg, len, 9, CMD_SET_END_UPG_MASTER))
+        return -1;
+    deviceType = getDeviceType(msg[1]);
+    result = msg[8];
+    return 0;
+}
+int H::hidCmdParseSetEndUpgDevice(const quint8* msg, quint16 len, quint8& result)
+{
+    return hidCmdParseSet(msg, len, result, CMD_SET_END_UPG_DEVICE);
+}
+int H::hidCmdParseGetDeviceUpgSta(const quint8* msg, quint16 len, DeviceUpgSta& sta)
+{
+    if (!exact(msg, len, 9, CMD_GET_DEVICE_UPG_STA))
+        return -1;
+    sta = DeviceUpgSta(msg[8]);
+    return 0;
+}
