@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkInterface>
+#include <QObject>
+#include <QString>
+
+// Questions about the computer's own network. No state; process-wide singleton. The
+// Wi-Fi queries block (an outside program with a time limit); the async forms run a
+// NetworkTask on the global thread pool.
+class NetworkUtils : public QObject {
+    Q_OBJECT
+public:
+    static NetworkUtils* instance();
+
+    // Whether any usable interface (wired or Wi-Fi) is up.
+    bool isWiredConnected();
+    // "" when the computer is on no Wi-Fi network.
+    QString connectedWifiName();
+    // false when there is no Wi-Fi name.
+    bool isWifiEncrypt();
+
+    Q_INVOKABLE void asyncGetWifiName();
+    Q_INVOKABLE void asyncCheckWifiEncrypt();
+
+    // One interface as the connectivity test sees it.
+    struct InterfaceInfo {
+        QString name;
+        QString hardwareAddress;
+        bool up = false;
+        bool running = false;
+        bool loopback = false;
+        QNetworkInterface::InterfaceType type = QNetworkInterface::Unknown;
+        QList<QHostAddress> addresses;
+    };
+    static bool interfaceCounts(const InterfaceInfo& info);
+    static InterfaceInfo describe(const QNetworkInterface& iface);
+
+private:
+    NetworkUtils() = default;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+// The computer's own Wi-Fi network: its name and whether it is protected. The Linux
+// backend asks NetworkManager through `nmcli` (run with an argument list and a time
+// limit); tests install the simulated backend or point the nmcli backend at a fake
+// program.
+//
+// Threads: any thread; calls block until the program has answered or was killed.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vn::os::network {
+
+struct WifiNetwork {
+    std::string ssid;
+    std::string security;  // "" for an open network
+    bool isProtected() const { return !security.empty(); }
+};
+
+class WifiBackend {
+public:
+    virtual ~WifiBackend() = default;
+    // The network the computer is connected to over Wi-Fi, if any.
+    virtual std::optional<WifiNetwork> activeWifi() = 0;
+};
+
+std::shared_ptr<WifiBackend> wifiBackend();
+// Installs a backend (null restores the platform's own); returns the previous one.
+std::shared_ptr<WifiBackend> setWifiBackend(std::shared_ptr<WifiBackend> backend);
+
+// Result of running an outside program.
+struct ProgramResult {
+    bool started = false;
+    bool timedOut = false;    // killed at the time limit
+    int exitStatus = -1;      // exit code, or -1 when it did not exit normally
+    std::string output;       // standard output, at most maxOutput bytes
+};
+
+// Runs `path` (absolute) with `args` (args[0] is the program name) and the current
+// environment; no shell. Standard error goes to /dev/null, standard input is
+// /dev/null. The child is killed when it runs longer than timeoutMs.
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, int timeoutMs,
+                         size_t maxOutput = 64 * 1024);
+
+// nmcli terse output ("-t"): fields split at ':' with "\:" and "\\" unescaped.
+std::vector<std::string> splitTerseLine(const std::string& line);
+// The active entry of `nmcli -t -f ACTIVE,SSID,SECURITY device wifi list`.
+std::optional<WifiNetwork> parseActiveWifi(const std::string& output);
+
+}  // namespace vn::os::network
