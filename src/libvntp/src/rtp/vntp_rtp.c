@@ -1,0 +1,296 @@
+#include "rtp/vntp_rtp.h"
+
+#include <string.h>
+
+static uint16_t rd16(const uint8_t *p) { return (uint16_t)((p[0] << 8) | p[1]); }
+static uint32_t rd32(const uint8_t *p)
+{
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+}
+static uint64_t rd64(const uint8_t *p) { return ((uint64_t)rd32(p) << 32) | rd32(p + 4); }
+static void wr16(uint8_t *p, uint16_t v)
+{
+    p[0] = (uint8_t)(v >> 8);
+    p[1] = (uint8_t)v;
+}
+static void wr32(uint8_t *p, uint32_t v)
+{
+    wr16(p, (uint16_t)(v >> 16));
+    wr16(p + 2, (uint16_t)v);
+}
+static void wr64(uint8_t *p, uint64_t v)
+{
+    wr32(p, (uint32_t)(v >> 32));
+    wr32(p + 4, (uint32_t)v);
+}
+
+int vntp_rtp_ext_set_twseq(vntp_rtp_ext_elem_s *e, uint16_t seq)
+{
+    if (!e) return -1;
+    memset(e, 0, sizeof(*e));
+    e->id = VNTP_RTP_EXT_TWSEQ;
+    e->len = 2;
+    wr16(e->data, seq);
+    return 2;
+}
+
+int vntp_rtp_ext_set_abs_capture_time(vntp_rtp_ext_elem_s *e, uint64_t ntp, const uint64_t *offset)
+{
+    if (!e) return -1;
+    memset(e, 0, sizeof(*e));
+    e->id = VNTP_RTP_EXT_ABS_CAPTURE_TIME;
+    wr64(e->data, ntp);
+    e->len = 8;
+    if (offset) {
+        wr64(e->data + 8, *offset);
+        e->len = 16;
+    }
+    return e->len;
+}
+
+int vntp_rtp_ext_set_audio_level(vntp_rtp_ext_elem_s *e, uint32_t voice_activity, uint8_t level)
+{
+    if (!e || level > 127) return -1;
+    memset(e, 0, sizeof(*e));
+    e->id = VNTP_RTP_EXT_AUDIO_LEVEL;
+    e->len = 1;
+    e->data[0] = (uint8_t)((voice_activity ? 0x80 : 0) | level);
+    return 1;
+}
+
+static void write_fixed(uint8_t *buf, const vntp_rtp_header_s *h, int ext)
+{
+    buf[0] = (uint8_t)(ext ? 0x90 : 0x80);
+    buf[1] = (uint8_t)((h->marker ? 0x80 : 0) | (h->payload_type & 0x7F));
+    wr16(buf + 2, h->sequence);
+    wr32(buf + 4, h->timestamp);
+    wr32(buf + 8, h->ssrc);
+}
+
+int vntp_rtp_write_header_exts(uint8_t *buf, size_t cap, const vntp_rtp_header_s *h,
+                               const vntp_rtp_ext_elem_s *elems, size_t count)
+{
+    if (!buf || !h || (count && !elems)) return -1;
+    size_t s = 0;
+    for (size_t i = 0; i < count; i++) {
+        if (elems[i].id < 1 || elems[i].id > 14 || elems[i].len < 1 || elems[i].len > 16) return -1;
+        s += (size_t)elems[i].len + 1;
+    }
+    if (count == 0) {
+        if (cap < 12) return -1;
+        write_fixed(buf, h, 0);
+        return 12;
+    }
+    size_t words = (s + 3) / 4;
+    size_t total = 16 + words * 4;
+    if (words > 0xFFFF || cap < total) return -1;
+    write_fixed(buf, h, 1);
+    buf[12] = 0xBE;
+    buf[13] = 0xDE;
+    wr16(buf + 14, (uint16_t)words);
+    size_t p = 16;
+    for (size_t i = 0; i < count; i++) {
+        buf[p++] = (uint8_t)((elems[i].id << 4) | (elems[i].len - 1));
+        memcpy(buf + p, elems[i].data, elems[i].len);
+        p += elems[i].len;
+    }
+    while (p < total) buf[p++] = 0;
+    return (int)total;
+}
+
+int vntp_rtp_write_header(uint8_t *buf, size_t cap, const vntp_rtp_header_s *h)
+{
+    if (!buf || !h) return -1;
+    if (h->has_twseq) {
+        vntp_rtp_ext_elem_s e;
+        vntp_rtp_ext_set_twseq(&e, h->twseq);
+        return vntp_rtp_write_header_exts(buf, cap, h, &e, 1);
+    }
+    return vntp_rtp_write_header_exts(buf, cap, h, NULL, 0);
+}
+
+int vntp_rtp_set_padding(uint8_t *buf, size_t payload_end, uint32_t pad_len, size_t cap)
+{
+    if (!buf || pad_len > 255 || payload_end < 12 || payload_end > cap) return -1;
+    if (pad_len == 0) {
+        buf[0] &= (uint8_t)~0x20;
+        return (int)payload_end;
+    }
+    if (cap - payload_end < pad_len) return -1;
+    memset(buf + payload_end, 0, pad_len - 1);
+    buf[payload_end + pad_len - 1] = (uint8_t)pad_len;
+    buf[0] |= 0x20;
+    return (int)(payload_end + pad_len);
+}
+
+void vntp_rtp_dispatch_ext(vntp_rtp_header_s *h, uint8_t id, const uint8_t *data, size_t len)
+{
+    if (!h || !data) return;
+    switch (id) {
+    case VNTP_RTP_EXT_TWSEQ:
+        if (len == 2) {
+            h->has_twseq = 1;
+            h->twseq = rd16(data);
+        }
+        break;
+    case VNTP_RTP_EXT_ABS_CAPTURE_TIME:
+        if (len == 8 || len == 16) {
+            h->has_abs_capture_time = 1;
+            h->abs_capture_ntp = rd64(data);
+            h->has_capture_clock_offset = len == 16;
+            h->capture_clock_offset = len == 16 ? rd64(data + 8) : 0;
+        }
+        break;
+    case VNTP_RTP_EXT_AUDIO_LEVEL:
+        if (len == 1) {
+            h->has_audio_level = 1;
+            h->voice_activity = data[0] >> 7;
+            h->audio_level = data[0] & 0x7F;
+        }
+        break;
+    default: break;
+    }
+}
+
+void vntp_rtp_parse_onebyte(const uint8_t *p, size_t len, vntp_rtp_header_s *h)
+{
+    if (!p) return;
+    size_t i = 0;
+    while (i < len) {
+        uint8_t b = p[i];
+        if (b == 0) {
+            i++;
+            continue;
+        }
+        uint8_t id = b >> 4;
+        if (id == 15) return;
+        size_t n = (size_t)(b & 0x0F) + 1;
+        if (n > len - i - 1) return;
+        vntp_rtp_dispatch_ext(h, id, p + i + 1, n);
+        i += 1 + n;
+    }
+}
+
+void vntp_rtp_parse_twobyte(const uint8_t *p, size_t len, vntp_rtp_header_s *h)
+{
+    if (!p) return;
+    size_t i = 0;
+    while (len - i >= 3) {
+        if (p[i] == 0) {
+            i++;
+            continue;
+        }
+        uint8_t id = p[i];
+        size_t n = p[i + 1];
+        if (n > len - i - 2) return;
+        vntp_rtp_dispatch_ext(h, id, p + i + 2, n);
+        i += 2 + n;
+    }
+}
+
+static int zero_onebyte(uint8_t *p, size_t len)
+{
+    int zeroed = 0;
+    size_t i = 0;
+    while (i < len) {
+        uint8_t b = p[i];
+        if (b == 0) {
+            i++;
+            continue;
+        }
+        uint8_t id = b >> 4;
+        if (id == 15) break;
+        size_t n = (size_t)(b & 0x0F) + 1;
+        if (n > len - i - 1) break;
+        if (id == VNTP_RTP_EXT_TWSEQ) {
+            memset(p + i + 1, 0, n);
+            zeroed++;
+        }
+        i += 1 + n;
+    }
+    return zeroed;
+}
+
+int vntp_rtp_zero_twobyte(uint8_t *p, size_t len)
+{
+    if (!p) return 0;
+    int zeroed = 0;
+    size_t i = 0;
+    while (len - i >= 3) {
+        if (p[i] == 0) {
+            i++;
+            continue;
+        }
+        size_t n = p[i + 1];
+        if (n > len - i - 2) break;
+        if (p[i] == VNTP_RTP_EXT_TWSEQ) {
+            memset(p + i + 2, 0, n);
+            zeroed++;
+        }
+        i += 2 + n;
+    }
+    return zeroed;
+}
+
+/* Locates the extension block: 1 and its element span, 0 when absent, -1 when it overruns. */
+static int find_ext_block(const uint8_t *pkt, size_t len, size_t *hdr_end, uint16_t *profile,
+                          size_t *elems_off, size_t *elems_len)
+{
+    size_t end = 12 + 4u * (pkt[0] & 0x0F);
+    if (end > len) return -1;
+    *hdr_end = end;
+    if (!(pkt[0] & 0x10)) return 0;
+    if (len - end < 4) return -1;
+    *profile = rd16(pkt + end);
+    size_t blen = 4u * rd16(pkt + end + 2);
+    if (blen > len - end - 4) return -1;
+    *elems_off = end + 4;
+    *elems_len = blen;
+    return 1;
+}
+
+int vntp_rtp_zero_mutable_exts(uint8_t *pkt, size_t len)
+{
+    if (!pkt || len < 12 || (pkt[0] >> 6) != 2 || !(pkt[0] & 0x10)) return 0;
+    size_t hdr_end = 0, off = 0, n = 0;
+    uint16_t profile = 0;
+    if (find_ext_block(pkt, len, &hdr_end, &profile, &off, &n) != 1) return 0;
+    if (profile == 0xBEDE) return zero_onebyte(pkt + off, n);
+    if ((profile & 0xFFF0) == 0x1000) return vntp_rtp_zero_twobyte(pkt + off, n);
+    return 0;
+}
+
+int vntp_rtp_parse(const uint8_t *pkt, size_t len, vntp_rtp_header_s *h, size_t *payload_off,
+                   size_t *payload_len)
+{
+    if (!pkt || !h || len < 12 || (pkt[0] >> 6) != 2) return -1;
+    memset(h, 0, sizeof(*h));
+    h->marker = pkt[1] >> 7;
+    h->payload_type = pkt[1] & 0x7F;
+    h->sequence = rd16(pkt + 2);
+    h->timestamp = rd32(pkt + 4);
+    h->ssrc = rd32(pkt + 8);
+    h->has_padding = (pkt[0] >> 5) & 1;
+
+    size_t hdr_end = 0, off = 0, n = 0;
+    uint16_t profile = 0;
+    int ext = find_ext_block(pkt, len, &hdr_end, &profile, &off, &n);
+    if (ext < 0) return -1;
+    size_t payload = hdr_end;
+    if (ext == 1) {
+        if (profile == 0xBEDE)
+            vntp_rtp_parse_onebyte(pkt + off, n, h);
+        else if ((profile & 0xFFF0) == 0x1000)
+            vntp_rtp_parse_twobyte(pkt + off, n, h);
+        payload = off + n;
+    }
+    size_t pad = 0;
+    if (h->has_padding && len > payload) {
+        pad = pkt[len - 1];
+        if (pad == 0 || pad > len - payload) return -1;
+        h->padding_len = (uint8_t)pad;
+    }
+    if (payload_off) *payload_off = payload;
+    if (payload_len) *payload_len = len - payload - pad;
+    return (int)payload;
+}
