@@ -183,7 +183,90 @@ TEST_P(VntpH265Sps, MatchesFfprobeAndTraceHeaders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, VntpH265Sps,
-                         ::testing::Values("sps_1080p.h265", "sps_422.h265", "sps_scaling.h265", "gst_h265.h265"));
+                         ::testing::Values("sps_1080p.h265", "sps_422.h265", "sps_scaling.h265",
+                                           "sps_scaling_data.h265", "gst_h265.h265"));
+
+namespace {
+struct Bits {
+    uint8_t buf[128] = {};
+    vntp_bw_s bw;
+    Bits() { vntp_bw_init(&bw, buf, sizeof buf); }
+    Bits &u(uint64_t v, int n)
+    {
+        vntp_bw_write_bits(&bw, v, n);
+        return *this;
+    }
+    Bits &ue(uint32_t v)
+    {
+        vntp_bw_write_ue(&bw, v);
+        return *this;
+    }
+    size_t size() const
+    {
+        size_t b = 0, r = 0;
+        vntp_bw_get_offset(&bw, &b, &r);
+        return b + (r ? 1 : 0);
+    }
+};
+
+// A High-profile 4:2:0 SPS of 120 macroblocks across.
+Bits h264Sps(uint32_t map_units_minus1, bool frame_mbs_only, uint32_t crop_bottom)
+{
+    Bits b;
+    b.u(100, 8).u(0, 8).u(40, 8).ue(0);    // profile, constraints, level, id
+    b.ue(1).ue(0).ue(0).u(0, 1).u(0, 1); // chroma 4:2:0, bit depths, bypass, no scaling matrix
+    b.ue(0).ue(0).ue(0);                 // log2_max_frame_num_minus4, poc type 0, lsb_minus4
+    b.ue(4).u(0, 1).ue(119).ue(map_units_minus1).u(frame_mbs_only, 1);
+    if (!frame_mbs_only) b.u(0, 1);
+    b.u(1, 1).u(1, 1).ue(0).ue(0).ue(0).ue(crop_bottom).u(0, 1).u(1, 1);
+    return b;
+}
+} // namespace
+
+TEST(VntpSpsParse, CroppingOfProgressiveAndInterlacedSps)
+{
+    struct Case {
+        uint32_t units;
+        bool progressive;
+        uint32_t crop;
+    } cases[] = {{67, true, 4}, {33, false, 2}};
+    for (auto c : cases) {
+        Bits b = h264Sps(c.units, c.progressive, c.crop);
+        uint8_t scratch[128];
+        vntp_h264_sps_s sps;
+        ASSERT_EQ(vntp_sps_parse(b.buf, b.size(), scratch, &sps), 1);
+        EXPECT_EQ(sps.width, 1920u);
+        EXPECT_EQ(sps.height, 1080u);
+        EXPECT_EQ(sps.frame_mbs_only_flag, c.progressive ? 1u : 0u);
+        EXPECT_EQ(sps.max_num_ref_frames, 4u);
+    }
+}
+
+TEST(VntpHevcRps, ExplicitAndPredictedSets)
+{
+    // set 0: S0 = -1, -3; S1 = +2. Set 1 predicted from it with deltaRps = -1, all used.
+    Bits b;
+    b.ue(2).ue(1).ue(0).u(1, 1).ue(1).u(1, 1).ue(1).u(1, 1);
+    b.u(1, 1).u(1, 1).ue(0).u(1, 1).u(1, 1).u(1, 1).u(1, 1);
+    vntp_br_s br;
+    vntp_br_init(&br, b.buf, b.size());
+    vntp_h265_st_rps_s sets[2];
+    ASSERT_EQ(vntp_hevc_parse_st_ref_pic_set(0, 2, sets, 4, &br, &sets[0]), 1);
+    EXPECT_EQ(sets[0].num_negative_pics, 2u);
+    EXPECT_EQ(sets[0].delta_poc_s0[1], -3);
+    EXPECT_EQ(sets[0].delta_poc_s1[0], 2);
+    ASSERT_EQ(vntp_hevc_parse_st_ref_pic_set(1, 2, sets, 4, &br, &sets[1]), 1);
+    EXPECT_EQ(sets[1].num_negative_pics, 3u);
+    EXPECT_EQ(sets[1].num_positive_pics, 1u);
+    EXPECT_EQ(sets[1].num_delta_pocs, 4u);
+    EXPECT_EQ(sets[1].delta_poc_s0[0], -1);
+    EXPECT_EQ(sets[1].delta_poc_s0[1], -2);
+    EXPECT_EQ(sets[1].delta_poc_s0[2], -4);
+    EXPECT_EQ(sets[1].delta_poc_s1[0], 1);
+    // more pictures than the decoded picture buffer holds
+    vntp_br_init(&br, b.buf, b.size());
+    EXPECT_EQ(vntp_hevc_parse_st_ref_pic_set(0, 2, sets, 2, &br, &sets[0]), 0);
+}
 
 TEST(VntpSpsParse, MalformedSpsFailsWithoutOverrun)
 {
