@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "vntp_tools.h"
 
@@ -116,6 +117,8 @@ namespace {
 struct Reassembled {
     Bytes stream;
     size_t packets = 0, units = 0, starts = 0, keys = 0;
+    size_t idr_units = 0, idr_units_with_ps = 0; // H.264: IDR access units, those carrying SPS and PPS
+    std::map<int, size_t> kinds;                  // packets per payload structure type
     int errors = 0;
 };
 
@@ -126,6 +129,7 @@ Reassembled reassemble(const Bytes &cap)
     Reassembled r;
     Bytes au;
     bool first = true;
+    vntp_payload_desc_s unit{};
     for (size_t i = 0; i + 2 <= cap.size();) {
         size_t n = size_t(cap[i] << 8 | cap[i + 1]);
         const uint8_t *p = cap.data() + i + 2;
@@ -146,6 +150,10 @@ Reassembled reassemble(const Bytes &cap)
         }
         vntp_payload_desc_s d;
         vntp_depacketize_info(h.payload_type, p + off, len, &d);
+        r.kinds[h.payload_type == 97 ? (p[off] >> 1) & 0x3F : p[off] & 0x1F]++;
+        unit.has_idr |= d.has_idr;
+        unit.has_sps |= d.has_sps;
+        unit.has_pps |= d.has_pps;
         if (first && d.frame_start) r.starts++;
         if (first && d.keyframe) r.keys++;
         first = false;
@@ -154,6 +162,9 @@ Reassembled reassemble(const Bytes &cap)
             r.stream.insert(r.stream.end(), au.begin(), au.end());
             au.clear();
             r.units++;
+            if (unit.has_idr) r.idr_units++;
+            if (unit.has_idr && unit.has_sps && unit.has_pps) r.idr_units_with_ps++;
+            unit = {};
             first = true;
         }
     }
@@ -186,6 +197,14 @@ TEST_P(VntpDepacketizerStream, ReassemblesWhatTheSenderEncoded)
     EXPECT_GT(r.units, 20u);
     EXPECT_EQ(r.starts, r.units); // every access unit begins with a frame-start packet
     EXPECT_GE(r.keys, 2u);
+    const bool hevc = std::string(elementary).find(".h265") != std::string::npos;
+    // the aggregation and fragmentation forms are both present
+    EXPECT_GT(r.kinds[hevc ? 48 : 24], 0u);
+    EXPECT_GT(r.kinds[hevc ? 49 : 28], 0u);
+    if (std::string(capture).rfind("gst_h264", 0) == 0) {
+        EXPECT_GE(r.idr_units, 2u);
+        EXPECT_EQ(r.idr_units_with_ps, r.idr_units); // SPS and PPS on every IDR
+    }
 
     vntp_test::TempDir tmp;
     std::string ext = std::string(elementary).substr(std::string(elementary).rfind('.'));
