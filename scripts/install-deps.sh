@@ -23,7 +23,8 @@ PKGS=(
   libpulse-dev pulseaudio
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick
-  python3 python3-numpy
+  python3 python3-numpy python3-scapy python3-aiortc
+  tshark
 )
 
 missing=()
