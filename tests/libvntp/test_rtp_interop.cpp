@@ -3,10 +3,7 @@
 // struct from the RFC layouts parse to the same fields with our readers.
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-=======
 #include <cstdio>
->>>>>>> h/rtp
 #include <functional>
 #include <map>
 #include <sstream>
@@ -52,8 +49,6 @@ Bytes written(const std::function<int(uint8_t *, size_t)> &w)
 
 vntp_rtcp_rb_s block() { return vntp_rtcp_rb_s{kSsrc, 25, -5, 0x10010, 77, 0x12345678, 65536}; }
 
-<<<<<<< HEAD
-=======
 // A feedback list with losses, reordered-looking negative steps and long gaps, so that all
 // three chunk forms appear; arrivals are whole 250 µs ticks apart.
 std::vector<vntp_twcc_pkt_s> mixedTwcc()
@@ -69,7 +64,6 @@ std::vector<vntp_twcc_pkt_s> mixedTwcc()
     return v;
 }
 
->>>>>>> h/rtp
 // Our packets, one per message type.
 std::vector<std::pair<std::string, Bytes>> ourRtcp()
 {
@@ -102,13 +96,10 @@ std::vector<std::pair<std::string, Bytes>> ourRtcp()
                                                {14, 64000000 + 12000}, {15, 64000000 + 4000}};
                        return vntp_rtcp_write_twcc(b, c, VNTP_RTCP_RECEIVER_SSRC, kSsrc, 7, p, 4);
                    }));
-<<<<<<< HEAD
-=======
     v.emplace_back("twcc_mixed", written([](uint8_t *b, size_t c) {
                        auto pk = mixedTwcc();
                        return vntp_rtcp_write_twcc(b, c, VNTP_RTCP_RECEIVER_SSRC, kSsrc, 200, pk.data(), pk.size());
                    }));
->>>>>>> h/rtp
     v.emplace_back("xr_rrtr", written([](uint8_t *b, size_t c) {
                        return vntp_rtcp_write_xr_rrtr(b, c, VNTP_RTCP_RECEIVER_SSRC, kNtp);
                    }));
@@ -199,11 +190,7 @@ TEST(VntpRtpInterop, TsharkDissectsOurRtcp)
 {
     auto ours = ourRtcp();
     // intended fields, one table per message type
-<<<<<<< HEAD
-    const std::map<std::string, Expect> want = {
-=======
     std::map<std::string, Expect> want = {
->>>>>>> h/rtp
         {"sr",
          {{"rtcp.pt", "200,202"}, {"rtcp.senderssrc", "0x11110000"}, {"rtcp.timestamp.ntp.msw", "3777185127"},
           {"rtcp.timestamp.ntp.lsw", "2882400001"}, {"rtcp.timestamp.rtp", "900000"}, {"rtcp.sender.packetcount", "10"},
@@ -244,8 +231,6 @@ TEST(VntpRtpInterop, TsharkDissectsOurRtcp)
          {{"rtcp.pt", "207"}, {"rtcp.senderssrc", "0x11110000"}, {"rtcp.xr.bt", "5"},
           {"rtcp.ssrc.identifier", "0x52435652"}, {"rtcp.xr.lrr", "2864434397"}, {"rtcp.xr.dlrr", "65536"}}},
     };
-<<<<<<< HEAD
-=======
     {
         // the mixed list: tshark's status count and deltas against the arrival steps
         auto pk = mixedTwcc();
@@ -267,7 +252,6 @@ TEST(VntpRtpInterop, TsharkDissectsOurRtcp)
         e["rtcp.rtpfb.transportcc.recv_delta"] = deltas;
         want["twcc_mixed"] = e;
     }
->>>>>>> h/rtp
     std::vector<std::string> fields;
     for (auto &[n, e] : want)
         for (auto &[k, v] : e)
