@@ -230,3 +230,21 @@ TEST_F(BackdoorTest, NoRecognisedModelStaysUnknownEvenWhenMapped)
     EXPECT_EQ(SupportDeviceConfig::getSupportDevices().size(), 94);
     EXPECT_TRUE(SupportDeviceConfig::isUnknownDeviceType(kUnknownDeviceType));
 }
+
+TEST_F(BackdoorTest, DocumentEntryRegistersLikeTheFileAndLoadsOnce)
+{
+    writeFile(R"({"devices":[{"pid":"0x1235","templatePid":"00c0"}]})");
+    BackdoorDeviceConfig::loadDocument(QJsonDocument::fromJson(R"({"devices":[{"pid":"0x1234","templatePid":"00c0"}]})"));
+    SupportDeviceConfig::applyBackdoorDevices();  // loads no more: the file's mapping stays out
+    ASSERT_EQ(BackdoorDeviceConfig::entries().size(), 1);
+    EXPECT_EQ(BackdoorDeviceConfig::entries()[0].vid, 0x328F);
+    EXPECT_EQ(BackdoorDeviceConfig::resolveTemplate(T(0x1234)), T(0x00C0));
+    EXPECT_FALSE(BackdoorDeviceConfig::isBackdoorDevice(T(0x1235)));
+    EXPECT_EQ(SupportDeviceConfig::getSupportDevices().size(), 94);
+
+    BackdoorDeviceConfig::reset();
+    vn::test::LogCapture log;
+    BackdoorDeviceConfig::loadDocument(QJsonDocument::fromJson("[]"));
+    EXPECT_EQ(log.count(QStringLiteral("[BackdoorDeviceConfig] parse failed, backdoor not applied:"), QtWarningMsg), 1);
+    EXPECT_TRUE(BackdoorDeviceConfig::isEmpty());
+}

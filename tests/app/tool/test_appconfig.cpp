@@ -146,7 +146,26 @@ TEST(AppConfig, FieldTable)
         writeConfig(c.json);
         SCOPED_TRACE(c.json);
         c.check(AppConfig::loadFresh());
+        // The document entry reads the same text the same way.
+        c.check(AppConfig::fromDocument(QJsonDocument::fromJson(c.json)));
     }
+}
+
+TEST(AppConfig, DocumentEntryTouchesNoFile)
+{
+    vn::test::PrivateHome home;
+    writeConfig(R"({"ReleaseMode": false, "LanguageType": 7})");
+    vn::test::LogCapture log;
+    const AppConfig fromArray = AppConfig::fromDocument(QJsonDocument::fromJson("[1,2]"));
+    EXPECT_FALSE(fromArray.isLoadedFromFile());
+    EXPECT_TRUE(fromArray.isReleaseMode());
+    EXPECT_EQ(fromArray.lastLanguageType(), -1);
+    EXPECT_EQ(log.count("[AppConfig] failed to load appConfig.json — using defaults", QtWarningMsg), 1);
+    EXPECT_EQ(log.count("AppConfig path:"), 0);
+    const AppConfig empty = AppConfig::fromDocument(QJsonDocument::fromJson("{}"));
+    EXPECT_TRUE(empty.isLoadedFromFile());
+    EXPECT_TRUE(empty.isFirstUse());
+    EXPECT_EQ(empty.lastLanguageType(), -1);
 }
 
 TEST(AppConfig, EffectiveLinesOfALoadedFile)

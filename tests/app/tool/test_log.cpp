@@ -346,6 +346,10 @@ TEST_F(LogTest, LogXmlValueRules)
         {"<l><maxFileSizeMB>abc</maxFileSizeMB></l>", false, 100, 1024},
         {"<l><maxFileSizeMB>-3</maxFileSizeMB></l>", false, 100, 1024},
         {"<l><maxFileSizeMB>5000</maxFileSizeMB></l>", false, 4096, 4096},
+        // Past 64 bits is still a positive integer: clamped, not ignored.
+        {"<l><maxFileSizeMB>99999999999999999999</maxFileSizeMB></l>", false, 4096, 4096},
+        {"<l><maxTotalSizeMB> 000099999999999999999999 </maxTotalSizeMB></l>", false, 100, 65536},
+        {"<l><maxFileSizeMB>00000000000000000000000</maxFileSizeMB></l>", false, 100, 1024},
         {"<l><maxTotalSizeMB>4</maxTotalSizeMB></l>", false, 100, 100},
         {"<l><MAXFILESIZEMB>200</MAXFILESIZEMB><maxTotalSizeMB>100</maxTotalSizeMB></l>", false, 200, 200},
         {"<l><level debug='maybe'/></l>", false, 100, 1024},

@@ -25,6 +25,8 @@ BackdoorState& state()
 
 QString hex(quint32 v) { return QString::number(v, 16); }
 
+void readEntries(const QJsonDocument& doc, const QString& path);
+
 }  // namespace
 
 void BackdoorDeviceConfig::setConfigFolder(const QString& folder) { state().folder = folder; }
@@ -59,7 +61,24 @@ void BackdoorDeviceConfig::load()
         qInfo().noquote() << "[BackdoorDeviceConfig] no backdoor file, skip:" << path;
         return;
     }
-    const QJsonDocument doc = FileStoreManager::readJsonDocumentFromFile(path);
+    readEntries(FileStoreManager::readJsonDocumentFromFile(path), path);
+}
+
+void BackdoorDeviceConfig::loadDocument(const QJsonDocument& doc)
+{
+    BackdoorState& s = state();
+    if (s.loaded) {
+        return;
+    }
+    s.loaded = true;
+    readEntries(doc, s.folder + QLatin1String(kFileName));
+}
+
+namespace {
+
+void readEntries(const QJsonDocument& doc, const QString& path)
+{
+    BackdoorState& s = state();
     if (doc.isNull() || !doc.isObject()) {
         qWarning().noquote() << "[BackdoorDeviceConfig] parse failed, backdoor not applied:" << path;
         return;
@@ -68,9 +87,9 @@ void BackdoorDeviceConfig::load()
     for (const QJsonValue& item : devices) {
         const QJsonObject obj = item.toObject();
         BackdoorDeviceEntry e;
-        const quint16 templatePid = parseBackdoorId(obj.value(QLatin1String("templatePid")));
-        e.pid = parseBackdoorId(obj.value(QLatin1String("pid")));
-        e.vid = obj.contains(QLatin1String("vid")) ? parseBackdoorId(obj.value(QLatin1String("vid")))
+        const quint16 templatePid = BackdoorDeviceConfig::parseBackdoorId(obj.value(QLatin1String("templatePid")));
+        e.pid = BackdoorDeviceConfig::parseBackdoorId(obj.value(QLatin1String("pid")));
+        e.vid = obj.contains(QLatin1String("vid")) ? BackdoorDeviceConfig::parseBackdoorId(obj.value(QLatin1String("vid")))
                                                    : quint16(0x328F);
         e.note = obj.value(QLatin1String("note")).toString();
         e.templatePid = toDeviceType(templatePid);
@@ -94,6 +113,8 @@ void BackdoorDeviceConfig::load()
                              << "| note:" << e.note;
     }
 }
+
+}  // namespace
 
 bool BackdoorDeviceConfig::isEmpty() { return state().entries.isEmpty(); }
 

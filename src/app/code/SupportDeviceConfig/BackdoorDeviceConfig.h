@@ -3,6 +3,7 @@
 #include "DeviceType.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -30,6 +31,9 @@ public:
     static QString configFolder();
 
     static void load();
+    // Takes the mappings of an already parsed "deviceBackdoor.json" document, as
+    // load() takes the file's (for tests and fuzzing); later load() calls do nothing.
+    static void loadDocument(const QJsonDocument& doc);
     static bool isEmpty();
     static const QList<BackdoorDeviceEntry>& entries();
     static bool isBackdoorDevice(DeviceType type);

@@ -45,7 +45,18 @@ void AppConfig::load()
 {
     const QString path = filePath();
     qInfo() << "AppConfig path:" << path;
-    const QJsonDocument doc = FileStoreManager::readJsonDocumentFromFile(path);
+    readDocument(FileStoreManager::readJsonDocumentFromFile(path));
+}
+
+AppConfig AppConfig::fromDocument(const QJsonDocument& doc)
+{
+    AppConfig config{NoLoad{}};
+    config.readDocument(doc);
+    return config;
+}
+
+void AppConfig::readDocument(const QJsonDocument& doc)
+{
     if (doc.isNull() || !doc.isObject()) {
         qWarning() << "[AppConfig] failed to load" << "appConfig.json" << "— using defaults";
         isTestUseWan_ = true;

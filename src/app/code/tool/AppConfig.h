@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
 
@@ -52,10 +53,16 @@ public:
 
     // A fresh record read from the current file, for tests (Instance() reads once).
     static AppConfig loadFresh() { return AppConfig(); }
+    // A record read from an already parsed "appConfig.json" document, as load()
+    // reads the file's document (for tests and fuzzing; no file is touched).
+    static AppConfig fromDocument(const QJsonDocument& doc);
 
 private:
+    struct NoLoad {};
     AppConfig();
+    explicit AppConfig(NoLoad) {}
     void load();
+    void readDocument(const QJsonDocument& doc);
 
     bool isTestUseWan_ = true;
     bool isAccountOpen_ = true;

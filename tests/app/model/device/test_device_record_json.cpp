@@ -326,3 +326,21 @@ TEST(PresetPosJsonTest, TolerantReader)
     EXPECT_FALSE(PresetPosConfig().toJson().contains(QLatin1String("rollPos")));
     EXPECT_EQ(PresetPosConfig().toJson().size(), 15);
 }
+
+TEST(PresetPosJsonTest, NumbersBeyondFloatRangeAreNotRead)
+{
+    // A saved file with such a number once read as an infinity, which was then
+    // saved as null and lost.
+    const QByteArray text = R"({"presetPosKey":"k","yawPos":12.5,"pitchPos":-3.1e52,"ptzX":1e39,"rollPos":4e38,"fps":3.4e38})";
+    PresetPosConfig p;
+    p.pitchPos = -7.0f;
+    p.fromJson(QJsonDocument::fromJson(text).object());
+    EXPECT_FLOAT_EQ(p.yawPos, 12.5f);
+    EXPECT_FLOAT_EQ(p.pitchPos, -7.0f);
+    EXPECT_FLOAT_EQ(p.ptzX, 0.0f);
+    EXPECT_EQ(p.rollPos, 0.0f);  // as for any other unusable roll value
+    EXPECT_FLOAT_EQ(p.fps, 3.4e38f);
+    PresetPosConfig back;
+    back.fromJson(QJsonDocument::fromJson(QJsonDocument(p.toJson()).toJson()).object());
+    EXPECT_EQ(back, p);
+}

@@ -58,11 +58,24 @@ inline void readBool(const QJsonObject& o, const char* key, bool& out)
     }
 }
 
+// A number within the range of a float, else empty (a larger one would turn
+// into an infinity, which the JSON text cannot carry back).
+inline std::optional<float> finiteFloat(const QJsonValue& v)
+{
+    if (!v.isDouble()) {
+        return std::nullopt;
+    }
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<float>(d);
+}
+
 inline void readFloat(const QJsonObject& o, const char* key, float& out)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble()) {
-        out = static_cast<float>(v.toDouble());
+    if (const auto v = finiteFloat(o.value(QLatin1String(key)))) {
+        out = *v;
     }
 }
 

@@ -63,7 +63,7 @@ void PresetPosConfig::fromJson(const QJsonObject& o)
     readFloat(o, "pitchPos", pitchPos);
     if (o.contains(QLatin1String("rollPos"))) {
         const QJsonValue v = o.value(QLatin1String("rollPos"));
-        rollPos = v.isDouble() ? static_cast<float>(v.toDouble()) : 0.0f;
+        rollPos = vn::json::finiteFloat(v).value_or(0.0f);
     }
     if (o.contains(QLatin1String("zoomValue"))) {
         if (const auto v = toInt64(o.value(QLatin1String("zoomValue")))) {

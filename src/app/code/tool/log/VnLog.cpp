@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -271,7 +272,13 @@ bool parsePositive(const QString& text, qint64& out)
             return false;
     bool ok = false;
     const qint64 v = t.toLongLong(&ok, 10);
-    if (!ok || v <= 0)
+    if (!ok) {
+        // Only digits, so too large for 64 bits: still a positive number, which
+        // the caller's clamp brings down to its upper limit.
+        out = std::numeric_limits<qint64>::max();
+        return true;
+    }
+    if (v <= 0)
         return false;
     out = v;
     return true;
