@@ -98,3 +98,21 @@ TEST(SimHidCamera, V1AndLegacyModels)
     ASSERT_EQ(ver.size(), 1u);
     EXPECT_EQ(Bytes(ver[0].begin() + 7, ver[0].begin() + 10), (Bytes{2, 0, 15}));
 }
+
+TEST(SimHidCamera, MessagesOfItsOwn)
+{
+    Rig rig(simModelPtzV2());
+    rig.camera->announceHidStatus();
+    rig.camera->reportPosture(3);
+    EXPECT_FALSE(rig.camera->reportObjectTrack());  // report switch off
+    auto r = rig.readAll();
+    rig.write({9, 4, 1, 4, 0, 1, 0, 1, 1});         // switch the object-track reports on
+    EXPECT_EQ(rig.readAll().size(), 1u);
+    EXPECT_TRUE(rig.camera->reportObjectTrack());
+    for (auto& b : rig.readAll())
+        r.push_back(b);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(Bytes(r[0].begin(), r[0].begin() + 9), (Bytes{9, 1, 0, 0x11, 0, 1, 0, 1, 1}));
+    EXPECT_EQ(Bytes(r[1].begin(), r[1].begin() + 9), (Bytes{9, 2, 0, 2, 0, 1, 0, 1, 3}));
+    EXPECT_EQ(Bytes(r[2].begin(), r[2].begin() + 9), (Bytes{9, 4, 1, 3, 0, 1, 0, 1, 0}));
+}
