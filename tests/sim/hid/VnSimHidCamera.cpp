@@ -97,11 +97,64 @@ SimHidCamera::SimHidCamera(SimCameraState state) : s_(std::move(state)) {}
 
 void SimHidCamera::attach(const std::shared_ptr<SimHidDevice>& device)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        device_ = device;
+    }
     std::weak_ptr<SimHidCamera> weak = shared_from_this();
     device->setHandler([weak](const Bytes& report) {
         auto self = weak.lock();
         return self ? self->onReport(report) : std::vector<Bytes>{};
     });
+}
+
+void SimHidCamera::sendOwn(const std::vector<Bytes>& reports)
+{
+    auto device = device_.lock();
+    if (!device)
+        return;
+    for (const auto& r : reports)
+        device->sendReport(r);
+}
+
+void SimHidCamera::announceHidStatus()
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reports = encodeV2({9, 1, 0, 0x11}, {s_.hidStatus});
+    }
+    sendOwn(reports);
+}
+
+void SimHidCamera::reportPosture(uint8_t posture)
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        s_.posture = posture;
+        reports = encodeV2({9, 2, 0, 2}, {posture});
+    }
+    sendOwn(reports);
+}
+
+bool SimHidCamera::reportObjectTrack()
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (s_.trackReport == 0)
+            return false;
+        Bytes p{s_.objectMode};
+        if (s_.objectMode != 0) {
+            p.push_back(s_.objectId);
+            for (float f : s_.object)
+                f32(p, f);
+        }
+        reports = encodeV2({9, 4, 1, 3}, p);
+    }
+    sendOwn(reports);
+    return true;
 }
 
 std::vector<SimHidRequest> SimHidCamera::requests() const

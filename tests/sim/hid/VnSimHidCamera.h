@@ -140,6 +140,13 @@ public:
     // Replies of the next count requests are withheld.
     void muteNextReplies(int count);
 
+    // Messages the camera sends on its own through the attached device: the HID status
+    // (its channel is open), a posture change and, while the object-track report
+    // switch is on, the tracking state in the object-track query's layout.
+    void announceHidStatus();
+    void reportPosture(uint8_t posture);
+    bool reportObjectTrack();
+
     // Reports the camera sends for one message with the given head (V2: 4 bytes, V1: 3).
     static std::vector<Bytes> encodeV2(const Bytes& head, const Bytes& payload);
     static std::vector<Bytes> encodeV1(const Bytes& head, const Bytes& payload);
@@ -159,7 +166,10 @@ private:
     std::vector<Bytes> dispatchV1(const Bytes& head, const Bytes& payload);
     Bytes dispatchLegacy(const Bytes& report);
 
+    void sendOwn(const std::vector<Bytes>& reports);
+
     mutable std::mutex mutex_;
+    std::weak_ptr<SimHidDevice> device_;
     SimCameraState s_;
     Partial v2_, v1_;
     std::vector<SimHidRequest> requests_;

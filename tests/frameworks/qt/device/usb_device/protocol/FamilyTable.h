@@ -3,6 +3,7 @@
 // Table helpers of the command-family tests.
 
 #include "HidTestRig.h"
+#include "VnTestSupport.h"
 
 #include <QString>
 

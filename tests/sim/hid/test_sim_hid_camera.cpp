@@ -1,0 +1,118 @@
+// Self-test of the simulated HID camera, driven with raw reports (no protocol code).
+#include "VnSimHidCamera.h"
+
+#include <gtest/gtest.h>
+
+using namespace vn::sim;
+
+namespace {
+
+struct Rig {
+    explicit Rig(SimCameraState s) : camera(std::make_shared<SimHidCamera>(std::move(s)))
+    {
+        device = std::make_shared<SimHidDevice>(vn::os::hid::HidDeviceInfo{});
+        camera->attach(device);
+    }
+    void write(Bytes r)
+    {
+        r.resize(32, 0);
+        device->hostWrite(r.data(), r.size());
+    }
+    std::vector<Bytes> readAll()
+    {
+        std::vector<Bytes> out;
+        for (;;) {
+            Bytes b(32);
+            const int n = device->hostRead(b.data(), b.size(), true);
+            if (n <= 0)
+                return out;
+            b.resize(size_t(n));
+            out.push_back(b);
+        }
+    }
+    std::shared_ptr<SimHidCamera> camera;
+    std::shared_ptr<SimHidDevice> device;
+};
+
+}  // namespace
+
+TEST(SimHidCamera, ReassemblesMultiReportRequests)
+{
+    Rig rig(simModelPtzV2());
+    // Alias of 30 bytes: 31-byte payload in two reports.
+    Bytes first = {9, 1, 0, 15, 0, 31, 0, 24, 30};
+    for (int i = 0; i < 23; ++i)
+        first.push_back('a');
+    Bytes second = {9, 1, 0, 15, 1, 31, 0, 7};
+    for (int i = 0; i < 7; ++i)
+        second.push_back('b');
+    rig.write(first);
+    EXPECT_TRUE(rig.readAll().empty());
+    rig.write(second);
+    const auto replies = rig.readAll();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(Bytes(replies[0].begin(), replies[0].begin() + 9), (Bytes{9, 1, 0, 15, 0, 1, 0, 1, 0x20}));
+    EXPECT_EQ(rig.camera->state().alias, std::string(23, 'a') + std::string(7, 'b'));
+    ASSERT_EQ(rig.camera->requests().size(), 1u);
+    EXPECT_EQ(rig.camera->requests()[0].payload.size(), 31u);
+
+    // A long reply comes back cut into 24-byte reports.
+    rig.write({9, 1, 0, 16, 0, 0, 0, 0});
+    const auto alias = rig.readAll();
+    ASSERT_EQ(alias.size(), 2u);
+    EXPECT_EQ(alias[1][4], 1);
+    EXPECT_EQ(alias[1][7], 31 - 24);
+}
+
+TEST(SimHidCamera, DropsBrokenSequencesAndAnswersPerModel)
+{
+    Rig ptz(simModelPtzV2());
+    ptz.write({9, 1, 0, 15, 1, 31, 0, 24});  // a continuation without a start
+    EXPECT_TRUE(ptz.readAll().empty());
+    EXPECT_TRUE(ptz.camera->requests().empty());
+    ptz.write({9, 0x63, 1, 1, 0, 1, 0, 1, 2});  // motor position of the pitch axis
+    const auto pos = ptz.readAll();
+    ASSERT_EQ(pos.size(), 1u);
+    EXPECT_EQ(pos[0][1], 0x63);
+    EXPECT_EQ(pos[0][8], 2);
+
+    Rig cam(simModelWebcamV2());
+    cam.write({9, 0x63, 1, 1, 0, 1, 0, 1, 2});
+    EXPECT_TRUE(cam.readAll().empty());  // no gimbal
+}
+
+TEST(SimHidCamera, V1AndLegacyModels)
+{
+    Rig v1(simModelV1());
+    v1.write({7, 6, 111, 0, 0, 1, 1, 1});  // set the white-balance lock
+    v1.write({7, 6, 110, 0, 0, 0, 0});
+    const auto r = v1.readAll();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(Bytes(r[1].begin(), r[1].begin() + 8), (Bytes{7, 6, 110, 0, 0, 1, 1, 1}));
+    v1.write({9, 1, 0, 4, 0, 0, 0, 0});  // V2 is not this model's protocol
+    EXPECT_TRUE(v1.readAll().empty());
+
+    Rig old(simModelLegacy());
+    old.write({7, 2, 9, 0});
+    const auto ver = old.readAll();
+    ASSERT_EQ(ver.size(), 1u);
+    EXPECT_EQ(Bytes(ver[0].begin() + 7, ver[0].begin() + 10), (Bytes{2, 0, 15}));
+}
+
+TEST(SimHidCamera, MessagesOfItsOwn)
+{
+    Rig rig(simModelPtzV2());
+    rig.camera->announceHidStatus();
+    rig.camera->reportPosture(3);
+    EXPECT_FALSE(rig.camera->reportObjectTrack());  // report switch off
+    auto r = rig.readAll();
+    rig.write({9, 4, 1, 4, 0, 1, 0, 1, 1});         // switch the object-track reports on
+    EXPECT_EQ(rig.readAll().size(), 1u);
+    EXPECT_TRUE(rig.camera->reportObjectTrack());
+    for (auto& b : rig.readAll())
+        r.push_back(b);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(Bytes(r[0].begin(), r[0].begin() + 9), (Bytes{9, 1, 0, 0x11, 0, 1, 0, 1, 1}));
+    EXPECT_EQ(Bytes(r[1].begin(), r[1].begin() + 9), (Bytes{9, 2, 0, 2, 0, 1, 0, 1, 3}));
+    EXPECT_EQ(Bytes(r[2].begin(), r[2].begin() + 9), (Bytes{9, 4, 1, 3, 0, 1, 0, 1, 0}));
+}
