@@ -260,25 +260,40 @@ void packed_dense(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob
     PackedFilters pk;
     pack_filters(f, cout, K, pairs, bt, zero, in->channels, &pk);
     const ptrdiff_t ostep = out->lanes(), pstep = static_cast<ptrdiff_t>(stride) * P;
-    if (K == 1 && stride == 1) { // the whole blob is one row of pixels
-        packed_segment(pk, level, in->data, P, 0, 0, 1, 0, 0, 0, 0, 0, W * H, out->data, ostep, cout);
+    if (K == 1 && stride == 1) { // the whole blob is one row of pixels, taken in chunks that stay in cache
+        const int n = W * H, chunk = 96;
+        for (int i = 0; i < n; i += chunk)
+            packed_segment(pk, level, in->data + static_cast<ptrdiff_t>(i) * P, P, 0, 0, 1, 0, 0, 0, 0, 0,
+                           std::min(chunk, n - i), out->data + i * ostep, ostep, cout);
         return;
     }
-    // Output columns whose windows lie wholly inside the input: xa <= xo < xb.
-    const int xa = std::min((pad + stride - 1) / stride, Wo);
-    const int xb = W - K + pad >= 0 ? std::max(xa, std::min((W - K + pad) / stride + 1, Wo)) : xa;
-    for (int yo = 0; yo < Ho; ++yo) {
-        const int y = stride * yo;
+    // Output columns (rows) whose windows lie wholly inside the input: xa <= xo < xb (ya <= yo < yb).
+    auto inner = [&](int n, int no, int* a, int* b) {
+        *a = std::min((pad + stride - 1) / stride, no);
+        *b = n - K + pad >= 0 ? std::max(*a, std::min((n - K + pad) / stride + 1, no)) : *a;
+    };
+    int xa, xb, ya, yb;
+    inner(W, Wo, &xa, &xb);
+    inner(H, Ho, &ya, &yb);
+    const ptrdiff_t rowStep = static_cast<ptrdiff_t>(W) * P;
+    // n outputs from (xo, yo) along the row, or down the column; all share one clipped window.
+    auto segment = [&](int xo, int yo, int n, bool down) {
+        const int x = stride * xo, y = stride * yo;
+        const int t0 = std::max(0, pad - x), t1 = std::min(K - 1, W - 1 - x + pad);
         const int r0 = std::max(0, pad - y), r1 = std::min(K - 1, H - 1 - y + pad);
-        auto segment = [&](int xo, int n) {
-            const int x = stride * xo;
-            const int t0 = std::max(0, pad - x), t1 = std::min(K - 1, W - 1 - x + pad);
-            packed_segment(pk, level, in->pixel(x, y), pstep, static_cast<ptrdiff_t>(W) * P, P, K, pad, r0, r1, t0,
-                           t1, n, out->pixel(xo, yo), ostep, cout);
-        };
-        for (int xo = 0; xo < xa; ++xo) segment(xo, 1);
-        if (xb > xa) segment(xa, xb - xa);
-        for (int xo = std::max(xa, xb); xo < Wo; ++xo) segment(xo, 1);
+        packed_segment(pk, level, in->pixel(x, y), down ? stride * rowStep : pstep, rowStep, P, K, pad, r0, r1, t0, t1,
+                       n, out->pixel(xo, yo), down ? Wo * ostep : ostep, cout);
+    };
+    for (int yo = 0; yo < Ho; ++yo) {
+        const bool edgeRow = yo < ya || yo >= yb;
+        for (int xo = 0; xo < xa && edgeRow; ++xo) segment(xo, yo, 1, false);
+        if (xb > xa) segment(xa, yo, xb - xa, false);
+        for (int xo = xb; xo < Wo && edgeRow; ++xo) segment(xo, yo, 1, false);
+    }
+    // The edge columns of the inner rows, each as one run down the column.
+    if (yb > ya) {
+        for (int xo = 0; xo < xa; ++xo) segment(xo, ya, yb - ya, true);
+        for (int xo = xb; xo < Wo; ++xo) segment(xo, ya, yb - ya, true);
     }
 }
 
