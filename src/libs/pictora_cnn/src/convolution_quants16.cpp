@@ -1,6 +1,7 @@
 // 16-bit integer convolutions with exact 32-bit sums that wrap modulo 2^32.
 
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -167,7 +168,7 @@ TileSse2 sse2_tile_for(int np)
 // Filters of a dense layer in blocks of 16 output channels (8 for a last block of 8 or fewer),
 // zero for channels past Cin and for filters flagged allZero (whose sums are then the bias alone).
 struct PackedFilters {
-    std::vector<short> store;
+    std::unique_ptr<short[]> store;
     short* base = nullptr;
     int pairs = 0; // lane pairs per tap
     int taps = 0;
@@ -191,21 +192,51 @@ void pack_filters(const Filters<short>* f, int cout, int K, int pairs, const int
         pk->offset.push_back(total);
         total += static_cast<size_t>(pk->taps) * pairs * 2 * bw;
     }
-    pk->store.assign(total + 16, 0);
-    pk->base = pk->store.data();
+    pk->store.reset(new short[total + 16]); // every entry is written below
+    pk->base = pk->store.get();
     while (reinterpret_cast<uintptr_t>(pk->base) % 32) ++pk->base;
     pk->bias.assign(pk->first.size() * 16, 0);
+    const int P = f->weights[0]->lanes();
+    const int full = cin / 2; // pairs with both lanes real; an odd Cin leaves one half pair
     for (size_t b = 0; b < pk->first.size(); ++b) {
         const int k0 = pk->first[b], bw = pk->width[b];
-        for (int j = 0; j < bw && k0 + j < cout; ++j) {
+        const CDataBlob<short>* fb[16];
+        for (int j = 0; j < bw; ++j) {
             const int k = k0 + j;
-            pk->bias[b * 16 + j] = bt[k];
-            if (zero[k]) continue;
-            const CDataBlob<short>* fb = f->weights[k];
-            for (int t = 0; t < pk->taps; ++t) {
-                const short* src = fb->pixel(t % K, t / K);
-                short* dst = pk->base + pk->offset[b] + static_cast<size_t>(t) * pairs * 2 * bw;
-                for (int c = 0; c < std::min(cin, 2 * pairs); ++c) dst[(c / 2 * bw + j) * 2 + c % 2] = src[c];
+            fb[j] = k < cout && !zero[k] ? f->weights[k] : nullptr;
+            if (k < cout) pk->bias[b * 16 + j] = bt[k];
+        }
+        for (int t = 0; t < pk->taps; ++t) {
+            int32_t* dst = reinterpret_cast<int32_t*>(const_cast<short*>(pk->tap(static_cast<int>(b), t)));
+            for (int j0 = 0; j0 < bw; j0 += 4) {
+                const short* src[4];
+                bool live = true;
+                for (int j = 0; j < 4; ++j) {
+                    src[j] = fb[j0 + j] ? fb[j0 + j]->data + static_cast<ptrdiff_t>(t) * P : nullptr;
+                    live = live && src[j];
+                }
+                int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+                // Four pairs of four filters at a time: a 4 x 4 transpose of 32-bit pairs.
+                for (; live && i + 4 <= full; i += 4) {
+                    __m128i r[4];
+                    for (int j = 0; j < 4; ++j) r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + 2 * i));
+                    const __m128i a = _mm_unpacklo_epi32(r[0], r[1]), c = _mm_unpacklo_epi32(r[2], r[3]);
+                    const __m128i e = _mm_unpackhi_epi32(r[0], r[1]), g = _mm_unpackhi_epi32(r[2], r[3]);
+                    int32_t* d = dst + static_cast<ptrdiff_t>(i) * bw + j0;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi64(a, c));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + bw), _mm_unpackhi_epi64(a, c));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * bw), _mm_unpacklo_epi64(e, g));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * bw), _mm_unpackhi_epi64(e, g));
+                }
+#endif
+                for (; i < pairs; ++i)
+                    for (int j = 0; j < 4; ++j) {
+                        int32_t v = 0;
+                        if (src[j] && i < full) v = load_pair(src[j] + 2 * i);
+                        else if (src[j] && 2 * i < cin) v = static_cast<int32_t>(static_cast<uint16_t>(src[j][2 * i]));
+                        dst[static_cast<ptrdiff_t>(i) * bw + j0 + j] = v;
+                    }
             }
         }
     }
