@@ -242,8 +242,9 @@ void pack_filters(const Filters<short>* f, int cout, int K, int pairs, const int
     }
 }
 
-// One segment of an output row: npix pixels from centre pointer in (pstep lanes apart), whose
-// windows all use filter columns t0..t1 and rows r0..r1; rowStep lanes between input rows.
+// npix outputs along a row or down a column: centres from in (pstep lanes apart), sums to out
+// (ostep lanes apart), all windows using filter columns t0..t1 and rows r0..r1 (rowStep input
+// lanes between rows, laneStep between pixels).
 void packed_segment(const PackedFilters& pk, int level, const short* in, ptrdiff_t pstep, ptrdiff_t rowStep,
                     ptrdiff_t laneStep, int K, int pad, int r0, int r1, int t0, int t1, int npix, int32_t* out,
                     ptrdiff_t ostep, int cout)
@@ -292,10 +293,10 @@ void packed_dense(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob
     pack_filters(f, cout, K, pairs, bt, zero, in->channels, &pk);
     const ptrdiff_t ostep = out->lanes(), pstep = static_cast<ptrdiff_t>(stride) * P;
     if (K == 1 && stride == 1) { // the whole blob is one row of pixels, taken in chunks that stay in cache
-        const int n = W * H, chunk = 96;
-        for (int i = 0; i < n; i += chunk)
-            packed_segment(pk, level, in->data + static_cast<ptrdiff_t>(i) * P, P, 0, 0, 1, 0, 0, 0, 0, 0,
-                           std::min(chunk, n - i), out->data + i * ostep, ostep, cout);
+        const ptrdiff_t n = static_cast<ptrdiff_t>(W) * H, chunk = 96;
+        for (ptrdiff_t i = 0; i < n; i += chunk)
+            packed_segment(pk, level, in->data + i * P, P, 0, 0, 1, 0, 0, 0, 0, 0, static_cast<int>(std::min(chunk, n - i)),
+                           out->data + i * ostep, ostep, cout);
         return;
     }
     // Output columns (rows) whose windows lie wholly inside the input: xa <= xo < xb (ya <= yo < yb).
