@@ -136,7 +136,7 @@ void tile_sse2(const short* in, ptrdiff_t pstep, const Run* runs, int nr, int le
 }
 
 constexpr int kTileAvx2 = 6; // 6 pixels x 16 channels: 12 accumulators, 2 filter vectors, 1 input
-constexpr int kTileSse2 = 4; // 4 pixels x 8 channels: 8 accumulators, 2 filter vectors, 1 input
+constexpr int kTileSse2 = 6; // 6 pixels x 8 channels: 12 accumulators, 2 filter vectors, 1 input
 
 using TileAvx2 = void (*)(const short*, ptrdiff_t, const Run*, int, int, const int32_t*, int32_t*, ptrdiff_t, int);
 using TileSse2 = void (*)(const short*, ptrdiff_t, const Run*, int, int, int, const int32_t*, int32_t*, ptrdiff_t,
@@ -160,7 +160,9 @@ TileSse2 sse2_tile_for(int np)
     case 1: return tile_sse2<1>;
     case 2: return tile_sse2<2>;
     case 3: return tile_sse2<3>;
-    default: return tile_sse2<4>;
+    case 4: return tile_sse2<4>;
+    case 5: return tile_sse2<5>;
+    default: return tile_sse2<6>;
     }
 }
 #endif
