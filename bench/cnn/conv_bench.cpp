@@ -1,5 +1,5 @@
 // Int16 convolution layers at the whiteboard detector's shapes, beside OpenCV's float
-// convolution on the same shapes (one thread each).
+// convolution on the same shapes (one thread each: the int16 kernels run on the caller's thread).
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +57,8 @@ void BM_Int16Conv(benchmark::State& state)
     CDataBlob<float> out;
     CDataBlob<int> sums;
     const bool sumsOnly = state.range(1) != 0;
+    // Third argument: the kernel level asked for (1 SSE2, 2 AVX2, capped by the CPU).
+    const int level = pictora_cnn_detail::set_kernel_level(static_cast<int>(state.range(2)));
     for (auto _ : state) {
         if (sumsOnly) convolutionInt16(&in, &f, &sums);
         else convolution_activate_s16_pkl(&in, &f, &out, ACTIVATE_FUNC_SILU, nullptr);
@@ -64,7 +66,8 @@ void BM_Int16Conv(benchmark::State& state)
         benchmark::DoNotOptimize(sums.data);
     }
     state.counters["GMAC/s"] = benchmark::Counter(static_cast<double>(macs(s)) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel(std::string(sumsOnly ? "sums only " : "with SiLU ") + std::to_string(s.K) + "x" + std::to_string(s.K) + "s" + std::to_string(s.stride) + " " +
+    pictora_cnn_detail::set_kernel_level(2);
+    state.SetLabel(std::string(level == 1 ? "SSE2 " : "") + (sumsOnly ? "sums only " : "with SiLU ") + std::to_string(s.K) + "x" + std::to_string(s.K) + "s" + std::to_string(s.stride) + " " +
                    std::to_string(s.Cin) + "->" + std::to_string(s.Cout) + " @" + std::to_string(s.W) + "x" +
                    std::to_string(s.H));
 }
@@ -106,7 +109,9 @@ void BM_OpenCvFloatConv(benchmark::State& state)
 BENCHMARK(BM_OpenCvFloatConv)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 #endif
 
-BENCHMARK(BM_Int16Conv)->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Int16Conv)->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {0, 1}, {2}})->Unit(benchmark::kMicrosecond);
+// The SSE2 path alone (sums only), for machines without AVX2.
+BENCHMARK(BM_Int16Conv)->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1}, {1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

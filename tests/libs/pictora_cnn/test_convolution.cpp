@@ -73,6 +73,10 @@ void expect_matches(const CDataBlob<int>& out, const std::vector<int32_t>& ref, 
             for (int x = 0; x < ow; ++x)
                 ASSERT_EQ(out.getElement(x, y, o), ref[(static_cast<size_t>(o) * oh + y) * ow + x])
                     << "channel " << o << " at " << x << "," << y;
+    // Spare lanes past Cout stay as create left them.
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x)
+            for (int l = cout; l < out.lanes(); ++l) ASSERT_EQ(out.pixel(x, y)[l], 0) << "lane " << l << " at " << x << "," << y;
 }
 
 } // namespace
@@ -107,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Layer{3, 2, 1, 9, 7, 13, 4, 1}, Layer{3, 2, 1, 4, 4, 8, 3, 1}, Layer{3, 2, 1, 1, 3, 5, 2, 1},
                       Layer{3, 1, 1, 2, 2, 1, 1, 1}, Layer{3, 2, 1, 5, 5, 16, 3, 1}, Layer{5, 1, 2, 7, 6, 3, 4, 1},
                       Layer{5, 1, 2, 1, 1, 9, 2, 1}, Layer{5, 1, 2, 2, 3, 4, 3, 1},
+                      // wide rows and many channels: full and partial 16- and 8-channel blocks, pixel tiles
+                      Layer{1, 1, 0, 13, 5, 27, 16, 1}, Layer{1, 1, 0, 9, 4, 40, 33, 1}, Layer{3, 2, 1, 17, 9, 16, 24, 1},
+                      Layer{3, 1, 1, 15, 6, 32, 20, 1}, Layer{3, 2, 1, 16, 10, 13, 12, 1}, Layer{3, 2, 1, 2, 2, 24, 17, 1},
+                      Layer{5, 1, 2, 11, 7, 9, 18, 1},
                       // group-of-four (Cin = 4 x groups), odd group counts included
                       Layer{3, 1, 1, 5, 3, 8, 6, 2}, Layer{3, 2, 1, 7, 5, 12, 9, 3}, Layer{3, 1, 1, 1, 1, 4, 2, 1},
                       // depthwise
@@ -186,14 +194,29 @@ TEST(Convolution, TransposedDoublesTheSize)
 
 TEST(Convolution, AllZeroFilterGivesBiasAloneAndLinearSumsEverything)
 {
+    // Flagged filter 1 of a small layer, filter 17 of one with two channel blocks; the others stay sums.
+    for (auto [L, flagged] : {std::pair{Layer{3, 1, 1, 5, 4, 6, 3, 1}, 1}, std::pair{Layer{1, 1, 0, 9, 3, 20, 19, 1}, 17},
+                              std::pair{Layer{3, 2, 1, 9, 5, 16, 20, 1}, 17}}) {
+        for (int level = 2; level >= 0; --level) {
+            SCOPED_TRACE("kernel level " + std::to_string(pictora_cnn_detail::set_kernel_level(level)));
+            Built b;
+            build(b, L, -50, 50, 10.0f, 1.0f);
+            b.filters.weights[flagged]->allZero = true; // weights are not zero: the flag alone decides
+            CDataBlob<int> out;
+            ASSERT_TRUE(convolutionInt16(&b.input, &b.filters, &out));
+            int ow, oh;
+            auto ref = ref_conv(b.planar, L, b.weights, b.bias, 10, &ow, &oh);
+            for (int o = 0; o < L.Cout; ++o)
+                for (int y = 0; y < oh; ++y)
+                    for (int x = 0; x < ow; ++x)
+                        ASSERT_EQ(out.getElement(x, y, o),
+                                  o == flagged ? b.bias[o] * 10 : ref[(static_cast<size_t>(o) * oh + y) * ow + x])
+                            << "channel " << o << " at " << x << "," << y;
+        }
+    }
+    pictora_cnn_detail::set_kernel_level(2);
     Built b;
-    const Layer L{3, 1, 1, 5, 4, 6, 3, 1};
-    build(b, L, -50, 50, 10.0f, 1.0f);
-    b.filters.weights[1]->allZero = true; // weights are not zero: the flag alone decides
-    CDataBlob<int> out;
-    ASSERT_TRUE(convolutionInt16(&b.input, &b.filters, &out));
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(out.getElement(x, y, 1), b.bias[1] * 10);
+    build(b, Layer{3, 1, 1, 5, 4, 6, 3, 1}, -50, 50, 10.0f, 1.0f);
 
     // Fully connected: filters as large as the input.
     Filters<short> fc;

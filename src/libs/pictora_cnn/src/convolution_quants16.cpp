@@ -1,6 +1,7 @@
 // 16-bit integer convolutions with exact 32-bit sums that wrap modulo 2^32.
 
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -25,105 +26,310 @@ inline uint32_t dot16(const short* __restrict a, const short* __restrict b, int 
     return s;
 }
 
-// Four dot products of one input run against four filter runs, added to acc.
-// pmaddwd adds two products in 32 bits; its only overflow (four times -32768) wraps to the
-// same value modulo 2^32 as the exact sum, so every path gives identical results.
-#if defined(__x86_64__) || defined(__i386__)
-void dot4_sse2(const short* a, const short* const* b, int n, uint32_t* acc)
-{
-    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        s0 = _mm_add_epi32(s0, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[0] + i))));
-        s1 = _mm_add_epi32(s1, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[1] + i))));
-        s2 = _mm_add_epi32(s2, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[2] + i))));
-        s3 = _mm_add_epi32(s3, _mm_madd_epi16(va, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[3] + i))));
-    }
-    alignas(16) uint32_t t[4][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(t[0]), s0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(t[1]), s1);
-    _mm_store_si128(reinterpret_cast<__m128i*>(t[2]), s2);
-    _mm_store_si128(reinterpret_cast<__m128i*>(t[3]), s3);
-    for (int k = 0; k < 4; ++k) acc[k] += t[k][0] + t[k][1] + t[k][2] + t[k][3] + dot16(a + i, b[k] + i, n - i);
-}
-
-__attribute__((target("avx2"))) void window4_avx2(const short* const* in, const int* off, int nr, int run,
-                                                 const short* const* f, uint32_t* acc)
-{
-    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
-    uint32_t tail[4] = {0, 0, 0, 0};
-    const int vec = run & ~15;
-    for (int r = 0; r < nr; ++r) {
-        const short* a = in[r];
-        const short *b0 = f[0] + off[r], *b1 = f[1] + off[r], *b2 = f[2] + off[r], *b3 = f[3] + off[r];
-        for (int i = 0; i < vec; i += 16) {
-            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b0 + i))));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b1 + i))));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b2 + i))));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b3 + i))));
-        }
-        if (vec < run) {
-            tail[0] += dot16(a + vec, b0 + vec, run - vec);
-            tail[1] += dot16(a + vec, b1 + vec, run - vec);
-            tail[2] += dot16(a + vec, b2 + vec, run - vec);
-            tail[3] += dot16(a + vec, b3 + vec, run - vec);
-        }
-    }
-    const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(s0, s1), _mm256_hadd_epi32(s2, s3));
-    const __m128i r = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
-    alignas(16) uint32_t t[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(t), r);
-    for (int k = 0; k < 4; ++k) acc[k] += t[k] + tail[k];
-}
-
-// Eight filters at a time: the input run is loaded once for all of them.
-__attribute__((target("avx2"))) void window8_avx2(const short* const* in, const int* off, int nr, int run,
-                                                 const short* const* f, uint32_t* acc)
-{
-    __m256i s[8];
-    for (auto& v : s) v = _mm256_setzero_si256();
-    uint32_t tail[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int vec = run & ~15;
-    for (int r = 0; r < nr; ++r) {
-        const short* a = in[r];
-        const int o = off[r];
-        for (int i = 0; i < vec; i += 16) {
-            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-            for (int k = 0; k < 8; ++k)
-                s[k] = _mm256_add_epi32(
-                    s[k], _mm256_madd_epi16(va, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f[k] + o + i))));
-        }
-        if (vec < run)
-            for (int k = 0; k < 8; ++k) tail[k] += dot16(a + vec, f[k] + o + vec, run - vec);
-    }
-    const __m256i h0 = _mm256_hadd_epi32(_mm256_hadd_epi32(s[0], s[1]), _mm256_hadd_epi32(s[2], s[3]));
-    const __m256i h1 = _mm256_hadd_epi32(_mm256_hadd_epi32(s[4], s[5]), _mm256_hadd_epi32(s[6], s[7]));
-    // Lanes of h0: k0..k3 (low half), k0..k3 (high half); add the halves of both at once.
-    const __m256i lo = _mm256_permute2x128_si256(h0, h1, 0x20), hi = _mm256_permute2x128_si256(h0, h1, 0x31);
-    alignas(32) uint32_t t[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_add_epi32(lo, hi));
-    for (int k = 0; k < 8; ++k) acc[k] += t[k] + tail[k];
-}
-
-void window4_sse2(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
-{
-    for (int r = 0; r < nr; ++r) {
-        const short* taps[4] = {f[0] + off[r], f[1] + off[r], f[2] + off[r], f[3] + off[r]};
-        dot4_sse2(in[r], taps, run, acc);
-    }
-}
-#endif
-
 void window4_plain(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
 {
     for (int r = 0; r < nr; ++r)
         for (int k = 0; k < 4; ++k) acc[k] += dot16(in[r], f[k] + off[r], run);
 }
 
-using Window4 = void (*)(const short* const*, const int*, int, int, const short* const*, uint32_t*);
-using Window8 = Window4;
+inline void window8_plain(const short* const* in, const int* off, int nr, int run, const short* const* f,
+                          uint32_t* acc)
+{
+    window4_plain(in, off, nr, run, f, acc);
+    window4_plain(in, off, nr, run, f + 4, acc + 4);
+}
+
+// ---- Packed dense kernels -------------------------------------------------------------------
+// Filters are repacked per call into blocks of up to 16 output channels laid out as
+// [tap][lane pair][channel][2]. One 32-bit broadcast of an input lane pair times one vector
+// then gives the two-product sums of 8 output channels (pmaddwd), accumulated per channel:
+// no horizontal sums. pmaddwd's only overflow (four times -32768) wraps to the same value
+// modulo 2^32 as the exact sum, so every path gives identical results.
+
+// One row of the clipped window: input offset (lanes, from a tile's first centre pixel) and
+// where its taps start in the packed block.
+struct Run {
+    ptrdiff_t in;
+    const short* w;
+};
+
+inline int32_t load_pair(const short* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Stores the first nk of n sums (the channels of a block that exist).
+inline void store_sums(int32_t* out, const int32_t* sums, int nk) { std::memcpy(out, sums, sizeof(int32_t) * nk); }
+
+#if defined(__x86_64__) || defined(__i386__)
+// NP output pixels x BW channels (8 or 16).
+template <int NP, int BW>
+__attribute__((target("avx2"))) void tile_avx2(const short* in, ptrdiff_t pstep, const Run* runs, int nr, int len,
+                                              const int32_t* bias, int32_t* out, ptrdiff_t ostep, int nk)
+{
+    constexpr int NB = BW / 8;
+    __m256i acc[NP][NB];
+    for (int b = 0; b < NB; ++b) {
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8 * b));
+        for (int p = 0; p < NP; ++p) acc[p][b] = bv;
+    }
+    for (int r = 0; r < nr; ++r) {
+        const short* a = in + runs[r].in;
+        const short* w = runs[r].w;
+        for (int i = 0; i < len; ++i, a += 2, w += 2 * BW) {
+            __m256i wv[NB];
+            for (int b = 0; b < NB; ++b) wv[b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(w + 16 * b));
+            for (int p = 0; p < NP; ++p) {
+                const __m256i x = _mm256_set1_epi32(load_pair(a + p * pstep));
+                for (int b = 0; b < NB; ++b) acc[p][b] = _mm256_add_epi32(acc[p][b], _mm256_madd_epi16(x, wv[b]));
+            }
+        }
+    }
+    for (int p = 0; p < NP; ++p) {
+        int32_t* o = out + p * ostep;
+        if (nk == BW) {
+            for (int b = 0; b < NB; ++b) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 8 * b), acc[p][b]);
+        } else {
+            alignas(32) int32_t t[BW];
+            for (int b = 0; b < NB; ++b) _mm256_store_si256(reinterpret_cast<__m256i*>(t + 8 * b), acc[p][b]);
+            store_sums(o, t, nk);
+        }
+    }
+}
+
+// NP output pixels x 8 channels; wstep lanes between the pairs of a run's taps (2 x block width).
+template <int NP>
+void tile_sse2(const short* in, ptrdiff_t pstep, const Run* runs, int nr, int len, int wstep, const int32_t* bias,
+               int32_t* out, ptrdiff_t ostep, int nk)
+{
+    __m128i acc[NP][2];
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias + 4));
+    for (int p = 0; p < NP; ++p) acc[p][0] = b0, acc[p][1] = b1;
+    for (int r = 0; r < nr; ++r) {
+        const short* a = in + runs[r].in;
+        const short* w = runs[r].w;
+        for (int i = 0; i < len; ++i, a += 2, w += wstep) {
+            const __m128i w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(w));
+            const __m128i w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(w + 8));
+            for (int p = 0; p < NP; ++p) {
+                const __m128i x = _mm_set1_epi32(load_pair(a + p * pstep));
+                acc[p][0] = _mm_add_epi32(acc[p][0], _mm_madd_epi16(x, w0));
+                acc[p][1] = _mm_add_epi32(acc[p][1], _mm_madd_epi16(x, w1));
+            }
+        }
+    }
+    for (int p = 0; p < NP; ++p) {
+        int32_t* o = out + p * ostep;
+        if (nk == 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), acc[p][0]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), acc[p][1]);
+        } else {
+            alignas(16) int32_t t[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(t), acc[p][0]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(t + 4), acc[p][1]);
+            store_sums(o, t, nk);
+        }
+    }
+}
+
+constexpr int kTileAvx2 = 6; // 6 pixels x 16 channels: 12 accumulators, 2 filter vectors, 1 input
+constexpr int kTileSse2 = 6; // 6 pixels x 8 channels: 12 accumulators, 2 filter vectors, 1 input
+
+using TileAvx2 = void (*)(const short*, ptrdiff_t, const Run*, int, int, const int32_t*, int32_t*, ptrdiff_t, int);
+using TileSse2 = void (*)(const short*, ptrdiff_t, const Run*, int, int, int, const int32_t*, int32_t*, ptrdiff_t,
+                          int);
+
+template <int BW> TileAvx2 avx2_tile_for(int np)
+{
+    switch (np) {
+    case 1: return tile_avx2<1, BW>;
+    case 2: return tile_avx2<2, BW>;
+    case 3: return tile_avx2<3, BW>;
+    case 4: return tile_avx2<4, BW>;
+    case 5: return tile_avx2<5, BW>;
+    default: return tile_avx2<6, BW>;
+    }
+}
+
+TileSse2 sse2_tile_for(int np)
+{
+    switch (np) {
+    case 1: return tile_sse2<1>;
+    case 2: return tile_sse2<2>;
+    case 3: return tile_sse2<3>;
+    case 4: return tile_sse2<4>;
+    case 5: return tile_sse2<5>;
+    default: return tile_sse2<6>;
+    }
+}
+#endif
+
+// Filters of a dense layer in blocks of 16 output channels (8 for a last block of 8 or fewer),
+// zero for channels past Cin and for filters flagged allZero (whose sums are then the bias alone).
+struct PackedFilters {
+    std::unique_ptr<short[]> store;
+    short* base = nullptr;
+    int pairs = 0; // lane pairs per tap
+    int taps = 0;
+    std::vector<int> first, width; // per block: first output channel and block width
+    std::vector<size_t> offset;    // per block, in lanes from base
+    std::vector<int32_t> bias;     // bias terms, 16 per block (zero past Cout)
+
+    const short* tap(int b, int t) const { return base + offset[b] + static_cast<size_t>(t) * pairs * 2 * width[b]; }
+};
+
+void pack_filters(const Filters<short>* f, int cout, int K, int pairs, const int32_t* bt, const std::vector<char>& zero,
+                  int cin, PackedFilters* pk)
+{
+    pk->pairs = pairs;
+    pk->taps = K * K;
+    size_t total = 0;
+    for (int k0 = 0; k0 < cout; k0 += 16) {
+        const int bw = cout - k0 <= 8 ? 8 : 16;
+        pk->first.push_back(k0);
+        pk->width.push_back(bw);
+        pk->offset.push_back(total);
+        total += static_cast<size_t>(pk->taps) * pairs * 2 * bw;
+    }
+    pk->store.reset(new short[total + 16]); // every entry is written below
+    pk->base = pk->store.get();
+    while (reinterpret_cast<uintptr_t>(pk->base) % 32) ++pk->base;
+    pk->bias.assign(pk->first.size() * 16, 0);
+    const int P = f->weights[0]->lanes();
+    const int full = cin / 2; // pairs with both lanes real; an odd Cin leaves one half pair
+    for (size_t b = 0; b < pk->first.size(); ++b) {
+        const int k0 = pk->first[b], bw = pk->width[b];
+        const CDataBlob<short>* fb[16];
+        for (int j = 0; j < bw; ++j) {
+            const int k = k0 + j;
+            fb[j] = k < cout && !zero[k] ? f->weights[k] : nullptr;
+            if (k < cout) pk->bias[b * 16 + j] = bt[k];
+        }
+        for (int t = 0; t < pk->taps; ++t) {
+            int32_t* dst = reinterpret_cast<int32_t*>(const_cast<short*>(pk->tap(static_cast<int>(b), t)));
+            for (int j0 = 0; j0 < bw; j0 += 4) {
+                const short* src[4];
+                bool live = true;
+                for (int j = 0; j < 4; ++j) {
+                    src[j] = fb[j0 + j] ? fb[j0 + j]->data + static_cast<ptrdiff_t>(t) * P : nullptr;
+                    live = live && src[j];
+                }
+                int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+                // Four pairs of four filters at a time: a 4 x 4 transpose of 32-bit pairs.
+                for (; live && i + 4 <= full; i += 4) {
+                    __m128i r[4];
+                    for (int j = 0; j < 4; ++j) r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + 2 * i));
+                    const __m128i a = _mm_unpacklo_epi32(r[0], r[1]), c = _mm_unpacklo_epi32(r[2], r[3]);
+                    const __m128i e = _mm_unpackhi_epi32(r[0], r[1]), g = _mm_unpackhi_epi32(r[2], r[3]);
+                    int32_t* d = dst + static_cast<ptrdiff_t>(i) * bw + j0;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi64(a, c));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + bw), _mm_unpackhi_epi64(a, c));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * bw), _mm_unpacklo_epi64(e, g));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * bw), _mm_unpackhi_epi64(e, g));
+                }
+#endif
+                for (; i < pairs; ++i)
+                    for (int j = 0; j < 4; ++j) {
+                        int32_t v = 0;
+                        if (src[j] && i < full) v = load_pair(src[j] + 2 * i);
+                        else if (src[j] && 2 * i < cin) v = static_cast<int32_t>(static_cast<uint16_t>(src[j][2 * i]));
+                        dst[static_cast<ptrdiff_t>(i) * bw + j0 + j] = v;
+                    }
+            }
+        }
+    }
+}
+
+// npix outputs along a row or down a column: centres from in (pstep lanes apart), sums to out
+// (ostep lanes apart), all windows using filter columns t0..t1 and rows r0..r1 (rowStep input
+// lanes between rows, laneStep between pixels).
+void packed_segment(const PackedFilters& pk, int level, const short* in, ptrdiff_t pstep, ptrdiff_t rowStep,
+                    ptrdiff_t laneStep, int K, int pad, int r0, int r1, int t0, int t1, int npix, int32_t* out,
+                    ptrdiff_t ostep, int cout)
+{
+    const int len = (t1 - t0 + 1) * pk.pairs;
+    Run runs[8];
+    for (size_t b = 0; b < pk.first.size(); ++b) {
+        const int k0 = pk.first[b], bw = pk.width[b], nk = std::min(bw, cout - k0);
+        int nr = 0;
+        for (int r = r0; r <= r1; ++r, ++nr)
+            runs[nr] = {(r - pad) * rowStep + (t0 - pad) * laneStep, pk.tap(static_cast<int>(b), r * K + t0)};
+        const int32_t* bias = pk.bias.data() + b * 16;
+#if defined(__x86_64__) || defined(__i386__)
+        if (level >= 2) {
+            for (int x = 0; x < npix; x += kTileAvx2) {
+                const int np = std::min(kTileAvx2, npix - x);
+                auto tile = bw == 16 ? avx2_tile_for<16>(np) : avx2_tile_for<8>(np);
+                tile(in + x * pstep, pstep, runs, nr, len, bias, out + x * ostep + k0, ostep, nk);
+            }
+            continue;
+        }
+        for (int h = 0; h * 8 < nk; ++h) {
+            Run hr[8];
+            for (int r = 0; r < nr; ++r) hr[r] = {runs[r].in, runs[r].w + 16 * h};
+            for (int x = 0; x < npix; x += kTileSse2) {
+                const int np = std::min(kTileSse2, npix - x);
+                sse2_tile_for(np)(in + x * pstep, pstep, hr, nr, len, 2 * bw, bias + 8 * h,
+                                  out + x * ostep + k0 + 8 * h, ostep, std::min(8, nk - 8 * h));
+            }
+        }
+#else
+        (void)level, (void)in, (void)pstep, (void)out, (void)ostep, (void)len, (void)nk, (void)bias;
+#endif
+    }
+}
+
+// Dense K x K convolution (pad, stride) over the packed filters, windows clipped at the edges.
+void packed_dense(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<int>* out, int K, int pad,
+                  int stride, const int32_t* bt, const std::vector<char>& zero, int level)
+{
+    const int W = in->width, H = in->height, P = in->lanes(), cout = out->channels;
+    const int Wo = out->width, Ho = out->height;
+    // Several taps of one filter row form one run only when a tap holds all P lanes.
+    const int pairs = K == 1 ? (in->channels + 1) / 2 : P / 2;
+    PackedFilters pk;
+    pack_filters(f, cout, K, pairs, bt, zero, in->channels, &pk);
+    const ptrdiff_t ostep = out->lanes(), pstep = static_cast<ptrdiff_t>(stride) * P;
+    if (K == 1 && stride == 1) { // the whole blob is one row of pixels, taken in chunks that stay in cache
+        const ptrdiff_t n = static_cast<ptrdiff_t>(W) * H, chunk = 96;
+        for (ptrdiff_t i = 0; i < n; i += chunk)
+            packed_segment(pk, level, in->data + i * P, P, 0, 0, 1, 0, 0, 0, 0, 0, static_cast<int>(std::min(chunk, n - i)),
+                           out->data + i * ostep, ostep, cout);
+        return;
+    }
+    // Output columns (rows) whose windows lie wholly inside the input: xa <= xo < xb (ya <= yo < yb).
+    auto inner = [&](int n, int no, int* a, int* b) {
+        *a = std::min((pad + stride - 1) / stride, no);
+        *b = n - K + pad >= 0 ? std::max(*a, std::min((n - K + pad) / stride + 1, no)) : *a;
+    };
+    int xa, xb, ya, yb;
+    inner(W, Wo, &xa, &xb);
+    inner(H, Ho, &ya, &yb);
+    const ptrdiff_t rowStep = static_cast<ptrdiff_t>(W) * P;
+    // n outputs from (xo, yo) along the row, or down the column; all share one clipped window.
+    auto segment = [&](int xo, int yo, int n, bool down) {
+        const int x = stride * xo, y = stride * yo;
+        const int t0 = std::max(0, pad - x), t1 = std::min(K - 1, W - 1 - x + pad);
+        const int r0 = std::max(0, pad - y), r1 = std::min(K - 1, H - 1 - y + pad);
+        packed_segment(pk, level, in->pixel(x, y), down ? stride * rowStep : pstep, rowStep, P, K, pad, r0, r1, t0, t1,
+                       n, out->pixel(xo, yo), down ? Wo * ostep : ostep, cout);
+    };
+    for (int yo = 0; yo < Ho; ++yo) {
+        const bool edgeRow = yo < ya || yo >= yb;
+        for (int xo = 0; xo < xa && edgeRow; ++xo) segment(xo, yo, 1, false);
+        if (xb > xa) segment(xa, yo, xb - xa, false);
+        for (int xo = xb; xo < Wo && edgeRow; ++xo) segment(xo, yo, 1, false);
+    }
+    // The edge columns of the inner rows, each as one run down the column.
+    if (yb > ya) {
+        for (int xo = 0; xo < xa; ++xo) segment(xo, ya, yb - ya, true);
+        for (int xo = xb; xo < Wo; ++xo) segment(xo, ya, yb - ya, true);
+    }
+}
 
 int best_level()
 {
@@ -135,35 +341,7 @@ int best_level()
 #endif
 }
 
-struct Kernels {
-    Window4 window4 = window4_plain;
-    Window8 window8 = nullptr; // null: two passes of four
-    int level = 0;
-};
-
-Kernels kernels_for(int level)
-{
-    Kernels k;
-    level = std::min(level, best_level());
-#if defined(__x86_64__) || defined(__i386__)
-    if (level >= 2) k.window4 = window4_avx2, k.window8 = window8_avx2;
-    else if (level == 1) k.window4 = window4_sse2;
-#endif
-    k.level = std::max(level, 0);
-    return k;
-}
-
-Kernels g_kernels = kernels_for(2);
-
-inline void window8(const short* const* in, const int* off, int nr, int run, const short* const* f, uint32_t* acc)
-{
-    if (g_kernels.window8) {
-        g_kernels.window8(in, off, nr, run, f, acc);
-    } else {
-        g_kernels.window4(in, off, nr, run, f, acc);
-        g_kernels.window4(in, off, nr, run, f + 4, acc + 4);
-    }
-}
+int g_level = std::min(2, best_level());
 
 inline int32_t wrap_add(uint32_t acc, int32_t bias) { return static_cast<int32_t>(acc + static_cast<uint32_t>(bias)); }
 inline int32_t wrap_mul(int32_t a, int32_t b)
@@ -211,6 +389,10 @@ bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<i
     std::vector<const short*> fd;
     std::vector<char> zero;
     filter_tables(f, cout, &fd, &zero);
+    if (g_level >= 1) {
+        packed_dense(in, f, out, K, pad, stride, bt.data(), zero, g_level);
+        return true;
+    }
     for (int yo = 0; yo < out->height; ++yo)
         for (int xo = 0; xo < out->width; ++xo) {
             int* o = out->pixel(xo, yo);
@@ -233,7 +415,7 @@ bool dense_conv(const CDataBlob<short>* in, const Filters<short>* f, CDataBlob<i
             for (int k0 = 0; k0 < cout; k0 += 8) {
                 const int nk = std::min(8, cout - k0);
                 uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-                window8(ins, off, nr, run, fd.data() + k0, acc);
+                window8_plain(ins, off, nr, run, fd.data() + k0, acc);
                 for (int j = 0; j < nk; ++j) o[k0 + j] = zero[k0 + j] ? bt[k0 + j] : wrap_add(acc[j], bt[k0 + j]);
             }
         }
@@ -360,6 +542,10 @@ bool convolution1x1P0S1Int16(const CDataBlob<short>* input, const Filters<short>
     std::vector<const short*> fd;
     std::vector<char> zero;
     filter_tables(filters, cout, &fd, &zero);
+    if (g_level >= 1) {
+        packed_dense(input, filters, output, 1, 0, 1, bt.data(), zero, g_level);
+        return true;
+    }
     for (int y = 0; y < output->height; ++y)
         for (int x = 0; x < output->width; ++x) {
             const short* a = input->pixel(x, y);
@@ -368,7 +554,7 @@ bool convolution1x1P0S1Int16(const CDataBlob<short>* input, const Filters<short>
             for (int k0 = 0; k0 < cout; k0 += 8) {
                 const int nk = std::min(8, cout - k0);
                 uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-                window8(&a, &zeroOffset, 1, lanes, fd.data() + k0, acc);
+                window8_plain(&a, &zeroOffset, 1, lanes, fd.data() + k0, acc);
                 for (int j = 0; j < nk; ++j) o[k0 + j] = zero[k0 + j] ? bt[k0 + j] : wrap_add(acc[j], bt[k0 + j]);
             }
         }
@@ -603,7 +789,7 @@ bool convolutionInt16(CDataBlob<short>* input, const Filters<short>* filters, CD
 namespace pictora_cnn_detail {
 int set_kernel_level(int level)
 {
-    g_kernels = kernels_for(level);
-    return g_kernels.level;
+    g_level = std::max(std::min(level, best_level()), 0);
+    return g_level;
 }
 } // namespace pictora_cnn_detail
