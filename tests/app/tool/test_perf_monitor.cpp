@@ -236,9 +236,13 @@ TEST(PerfMonitor, ConcurrentReportersAndQueries)
 {
     PerfMonitor m;
     std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
     std::vector<std::thread> threads;
     for (int cam = 1; cam <= 3; ++cam) {
-        threads.emplace_back([&m, &stop, cam] {
+        threads.emplace_back([&m, &stop, &started, cam] {
+            m.reportCaptureFps(cam, 30, 30, 33, 34);
+            m.reportOutputFps(cam, 29, 33, 35);
+            ++started;
             while (!stop.load()) {
                 m.reportCaptureFps(cam, 30, 30, 33, 34);
                 m.reportOutputFps(cam, 29, 33, 35);
@@ -246,11 +250,15 @@ TEST(PerfMonitor, ConcurrentReportersAndQueries)
         });
     }
     threads.emplace_back([&] {
+        m.setSelectedCam(2, 30);
+        ++started;
         while (!stop.load()) {
             m.setSelectedCam(2, 30);
             m.reportPreviewFps(30, 33, 34);
         }
     });
+    while (started.load() < 4)
+        std::this_thread::yield();
     int seen = 0;
     for (int i = 0; i < 2000; ++i) {
         PerfStreamFps s;
