@@ -14,6 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for the thread checker: the pool's hand-over of a task (its own
+// locking) is invisible to it.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt6Core.so.6\n";
+}
+#endif
+
 using namespace vn::os::network;
 using Info = NetworkUtils::InterfaceInfo;
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -226,4 +229,49 @@ TEST(PerfMonitor, RealProcStatHasOneEntryPerProcessor)
     const auto ticks = PerfMonitor::parseProcStat(f.readAll());
     ASSERT_TRUE(ticks);
     EXPECT_EQ(static_cast<long>(ticks->size()), 4 * ::sysconf(_SC_NPROCESSORS_CONF));
+}
+
+// Reporters on their own threads while the GUI side queries and prunes (run under TSan).
+TEST(PerfMonitor, ConcurrentReportersAndQueries)
+{
+    PerfMonitor m;
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int cam = 1; cam <= 3; ++cam) {
+        threads.emplace_back([&m, &stop, &started, cam] {
+            m.reportCaptureFps(cam, 30, 30, 33, 34);
+            m.reportOutputFps(cam, 29, 33, 35);
+            ++started;
+            while (!stop.load()) {
+                m.reportCaptureFps(cam, 30, 30, 33, 34);
+                m.reportOutputFps(cam, 29, 33, 35);
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        m.setSelectedCam(2, 30);
+        ++started;
+        while (!stop.load()) {
+            m.setSelectedCam(2, 30);
+            m.reportPreviewFps(30, 33, 34);
+        }
+    });
+    while (started.load() < 4)
+        std::this_thread::yield();
+    int seen = 0;
+    for (int i = 0; i < 2000; ++i) {
+        PerfStreamFps s;
+        seen += m.currentStream(&s) ? 1 : 0;
+        seen += static_cast<int>(m.streams().size());
+        m.pruneStaleStreams();
+    }
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    EXPECT_GT(seen, 0);
+    PerfStreamFps s;
+    ASSERT_TRUE(m.currentStream(&s));
+    EXPECT_EQ(s.cam, 2);
+    EXPECT_DOUBLE_EQ(s.actualFps, 29);
 }

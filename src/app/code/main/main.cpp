@@ -1,9 +1,13 @@
 #include "AppConfig.h"
 #include "BackdoorDeviceConfig.h"
+#include "CameraPermissionHelper.h"
 #include "FileStoreManager.h"
+#include "LegacyDataMigrator.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
 #include "SupportDeviceConfig.h"
+#include "TitleExpandWindow.h"
+#include "VcamLogLink.h"
 #include "VersionUtil.h"
 #include "VnLog.h"
 
@@ -18,6 +22,7 @@
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QUrl>
 
 #include <csignal>
@@ -99,6 +104,8 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(*format);
 
     auto app = std::make_unique<QGuiApplication>(argc, argv);
+
+    LegacyDataMigrator::migrateIfNeeded();
     app->setQuitOnLastWindowClosed(false);
     installTerminationHandler(app.get());
 
@@ -109,6 +116,9 @@ int main(int argc, char** argv)
     const QString logFolder = FileStoreManager::getLogPath();
     LogInit(logFolder, VersionUtil::getVersion() + QStringLiteral("-Beta.6"));
     qCInfo(lcMainAv) << "av模块 专用日志";
+
+    if (!ensureVcamLogDirectoryLink(logFolder))
+        qWarning() << "Failed to expose virtual camera logs in" << logFolder;
 
     RenderFailureNotifier::Instance()->install();
     engine->rootContext()->setContextProperty(QStringLiteral("renderFailureNotifier"), RenderFailureNotifier::Instance());
@@ -129,6 +139,9 @@ int main(int argc, char** argv)
 
     qInfo() << "App version:" << VersionUtil::getVersionStr();
     qInfo() << "Build commits:" << VersionUtil::getBuildInfoStr();
+
+    // Lives until the process ends.
+    auto* titleExpandWindow = new TitleExpandWindow(engine);
 
     engine->addImportPath(QStringLiteral(":/qml"));
     engine->addImportPath(QStringLiteral(":/qml/View"));
@@ -155,6 +168,12 @@ int main(int argc, char** argv)
     window->setMinimumSize(QSize(1124, 580));
     window->resize(1440, 760);
 
+    // Geometry handler: the title-bar window follows every host geometry change.
+    for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
+        QObject::connect(window, changed, window,
+                         [window, titleExpandWindow] { titleExpandWindow->onGeometryChanged(window->geometry()); });
+    }
+    QObject::connect(window, &QQuickWindow::closing, titleExpandWindow, [titleExpandWindow] { titleExpandWindow->close(); });
     QObject::connect(window, &QQuickWindow::closing, app.get(), [] {
         static bool closed = false;
         if (closed)
@@ -166,6 +185,12 @@ int main(int argc, char** argv)
 
     g_mainWindow = window;
     window->show();
+    QTimer::singleShot(0, window, [window, titleExpandWindow] {
+        titleExpandWindow->setupAndShow(window, window->geometry());
+    });
+
+    CameraPermissionHelper::requestCameraPermission(
+        [](bool granted) { qInfo() << "Camera permission granted:" << granted; });
 
     QObject::connect(
         app.get(), &QCoreApplication::aboutToQuit, app.get(),
