@@ -5,7 +5,7 @@
 #include <vector>
 
 // Fixed byte ring with its own mutex. Read either by fragments (getNextFragmentedPtr
-// + discard, zero-copy) or by copies (tryGetOut + pop), never both.
+// + discard or releaseFragment, zero-copy) or by copies (tryGetOut + pop), never both.
 class Ringbuf {
 public:
     Ringbuf(unsigned frameSize, unsigned frameCount);
