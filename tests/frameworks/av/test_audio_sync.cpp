@@ -9,6 +9,9 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <random>
@@ -624,3 +627,150 @@ TEST(AudioSyncIngest, ImplausiblePtsJumpResetsUsbLineButNotNetworkLine)
     EXPECT_FALSE(log.contains("Reset #"));
     EXPECT_EQ(idle.resetState(), StreamMultipleAudioSyncHandler::RstStateIdle);
 }
+
+namespace {
+
+// Stands in for the beamformer on the mixing thread and holds the first row that
+// carries a block of slot 0: that block stays in flight until release(). Reports
+// whether its bytes changed while it was held.
+class RowHolder {
+public:
+    uint32_t mix(float* out, float** in, uint32_t channels, uint32_t samples)
+    {
+        std::fill(out, out + channels * samples, 0.f);
+        std::unique_lock<std::mutex> lk(m_);
+        if (held_ || !in[0])
+            return samples;
+        held_ = true;
+        const float* p = in[0];
+        copy_.assign(p, p + channels * samples);
+        cv_.notify_all();
+        cv_.wait(lk, [this] { return released_; });
+        changed_ = !std::equal(copy_.begin(), copy_.end(), p);
+        checked_ = true;
+        cv_.notify_all();
+        return samples;
+    }
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lk(m_);
+        return cv_.wait_for(lk, std::chrono::seconds(5), [this] { return held_; });
+    }
+    float heldValue()
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        return copy_.empty() ? -1.f : copy_[0];
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        released_ = true;
+        cv_.notify_all();
+    }
+    // Releases the row and reports whether its bytes were overwritten meanwhile.
+    bool releaseAndCheckChanged()
+    {
+        release();
+        std::unique_lock<std::mutex> lk(m_);
+        EXPECT_TRUE(cv_.wait_for(lk, std::chrono::seconds(5), [this] { return checked_; }));
+        return changed_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<float> copy_;
+    bool held_ = false, released_ = false, checked_ = false, changed_ = false;
+};
+
+// Feeds one frame of `blocks` 20 ms blocks of the constant `v`.
+void feedBlocks(StreamMultipleAudioSyncHandler& h, uint64_t id, float v, int64_t pts, int blocks)
+{
+    std::vector<float> s(size_t(kBlock) * size_t(blocks) * 2, v);
+    AVFrame* f = makeFrame(s.data(), kBlock * blocks, AV_SAMPLE_FMT_FLT, 48000, 2, pts);
+    h.addAudioData(id, f);
+    av_frame_free(&f);
+}
+
+enum class Drop { Eviction, Late, QueueOverflow };
+
+class AudioSyncInFlight : public ::testing::TestWithParam<Drop> {};
+
+}  // namespace
+
+// A ring of 100 blocks whose oldest block is still in a mixing row: dropping a
+// newer chunk (evicted for room, late, or pushed out of the full line queue) must
+// free only that chunk's bytes, so the next put never lands on the row's block.
+TEST_P(AudioSyncInFlight, DroppedChunkNeverFreesABlockStillBeingMixed)
+{
+    NoDebug quiet;
+    TagLog log({"[DIAG_OVERFLOW]", "discard failed"});
+    RowHolder holder;
+    StreamMultipleAudioSyncHandler h;
+    struct Unblock {
+        RowHolder& r;
+        ~Unblock() { r.release(); }
+    } unblock{holder};  // runs before the handler joins its threads
+
+    const int64_t T = 10000;
+    h.setWallClock([] { return int64_t(10000); });  // device clocks in sync: no offset
+    h.setMixerOutCallback([](AVFrame*) { return 0; });
+    ASSERT_EQ(h.addAudioLine(1, AUDIO_LINE_NETWORK), 0);
+    ASSERT_EQ(h.addAudioLine(2, AUDIO_LINE_NETWORK), 0);
+    ASSERT_EQ(h.getActiveMixerType(), int(MIXER_AI));
+    h.setAiMixer([&](float* out, float** in, uint32_t, uint32_t ch, uint32_t n) { return holder.mix(out, in, ch, n); });
+
+    // Five blocks start the line (ready depth 5) and the mix at T+100; the first row
+    // drops the four late ones and takes the block at T+80 (value 0.05), ring block 4.
+    for (int k = 0; k < 5; ++k)
+        feedBlocks(h, 1, 0.01f * float(k + 1), T + 20 * k, 1);
+    ASSERT_TRUE(h.isMixerStarted());
+    h.startMixer();
+    ASSERT_TRUE(holder.waitHeld());
+    EXPECT_FLOAT_EQ(holder.heldValue(), 0.05f);
+    ASSERT_EQ(h.lineRingUsed(1), 7680u) << "only the held block is left";
+
+    switch (GetParam()) {
+    case Drop::Eviction:
+        // Four queued blocks, then a frame that only fits if the oldest queued one
+        // is evicted: with the held block first in the ring, eviction cannot make
+        // room, so nothing is evicted and the frame is refused.
+        feedBlocks(h, 1, 0.2f, T + 100, 4);
+        feedBlocks(h, 1, 0.9f, T + 180, 96);
+        EXPECT_EQ(h.lineQueueSize(1), 4u) << "no chunk evicted for room it cannot give";
+        break;
+    case Drop::Late:
+        // A jump back of 700 ms rewinds the line: its next five chunks are cut at pts
+        // 0..80 and dropped as late by the mix-in thread.
+        feedBlocks(h, 1, 0.2f, T + 80 - 700, 5);
+        h.requestMixFrame();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return h.lineQueueSize(1) == 0 && h.mixerPts() == T + 140; }));
+        // Enough to reach the held block once the late bytes are freed.
+        feedBlocks(h, 1, 0.9f, h.mixerPts(), 95);
+        break;
+    case Drop::QueueOverflow:
+        // 99 blocks fill the ring; 67 of their chunks fall out of the 32-deep queue.
+        feedBlocks(h, 1, 0.2f, T + 100, 99);
+        feedBlocks(h, 1, 0.9f, T + 100 + 99 * 20, 1);
+        break;
+    }
+    EXPECT_TRUE(log.contains("[DIAG_OVERFLOW]")) << "the frame needing the held bytes is refused";
+    EXPECT_FALSE(holder.releaseAndCheckChanged()) << "bytes of the row being mixed were overwritten";
+
+    // Once the row is mixed the line drains completely: every block released once.
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        h.requestMixFrame();
+        return h.lineQueueSize(1) == 0 && h.lineRingUsed(1) == 0;
+    })) << "queue " << h.lineQueueSize(1) << " ring " << h.lineRingUsed(1);
+    EXPECT_FALSE(log.contains("discard failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, AudioSyncInFlight,
+                         ::testing::Values(Drop::Eviction, Drop::Late, Drop::QueueOverflow),
+                         [](const ::testing::TestParamInfo<Drop>& i) {
+                             switch (i.param) {
+                             case Drop::Eviction: return std::string("Eviction");
+                             case Drop::Late: return std::string("Late");
+                             default: return std::string("QueueOverflow");
+                             }
+                         });

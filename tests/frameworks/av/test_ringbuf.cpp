@@ -105,3 +105,45 @@ TEST(Ringbuf, ClearInitAndRefusals)
     EXPECT_EQ(bare.getNextFragmentedPtr(), nullptr);
     EXPECT_EQ(bare.putIn(a.data(), 8), 8);
 }
+
+TEST(Ringbuf, FragmentReleasedOutOfOrderIsFreedWithTheOlderOnes)
+{
+    Ringbuf r(4, 3);
+    auto a = seq(12, 0);
+    ASSERT_EQ(r.putIn(a.data(), 12), 12);
+    auto* f1 = static_cast<uint8_t*>(r.getNextFragmentedPtr());
+    auto* f2 = static_cast<uint8_t*>(r.getNextFragmentedPtr());
+    auto* f3 = static_cast<uint8_t*>(r.getNextFragmentedPtr());
+    ASSERT_TRUE(f1 && f2 && f3);
+
+    EXPECT_EQ(r.releaseFragment(f2), 4);
+    EXPECT_EQ(r.usedSize(), 12u) << "f1 is still held, so f2's bytes cannot be reused yet";
+    uint8_t one = 9;
+    EXPECT_EQ(r.putIn(&one, 1), -1);
+    EXPECT_EQ(r.releaseFragment(f2), -1) << "released twice";
+    EXPECT_EQ(r.releaseFragment(f1 + 1), -1) << "not a fragment start";
+    EXPECT_EQ(r.releaseFragment(a.data()), -1) << "not in the ring";
+    EXPECT_EQ(f1[0], 0);
+    EXPECT_EQ(f3[0], 8);
+
+    EXPECT_EQ(r.releaseFragment(f1), 4);
+    EXPECT_EQ(r.usedSize(), 4u) << "f1 and f2 freed together";
+    ASSERT_EQ(r.putIn(a.data(), 4), 4);
+    EXPECT_EQ(f3[0], 8) << "the new bytes went to the freed space, not over f3";
+    EXPECT_EQ(r.releaseFragment(f1), -1) << "stored again but not handed out";
+    EXPECT_EQ(r.releaseFragment(f3), 4);
+    EXPECT_EQ(r.usedSize(), 4u);
+
+    // clear forgets fragments released ahead of older ones.
+    Ringbuf c(4, 3);
+    ASSERT_EQ(c.putIn(a.data(), 12), 12);
+    void* g1 = c.getNextFragmentedPtr();
+    void* g2 = c.getNextFragmentedPtr();
+    ASSERT_EQ(c.releaseFragment(g2), 4);
+    c.clear();
+    ASSERT_EQ(c.putIn(a.data(), 12), 12);
+    ASSERT_EQ(c.getNextFragmentedPtr(), g1);
+    ASSERT_EQ(c.getNextFragmentedPtr(), g2);
+    EXPECT_EQ(c.releaseFragment(g1), 4);
+    EXPECT_EQ(c.usedSize(), 8u) << "the fragment at g2 is a new one, still held";
+}

@@ -14,6 +14,7 @@ Ringbuf::Ringbuf(unsigned frameSize, unsigned frameCount)
         return;
     capacity_ = uint32_t(cap);
     frameSize_ = frameSize;
+    released_.assign(frameCount, 0);
 }
 
 Ringbuf::Ringbuf(unsigned size)
@@ -69,6 +70,7 @@ void Ringbuf::clear()
 {
     std::lock_guard<std::mutex> lk(mutex_);
     writePos_ = readPos_ = fragPos_ = used_ = unfragmented_ = 0;
+    std::fill(released_.begin(), released_.end(), uint8_t(0));
 }
 
 int Ringbuf::putIn(const void* src, unsigned n)
@@ -115,6 +117,30 @@ int Ringbuf::discard(unsigned n)
     used_ -= m;
     readPos_ = uint32_t((uint64_t(readPos_) + m) % capacity_);
     return int(m);
+}
+
+int Ringbuf::releaseFragment(const void* fragment)
+{
+    std::lock_guard<std::mutex> lk(mutex_);
+    if (!storage_ || !fragment || frameSize_ == 0 || capacity_ % frameSize_ != 0 ||
+        released_.size() != capacity_ / frameSize_)
+        return -1;
+    const auto* p = static_cast<const uint8_t*>(fragment);
+    if (p < storage_ || p >= storage_ + capacity_)
+        return -1;
+    const uint32_t off = uint32_t(p - storage_);
+    const uint32_t handedOut = used_ >= unfragmented_ ? used_ - unfragmented_ : 0;
+    const uint32_t dist = uint32_t((uint64_t(off) + capacity_ - readPos_) % capacity_);
+    if (off % frameSize_ != 0 || dist % frameSize_ != 0 || dist >= handedOut || released_[off / frameSize_])
+        return -1;
+    released_[off / frameSize_] = 1;
+    // Free the run of released fragments at the read position.
+    while (used_ - unfragmented_ >= frameSize_ && released_[readPos_ / frameSize_]) {
+        released_[readPos_ / frameSize_] = 0;
+        readPos_ = uint32_t((uint64_t(readPos_) + frameSize_) % capacity_);
+        used_ -= frameSize_;
+    }
+    return int(frameSize_);
 }
 
 void* Ringbuf::getOutPtr(unsigned n)

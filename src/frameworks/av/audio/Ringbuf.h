@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // Fixed byte ring with its own mutex. Read either by fragments (getNextFragmentedPtr
-// + discard, zero-copy) or by copies (tryGetOut + pop), never both.
+// + discard or releaseFragment, zero-copy) or by copies (tryGetOut + pop), never both.
 class Ringbuf {
 public:
     Ringbuf(unsigned frameSize, unsigned frameCount);
@@ -26,6 +27,12 @@ public:
     int putIn(const void* src, unsigned n);
     void* getNextFragmentedPtr();
     int discard(unsigned n);
+    // Releases exactly the handed-out fragment at `fragment`, wherever it lies. Its
+    // bytes become free once every older fragment is released too, so a fragment
+    // still in use is never given to a later put. Returns the frame size, or -1 when
+    // `fragment` is not a handed-out, unreleased fragment. Rings built with a frame
+    // count only; not to be mixed with discard().
+    int releaseFragment(const void* fragment);
     void* getOutPtr(unsigned n);
     int tryGetOut(void* dst, unsigned n);
     void pop(unsigned n);
@@ -40,4 +47,5 @@ private:
     uint32_t used_ = 0;
     uint32_t unfragmented_ = 0;
     uint32_t frameSize_ = 0;
+    std::vector<uint8_t> released_;  // per frame: released out of order, not yet freed
 };

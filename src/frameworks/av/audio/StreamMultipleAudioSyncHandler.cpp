@@ -359,9 +359,8 @@ void StreamMultipleAudioSyncHandler::releaseChunk(uint32_t slot, AudioChunk* c, 
     if (!c)
         return;
     if (discardBytes && slot < kMaxLines && rings_[slot] && c->data && c->data != silence_.data()) {
-        Ringbuf& ring = *rings_[slot];
-        if (ring.getOutPtr(c->size))
-            ring.discard(c->size);
+        // Exactly this chunk's bytes: older ones may still be in a mixing row.
+        rings_[slot]->releaseFragment(c->data);
     }
     pool_.give(c);
 }
@@ -552,6 +551,12 @@ size_t StreamMultipleAudioSyncHandler::lineQueueSize(uint64_t lineId) const
 {
     const int s = lookupSlot(lineId);
     return (s < 0 || !lines_[size_t(s)]) ? 0 : lines_[size_t(s)]->dataQueue.size();
+}
+
+size_t StreamMultipleAudioSyncHandler::lineRingUsed(uint64_t lineId) const
+{
+    const int s = lookupSlot(lineId);
+    return (s < 0 || !rings_[size_t(s)]) ? 0 : rings_[size_t(s)]->usedSize();
 }
 
 const SRCDriftCompensator* StreamMultipleAudioSyncHandler::lineCompensator(uint64_t lineId) const

@@ -116,6 +116,8 @@ public:
     int refLine() const { return refLine_.load(); }
     int64_t linePts(uint64_t lineId) const;
     size_t lineQueueSize(uint64_t lineId) const;
+    // Bytes the line's ring holds (handed-out blocks included).
+    size_t lineRingUsed(uint64_t lineId) const;
     // Exact position of the line in ms: next block start plus samples not yet cut.
     // Ingesting thread only.
     double linePosition(uint64_t lineId) const;

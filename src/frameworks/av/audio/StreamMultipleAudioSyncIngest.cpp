@@ -280,8 +280,10 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
     // 13. Room and store.
     int evicted = 0;
     while (bytes > 0 && uint64_t(ring.usedSize()) + uint64_t(bytes) > ring.totalSize()) {
+        // Evicting makes room only when the chunk's bytes start the ring; while a
+        // mixing row still holds older bytes no eviction can, so none is done.
         AudioChunk* c = nullptr;
-        if (!lc.dataQueue.tryPop(c))
+        if (lc.dataQueue.popIf([&ring](AudioChunk* const& x) { return x && x->data == ring.getOutPtr(x->size); }, c) != 1)
             break;
         releaseChunk(slot, c, true);
         ++evicted;

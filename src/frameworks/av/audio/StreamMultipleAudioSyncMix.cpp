@@ -208,11 +208,11 @@ void StreamMultipleAudioSyncHandler::mixInProc()
                                          .arg(s).arg(lg.lateCount).arg(c->pts).arg(M).arg(M - c->pts);
                 lg.lateCount = 0;
             }
-            const uint32_t sz = c->size;
+            const uint8_t* lateData = c->data;
             pool_.give(c);
             lg.lateMs += 20;
-            Ringbuf& ring = *rings_[s];
-            if (!ring.getOutPtr(sz) || ring.discard(sz) < 0)
+            // Only this chunk's bytes: the rows still being mixed hold older ones.
+            if (rings_[s]->releaseFragment(lateData) < 0)
                 qWarning() << "mix in ringbuf discard failed, something wrong happen !!!  lineId:" << s;
         }
     }
@@ -360,7 +360,7 @@ void StreamMultipleAudioSyncHandler::mixDataProc()
         const unsigned fs = ring.getFrameSize();
         if (fs && ld->size % fs != 0)
             qWarning() << "data not alian with frameSize lineData->size: " << ld->size << "getFrameSize" << fs;
-        if (ring.getOutPtr(ld->size) && ring.discard(ld->size) < 0)
+        if (ring.getOutPtr(ld->size) && ring.releaseFragment(ld->data) < 0)
             qWarning() << "mix data ringbuf discard failed, something wrong happen !!!  lineId:" << s;
     }
     finishRow();
