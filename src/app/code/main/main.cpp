@@ -1,10 +1,15 @@
 #include "AppConfig.h"
 #include "BackdoorDeviceConfig.h"
 #include "FileStoreManager.h"
+#include "GlobalSettingInfo.h"
+#include "GlobalSettingManage.h"
+#include "LanguageManagerV2.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
 #include "SupportDeviceConfig.h"
 #include "VersionUtil.h"
+#include "VnApplication.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnLog.h"
 
 #include <QColorSpace>
@@ -18,6 +23,8 @@
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
+#include <QTranslator>
+#include <QtQml/qqml.h>
 #include <QUrl>
 
 #include <csignal>
@@ -98,7 +105,8 @@ int main(int argc, char** argv)
     format->setColorSpace(QColorSpace::SRgb);
     QSurfaceFormat::setDefaultFormat(*format);
 
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // Starts the time server, the signal hub, reads internal.json and checks the version.
+    auto app = std::make_unique<VnApplication>(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     installTerminationHandler(app.get());
 
@@ -120,6 +128,10 @@ int main(int argc, char** argv)
     qInfo() << QStringLiteral("getMoviePath            ():%1").arg(FileStoreManager::getMoviePath());
     qInfo() << QStringLiteral("getAppDataPath          ():%1").arg(FileStoreManager::getAppDataPath());
     qInfo() << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
+    qInfo() << QStringLiteral("getInternal             ():%1").arg(app->getInternal() ? "true" : "false");
+    qInfo() << QStringLiteral("readInternal            ():path=%1 loaded=%2")
+                   .arg(FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"),
+                        app->isInternalLoaded() ? "true" : "false");
 
     AppConfig::Instance()->logEffectiveConfig();
     BackdoorDeviceConfig::setConfigFolder(FileStoreManager::getConfigPath());
@@ -130,9 +142,24 @@ int main(int argc, char** argv)
     qInfo() << "App version:" << VersionUtil::getVersionStr();
     qInfo() << "Build commits:" << VersionUtil::getBuildInfoStr();
 
+    // Language: the QML singleton, then the translator and the saved UI language.
+    qmlRegisterSingletonType<LanguageManagerV2>("LanguageManager", 1, 0, "LanguageManager",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
+    auto translator = std::make_unique<QTranslator>();
+    QCoreApplication::installTranslator(translator.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("translator"), translator.get());
+    LanguageManagerV2::getInstance()->setQTranslator(translator.get());
+    LanguageManagerV2::getInstance()->setEngine(engine);
+    LanguageManagerV2::getInstance()->setCurrentLanguage(LanguageManagerV2::getConfigLanguage());
+
     engine->addImportPath(QStringLiteral(":/qml"));
     engine->addImportPath(QStringLiteral(":/qml/View"));
     qDebug() << "QML引擎自动搜索路径:" << engine->importPathList();
+
+    // Settings types for QML and the global signal hub.
+    qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
+    qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage", GlobalSettingManage::Instance());
+    engine->rootContext()->setContextProperty(QStringLiteral("VnGlobalSignalSlot"), VnGlobalSignalSlot::instance());
 
     auto url = std::make_unique<QUrl>(QStringLiteral("qrc:/qml/Page/Main.qml"));
     auto component = std::make_unique<QQmlComponent>(engine, *url);
@@ -164,6 +191,22 @@ int main(int argc, char** argv)
         QCoreApplication::quit();
     });
 
+    // Window geometry into the signal hub; width requests from QML, never below the minimum.
+    const auto onGeometry = [window] {
+        const QRect rect = window->geometry();
+        if (rect != VnGlobalSignalSlot::instance()->mainWindowRect())
+            VnGlobalSignalSlot::instance()->setMainWindowRect(rect);
+    };
+    QObject::connect(window, &QWindow::xChanged, window, onGeometry);
+    QObject::connect(window, &QWindow::yChanged, window, onGeometry);
+    QObject::connect(window, &QWindow::widthChanged, window, onGeometry);
+    QObject::connect(window, &QWindow::heightChanged, window, onGeometry);
+    QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigMainWindowWidthChange, window, [window](int widthDelta) {
+        const int width = window->width() + widthDelta;
+        if (width >= window->minimumWidth())
+            window->resize(width, window->height());
+    });
+
     g_mainWindow = window;
     window->show();
 
@@ -171,6 +214,7 @@ int main(int argc, char** argv)
         app.get(), &QCoreApplication::aboutToQuit, app.get(),
         [&engine] {
             qInfo() << "APP aboutToQuit";
+            emit VnGlobalSignalSlot::instance()->sigAppQuit();
             delete engine;
             engine = nullptr;
         },
@@ -185,6 +229,7 @@ int main(int argc, char** argv)
 
     component.reset();
     url.reset();
+    translator.reset();
     app.reset();
     format.reset();
     return rc;
