@@ -92,7 +92,7 @@ TEST(GlobalSettingManage, BurstSavesOnceAfterTheLastChange)
     vn::test::waitUntil([] { return false; }, 150);
     EXPECT_EQ(m.globalFileWrites(), base);
     ASSERT_TRUE(vn::test::waitUntil([&] { return m.globalFileWrites() > base; }, 3000));
-    EXPECT_GE(clock.elapsed(), 100 + 300);
+    EXPECT_GE(clock.elapsed(), 100 + 300 - 20) << "coarse timers may fire up to 5 % early";
     vn::test::waitUntil([] { return false; }, 400);
     EXPECT_EQ(m.globalFileWrites(), base + 1);
     const QJsonObject written = pythonJson(configFile("globalSettingConfig.json"));
