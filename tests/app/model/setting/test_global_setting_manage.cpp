@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QString configFile(const char* name)
@@ -175,4 +179,33 @@ TEST(GlobalSettingManage, PendingSaveRunsAtDestruction)
         QCoreApplication::processEvents();  // the queued request reaches the debouncer
     }
     EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["recordBitrate"].toInt(), 3);
+}
+
+TEST(GlobalSettingManage, ConcurrentUpdatesAndReads)
+{
+    vn::test::PrivateHome home;
+    GlobalSettingManage m(50);
+    std::atomic_int changes{0};
+    QObject::connect(&m, &GlobalSettingManage::sigRecordSegDurationChanged, &m,
+                     [&](const TimeType& val, const TimeType& old) {
+                         EXPECT_NE(val, old);
+                         ++changes;
+                     }, Qt::DirectConnection);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&m, t] {
+            for (int i = 0; i < 200; ++i) {
+                m.updateRecordSegDuration((i + t) % 2 ? Time_30Min : Time_2Hour, true);
+                const TimeType seen = m.settingInfo().recordSegDuration();
+                EXPECT_TRUE(seen == Time_30Min || seen == Time_2Hour || seen == Time_1Hour);
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_GT(changes.load(), 0);
+    const TimeType last = m.settingInfo().recordSegDuration();
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        return pythonJson(configFile("globalSettingConfig.json"))["recordSegDuration"].toInt() == int(last);
+    }, 3000));
 }

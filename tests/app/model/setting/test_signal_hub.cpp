@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -63,6 +64,12 @@ TEST(VnGlobalSignalSlot, InitialValuesAndChangeRules)
                           "exitSliderManualMode()"})
         EXPECT_GE(mo->indexOfMethod(m), 0) << m;
     EXPECT_EQ(mo->propertyCount() - mo->propertyOffset(), 14);
+    int signalCount = 0;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+        if (mo->method(i).methodType() == QMetaMethod::Signal)
+            ++signalCount;
+    EXPECT_EQ(signalCount, 77) << "76 names, sigAIModelResp also in its short form";
+    EXPECT_GE(mo->indexOfSignal("sigAIModelResp(bool)"), 0);
 }
 
 TEST(VnGlobalSignalSlot, OpenDesktopPathThroughThePlatformLayer)

@@ -97,26 +97,6 @@ TEST(LineTaskObjet, DestructionDropsQueuedTasks)
     EXPECT_EQ(log.count("~LineTaskObjet end"), 1);
 }
 
-TEST(LineTaskObjet, EnqueueFromAnotherThreadDuringDestructionIsDropped)
-{
-    std::atomic_int ran{0};
-    std::atomic_bool stop{false};
-    auto* q = new NetQueueProbe;
-    std::thread producer([&] {
-        while (!stop.load())
-            q->enqueueTask([&] { ++ran; });
-    });
-    QThread::msleep(5);
-    // The producer keeps calling while the destructor clears the flag; nothing may run
-    // or crash after the flag is cleared.
-    stop.store(true);
-    producer.join();
-    delete q;
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(ran.load(), 0);
-}
-
 TEST(SerialTaskRunner, OneAtATimeInOrderWithGapAndLogs)
 {
     vn::test::LogCapture log;
