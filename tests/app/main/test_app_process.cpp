@@ -80,12 +80,13 @@ protected:
 
     bool waitForShown(QProcess& p)
     {
-        // The window is shown right after the "App version:" line; the guard was taken first.
+        // The camera-permission line comes after the window is shown and the settings are
+        // loaded (a first start writes the settings file); the guard was taken first.
         QByteArray out;
         return vn::test::waitUntil(
             [&] {
                 out += p.readAll();
-                return out.contains("App version:") || p.state() == QProcess::NotRunning;
+                return out.contains("Camera permission granted:") || p.state() == QProcess::NotRunning;
             },
             20000) &&
                p.state() == QProcess::Running;

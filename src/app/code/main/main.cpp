@@ -3,12 +3,19 @@
 #include "CameraPermissionHelper.h"
 #include "FileStoreManager.h"
 #include "LegacyDataMigrator.h"
+#include "MacSystemConfig.h"
+#include "NetworkTask.h"
+#include "GlobalSettingInfo.h"
+#include "GlobalSettingManage.h"
+#include "LanguageManagerV2.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
 #include "SupportDeviceConfig.h"
 #include "TitleExpandWindow.h"
 #include "VcamLogLink.h"
 #include "VersionUtil.h"
+#include "VnApplication.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnLog.h"
 
 #include <QColorSpace>
@@ -23,6 +30,8 @@
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QTranslator>
+#include <QtQml/qqml.h>
 #include <QUrl>
 
 #include <csignal>
@@ -103,7 +112,8 @@ int main(int argc, char** argv)
     format->setColorSpace(QColorSpace::SRgb);
     QSurfaceFormat::setDefaultFormat(*format);
 
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // Starts the time server, the signal hub, reads internal.json and checks the version.
+    auto app = std::make_unique<VnApplication>(argc, argv);
 
     LegacyDataMigrator::migrateIfNeeded();
     app->setQuitOnLastWindowClosed(false);
@@ -130,6 +140,10 @@ int main(int argc, char** argv)
     qInfo() << QStringLiteral("getMoviePath            ():%1").arg(FileStoreManager::getMoviePath());
     qInfo() << QStringLiteral("getAppDataPath          ():%1").arg(FileStoreManager::getAppDataPath());
     qInfo() << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
+    qInfo() << QStringLiteral("getInternal             ():%1").arg(app->getInternal() ? "true" : "false");
+    qInfo() << QStringLiteral("readInternal            ():path=%1 loaded=%2")
+                   .arg(FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"),
+                        app->isInternalLoaded() ? "true" : "false");
 
     AppConfig::Instance()->logEffectiveConfig();
     BackdoorDeviceConfig::setConfigFolder(FileStoreManager::getConfigPath());
@@ -142,10 +156,27 @@ int main(int argc, char** argv)
 
     // Lives until the process ends.
     auto* titleExpandWindow = new TitleExpandWindow(engine);
+    // Language: the QML singleton, then the translator and the saved UI language.
+    qmlRegisterSingletonType<LanguageManagerV2>("LanguageManager", 1, 0, "LanguageManager",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
+    auto translator = std::make_unique<QTranslator>();
+    QCoreApplication::installTranslator(translator.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("translator"), translator.get());
+    LanguageManagerV2::getInstance()->setQTranslator(translator.get());
+    LanguageManagerV2::getInstance()->setEngine(engine);
+    LanguageManagerV2::getInstance()->setCurrentLanguage(LanguageManagerV2::getConfigLanguage());
 
     engine->addImportPath(QStringLiteral(":/qml"));
     engine->addImportPath(QStringLiteral(":/qml/View"));
     qDebug() << "QML引擎自动搜索路径:" << engine->importPathList();
+
+    // Settings types for QML and the global signal hub.
+    qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
+    qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage", GlobalSettingManage::Instance());
+    engine->rootContext()->setContextProperty(QStringLiteral("VnGlobalSignalSlot"), VnGlobalSignalSlot::instance());
+    // Wi-Fi name and protection queries report through the hub.
+    NetworkTask::setSinks([](const QString& ssid) { emit VnGlobalSignalSlot::instance()->wifiNameReady(ssid); },
+                          [](bool encrypted) { emit VnGlobalSignalSlot::instance()->wifiEncryptReady(encrypted); });
 
     auto url = std::make_unique<QUrl>(QStringLiteral("qrc:/qml/Page/Main.qml"));
     auto component = std::make_unique<QQmlComponent>(engine, *url);
@@ -168,11 +199,16 @@ int main(int argc, char** argv)
     window->setMinimumSize(QSize(1124, 580));
     window->resize(1440, 760);
 
-    // Geometry handler: the title-bar window follows every host geometry change.
-    for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
-        QObject::connect(window, changed, window,
-                         [window, titleExpandWindow] { titleExpandWindow->onGeometryChanged(window->geometry()); });
-    }
+    // Geometry handler: the hub keeps the window's rectangle (announced only when it changes);
+    // the title-bar window follows every host geometry change.
+    const auto onGeometry = [window, titleExpandWindow] {
+        const QRect rect = window->geometry();
+        if (rect != VnGlobalSignalSlot::instance()->mainWindowRect())
+            VnGlobalSignalSlot::instance()->setMainWindowRect(rect);
+        titleExpandWindow->onGeometryChanged(rect);
+    };
+    for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        QObject::connect(window, changed, window, onGeometry);
     QObject::connect(window, &QQuickWindow::closing, titleExpandWindow, [titleExpandWindow] { titleExpandWindow->close(); });
     QObject::connect(window, &QQuickWindow::closing, app.get(), [] {
         static bool closed = false;
@@ -183,11 +219,23 @@ int main(int argc, char** argv)
         QCoreApplication::quit();
     });
 
+    // Width requests from QML, never below the minimum.
+    QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigMainWindowWidthChange, window, [window](int widthDelta) {
+        const int width = window->width() + widthDelta;
+        if (width >= window->minimumWidth())
+            window->resize(width, window->height());
+    });
+
     g_mainWindow = window;
     window->show();
     QTimer::singleShot(0, window, [window, titleExpandWindow] {
         titleExpandWindow->setupAndShow(window, window->geometry());
     });
+
+    // Appearance follows the theme setting (1 is dark).
+    MacSystemConfig::configAppearance(GlobalSettingManage::Instance()->settingInfo().themeMode() == 1);
+    QObject::connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigThemeModeChanged, app.get(),
+                     [](ThemeMode newMode, ThemeMode) { MacSystemConfig::configAppearance(newMode == 1); });
 
     CameraPermissionHelper::requestCameraPermission(
         [](bool granted) { qInfo() << "Camera permission granted:" << granted; });
@@ -196,6 +244,7 @@ int main(int argc, char** argv)
         app.get(), &QCoreApplication::aboutToQuit, app.get(),
         [&engine] {
             qInfo() << "APP aboutToQuit";
+            emit VnGlobalSignalSlot::instance()->sigAppQuit();
             delete engine;
             engine = nullptr;
         },
@@ -210,6 +259,7 @@ int main(int argc, char** argv)
 
     component.reset();
     url.reset();
+    translator.reset();
     app.reset();
     format.reset();
     return rc;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SettingEnums.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QQmlEngine;
+class QTranslator;
+
+// Switches the UI between its fourteen languages: loads ":/res2/data/language/
+// VANTRELSTUDIO_<code>.qm" into the application's translator, retranslates the QML
+// engine and announces the change on the next event-loop turn. GUI thread only.
+class LanguageManagerV2 : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(LanguageType currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY languageChanged)
+    Q_PROPERTY(bool keyMode READ keyMode WRITE setKeyMode NOTIFY keyModeChanged)
+
+public:
+    static LanguageManagerV2* getInstance();
+    ~LanguageManagerV2() override;
+
+    static const QList<LanguageType>& supportedLanguages();
+    static QString language2string(LanguageType lang);
+    static LanguageType string2language(const QString& code);
+
+    LanguageType currentLanguage() const { return currentLanguage_; }
+    void setCurrentLanguage(const LanguageType& lang);
+    bool keyMode() const { return keyMode_; }
+    void setKeyMode(bool on);
+
+    QString vntrV2(const char* key) const;
+    QString vntr(const char* key) const { return vntrV2(key); }
+
+    void setEngine(QQmlEngine* engine) { engine_ = engine; }
+    void setQTranslator(QTranslator* translator) { translator_ = translator; }
+
+    static LanguageType getConfigLanguage();
+    static LanguageType getLocalLanguage();
+    // The fragment table over one language tag; Language_Invalid when none matches.
+    static LanguageType languageFromTag(const QString& tag);
+    // The detection itself: first preferred language, else the locale name, then the
+    // edition's fallback (Simplified Chinese for the domestic edition, else English).
+    static LanguageType detectLanguage(const QStringList& uiLanguages, const QString& localeName, bool domestic);
+
+signals:
+    void languageChanged();
+    void keyModeChanged();
+
+private:
+    LanguageManagerV2();
+    void emitLanguageChangedLater();
+
+    QTranslator* translator_ = nullptr;
+    LanguageType currentLanguage_ = Language_Invalid;
+    bool keyMode_ = false;
+    QQmlEngine* engine_ = nullptr;
+};

@@ -1,0 +1,106 @@
+#include "VnNtpServer.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTimeZone>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <cstring>
+
+QHash<QString, qint64> VnNtpServer::s_lastExchangeMs;
+QMutex VnNtpServer::s_lastExchangeLock;
+
+namespace {
+
+void putDouble(char* at, double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    qToLittleEndian(bits, at);
+}
+
+double getDouble(const char* at)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(at);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+VnNtpServer::VnNtpServer(QObject* parent) : QObject(parent), socket_(new QUdpSocket(this))
+{
+    if (!socket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
+        qCritical() << "Bind err.";
+        return;
+    }
+    utcOffsetSec_ = QDateTime::currentDateTime().offsetFromUtc();
+    qInfo() << "utcOffsetSec_:" << utcOffsetSec_;
+    localPort_ = socket_->localPort();
+    qInfo() << "localPort_:" << localPort_;
+    connect(socket_, &QUdpSocket::readyRead, this, &VnNtpServer::onDataRecv);
+}
+
+VnNtpServer::~VnNtpServer()
+{
+    delete socket_;
+    socket_ = nullptr;
+}
+
+qint64 VnNtpServer::steadyNowMs()
+{
+    static QMutex lock;
+    static QElapsedTimer timer;
+    QMutexLocker guard(&lock);
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+qint64 VnNtpServer::lastExchangeMsFor(const QString& peer)
+{
+    QMutexLocker guard(&s_lastExchangeLock);
+    return s_lastExchangeMs.value(peer, -1);
+}
+
+void VnNtpServer::onDataRecv()
+{
+    while (socket_->hasPendingDatagrams())
+        handleDatagram(socket_->receiveDatagram());
+}
+
+void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
+{
+    const QByteArray request = dgram.data();
+    if (request.size() < kPacketSize)
+        return;  // carries no device time: dropped, nothing past its end is read
+    const double t = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + utcOffsetSec_;
+    const double deviceTime = getDouble(request.constData() + 24);
+
+    char reply[kPacketSize];
+    putDouble(reply + 0, t);
+    std::memcpy(reply + 8, request.constData() + 24, 8);
+    putDouble(reply + 16, t);
+    putDouble(reply + 24, t);
+    socket_->writeDatagram(reply, kPacketSize, dgram.senderAddress(), quint16(dgram.senderPort()));
+
+    const QString peer = dgram.senderAddress().toString();
+    const qint64 now = steadyNowMs();
+    qint64 previous = -1;
+    {
+        QMutexLocker guard(&s_lastExchangeLock);
+        previous = s_lastExchangeMs.value(peer, -1);
+        s_lastExchangeMs.insert(peer, now);
+    }
+    const qint64 since = previous < 0 ? -1 : now - previous;
+    const qint64 diffMs = qint64((t - deviceTime) * 1000.0);
+    qInfo().noquote() << QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
+                             .arg(peer)
+                             .arg(since)
+                             .arg(diffMs);
+}

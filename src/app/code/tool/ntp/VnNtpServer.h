@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class QNetworkDatagram;
+class QUdpSocket;
+
+// Local UDP time service for the network cameras. A 32-byte request carries the
+// device's transmit time (little-endian double seconds) in bytes 24..31; the 32-byte
+// reply carries T, that time, T, T, with T the host's local wall-clock time in seconds
+// since 1970 counted as if local time were UTC. Lives on the GUI thread.
+class VnNtpServer : public QObject {
+    Q_OBJECT
+public:
+    explicit VnNtpServer(QObject* parent = nullptr);
+    ~VnNtpServer() override;
+
+    static qint64 steadyNowMs();
+    static qint64 lastExchangeMsFor(const QString& peer);
+
+    quint16 localPort_ = 0;
+    qint32 utcOffsetSec_ = 0;
+
+    static constexpr int kPacketSize = 32;
+
+private slots:
+    void onDataRecv();
+
+private:
+    void handleDatagram(const QNetworkDatagram& dgram);
+
+    QUdpSocket* socket_ = nullptr;
+
+    static QHash<QString, qint64> s_lastExchangeMs;
+    static QMutex s_lastExchangeLock;
+};

@@ -1,0 +1,113 @@
+#include "Debouncer.h"
+
+#include <QDebug>
+
+Debouncer::Debouncer(int intervalMs, QObject* parent) : Debouncer(intervalMs, {}, parent) {}
+
+Debouncer::Debouncer(int intervalMs, const std::function<void()>& action, QObject* parent)
+    : QObject(parent), intervalMs_(intervalMs), action_(action)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &Debouncer::onTimeout);
+}
+
+Debouncer::~Debouncer()
+{
+    if (flushOnDestroy && timer_.isActive()) {
+        timer_.stop();
+        onTimeout();
+    }
+}
+
+void Debouncer::emitSignal()
+{
+    if (timer_.isActive())
+        timer_.stop();
+    timer_.start(intervalMs_);
+}
+
+void Debouncer::emitSignal(const std::function<void()>& action)
+{
+    action_ = action;
+    emitSignal();
+}
+
+void Debouncer::emitImmediately()
+{
+    if (!timer_.isActive())
+        return;
+    timer_.stop();
+    onTimeout();
+}
+
+void Debouncer::onTimeout()
+{
+    qDebug() << "Debouncer onTimeout";
+    if (action_)
+        action_();
+    emit finalSignal();
+}
+
+Throttle::Throttle(int intervalMs, bool leading, bool trailing, QObject* parent)
+    : QObject(parent), timer_(new QTimer(this)), intervalMs_(intervalMs), leading_(leading), trailing_(trailing)
+{
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &Throttle::onTimerTimeout);
+}
+
+Throttle::~Throttle() = default;
+
+void Throttle::trigger()
+{
+    bool emitNow = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (windowOpen_) {
+            if (trailing_)
+                trailingPending_ = true;
+        } else {
+            windowOpen_ = true;
+            timer_->start(intervalMs_);
+            emitNow = true;
+        }
+    }
+    if (emitNow)
+        emit throttled();
+}
+
+void Throttle::onTimerTimeout()
+{
+    bool emitNow = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (trailingPending_) {
+            trailingPending_ = false;
+            timer_->start(intervalMs_);
+            emitNow = true;
+        } else {
+            windowOpen_ = false;
+        }
+    }
+    if (emitNow)
+        emit throttled();
+}
+
+void Throttle::flush()
+{
+    bool emitNow = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        emitNow = trailingPending_;
+        trailingPending_ = false;
+    }
+    if (emitNow)
+        emit throttled();
+}
+
+void Throttle::reset()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    windowOpen_ = false;
+    trailingPending_ = false;
+    timer_->stop();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <atomic>
+#include <functional>
+
+// Serial executor on the object's own thread: tasks handed in from any thread run one
+// at a time, in order, each in its own pass of the owner's event loop. Tasks still
+// queued at destruction never run.
+class LineTaskObjet : public QObject {
+    Q_OBJECT
+public:
+    explicit LineTaskObjet(QObject* parent = nullptr);
+    ~LineTaskObjet() override;
+
+    // Any thread. Never runs the task itself.
+    void enqueueTask(std::function<void()> task);
+
+    // Milliseconds of a monotonic clock; tests substitute their own (nullptr restores).
+    using ClockFn = qint64 (*)();
+    static void setClockForTest(ClockFn clock);
+
+private:
+    Q_INVOKABLE void processTasks();
+
+    QRecursiveMutex mutex_;
+    QList<std::function<void()>> tasks_;
+    std::atomic_bool accepting_{true};
+};

@@ -1,0 +1,204 @@
+#include "FileStoreManager.h"
+#include "GlobalSettingManage.h"
+#include "LanguageManagerV2.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The translation of `key` as the .ts source states it: the oracle for what the
+// compiled file must give back.
+QString sourceTranslation(const QString& code, const QString& key)
+{
+    QFile f(QStringLiteral(VN_TS_DIR "/VANTRELSTUDIO_%1.ts").arg(code));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&f);
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText();
+        else if (xml.name() == QLatin1String("translation") && source == key)
+            return xml.readElementText();
+    }
+    return {};
+}
+
+struct Fixture {
+    Fixture()
+    {
+        delete LanguageManagerV2::getInstance();  // a fresh manager per test
+        lm = LanguageManagerV2::getInstance();
+        QCoreApplication::installTranslator(&translator);
+        lm->setQTranslator(&translator);
+        lm->setEngine(&engine);
+    }
+    ~Fixture()
+    {
+        QCoreApplication::removeTranslator(&translator);
+        delete lm;
+    }
+    QTranslator translator;
+    QQmlEngine engine;
+    LanguageManagerV2* lm = nullptr;
+};
+
+}  // namespace
+
+TEST(LanguageManagerV2, NoTranslatorWarnsAndKeepsLanguage)
+{
+    delete LanguageManagerV2::getInstance();
+    vn::test::LogCapture log;
+    auto* lm = LanguageManagerV2::getInstance();
+    lm->setCurrentLanguage(zh_TW);
+    EXPECT_EQ(lm->currentLanguage(), Language_Invalid);
+    EXPECT_TRUE(log.contains("LanguageManagerV2: translator_ not initialized, skipping language change"));
+    delete lm;
+}
+
+TEST(LanguageManagerV2, GermanRetranslatesAndAnnouncesOnNextTurn)
+{
+    Fixture fx;
+    const QString german = sourceTranslation("de_DE", "Flip");
+    ASSERT_FALSE(german.isEmpty());
+    ASSERT_NE(german, "Flip");
+
+    QQmlComponent component(&fx.engine);
+    component.setData("import QtQml\nQtObject { property string t: qsTranslate(\"VANTRELSTUDIO\", \"Flip\") }", QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    // The binding check needs the QtQml module (Debian qml6-module-qtqml-models).
+    const bool haveQml = item != nullptr;
+    if (!haveQml) {
+        ASSERT_TRUE(component.errorString().contains("is not installed")) << component.errorString().toStdString();
+        ADD_FAILURE() << "QtQml modules missing, binding retranslation not checked: " << component.errorString().toStdString();
+    } else {
+        EXPECT_EQ(item->property("t").toString(), "Flip");
+    }
+
+    QSignalSpy changed(fx.lm, &LanguageManagerV2::languageChanged);
+    fx.lm->setCurrentLanguage(de_DE);
+    EXPECT_EQ(fx.lm->currentLanguage(), de_DE);
+    EXPECT_EQ(changed.count(), 0) << "announced on the next turn of the event loop";
+    EXPECT_EQ(fx.lm->vntr("Flip"), german);
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Flip"), german);
+    if (haveQml) {
+        EXPECT_EQ(item->property("t").toString(), german) << "the engine retranslated its bindings";
+    }
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(changed.count(), 1);
+
+    // Same language again: nothing at all.
+    fx.lm->setCurrentLanguage(de_DE);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+
+    // A value without a code: the load fails, keys show, the language stays.
+    fx.lm->setCurrentLanguage(static_cast<LanguageType>(15));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fx.lm->currentLanguage(), de_DE);
+    EXPECT_EQ(fx.lm->vntr("Flip"), "Flip");
+    EXPECT_EQ(changed.count(), 1);
+
+    // Every shipped language loads and translates its own name key.
+    for (LanguageType lang : LanguageManagerV2::supportedLanguages()) {
+        fx.lm->setCurrentLanguage(lang);
+        EXPECT_EQ(fx.lm->currentLanguage(), lang);
+        const QString code = LanguageManagerV2::language2string(lang);
+        EXPECT_EQ(fx.lm->vntr("Settings"), sourceTranslation(code, "Settings")) << code.toStdString();
+    }
+}
+
+TEST(LanguageManagerV2, KeyModeVntrAndMissingKeys)
+{
+    Fixture fx;
+    fx.lm->setCurrentLanguage(en_US);
+    EXPECT_EQ(fx.lm->vntr("Min60"), sourceTranslation("en_US", "Min60"));
+    EXPECT_EQ(fx.lm->vntr("Empty"), "");
+    EXPECT_EQ(fx.lm->vntr("NoSuchKey"), "NoSuchKey");
+
+    QSignalSpy changed(fx.lm, &LanguageManagerV2::languageChanged);
+    QSignalSpy keyMode(fx.lm, &LanguageManagerV2::keyModeChanged);
+    fx.lm->setKeyMode(true);
+    EXPECT_EQ(keyMode.count(), 1);
+    ASSERT_TRUE(changed.wait(2000));
+    changed.clear();
+    fx.lm->setCurrentLanguage(ja_JP);
+    EXPECT_EQ(changed.count(), 1) << "key mode announces at once";
+    EXPECT_EQ(fx.lm->currentLanguage(), ja_JP);
+    EXPECT_EQ(fx.lm->vntr("Flip"), "Flip");
+    EXPECT_EQ(fx.lm->vntr("Empty"), "Empty");
+
+    fx.lm->setKeyMode(false);
+    EXPECT_EQ(keyMode.count(), 2);
+    EXPECT_EQ(fx.lm->vntr("Flip"), sourceTranslation("ja_JP", "Flip"));
+    // Languages 10 to 14 carry fewer keys: a missing one shows as the key.
+    fx.lm->setCurrentLanguage(fi_FI);
+    EXPECT_EQ(fx.lm->vntr("Hour2"), "Hour2");
+    EXPECT_EQ(fx.lm->vntr("Flip"), sourceTranslation("fi_FI", "Flip"));
+}
+
+TEST(LanguageManagerV2, CodesAndSystemLanguageMap)
+{
+    EXPECT_EQ(LanguageManagerV2::language2string(Language_NotChosen), "");
+    EXPECT_EQ(LanguageManagerV2::language2string(po_PO), "po_PO");
+    EXPECT_EQ(LanguageManagerV2::string2language("EN_US"), Language_Invalid);
+    EXPECT_EQ(LanguageManagerV2::string2language("ta_TA"), ta_TA);
+    EXPECT_EQ(LanguageManagerV2::supportedLanguages(),
+              (QList<LanguageType>{zh_CN, zh_TW, en_US, ja_JP, fr_FR, de_DE, it_IT, es_ES, po_PO, ta_TA, va_VA, in_IN,
+                                   ml_ML, fi_FI}));
+    struct Case {
+        QStringList ui;
+        QString locale;
+        bool domestic;
+        LanguageType expected;
+    };
+    const QList<Case> cases = {
+        {{"zh-Hant-TW", "en-US"}, "", true, zh_TW},
+        {{"zh-Hans-CN"}, "", false, zh_CN},
+        {{"zh-HK"}, "", false, en_US},
+        {{"zh-HK"}, "", true, zh_CN},
+        {{"pt-BR"}, "", true, po_PO},
+        {{"fil-PH"}, "", true, fi_FI},
+        {{"en-GB"}, "", true, en_US},
+        {{"de-DE", "en-US"}, "", true, de_DE},
+        {{"th-TH"}, "", true, ta_TA},
+        {{}, "zh_CN", false, en_US},
+        {{}, "de_DE", true, de_DE},
+        {{}, "", true, zh_CN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageManagerV2::detectLanguage(c.ui, c.locale, c.domestic), c.expected)
+            << c.ui.join(',').toStdString() << " / " << c.locale.toStdString();
+}
+
+TEST(LanguageManagerV2, ConfigLanguageUsesStoredValueOrDetection)
+{
+    vn::test::PrivateHome home;
+    {
+        QFile f(FileStoreManager::getConfigPath() + "languageSetting.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"language": 7})");
+    }
+    EXPECT_EQ(LanguageManagerV2::getConfigLanguage(), es_ES) << "a stored language 1 to 14 is used unchanged";
+    const LanguageType detected = LanguageManagerV2::getLocalLanguage();
+    EXPECT_GE(detected, en_US);
+    EXPECT_LE(detected, fi_FI);
+    for (int notALanguage : {0, 15, -1}) {
+        GlobalSettingManage::Instance()->updateLanguage(static_cast<LanguageType>(notALanguage), false);
+        EXPECT_EQ(LanguageManagerV2::getConfigLanguage(), detected) << notALanguage;
+    }
+}

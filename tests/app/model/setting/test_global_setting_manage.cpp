@@ -1,0 +1,211 @@
+#include "FileStoreManager.h"
+#include "GlobalSettingManage.h"
+#include "LanguageManagerV2.h"
+#include "VnTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QString configFile(const char* name)
+{
+    return FileStoreManager::getConfigPath() + name;
+}
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// Parsed by Python's json module: an independent reader of what we wrote.
+QJsonObject pythonJson(const QString& path)
+{
+    QProcess py;
+    py.start("python3", {"-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1]))))", path});
+    py.waitForFinished(10000);
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+}  // namespace
+
+TEST(GlobalSettingManage, FirstStartWritesDefaultsAndNoLanguageFile)
+{
+    vn::test::PrivateHome home;
+    vn::test::LogCapture log;
+    GlobalSettingManage m;
+    EXPECT_TRUE(log.contains("Failed to load or parse globalSettingFile."));
+    const QJsonObject written = pythonJson(configFile("globalSettingConfig.json"));
+    ASSERT_EQ(written.size(), 12);
+    EXPECT_EQ(written["recordFilePath"].toString(), FileStoreManager::getMoviePath());
+    EXPECT_EQ(written["themeMode"].toInt(), 1);
+    EXPECT_EQ(written["recordSegDuration"].toInt(), 3600);
+    EXPECT_FALSE(QFile::exists(configFile("languageSetting.json")));
+    EXPECT_EQ(m.settingInfo().language(), Language_NotChosen);
+}
+
+TEST(GlobalSettingManage, CorruptFileGivesDefaultsAndIsReplacedAtomically)
+{
+    vn::test::PrivateHome home;
+    writeFile(configFile("globalSettingConfig.json"), "{\"recordFps\": 60, trunc");
+    vn::test::LogCapture log;
+    GlobalSettingManage m;
+    EXPECT_TRUE(log.contains("Failed to load or parse globalSettingFile."));
+    EXPECT_EQ(m.settingInfo().recordFps(), Fps_30);
+    const QJsonObject written = pythonJson(configFile("globalSettingConfig.json"));
+    EXPECT_EQ(written.size(), 12) << "a complete, valid file replaced the broken one";
+    EXPECT_EQ(QDir(FileStoreManager::getConfigPath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"globalSettingConfig.json"})
+        << "no temporary file left";
+}
+
+TEST(GlobalSettingManage, BurstSavesOnceAfterTheLastChange)
+{
+    vn::test::PrivateHome home;
+    GlobalSettingManage m(300);
+    const int base = m.globalFileWrites();
+    QSignalSpy fps(&m, &GlobalSettingManage::sigRecordFpsChanged);
+    QSignalSpy res(&m, &GlobalSettingManage::sigLiveResolutionChanged);
+    QElapsedTimer clock;
+    clock.start();
+    m.updateRecordFps(Fps_60, true);
+    QThread::msleep(50);
+    m.updateLiveResolution(Resolution_720P, true);
+    QThread::msleep(50);
+    m.updateRecordFps(Fps_30, true);
+    ASSERT_EQ(fps.count(), 2);
+    EXPECT_EQ(fps[0][0].value<VideoFps>(), Fps_60);
+    EXPECT_EQ(fps[0][1].value<VideoFps>(), Fps_30) << "new value first, then the old";
+    EXPECT_EQ(res.count(), 1);
+    EXPECT_EQ(res[0][1].value<VideoResolution>(), Resolution_1080P);
+
+    // Nothing written before the debounce interval after the last change.
+    vn::test::waitUntil([] { return false; }, 150);
+    EXPECT_EQ(m.globalFileWrites(), base);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return m.globalFileWrites() > base; }, 3000));
+    EXPECT_GE(clock.elapsed(), 100 + 300 - 20) << "coarse timers may fire up to 5 % early";
+    vn::test::waitUntil([] { return false; }, 400);
+    EXPECT_EQ(m.globalFileWrites(), base + 1);
+    const QJsonObject written = pythonJson(configFile("globalSettingConfig.json"));
+    EXPECT_EQ(written["liveResolution"].toInt(), 3);
+    EXPECT_EQ(written["recordFps"].toInt(), 30);
+}
+
+TEST(GlobalSettingManage, SameValueOrNoSaveRequestsNothing)
+{
+    vn::test::PrivateHome home;
+    GlobalSettingManage m(50);
+    const int base = m.globalFileWrites();
+    QSignalSpy theme(&m, &GlobalSettingManage::sigThemeModeChanged);
+    m.updateThemeMode(Theme_Dark, true);
+    m.updateAspectRatio(AspectRatio_Portrait, false);
+    vn::test::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(theme.count(), 0);
+    EXPECT_EQ(m.globalFileWrites(), base);
+    EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["aspectRatio"].toInt(), 0);
+    EXPECT_EQ(m.settingInfo().aspectRatio(), AspectRatio_Portrait);
+}
+
+TEST(GlobalSettingManage, LoadRulesForThemeFolderAndLanguage)
+{
+    vn::test::PrivateHome home;
+    writeFile(configFile("globalSettingConfig.json"), R"({"recordFilePath": "", "liveFps": 60, "language": 4})");
+    writeFile(configFile("languageSetting.json"), R"({"language": 6})");
+    const int before = 0;
+    {
+        GlobalSettingManage m;
+        EXPECT_EQ(m.settingInfo().recordFilePath(), "") << "a stored empty folder replaces the default";
+        EXPECT_EQ(m.settingInfo().liveFps(), Fps_60);
+        EXPECT_EQ(m.settingInfo().language(), fr_FR) << "the language file wins";
+        EXPECT_GT(m.globalFileWrites(), before) << "missing theme: rewritten at once";
+        EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["themeMode"].toInt(), 1);
+    }
+    writeFile(configFile("languageSetting.json"), R"({"language": 3.5})");
+    {
+        GlobalSettingManage m;
+        EXPECT_TRUE(m.loadLanguageSettingConfig());
+        EXPECT_EQ(m.settingInfo().language(), 0);
+    }
+    writeFile(configFile("languageSetting.json"), R"({"language": "2"})");
+    {
+        GlobalSettingManage m;
+        m.updateLanguage(en_US, false);
+        EXPECT_FALSE(m.loadLanguageSettingConfig());
+        EXPECT_EQ(m.settingInfo().language(), en_US) << "a string leaves the language unchanged";
+    }
+    QFile::remove(configFile("languageSetting.json"));
+    {
+        GlobalSettingManage m;
+        EXPECT_EQ(m.settingInfo().language(), 0) << "no language file: not chosen, even with a key in the general file";
+        const int writes = m.globalFileWrites();
+        EXPECT_EQ(writes, 0) << "a valid theme is not rewritten";
+    }
+}
+
+TEST(GlobalSettingManage, UpdateLanguageWritesLanguageFileAtOnce)
+{
+    vn::test::PrivateHome home;
+    vn::test::LogCapture log;
+    GlobalSettingManage m;
+    m.updateLanguage(en_US, false);
+    QSignalSpy lang(&m, &GlobalSettingManage::sigLanguageChanged);
+    m.updateLanguage(zh_CN, true);
+    ASSERT_EQ(lang.count(), 1);
+    EXPECT_EQ(lang[0][0].value<LanguageType>(), zh_CN);
+    EXPECT_EQ(lang[0][1].value<LanguageType>(), en_US);
+    EXPECT_EQ(pythonJson(configFile("languageSetting.json")), QJsonObject({{"language", 2}}));
+    EXPECT_TRUE(log.contains("sigLanguageChanged"));
+}
+
+TEST(GlobalSettingManage, PendingSaveRunsAtDestruction)
+{
+    vn::test::PrivateHome home;
+    {
+        GlobalSettingManage m(60000);
+        m.updateRecordBitrate(Bitrate_Low, true);
+        QCoreApplication::processEvents();  // the queued request reaches the debouncer
+    }
+    EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["recordBitrate"].toInt(), 3);
+}
+
+TEST(GlobalSettingManage, ConcurrentUpdatesAndReads)
+{
+    vn::test::PrivateHome home;
+    GlobalSettingManage m(50);
+    std::atomic_int changes{0};
+    QObject::connect(&m, &GlobalSettingManage::sigRecordSegDurationChanged, &m,
+                     [&](const TimeType& val, const TimeType& old) {
+                         EXPECT_NE(val, old);
+                         ++changes;
+                     }, Qt::DirectConnection);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&m, t] {
+            for (int i = 0; i < 200; ++i) {
+                m.updateRecordSegDuration((i + t) % 2 ? Time_30Min : Time_2Hour, true);
+                const TimeType seen = m.settingInfo().recordSegDuration();
+                EXPECT_TRUE(seen == Time_30Min || seen == Time_2Hour || seen == Time_1Hour);
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_GT(changes.load(), 0);
+    const TimeType last = m.settingInfo().recordSegDuration();
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        return pythonJson(configFile("globalSettingConfig.json"))["recordSegDuration"].toInt() == int(last);
+    }, 3000));
+}

@@ -1,0 +1,117 @@
+// Runs with TZ=Asia/Shanghai (set by CTest), so the host offset is +28800 s.
+#include "VnNtpServer.h"
+#include "VnTestSupport.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+QByteArray request(double deviceTime, int size = 32)
+{
+    QByteArray r(size, '\x5a');
+    if (size >= 32) {
+        quint64 bits;
+        std::memcpy(&bits, &deviceTime, 8);
+        qToLittleEndian(bits, r.data() + 24);
+    }
+    return r;
+}
+
+double slot(const QByteArray& reply, int i)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(reply.constData() + 8 * i);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+// One exchange from a client bound to `from`; empty when no reply came.
+QByteArray exchange(quint16 port, const QByteArray& req, const QHostAddress& from = QHostAddress::LocalHost,
+                    int waitMs = 3000)
+{
+    QUdpSocket client;
+    if (!client.bind(from, 0))
+        return {};
+    client.writeDatagram(req, QHostAddress::LocalHost, port);
+    if (!vn::test::waitUntil([&] { return client.hasPendingDatagrams(); }, waitMs))
+        return {};
+    return client.receiveDatagram().data();
+}
+
+}  // namespace
+
+TEST(VnNtpServer, ShanghaiOffsetAndReplyCheckedByIndependentClient)
+{
+    ASSERT_EQ(qgetenv("TZ"), "Asia/Shanghai");
+    VnNtpServer server;
+    ASSERT_NE(server.localPort_, 0);
+    EXPECT_EQ(server.utcOffsetSec_, 28800);
+
+    QProcess py;
+    py.start("python3", {VN_TEST_SOURCE_DIR "/ntp_client.py", QString::number(server.localPort_), "1234.5"});
+    ASSERT_TRUE(vn::test::waitUntil([&] { return py.state() == QProcess::NotRunning; }, 10000));
+    const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(' ');
+    ASSERT_EQ(out.value(0), "ok") << out.join(' ').toStdString();
+    EXPECT_LT(std::abs(out.value(1).toDouble()), 2.0) << "T is local wall-clock seconds";
+    EXPECT_EQ(out.value(2), "1234.5");
+}
+
+TEST(VnNtpServer, ClockDifferenceAndPerPeerBookkeeping)
+{
+    vn::test::LogCapture log;
+    VnNtpServer server;
+    const double localNow = QDateTime::currentMSecsSinceEpoch() / 1000.0 + 28800;
+
+    // The exchange map is process-wide, so this test uses addresses no other test uses.
+    const QHostAddress cam1("127.0.0.3"), cam2("127.0.0.4");
+    // A device 10 s behind the host.
+    QByteArray reply = exchange(server.localPort_, request(localNow - 10.0), cam1);
+    ASSERT_EQ(reply.size(), 32);
+    EXPECT_EQ(slot(reply, 0), slot(reply, 2));
+    EXPECT_EQ(slot(reply, 0), slot(reply, 3));
+    EXPECT_EQ(slot(reply, 1), localNow - 10.0);
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.3 | sinceLastMs=-1 | deviceClockDiffMs="));
+    const QString line = log.messages().filter("[NTP-SYNC]").last();
+    const qint64 diff = line.section("deviceClockDiffMs=", 1).toLongLong();
+    EXPECT_GE(diff, 9900);
+    EXPECT_LT(diff, 12000);
+    const qint64 first = VnNtpServer::lastExchangeMsFor("127.0.0.3");
+    EXPECT_GE(first, 0);
+
+    // A device ahead of the host gives a negative difference; the second exchange
+    // of the same peer reports the interval.
+    reply = exchange(server.localPort_, request(localNow + 3600.0), cam1);
+    ASSERT_EQ(reply.size(), 32);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return log.count("[NTP-SYNC]") == 2; }));
+    const QString second = log.messages().filter("[NTP-SYNC]").last();
+    EXPECT_FALSE(second.contains("sinceLastMs=-1")) << second.toStdString();
+    EXPECT_LT(second.section("deviceClockDiffMs=", 1).toLongLong(), -3500000);
+
+    // Another address keeps its own entry.
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), -1);
+    reply = exchange(server.localPort_, request(localNow), cam2);
+    ASSERT_EQ(reply.size(), 32);
+    ASSERT_TRUE(log.waitFor("exchange with 127.0.0.4 | sinceLastMs=-1"));
+    EXPECT_GE(VnNtpServer::lastExchangeMsFor("127.0.0.4"), first);
+}
+
+TEST(VnNtpServer, ShortDatagramsDroppedLongOnesAnswered)
+{
+    vn::test::LogCapture log;
+    VnNtpServer server;
+    for (int size : {0, 1, 24, 31})
+        EXPECT_TRUE(exchange(server.localPort_, request(1.0, size), QHostAddress::LocalHost, 300).isEmpty()) << size;
+    EXPECT_EQ(log.count("[NTP-SYNC]"), 0);
+    const QByteArray reply = exchange(server.localPort_, request(42.25, 100));
+    ASSERT_EQ(reply.size(), 32);
+    EXPECT_EQ(slot(reply, 1), 42.25);
+}
