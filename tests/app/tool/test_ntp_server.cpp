@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -114,4 +115,36 @@ TEST(VnNtpServer, ShortDatagramsDroppedLongOnesAnswered)
     const QByteArray reply = exchange(server.localPort_, request(42.25, 100));
     ASSERT_EQ(reply.size(), 32);
     EXPECT_EQ(slot(reply, 1), 42.25);
+}
+
+// The device time comes from any sender: every double gives a defined difference.
+TEST(VnNtpServer, ClockDifferenceDefinedForEveryDeviceTime)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+    const struct {
+        double t, d;
+        qint64 expected;
+    } cases[] = {
+        {100.0, 90.0, 10000},  {0.0, 0.0015, -1}, {0.0, -0.0019, 1}, {1.7e9, nan, 0},
+        {1.7e9, -inf, max},    {1.7e9, inf, min}, {0.0, -1e300, max}, {0.0, 1e300, min},
+        {inf, inf, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VnNtpServer::clockDiffMs(c.t, c.d), c.expected) << c.t << " " << c.d;
+}
+
+TEST(VnNtpServer, NotANumberDeviceTimeAnsweredAndLoggedAsZero)
+{
+    vn::test::LogCapture log;
+    VnNtpServer server;
+    QByteArray req(32, '\0');
+    const quint64 nanBits = 0x7ff8dead0000beefULL;  // a NaN with a payload
+    qToLittleEndian(nanBits, req.data() + 24);
+    const QByteArray reply = exchange(server.localPort_, req, QHostAddress("127.0.0.5"));
+    ASSERT_EQ(reply.size(), 32);
+    EXPECT_EQ(qFromLittleEndian<quint64>(reply.constData() + 8), nanBits) << "copied bit for bit";
+    EXPECT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.5 | sinceLastMs=-1 | deviceClockDiffMs=0"));
+    EXPECT_TRUE(VnNtpServer::replyFor(QByteArray(31, '\0'), 1.0).isEmpty());
 }

@@ -9,7 +9,9 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 QHash<QString, qint64> VnNtpServer::s_lastExchangeMs;
 QMutex VnNtpServer::s_lastExchangeLock;
@@ -74,20 +76,42 @@ void VnNtpServer::onDataRecv()
         handleDatagram(socket_->receiveDatagram());
 }
 
+QByteArray VnNtpServer::replyFor(const QByteArray& request, double serverTime)
+{
+    if (request.size() < kPacketSize)
+        return {};  // carries no device time: nothing past its end is read
+    QByteArray reply(kPacketSize, Qt::Uninitialized);
+    char* out = reply.data();
+    putDouble(out + 0, serverTime);
+    std::memcpy(out + 8, request.constData() + 24, 8);
+    putDouble(out + 16, serverTime);
+    putDouble(out + 24, serverTime);
+    return reply;
+}
+
+qint64 VnNtpServer::clockDiffMs(double serverTime, double deviceTime)
+{
+    // Any sender chooses the device time: keep the conversion defined for every double.
+    const double ms = (serverTime - deviceTime) * 1000.0;
+    if (std::isnan(ms))
+        return 0;
+    if (ms >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (ms <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(ms);
+}
+
 void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
 {
     const QByteArray request = dgram.data();
     if (request.size() < kPacketSize)
-        return;  // carries no device time: dropped, nothing past its end is read
+        return;  // dropped
     const double t = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + utcOffsetSec_;
     const double deviceTime = getDouble(request.constData() + 24);
 
-    char reply[kPacketSize];
-    putDouble(reply + 0, t);
-    std::memcpy(reply + 8, request.constData() + 24, 8);
-    putDouble(reply + 16, t);
-    putDouble(reply + 24, t);
-    socket_->writeDatagram(reply, kPacketSize, dgram.senderAddress(), quint16(dgram.senderPort()));
+    const QByteArray reply = replyFor(request, t);
+    socket_->writeDatagram(reply, dgram.senderAddress(), quint16(dgram.senderPort()));
 
     const QString peer = dgram.senderAddress().toString();
     const qint64 now = steadyNowMs();
@@ -98,7 +122,7 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
         s_lastExchangeMs.insert(peer, now);
     }
     const qint64 since = previous < 0 ? -1 : now - previous;
-    const qint64 diffMs = qint64((t - deviceTime) * 1000.0);
+    const qint64 diffMs = clockDiffMs(t, deviceTime);
     qInfo().noquote() << QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
                              .arg(peer)
                              .arg(since)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -26,6 +27,13 @@ public:
     qint32 utcOffsetSec_ = 0;
 
     static constexpr int kPacketSize = 32;
+
+    // The reply (T, device time, T, T) to one request at server time T; empty when the
+    // request is too short to carry the device time.
+    static QByteArray replyFor(const QByteArray& request, double serverTime);
+    // (serverTime - deviceTime) in milliseconds, truncated toward zero; a difference past
+    // the 64-bit range saturates and one that is not a number gives 0.
+    static qint64 clockDiffMs(double serverTime, double deviceTime);
 
 private slots:
     void onDataRecv();
