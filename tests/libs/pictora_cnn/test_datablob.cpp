@@ -7,6 +7,7 @@ using namespace cnn_test;
 
 // Lets the allocation-failure test see malloc return null under ASan too.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 template <typename T> void expect_layout(int channels, int step)
 {
