@@ -338,6 +338,71 @@ TEST(AudioSyncReset, ResetCompletesWithoutDeliveringStaleBlocks)
         ASSERT_NE(out.left[i], 0.25f) << "stale sample at " << i;
 }
 
+// A block whose mixing began before a reset is queued for output only after the
+// reset emptied that queue; it must not reach the owner once the reset completes.
+// The installed AI mixer holds the mixing thread inside that block, the callback
+// holds the output thread, so the order is fixed without timing.
+TEST(AudioSyncReset, BlockMixedAcrossResetIsNeverDelivered)
+{
+    StreamMultipleAudioSyncHandler h;
+    h.setWallClock([] { return int64_t(5000); });
+    Collected out;
+    std::promise<void> outEntered, mixEntered, outRelease, mixRelease;
+    std::shared_future<void> outReleased = outRelease.get_future().share();
+    std::shared_future<void> mixReleased = mixRelease.get_future().share();
+    std::atomic<int> outCalls{0}, mixCalls{0};
+    h.setMixerOutCallback([&](AVFrame* f) {
+        if (outCalls.fetch_add(1) == 0) {
+            outEntered.set_value();
+            outReleased.wait();
+        }
+        return out.onFloat(f);
+    });
+    h.setAiMixer([&](float* o, float** in, uint32_t n, uint32_t ch, uint32_t samples) {
+        if (mixCalls.fetch_add(1) == 1) {
+            mixEntered.set_value();
+            mixReleased.wait();
+        }
+        std::fill(o, o + ch * samples, 0.f);
+        for (uint32_t j = 0; j < n; ++j)
+            for (uint32_t i = 0; in[j] && i < ch * samples; ++i)
+                o[i] += in[j][i];
+        return samples;
+    });
+    h.addAudioLine(1, AUDIO_LINE_USB);
+    h.addAudioLine(2, AUDIO_LINE_NETWORK);
+    ASSERT_EQ(h.getActiveMixerType(), MIXER_AI);
+    int64_t pts = 5000;
+    for (int k = 0; k < 20; ++k, pts += 20) {
+        AVFrame* f = constantBlock(0.25f, pts);
+        h.addAudioData(1, f);
+        av_frame_free(&f);
+    }
+    h.startMixer();
+    outEntered.get_future().wait();  // block 1 is being delivered
+    mixEntered.get_future().wait();  // block 2 is being mixed
+    h.resetRefPts();
+    mixRelease.set_value();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return h.resetState() == StreamMultipleAudioSyncHandler::RstStateDataIn; }, 5000));
+    AVFrame* f = constantBlock(0.5f, pts);
+    EXPECT_EQ(h.addAudioData(1, f), -1);
+    av_frame_free(&f);
+    ASSERT_EQ(h.resetState(), StreamMultipleAudioSyncHandler::RstStateIdle);
+    outRelease.set_value();
+    for (int k = 0; k < 12; ++k) {
+        pts += 20;
+        AVFrame* g = constantBlock(0.5f, pts);
+        h.addAudioData(1, g);
+        av_frame_free(&g);
+        h.requestMixFrame();
+    }
+    ASSERT_TRUE(vn::test::waitUntil([&] { return out.count() >= 4; }, 5000));
+    h.stopMixer();
+    std::lock_guard<std::mutex> lk(out.m);
+    for (size_t i = size_t(kBlock); i < out.left.size(); ++i)
+        ASSERT_NE(out.left[i], 0.25f) << "stale sample at " << i;
+}
+
 TEST(AudioSyncXrun, MarkerSitsOnFirstBlockAfterRestart)
 {
     TagLog log({"[XRUN]"});

@@ -510,8 +510,9 @@ void StreamMultipleAudioSyncHandler::notifyXrun(XrunType type)
 
 void StreamMultipleAudioSyncHandler::resetRefPts()
 {
-    resetGeneration_.fetch_add(1);
+    // State first: whoever sees the new generation also sees the reset under way.
     resetState_.store(RstStateMixProc);
+    resetGeneration_.fetch_add(1);
     AVFrame* f = nullptr;
     while (outQueue_.tryPop(f))
         freeOutFrame(f);

@@ -164,6 +164,8 @@ private:
     int64_t wallNow() const;
     static int64_t steadyNow();
     static void freeOutFrame(AVFrame* f);
+    // Queues one output frame stamped with the reset generation it was mixed in.
+    void queueOutFrame(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase, uint64_t generation);
 
     void mixInTask();
     void mixInProc();

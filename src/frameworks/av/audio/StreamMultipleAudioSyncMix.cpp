@@ -52,22 +52,31 @@ uint32_t StreamMultipleAudioSyncHandler::generalMixerProc(float* out, float** in
 
 int StreamMultipleAudioSyncHandler::mixOutProc(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase)
 {
+    queueOutFrame(samples, sampleCount, pts, timeBase, resetGeneration_.load());
+    return 0;
+}
+
+void StreamMultipleAudioSyncHandler::queueOutFrame(float* samples, uint32_t sampleCount, int64_t pts,
+                                                   AVRational timeBase, uint64_t generation)
+{
     AVFrame* f = av_frame_alloc();
     if (!f)
-        return 0;
+        return;
     f->format = AV_SAMPLE_FMT_FLT;
     f->sample_rate = sampleRate_;
     av_channel_layout_from_mask(&f->ch_layout, AV_CH_LAYOUT_STEREO);
     f->nb_samples = int(sampleCount);
     if (av_samples_alloc(f->data, f->linesize, 2, int(sampleCount), AV_SAMPLE_FMT_FLT, 1) < 0) {
         av_frame_free(&f);
-        return 0;
+        return;
     }
     std::memcpy(f->data[0], samples, sizeof(float) * 2 * sampleCount);
     f->pts = pts;
     f->time_base = timeBase;
+    // Until delivery `opaque` carries the generation; the output thread replaces
+    // it with the xrun mark.
+    f->opaque = reinterpret_cast<void*>(uintptr_t(generation));
     outQueue_.push(f);
-    return 0;
 }
 
 // ---------------------------------------------------------------- mix-in
@@ -134,6 +143,9 @@ void StreamMultipleAudioSyncHandler::mixInProc()
             return;
     }
 
+    // The generation is read before the state is confirmed idle: a reset that
+    // begins after this point leaves the row with the old generation.
+    const uint64_t generation = resetGeneration_.load();
     // Wait for a free row: a row still queued for the mixer is never refilled.
     {
         std::unique_lock<std::mutex> lk(rowMutex_);
@@ -144,7 +156,6 @@ void StreamMultipleAudioSyncHandler::mixInProc()
             return;
     }
 
-    const uint64_t generation = resetGeneration_.load();
     const int64_t M = mixerPts_.load();
     const int64_t d = kBlockMs;
     const AVRational tb{tbNum_.load(), tbDen_.load()};
@@ -350,7 +361,9 @@ void StreamMultipleAudioSyncHandler::mixDataProc()
     } else {
         generalMixerProc(mixBuffer_.data(), inputs.data(), cap, 2, samplesPerBlock_);
     }
-    mixOutProc(mixBuffer_.data(), samplesPerBlock_, pts, tb);
+    // A reset may begin while this block is mixed, after the output queue was
+    // emptied: the row's generation keeps the block from being delivered after it.
+    queueOutFrame(mixBuffer_.data(), samplesPerBlock_, pts, tb, rowGeneration_[rowIndex]);
 
     for (uint32_t s : used) {
         LineData* ld = row[s];
@@ -376,7 +389,8 @@ void StreamMultipleAudioSyncHandler::mixOutTask()
         AVFrame* f = outQueue_.waitAndPop();
         if (!f)
             continue;
-        if (resetState_.load() != RstStateIdle || !running_.load()) {
+        if (resetState_.load() != RstStateIdle || !running_.load() ||
+            uint64_t(reinterpret_cast<uintptr_t>(f->opaque)) != resetGeneration_.load()) {
             freeOutFrame(f);
             continue;
         }
