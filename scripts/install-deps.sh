@@ -21,7 +21,7 @@ PKGS=(
   libcurl4-openssl-dev librist-dev
   qtkeychain-qt6-dev
   libpulse-dev pulseaudio
-  qml6-module-qtqml-models xdg-utils iproute2
+  qml6-module-qtqml-models xdg-utils iproute2 libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
