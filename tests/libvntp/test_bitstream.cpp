@@ -23,7 +23,7 @@ std::vector<uint8_t> from_bits(const std::string &s)
 }
 } // namespace
 
-TEST(VntpBitReader, SpecVectors)
+TEST(VntpBitReader, ReadsAcrossBytesAndOverrunIsSticky)
 {
     auto d = bytes({0xA5, 0xF0});
     vntp_br_s br;

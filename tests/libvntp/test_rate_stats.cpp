@@ -1,4 +1,4 @@
-// Rate estimator worked examples, frame window and loss window.
+// Rate estimator: windowed rate, young samples and bounds; frame window and loss window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,7 @@ struct Warnings {
 };
 } // namespace
 
-TEST(VntpRateStats, WorkedExamples)
+TEST(VntpRateStats, WindowedRateYoungSamplesAndBounds)
 {
     vntp_rate_stats_s rs;
     ASSERT_EQ(vntp_rate_stats_init(&rs, 1000, 8000.0f), 0);

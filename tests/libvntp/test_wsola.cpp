@@ -1,4 +1,4 @@
-// WSOLA: the documented cases, and a stretch loop that keeps pitch while changing duration.
+// WSOLA: block and jump lengths for noise and tones, and a stretch loop that keeps pitch while changing duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ TEST(VntpWsola, RefusalsAndCopy)
     EXPECT_EQ(vntp_wsola_block(src.data(), 600, 50, dst.data(), 480, 0), 480u); // short: no search, copy
 }
 
-TEST(VntpWsola, DocumentedCases)
+TEST(VntpWsola, BlockAndJumpLengths)
 {
     std::vector<int16_t> dst(480);
     auto nz = noise(2400, 1);

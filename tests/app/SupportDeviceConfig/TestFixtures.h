@@ -2,10 +2,8 @@
 
 #include "BackdoorDeviceConfig.h"
 #include "SupportDeviceConfig.h"
-#include "ReferenceTables.h"
+#include "SupportTables.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 // Every test starts from empty tables and no mapping.
@@ -25,41 +23,18 @@ protected:
     }
 };
 
-inline QList<QStringList> parseMdRows(const char* md)
-{
-    QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(md).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringList cells = line.split(QLatin1Char('|'));
-        cells.removeFirst();
-        cells.removeLast();
-        for (QString& c : cells) {
-            c = c.trimmed();
-        }
-        rows.append(cells);
-    }
-    return rows;
-}
-
-inline uint hexCell(const QString& s) { return s.toUInt(nullptr, 16); }
-
-// The 93 supported rows, in order, as published.
-inline QList<UsbSupportDevice> referenceSupportRows()
+// The 93 supported rows in list order: rows 1 to 5, the excluded models, then
+// rows 46 to 93.
+inline QList<UsbSupportDevice> expectedSupportRows()
 {
     QList<UsbSupportDevice> head, tail;
-    static const QRegularExpression kindRe(QStringLiteral("\\((\\d)\\)"));
-    for (const QStringList& c : parseMdRows(kSupportRowsMd)) {
-        UsbSupportDevice d;
-        d.vendorId = hexCell(c[1]);
-        d.productId = hexCell(c[2]);
-        d.kind = kindRe.match(c[3]).captured(1).toUShort();
-        d.usagePage = hexCell(c[4]);
-        d.protocolVer = c[5].toUShort();
-        d.flags = hexCell(c[6]);
-        (c[0].toInt() <= 5 ? head : tail).append(d);
+    for (const SupportRow& r : kSupportRows) {
+        const UsbSupportDevice d{r.vendorId, r.productId, r.kind, r.usagePage, r.protocolVer, r.flags};
+        (r.row <= 5 ? head : tail).append(d);
     }
     QList<UsbSupportDevice> all = head;
-    for (const QString& p : QString::fromUtf8(kExcludedPidsText).split(QStringLiteral(", "))) {
-        all.append(UsbSupportDevice{0x328F, quint16(hexCell(p)), 4, 0, 0, 0x01});
+    for (quint16 pid : kExcludedPids) {
+        all.append(UsbSupportDevice{0x328F, pid, 4, 0, 0, 0x01});
     }
     all += tail;
     return all;

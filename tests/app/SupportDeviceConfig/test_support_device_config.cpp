@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <iterator>
+
 namespace {
 
 DeviceType T(quint32 v) { return toDeviceType(v); }
@@ -44,10 +46,10 @@ FactoryLog& installRecordingFactories()
 
 }  // namespace
 
-TEST_F(TablesTest, SupportedListIsThePublishedTableInOrder)
+TEST_F(TablesTest, SupportedListHoldsEveryRowInOrder)
 {
     SupportDeviceConfig::initSupportDeviceConfig();
-    const auto expected = referenceSupportRows();
+    const auto expected = expectedSupportRows();
     const auto actual = SupportDeviceConfig::getSupportDevices();
     ASSERT_EQ(expected.size(), 93);
     ASSERT_EQ(actual.size(), 93);
@@ -56,23 +58,22 @@ TEST_F(TablesTest, SupportedListIsThePublishedTableInOrder)
     }
 }
 
-TEST_F(TablesTest, UpgradeTableMatchesPublishedRows)
+TEST_F(TablesTest, UpgradeTableMatchesItsRows)
 {
-    const auto rows = parseMdRows(kUpgradeRowsMd);
     const auto table = SupportDeviceConfig::upgradeDeviceTable();
-    ASSERT_EQ(rows.size(), 40);
+    ASSERT_EQ(std::size(kUpgradeRows), 40u);
     ASSERT_EQ(table.size(), 40);
-    const auto ref = referenceSupportRows();
+    const auto ref = expectedSupportRows();
     const QSet<UsbSupportDevice> supported(ref.cbegin(), ref.cend());
     for (int i = 0; i < 40; ++i) {
-        const QStringList& c = rows[i];
+        const UpgradeRow& c = kUpgradeRows[i];
         const UpgradeDeviceConfig& t = table[i];
-        EXPECT_EQ(t.productId, hexCell(c[1])) << i;
-        EXPECT_EQ(t.controllerKind, c[2].toUInt()) << i;
-        EXPECT_EQ(t.clientServiceKind, c[3].toUInt()) << i;
-        EXPECT_EQ(t.fic760xParam, hexCell(c[4])) << i;
-        EXPECT_EQ(t.fileCount, c[5].toUInt()) << i;
-        const QString path = c[6].mid(1, c[6].size() - 2);
+        EXPECT_EQ(t.productId, c.productId) << i;
+        EXPECT_EQ(t.controllerKind, c.controllerKind) << i;
+        EXPECT_EQ(t.clientServiceKind, c.clientServiceKind) << i;
+        EXPECT_EQ(t.fic760xParam, c.fic760xParam) << i;
+        EXPECT_EQ(t.fileCount, c.fileCount) << i;
+        const QString path = QString::fromUtf8(c.releasePath);
         EXPECT_TRUE(t.releaseUrl.startsWith(QLatin1String("https://"))) << i;
         EXPECT_TRUE(t.releaseUrl.endsWith(path)) << i;
         EXPECT_TRUE(t.testUrl.startsWith(QLatin1String("http://"))) << i;

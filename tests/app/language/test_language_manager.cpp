@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -149,6 +151,64 @@ TEST(LanguageManagerV2, KeyModeVntrAndMissingKeys)
     fx.lm->setCurrentLanguage(fi_FI);
     EXPECT_EQ(fx.lm->vntr("Hour2"), "Hour2");
     EXPECT_EQ(fx.lm->vntr("Flip"), sourceTranslation("fi_FI", "Flip"));
+}
+
+TEST(LanguageManagerV2, TitleBarTooltipsInEveryLanguage)
+{
+    // Mini layout, open preview, close preview, global settings.
+    struct Row {
+        LanguageType lang;
+        const char* texts[4];
+    };
+    static const Row rows[] = {
+        {en_US, {"Compact Layout", "Open Separate Preview Window", "Close Separate Preview Window", "Global Settings"}},
+        {zh_CN, {"紧凑布局", "打开独立预览窗口", "关闭独立预览窗口", "全局设置"}},
+        {zh_TW, {"緊湊版面", "開啟獨立預覽視窗", "關閉獨立預覽視窗", "全域設定"}},
+        {ja_JP, {"コンパクトレイアウト", "プレビューを別ウィンドウで開く", "別ウィンドウのプレビューを閉じる", "全体設定"}},
+        {de_DE,
+         {"Kompaktes Layout", "Separates Vorschaufenster öffnen", "Separates Vorschaufenster schließen",
+          "Globale Einstellungen"}},
+        {fr_FR,
+         {"Disposition compacte", "Ouvrir la fenêtre d'aperçu séparée", "Fermer la fenêtre d'aperçu séparée",
+          "Paramètres généraux"}},
+        {es_ES,
+         {"Diseño compacto", "Abrir ventana de vista previa independiente",
+          "Cerrar ventana de vista previa independiente", "Configuración global"}},
+        {it_IT,
+         {"Layout compatto", "Apri finestra di anteprima separata", "Chiudi finestra di anteprima separata",
+          "Impostazioni globali"}},
+        {po_PO,
+         {"Esquema compacto", "Abrir janela de pré-visualização separada", "Fechar janela de pré-visualização separada",
+          "Definições globais"}},
+        {ta_TA,
+         {"เค้าโครงแบบกะทัดรัด", "เปิดหน้าต่างแสดงตัวอย่างแยก", "ปิดหน้าต่างแสดงตัวอย่างแยก", "การตั้งค่าทั่วไป"}},
+        {va_VA, {"Bố cục thu gọn", "Mở cửa sổ xem trước riêng", "Đóng cửa sổ xem trước riêng", "Cài đặt chung"}},
+        {in_IN,
+         {"Tata Letak Ringkas", "Buka Jendela Pratinjau Terpisah", "Tutup Jendela Pratinjau Terpisah",
+          "Pengaturan Global"}},
+        {ml_ML,
+         {"Susun Atur Padat", "Buka Tetingkap Pratonton Berasingan", "Tutup Tetingkap Pratonton Berasingan",
+          "Tetapan Global"}},
+        {fi_FI,
+         {"Compact na Layout", "Buksan ang Hiwalay na Preview Window", "Isara ang Hiwalay na Preview Window",
+          "Mga Pandaigdigang Setting"}},
+    };
+    static const char* const keys[4] = {"TooltipMiniLayout", "TooltipOpenPreviewWindow", "TooltipExitPreviewWindow",
+                                        "TooltipGlobalSettings"};
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(LanguageManagerV2::supportedLanguages().size()));
+
+    Fixture fx;
+    for (const Row& row : rows) {
+        fx.lm->setCurrentLanguage(row.lang);
+        const std::string code = LanguageManagerV2::language2string(row.lang).toStdString();
+        ASSERT_EQ(fx.lm->currentLanguage(), row.lang) << code;
+        for (int i = 0; i < 4; ++i) {
+            const std::string want = row.texts[i];
+            EXPECT_EQ(fx.lm->vntr(keys[i]).toStdString(), want) << code << " " << keys[i];
+            // What the QML page's qsTranslate sees.
+            EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", keys[i]).toStdString(), want) << code << " " << keys[i];
+        }
+    }
 }
 
 TEST(LanguageManagerV2, CodesAndSystemLanguageMap)

@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>Vor dem Livestream ins Querformat wechseln?</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Kompaktes Layout</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Separates Vorschaufenster öffnen</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Separates Vorschaufenster schließen</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Globale Einstellungen</translation>
+    </message>
 </context>
 </TS>

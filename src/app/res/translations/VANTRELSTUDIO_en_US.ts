@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>Switch to landscape before going live?</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Compact Layout</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Open Separate Preview Window</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Close Separate Preview Window</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Global Settings</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>¿Cambiar a horizontal antes de emitir?</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Diseño compacto</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Abrir ventana de vista previa independiente</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Cerrar ventana de vista previa independiente</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Configuración global</translation>
+    </message>
 </context>
 </TS>

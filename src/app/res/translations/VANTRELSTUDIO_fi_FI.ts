@@ -95,5 +95,21 @@
         <source>Min30</source>
         <translation>30 minuto</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Compact na Layout</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Buksan ang Hiwalay na Preview Window</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Isara ang Hiwalay na Preview Window</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Mga Pandaigdigang Setting</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>Passer en paysage avant le direct ?</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Disposition compacte</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Ouvrir la fenêtre d'aperçu séparée</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Fermer la fenêtre d'aperçu séparée</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Paramètres généraux</translation>
+    </message>
 </context>
 </TS>

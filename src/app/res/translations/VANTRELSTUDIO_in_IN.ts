@@ -95,5 +95,21 @@
         <source>Min30</source>
         <translation>30 menit</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Tata Letak Ringkas</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Buka Jendela Pratinjau Terpisah</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Tutup Jendela Pratinjau Terpisah</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Pengaturan Global</translation>
+    </message>
 </context>
 </TS>

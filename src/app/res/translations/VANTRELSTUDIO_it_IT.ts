@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>Passare al formato orizzontale prima della diretta?</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Layout compatto</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Apri finestra di anteprima separata</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Chiudi finestra di anteprima separata</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Impostazioni globali</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>配信前に横向きに切り替えますか？</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>コンパクトレイアウト</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>プレビューを別ウィンドウで開く</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>別ウィンドウのプレビューを閉じる</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>全体設定</translation>
+    </message>
 </context>
 </TS>

@@ -95,5 +95,21 @@
         <source>Min30</source>
         <translation>30 minit</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Susun Atur Padat</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Buka Tetingkap Pratonton Berasingan</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Tutup Tetingkap Pratonton Berasingan</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Tetapan Global</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>Mudar para paisagem antes de transmitir?</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Esquema compacto</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Abrir janela de pré-visualização separada</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Fechar janela de pré-visualização separada</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Definições globais</translation>
+    </message>
 </context>
 </TS>

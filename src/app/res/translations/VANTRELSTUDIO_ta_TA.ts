@@ -95,5 +95,21 @@
         <source>Min30</source>
         <translation>30 นาที</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>เค้าโครงแบบกะทัดรัด</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>เปิดหน้าต่างแสดงตัวอย่างแยก</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>ปิดหน้าต่างแสดงตัวอย่างแยก</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>การตั้งค่าทั่วไป</translation>
+    </message>
 </context>
 </TS>

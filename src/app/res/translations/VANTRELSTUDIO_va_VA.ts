@@ -95,5 +95,21 @@
         <source>Min30</source>
         <translation>30 phút</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>Bố cục thu gọn</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>Mở cửa sổ xem trước riêng</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>Đóng cửa sổ xem trước riêng</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>Cài đặt chung</translation>
+    </message>
 </context>
 </TS>

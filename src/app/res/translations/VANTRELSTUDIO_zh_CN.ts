@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>开播前切换为横屏？</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>紧凑布局</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>打开独立预览窗口</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>关闭独立预览窗口</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>全局设置</translation>
+    </message>
 </context>
 </TS>

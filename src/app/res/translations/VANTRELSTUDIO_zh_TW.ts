@@ -107,5 +107,21 @@
         <source>LandscapeTips</source>
         <translation>開播前切換為橫屏？</translation>
     </message>
+    <message>
+        <source>TooltipMiniLayout</source>
+        <translation>緊湊版面</translation>
+    </message>
+    <message>
+        <source>TooltipOpenPreviewWindow</source>
+        <translation>開啟獨立預覽視窗</translation>
+    </message>
+    <message>
+        <source>TooltipExitPreviewWindow</source>
+        <translation>關閉獨立預覽視窗</translation>
+    </message>
+    <message>
+        <source>TooltipGlobalSettings</source>
+        <translation>全域設定</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reference capability rows (type | mask | bits), kept in their published form.
+// Capability rows (type | mask | bits): the mask of each device type and its bit list.
 inline constexpr const char* kCapabilityRowsMd = R"MD(
 | 0x009B | 0x0000003004080443 | 0, 1, 6, 10, 19, 26, 36, 37 |
 | 0x00A5 | 0x0000003004080443 | 0, 1, 6, 10, 19, 26, 36, 37 |

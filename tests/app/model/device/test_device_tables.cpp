@@ -23,7 +23,7 @@ struct CapRow {
     quint64 bitsMask;
 };
 
-// Rows of the reference table, with the bit list turned into a mask ("3-6" is a range).
+// Rows of the capability table, with the bit list turned into a mask ("3-6" is a range).
 QList<CapRow> referenceCapabilities()
 {
     QList<CapRow> rows;

@@ -101,7 +101,7 @@ static void bilinear(const uint8_t *src, size_t src_stride, int src_step, uint8_
     }
 }
 
-/* Validation shared by the members, in the documented order. */
+/* Validation shared by the members: pointers first, then even sizes. */
 static int check_args(const char *func, int line, const void *src, const void *dst, int sw, int sh, int dw, int dh)
 {
     if (!src || !dst) {

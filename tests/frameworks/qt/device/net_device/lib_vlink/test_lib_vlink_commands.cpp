@@ -123,7 +123,7 @@ std::string keysOf(const std::string &json)
 
 } // namespace
 
-// Keys and order of every request, transcribed from the command tables.
+// Keys and order of every request, one row per command.
 TEST_F(VlinkCommands, RequestJsonKeysAndOrder)
 {
     const std::map<std::string, std::string> golden = {

@@ -91,7 +91,7 @@ Bytes unhex(const std::string &s)
 
 } // namespace
 
-TEST(VlinkChecks, WorkedExample)
+TEST(VlinkChecks, XorChecksAndByteSwap)
 {
     const uint8_t b[] = { 0x12, 0x34 };
     uint8_t r = 0xFF;

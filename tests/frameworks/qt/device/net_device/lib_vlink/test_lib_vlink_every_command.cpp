@@ -1,4 +1,4 @@
-// Every command, from a table transcribed from the command tables: the keys of the
+// Every command, one table row each: the keys of the
 // device-side answer, and whether a reply reaches the response handler when it is
 // good, lacks its keys, has mistyped values or does not parse.
 #include "VlinkTestUtil.h"

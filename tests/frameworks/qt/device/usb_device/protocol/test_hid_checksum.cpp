@@ -14,7 +14,7 @@ QByteArray bytes(std::initializer_list<int> b)
 }
 }  // namespace
 
-// Check values of the published CRC catalogue for "123456789".
+// Standard check values of each CRC for "123456789".
 TEST(HidChecksum, CatalogueCheckValues)
 {
     const char* check = "123456789";
