@@ -1,5 +1,5 @@
 #include "BackdoorDeviceConfig.h"
-#include "CapabilityReference.h"
+#include "CapabilityRows.h"
 #include "DeviceCapabilityConfig.h"
 #include "DeviceCtrlConfigHelper.h"
 #include "DeviceModuleConfig.h"
@@ -23,21 +23,14 @@ struct CapRow {
     quint64 bitsMask;
 };
 
-// Rows of the capability table, with the bit list turned into a mask ("3-6" is a range).
-QList<CapRow> referenceCapabilities()
+// Rows of the capability table, with the bit list turned into a mask.
+QList<CapRow> expectedCapabilities()
 {
     QList<CapRow> rows;
-    for (const QString& line : QString::fromUtf8(kCapabilityRowsMd).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringList c = line.split(QLatin1Char('|'));
-        CapRow r{c[1].trimmed().toUInt(nullptr, 16), c[2].trimmed().toULongLong(nullptr, 16), 0};
-        for (const QString& part : c[3].split(QLatin1Char(','))) {
-            const QStringList range = part.trimmed().split(QLatin1Char('-'));
-            const int from = range[0].toInt();
-            const int to = range.size() > 1 ? range[1].toInt() : from;
-            for (int b = from; b <= to; ++b) {
-                r.bitsMask |= 1ull << b;
-            }
-        }
+    for (const CapabilityRow& row : kCapabilityRows) {
+        CapRow r{row.type, row.mask, 0};
+        for (int b : row.bits)
+            r.bitsMask |= 1ull << b;
         rows.append(r);
     }
     return rows;
@@ -73,9 +66,9 @@ protected:
 
 }  // namespace
 
-TEST_F(DeviceTablesTest, CapabilityMasksMatchReferenceRowsAndTheirBitLists)
+TEST_F(DeviceTablesTest, CapabilityMasksMatchTheirRowsAndBitLists)
 {
-    const auto rows = referenceCapabilities();
+    const auto rows = expectedCapabilities();
     ASSERT_EQ(rows.size(), 51);
     auto* caps = DeviceCapabilityConfig::Instance();
     for (const CapRow& r : rows) {
