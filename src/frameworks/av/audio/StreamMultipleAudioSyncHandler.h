@@ -167,6 +167,24 @@ private:
     // Queues one output frame stamped with the reset generation it was mixed in.
     void queueOutFrame(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase, uint64_t generation);
 
+    // Ingestion of one frame (addAudioData), step by step; ingesting thread only.
+    bool passResetGate();
+    void applyNetworkOffset(LineContext& lc, uint32_t slot, AVFrame* frame, int64_t wall);
+    static uint64_t normaliseChannelLayout(AVFrame* frame);
+    bool ensureResampler(LineContext& lc, const AVFrame* frame, uint64_t mask);
+    void checkImplausiblePts(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold);
+    void feedDrift(LineContext& lc, const Ringbuf& ring, uint32_t slot, int64_t pts);
+    bool convertFrame(LineContext& lc, const AVFrame* frame, int& bytes);
+    void anchorLine(LineContext& lc, uint32_t slot, int64_t pts, int64_t wall);
+    void checkDiscontinuity(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold);
+    void fillNetworkGap(LineContext& lc, Ringbuf& ring, uint32_t slot, int64_t pts);
+    void storeConverted(LineContext& lc, Ringbuf& ring, uint64_t lineId, uint32_t slot, int bytes);
+    void cutBlocks(LineContext& lc, Ringbuf& ring, uint64_t lineId, uint32_t slot, int channels, bool isNet);
+    void advanceLine(LineContext& lc);
+    void requestForLine(const LineContext& lc, bool isNet);
+    void trimAtStartup(LineContext& lc, const Ringbuf& ring, uint32_t slot, int ready);
+    void startMixStream(const LineContext& lc, uint32_t slot, int ready, int64_t wall);
+
     void mixInTask();
     void mixInProc();
     void mixProcTask();
