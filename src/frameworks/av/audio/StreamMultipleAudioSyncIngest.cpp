@@ -424,7 +424,7 @@ void StreamMultipleAudioSyncHandler::requestForLine(const LineContext& lc, bool 
         const int depth = isNet ? netSafety_.load() : usbSafety_.load();
         int margin = 1;
         {
-            std::lock_guard<std::mutex> lk(queryMutex_);
+            vn::LockGuard<vn::Mutex> lk(queryMutex_);
             if (bufferingQuery_ && !bufferingQuery_())
                 margin = 3;
         }
