@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -657,6 +658,37 @@ TEST(AudioSyncMixer, GeneralMixerSumsAndLimitsWithBusLine)
     h.generalMixerProc(out.data(), q, 1, 2, 4);
     EXPECT_FLOAT_EQ(h.limiterGain(), 0.52f) << "release of 0.02 per block";
     EXPECT_FLOAT_EQ(out[0], 0.1f * 0.52f);
+}
+
+// The limiter scales by the largest magnitude, whichever its sign: a negative-going
+// overload is held within full scale like a positive one.
+TEST(AudioSyncMixer, BusLimiterHoldsNegativePeaksWithinFullScale)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> a, b;  // two inputs, 2 channels x 4 samples
+    };
+    const std::vector<Case> cases = {
+        {"all negative", std::vector<float>(8, -1.0f), std::vector<float>(8, -1.0f)},
+        {"negative peak beyond positive",
+         {0.6f, -1.5f, 0.6f, -1.5f, 0.2f, -0.4f, 0.0f, 0.3f},
+         {0.6f, -1.5f, 0.6f, -1.5f, 0.2f, -0.4f, 0.0f, 0.3f}},
+    };
+    for (const Case& c : cases) {
+        StreamMultipleAudioSyncHandler h;
+        h.addAudioLine(4294967294ull, AUDIO_LINE_BUS);
+        std::vector<float> a = c.a, b = c.b, out(8);
+        float* in[2] = {a.data(), b.data()};
+        h.generalMixerProc(out.data(), in, 2, 2, 4);
+        double peak = 1.0;
+        for (size_t i = 0; i < 8; ++i)
+            peak = std::max(peak, std::abs(double(c.a[i]) + double(c.b[i])));
+        EXPECT_FLOAT_EQ(h.limiterGain(), float(1.0 / peak)) << c.name;
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_LE(std::abs(out[i]), 1.0f + 1e-6f) << c.name << " sample " << i;
+            EXPECT_NEAR(out[i], (double(c.a[i]) + double(c.b[i])) / peak, 1e-6) << c.name << " sample " << i;
+        }
+    }
 }
 
 TEST(AudioSyncIngest, ImplausiblePtsJumpResetsUsbLineButNotNetworkLine)

@@ -196,3 +196,66 @@ TEST(DriftCompensator, ValidationAndHeadroomWarnings)
     v.feedBufferDepth(7, 7, 20.0, 20);
     EXPECT_EQ(log.count("[SRC_DRIFT][vmac] HEADROOM WARNING: thresholdSamples=1200 >= headroomSamples=960.0"), 1);
 }
+
+TEST(DriftCompensator, NegativeErrorClampsToMinus19AndConverterDropsThem)
+{
+    SwrContext* steered = identitySwr();
+    SwrContext* plain = identitySwr();
+    swr_set_compensation(plain, 0, 96000);
+    SRCDriftCompensator comp(dacConfig());
+    comp.setSwrContext(steered);
+    for (long long t = 0; t <= 8000; t += 2000)
+        comp.feedError(-20.0, t);  // wanted -480 samples, limit 19.2
+    EXPECT_EQ(comp.clamps(), 4u);
+    EXPECT_EQ(comp.compensations(), 0u);
+    EXPECT_TRUE(comp.isActive());
+    EXPECT_EQ(comp.currentCorrection(), -19);
+
+    const int64_t steeredOut = outputFor(steered, 2 * 96000);
+    const int64_t plainOut = outputFor(plain, 2 * 96000);
+    EXPECT_NEAR(double(steeredOut - plainOut), -19.0, 1.0);
+    swr_free(&steered);
+    swr_free(&plain);
+}
+
+// A buffer deeper than its target means the stream must produce fewer samples:
+// the error is (target - depth) x frameMs, and the converter follows its sign.
+TEST(DriftCompensator, BufferDepthErrorSignAndScaleReachTheConverter)
+{
+    struct Case {
+        double depth;
+        int target;
+        double frameMs;
+        double errorMs;   // (target - depth) x frameMs
+        int correction;   // 0.3 x error in samples, within 240 (5000 ppm of 48000)
+    };
+    for (const Case& c : {Case{3.5, 3, 20.0, -10.0, -144}, Case{2.5, 3, 20.0, 10.0, 144},
+                          Case{4.0, 3, 21.333333333333332, -21.333333333333332, -240}, Case{3.0, 3, 20.0, 0.0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << " target " << c.target);
+        SwrContext* steered = identitySwr();
+        SwrContext* plain = identitySwr();
+        // Both on the resampling path, so a correction of 0 compares like with like.
+        swr_set_compensation(steered, 0, 48000);
+        swr_set_compensation(plain, 0, 48000);
+        SRCDriftConfig cfg;
+        cfg.tag = "depth";
+        cfg.evalIntervalMs = 1000;
+        cfg.thresholdSamples = 100;
+        cfg.correctionGain = 0.3;
+        cfg.maxPpm = 5000;
+        cfg.emaAlpha = 1.0;  // the smoothed error is the last one fed
+        SRCDriftCompensator comp(cfg);
+        comp.setSwrContext(steered);
+        comp.feedBufferDepth(c.depth, c.target, c.frameMs, 0);
+        EXPECT_NEAR(comp.smoothedError(), c.errorMs, 1e-9);
+        comp.feedBufferDepth(c.depth, c.target, c.frameMs, 1000);
+        EXPECT_EQ(comp.currentCorrection(), c.correction);
+        EXPECT_EQ(comp.isActive(), c.correction != 0);
+
+        const int64_t steeredOut = outputFor(steered, 2 * 48000);
+        const int64_t plainOut = outputFor(plain, 2 * 48000);
+        EXPECT_NEAR(double(steeredOut - plainOut), double(c.correction), 1.0);
+        swr_free(&steered);
+        swr_free(&plain);
+    }
+}

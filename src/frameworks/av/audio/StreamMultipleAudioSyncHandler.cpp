@@ -23,7 +23,7 @@ AudioChunkPool::AudioChunkPool(size_t count) : storage_(count)
 AudioChunk* AudioChunkPool::take()
 {
     {
-        std::lock_guard<std::mutex> lk(mutex_);
+        vn::LockGuard<vn::Mutex> lk(mutex_);
         if (!free_.empty()) {
             AudioChunk* c = free_.back();
             free_.pop_back();
@@ -39,7 +39,7 @@ void AudioChunkPool::give(AudioChunk* c)
     if (!c)
         return;
     if (c >= storage_.data() && c < storage_.data() + storage_.size()) {
-        std::lock_guard<std::mutex> lk(mutex_);
+        vn::LockGuard<vn::Mutex> lk(mutex_);
         free_.push_back(c);
     } else {
         delete c;
@@ -48,7 +48,7 @@ void AudioChunkPool::give(AudioChunk* c)
 
 size_t AudioChunkPool::freeCount() const
 {
-    std::lock_guard<std::mutex> lk(mutex_);
+    vn::LockGuard<vn::Mutex> lk(mutex_);
     return free_.size();
 }
 
@@ -102,8 +102,7 @@ int64_t StreamMultipleAudioSyncHandler::steadyNow()
 
 int64_t StreamMultipleAudioSyncHandler::wallNow() const
 {
-    auto* self = const_cast<StreamMultipleAudioSyncHandler*>(this);
-    std::lock_guard<std::mutex> lk(self->clockMutex_);
+    vn::LockGuard<vn::Mutex> lk(clockMutex_);
     if (wallClock_)
         return wallClock_();
     using namespace std::chrono;
@@ -112,31 +111,31 @@ int64_t StreamMultipleAudioSyncHandler::wallNow() const
 
 void StreamMultipleAudioSyncHandler::setWallClock(std::function<int64_t()> clock)
 {
-    std::lock_guard<std::mutex> lk(clockMutex_);
+    vn::LockGuard<vn::Mutex> lk(clockMutex_);
     wallClock_ = std::move(clock);
 }
 
 void StreamMultipleAudioSyncHandler::setAiMixer(MixerFn fn)
 {
-    std::lock_guard<std::mutex> lk(aiMutex_);
+    vn::LockGuard<vn::Mutex> lk(aiMutex_);
     aiMixer_ = std::move(fn);
 }
 
 void StreamMultipleAudioSyncHandler::setMixerOutCallback(std::function<int(AVFrame*)> cb)
 {
-    std::lock_guard<std::mutex> lk(callbackMutex_);
+    vn::LockGuard<vn::Mutex> lk(callbackMutex_);
     callback_.swap(cb);
 }
 
 void StreamMultipleAudioSyncHandler::setOutputBufferingQuery(std::function<bool()> q)
 {
-    std::lock_guard<std::mutex> lk(queryMutex_);
+    vn::LockGuard<vn::Mutex> lk(queryMutex_);
     bufferingQuery_ = std::move(q);
 }
 
 void StreamMultipleAudioSyncHandler::setOutputLevelQuery(std::function<unsigned()> q)
 {
-    std::lock_guard<std::mutex> lk(queryMutex_);
+    vn::LockGuard<vn::Mutex> lk(queryMutex_);
     levelQuery_ = std::move(q);
 }
 
@@ -158,7 +157,7 @@ void StreamMultipleAudioSyncHandler::stopMixer()
     stopped_ = true;
     running_.store(false);
     {
-        std::lock_guard<std::mutex> lk(rowMutex_);
+        vn::LockGuard<vn::Mutex> lk(rowMutex_);
         rowFree_.notify_all();
     }
     rowQueue_.abortWait();
@@ -177,6 +176,7 @@ void StreamMultipleAudioSyncHandler::stopMixer()
     qDebug() << "handle join over";
     destoryAudioLine();
     silence_.clear();
+    vn::LockGuard<vn::Mutex> lk(aiMutex_);
     for (auto& h : aiHistory_)
         h.clear();
     for (auto& t : aiTail_)
@@ -186,11 +186,11 @@ void StreamMultipleAudioSyncHandler::stopMixer()
 void StreamMultipleAudioSyncHandler::destoryAudioLine()
 {
     {
-        std::lock_guard<std::mutex> lk(slotMutex_);
+        vn::LockGuard<vn::Mutex> lk(slotMutex_);
         usedSlots_.clear();
     }
     {
-        std::lock_guard<std::mutex> lk(mapMutex_);
+        vn::LockGuard<vn::Mutex> lk(mapMutex_);
         lineMap_.clear();
     }
     const int cap = slotCapacity_.load();
@@ -224,14 +224,14 @@ void StreamMultipleAudioSyncHandler::destoryAudioLine()
 
 int StreamMultipleAudioSyncHandler::lookupSlot(uint64_t lineId) const
 {
-    std::lock_guard<std::mutex> lk(mapMutex_);
+    vn::LockGuard<vn::Mutex> lk(mapMutex_);
     auto it = lineMap_.find(lineId);
     return it == lineMap_.end() ? -1 : int(it->second);
 }
 
 std::set<uint32_t> StreamMultipleAudioSyncHandler::usedSlots() const
 {
-    std::lock_guard<std::mutex> lk(slotMutex_);
+    vn::LockGuard<vn::Mutex> lk(slotMutex_);
     return usedSlots_;
 }
 
@@ -242,7 +242,7 @@ bool StreamMultipleAudioSyncHandler::isAudioLineExist(uint64_t lineId) const
     const int slot = lookupSlot(lineId);
     if (slot < 0)
         return false;
-    std::lock_guard<std::mutex> lk(slotMutex_);
+    vn::LockGuard<vn::Mutex> lk(slotMutex_);
     return usedSlots_.count(uint32_t(slot)) > 0;
 }
 
@@ -253,7 +253,7 @@ int StreamMultipleAudioSyncHandler::addAudioLine(uint64_t lineId, AudioLineType 
     const int cap = slotCapacity_.load();
     int slot = -1;
     for (int s = 0; s < cap; ++s) {
-        std::lock_guard<std::mutex> lk(slotMutex_);
+        vn::LockGuard<vn::Mutex> lk(slotMutex_);
         if (!usedSlots_.count(uint32_t(s))) {
             slot = s;
             break;
@@ -287,11 +287,11 @@ int StreamMultipleAudioSyncHandler::addAudioLine(uint64_t lineId, AudioLineType 
     else if (type == AUDIO_LINE_BUS)
         busLineCount_.fetch_add(1);
     {
-        std::lock_guard<std::mutex> lk(mapMutex_);
+        vn::LockGuard<vn::Mutex> lk(mapMutex_);
         lineMap_[lineId] = uint32_t(slot);
     }
     {
-        std::lock_guard<std::mutex> lk(slotMutex_);
+        vn::LockGuard<vn::Mutex> lk(slotMutex_);
         usedSlots_.insert(uint32_t(slot));
     }
     totalLineCount_.fetch_add(1);
@@ -303,7 +303,7 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
 {
     uint32_t slot = 0;
     {
-        std::lock_guard<std::mutex> lk(mapMutex_);
+        vn::LockGuard<vn::Mutex> lk(mapMutex_);
         auto it = lineMap_.find(lineId);
         if (it == lineMap_.end())
             return;
@@ -311,7 +311,7 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
         lineMap_.erase(it);
     }
     {
-        std::lock_guard<std::mutex> lk(slotMutex_);
+        vn::LockGuard<vn::Mutex> lk(slotMutex_);
         if (usedSlots_.count(slot) && lines_[slot]) {
             qDebug() << "[mixer] device index:" << qulonglong(lineId);
             qDebug() << "[mixer] delete line:" << slot;
@@ -345,7 +345,7 @@ void StreamMultipleAudioSyncHandler::selAudioLine(uint64_t lineId)
         addAudioLine(lineId, AUDIO_LINE_USB);
     std::vector<uint64_t> others;
     {
-        std::lock_guard<std::mutex> lk(mapMutex_);
+        vn::LockGuard<vn::Mutex> lk(mapMutex_);
         for (const auto& [id, s] : lineMap_)
             if (id != lineId)
                 others.push_back(id);
@@ -404,7 +404,7 @@ void StreamMultipleAudioSyncHandler::resetMixer(int slot)
 {
     if (slot < 0 || slot >= kMaxLines)
         return;
-    std::lock_guard<std::mutex> lk(slotMutex_);
+    vn::LockGuard<vn::Mutex> lk(slotMutex_);
     if (usedSlots_.count(uint32_t(slot)))
         resetMixerInternal(uint32_t(slot));
 }
@@ -419,7 +419,7 @@ void StreamMultipleAudioSyncHandler::updateMixerType()
             return;
         activeMixerType_.store(MIXER_GENERAL);
         {
-            std::lock_guard<std::mutex> lk(aiMutex_);
+            vn::LockGuard<vn::Mutex> lk(aiMutex_);
             for (auto& h : aiHistory_)
                 h.clear();
             for (auto& t : aiTail_)
@@ -435,7 +435,7 @@ void StreamMultipleAudioSyncHandler::updateMixerType()
         return;
     activeMixerType_.store(MIXER_AI);
     {
-        std::lock_guard<std::mutex> lk(aiMutex_);
+        vn::LockGuard<vn::Mutex> lk(aiMutex_);
         aiFadeIn_ = true;
     }
     constexpr int kMaxAi = 8;

@@ -3,14 +3,15 @@
 #include "AudioTypes.h"
 #include "Ringbuf.h"
 #include "SRCDriftCompensator.h"
+#include "VnMutex.h"
 #include "VnThreadSafeQueue.h"
+#include "vn_thread_annotations.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -44,14 +45,14 @@ struct LineData {
 class AudioChunkPool {
 public:
     explicit AudioChunkPool(size_t count);
-    AudioChunk* take();
-    void give(AudioChunk* c);
-    size_t freeCount() const;
+    AudioChunk* take() VN_EXCLUDES(mutex_);
+    void give(AudioChunk* c) VN_EXCLUDES(mutex_);
+    size_t freeCount() const VN_EXCLUDES(mutex_);
 
 private:
     std::vector<AudioChunk> storage_;
-    std::vector<AudioChunk*> free_;
-    mutable std::mutex mutex_;
+    mutable vn::Mutex mutex_;
+    std::vector<AudioChunk*> free_ VN_GUARDED_BY(mutex_);
 };
 
 // Aligns up to 16 independently clocked audio lines on one timeline and mixes them
@@ -76,36 +77,36 @@ public:
     int getSampleRate() const { return sampleRate_; }
     uint64_t getChannelLayout() const { return 3; }
 
-    void setMixerOutCallback(std::function<int(AVFrame*)> cb);
+    void setMixerOutCallback(std::function<int(AVFrame*)> cb) VN_EXCLUDES(callbackMutex_);
     int startMixer();
-    void stopMixer();
+    void stopMixer() VN_EXCLUDES(rowMutex_, aiMutex_, slotMutex_, mapMutex_);
 
-    int addAudioLine(uint64_t lineId, AudioLineType type);
-    void delAudioLine(uint64_t lineId);
-    bool isAudioLineExist(uint64_t lineId) const;
-    void selAudioLine(uint64_t lineId);
-    std::set<uint32_t> getAudioLine() const;
+    int addAudioLine(uint64_t lineId, AudioLineType type) VN_EXCLUDES(mapMutex_, slotMutex_, aiMutex_);
+    void delAudioLine(uint64_t lineId) VN_EXCLUDES(mapMutex_, slotMutex_, aiMutex_);
+    bool isAudioLineExist(uint64_t lineId) const VN_EXCLUDES(mapMutex_, slotMutex_);
+    void selAudioLine(uint64_t lineId) VN_EXCLUDES(mapMutex_, slotMutex_, aiMutex_);
+    std::set<uint32_t> getAudioLine() const VN_EXCLUDES(slotMutex_);
 
-    int addAudioData(uint64_t lineId, AVFrame* frame);
+    int addAudioData(uint64_t lineId, AVFrame* frame) VN_EXCLUDES(mapMutex_, slotMutex_, queryMutex_, clockMutex_);
     void requestMixFrame();
     void resetRefPts();
     void resetBufferDepth();
     void notifyXrun(XrunType type);
-    void setOutputBufferingQuery(std::function<bool()> q);
-    void setOutputLevelQuery(std::function<unsigned()> q);
+    void setOutputBufferingQuery(std::function<bool()> q) VN_EXCLUDES(queryMutex_);
+    void setOutputLevelQuery(std::function<unsigned()> q) VN_EXCLUDES(queryMutex_);
 
     int getUsbReadyFrameNum() const { return usbSafety_.load() + 1; }
     int getNetReadyFrameNum() const { return netSafety_.load() + 1; }
     int getActiveMixerType() const { return activeMixerType_.load(); }
-    int selectBestReferenceChannel() const;
-    void resetMixer(int slot);
-    void destoryAudioLine();
+    int selectBestReferenceChannel() const VN_EXCLUDES(slotMutex_);
+    void resetMixer(int slot) VN_EXCLUDES(slotMutex_);
+    void destoryAudioLine() VN_EXCLUDES(slotMutex_, mapMutex_);
 
     uint32_t generalMixerProc(float* out, float** inputs, uint32_t inputCount, uint32_t channels, uint32_t samples);
     int mixOutProc(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase);
 
     // The beamforming mixer is installed by its owner; until then the general mixer runs.
-    void setAiMixer(MixerFn fn);
+    void setAiMixer(MixerFn fn) VN_EXCLUDES(aiMutex_);
     // Wall clock in ms since the epoch; tests inject their own.
     void setWallClock(std::function<int64_t()> clock);
 
@@ -114,14 +115,14 @@ public:
     bool isMixerStarted() const { return mixerStarted_.load(); }
     int64_t mixerPts() const { return mixerPts_.load(); }
     int refLine() const { return refLine_.load(); }
-    int64_t linePts(uint64_t lineId) const;
-    size_t lineQueueSize(uint64_t lineId) const;
+    int64_t linePts(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
+    size_t lineQueueSize(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
     // Bytes the line's ring holds (handed-out blocks included).
-    size_t lineRingUsed(uint64_t lineId) const;
+    size_t lineRingUsed(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
     // Exact position of the line in ms: next block start plus samples not yet cut.
     // Ingesting thread only.
-    double linePosition(uint64_t lineId) const;
-    const SRCDriftCompensator* lineCompensator(uint64_t lineId) const;
+    double linePosition(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
+    const SRCDriftCompensator* lineCompensator(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
     size_t poolFreeCount() const { return pool_.freeCount(); }
     float limiterGain() const { return limiterGain_; }
 
@@ -154,25 +155,44 @@ private:
         int64_t overflowTimer = -1;
     };
 
-    int lookupSlot(uint64_t lineId) const;
-    std::set<uint32_t> usedSlots() const;
-    void resetMixerInternal(uint32_t slot);
-    void updateMixerType();
+    int lookupSlot(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
+    std::set<uint32_t> usedSlots() const VN_EXCLUDES(slotMutex_);
+    void resetMixerInternal(uint32_t slot) VN_REQUIRES(slotMutex_);
+    void updateMixerType() VN_EXCLUDES(slotMutex_, aiMutex_);
     void releaseChunk(uint32_t slot, AudioChunk* c, bool discardBytes);
     void setLinePts(LineContext& lc, int64_t ms);
     void pushRequest();
-    int64_t wallNow() const;
+    int64_t wallNow() const VN_EXCLUDES(clockMutex_);
     static int64_t steadyNow();
     static void freeOutFrame(AVFrame* f);
     // Queues one output frame stamped with the reset generation it was mixed in.
     void queueOutFrame(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase, uint64_t generation);
 
-    void mixInTask();
-    void mixInProc();
-    void mixProcTask();
-    void mixDataProc();
-    void mixOutTask();
-    void finishRow();
+    // Ingestion of one frame (addAudioData), step by step; ingesting thread only.
+    bool passResetGate() VN_EXCLUDES(slotMutex_);
+    void applyNetworkOffset(LineContext& lc, uint32_t slot, AVFrame* frame, int64_t wall) VN_EXCLUDES(slotMutex_);
+    static uint64_t normaliseChannelLayout(AVFrame* frame);
+    bool ensureResampler(LineContext& lc, const AVFrame* frame, uint64_t mask);
+    void checkImplausiblePts(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold) VN_EXCLUDES(slotMutex_);
+    void feedDrift(LineContext& lc, const Ringbuf& ring, uint32_t slot, int64_t pts);
+    bool convertFrame(LineContext& lc, const AVFrame* frame, int& bytes);
+    void anchorLine(LineContext& lc, uint32_t slot, int64_t pts, int64_t wall);
+    void checkDiscontinuity(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold);
+    void fillNetworkGap(LineContext& lc, Ringbuf& ring, uint32_t slot, int64_t pts);
+    void storeConverted(LineContext& lc, Ringbuf& ring, uint64_t lineId, uint32_t slot, int bytes);
+    void cutBlocks(LineContext& lc, Ringbuf& ring, uint64_t lineId, uint32_t slot, int channels, bool isNet)
+        VN_EXCLUDES(queryMutex_);
+    void advanceLine(LineContext& lc);
+    void requestForLine(const LineContext& lc, bool isNet) VN_EXCLUDES(queryMutex_);
+    void trimAtStartup(LineContext& lc, const Ringbuf& ring, uint32_t slot, int ready);
+    void startMixStream(const LineContext& lc, uint32_t slot, int ready, int64_t wall);
+
+    void mixInTask() VN_EXCLUDES(slotMutex_, queryMutex_, rowMutex_);
+    void mixInProc() VN_EXCLUDES(slotMutex_, queryMutex_, rowMutex_);
+    void mixProcTask() VN_EXCLUDES(slotMutex_, aiMutex_, rowMutex_);
+    void mixDataProc() VN_EXCLUDES(slotMutex_, aiMutex_, rowMutex_);
+    void mixOutTask() VN_EXCLUDES(callbackMutex_);
+    void finishRow() VN_EXCLUDES(rowMutex_);
 
     const int sampleRate_ = 48000;
     const int channels_ = 2;
@@ -181,10 +201,11 @@ private:
 
     std::atomic<bool> running_{true};
     std::atomic<int32_t> slotCapacity_{0};
-    mutable std::mutex mapMutex_;
-    std::unordered_map<uint64_t, uint32_t> lineMap_;
-    mutable std::mutex slotMutex_;
-    std::set<uint32_t> usedSlots_;
+    // Never held together with the slot lock.
+    mutable vn::Mutex mapMutex_;
+    std::unordered_map<uint64_t, uint32_t> lineMap_ VN_GUARDED_BY(mapMutex_);
+    mutable vn::Mutex slotMutex_;
+    std::set<uint32_t> usedSlots_ VN_GUARDED_BY(slotMutex_);
     std::array<std::unique_ptr<LineContext>, kMaxLines> lines_;
     std::array<std::unique_ptr<Ringbuf>, kMaxLines> rings_;
     std::vector<LineData> lineDataStore_;  // kRows x kMaxLines
@@ -198,8 +219,8 @@ private:
     vn::ThreadSafeQueue<LineData**> rowQueue_{32};
     vn::ThreadSafeQueue<AVFrame*> outQueue_{32};
 
-    std::mutex callbackMutex_;
-    std::function<int(AVFrame*)> callback_;
+    vn::Mutex callbackMutex_;
+    std::function<int(AVFrame*)> callback_ VN_GUARDED_BY(callbackMutex_);
 
     std::atomic<int64_t> mixerPts_{0};
     std::atomic<int> tbNum_{1};
@@ -221,27 +242,27 @@ private:
     std::atomic<int32_t> totalLineCount_{0};
     float limiterGain_ = 1.0f;
 
-    std::mutex queryMutex_;
-    std::function<bool()> bufferingQuery_;
-    std::function<unsigned()> levelQuery_;
+    vn::Mutex queryMutex_;
+    std::function<bool()> bufferingQuery_ VN_GUARDED_BY(queryMutex_);
+    std::function<unsigned()> levelQuery_ VN_GUARDED_BY(queryMutex_);
 
     // Rows handed to the mixing thread and not yet finished; at most kRows, so a
     // queued row is never refilled.
-    std::mutex rowMutex_;
+    vn::Mutex rowMutex_;
     std::condition_variable rowFree_;
-    int rowsInFlight_ = 0;
+    int rowsInFlight_ VN_GUARDED_BY(rowMutex_) = 0;
 
     AudioChunkPool pool_;
 
-    std::mutex aiMutex_;
-    MixerFn aiMixer_;
-    std::vector<std::vector<float>> aiHistory_;
-    std::vector<std::vector<float>> aiTail_;
-    uint32_t aiBlockCounter_ = 0;
-    bool aiFadeIn_ = true;
+    vn::Mutex aiMutex_;
+    MixerFn aiMixer_ VN_GUARDED_BY(aiMutex_);
+    std::vector<std::vector<float>> aiHistory_ VN_GUARDED_BY(aiMutex_);
+    std::vector<std::vector<float>> aiTail_ VN_GUARDED_BY(aiMutex_);
+    uint32_t aiBlockCounter_ VN_GUARDED_BY(aiMutex_) = 0;
+    bool aiFadeIn_ VN_GUARDED_BY(aiMutex_) = true;
 
-    std::mutex clockMutex_;
-    std::function<int64_t()> wallClock_;
+    mutable vn::Mutex clockMutex_;
+    std::function<int64_t()> wallClock_ VN_GUARDED_BY(clockMutex_);
 
     // Mix-in diagnostics (mix-in thread only).
     struct SlotLedger {

@@ -17,14 +17,60 @@ extern "C" {
 
 int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame)
 {
-    // 1. Gate.
     if (!running_.load() || !frame)
         return -1;
     const int slotIdx = lookupSlot(lineId);
     if (slotIdx < 0)
         return -1;
+    if (!passResetGate())
+        return -1;
 
-    // 2. Reset hand-over.
+    const uint32_t slot = uint32_t(slotIdx);
+    if (slot >= kMaxLines)
+        return -1;
+    if (!lines_[slot] || !rings_[slot]) {
+        qWarning() << "node is null for lineId:" << slot;
+        return -1;
+    }
+    LineContext& lc = *lines_[slot];
+    Ringbuf& ring = *rings_[slot];
+    const bool isNet = lc.type == AUDIO_LINE_NETWORK;
+    const int64_t wall = wallNow();
+
+    if (isNet)
+        applyNetworkOffset(lc, slot, frame, wall);
+    const int64_t pts = frame->pts;
+    const uint64_t mask = normaliseChannelLayout(frame);
+    if (!ensureResampler(lc, frame, mask))
+        return -1;
+    const int64_t threshold = isNet ? 600 : 400;
+    checkImplausiblePts(lc, slot, pts, threshold);
+    if (lc.type == AUDIO_LINE_USB)
+        feedDrift(lc, ring, slot, pts);
+    int bytes = 0;
+    if (!convertFrame(lc, frame, bytes))
+        return -1;
+    anchorLine(lc, slot, pts, wall);
+    checkDiscontinuity(lc, slot, pts, threshold);
+    if (isNet && lc.started.load() && lc.linePts.load() > 0)
+        fillNetworkGap(lc, ring, slot, pts);
+    storeConverted(lc, ring, lineId, slot, bytes);
+    cutBlocks(lc, ring, lineId, slot, frame->ch_layout.nb_channels, isNet);
+
+    const int ready = (lc.type == AUDIO_LINE_USB ? usbSafety_.load() : netSafety_.load()) + 1;
+    if (!lc.started.load() && int(lc.dataQueue.size()) >= ready)
+        lc.started.store(true);
+    if (!mixerStarted_.load() && int(lc.dataQueue.size()) > 2 * ready)
+        trimAtStartup(lc, ring, slot, ready);
+    if (lc.started.load() && !mixerStarted_.load())
+        startMixStream(lc, slot, ready, wall);
+    return 0;
+}
+
+// A reset the mix-in thread handed over (state 3) is completed here; the frame
+// that completes it is dropped, as is every frame while a reset is under way.
+bool StreamMultipleAudioSyncHandler::passResetGate()
+{
     const int32_t state = resetState_.load();
     if (state == RstStateDataIn) {
         const std::set<uint32_t> used = usedSlots();
@@ -46,135 +92,136 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
                     << "Net:" << netSafety_.load() + 1 << "| linePts KEPT (content conserve)";
         }
         resetState_.store(RstStateIdle);
-        return -1;
+        return false;
     }
-    if (state != RstStateIdle)
-        return -1;
+    return state == RstStateIdle;
+}
 
-    // 3. Slot.
-    const uint32_t slot = uint32_t(slotIdx);
-    if (slot >= kMaxLines)
-        return -1;
-    if (!lines_[slot] || !rings_[slot]) {
-        qWarning() << "node is null for lineId:" << slot;
-        return -1;
-    }
-    LineContext& lc = *lines_[slot];
-    Ringbuf& ring = *rings_[slot];
-    const bool isNet = lc.type == AUDIO_LINE_NETWORK;
-    const int64_t wall = wallNow();
-
-    // 4. Network offset.
-    if (isNet) {
-        if (!lc.offsetValid) {
-            const int64_t raw = wall - frame->pts;
-            if (std::llabs(raw) < 5000) {
-                lc.ptsOffset = 0;
-                qInfo().noquote() << QString("[NET-PTS-SYNC] NTP synced, using device PTS directly | lineId=%1 | rtpPts=%2ms | epochTime=%3ms | diff=%4ms")
-                                         .arg(slot).arg(frame->pts).arg(wall).arg(raw);
-            } else {
-                bool found = false;
-                int64_t ref = 0;
-                for (uint32_t s : usedSlots()) {
-                    if (s == slot || s >= kMaxLines || !lines_[s])
-                        continue;
-                    if (lines_[s]->type == AUDIO_LINE_NETWORK && lines_[s]->offsetValid) {
-                        ref = lines_[s]->ptsOffset;
-                        found = true;
-                        break;
-                    }
-                }
-                if (found) {
-                    lc.ptsOffset = ref;
-                    qInfo().noquote() << QString("[NET-PTS-SYNC] Using reference offset from existing line | lineId=%1 | refOffset=%2ms | rawOffset=%3ms | diff=%4ms")
-                                             .arg(slot).arg(ref).arg(raw).arg(raw - ref);
-                } else {
-                    lc.ptsOffset = raw;
-                    qInfo().noquote() << QString("[NET-PTS-SYNC] First network line, using arrival-time offset | lineId=%1 | offset=%2ms")
-                                             .arg(slot).arg(raw);
+// Network pts onto the local timeline: once per line, the offset is chosen and
+// then added to every frame.
+void StreamMultipleAudioSyncHandler::applyNetworkOffset(LineContext& lc, uint32_t slot, AVFrame* frame, int64_t wall)
+{
+    if (!lc.offsetValid) {
+        const int64_t raw = wall - frame->pts;
+        if (std::llabs(raw) < 5000) {
+            lc.ptsOffset = 0;
+            qInfo().noquote() << QString("[NET-PTS-SYNC] NTP synced, using device PTS directly | lineId=%1 | rtpPts=%2ms | epochTime=%3ms | diff=%4ms")
+                                     .arg(slot).arg(frame->pts).arg(wall).arg(raw);
+        } else {
+            bool found = false;
+            int64_t ref = 0;
+            for (uint32_t s : usedSlots()) {
+                if (s == slot || s >= kMaxLines || !lines_[s])
+                    continue;
+                if (lines_[s]->type == AUDIO_LINE_NETWORK && lines_[s]->offsetValid) {
+                    ref = lines_[s]->ptsOffset;
+                    found = true;
+                    break;
                 }
             }
-            lc.offsetValid = true;
+            if (found) {
+                lc.ptsOffset = ref;
+                qInfo().noquote() << QString("[NET-PTS-SYNC] Using reference offset from existing line | lineId=%1 | refOffset=%2ms | rawOffset=%3ms | diff=%4ms")
+                                         .arg(slot).arg(ref).arg(raw).arg(raw - ref);
+            } else {
+                lc.ptsOffset = raw;
+                qInfo().noquote() << QString("[NET-PTS-SYNC] First network line, using arrival-time offset | lineId=%1 | offset=%2ms")
+                                         .arg(slot).arg(raw);
+            }
         }
-        frame->pts += lc.ptsOffset;
+        lc.offsetValid = true;
     }
-    const int64_t pts = frame->pts;
+    frame->pts += lc.ptsOffset;
+}
 
-    // 5. Channel layout.
+// An unspecified layout becomes the default one for its channel count; returns
+// the native channel mask (0 when the layout has none).
+uint64_t StreamMultipleAudioSyncHandler::normaliseChannelLayout(AVFrame* frame)
+{
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         const int n = frame->ch_layout.nb_channels;
         av_channel_layout_uninit(&frame->ch_layout);
         av_channel_layout_default(&frame->ch_layout, n);
     }
-    const uint64_t mask = frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0;
+    return frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0;
+}
 
-    // 6. Resampler.
-    if (!lc.swr || lc.inMask != mask || lc.inRate != frame->sample_rate || lc.inFormat != frame->format) {
-        qDebug() << "mixer input avframe parameter changed!";
+// Rebuilds the line's converter to 48 kHz stereo float when the input format
+// changed; false when it cannot be allocated.
+bool StreamMultipleAudioSyncHandler::ensureResampler(LineContext& lc, const AVFrame* frame, uint64_t mask)
+{
+    if (lc.swr && lc.inMask == mask && lc.inRate == frame->sample_rate && lc.inFormat == frame->format)
+        return true;
+    qDebug() << "mixer input avframe parameter changed!";
+    if (lc.compensator)
+        lc.compensator->reset();
+    swr_free(&lc.swr);
+    lc.swr = swr_alloc();
+    if (!lc.swr) {
         if (lc.compensator)
-            lc.compensator->reset();
-        swr_free(&lc.swr);
-        lc.swr = swr_alloc();
-        if (!lc.swr) {
-            if (lc.compensator)
-                lc.compensator->setSwrContext(nullptr);
-            return -1;
-        }
-        AVChannelLayout stereo{};
-        av_channel_layout_from_mask(&stereo, AV_CH_LAYOUT_STEREO);
-        av_opt_set_chlayout(lc.swr, "in_chlayout", &frame->ch_layout, 0);
-        av_opt_set_int(lc.swr, "in_sample_rate", frame->sample_rate, 0);
-        av_opt_set_sample_fmt(lc.swr, "in_sample_fmt", AVSampleFormat(frame->format), 0);
-        av_opt_set_chlayout(lc.swr, "out_chlayout", &stereo, 0);
-        av_opt_set_int(lc.swr, "out_sample_rate", sampleRate_, 0);
-        av_opt_set_sample_fmt(lc.swr, "out_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
-        swr_init(lc.swr);
-        av_channel_layout_uninit(&stereo);
-        lc.inMask = mask;
-        lc.inRate = frame->sample_rate;
-        lc.inFormat = frame->format;
-        lc.inTimeBase = frame->time_base.den > 0 ? frame->time_base : AVRational{1, 1000};
-        if (lc.compensator)
-            lc.compensator->setSwrContext(lc.swr);
+            lc.compensator->setSwrContext(nullptr);
+        return false;
     }
+    AVChannelLayout stereo{};
+    av_channel_layout_from_mask(&stereo, AV_CH_LAYOUT_STEREO);
+    av_opt_set_chlayout(lc.swr, "in_chlayout", &frame->ch_layout, 0);
+    av_opt_set_int(lc.swr, "in_sample_rate", frame->sample_rate, 0);
+    av_opt_set_sample_fmt(lc.swr, "in_sample_fmt", AVSampleFormat(frame->format), 0);
+    av_opt_set_chlayout(lc.swr, "out_chlayout", &stereo, 0);
+    av_opt_set_int(lc.swr, "out_sample_rate", sampleRate_, 0);
+    av_opt_set_sample_fmt(lc.swr, "out_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
+    swr_init(lc.swr);
+    av_channel_layout_uninit(&stereo);
+    lc.inMask = mask;
+    lc.inRate = frame->sample_rate;
+    lc.inFormat = frame->format;
+    lc.inTimeBase = frame->time_base.den > 0 ? frame->time_base : AVRational{1, 1000};
+    if (lc.compensator)
+        lc.compensator->setSwrContext(lc.swr);
+    return true;
+}
 
-    // 7. Implausible pts.
-    const int64_t threshold = isNet ? 600 : 400;
-    if (lc.ptsDelta > threshold) {
-        qWarning().noquote() << QString("Invalid audio PTS, reset Mixer | linePts=%1 | pts=%2 | Δ=%3 | threshold=%4")
-                                    .arg(lc.linePts.load()).arg(pts).arg(lc.ptsDelta).arg(threshold);
-        resetMixer(int(slot));
-        lc.ptsDelta = 0;
+// The previous frame jumped too far ahead of the line: the line is reset.
+void StreamMultipleAudioSyncHandler::checkImplausiblePts(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold)
+{
+    if (lc.ptsDelta <= threshold)
+        return;
+    qWarning().noquote() << QString("Invalid audio PTS, reset Mixer | linePts=%1 | pts=%2 | Δ=%3 | threshold=%4")
+                                .arg(lc.linePts.load()).arg(pts).arg(lc.ptsDelta).arg(threshold);
+    resetMixer(int(slot));
+    lc.ptsDelta = 0;
+}
+
+// USB lines: feeds the compensator the distance of the frame from the line's
+// exact position, or counts the skipped feed.
+void StreamMultipleAudioSyncHandler::feedDrift(LineContext& lc, const Ringbuf& ring, uint32_t slot, int64_t pts)
+{
+    const int64_t lp = lc.linePts.load();
+    if (pts > 0 && lp > 0 && lc.compensator) {
+        // The line's exact position: its next block's start plus the samples
+        // already stored but not yet cut into a block. Whole blocks alone would
+        // feed the compensator a phantom error of up to 20 ms whenever frames
+        // are not block-sized.
+        const double pendingMs = double(ring.getUnfragmentedSize()) / double(blockBytes_) * kBlockMs;
+        const double position = double(lc.linePtsUs) / 1000.0 + pendingMs;
+        lc.compensator->feedError(double(pts) - position, pts);
+        return;
     }
-
-    // 8. Drift feed (USB lines only).
-    if (lc.type == AUDIO_LINE_USB) {
-        const int64_t lp = lc.linePts.load();
-        if (pts > 0 && lp > 0 && lc.compensator) {
-            // The line's exact position: its next block's start plus the samples
-            // already stored but not yet cut into a block. Whole blocks alone would
-            // feed the compensator a phantom error of up to 20 ms whenever frames
-            // are not block-sized.
-            const double pendingMs = double(ring.getUnfragmentedSize()) / double(blockBytes_) * kBlockMs;
-            const double position = double(lc.linePtsUs) / 1000.0 + pendingMs;
-            lc.compensator->feedError(double(pts) - position, pts);
-        } else {
-            ++lc.skippedFeeds;
-            const int64_t now = steadyNow();
-            if (lc.lastSkipLog < 0 || now - lc.lastSkipLog >= 5000) {
-                qInfo().noquote() << QString("[SRC_HB][mixer:line%1] feed skipped: skips=%2 pts=%3 linePts=%4 compensator=%5")
-                                         .arg(slot).arg(lc.skippedFeeds).arg(pts).arg(lp)
-                                         .arg(lc.compensator ? "ok" : "NULL");
-                lc.lastSkipLog = now;
-            }
-        }
+    ++lc.skippedFeeds;
+    const int64_t now = steadyNow();
+    if (lc.lastSkipLog < 0 || now - lc.lastSkipLog >= 5000) {
+        qInfo().noquote() << QString("[SRC_HB][mixer:line%1] feed skipped: skips=%2 pts=%3 linePts=%4 compensator=%5")
+                                 .arg(slot).arg(lc.skippedFeeds).arg(pts).arg(lp)
+                                 .arg(lc.compensator ? "ok" : "NULL");
+        lc.lastSkipLog = now;
     }
+}
 
-    // 9. Conversion.
+// Converts the frame into the line's conversion buffer; `bytes` is the size of
+// the converted samples. False (converter and buffer freed) when it fails.
+bool StreamMultipleAudioSyncHandler::convertFrame(LineContext& lc, const AVFrame* frame, int& bytes)
+{
     const int out = swr_get_out_samples(lc.swr, frame->nb_samples);
-    if (out <= 0 && !lc.conv) {
-        // Nothing to convert into: treat as a failed conversion below.
-    }
     if (out > 0 && (!lc.conv || lc.conv->nb_samples != out)) {
         if (lc.conv) {
             av_freep(&lc.conv->data[0]);
@@ -193,6 +240,7 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
             }
         }
     }
+    // With nothing to convert into, `converted` stays -1: a failed conversion.
     int converted = -1;
     if (out > 0 && lc.conv)
         converted = swr_convert(lc.swr, lc.conv->data, out, const_cast<const uint8_t**>(frame->extended_data),
@@ -208,11 +256,16 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
             av_freep(&lc.conv->data[0]);
             av_frame_free(&lc.conv);
         }
-        return -1;
+        return false;
     }
-    const int bytes = converted > 0 ? av_samples_get_buffer_size(nullptr, 2, converted, AV_SAMPLE_FMT_FLT, 1) : 0;
+    bytes = converted > 0 ? av_samples_get_buffer_size(nullptr, 2, converted, AV_SAMPLE_FMT_FLT, 1) : 0;
+    return true;
+}
 
-    // 10. Line timing.
+// Line timing against the mixer: an anchored line records its jump and is
+// snapped forward when it lags; an unanchored one is anchored at this frame.
+void StreamMultipleAudioSyncHandler::anchorLine(LineContext& lc, uint32_t slot, int64_t pts, int64_t wall)
+{
     const int64_t mixerPts = mixerPts_.load();
     if (lc.linePts.load() != 0) {
         lc.ptsDelta = pts - lc.linePts.load();
@@ -223,29 +276,33 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
             if (lc.compensator)
                 lc.compensator->reset();
         }
-    } else {
-        lc.ptsDelta = 0;
-        int64_t candidate = pts;
-        if (lc.reanchorXrun) {
-            lc.reanchorXrun = false;
-            qInfo().noquote() << QString("[REANCHOR-XRUN] lineId=%1 | devicePts=%2 | mixerPts=%3 | delta=%4ms | gapSinceLastValid=%5ms")
-                                     .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts)
-                                     .arg(lc.lastPts > 0 ? pts - lc.lastPts : -1);
-        }
-        if (mixerPts > 0 && candidate < mixerPts - kBlockMs) {
-            qInfo().noquote() << QString("[FIX_DELAY_ALIGN] lineId=%1 | avframe.pts=%2 | mixerPts=%3 | delta=%4ms | snap to mixerPts")
-                                     .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts);
-            candidate = mixerPts;
-        }
-        setLinePts(lc, candidate);
-        qInfo().noquote() << QString("[FIRST_FRAME] lineId=%1 | linePts=%2 | mixerPts=%3 | gap=%4ms | mixerStarted=%5")
-                                 .arg(slot).arg(candidate).arg(mixerPts).arg(candidate - mixerPts)
-                                 .arg(mixerStarted_.load() ? 1 : 0);
-        qInfo().noquote() << QString("[REANCHOR] lineId=%1 | newLinePts=%2 | oldMixerPts=%3 | wall=%4 | lagWall=%5ms")
-                                 .arg(slot).arg(candidate).arg(mixerPts).arg(wall).arg(wall - candidate);
+        return;
     }
+    lc.ptsDelta = 0;
+    int64_t candidate = pts;
+    if (lc.reanchorXrun) {
+        lc.reanchorXrun = false;
+        qInfo().noquote() << QString("[REANCHOR-XRUN] lineId=%1 | devicePts=%2 | mixerPts=%3 | delta=%4ms | gapSinceLastValid=%5ms")
+                                 .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts)
+                                 .arg(lc.lastPts > 0 ? pts - lc.lastPts : -1);
+    }
+    if (mixerPts > 0 && candidate < mixerPts - kBlockMs) {
+        qInfo().noquote() << QString("[FIX_DELAY_ALIGN] lineId=%1 | avframe.pts=%2 | mixerPts=%3 | delta=%4ms | snap to mixerPts")
+                                 .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts);
+        candidate = mixerPts;
+    }
+    setLinePts(lc, candidate);
+    qInfo().noquote() << QString("[FIRST_FRAME] lineId=%1 | linePts=%2 | mixerPts=%3 | gap=%4ms | mixerStarted=%5")
+                             .arg(slot).arg(candidate).arg(mixerPts).arg(candidate - mixerPts)
+                             .arg(mixerStarted_.load() ? 1 : 0);
+    qInfo().noquote() << QString("[REANCHOR] lineId=%1 | newLinePts=%2 | oldMixerPts=%3 | wall=%4 | lagWall=%5ms")
+                             .arg(slot).arg(candidate).arg(mixerPts).arg(wall).arg(wall - candidate);
+}
 
-    // 11. Discontinuity.
+// A pts going backwards is counted; one going back beyond the threshold rewinds
+// the line.
+void StreamMultipleAudioSyncHandler::checkDiscontinuity(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold)
+{
     if (lc.lastPts > 0 && pts < lc.lastPts) {
         ++lc.discontinuities;
         qWarning() << "PTS discontinuity detected! lineId:" << slot << "current:" << pts << "last:" << lc.lastPts
@@ -259,25 +316,32 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
         }
     }
     lc.lastPts = pts;
+}
 
-    // 12. Gap filling (network lines).
-    if (isNet && lc.started.load() && lc.linePts.load() > 0) {
-        const int64_t gap = pts - lc.linePts.load();
-        if (gap >= 61) {
-            const int64_t n = std::min<int64_t>((gap - 10) / kBlockMs, 30);
-            int inserted = 0;
-            for (int64_t i = 0; i < n; ++i) {
-                if (ring.putIn(silence_.data(), blockBytes_) < 0)
-                    break;
-                ++inserted;
-            }
-            if (inserted > 0)
-                qInfo().noquote() << QString("[CL_SILENT_INSERT] lineId=%1 | type=%2 | delta=%3ms | threshold=%4ms | inserted=%5")
-                                         .arg(slot).arg("NET").arg(gap).arg(60).arg(inserted);
-        }
+// Started network lines: a gap of more than 60 ms ahead of the line is filled
+// with silent blocks (at most 30).
+void StreamMultipleAudioSyncHandler::fillNetworkGap(LineContext& lc, Ringbuf& ring, uint32_t slot, int64_t pts)
+{
+    const int64_t gap = pts - lc.linePts.load();
+    if (gap < 61)
+        return;
+    const int64_t n = std::min<int64_t>((gap - 10) / kBlockMs, 30);
+    int inserted = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        if (ring.putIn(silence_.data(), blockBytes_) < 0)
+            break;
+        ++inserted;
     }
+    if (inserted > 0)
+        qInfo().noquote() << QString("[CL_SILENT_INSERT] lineId=%1 | type=%2 | delta=%3ms | threshold=%4ms | inserted=%5")
+                                 .arg(slot).arg("NET").arg(gap).arg(60).arg(inserted);
+}
 
-    // 13. Room and store.
+// Makes room by evicting the oldest chunks, then stores the converted samples;
+// what still does not fit is lost and counted.
+void StreamMultipleAudioSyncHandler::storeConverted(LineContext& lc, Ringbuf& ring, uint64_t lineId, uint32_t slot,
+                                                    int bytes)
+{
     int evicted = 0;
     while (bytes > 0 && uint64_t(ring.usedSize()) + uint64_t(bytes) > ring.totalSize()) {
         // Evicting makes room only when the chunk's bytes start the ring; while a
@@ -310,9 +374,13 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
                                         .arg(ring.totalSize()).arg(lc.overflowCount);
         }
     }
+}
 
-    // 14. Cutting.
-    const int channels = frame->ch_layout.nb_channels;
+// Cuts every whole block the ring holds into a chunk stamped with the line's
+// position, advances the line and asks for a mix when the line is deep enough.
+void StreamMultipleAudioSyncHandler::cutBlocks(LineContext& lc, Ringbuf& ring, uint64_t lineId, uint32_t slot,
+                                               int channels, bool isNet)
+{
     const unsigned frameSize = ring.getFrameSize();
     while (frameSize > 0 && ring.getUnfragmentedSize() >= frameSize) {
         auto* ptr = static_cast<uint8_t*>(ring.getNextFragmentedPtr());
@@ -326,72 +394,81 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
         c->size = frameSize;
         c->channels = channels;
         c->pts = lc.linePts.load();
-        // Advance by the exact block length in µs; the compensator's correction
-        // (samples per second) scales it. Whole ms would turn any negative
-        // correction into a 19 ms step.
-        int64_t advanceUs = int64_t(kBlockMs) * 1000;
-        if (lc.compensator && lc.compensator->isActive() && sampleRate_ > 0)
-            advanceUs = int64_t(double(kBlockMs) * 1000.0 *
-                                (1.0 + double(lc.compensator->currentCorrection()) / double(sampleRate_)));
-        lc.linePtsUs += advanceUs;
-        lc.linePts.store(lc.linePtsUs / 1000);
+        advanceLine(lc);
         lc.dataQueue.push(c);
-        if (mixerStarted_.load()) {
-            if (lc.type == AUDIO_LINE_BUS) {
-                pushRequest();
-            } else if (busLineCount_.load() == 0) {
-                const int depth = isNet ? netSafety_.load() : usbSafety_.load();
-                int margin = 1;
-                {
-                    std::lock_guard<std::mutex> lk(queryMutex_);
-                    if (bufferingQuery_ && !bufferingQuery_())
-                        margin = 3;
-                }
-                if (int(lc.dataQueue.size()) > depth + margin)
-                    pushRequest();
-            }
-        }
+        if (mixerStarted_.load())
+            requestForLine(lc, isNet);
     }
+}
 
-    // 15. Ready.
-    const int ready = (lc.type == AUDIO_LINE_USB ? usbSafety_.load() : netSafety_.load()) + 1;
-    if (!lc.started.load() && int(lc.dataQueue.size()) >= ready)
-        lc.started.store(true);
+// Advances by the exact block length in µs; the compensator's correction
+// (samples per second) scales it. Whole ms would turn any negative correction
+// into a 19 ms step.
+void StreamMultipleAudioSyncHandler::advanceLine(LineContext& lc)
+{
+    int64_t advanceUs = int64_t(kBlockMs) * 1000;
+    if (lc.compensator && lc.compensator->isActive() && sampleRate_ > 0)
+        advanceUs = int64_t(double(kBlockMs) * 1000.0 *
+                            (1.0 + double(lc.compensator->currentCorrection()) / double(sampleRate_)));
+    lc.linePtsUs += advanceUs;
+    lc.linePts.store(lc.linePtsUs / 1000);
+}
 
-    // 16. Start-up trim.
-    if (!mixerStarted_.load() && int(lc.dataQueue.size()) > 2 * ready) {
-        int trimmed = 0;
-        while (int(lc.dataQueue.size()) > ready) {
-            AudioChunk* c = nullptr;
-            if (!lc.dataQueue.tryPop(c))
-                break;
-            releaseChunk(slot, c, true);
-            ++trimmed;
-        }
-        trimTotal_ += trimmed;
-        const int64_t now = steadyNow();
-        if (trimTimer_ < 0 || now - trimTimer_ >= 5000) {
-            trimTimer_ = now;
-            qWarning().noquote() << QString("[STARTUP_TRIM] lineId=%1 | trimmed=%2 | total=%3 | dataQueue=%4 | readyFrameNum=%5 | ringUsed=%6/%7")
-                                        .arg(slot).arg(trimmed).arg(trimTotal_).arg(lc.dataQueue.size())
-                                        .arg(ready).arg(ring.usedSize()).arg(ring.totalSize());
-        }
-    }
-
-    // 17. Mix stream start.
-    if (lc.started.load() && !mixerStarted_.load()) {
-        mixerPts_.store(lc.linePts.load());
-        tbNum_.store(lc.inTimeBase.num);
-        tbDen_.store(lc.inTimeBase.den);
-        refLine_.store(int(slot));
-        if (xrunRestart_.exchange(false))
-            xrunMark_.store(true);
-        mixerStarted_.store(true);
+// A bus line asks for a mix per block; other lines only while no bus line
+// exists and their queue is deeper than their safety depth plus a margin.
+void StreamMultipleAudioSyncHandler::requestForLine(const LineContext& lc, bool isNet)
+{
+    if (lc.type == AUDIO_LINE_BUS) {
         pushRequest();
-        qInfo() << "[PULL_MODE] Mixer stream init | refLine:" << slot << "| mixerPts:" << mixerPts_.load()
-                << "| readyFrameNum:" << ready << "| preFill:" << 1 << "| linePts:" << lc.linePts.load();
-        qInfo().noquote() << QString("[REANCHOR_APPLY] refLine=%1 | mixerPts=%2 | wall=%3 | lagWall=%4ms")
-                                 .arg(slot).arg(mixerPts_.load()).arg(wall).arg(wall - mixerPts_.load());
+    } else if (busLineCount_.load() == 0) {
+        const int depth = isNet ? netSafety_.load() : usbSafety_.load();
+        int margin = 1;
+        {
+            vn::LockGuard<vn::Mutex> lk(queryMutex_);
+            if (bufferingQuery_ && !bufferingQuery_())
+                margin = 3;
+        }
+        if (int(lc.dataQueue.size()) > depth + margin)
+            pushRequest();
     }
-    return 0;
+}
+
+// Before the mix stream starts, a line more than twice its ready depth deep is
+// trimmed to it.
+void StreamMultipleAudioSyncHandler::trimAtStartup(LineContext& lc, const Ringbuf& ring, uint32_t slot, int ready)
+{
+    int trimmed = 0;
+    while (int(lc.dataQueue.size()) > ready) {
+        AudioChunk* c = nullptr;
+        if (!lc.dataQueue.tryPop(c))
+            break;
+        releaseChunk(slot, c, true);
+        ++trimmed;
+    }
+    trimTotal_ += trimmed;
+    const int64_t now = steadyNow();
+    if (trimTimer_ < 0 || now - trimTimer_ >= 5000) {
+        trimTimer_ = now;
+        qWarning().noquote() << QString("[STARTUP_TRIM] lineId=%1 | trimmed=%2 | total=%3 | dataQueue=%4 | readyFrameNum=%5 | ringUsed=%6/%7")
+                                    .arg(slot).arg(trimmed).arg(trimTotal_).arg(lc.dataQueue.size())
+                                    .arg(ready).arg(ring.usedSize()).arg(ring.totalSize());
+    }
+}
+
+// The first started line starts the mix stream at its position and becomes the
+// reference line.
+void StreamMultipleAudioSyncHandler::startMixStream(const LineContext& lc, uint32_t slot, int ready, int64_t wall)
+{
+    mixerPts_.store(lc.linePts.load());
+    tbNum_.store(lc.inTimeBase.num);
+    tbDen_.store(lc.inTimeBase.den);
+    refLine_.store(int(slot));
+    if (xrunRestart_.exchange(false))
+        xrunMark_.store(true);
+    mixerStarted_.store(true);
+    pushRequest();
+    qInfo() << "[PULL_MODE] Mixer stream init | refLine:" << slot << "| mixerPts:" << mixerPts_.load()
+            << "| readyFrameNum:" << ready << "| preFill:" << 1 << "| linePts:" << lc.linePts.load();
+    qInfo().noquote() << QString("[REANCHOR_APPLY] refLine=%1 | mixerPts=%2 | wall=%3 | lagWall=%4ms")
+                             .arg(slot).arg(mixerPts_.load()).arg(wall).arg(wall - mixerPts_.load());
 }

@@ -127,7 +127,7 @@ void StreamMultipleAudioSyncHandler::mixInProc()
     if (busLineCount_.load() == 0) {
         bool outputNeeds = true;
         {
-            std::lock_guard<std::mutex> lk(queryMutex_);
+            vn::LockGuard<vn::Mutex> lk(queryMutex_);
             if (levelQuery_)
                 outputNeeds = levelQuery_() < 3;
         }
@@ -148,10 +148,9 @@ void StreamMultipleAudioSyncHandler::mixInProc()
     const uint64_t generation = resetGeneration_.load();
     // Wait for a free row: a row still queued for the mixer is never refilled.
     {
-        std::unique_lock<std::mutex> lk(rowMutex_);
-        rowFree_.wait(lk, [this] {
-            return rowsInFlight_ < kRows || !running_.load() || resetState_.load() != RstStateIdle;
-        });
+        vn::UniqueLock lk(rowMutex_);
+        while (!(rowsInFlight_ < kRows || !running_.load() || resetState_.load() != RstStateIdle))
+            rowFree_.wait(lk.native());
         if (!running_.load() || resetState_.load() != RstStateIdle)
             return;
     }
@@ -256,7 +255,7 @@ void StreamMultipleAudioSyncHandler::mixInProc()
         }
         rowGeneration_[size_t(nextRow_)] = generation;
         {
-            std::lock_guard<std::mutex> lk(rowMutex_);
+            vn::LockGuard<vn::Mutex> lk(rowMutex_);
             ++rowsInFlight_;
         }
         rowQueue_.push(row.data());
@@ -286,7 +285,7 @@ void StreamMultipleAudioSyncHandler::mixInProc()
 
 void StreamMultipleAudioSyncHandler::finishRow()
 {
-    std::lock_guard<std::mutex> lk(rowMutex_);
+    vn::LockGuard<vn::Mutex> lk(rowMutex_);
     if (rowsInFlight_ > 0)
         --rowsInFlight_;
     rowFree_.notify_all();
@@ -352,7 +351,7 @@ void StreamMultipleAudioSyncHandler::mixDataProc()
     const uint32_t cap = uint32_t(slotCapacity_.load());
     MixerFn ai;
     if (activeMixerType_.load() == MIXER_AI) {
-        std::lock_guard<std::mutex> lk(aiMutex_);
+        vn::LockGuard<vn::Mutex> lk(aiMutex_);
         ai = aiMixer_;
     }
     if (ai) {
@@ -396,7 +395,7 @@ void StreamMultipleAudioSyncHandler::mixOutTask()
         }
         f->opaque = reinterpret_cast<void*>(intptr_t(xrunMark_.exchange(false) ? 1 : 0));
         {
-            std::lock_guard<std::mutex> lk(callbackMutex_);
+            vn::LockGuard<vn::Mutex> lk(callbackMutex_);
             if (callback_)
                 callback_(f);
         }
