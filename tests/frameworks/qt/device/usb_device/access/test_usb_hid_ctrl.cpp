@@ -438,3 +438,40 @@ TEST_F(HidCtrl, LastOwnerOnTheReadThreadDoesNotFreeTheChannelThere)
     EXPECT_FALSE(log_.contains("join failed"));
     EXPECT_EQ(device_->closeCount(), 1);
 }
+
+TEST_F(HidCtrl, WorksThroughTheLinkInterface)
+{
+    auto ctrl = make(fastTiming());
+    std::weak_ptr<VnDeviceLink> weak = ctrl;
+    auto link = weak.lock();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->state(), VnDeviceLink::State::Open);
+    EXPECT_EQ(link->health(), VnDeviceLink::Health::Unconfirmed);
+    ctrl->setHidReady(true);
+    EXPECT_EQ(link->health(), VnDeviceLink::Health::Ready);
+
+    const Bytes cmd{0x09, 0x02, 0x00, 0x01, 0x05};
+    ASSERT_EQ(link->send(cmd.data(), static_cast<quint32>(cmd.size())), 0);
+    ASSERT_TRUE(device_->waitForWrites(1, 5000));
+    EXPECT_EQ(written(5)[0], cmd);
+
+    // The new callback takes over from the one the channel was made with.
+    std::mutex m;
+    std::vector<Bytes> got;
+    link->setReceiveCallback([&](const std::uint8_t* data, size_t len) {
+        std::lock_guard<std::mutex> lock(m);
+        got.emplace_back(data, data + len);
+    });
+    device_->sendReport({0x09, 0x02, 0x00, 0x01, 0x07});
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return !got.empty();
+    }, 5000));
+    EXPECT_EQ(got[0], (Bytes{0x09, 0x02, 0x00, 0x01, 0x07}));
+    EXPECT_TRUE(received().empty());
+
+    device_->setReadFailure(true, L"gone");
+    ASSERT_TRUE(vn::test::waitUntil([&] { return link->state() == VnDeviceLink::State::Closed; }, 5000));
+    EXPECT_EQ(link->health(), VnDeviceLink::Health::Failed);
+    EXPECT_EQ(link->send(cmd.data(), static_cast<quint32>(cmd.size())), -1);
+}
