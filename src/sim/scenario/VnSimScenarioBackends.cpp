@@ -126,19 +126,23 @@ bool ScenarioBackends::loadScenario(const std::string& value, std::string* name,
 {
     Scenario s;
     const bool ok = vn::sim::loadScenario(value, &s, error);
-    if (ok) {
+    if (ok)
         *name = s.name;
-        for (const ScenarioDevice& d : s.devices)
-            qInfo().noquote() << "[sim] device" << QString::fromStdString(describe(d));
-    }
     LockGuard<Mutex> lock(mutex_);
     scenario_ = ok ? std::move(s) : Scenario{};
+    announced_ = false;
     return ok;
 }
 
 std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
 {
     LockGuard<Mutex> lock(mutex_);
+    // The devices are listed once, after the choice point has named the scenario.
+    if (!announced_) {
+        announced_ = true;
+        for (const ScenarioDevice& d : scenario_.devices)
+            qInfo().noquote() << "[sim] device" << QString::fromStdString(describe(d));
+    }
     if (area == typeid(vn::os::usb::UsbBackend))
         return makeUsb(scenario_);
     if (area == typeid(vn::os::audio::AudioBackend))

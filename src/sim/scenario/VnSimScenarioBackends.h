@@ -32,6 +32,7 @@ private:
     mutable vn::Mutex mutex_;
     Scenario scenario_ VN_GUARDED_BY(mutex_);
     std::vector<std::shared_ptr<SimHidCamera>> cameras_ VN_GUARDED_BY(mutex_);
+    bool announced_ VN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace vn::sim
