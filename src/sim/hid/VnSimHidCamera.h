@@ -17,10 +17,14 @@
 
 namespace vn::sim {
 
-// One decoded request: the head bytes (4 for V2 and legacy, 3 for V1) and the payload.
+// One decoded request: the head bytes (4 for V2 and legacy, 3 for V1), the payload,
+// and the family and command the camera's tables name for the head (empty when the
+// camera does not know it).
 struct SimHidRequest {
     Bytes head;
     Bytes payload;
+    std::string family;
+    std::string function;
 };
 
 // State of a camera; models differ in their defaults.
@@ -162,9 +166,10 @@ private:
         Bytes payload;
         bool active = false;
     };
-    std::vector<Bytes> dispatchV2(const Bytes& head, const Bytes& payload);
-    std::vector<Bytes> dispatchV1(const Bytes& head, const Bytes& payload);
-    Bytes dispatchLegacy(const Bytes& report);
+    // Answer a decoded request through the family tables (VnSimHidFamilies.h).
+    std::vector<Bytes> dispatchV2(SimHidRequest& request);
+    std::vector<Bytes> dispatchV1(SimHidRequest& request);
+    Bytes dispatchLegacy(SimHidRequest& request);
 
     void sendOwn(const std::vector<Bytes>& reports);
 
