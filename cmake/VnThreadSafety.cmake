@@ -6,6 +6,7 @@
 set(VN_THREADED_LIBS
   vn_usb_access
   vn_audio_engine
+  vn_os_backends
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
