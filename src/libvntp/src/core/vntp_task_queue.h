@@ -24,7 +24,8 @@ typedef struct vntp_tq_s vntp_tq_s;
 #define VNTP_TQ_DEFAULT_MAX_PENDING 4096u
 
 /* Posting results: 0 queued; otherwise cancel(user) has already been called and
- * the result says why: -1 no queue, -3 out of memory, -9 queue full, -12 stopping. */
+ * the result says why (vntp_status_e): VNTP_ERR_INVALID no queue, VNTP_ERR_NOMEM out of
+ * memory, VNTP_ERR_AGAIN queue full, VNTP_ERR_CLOSED stopping. */
 
 vntp_tq_s *vntp_tq_create(const char *name);
 /* max_pending bounds the immediate list and, separately, the timer heap (0: default).
@@ -41,8 +42,8 @@ int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
 int vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us);
 
 /* Runs fn(user) on the worker and waits for it. Inline on the worker itself or
- * with a NULL queue. 0 when fn ran; -3/-12 (not run) when the wait cannot be set
- * up or the queue is stopping. Thread: host threads, never two queues invoking each other. */
+ * with a NULL queue. VNTP_OK when fn ran; VNTP_ERR_NOMEM / VNTP_ERR_CLOSED (not run) when the
+ * wait cannot be set up or the queue is stopping. Thread: host threads, never two queues invoking each other. */
 int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user);
 
 int vntp_tq_is_current(const vntp_tq_s *q);

@@ -1,5 +1,7 @@
 /* RTCP packets (RFC 3550, 4585, 5104, 3611, REMB, transport-wide feedback), NTP time and
- * report interval. Stateless functions over caller buffers, except two small records. */
+ * report interval. Stateless functions over caller buffers, except two small records.
+ * One packet type per file in rtcp/. Results: a byte count, an item count or VNTP_OK;
+ * VNTP_ERR_INVALID for a NULL argument, a buffer too short or a malformed packet. */
 #ifndef VNTP_RTP_RTCP_H
 #define VNTP_RTP_RTCP_H
 

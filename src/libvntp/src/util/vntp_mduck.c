@@ -1,4 +1,5 @@
 #include "util/vntp_mduck.h"
+#include "vntp/vntp.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -103,8 +104,8 @@ static int32_t q15(double g) { return (int32_t)(g * 32768.0 + 0.5); }
 
 int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains)
 {
-    if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES) return -1;
-    if (d->magic_head != MAGIC_HEAD || d->magic_tail != MAGIC_TAIL) return -1;
+    if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES) return VNTP_ERR_INVALID;
+    if (d->magic_head != MAGIC_HEAD || d->magic_tail != MAGIC_TAIL) return VNTP_ERR_INVALID;
     if (lanes != d->lanes) {
         clear_analysis(d);
         d->lanes = lanes;
@@ -112,7 +113,7 @@ int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, 
     for (uint32_t j = 0; j < lanes; j++) {
         if (!d->history[j]) {
             d->history[j] = calloc(VNTP_MDUCK_HIST, sizeof(int16_t));
-            if (!d->history[j]) return -1;
+            if (!d->history[j]) return VNTP_ERR_INVALID;
         }
     }
     for (uint32_t j = 0; j < lanes; j++) {
