@@ -69,7 +69,7 @@ void vntp_config_default_sized(vntp_config_s *cfg, size_t len)
     memcpy(cfg, &d, len < sizeof d ? len : sizeof d);
 }
 
-int vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span)
+vntp_status_e vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span)
 {
     if (!dst || !src) return VNTP_ERR_INVALID;
     size_t n = vntp_cfg_span(span, VNTP_CONFIG_SIZE, VNTP_CONFIG_SIZE);

@@ -189,14 +189,14 @@ void vntp_tq_destroy(vntp_tq_s *q)
 }
 
 /* Called with the lock held; returns 0 or the refusal after cancelling. */
-static int refuse_locked(vntp_tq_s *q, int why, vntp_task_fn cancel, void *user)
+static vntp_status_e refuse_locked(vntp_tq_s *q, vntp_status_e why, vntp_task_fn cancel, void *user)
 {
     q->refused++;
     if (cancel) cancel(user);
     return why;
 }
 
-int vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
+vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
 {
     if (!q) {
         if (task.cancel) task.cancel(task.user);
@@ -204,7 +204,7 @@ int vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
     }
     vntp_mutex_lock(q->lock);
     q->posted++;
-    int rc = VNTP_OK;
+    vntp_status_e rc = VNTP_OK;
     if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
     else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
     else {
@@ -222,13 +222,13 @@ int vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
     return rc;
 }
 
-int vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
+vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
 {
     vntp_task_s t = { run, cancel, user };
     return vntp_tq_post(q, t);
 }
 
-int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
+vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
 {
     if (!q) {
         if (task.cancel) task.cancel(task.user);
@@ -237,7 +237,7 @@ int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
     vntp_mutex_lock(q->lock);
     int64_t now = vntp_plat_now_us();
     uint64_t seq = q->posted++;
-    int rc = VNTP_OK;
+    vntp_status_e rc = VNTP_OK;
     if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
     else if (q->heap_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
     else {
@@ -270,7 +270,7 @@ int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
     return rc;
 }
 
-int vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us)
+vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us)
 {
     vntp_task_s t = { run, cancel, user };
     return vntp_tq_post_delayed(q, delay_us, t);
@@ -306,7 +306,7 @@ static void tq_invoke_run(void *p)
 /* Only reached when the queue is destroyed with the invoke still queued. */
 static void tq_invoke_cancel(void *p) { invoke_finish(p, 0); }
 
-int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
+vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
 {
     if (!fn) return VNTP_ERR_INVALID;
     if (!q || vntp_tq_is_current(q)) {
@@ -314,7 +314,7 @@ int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
         return VNTP_OK;
     }
     invoke_rec_s r = { fn, user, vntp_mutex_create(), vntp_cond_create(), 0, 0 };
-    int rc = VNTP_OK;
+    vntp_status_e rc = VNTP_OK;
     if (!r.m || !r.c) {
         rc = VNTP_ERR_NOMEM;
         goto out;
@@ -418,7 +418,7 @@ static void safe_destroy(void *p)
     free(g);
 }
 
-static int post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+static vntp_status_e post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
                      int delayed, uint64_t delay_us)
 {
     safe_guard_s *g = malloc(sizeof *g);
@@ -435,12 +435,12 @@ static int post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_tas
     return delayed ? vntp_tq_post_delayed(q, delay_us, t) : vntp_tq_post(q, t);
 }
 
-int vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user)
+vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user)
 {
     return post_safe(q, flag, run, cancel, user, 0, 0);
 }
 
-int vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
                               uint64_t delay_us)
 {
     return post_safe(q, flag, run, cancel, user, 1, delay_us);

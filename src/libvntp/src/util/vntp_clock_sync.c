@@ -5,7 +5,7 @@
 
 static int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
-int vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt)
+vntp_status_e vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt)
 {
     if (!s) return VNTP_ERR_INVALID;
     int64_t d = s->t2 - s->t1;
@@ -16,7 +16,7 @@ int vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt)
     return VNTP_OK;
 }
 
-int vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offset, int64_t *rtt)
+vntp_status_e vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offset, int64_t *rtt)
 {
     if (!samples || n == 0 || !offset || !rtt) return VNTP_ERR_INVALID;
     int found = 0;

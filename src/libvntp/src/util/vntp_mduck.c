@@ -102,7 +102,7 @@ static double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 static int32_t q15(double g) { return (int32_t)(g * 32768.0 + 0.5); }
 
-int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains)
+vntp_status_e vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains)
 {
     if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES) return VNTP_ERR_INVALID;
     if (d->magic_head != MAGIC_HEAD || d->magic_tail != MAGIC_TAIL) return VNTP_ERR_INVALID;
@@ -158,7 +158,7 @@ int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, 
             d->analysis_count = 0;
             if (!d->history[dom] || d->level_avg[dom] < 20.0) {
                 for (uint32_t j = 0; j < lanes; j++) gains[j] = q15(d->gain[j]);
-                return 0;
+                return VNTP_OK;
             }
             snap_last(d, d->history[dom], d->dom_snap, VNTP_MDUCK_SNAP);
             for (uint32_t j = 0; j < lanes; j++) {
@@ -196,7 +196,7 @@ int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, 
         double db = 20.0 * log10(d->gain[j] + 1e-9);
         if (db < d->min_gain_db) d->min_gain_db = db;
     }
-    return 0;
+    return VNTP_OK;
 }
 
 void vntp_mduck_get_stats(const vntp_mduck_s *d, vntp_mduck_stats_s *out)

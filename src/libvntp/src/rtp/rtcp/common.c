@@ -7,7 +7,7 @@ int vntp_rtcp_is_rtcp(const uint8_t *data, size_t len)
     return ((data[1] >> 5) & 3) == 2;
 }
 
-int vntp_rtcp_peek(const uint8_t *data, size_t len, uint8_t *pt, uint8_t *count)
+vntp_status_e vntp_rtcp_peek(const uint8_t *data, size_t len, uint8_t *pt, uint8_t *count)
 {
     if (!data || len < 4 || (data[0] >> 6) != 2) return VNTP_ERR_INVALID;
     if (pt) *pt = data[1];
@@ -15,7 +15,7 @@ int vntp_rtcp_peek(const uint8_t *data, size_t len, uint8_t *pt, uint8_t *count)
     return VNTP_OK;
 }
 
-int vntp_rtcp_common_header_parse(const uint8_t *data, size_t len, vntp_rtcp_common_s *out)
+vntp_status_e vntp_rtcp_common_header_parse(const uint8_t *data, size_t len, vntp_rtcp_common_s *out)
 {
     if (!data || !out || len < 4 || (data[0] >> 6) != 2) return VNTP_ERR_INVALID;
     size_t words = vntp_get_be16(data + 2);
@@ -52,7 +52,7 @@ int vntp_rtcp_walk_compound(const uint8_t *data, size_t len, vntp_rtcp_packet_fn
     return n;
 }
 
-int vntp_rtcp_check_cumulative_lost(int32_t value, int32_t *out)
+vntp_status_e vntp_rtcp_check_cumulative_lost(int32_t value, int32_t *out)
 {
     if (value < -8388608 || value > 8388607) return VNTP_ERR_INVALID;
     if (out) *out = value;

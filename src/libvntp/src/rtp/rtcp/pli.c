@@ -10,7 +10,7 @@ int vntp_rtcp_write_pli(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t
     return 12;
 }
 
-int vntp_rtcp_parse_pli(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *media_ssrc)
+vntp_status_e vntp_rtcp_parse_pli(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *media_ssrc)
 {
     if (!vntp_rtcp_check_type(pkt, len, 12, VNTP_RTCP_PSFB, 1)) return VNTP_ERR_INVALID;
     if (sender_ssrc) *sender_ssrc = vntp_get_be32(pkt + 4);

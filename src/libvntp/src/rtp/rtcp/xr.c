@@ -13,7 +13,7 @@ int vntp_rtcp_write_xr_rrtr(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint
     return 20;
 }
 
-int vntp_rtcp_parse_rrtr(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *ntp)
+vntp_status_e vntp_rtcp_parse_rrtr(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *ntp)
 {
     if (!vntp_rtcp_check_type(pkt, len, 8, VNTP_RTCP_XR, -1)) return VNTP_ERR_INVALID;
     if (sender_ssrc) *sender_ssrc = vntp_get_be32(pkt + 4);
