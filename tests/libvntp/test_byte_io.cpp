@@ -81,6 +81,14 @@ TEST(VntpByteIo, ReaderStopsAtTheEndAndStaysFailed)
     EXPECT_EQ(vntp_byte_reader_left(&r), 1u);
     EXPECT_EQ(vntp_byte_read_u16(&r), 0u);
     EXPECT_FALSE(r.ok);
+    r = vntp_byte_reader(kRun, 8);
+    vntp_byte_skip(&r, 6);
+    EXPECT_EQ(vntp_byte_read_u16(&r), 0x87F8u);
+    EXPECT_TRUE(r.ok);
+    r = vntp_byte_reader(kRun, 8);
+    vntp_byte_skip(&r, 9);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(vntp_byte_reader_left(&r), 0u);
     vntp_byte_reader_s none = vntp_byte_reader(nullptr, 100);
     EXPECT_EQ(vntp_byte_read_u8(&none), 0u);
     EXPECT_FALSE(none.ok);

@@ -101,6 +101,8 @@ static inline const uint8_t *vntp_byte_take(vntp_byte_reader_s *r, size_t n)
     return p;
 }
 
+static inline void vntp_byte_skip(vntp_byte_reader_s *r, size_t n) { (void)vntp_byte_take(r, n); }
+
 static inline uint8_t vntp_byte_read_u8(vntp_byte_reader_s *r)
 {
     const uint8_t *p = vntp_byte_take(r, 1);

@@ -171,7 +171,7 @@ int vntp_rtcp_parse_twcc(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, 
     uint8_t sym[TWCC_MAX_STATUS];
     /* chunks from byte 20, then the delta bytes */
     vntp_byte_reader_s r = vntp_byte_reader(pkt, len);
-    r.pos = 20;
+    vntp_byte_skip(&r, 20);
     size_t known = 0;
     while (known < n) {
         uint16_t c = vntp_byte_read_u16(&r);
