@@ -5,7 +5,8 @@
 # and a moved file counts only for the lines changed in it.
 #
 #   scripts/check-format.sh [<base>]      base: the argument, else $FORMAT_BASE, else
-#                                         `git merge-base HEAD origin/main`, else HEAD~1
+#                                         origin/main, else HEAD~1; the check counts from
+#                                         the merge base of HEAD and the base
 #
 # To fix the reported lines: git diff -U0 -M <base> | clang-format-diff -p1 -sort-includes -i
 set -euo pipefail
@@ -36,6 +37,8 @@ if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
   echo "format check: base '$base' is not a commit" >&2
   exit 2
 fi
+# A branch given as the base counts from where HEAD left it.
+base=$(git merge-base HEAD "$base" 2>/dev/null || git rev-parse "$base^{commit}")
 for tool in "$CLANG_FORMAT" "$CLANG_FORMAT_DIFF"; do
   if ! command -v "$tool" >/dev/null; then
     echo "format check: $tool not found (scripts/install-deps.sh installs clang-format)" >&2
