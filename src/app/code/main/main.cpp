@@ -162,6 +162,7 @@ int main(int argc, char** argv)
     auto translator = std::make_unique<QTranslator>();
     QCoreApplication::installTranslator(translator.get());
     engine->rootContext()->setContextProperty(QStringLiteral("translator"), translator.get());
+    LanguageManagerV2::followSettingLanguage();
     LanguageManagerV2::getInstance()->setQTranslator(translator.get());
     LanguageManagerV2::getInstance()->setEngine(engine);
     LanguageManagerV2::getInstance()->setCurrentLanguage(LanguageManagerV2::getConfigLanguage());

@@ -1,6 +1,5 @@
 #include "FileStoreManager.h"
 #include "GlobalSettingManage.h"
-#include "LanguageManagerV2.h"
 #include "VnTestSupport.h"
 
 #include <QDir>
@@ -168,6 +167,32 @@ TEST(GlobalSettingManage, UpdateLanguageWritesLanguageFileAtOnce)
     EXPECT_EQ(lang[0][1].value<LanguageType>(), en_US);
     EXPECT_EQ(pythonJson(configFile("languageSetting.json")), QJsonObject({{"language", 2}}));
     EXPECT_TRUE(log.contains("sigLanguageChanged"));
+}
+
+TEST(GlobalSettingManage, LanguageChangesReachTheInstalledApplierOnTheManagersThread)
+{
+    vn::test::PrivateHome home;
+    GlobalSettingManage m;
+    m.updateLanguage(en_US, false);  // no applier yet: stored and announced only
+    QList<LanguageType> applied;
+    QList<QThread*> threads;
+    GlobalSettingManage::setLanguageApplier([&](LanguageType lang) {
+        applied.append(lang);
+        threads.append(QThread::currentThread());
+    });
+    m.updateLanguage(ja_JP, false);
+    m.updateLanguage(ja_JP, false);
+    GlobalSettingInfo info = m.settingInfo();
+    info.setLanguage(de_DE);
+    m.setSettingInfo(info, false);
+    std::thread([&m] { m.updateLanguage(it_IT, false); }).join();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return applied.size() == 3; }));
+    GlobalSettingManage::setLanguageApplier({});
+    m.updateLanguage(fr_FR, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied, (QList<LanguageType>{ja_JP, de_DE, it_IT})) << "once per change, only while installed";
+    for (QThread* t : threads)
+        EXPECT_EQ(t, m.thread());
 }
 
 TEST(GlobalSettingManage, PendingSaveRunsAtDestruction)

@@ -2,7 +2,6 @@
 
 #include "Debouncer.h"
 #include "FileStoreManager.h"
-#include "LanguageManagerV2.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -11,6 +10,13 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+
+namespace {
+
+QMutex g_applierMutex;
+std::function<void(LanguageType)> g_languageApplier;
+
+}  // namespace
 
 GlobalSettingManage* GlobalSettingManage::Instance()
 {
@@ -284,8 +290,21 @@ bool GlobalSettingManage::loadLanguageSettingConfig()
     return true;
 }
 
+void GlobalSettingManage::setLanguageApplier(std::function<void(LanguageType)> apply)
+{
+    QMutexLocker lock(&g_applierMutex);
+    g_languageApplier = std::move(apply);
+}
+
 void GlobalSettingManage::onLanguageChanged(LanguageType val, LanguageType oldVal)
 {
-    if (val != oldVal)
-        LanguageManagerV2::getInstance()->setCurrentLanguage(val);
+    if (val == oldVal)
+        return;
+    std::function<void(LanguageType)> apply;
+    {
+        QMutexLocker lock(&g_applierMutex);
+        apply = g_languageApplier;
+    }
+    if (apply)
+        apply(val);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <shared_mutex>
 
 class Debouncer;
@@ -41,6 +42,11 @@ public:
     void updateLanguage(const LanguageType& val, bool save);
 
     void setSettingInfo(const GlobalSettingInfo& info, bool save);
+
+    // Switches the UI language when the stored language changes (the language manager
+    // installs it at start-up). Called on the manager's thread; unset, a change is only
+    // stored and announced.
+    static void setLanguageApplier(std::function<void(LanguageType)> apply);
 
     void saveLanguageSettingFile();
     void onSaveGlobalSettingFile();
