@@ -7,6 +7,9 @@ set(VN_THREADED_LIBS
   vn_usb_access
   vn_audio_engine
   vn_os_backends
+  vn_os_uvc
+  vn_usb_uvc
+  vn_sim_uvc
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
