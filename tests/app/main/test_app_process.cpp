@@ -43,11 +43,11 @@ protected:
         logDir_ = home_.stateHome() + "/VANTREL STUDIO/Logs";
     }
 
-    std::unique_ptr<QProcess> start()
+    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels)
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setProcessChannelMode(mode);
         p->start(VN_APP_BINARY, {});
         return p;
     }
@@ -106,13 +106,17 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     ASSERT_TRUE(waitForShown(*first)) << first->readAll().toStdString();
     ASSERT_EQ(volumes().size(), 1);
 
-    // A second copy returns -1 at once and creates nothing.
+    // A second copy returns -1 at once, creates nothing and logs nothing; it says why
+    // on standard error.
     const QStringList before = tree();
-    auto second = start();
+    auto second = start(QProcess::SeparateChannels);
     ASSERT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 255);
-    EXPECT_TRUE(second->readAll().isEmpty());
+    EXPECT_TRUE(second->readAllStandardOutput().isEmpty());
+    EXPECT_EQ(second->readAllStandardError().toStdString(),
+              "VANTREL STUDIO does not start: another instance is running (process " +
+                  std::to_string(first->processId()) + ")\n");
     EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
 
     // After SIGKILL of the first, a new copy starts.

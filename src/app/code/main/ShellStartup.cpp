@@ -62,6 +62,7 @@ Step singleInstance(AppContext& ctx)
                 if (ctx.guard->tryToRun())
                     return true;
                 ctx.guard->reportAlreadyRunning();
+                std::fprintf(stderr, "VANTREL STUDIO does not start: %s\n", qPrintable(ctx.guard->refusal()));
                 ctx.guard.reset();
                 return false;
             },
