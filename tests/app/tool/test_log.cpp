@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -525,4 +526,17 @@ TEST_F(LogTest, StaticDestructorLogsAfterShutdownAndExitCleanly)
                     .match(log)
                     .hasMatch())
         << log.right(300).toStdString();
+}
+
+TEST_F(LogTest, LogXmlThatIsAPipeIsRejectedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(xml_).constData(), 0644), 0);
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, "1.0");
+    LogShutdown();
+    const vnlog::LogSwitches sw = vnlog::currentSwitches();
+    EXPECT_FALSE(sw.debug);
+    EXPECT_TRUE(sw.info);
+    EXPECT_EQ(sw.maxFileSize, 100ll << 20);
+    EXPECT_TRUE(allVolumes().contains("| source=default path=" + xml_ + " |"));
 }

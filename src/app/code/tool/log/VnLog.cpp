@@ -24,7 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vnlog::LogSwitches;
 
@@ -327,6 +330,30 @@ qint64 modificationTimeNs(const QString& path)
     return qint64(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
 }
 
+// A pipe, a device or a folder is refused without waiting on it.
+bool readRegularFile(const QString& path, QByteArray& out, QString& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("not a regular file");
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = f.errorString();
+        return false;
+    }
+    out = f.readAll();
+    return true;
+}
+
 void logReloadConfig(bool force)
 {
     LogState& s = st();
@@ -351,12 +378,8 @@ void logReloadConfig(bool force)
     }
     LogSwitches copy = s.sw;
     QString error;
-    bool ok = false;
-    QFile f(s.xmlPath);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        error = f.errorString();
-    else
-        ok = vnlog::parseLogXml(f.readAll(), copy, error);
+    QByteArray xml;
+    const bool ok = readRegularFile(s.xmlPath, xml, error) && vnlog::parseLogXml(xml, copy, error);
     if (ok) {
         copy.maxTotalSize = std::max(copy.maxTotalSize, copy.maxFileSize);
         s.sw = copy;
