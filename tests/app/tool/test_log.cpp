@@ -496,6 +496,7 @@ TEST_F(LogTest, LogFileLineSaysFileLoggingIsOffAndWhy)
         {QString(), "no log folder"},
     };
     for (const Case& c : cases) {
+        vnlog::testing::setEcho(true);
         const QString out = captureStdout(dir_.path() + "/stdout.txt", [&] {
             LogInit(c.folder, "1.0");
             LogShutdown();
