@@ -1,6 +1,7 @@
 #include "RunGuard.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -136,8 +137,8 @@ bool RunGuardMac::tryToRun()
     bool created = sharedMem.isAttached() || sharedMem.create(8);
     // No live holder: a segment still there is a dead instance's, whose attachment the
     // system drops within moments. Give it that long, then go on without it.
-    for (int waited = 0; !created && holding_ && sharedMem.error() == QSharedMemory::AlreadyExists && waited < 1000;
-         waited += 5) {
+    const QDeadlineTimer deadline(1000);
+    while (!created && holding_ && sharedMem.error() == QSharedMemory::AlreadyExists && !deadline.hasExpired()) {
         memLock.release();
         ::usleep(5000);
         memLock.acquire();
