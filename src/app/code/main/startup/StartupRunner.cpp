@@ -47,6 +47,9 @@ bool Runner::start()
         std::fprintf(stderr, "start-up lists disagree: %s\n", problems.c_str());
         return false;
     }
+    if (!failStep_.empty() &&
+        std::none_of(steps_.begin(), steps_.end(), [&](const Step& s) { return s.name == failStep_; }))
+        std::fprintf(stderr, "VN_FAIL_STEP names no start-up step: %s\n", failStep_.c_str());
     for (size_t i = 0; i < steps_.size(); ++i) {
         const Step& s = steps_[i];
         const bool ok = s.name != failStep_ && (!s.start || s.start());
