@@ -124,12 +124,12 @@ void VnApplication::quitLater()
 VnApplication::InternalFile VnApplication::readInternalFile(const QString& path)
 {
     InternalFile out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (FileStoreManager::readRegularFile(path, bytes) != FileStoreManager::ReadResult::Ok) {
         qWarning() << "Coundn't open json file." << path;
         return out;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
         const QJsonValue v = o.value(QStringLiteral("internal"));
@@ -144,7 +144,6 @@ VnApplication::InternalFile VnApplication::readInternalFile(const QString& path)
     } else {
         qWarning() << "doc is not a json file." << QString::fromUtf8(doc.toJson());
     }
-    file.close();
     qInfo() << "read json finish.";
     return out;
 }
