@@ -40,8 +40,10 @@ const char* eventName(int type)
     }
 }
 
-const QString kDefaultReleaseHost = QStringLiteral("update.vantrel.com");
-const QString kDefaultTestHost = QStringLiteral("update-test.vantrel.lan");
+// Placeholders in the reserved .invalid domain: without a configured server the
+// check reaches nobody and fails at the name lookup.
+const QString kDefaultReleaseHost = QStringLiteral("update.vantrel.invalid");
+const QString kDefaultTestHost = QStringLiteral("update-test.vantrel.invalid");
 
 }  // namespace
 
