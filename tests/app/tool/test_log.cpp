@@ -312,8 +312,9 @@ TEST_F(LogTest, MalformedLogXmlRejectedKeepsSwitches)
     ASSERT_TRUE(vnlog::currentSwitches().debug);
 
     const QByteArray broken = "<log><level debug=\"off\"></log>";
-    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+    {
         // Independent check that the fixture is malformed.
+        ASSERT_FALSE(QStandardPaths::findExecutable("xmllint").isEmpty()) << "scripts/install-deps.sh installs xmllint";
         const QString f = dir_.path() + "/broken.xml";
         writeFile(f, broken);
         EXPECT_NE(QProcess::execute("xmllint", {"--noout", f}), 0);

@@ -515,8 +515,7 @@ bool haveOpenssl()
 
 TEST(VlinkCrypto, OpensslAgrees)
 {
-    if (!haveOpenssl())
-        GTEST_SKIP() << "openssl not installed";
+    ASSERT_TRUE(haveOpenssl()) << "openssl not installed (scripts/install-deps.sh installs it)";
     lib_vlink_crypto_ctx_s ctx{ LIB_VLINK_CRYPTO_AES_128_CBC, {}, 1 };
     std::memcpy(ctx.key, kKey, 16);
     char dir[] = "/tmp/vlink_ossl_XXXXXX";
