@@ -4,18 +4,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-bash scripts/check-format.sh
-
-JOBS=${JOBS:-$(nproc)}
-FUZZ_SECONDS=${FUZZ_SECONDS:-5}
-
 # Prints how long each stage took, for the time budget in docs/ARCHITECTURE.md.
 stage_start=$SECONDS
 stage() {
   echo "== stage $1: $((SECONDS - stage_start)) s"
   stage_start=$SECONDS
 }
+
+bash scripts/install-deps.sh
+bash scripts/check-format.sh
+
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-5}
+
 stage "install and format check"
 
 cmake --preset default
