@@ -24,7 +24,7 @@ GlobalSettingManage* GlobalSettingManage::Instance()
     return &manager;
 }
 
-GlobalSettingManage::GlobalSettingManage(int saveDelayMs) : saveDelayMs_(saveDelayMs)
+GlobalSettingManage::GlobalSettingManage(int saveDelayMs, vn::Clock clock) : saveDelayMs_(saveDelayMs), clock_(clock)
 {
     registerSettingMetaTypes();
     connect(this, &GlobalSettingManage::sigLanguageChanged, this, &GlobalSettingManage::onLanguageChanged);
@@ -44,7 +44,7 @@ void GlobalSettingManage::initialize()
     updateRecordFilePath(FileStoreManager::getMoviePath(), false);
     const bool loaded = loadGlobalSettingConfig();
     loadLanguageSettingConfig();
-    debouncer_ = new Debouncer(saveDelayMs_, this);
+    debouncer_ = new Debouncer(saveDelayMs_, this, clock_);
     if (!loaded) {
         updateThemeMode(Theme_Dark, false);
         onSaveGlobalSettingFile();

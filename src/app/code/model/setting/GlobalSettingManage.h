@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalSettingInfo.h"
+#include "VnClock.h"
 
 #include <QMutex>
 #include <QObject>
@@ -21,8 +22,9 @@ class GlobalSettingManage : public QObject {
 public:
     static GlobalSettingManage* Instance();
     // A manager of its own, loaded from the current configuration folder (tests; the
-    // process uses Instance()). saveDelayMs is the debounce of the general file.
-    explicit GlobalSettingManage(int saveDelayMs = 500);
+    // process uses Instance()). saveDelayMs is the debounce of the general file,
+    // counted on `clock`.
+    explicit GlobalSettingManage(int saveDelayMs = 500, vn::Clock clock = {});
     ~GlobalSettingManage() override;
 
     GlobalSettingInfo settingInfo() const;
@@ -92,5 +94,6 @@ private:
     QString languageFilePath_;
     QMutex languageFileMutex_;
     int saveDelayMs_;
+    vn::Clock clock_;
     std::atomic_int globalFileWrites_{0};
 };
