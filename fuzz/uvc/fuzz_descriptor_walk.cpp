@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     const UvcVideoControlInfo info = walkVideoControlDescriptors(bytes.empty() ? nullptr : bytes.data(), bytes.size());
-    for (const auto* bitmap : {&info.terminalControls, &info.processingUnitControls, &info.extensionControls,
-                               &info.extensionSourceIds}) {
+    for (const auto* bitmap :
+         {&info.terminalControls, &info.processingUnitControls, &info.extensionControls, &info.extensionSourceIds}) {
         if (*bitmap && (*bitmap)->size() > size)
             std::abort();
     }

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned present = data[1];
     data += 2;
     size -= 2;
-    std::string typeText = std::string("{") + kCodes[code] + " a" + (twoFields ? std::string("; ") + kCodes[code] + " b}" : "}");
+    std::string typeText =
+        std::string("{") + kCodes[code] + " a" + (twoFields ? std::string("; ") + kCodes[code] + " b}" : "}");
     const auto type = UVCType::uvcTypeWithCString(typeText.c_str());
     if (!type)
         std::abort();
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<uint8_t> buffer(kGuard + n + kGuard, 0xA5);
     const auto ptr = [&](int i) { return bounds[i].empty() ? nullptr : bounds[i].data(); };
-    const bool ok = type->scanCString(text.c_str(), buffer.data() + kGuard, unsigned(present >> 4) & 3, ptr(0),
-                                      ptr(1), ptr(2), ptr(3));
+    const bool ok = type->scanCString(text.c_str(), buffer.data() + kGuard, unsigned(present >> 4) & 3, ptr(0), ptr(1),
+                                      ptr(2), ptr(3));
     for (size_t i = 0; i < kGuard; ++i) {
         if (buffer[i] != 0xA5 || buffer[kGuard + n + i] != 0xA5)
             std::abort();

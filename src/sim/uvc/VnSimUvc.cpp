@@ -41,20 +41,20 @@ std::vector<uint8_t> simVideoControlDescriptors(const SimVideoControlLayout& l)
         const auto& c = *l.processingUnitControls;
         std::vector<uint8_t> pu = {uint8_t(10 + c.size()), 0x24, 0x05, l.processingUnitId, 1, 0, 0, uint8_t(c.size())};
         pu.insert(pu.end(), c.begin(), c.end());
-        pu.push_back(0);   // iProcessing
-        pu.push_back(0);   // bmVideoStandards
+        pu.push_back(0);  // iProcessing
+        pu.push_back(0);  // bmVideoStandards
         units.insert(units.end(), pu.begin(), pu.end());
     }
     if (l.extensionUnit) {
         const auto& c = l.extensionControls;
         std::vector<uint8_t> xu = {uint8_t(24 + 1 + c.size()), 0x24, 0x06, l.extensionUnitId};
         xu.insert(xu.end(), kSimVendorExtensionGuid, kSimVendorExtensionGuid + 16);
-        xu.push_back(9);                     // bNumControls
-        xu.push_back(1);                     // bNrInPins
-        xu.push_back(l.processingUnitId);    // baSourceID
+        xu.push_back(9);                   // bNumControls
+        xu.push_back(1);                   // bNrInPins
+        xu.push_back(l.processingUnitId);  // baSourceID
         xu.push_back(uint8_t(c.size()));
         xu.insert(xu.end(), c.begin(), c.end());
-        xu.push_back(0);                     // iExtension
+        xu.push_back(0);  // iExtension
         units.insert(units.end(), xu.begin(), xu.end());
     }
     const std::vector<uint8_t> ot = {9, 0x24, 0x03, 3, 0x01, 0x01, 0, l.processingUnitId, 0};
@@ -63,8 +63,19 @@ std::vector<uint8_t> simVideoControlDescriptors(const SimVideoControlLayout& l)
     std::vector<uint8_t> vc;
     if (l.header) {
         const uint16_t total = uint16_t(13 + units.size());
-        vc = {13, 0x24, 0x01, uint8_t(l.uvcVersion), uint8_t(l.uvcVersion >> 8), uint8_t(total), uint8_t(total >> 8),
-              0x00, 0x6C, 0xDC, 0x02, 1, uint8_t(l.interfaceNumber + 1)};
+        vc = {13,
+              0x24,
+              0x01,
+              uint8_t(l.uvcVersion),
+              uint8_t(l.uvcVersion >> 8),
+              uint8_t(total),
+              uint8_t(total >> 8),
+              0x00,
+              0x6C,
+              0xDC,
+              0x02,
+              1,
+              uint8_t(l.interfaceNumber + 1)};
     }
     vc.insert(vc.end(), units.begin(), units.end());
 
@@ -76,12 +87,13 @@ std::vector<uint8_t> simVideoControlDescriptors(const SimVideoControlLayout& l)
     const std::vector<uint8_t> vsIf = {9, 0x04, uint8_t(l.interfaceNumber + 1), 0, 0, 14, 2, 0, 0};
     // A class-specific VideoStreaming header that must not be taken for the VideoControl one.
     const std::vector<uint8_t> vsHeader = {14, 0x24, 0x01, 1, 14, 0, 0x81, 0, 3, 0, 0, 0, 1, 0};
-    for (const std::vector<uint8_t>* part : std::initializer_list<const std::vector<uint8_t>*>{&iad, &vcIf, &vc, &ep, &csEp, &vsIf, &vsHeader})
+    for (const std::vector<uint8_t>* part :
+         std::initializer_list<const std::vector<uint8_t>*>{&iad, &vcIf, &vc, &ep, &csEp, &vsIf, &vsHeader})
         body.insert(body.end(), part->begin(), part->end());
 
     const uint16_t total = uint16_t(9 + body.size());
-    std::vector<uint8_t> out = {18, 0x01, 0x00, 0x02, 0xEF, 0x02, 0x01, 64, 0x34, 0x12, 0x78, 0x56, 0x00, 0x01,
-                                1, 2, 3, 1};
+    std::vector<uint8_t> out = {18,   0x01, 0x00, 0x02, 0xEF, 0x02, 0x01, 64, 0x34,
+                                0x12, 0x78, 0x56, 0x00, 0x01, 1,    2,    3,  1};
     const std::vector<uint8_t> config = {9, 0x02, uint8_t(total), uint8_t(total >> 8), 2, 1, 0, 0x80, 250};
     out.insert(out.end(), config.begin(), config.end());
     out.insert(out.end(), body.begin(), body.end());
@@ -118,7 +130,7 @@ std::shared_ptr<SimUvcCamera> SimUvcCamera::webcam()
     constexpr UvcUnitKind CT = UvcUnitKind::CameraTerminal;
     constexpr UvcUnitKind PU = UvcUnitKind::ProcessingUnit;
     SimUvcControl ae;
-    ae.resolution = simLe(0x09, 1);   // manual and aperture priority
+    ae.resolution = simLe(0x09, 1);  // manual and aperture priority
     ae.defaultValue = simLe(8, 1);
     ae.current = simLe(8, 1);
     cam->setControl(CT, 0x02, ae);
@@ -302,7 +314,7 @@ IOReturn SimUvcCamera::request(UvcControlRequest& r)
         return record(extension_(r.selector(), r.bRequest, r.data, r.wLength, &r.transferred));
     const auto it = controls_.find(key);
     if (it == controls_.end())
-        return record(kIOReturnNotResponding);   // a stall
+        return record(kIOReturnNotResponding);  // a stall
     SimUvcControl& c = it->second;
     const size_t size = c.current.size();
     const auto answer = [&](const std::vector<uint8_t>& bytes) {
@@ -315,18 +327,12 @@ IOReturn SimUvcCamera::request(UvcControlRequest& r)
         return kIOReturnSuccess;
     };
     switch (r.bRequest) {
-    case kUvcGetInfo:
-        return record(answer({c.info}));
-    case kUvcGetLen:
-        return record(answer(simLe(int64_t(size), 2)));
-    case kUvcGetMin:
-        return record(answer(c.minimum));
-    case kUvcGetMax:
-        return record(answer(c.maximum));
-    case kUvcGetRes:
-        return record(answer(c.resolution));
-    case kUvcGetDef:
-        return record(answer(c.defaultValue));
+    case kUvcGetInfo: return record(answer({c.info}));
+    case kUvcGetLen: return record(answer(simLe(int64_t(size), 2)));
+    case kUvcGetMin: return record(answer(c.minimum));
+    case kUvcGetMax: return record(answer(c.maximum));
+    case kUvcGetRes: return record(answer(c.resolution));
+    case kUvcGetDef: return record(answer(c.defaultValue));
     case kUvcGetCur:
         if (!(c.info & 0x01))
             return record(kIOReturnNotResponding);
@@ -337,8 +343,7 @@ IOReturn SimUvcCamera::request(UvcControlRequest& r)
         std::memcpy(c.current.data(), r.data, size);
         r.transferred = r.wLength;
         return record(kIOReturnSuccess);
-    default:
-        return record(kIOReturnNotResponding);
+    default: return record(kIOReturnNotResponding);
     }
 }
 

@@ -5,9 +5,8 @@
 // handlers and change events, behind the UVC layer's backend interface. Every request
 // is recorded with the time it arrived.
 
-#include "VnUvcPlatform.h"
-
 #include "VnMutex.h"
+#include "VnUvcPlatform.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,9 +25,9 @@ using vn::os::uvc::UvcUnitKind;
 // One control of the table; values are the wire bytes (little-endian). An empty range,
 // resolution or default makes that request fail as a stall would.
 struct SimUvcControl {
-    uint8_t info = 0x03;            // GET_INFO: bit 0 GET, bit 1 SET
+    uint8_t info = 0x03;  // GET_INFO: bit 0 GET, bit 1 SET
     std::vector<uint8_t> minimum, maximum, resolution, defaultValue;
-    std::vector<uint8_t> current;   // its size is the control's length
+    std::vector<uint8_t> current;  // its size is the control's length
 };
 
 struct SimUvcRequest {
@@ -36,7 +35,7 @@ struct SimUvcRequest {
     uint8_t unitId = 0;
     uint8_t selector = 0;
     uint8_t request = 0;
-    std::vector<uint8_t> data;      // what a SET carried, what a GET answered
+    std::vector<uint8_t> data;  // what a SET carried, what a GET answered
     std::chrono::steady_clock::time_point at;
 };
 
@@ -62,8 +61,8 @@ extern const uint8_t kSimVendorExtensionGuid[16];
 
 class SimUvcCamera {
 public:
-    using ExtensionHandler =
-        std::function<IOReturn(uint8_t selector, uint8_t request, uint8_t* data, uint16_t length, uint32_t* transferred)>;
+    using ExtensionHandler = std::function<IOReturn(uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                                                    uint32_t* transferred)>;
 
     SimUvcCamera();
 

@@ -61,36 +61,27 @@ std::string ioReturnName(IOReturn status)
 IOReturn ioReturnFromErrno(int error)
 {
     switch (error) {
-    case 0:
-        return kIOReturnSuccess;
+    case 0: return kIOReturnSuccess;
     case ENODEV:
     case ENXIO:
     case ENOENT:
-    case ESHUTDOWN:
-        return kIOReturnNoDevice;
+    case ESHUTDOWN: return kIOReturnNoDevice;
     case EINVAL:
     case ERANGE:
     case EFAULT:
-    case ENOTTY:
-        return kIOReturnBadArgument;
-    case EBUSY:
-        return kIOReturnExclusiveAccess;
+    case ENOTTY: return kIOReturnBadArgument;
+    case EBUSY: return kIOReturnExclusiveAccess;
     case EPIPE:
     case EIO:
     case EPROTO:
     case ETIMEDOUT:
-    case EILSEQ:
-        return kIOReturnNotResponding;
+    case EILSEQ: return kIOReturnNotResponding;
     case EACCES:
-    case EPERM:
-        return kIOReturnNotPrivileged;
-    case ENOMEM:
-        return kIOReturnNoMemory;
+    case EPERM: return kIOReturnNotPrivileged;
+    case ENOMEM: return kIOReturnNoMemory;
     case ENOBUFS:
-    case EOVERFLOW:
-        return kIOReturnOverrun;
-    default:
-        return kIOReturnError;
+    case EOVERFLOW: return kIOReturnOverrun;
+    default: return kIOReturnError;
     }
 }
 

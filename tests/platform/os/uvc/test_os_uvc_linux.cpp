@@ -1,16 +1,15 @@
 // The Linux UVC backend's kernel requests, checked through its seam against a recording fake.
 #include "linux/VnLinuxUvc.h"
 
-#include <linux/usb/video.h>
-#include <linux/uvcvideo.h>
-#include <linux/videodev2.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <linux/usb/video.h>
+#include <linux/uvcvideo.h>
+#include <linux/videodev2.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,8 +20,8 @@ namespace {
 
 struct Call {
     unsigned long request;
-    uint32_t id = 0;            // control id (V4L2) or unit << 8 | selector (UVC query)
-    int64_t value = 0;          // S_CTRL value, UVC query code
+    uint32_t id = 0;    // control id (V4L2) or unit << 8 | selector (UVC query)
+    int64_t value = 0;  // S_CTRL value, UVC query code
     uint16_t size = 0;
 };
 
@@ -34,7 +33,7 @@ public:
     int openResult = 7;
     std::map<uint32_t, v4l2_queryctrl> controls;
     std::map<uint32_t, int32_t> values;
-    std::set<uint32_t> menuEntries;     // (id << 4) | index
+    std::set<uint32_t> menuEntries;  // (id << 4) | index
     std::function<int(uvc_xu_control_query&)> xu;
     std::deque<uint32_t> events;
     std::condition_variable eventCv;
@@ -134,9 +133,7 @@ public:
             events.pop_front();
             return 0;
         }
-        default:
-            calls.push_back(c);
-            return -ENOTTY;
+        default: calls.push_back(c); return -ENOTTY;
         }
     }
 
@@ -218,7 +215,7 @@ TEST_F(LinuxUvcTest, StandardRequestsBecomeControlQueriesGetsAndSets)
     EXPECT_EQ(int16_t(b[0] | b[1] << 8), 64);
     ASSERT_EQ(run(kUvcGetCur), kIOReturnSuccess);
     EXPECT_EQ(int16_t(b[0] | b[1] << 8), -7);
-    b[0] = 0xFB;   // -5
+    b[0] = 0xFB;  // -5
     b[1] = 0xFF;
     ASSERT_EQ(run(kUvcSetCur), kIOReturnSuccess);
     ASSERT_EQ(run(kUvcGetLen), kIOReturnSuccess);
@@ -384,8 +381,8 @@ TEST_F(LinuxUvcTest, ControlEventsReachTheHandler)
     EXPECT_EQ(seen[1], std::make_pair(UvcUnitKind::CameraTerminal, uint8_t(UVC_CT_PANTILT_ABSOLUTE_CONTROL)));
     bool subscribedBrightness = false, unsubscribed = false;
     for (const Call& c : io->take()) {
-        subscribedBrightness |= c.request == VIDIOC_SUBSCRIBE_EVENT && c.id == V4L2_CID_BRIGHTNESS &&
-                                c.value == V4L2_EVENT_CTRL;
+        subscribedBrightness |=
+            c.request == VIDIOC_SUBSCRIBE_EVENT && c.id == V4L2_CID_BRIGHTNESS && c.value == V4L2_EVENT_CTRL;
         unsubscribed |= c.request == VIDIOC_UNSUBSCRIBE_EVENT && c.value == V4L2_EVENT_ALL;
     }
     EXPECT_TRUE(subscribedBrightness);

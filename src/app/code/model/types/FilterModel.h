@@ -62,7 +62,6 @@ enum class PowerLineFrequencyType : qint32 {
     Hz60 = 2,
 };
 
-
 // One image parameter of one device.
 class FilterParam {
 public:

@@ -57,13 +57,13 @@ enum class UvcUnitKind : uint8_t {
 // One class request on the VideoControl interface (the device-request record). The
 // unit kind tells the backend which entity the unit id names.
 struct UvcControlRequest {
-    uint8_t bmRequestType = 0;   // 0x21 SET, 0xA1 GET
-    uint8_t bRequest = 0;        // kUvcSetCur, kUvcGetCur...
-    uint16_t wValue = 0;         // selector << 8
-    uint16_t wIndex = 0;         // unit id << 8 | interface number
+    uint8_t bmRequestType = 0;  // 0x21 SET, 0xA1 GET
+    uint8_t bRequest = 0;       // kUvcSetCur, kUvcGetCur...
+    uint16_t wValue = 0;        // selector << 8
+    uint16_t wIndex = 0;        // unit id << 8 | interface number
     uint16_t wLength = 0;
     uint8_t* data = nullptr;
-    uint32_t transferred = 0;    // bytes moved; set by the backend
+    uint32_t transferred = 0;  // bytes moved; set by the backend
     UvcUnitKind unitKind = UvcUnitKind::CameraTerminal;
 
     uint8_t selector() const { return uint8_t(wValue >> 8); }
@@ -75,10 +75,10 @@ struct UvcCameraIdentity {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     uint32_t locationId = 0;
-    uint64_t sessionId = 0;     // the walk's session id: the registry entry id
+    uint64_t sessionId = 0;  // the walk's session id: the registry entry id
     std::string deviceName;
     std::string serialNumber;
-    std::string videoNode;      // "/dev/videoN"
+    std::string videoNode;  // "/dev/videoN"
 };
 
 // The VideoControl interface of one camera. Calls come one at a time (the controller

@@ -1,10 +1,5 @@
 #include "VnLinuxUvc.h"
-
 #include "VnMutex.h"
-
-#include <linux/usb/video.h>
-#include <linux/uvcvideo.h>
-#include <linux/videodev2.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,6 +7,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <linux/usb/video.h>
+#include <linux/uvcvideo.h>
+#include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -24,7 +22,7 @@ namespace {
 // One field of a UVC control value and the V4L2 control that carries it.
 struct V4l2Field {
     uint32_t cid;
-    uint8_t width;      // bytes
+    uint8_t width;  // bytes
     bool isSigned;
 };
 
@@ -71,7 +69,10 @@ const V4l2Row kRows[] = {
     {PU, UVC_PU_GAMMA_CONTROL, 1, {{V4L2_CID_GAMMA, 2, false}}},
     {PU, UVC_PU_WHITE_BALANCE_TEMPERATURE_CONTROL, 1, {{V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2, false}}},
     {PU, UVC_PU_WHITE_BALANCE_TEMPERATURE_AUTO_CONTROL, 1, {{V4L2_CID_AUTO_WHITE_BALANCE, 1, false}}},
-    {PU, UVC_PU_WHITE_BALANCE_COMPONENT_CONTROL, 2, {{V4L2_CID_BLUE_BALANCE, 2, false}, {V4L2_CID_RED_BALANCE, 2, false}}},
+    {PU,
+     UVC_PU_WHITE_BALANCE_COMPONENT_CONTROL,
+     2,
+     {{V4L2_CID_BLUE_BALANCE, 2, false}, {V4L2_CID_RED_BALANCE, 2, false}}},
     {PU, UVC_PU_HUE_AUTO_CONTROL, 1, {{V4L2_CID_HUE_AUTO, 1, false}}},
 };
 
@@ -358,20 +359,11 @@ private:
         if (const IOReturn s = query(f.cid, q); s != kIOReturnSuccess)
             return s;
         switch (r.bRequest) {
-        case kUvcGetMin:
-            storeLe(out, f.width, q.minimum);
-            return kIOReturnSuccess;
-        case kUvcGetMax:
-            storeLe(out, f.width, q.maximum);
-            return kIOReturnSuccess;
-        case kUvcGetRes:
-            storeLe(out, f.width, q.step);
-            return kIOReturnSuccess;
-        case kUvcGetDef:
-            storeLe(out, f.width, q.default_value);
-            return kIOReturnSuccess;
-        default:
-            return kIOReturnBadArgument;
+        case kUvcGetMin: storeLe(out, f.width, q.minimum); return kIOReturnSuccess;
+        case kUvcGetMax: storeLe(out, f.width, q.maximum); return kIOReturnSuccess;
+        case kUvcGetRes: storeLe(out, f.width, q.step); return kIOReturnSuccess;
+        case kUvcGetDef: storeLe(out, f.width, q.default_value); return kIOReturnSuccess;
+        default: return kIOReturnBadArgument;
         }
     }
 

@@ -15,7 +15,8 @@ VN_UVC_EXTENSION_ROWS(VN_UVC_DEFINE_NAME)
 
 namespace {
 
-#define VN_UVC_ROW(group, ending, name, kind, key, selector, type, bit) {name, UvcUnitKind::kind, key, selector, type, bit},
+#define VN_UVC_ROW(group, ending, name, kind, key, selector, type, bit) \
+    {name, UvcUnitKind::kind, key, selector, type, bit},
 const UvcControlRow kRows[] = {VN_UVC_STANDARD_ROWS(VN_UVC_ROW) VN_UVC_EXTENSION_ROWS(VN_UVC_ROW)};
 #undef VN_UVC_ROW
 
@@ -29,8 +30,7 @@ const UvcControlTable& UVCController::controlTable()
 
 UVCController::UVCController(UvcCameraIdentity identity, std::shared_ptr<UvcCameraLink> link, UvcVideoControlInfo info)
     : UvcControllerBase(controlTable(), {true, true, true}, std::move(identity), std::move(link), std::move(info))
-{
-}
+{}
 
 std::shared_ptr<UVCController> UVCController::uvcControllerWithService(const UvcCameraIdentity& service)
 {
@@ -87,8 +87,8 @@ bool UVCController::isConnected() const
 std::unique_ptr<UvcControlBase> UVCController::makeControl(size_t index, std::shared_ptr<const UVCType> type,
                                                            uint64_t capabilities)
 {
-    return std::unique_ptr<UVCControl>(new UVCControl(this, index, controlTable().row(index).name,
-                                                      std::move(type), capabilities));
+    return std::unique_ptr<UVCControl>(
+        new UVCControl(this, index, controlTable().row(index).name, std::move(type), capabilities));
 }
 
 std::shared_ptr<UVCControl> UVCController::controlWithName(const std::string& name)

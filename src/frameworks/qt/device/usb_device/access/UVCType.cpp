@@ -99,8 +99,7 @@ Wide load(int c, const uint8_t* p)
         std::memcpy(&v, p, 8);
         return isSigned(c) ? Wide(int64_t(v)) : Wide(v);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -123,11 +122,8 @@ void store(int c, uint8_t* p, Wide value)
         std::memcpy(p, &v, 4);
         break;
     }
-    case 8:
-        std::memcpy(p, &bits, 8);
-        break;
-    default:
-        break;
+    case 8: std::memcpy(p, &bits, 8); break;
+    default: break;
     }
 }
 
@@ -214,9 +210,12 @@ bool scanComponent(const char* text, int c, uint8_t* out, unsigned flags, const 
         const char* missing;
     };
     const Word words[] = {
-        {"default", def, "INFO: Default value requested\n", "WARNING: Default value requested, none provided by control\n"},
-        {"minimum", minimum, "INFO: Minimum value requested\n", "WARNING: Minimum value requested, none provided by control\n"},
-        {"maximum", maximum, "INFO: Maximum value requested\n", "WARNING: Maximum value requested, none provided by control\n"},
+        {"default", def, "INFO: Default value requested\n",
+         "WARNING: Default value requested, none provided by control\n"},
+        {"minimum", minimum, "INFO: Minimum value requested\n",
+         "WARNING: Minimum value requested, none provided by control\n"},
+        {"maximum", maximum, "INFO: Maximum value requested\n",
+         "WARNING: Maximum value requested, none provided by control\n"},
     };
     for (const Word& w : words) {
         if (!startsWithWord(text, w.word))
@@ -442,8 +441,7 @@ std::shared_ptr<const UVCType> UVCType::uvcTypeWithCString(const char* text)
     return make(std::move(fields));
 }
 
-std::shared_ptr<const UVCType> UVCType::uvcTypeWithFieldCount(size_t count, const char* const* names,
-                                                              const int* types)
+std::shared_ptr<const UVCType> UVCType::uvcTypeWithFieldCount(size_t count, const char* const* names, const int* types)
 {
     if (!names || !types)
         return nullptr;
@@ -456,8 +454,8 @@ std::shared_ptr<const UVCType> UVCType::uvcTypeWithFieldCount(size_t count, cons
     return make(std::move(fields));
 }
 
-std::shared_ptr<const UVCType> UVCType::uvcTypeWithFieldNamesAndTypes(
-    const std::vector<std::pair<const char*, int>>& pairs)
+std::shared_ptr<const UVCType>
+UVCType::uvcTypeWithFieldNamesAndTypes(const std::vector<std::pair<const char*, int>>& pairs)
 {
     std::vector<Field> fields;
     for (const auto& [name, type] : pairs) {
@@ -567,8 +565,8 @@ bool UVCType::scanCString(const char* text, uint8_t* buffer, unsigned flags, con
             }
             const size_t offset = offsets_[index];
             size_t consumed = 0;
-            if (!scanComponent(p, fields_[index].type, buffer + offset, flags, at(minimum, offset),
-                               at(maximum, offset), at(stepSize, offset), at(defaultValue, offset), &consumed)) {
+            if (!scanComponent(p, fields_[index].type, buffer + offset, flags, at(minimum, offset), at(maximum, offset),
+                               at(stepSize, offset), at(defaultValue, offset), &consumed)) {
                 failed = true;
                 break;
             }

@@ -46,7 +46,7 @@ const char* UVCTypeComponentVerboseName(int component);
 class UVCType {
 public:
     struct Field {
-        std::string name;   // lower case
+        std::string name;  // lower case
         int type = kUVCTypeComponentInvalid;
     };
 
@@ -56,8 +56,8 @@ public:
     static std::shared_ptr<const UVCType> uvcTypeWithFieldCount(size_t count, const char* const* names,
                                                                 const int* types);
     // Pairs ended by a missing name or a type number 0 or above 13.
-    static std::shared_ptr<const UVCType> uvcTypeWithFieldNamesAndTypes(
-        const std::vector<std::pair<const char*, int>>& pairs);
+    static std::shared_ptr<const UVCType>
+    uvcTypeWithFieldNamesAndTypes(const std::vector<std::pair<const char*, int>>& pairs);
 
     size_t fieldCount() const { return fields_.size(); }
     bool needsNoByteSwap() const { return needsNoByteSwap_; }

@@ -112,45 +112,141 @@ UsbUvcCtrlMac::~UsbUvcCtrlMac()
     removeUvcHelper(locationId_);
 }
 
-UVCParameter UsbUvcCtrlMac::getBrightness() { return get(getBrightnessMac, locationId_); }
-int UsbUvcCtrlMac::setBrightness(long value, bool) { return setBrightnessMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getContrast() { return get(getContrastMac, locationId_); }
-int UsbUvcCtrlMac::setContrast(long value, bool) { return setContrastMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getHue() { return get(getHueMac, locationId_); }
-int UsbUvcCtrlMac::setHue(long value, bool) { return setHueMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getSaturation() { return get(getSaturationMac, locationId_); }
-int UsbUvcCtrlMac::setSaturation(long value, bool) { return setSaturationMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getSharpness() { return get(getSharpnessMac, locationId_); }
-int UsbUvcCtrlMac::setSharpness(long value, bool) { return setSharpnessMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getGamma() { return get(getGammaMac, locationId_); }
-int UsbUvcCtrlMac::setGamma(long value, bool) { return setGammaMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getBacklightCompensation() { return get(getBacklightCompensationMac, locationId_); }
+UVCParameter UsbUvcCtrlMac::getBrightness()
+{
+    return get(getBrightnessMac, locationId_);
+}
+int UsbUvcCtrlMac::setBrightness(long value, bool)
+{
+    return setBrightnessMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getContrast()
+{
+    return get(getContrastMac, locationId_);
+}
+int UsbUvcCtrlMac::setContrast(long value, bool)
+{
+    return setContrastMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getHue()
+{
+    return get(getHueMac, locationId_);
+}
+int UsbUvcCtrlMac::setHue(long value, bool)
+{
+    return setHueMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getSaturation()
+{
+    return get(getSaturationMac, locationId_);
+}
+int UsbUvcCtrlMac::setSaturation(long value, bool)
+{
+    return setSaturationMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getSharpness()
+{
+    return get(getSharpnessMac, locationId_);
+}
+int UsbUvcCtrlMac::setSharpness(long value, bool)
+{
+    return setSharpnessMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getGamma()
+{
+    return get(getGammaMac, locationId_);
+}
+int UsbUvcCtrlMac::setGamma(long value, bool)
+{
+    return setGammaMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getBacklightCompensation()
+{
+    return get(getBacklightCompensationMac, locationId_);
+}
 int UsbUvcCtrlMac::setBacklightCompensation(long value, bool)
 {
     return setBacklightCompensationMac(locationId_, low32(value));
 }
-UVCParameter UsbUvcCtrlMac::getGain() { return get(getGainMac, locationId_); }
-int UsbUvcCtrlMac::setGain(long value, bool) { return setGainMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getPowerLineFrequency() { return get(getPowerLineFrequencyMac, locationId_); }
-int UsbUvcCtrlMac::setPowerLineFrequency(long value, bool) { return setPowerLineFrequencyMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getPan() { return get(getPanMac, locationId_); }
-int UsbUvcCtrlMac::setPan(long value, bool) { return setPanMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getTilt() { return get(getTiltMac, locationId_); }
-int UsbUvcCtrlMac::setTilt(long value, bool) { return setTiltMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getRoll() { return get(getRollMac, locationId_); }
-int UsbUvcCtrlMac::setRoll(long value, bool) { return setRollMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getZoom() { return get(getZoomMac, locationId_); }
-int UsbUvcCtrlMac::setZoom(long value, bool) { return setZoomMac(locationId_, low32(value)); }
-UVCParameter UsbUvcCtrlMac::getIris() { return get(getIrisMac, locationId_); }
-int UsbUvcCtrlMac::setIris(long value, bool) { return setIrisMac(locationId_, low32(value)); }
+UVCParameter UsbUvcCtrlMac::getGain()
+{
+    return get(getGainMac, locationId_);
+}
+int UsbUvcCtrlMac::setGain(long value, bool)
+{
+    return setGainMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getPowerLineFrequency()
+{
+    return get(getPowerLineFrequencyMac, locationId_);
+}
+int UsbUvcCtrlMac::setPowerLineFrequency(long value, bool)
+{
+    return setPowerLineFrequencyMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getPan()
+{
+    return get(getPanMac, locationId_);
+}
+int UsbUvcCtrlMac::setPan(long value, bool)
+{
+    return setPanMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getTilt()
+{
+    return get(getTiltMac, locationId_);
+}
+int UsbUvcCtrlMac::setTilt(long value, bool)
+{
+    return setTiltMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getRoll()
+{
+    return get(getRollMac, locationId_);
+}
+int UsbUvcCtrlMac::setRoll(long value, bool)
+{
+    return setRollMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getZoom()
+{
+    return get(getZoomMac, locationId_);
+}
+int UsbUvcCtrlMac::setZoom(long value, bool)
+{
+    return setZoomMac(locationId_, low32(value));
+}
+UVCParameter UsbUvcCtrlMac::getIris()
+{
+    return get(getIrisMac, locationId_);
+}
+int UsbUvcCtrlMac::setIris(long value, bool)
+{
+    return setIrisMac(locationId_, low32(value));
+}
 
 // Colour enable has no control here: an all-zero record, and a set that does nothing.
-UVCParameter UsbUvcCtrlMac::getColorEnable() { return UVCParameter{}; }
-int UsbUvcCtrlMac::setColorEnable(long, bool) { return 0; }
+UVCParameter UsbUvcCtrlMac::getColorEnable()
+{
+    return UVCParameter{};
+}
+int UsbUvcCtrlMac::setColorEnable(long, bool)
+{
+    return 0;
+}
 
-UVCParameter UsbUvcCtrlMac::getWhiteBalance() { return getAuto(getWhiteBalanceMac, locationId_); }
-UVCParameter UsbUvcCtrlMac::getExposure() { return getAuto(getExposureMac, locationId_); }
-UVCParameter UsbUvcCtrlMac::getFocus() { return getAuto(getFocusMac, locationId_); }
+UVCParameter UsbUvcCtrlMac::getWhiteBalance()
+{
+    return getAuto(getWhiteBalanceMac, locationId_);
+}
+UVCParameter UsbUvcCtrlMac::getExposure()
+{
+    return getAuto(getExposureMac, locationId_);
+}
+UVCParameter UsbUvcCtrlMac::getFocus()
+{
+    return getAuto(getFocusMac, locationId_);
+}
 
 int UsbUvcCtrlMac::setWhiteBalance(long value, bool isAuto)
 {
@@ -222,9 +318,8 @@ void UsbUvcCtrlMac::setControlChangeCallback(std::function<void(UvcControlId)> c
         helper->uvcController()->setChangeHandler(nullptr);
         return;
     }
-    helper->uvcController()->setChangeHandler([callback = std::move(callback)](size_t row) {
-        callback(UvcControlId(row));
-    });
+    helper->uvcController()->setChangeHandler(
+        [callback = std::move(callback)](size_t row) { callback(UvcControlId(row)); });
 }
 
 bool UsbUvcCtrlMac::isSystemChangeMonitorSupported()

@@ -81,8 +81,8 @@ bool UsbUvcMacHelper::setLocked(const std::string& name, int32_t value, bool* wr
         const std::optional<UVCValue> current = control->currentValue();
         const std::optional<UVCValue>& keep = current ? current : control->defaultValue();
         const std::shared_ptr<const UVCType> type = control->minimum() ? control->minimum()->valueType()
-                                                    : keep                ? keep->valueType()
-                                                                          : nullptr;
+                                                    : keep             ? keep->valueType()
+                                                                       : nullptr;
         if (!type || type->indexOfFieldWithName(field) < 0)
             return false;
         text = "{";
@@ -221,12 +221,15 @@ int setWithAuto(uint32_t locationId, const char* name, const char* autoName, int
 
 }  // namespace
 
-#define VN_UVC_MAC_DEFINE(Name, control, field)                                                               \
-    bool get##Name##Mac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur)      \
-    {                                                                                                     \
-        return getPlain(locationId, control, field, min, max, def, cur);                                 \
-    }                                                                                                     \
-    int set##Name##Mac(uint32_t locationId, uint32_t value) { return setPlain(locationId, control, field, value); }
+#define VN_UVC_MAC_DEFINE(Name, control, field)                                                              \
+    bool get##Name##Mac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur) \
+    {                                                                                                        \
+        return getPlain(locationId, control, field, min, max, def, cur);                                     \
+    }                                                                                                        \
+    int set##Name##Mac(uint32_t locationId, uint32_t value)                                                  \
+    {                                                                                                        \
+        return setPlain(locationId, control, field, value);                                                  \
+    }
 
 VN_UVC_MAC_DEFINE(Brightness, "brightness", nullptr)
 VN_UVC_MAC_DEFINE(Contrast, "contrast", nullptr)
@@ -244,12 +247,14 @@ VN_UVC_MAC_DEFINE(Zoom, "zoom-abs", nullptr)
 VN_UVC_MAC_DEFINE(Iris, "iris-abs", nullptr)
 #undef VN_UVC_MAC_DEFINE
 
-bool getWhiteBalanceMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur, long long* isAuto)
+bool getWhiteBalanceMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur,
+                        long long* isAuto)
 {
     return getWithAuto(locationId, "white-balance-temp", "auto-white-balance-temp", -1, min, max, def, cur, isAuto);
 }
 
-bool getExposureMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur, long long* isAuto)
+bool getExposureMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur,
+                    long long* isAuto)
 {
     return getWithAuto(locationId, "exposure-time-abs", "auto-exposure-mode", 8, min, max, def, cur, isAuto);
 }

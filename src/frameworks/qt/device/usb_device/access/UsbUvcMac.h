@@ -17,7 +17,7 @@ struct UsbUvcMacValue {
     int32_t minValue = 0;
     int32_t defValue = 0;
     int32_t curValue = 0;
-    bool read = false;      // the current value was read
+    bool read = false;  // the current value was read
 };
 
 class UsbUvcMacHelper {
@@ -31,8 +31,8 @@ public:
     // keep their current values).
     UsbUvcMacValue getValueWithName(const std::string& name, const char* field = nullptr) VN_EXCLUDES(mutex_);
     // Whether the scan took the value (*written: whether the camera took it).
-    bool setValueWithName(const std::string& name, int32_t value, bool* written = nullptr,
-                          const char* field = nullptr) VN_EXCLUDES(mutex_);
+    bool setValueWithName(const std::string& name, int32_t value, bool* written = nullptr, const char* field = nullptr)
+        VN_EXCLUDES(mutex_);
     bool resetWithName(const std::string& name) VN_EXCLUDES(mutex_);
     bool supportsGetValueWithName(const std::string& name) VN_EXCLUDES(mutex_);
     bool supportsSetValueWithName(const std::string& name) VN_EXCLUDES(mutex_);
@@ -65,31 +65,34 @@ private:
 
 // Flat functions: gets answer whether the current value was read; sets answer 0 when the
 // camera took the value, -1 otherwise.
-#define VN_UVC_MAC_PLAIN(X) \
-    X(Brightness)           \
-    X(Contrast)             \
-    X(Hue)                  \
-    X(Saturation)           \
-    X(Sharpness)            \
-    X(Gamma)                \
-    X(BacklightCompensation)\
-    X(Gain)                 \
-    X(PowerLineFrequency)   \
-    X(Pan)                  \
-    X(Tilt)                 \
-    X(Roll)                 \
-    X(Zoom)                 \
+#define VN_UVC_MAC_PLAIN(X)  \
+    X(Brightness)            \
+    X(Contrast)              \
+    X(Hue)                   \
+    X(Saturation)            \
+    X(Sharpness)             \
+    X(Gamma)                 \
+    X(BacklightCompensation) \
+    X(Gain)                  \
+    X(PowerLineFrequency)    \
+    X(Pan)                   \
+    X(Tilt)                  \
+    X(Roll)                  \
+    X(Zoom)                  \
     X(Iris)
 
-#define VN_UVC_MAC_DECLARE(Name)                                                                          \
+#define VN_UVC_MAC_DECLARE(Name)                                                                              \
     bool get##Name##Mac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur); \
     int set##Name##Mac(uint32_t locationId, uint32_t value);
 VN_UVC_MAC_PLAIN(VN_UVC_MAC_DECLARE)
 #undef VN_UVC_MAC_DECLARE
 
-bool getWhiteBalanceMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur, long long* isAuto);
-bool getExposureMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur, long long* isAuto);
-bool getFocusMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur, long long* isAuto);
+bool getWhiteBalanceMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur,
+                        long long* isAuto);
+bool getExposureMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur,
+                    long long* isAuto);
+bool getFocusMac(uint32_t locationId, long long* min, long long* max, long long* def, long long* cur,
+                 long long* isAuto);
 int setWhiteBalanceMac(uint32_t locationId, uint32_t value, uint32_t isAuto);
 int setExposureMac(uint32_t locationId, uint32_t value, uint32_t isAuto);
 int setFocusMac(uint32_t locationId, uint32_t value, uint32_t isAuto);

@@ -54,13 +54,9 @@ size_t UvcControlTable::controlIndexForString(const std::string& name) const
 
 UvcControlBase::UvcControlBase(UvcControllerBase* parent, size_t index, std::string name,
                                std::shared_ptr<const UVCType> type, uint64_t capabilities)
-    : parent_(parent),
-      index_(index),
-      name_(std::move(name)),
-      capabilities_(capabilities),
+    : parent_(parent), index_(index), name_(std::move(name)), capabilities_(capabilities),
       current_(*UVCValue::uvcValueWithType(std::move(type)))
-{
-}
+{}
 
 std::optional<UVCValue> UvcControlBase::currentValue()
 {
@@ -249,20 +245,15 @@ bool UvcControllerBase::controlIsNotAvailable(const std::string& name) const
     const std::optional<std::vector<uint8_t>>* bitmap = nullptr;
     int bit = row.enableBit;
     switch (row.kind) {
-    case UvcUnitKind::CameraTerminal:
-        bitmap = &info_.terminalControls;
-        break;
-    case UvcUnitKind::ProcessingUnit:
-        bitmap = &info_.processingUnitControls;
-        break;
+    case UvcUnitKind::CameraTerminal: bitmap = &info_.terminalControls; break;
+    case UvcUnitKind::ProcessingUnit: bitmap = &info_.processingUnitControls; break;
     case UvcUnitKind::ExtensionUnit:
         if (!options_.extensionUnit)
             return true;
         bitmap = &info_.extensionControls;
         bit -= 1;
         break;
-    default:
-        return true;
+    default: return true;
     }
     if (!bitmap->has_value())
         return false;
@@ -331,8 +322,8 @@ bool UvcControllerBase::capabilities(uint64_t* capabilities, size_t index)
 }
 
 bool UvcControllerBase::getLowValue(std::optional<UVCValue>* low, std::optional<UVCValue>* high,
-                                    std::optional<UVCValue>* step, std::optional<UVCValue>* def,
-                                    uint64_t* capabilities, size_t index)
+                                    std::optional<UVCValue>* step, std::optional<UVCValue>* def, uint64_t* capabilities,
+                                    size_t index)
 {
     if (index >= table_.size())
         return false;

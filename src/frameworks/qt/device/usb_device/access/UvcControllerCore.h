@@ -27,7 +27,7 @@ struct UvcControlRow {
     const char* unitIdKey;
     uint8_t selector;
     const char* typeString;
-    int enableBit;      // terminal or processing-unit bit; extension commands 1..9
+    int enableBit;  // terminal or processing-unit bit; extension commands 1..9
 };
 
 inline constexpr const char* kUvcInputTerminalIdKey = "UVC_INPUT_TERMINAL_ID";
@@ -135,8 +135,7 @@ public:
 
     bool sendControlRequest(vn::os::uvc::UvcControlRequest& request) VN_EXCLUDES(mutex_);
     bool setData(uint8_t* buffer, uint16_t length, uint8_t selector, uint8_t unitId, UvcUnitKind kind);
-    bool getData(uint8_t* buffer, uint8_t request, uint16_t length, uint8_t selector, uint8_t unitId,
-                 UvcUnitKind kind);
+    bool getData(uint8_t* buffer, uint8_t request, uint16_t length, uint8_t selector, uint8_t unitId, UvcUnitKind kind);
     bool capabilities(uint64_t* capabilities, size_t index);
     bool getLowValue(std::optional<UVCValue>* low, std::optional<UVCValue>* high, std::optional<UVCValue>* step,
                      std::optional<UVCValue>* def, uint64_t* capabilities, size_t index);

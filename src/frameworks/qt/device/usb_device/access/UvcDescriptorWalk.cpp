@@ -62,8 +62,7 @@ void readUnit(const uint8_t* d, size_t length, UvcVideoControlInfo& info)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

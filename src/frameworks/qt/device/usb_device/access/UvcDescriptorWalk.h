@@ -12,14 +12,14 @@
 #include <vector>
 
 struct UvcVideoControlInfo {
-    bool hasInterface = false;          // an interface of class 14, subclass 1
+    bool hasInterface = false;  // an interface of class 14, subclass 1
     uint8_t interfaceNumber = 0;
-    bool hasHeader = false;             // its first class-specific descriptor is VC_HEADER
+    bool hasHeader = false;  // its first class-specific descriptor is VC_HEADER
     uint16_t uvcVersion = 0;
     std::optional<std::vector<uint8_t>> terminalControls;
     std::optional<uint8_t> processingUnitId;
     std::optional<std::vector<uint8_t>> processingUnitControls;
-    bool extensionFound = false;        // the vendor extension unit (by its GUID)
+    bool extensionFound = false;  // the vendor extension unit (by its GUID)
     std::optional<uint8_t> extensionUnitId;
     std::optional<std::vector<uint8_t>> extensionSourceIds;
     std::optional<std::vector<uint8_t>> extensionControls;

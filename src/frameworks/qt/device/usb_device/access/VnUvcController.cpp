@@ -9,7 +9,8 @@ VN_UVC_STANDARD_ROWS(VN_UVC_DEFINE_NAME)
 #undef VN_UVC_DEFINE_NAME
 
 namespace {
-#define VN_UVC_ROW(group, ending, name, kind, key, selector, type, bit) {name, UvcUnitKind::kind, key, selector, type, bit},
+#define VN_UVC_ROW(group, ending, name, kind, key, selector, type, bit) \
+    {name, UvcUnitKind::kind, key, selector, type, bit},
 const UvcControlRow kRows[] = {VN_UVC_STANDARD_ROWS(VN_UVC_ROW)};
 #undef VN_UVC_ROW
 }  // namespace
@@ -23,8 +24,7 @@ const UvcControlTable& VnUvcController::controlTable()
 VnUvcController::VnUvcController(UvcCameraIdentity identity, std::shared_ptr<UvcCameraLink> link,
                                  UvcVideoControlInfo info)
     : UvcControllerBase(controlTable(), {false, false, false}, std::move(identity), std::move(link), std::move(info))
-{
-}
+{}
 
 std::shared_ptr<VnUvcController> VnUvcController::uvcControllerWithService(const UvcCameraIdentity& service)
 {
@@ -72,8 +72,8 @@ std::shared_ptr<VnUvcController> VnUvcController::uvcControllerWithVendorId(uint
 std::unique_ptr<UvcControlBase> VnUvcController::makeControl(size_t index, std::shared_ptr<const UVCType> type,
                                                              uint64_t capabilities)
 {
-    return std::unique_ptr<VnUvcControl>(new VnUvcControl(this, index, controlTable().row(index).name,
-                                                          std::move(type), capabilities));
+    return std::unique_ptr<VnUvcControl>(
+        new VnUvcControl(this, index, controlTable().row(index).name, std::move(type), capabilities));
 }
 
 std::shared_ptr<VnUvcControl> VnUvcController::controlWithName(const std::string& name)

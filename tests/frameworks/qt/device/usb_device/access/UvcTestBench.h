@@ -49,8 +49,5 @@ struct UvcTestBench {
         return camera;
     }
 
-    void unplug(uint32_t locationId)
-    {
-        usb->unplug(0x2E1A, 0x4C01, "SN" + std::to_string(locationId));
-    }
+    void unplug(uint32_t locationId) { usb->unplug(0x2E1A, 0x4C01, "SN" + std::to_string(locationId)); }
 };

@@ -10,9 +10,9 @@
 #include <thread>
 
 using namespace vn::os::uvc;
+using vn::sim::simLe;
 using vn::sim::SimUvcCamera;
 using vn::sim::SimUvcControl;
-using vn::sim::simLe;
 
 namespace {
 
@@ -69,7 +69,7 @@ protected:
 TEST_F(UsbUvcCtrlTest, ValuesAreClampedAndSnappedNotRefused)
 {
     UsbUvcCtrlMac ctrl(kLocation);
-    cam->setControl(PU, 0x07, range(0, 255, 10, 0, 0, 2));   // saturation with resolution 10
+    cam->setControl(PU, 0x07, range(0, 255, 10, 0, 0, 2));  // saturation with resolution 10
     EXPECT_EQ(ctrl.setBrightness(1000, false), 0);
     EXPECT_EQ(ctrl.setSaturation(14, false), 0);
     EXPECT_EQ(ctrl.setSaturation(15, false), 0);
@@ -145,10 +145,10 @@ TEST_F(UsbUvcCtrlTest, AutomaticExposureIsMaskedAndReadBackOnlyAtEight)
 TEST_F(UsbUvcCtrlTest, ResetKeepsAutomaticModesAndPowerLineFrequency)
 {
     UsbUvcCtrlMac ctrl(kLocation);
-    cam->setControl(PU, 0x02, range(-64, 64, 1, 0, 33, 2));       // brightness away from its default
-    cam->setControl(PU, 0x05, range(0, 2, 1, 1, 2, 1));           // power-line frequency 60 Hz
+    cam->setControl(PU, 0x02, range(-64, 64, 1, 0, 33, 2));  // brightness away from its default
+    cam->setControl(PU, 0x05, range(0, 2, 1, 1, 2, 1));      // power-line frequency 60 Hz
     cam->setControl(PU, 0x0A, range(2800, 6500, 1, 4600, 5000, 2));
-    cam->removeControl(CT, 0x0F);                                 // no roll
+    cam->removeControl(CT, 0x0F);  // no roll
     EXPECT_EQ(ctrl.cameraReset(), 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return cam->control(PU, 0x02)->current == simLe(0, 2); }));
     EXPECT_EQ(le(cam->control(PU, 0x05)->current), 2);
@@ -202,7 +202,7 @@ TEST(UsbUvcCtrlCameraTest, ControlWithItsBitClearIsNeverAskedAndOneWithoutBitmap
 {
     UvcTestBench bench;
     vn::sim::SimVideoControlLayout layout;
-    layout.processingUnitControls = {{0xFE, 0xFF, 0x07}};   // no brightness
+    layout.processingUnitControls = {{0xFE, 0xFF, 0x07}};  // no brightness
     auto cam = SimUvcCamera::webcam();
     cam->setDescriptors(vn::sim::simVideoControlDescriptors(layout));
     bench.plug(0x03100000, cam);

@@ -3,18 +3,17 @@
 #include "UvcTestBench.h"
 #include "VnUvcController.h"
 
-#include <linux/usb/ch9.h>
-#include <linux/usb/video.h>
-
 #include <gtest/gtest.h>
 
+#include <linux/usb/ch9.h>
+#include <linux/usb/video.h>
 #include <map>
 
 using namespace vn::os::uvc;
+using vn::sim::simLe;
 using vn::sim::SimUvcCamera;
 using vn::sim::SimUvcControl;
 using vn::sim::SimVideoControlLayout;
-using vn::sim::simLe;
 
 namespace {
 
@@ -71,8 +70,7 @@ TEST(UvcControlTableTest, StandardRowsMatchTheKernelHeader)
         {"white-balance-temp", {UvcUnitKind::ProcessingUnit, UVC_PU_WHITE_BALANCE_TEMPERATURE_CONTROL}},
         {"auto-white-balance-temp", {UvcUnitKind::ProcessingUnit, UVC_PU_WHITE_BALANCE_TEMPERATURE_AUTO_CONTROL}},
         {"white-balance-component", {UvcUnitKind::ProcessingUnit, UVC_PU_WHITE_BALANCE_COMPONENT_CONTROL}},
-        {"auto-white-balance-component",
-         {UvcUnitKind::ProcessingUnit, UVC_PU_WHITE_BALANCE_COMPONENT_AUTO_CONTROL}},
+        {"auto-white-balance-component", {UvcUnitKind::ProcessingUnit, UVC_PU_WHITE_BALANCE_COMPONENT_AUTO_CONTROL}},
         {"digital-multiplier", {UvcUnitKind::ProcessingUnit, UVC_PU_DIGITAL_MULTIPLIER_CONTROL}},
         {"digital-multiplier-limit", {UvcUnitKind::ProcessingUnit, UVC_PU_DIGITAL_MULTIPLIER_LIMIT_CONTROL}},
         {"auto-hue", {UvcUnitKind::ProcessingUnit, UVC_PU_HUE_AUTO_CONTROL}},
@@ -147,7 +145,7 @@ struct FixtureCase {
     std::vector<uint8_t> bytes;
     bool uvcController;
     bool vnController;
-    bool brightnessTried;     // a GET_INFO for brightness goes out
+    bool brightnessTried;  // a GET_INFO for brightness goes out
 };
 
 std::vector<uint8_t> layoutBytes(void (*edit)(SimVideoControlLayout&))
@@ -170,14 +168,15 @@ size_t offsetOf(const std::vector<uint8_t>& bytes, uint8_t subtype)
 TEST(UvcDescriptorFixtures, ControllersOfEachFixture)
 {
     std::vector<FixtureCase> cases;
-    cases.push_back({"extension unit", layoutBytes([](SimVideoControlLayout& l) { l.extensionUnit = true; }), true,
-                     true, true});
+    cases.push_back(
+        {"extension unit", layoutBytes([](SimVideoControlLayout& l) { l.extensionUnit = true; }), true, true, true});
     cases.push_back({"no extension unit", layoutBytes([](SimVideoControlLayout&) {}), false, true, true});
     cases.push_back({"no processing unit",
                      layoutBytes([](SimVideoControlLayout& l) { l.processingUnitControls.reset(); }), false, true,
                      true});
-    cases.push_back({"bit 0 of the processing unit clear",
-                     layoutBytes([](SimVideoControlLayout& l) { l.processingUnitControls = {{0xFE, 0xFF, 0x07}}; }),
+    cases.push_back({"bit 0 of the processing unit clear", layoutBytes([](SimVideoControlLayout& l) {
+                         l.processingUnitControls = {{0xFE, 0xFF, 0x07}};
+                     }),
                      false, true, false});
     cases.push_back({"no class-specific header", layoutBytes([](SimVideoControlLayout& l) {
                          l.header = false;
@@ -210,8 +209,9 @@ TEST(UvcDescriptorFixtures, ControllersOfEachFixture)
         b[h + 6] = 0;
         cases.push_back({"header total is its own length", b, false, true, true});
     }
-    cases.push_back({"no VideoControl interface", std::vector<uint8_t>{18, 0x01, 0, 2, 0, 0, 0, 64, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, false,
-                     false, false});
+    cases.push_back({"no VideoControl interface",
+                     std::vector<uint8_t>{18, 0x01, 0, 2, 0, 0, 0, 64, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, false, false,
+                     false});
 
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,8 +234,7 @@ TEST(UvcControllerTest, UnavailableControlIsAskedOnceAndRemembered)
 {
     UvcTestBench bench;
     // No processing-unit descriptor: every processing-unit control is tried; this camera lacks gain.
-    auto cam = bench.plug(kLocation,
-                          cameraWith([] {
+    auto cam = bench.plug(kLocation, cameraWith([] {
                               SimVideoControlLayout l;
                               l.processingUnitControls.reset();
                               return l;
@@ -255,14 +254,15 @@ TEST(UvcControllerTest, ControlReadsItsRangeOnceAndTheCurrentValueEachTime)
     UvcTestBench bench;
     auto cam = bench.plug(kLocation, SimUvcCamera::webcam());
     SimUvcControl zoom = *cam->control(UvcUnitKind::CameraTerminal, 0x0B);
-    zoom.maximum.clear();   // GET_MAX stalls: no range at all
+    zoom.maximum.clear();  // GET_MAX stalls: no range at all
     cam->setControl(UvcUnitKind::CameraTerminal, 0x0B, zoom);
 
     auto controller = VnUvcController::uvcControllerWithLocationId(kLocation);
     ASSERT_TRUE(controller);
     auto brightness = controller->controlWithName("brightness");
     ASSERT_TRUE(brightness);
-    EXPECT_EQ(brightness->capabilities(), 0x03u | kUvcCapabilityRange | kUvcCapabilityResolution | kUvcCapabilityDefault);
+    EXPECT_EQ(brightness->capabilities(),
+              0x03u | kUvcCapabilityRange | kUvcCapabilityResolution | kUvcCapabilityDefault);
     EXPECT_EQ(brightness->minimum()->stringValue(), "-64");
     EXPECT_EQ(brightness->maximum()->stringValue(), "64");
     EXPECT_EQ(controller->controlWithName("brightness").get(), brightness.get());
@@ -320,17 +320,17 @@ TEST(UvcExtensionTransfer, StatusesOfTheEdgeCases)
     layout.extensionUnit = true;
     layout.extensionUnitId = 9;
     auto cam = bench.plug(kLocation, cameraWith(layout));
-    cam->setExtensionHandler([](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                uint32_t* transferred) {
-        if (request == kUvcGetCur && selector == 0x03) {
-            data[0] = 0x12;
-            data[1] = 0x34;
-            *transferred = 2;   // a two-byte control
+    cam->setExtensionHandler(
+        [](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length, uint32_t* transferred) {
+            if (request == kUvcGetCur && selector == 0x03) {
+                data[0] = 0x12;
+                data[1] = 0x34;
+                *transferred = 2;  // a two-byte control
+                return kIOReturnSuccess;
+            }
+            *transferred = length;
             return kIOReturnSuccess;
-        }
-        *transferred = length;
-        return kIOReturnSuccess;
-    });
+        });
     auto controller = UVCController::uvcControllerWithLocationId(kLocation);
     ASSERT_TRUE(controller);
     uint8_t data[4] = {};
@@ -431,8 +431,7 @@ public:
 private:
     BadRowController(const UvcCameraIdentity& id, std::shared_ptr<UvcCameraLink> link, UvcVideoControlInfo info)
         : UvcControllerBase(table(), {false, false, false}, id, std::move(link), std::move(info))
-    {
-    }
+    {}
     std::unique_ptr<UvcControlBase> makeControl(size_t, std::shared_ptr<const UVCType>, uint64_t) override
     {
         return nullptr;

@@ -89,7 +89,7 @@ struct ScanCase {
     const char* type;
     const char* text;
     bool ok;
-    int64_t expected;       // read back as the single field
+    int64_t expected;  // read back as the single field
     // bounds: has, min, max, step
     bool bounded;
     int64_t min, max, step;
@@ -100,11 +100,31 @@ int64_t single(const UVCValue& v)
     int64_t out = 0;
     switch (v.valueType()->fieldTypeAtIndex(0)) {
     case kUVCTypeComponentSigned8: out = *reinterpret_cast<const int8_t*>(v.valuePtr()); break;
-    case kUVCTypeComponentSigned16: { int16_t x; std::memcpy(&x, v.valuePtr(), 2); out = x; break; }
+    case kUVCTypeComponentSigned16: {
+        int16_t x;
+        std::memcpy(&x, v.valuePtr(), 2);
+        out = x;
+        break;
+    }
     case kUVCTypeComponentUnsigned16:
-    case kUVCTypeComponentBitmap16: { uint16_t x; std::memcpy(&x, v.valuePtr(), 2); out = x; break; }
-    case kUVCTypeComponentSigned32: { int32_t x; std::memcpy(&x, v.valuePtr(), 4); out = x; break; }
-    case kUVCTypeComponentUnsigned32: { uint32_t x; std::memcpy(&x, v.valuePtr(), 4); out = x; break; }
+    case kUVCTypeComponentBitmap16: {
+        uint16_t x;
+        std::memcpy(&x, v.valuePtr(), 2);
+        out = x;
+        break;
+    }
+    case kUVCTypeComponentSigned32: {
+        int32_t x;
+        std::memcpy(&x, v.valuePtr(), 4);
+        out = x;
+        break;
+    }
+    case kUVCTypeComponentUnsigned32: {
+        uint32_t x;
+        std::memcpy(&x, v.valuePtr(), 4);
+        out = x;
+        break;
+    }
     default: out = v.valuePtr()[0]; break;
     }
     return out;
