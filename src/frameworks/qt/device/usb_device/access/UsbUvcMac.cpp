@@ -87,9 +87,11 @@ bool UsbUvcMacHelper::setLocked(const std::string& name, int32_t value, bool* wr
             return false;
         text = "{";
         for (size_t i = 0; i < type->fieldCount(); ++i) {
-            const std::string& name_i = *type->fieldNameAtIndex(i);
-            text += (i ? "," : "") + name_i + "=";
-            text += name_i == field ? std::to_string(value) : keep ? textOf(*keep, name_i.c_str()) : "0";
+            const std::string& fieldName = *type->fieldNameAtIndex(i);
+            if (i > 0)
+                text.push_back(',');
+            text.append(fieldName).push_back('=');
+            text.append(fieldName == field ? std::to_string(value) : keep ? textOf(*keep, fieldName.c_str()) : "0");
         }
         text += "}";
     }

@@ -179,8 +179,9 @@ TEST(UvcValueScan, ClampsSnapsMasksAndReadsWords)
         UVCValue lo = bound(c.type, c.min), hi = bound(c.type, c.max), st = bound(c.type, c.step);
         const bool ok = c.bounded ? v.scanCString(c.text, 0, &lo, &hi, &st) : v.scanCString(c.text, 0);
         EXPECT_EQ(ok, c.ok) << c.type << " " << c.text;
-        if (c.ok && ok)
+        if (c.ok && ok) {
             EXPECT_EQ(single(v), c.expected) << c.type << " " << c.text;
+        }
     }
 }
 
