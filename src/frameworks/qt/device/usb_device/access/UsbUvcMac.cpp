@@ -85,7 +85,8 @@ bool UsbUvcMacHelper::setLocked(const std::string& name, int32_t value, bool* wr
                                                                        : nullptr;
         if (!type || type->indexOfFieldWithName(field) < 0)
             return false;
-        text = "{";
+        text.clear();
+        text.push_back('{');
         for (size_t i = 0; i < type->fieldCount(); ++i) {
             const std::string& fieldName = *type->fieldNameAtIndex(i);
             if (i > 0)
