@@ -81,8 +81,10 @@ private:
                 if (it->due < next->due)
                     next = it;
             }
-            if (std::chrono::steady_clock::now() < next->due) {
-                wake_.wait_until(lock.native(), next->due);
+            // The list may grow while the lock is released: wait on a copy.
+            const std::chrono::steady_clock::time_point due = next->due;
+            if (std::chrono::steady_clock::now() < due) {
+                wake_.wait_until(lock.native(), due);
                 continue;
             }
             std::function<void()> fn = std::move(next->fn);
