@@ -293,28 +293,31 @@ IOReturn SimUvcCamera::request(UvcControlRequest& r)
     LockGuard<Mutex> lock(mutex_);
     r.transferred = 0;
     SimUvcRequest entry{r.unitKind, r.unitId(), r.selector(), r.bRequest, {}, std::chrono::steady_clock::now()};
-    const auto record = [&](IOReturn status) {
-        if (r.bRequest == kUvcSetCur || status == kIOReturnSuccess)
-            entry.data.assign(r.data, r.data + (r.bRequest == kUvcSetCur ? r.wLength : r.transferred));
-        log_.push_back(entry);
-        return status;
-    };
+    const IOReturn status = answerLocked(r);
+    if (r.bRequest == kUvcSetCur || status == kIOReturnSuccess)
+        entry.data.assign(r.data, r.data + (r.bRequest == kUvcSetCur ? r.wLength : r.transferred));
+    log_.push_back(std::move(entry));
+    return status;
+}
+
+IOReturn SimUvcCamera::answerLocked(UvcControlRequest& r)
+{
     if (!present_)
-        return record(kIOReturnNoDevice);
+        return kIOReturnNoDevice;
     const Key key{int(r.unitKind), r.selector()};
     for (auto it = failures_.begin(); it != failures_.end(); ++it) {
         if (it->key == key && it->request == r.bRequest) {
             const IOReturn status = it->status;
             if (--it->count <= 0)
                 failures_.erase(it);
-            return record(status);
+            return status;
         }
     }
     if (r.unitKind == UvcUnitKind::ExtensionUnit && extension_)
-        return record(extension_(r.selector(), r.bRequest, r.data, r.wLength, &r.transferred));
+        return extension_(r.selector(), r.bRequest, r.data, r.wLength, &r.transferred);
     const auto it = controls_.find(key);
     if (it == controls_.end())
-        return record(kIOReturnNotResponding);  // a stall
+        return kIOReturnNotResponding;  // a stall
     SimUvcControl& c = it->second;
     const size_t size = c.current.size();
     const auto answer = [&](const std::vector<uint8_t>& bytes) {
@@ -327,23 +330,23 @@ IOReturn SimUvcCamera::request(UvcControlRequest& r)
         return kIOReturnSuccess;
     };
     switch (r.bRequest) {
-    case kUvcGetInfo: return record(answer({c.info}));
-    case kUvcGetLen: return record(answer(simLe(int64_t(size), 2)));
-    case kUvcGetMin: return record(answer(c.minimum));
-    case kUvcGetMax: return record(answer(c.maximum));
-    case kUvcGetRes: return record(answer(c.resolution));
-    case kUvcGetDef: return record(answer(c.defaultValue));
+    case kUvcGetInfo: return answer({c.info});
+    case kUvcGetLen: return answer(simLe(int64_t(size), 2));
+    case kUvcGetMin: return answer(c.minimum);
+    case kUvcGetMax: return answer(c.maximum);
+    case kUvcGetRes: return answer(c.resolution);
+    case kUvcGetDef: return answer(c.defaultValue);
     case kUvcGetCur:
         if (!(c.info & 0x01))
-            return record(kIOReturnNotResponding);
-        return record(answer(c.current));
+            return kIOReturnNotResponding;
+        return answer(c.current);
     case kUvcSetCur:
         if (!(c.info & 0x02) || r.wLength != size)
-            return record(kIOReturnNotResponding);
+            return kIOReturnNotResponding;
         std::memcpy(c.current.data(), r.data, size);
         r.transferred = r.wLength;
-        return record(kIOReturnSuccess);
-    default: return record(kIOReturnNotResponding);
+        return kIOReturnSuccess;
+    default: return kIOReturnNotResponding;
     }
 }
 

@@ -109,6 +109,8 @@ private:
         int count;
     };
 
+    IOReturn answerLocked(vn::os::uvc::UvcControlRequest& r) VN_REQUIRES(mutex_);
+
     mutable vn::Mutex mutex_;
     std::vector<uint8_t> descriptors_ VN_GUARDED_BY(mutex_);
     std::map<Key, SimUvcControl> controls_ VN_GUARDED_BY(mutex_);
