@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-5}
@@ -12,6 +13,14 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 cmake --preset default
 cmake --build --preset default -j "$JOBS"
 ctest --preset default -j "$JOBS"
+
+# Threaded libraries (cmake/VnThreadSafety.cmake): compiled once with clang's
+# -Wthread-safety as an error, then only their tests built and run under ThreadSanitizer.
+cmake --preset tsa
+cmake --build --preset tsa -j "$JOBS"
+cmake --preset tsan
+cmake --build --preset tsan-threaded -j "$JOBS"
+ctest --preset tsan-threaded -j "$JOBS"
 
 # Fuzz targets: built with clang + libFuzzer, each run for a few seconds.
 if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then

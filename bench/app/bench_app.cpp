@@ -54,12 +54,18 @@ void BM_LogLineFiltered(benchmark::State& state)
 }
 BENCHMARK(BM_LogLineFiltered);
 
+// A clock moved by the benchmark loop itself.
+struct StepClock final : vn::ClockSource {
+    qint64 t = 0;
+    qint64 nowMs() const override { return t; }
+};
+
 // Frames at a steady 30 fps from an injected clock: the statistics and the
 // summary line every five seconds, no gap warnings.
 void BM_FrameGapSteady(benchmark::State& state)
 {
-    qint64 now = 0;
-    VnFrameGapMonitor monitor(QStringLiteral("bench"), [&now] { return now; });
+    StepClock now;
+    VnFrameGapMonitor monitor(QStringLiteral("bench"), vn::Clock(&now));
     monitor.expectedFps = 30;
     const bool withStats = state.range(0) != 0;
     FrameGapStats last;
@@ -67,7 +73,7 @@ void BM_FrameGapSteady(benchmark::State& state)
         monitor.statsCallback = [&last](const FrameGapStats& s) { last = s; };
     }
     for (auto _ : state) {
-        now += 33;
+        now.t += 33;
         monitor.onFrame();
     }
     benchmark::DoNotOptimize(last);
@@ -78,12 +84,12 @@ BENCHMARK(BM_FrameGapSteady)->Arg(0)->Arg(1)->ArgName("stats");
 // Every frame late: each one also logs its gap warning.
 void BM_FrameGapEveryFrameLate(benchmark::State& state)
 {
-    qint64 now = 0;
-    VnFrameGapMonitor monitor(QStringLiteral("bench"), [&now] { return now; });
+    StepClock now;
+    VnFrameGapMonitor monitor(QStringLiteral("bench"), vn::Clock(&now));
     monitor.expectedFps = 30;
     monitor.gapThresholdMs = 100;
     for (auto _ : state) {
-        now += 120;
+        now.t += 120;
         monitor.onFrame();
     }
     state.SetItemsProcessed(state.iterations());

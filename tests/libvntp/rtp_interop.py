@@ -5,6 +5,8 @@
                             or struct from the RFC layouts
   rtp_interop.py read       reads "<name> <hex>" lines on stdin and prints
                             "<name> key=value ..." as aiortc parses them
+  rtp_interop.py nack L...  prints "nack<i> <hex>": aiortc's generic NACK for each comma-separated
+                            loss list L
 """
 import struct
 import sys
@@ -135,5 +137,14 @@ def read():
         print(name, " ".join(f"{a}={b}" for a, b in f.items()))
 
 
+def nack(lists):
+    for i, text in enumerate(lists):
+        lost = [int(x) for x in text.split(",")]
+        print(f"nack{i}", bytes(RtcpRtpfbPacket(fmt=1, ssrc=0, media_ssrc=SSRC, lost=lost)).hex())
+
+
 if __name__ == "__main__":
-    {"write": write, "read": read}[sys.argv[1]]()
+    if sys.argv[1] == "nack":
+        nack(sys.argv[2:])
+    else:
+        {"write": write, "read": read}[sys.argv[1]]()

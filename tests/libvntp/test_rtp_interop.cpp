@@ -444,3 +444,104 @@ TEST(VntpRtpInterop, IndependentWritersParseToTheSameFields)
         EXPECT_EQ(st2[i].delta_us, at[i]) << i;
     }
 }
+
+// NACK bit order: losses that are not symmetric inside the 16-bit mask (bit i is PID + i + 1),
+// written by us and read by tshark and aiortc, and written by aiortc and read by us.
+TEST(VntpRtpInterop, NackBitmaskOrderAgreesWithTsharkAndAiortc)
+{
+    struct Case {
+        std::vector<uint16_t> lost;
+        std::vector<std::pair<uint16_t, uint16_t>> fci; // PID, BLP on the wire
+    };
+    const std::vector<Case> cases = {
+        {{1000, 1001, 1003}, {{1000, 0x0005}}},
+        {{500, 502, 516, 517, 520}, {{500, 0x8002}, {517, 0x0004}}},
+    };
+    auto joined = [](const std::vector<uint16_t> &v) {
+        std::string s;
+        for (uint16_t x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+        return s;
+    };
+    auto blps = [](const Case &c) {
+        std::string s;
+        char tmp[8];
+        for (auto &[pid, blp] : c.fci) {
+            std::snprintf(tmp, sizeof tmp, "0x%04x", unsigned(blp));
+            s += (s.empty() ? "" : ",") + std::string(tmp);
+        }
+        return s;
+    };
+
+    // Ours, from both writers.
+    std::vector<Bytes> ours;
+    for (const Case &c : cases) {
+        ours.push_back(written([&](uint8_t *b, size_t cap) {
+            return vntp_rtcp_write_nack(b, cap, 0, kSsrc, c.lost.data(), c.lost.size());
+        }));
+        Bytes frag;
+        int sent = vntp_rtcp_write_nack_fragmented(
+            0, kSsrc, c.lost.data(), c.lost.size(), 1200,
+            [](void *ctx, const uint8_t *d, size_t n) { static_cast<Bytes *>(ctx)->assign(d, d + n); }, &frag);
+        ASSERT_EQ(sent, 1);
+        ours.push_back(frag);
+    }
+
+    // aiortc's, for the same loss lists.
+    std::string cmd = std::string(VNTP_TEST_PYTHON) + " " + VNTP_INTEROP_SCRIPT + " nack";
+    for (const Case &c : cases) cmd += " " + joined(c.lost);
+    int st = 0;
+    std::string out = vntp_test::run(cmd, &st);
+    ASSERT_EQ(st, 0) << out;
+    std::vector<Bytes> theirs;
+    for (auto &l : vntp_test::lines(out))
+        if (l.find(' ') != std::string::npos) theirs.push_back(unhex(l.substr(l.find(' ') + 1)));
+    ASSERT_EQ(theirs.size(), cases.size());
+
+    // tshark reads all of them: the PIDs it lists (each FCI's PID, then one per set bit) and the raw masks.
+    std::vector<Bytes> all = ours;
+    all.insert(all.end(), theirs.begin(), theirs.end());
+    auto rows = dissect(all, 5006, "rtcp", {"rtcp.rtpfb.nack_pid", "rtcp.rtpfb.nack_blp", "_ws.expert"});
+    ASSERT_EQ(rows.size(), all.size());
+    for (size_t i = 0; i < all.size(); i++) {
+        const Case &c = cases[i < ours.size() ? i / 2 : i - ours.size()];
+        SCOPED_TRACE(i < ours.size() ? "ours " + std::to_string(i) : "aiortc " + std::to_string(i - ours.size()));
+        EXPECT_EQ(rows[i]["rtcp.rtpfb.nack_pid"], joined(c.lost));
+        EXPECT_EQ(rows[i]["rtcp.rtpfb.nack_blp"], blps(c));
+        EXPECT_EQ(rows[i]["_ws.expert"], "");
+    }
+
+    // aiortc reads ours.
+    vntp_test::TempDir tmp;
+    {
+        std::ofstream in(tmp.file("nack.txt"));
+        for (size_t i = 0; i < ours.size(); i++) in << "nack" << i << " " << hex(ours[i]) << "\n";
+    }
+    out = vntp_test::run(std::string(VNTP_TEST_PYTHON) + " " + VNTP_INTEROP_SCRIPT + " read < " + tmp.file("nack.txt"),
+                         &st);
+    ASSERT_EQ(st, 0) << out;
+    std::map<std::string, std::map<std::string, std::string>> got;
+    for (auto &l : vntp_test::lines(out))
+        if (!l.empty()) got[l.substr(0, l.find(' '))] = parseFields(l);
+    for (size_t i = 0; i < ours.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got["nack" + std::to_string(i)]["0.lost"], joined(cases[i / 2].lost));
+    }
+
+    // We read aiortc's: its wire masks are the ones named above, and the losses come back in order.
+    for (size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE(i);
+        const Bytes &p = theirs[i];
+        ASSERT_EQ(p.size(), 12 + 4 * cases[i].fci.size());
+        for (size_t k = 0; k < cases[i].fci.size(); k++) {
+            EXPECT_EQ((p[12 + 4 * k] << 8) | p[13 + 4 * k], cases[i].fci[k].first);
+            EXPECT_EQ((p[14 + 4 * k] << 8) | p[15 + 4 * k], cases[i].fci[k].second);
+        }
+        uint16_t seqs[64];
+        uint32_t s = 1, m = 0;
+        int n = vntp_rtcp_parse_nack(p.data(), p.size(), &s, &m, seqs, 64);
+        ASSERT_EQ(n, int(cases[i].lost.size()));
+        EXPECT_EQ(std::vector<uint16_t>(seqs, seqs + n), cases[i].lost);
+        EXPECT_EQ(s, 0u);
+        EXPECT_EQ(m, kSsrc);
+    }
+}

@@ -158,3 +158,30 @@ TEST(FileStoreJson, ReadCases)
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].message.startsWith("Unable to open file： \"")) << log.lines()[0].message.toStdString();
 }
+
+TEST(FileStoreJson, NonRegularFilesAreRefusedWithoutWaiting)
+{
+    // A pipe with no writer would block an ordinary open; a device would read forever
+    // or read as empty; a folder cannot be read.
+    vn::test::PrivateHome home;
+    const QString dir = home.path() + "/";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "pipe.json").constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "zero.json"));
+    QDir().mkpath(dir + "folder.json");
+    for (const QString& path : {dir + "pipe.json", dir + "zero.json", QString("/dev/null"), dir + "folder.json"}) {
+        vn::test::LogCapture log;
+        EXPECT_TRUE(FileStoreManager::readJsonDocumentFromFile(path).isNull()) << path.toStdString();
+        ASSERT_EQ(log.lines().size(), 1) << path.toStdString();
+        EXPECT_EQ(log.lines()[0].message, "Unable to open file： \"" + path + " is not a regular file\"");
+        QByteArray bytes = "x";
+        EXPECT_EQ(FileStoreManager::readRegularFile(path, bytes), FileStoreManager::ReadResult::NotRegular);
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+    // A link to a regular file is read through.
+    writeBytes(dir + "obj.json", "{\"x\": 1}");
+    ASSERT_TRUE(QFile::link(dir + "obj.json", dir + "link.json"));
+    QByteArray bytes;
+    EXPECT_EQ(FileStoreManager::readRegularFile(dir + "link.json", bytes), FileStoreManager::ReadResult::Ok);
+    EXPECT_EQ(bytes, "{\"x\": 1}");
+    EXPECT_EQ(FileStoreManager::readRegularFile(dir + "none.json", bytes), FileStoreManager::ReadResult::Missing);
+}

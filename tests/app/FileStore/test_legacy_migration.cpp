@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace {
@@ -223,4 +225,22 @@ TEST(LegacyMigration, DefaultRootsFollowThePerUserRules)
     EXPECT_FALSE(QFileInfo::exists(r.legacyConfigDir));
     LegacyDataMigrator::migrateIfNeeded();
     EXPECT_TRUE(QFileInfo::exists(r.configDir + ".legacy_migration_done"));
+}
+
+TEST(LegacyMigration, PipesAreNeitherCopiedNorWaitedOn)
+{
+    Tree t;
+    const QString oc = t.roots.legacyConfigDir;
+    writeBytes(oc + "a.json", "a");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(oc + "pipe.json").constData(), 0644), 0);
+    // The settings file that the record-path rewrite reads is a pipe as well.
+    QDir().mkpath(t.roots.configDir);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(t.roots.configDir + "globalSettingConfig.json").constData(), 0644), 0);
+
+    vn::test::LogCapture log;
+    LegacyDataMigrator::migrateWithRoots(t.roots);
+    EXPECT_EQ(readBytes(t.roots.configDir + "a.json"), "a");
+    EXPECT_FALSE(QFileInfo::exists(t.roots.configDir + "pipe.json"));
+    EXPECT_TRUE(log.contains("[LegacyMigration] not a regular file, not copied: \"" + oc + "pipe.json\""));
+    EXPECT_TRUE(QFileInfo::exists(t.done()));
 }

@@ -14,12 +14,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstdio>
+#include <memory>
+
 
 namespace {
 
-std::atomic<qint64> g_now{0};
-qint64 fakeClock() { return g_now.load(); }
+vn::ManualClock g_clock;
+
+// The version host of the edition file main() writes: a loopback port nobody
+// listens on, so the start-up check fails at once and contacts nothing.
+QString g_versionHost;
 
 // Advances the fake clock by `cost` ms while handling an event; optionally delivers a
 // nested event to `inner` first.
@@ -35,7 +40,7 @@ public:
                 QEvent nested(QEvent::User);
                 QCoreApplication::sendEvent(inner, &nested);
             }
-            g_now += cost;
+            g_clock.advance(cost);
             return true;
         }
         return QObject::event(e);
@@ -66,7 +71,7 @@ TEST(VnApplication, ReadsTheShippedEditionFileAndOwnsTheTimeServer)
     ASSERT_NE(app, nullptr);
     EXPECT_FALSE(app->getInternal()) << "main() wrote {\"internal\": false} beside the program";
     EXPECT_TRUE(app->isInternalLoaded());
-    EXPECT_EQ(app->releaseHost(), "manifest.example.test");
+    EXPECT_EQ(app->releaseHost(), g_versionHost);
     EXPECT_NE(app->getNtpPort(), 0);
     EXPECT_FALSE(app->getServerVersionInfo().need_upgrade);
 }
@@ -107,7 +112,7 @@ TEST(VnApplication, EditionFileTable)
 
 TEST(VnApplication, SlowEventThresholdAndLabels)
 {
-    VnApplication::setEventClockForTest(&fakeClock);
+    VnApplication::setEventClockForTest(g_clock);
     vn::test::LogCapture log;
     SlowReceiver r;
     r.cost = 49;
@@ -144,7 +149,7 @@ TEST(VnApplication, SlowEventThresholdAndLabels)
     remote->deleteLater();
     worker.quit();
     worker.wait();
-    VnApplication::setEventClockForTest(nullptr);
+    VnApplication::setEventClockForTest(vn::Clock());
 }
 
 TEST(VnApplication, QuitLaterFlushesThenQuitsFromTheEventLoop)
@@ -345,11 +350,25 @@ TEST(VersionCheck, ManifestsFromALoopbackServer)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        g_versionHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    }
     // The shipped configuration folder beside this program's folder.
     QDir().mkpath(QFileInfo(argv[0]).absolutePath() + "/../config");
     writeFile(QFileInfo(argv[0]).absolutePath() + "/../config/internal.json",
-              R"({"internal": false, "versionHost": "manifest.example.test", "versionTestHost": "manifest-test.example.test"})");
+              QStringLiteral(R"({"internal": false, "versionHost": "%1", "versionTestHost": "manifest-test.vantrel.invalid"})")
+                  .arg(g_versionHost)
+                  .toUtf8());
+    // The start-up version check ends before the tests run: nothing of it lands in their logs.
+    auto startupLog = std::make_unique<vn::test::LogCapture>();
     VnApplication app(argc, argv);
+    if (!startupLog->waitFor("get app upgrade json error!", 30000)) {
+        fprintf(stderr, "the start-up version check did not fail against %s\n", qPrintable(g_versionHost));
+        return 1;
+    }
+    startupLog.reset();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -124,6 +124,19 @@ TEST(LanguageManagerV2, GermanRetranslatesAndAnnouncesOnNextTurn)
     }
 }
 
+TEST(LanguageManagerV2, FollowsTheStoredLanguageOnceInstalled)
+{
+    vn::test::PrivateHome home;
+    Fixture fx;
+    GlobalSettingManage::Instance()->updateLanguage(ja_JP, false);
+    EXPECT_EQ(fx.lm->currentLanguage(), Language_Invalid) << "not followed before start-up installs it";
+    LanguageManagerV2::followSettingLanguage();
+    GlobalSettingManage::Instance()->updateLanguage(de_DE, false);
+    EXPECT_EQ(fx.lm->currentLanguage(), de_DE);
+    EXPECT_EQ(fx.lm->vntr("Flip"), sourceTranslation("de_DE", "Flip"));
+    GlobalSettingManage::setLanguageApplier({});
+}
+
 TEST(LanguageManagerV2, KeyModeVntrAndMissingKeys)
 {
     Fixture fx;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 #ifndef VN_APP_BINARY
 #error "VN_APP_BINARY names the program under test"
@@ -43,11 +44,11 @@ protected:
         logDir_ = home_.stateHome() + "/VANTREL STUDIO/Logs";
     }
 
-    std::unique_ptr<QProcess> start()
+    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels)
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setProcessChannelMode(mode);
         p->start(VN_APP_BINARY, {});
         return p;
     }
@@ -78,11 +79,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    bool waitForShown(QProcess& p)
+    bool waitForShown(QProcess& p, QByteArray* output = nullptr)
     {
         // The camera-permission line comes after the window is shown and the settings are
         // loaded (a first start writes the settings file); the guard was taken first.
-        QByteArray out;
+        QByteArray local;
+        QByteArray& out = output ? *output : local;
         return vn::test::waitUntil(
             [&] {
                 out += p.readAll();
@@ -106,13 +108,17 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     ASSERT_TRUE(waitForShown(*first)) << first->readAll().toStdString();
     ASSERT_EQ(volumes().size(), 1);
 
-    // A second copy returns -1 at once and creates nothing.
+    // A second copy returns -1 at once, creates nothing and logs nothing; it says why
+    // on standard error.
     const QStringList before = tree();
-    auto second = start();
+    auto second = start(QProcess::SeparateChannels);
     ASSERT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 255);
-    EXPECT_TRUE(second->readAll().isEmpty());
+    EXPECT_TRUE(second->readAllStandardOutput().isEmpty());
+    EXPECT_EQ(second->readAllStandardError().toStdString(),
+              "VANTREL STUDIO does not start: another instance is running (process " +
+                  std::to_string(first->processId()) + ")\n");
     EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
 
     // After SIGKILL of the first, a new copy starts.
@@ -143,4 +149,56 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     // The start-up folders exist.
     for (const QString& d : {home_.dataHome() + "/VANTREL STUDIO", home_.cacheHome() + "/VANTREL STUDIO"})
         EXPECT_TRUE(QFileInfo(d).isDir()) << d.toStdString();
+}
+
+TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
+{
+    const QString config = home_.dataHome() + "/VANTREL STUDIO/";
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QStringList files = {"globalSettingConfig.json", "languageSetting.json", "appConfig.json",
+                               "deviceBackdoor.json"};
+    for (const QString& f : files)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(config + f).constData(), 0644), 0) << f.toStdString();
+
+    auto p = start();
+    QByteArray output;
+    ASSERT_TRUE(waitForShown(*p, &output)) << output.toStdString();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitCode(), 0);
+    // The developer flags are read before logging starts: their line is on the output only.
+    const QString log = volumeText(volumes().last()) + QString::fromLocal8Bit(output + p->readAll());
+    for (const QString& f : files) {
+        // The settings manager joins its folder and file name with one more "/".
+        const auto refused = [](const QString& path) { return "Unable to open file： \"" + path + " is not a regular file\""; };
+        EXPECT_TRUE(log.contains(refused(config + f)) || log.contains(refused(config + "/" + f))) << f.toStdString();
+    }
+    // The defaults are in force and saved as a regular file.
+    EXPECT_TRUE(log.contains("Failed to load or parse globalSettingFile."));
+    EXPECT_TRUE(QFileInfo(config + "globalSettingConfig.json").isFile());
+}
+
+TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
+{
+    env_.insert("VN_FAIL_STEP", "main window");
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(p->readAll());
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 255) << out.toStdString();
+    // No window, no quit path; the log was shut down, so every line written before the
+    // failure is in the file, and lines of static destructors after it still are.
+    EXPECT_FALSE(out.contains("Camera permission granted:"));
+    EXPECT_FALSE(out.contains("APP exit"));
+    ASSERT_EQ(volumes().size(), 1);
+    const QString log = volumeText(volumes().last());
+    EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
+    EXPECT_TRUE(log.endsWith("] ~VnGlobalSignalSlot()\n")) << log.right(500).toStdString();
+    // The guard was released: the next start runs.
+    env_.remove("VN_FAIL_STEP");
+    auto next = start();
+    ASSERT_TRUE(waitForShown(*next)) << next->readAll().toStdString();
+    ::kill(pid_t(next->processId()), SIGTERM);
+    ASSERT_TRUE(next->waitForFinished(15000));
+    EXPECT_EQ(next->exitCode(), 0);
 }

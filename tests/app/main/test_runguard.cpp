@@ -17,10 +17,10 @@ QString uniqueKey()
     return "vn-guard-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-std::unique_ptr<QProcess> startProbe(const QString& key)
+std::unique_ptr<QProcess> startProbe(const QString& key, int threads = 0)
 {
     auto p = std::make_unique<QProcess>();
-    p->start(QCoreApplication::applicationDirPath() + "/runguard_probe", {key});
+    p->start(QCoreApplication::applicationDirPath() + "/runguard_probe", {key, QString::number(threads)});
     return p;
 }
 
@@ -107,4 +107,33 @@ TEST(RunGuard, NewInstanceRunsAfterTheHolderIsKilled)
     next->closeWriteChannel();
     EXPECT_TRUE(next->waitForFinished(10000));
     EXPECT_EQ(next->exitCode(), 0);
+}
+
+TEST(RunGuard, StartRightAfterKillAlwaysRuns)
+{
+    // Each holder (with threads, as the program has) is killed and the next copy
+    // starts as soon as the kill is seen.
+    const QString key = uniqueKey();
+    auto holder = startProbe(key, 8);
+    ASSERT_EQ(answer(*holder), "run");
+    for (int i = 0; i < 100; ++i) {
+        ::kill(pid_t(holder->processId()), SIGKILL);
+        ASSERT_TRUE(holder->waitForFinished(10000));
+        auto next = startProbe(key, 8);
+        ASSERT_EQ(answer(*next), "run") << "try " << i;
+        holder = std::move(next);
+    }
+    holder->closeWriteChannel();
+    EXPECT_TRUE(holder->waitForFinished(10000));
+}
+
+TEST(RunGuard, RefusalSaysWhoRuns)
+{
+    const QString key = uniqueKey();
+    RunGuardMac first(key);
+    ASSERT_TRUE(first.tryToRun());
+    EXPECT_EQ(first.refusal(), "");
+    RunGuardMac second(key);
+    EXPECT_FALSE(second.tryToRun());
+    EXPECT_EQ(second.refusal(), QString("another instance is running (process %1)").arg(QCoreApplication::applicationPid()));
 }

@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -308,8 +312,9 @@ TEST_F(LogTest, MalformedLogXmlRejectedKeepsSwitches)
     ASSERT_TRUE(vnlog::currentSwitches().debug);
 
     const QByteArray broken = "<log><level debug=\"off\"></log>";
-    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+    {
         // Independent check that the fixture is malformed.
+        ASSERT_FALSE(QStandardPaths::findExecutable("xmllint").isEmpty()) << "scripts/install-deps.sh installs xmllint";
         const QString f = dir_.path() + "/broken.xml";
         writeFile(f, broken);
         EXPECT_NE(QProcess::execute("xmllint", {"--noout", f}), 0);
@@ -457,4 +462,83 @@ TEST_F(LogTest, UnwritableLogFolderWarnsOnStdoutAndKeepsRunning)
     LogShutdown();
     EXPECT_FALSE(QFileInfo::exists(blocker + "/Logs"));
     EXPECT_TRUE(vnlog::currentVolumePath().startsWith(blocker + "/Logs/VNSTUDIO_"));
+}
+
+namespace {
+
+// Runs `f` with standard output sent to a file and answers what it wrote.
+template <typename F>
+QString captureStdout(const QString& file, F f)
+{
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ::dup2(fd, 1);
+    ::close(fd);
+    f();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    return readAll(file);
+}
+
+}  // namespace
+
+TEST_F(LogTest, LogFileLineSaysFileLoggingIsOffAndWhy)
+{
+    const QString blocker = dir_.path() + "/plainfile";
+    writeFile(blocker, "x");
+    struct Case {
+        QString folder;
+        QString why;
+    };
+    const std::vector<Case> cases = {
+        {blocker + "/Logs", "log folder \"" + blocker + "/Logs\" is missing or not a folder"},
+        {QString(), "no log folder"},
+    };
+    for (const Case& c : cases) {
+        vnlog::testing::setEcho(true);
+        const QString out = captureStdout(dir_.path() + "/stdout.txt", [&] {
+            LogInit(c.folder, "1.0");
+            LogShutdown();
+        });
+        qInstallMessageHandler(nullptr);
+        vnlog::testing::reset();
+        vnlog::testing::setConfigPath(xml_);
+        EXPECT_TRUE(out.contains("] Log file: off, file logging disabled: " + c.why + "\n")) << out.toStdString();
+        EXPECT_FALSE(out.contains("(single stream;")) << out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(blocker + "/Logs"));
+}
+
+TEST_F(LogTest, StaticDestructorLogsAfterShutdownAndExitCleanly)
+{
+    // Under AddressSanitizer a line that touches freed thread state makes the child fail.
+    const QString probe = QCoreApplication::applicationDirPath() + "/log_fatal_probe";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(probe, {logDir_, xml_, "exit"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    const QString log = allVolumes();
+    EXPECT_TRUE(log.contains("] before shutdown\n"));
+    EXPECT_TRUE(QRegularExpression(kLinePrefix + R"(\[log_fatal_probe\.cpp:\d+\]\[~LogsAtExit\] from a static destructor\n$)", QRegularExpression::MultilineOption)
+                    .match(log)
+                    .hasMatch())
+        << log.right(300).toStdString();
+}
+
+TEST_F(LogTest, LogXmlThatIsAPipeIsRejectedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(xml_).constData(), 0644), 0);
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, "1.0");
+    LogShutdown();
+    const vnlog::LogSwitches sw = vnlog::currentSwitches();
+    EXPECT_FALSE(sw.debug);
+    EXPECT_TRUE(sw.info);
+    EXPECT_EQ(sw.maxFileSize, 100ll << 20);
+    EXPECT_TRUE(allVolumes().contains("| source=default path=" + xml_ + " |"));
 }

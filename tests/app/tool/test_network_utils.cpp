@@ -87,8 +87,7 @@ TEST(NetworkUtils, InterfaceFilterTable)
 TEST(NetworkUtils, AddressScopeAgreesWithIpTool)
 {
     const QString ip = QStandardPaths::findExecutable("ip", {"/usr/sbin", "/sbin", "/usr/bin"});
-    if (ip.isEmpty())
-        GTEST_SKIP() << "iproute2 not installed";
+    ASSERT_FALSE(ip.isEmpty()) << "iproute2 not installed (scripts/install-deps.sh installs it)";
     QProcess p;
     p.start(ip, {"-j", "addr"});
     ASSERT_TRUE(p.waitForFinished(5000));

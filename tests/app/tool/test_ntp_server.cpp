@@ -69,40 +69,37 @@ TEST(VnNtpServer, ShanghaiOffsetAndReplyCheckedByIndependentClient)
 TEST(VnNtpServer, ClockDifferenceAndPerPeerBookkeeping)
 {
     vn::test::LogCapture log;
-    VnNtpServer server;
-    const double localNow = QDateTime::currentMSecsSinceEpoch() / 1000.0 + 28800;
-
+    vn::ManualClock wall(1700000000000), steady(5000);
+    VnNtpServer server(nullptr, wall, steady);
+    const double localNow = 1700000000.0 + 28800;
     // The exchange map is process-wide, so this test uses addresses no other test uses.
     const QHostAddress cam1("127.0.0.3"), cam2("127.0.0.4");
     // A device 10 s behind the host.
     QByteArray reply = exchange(server.localPort_, request(localNow - 10.0), cam1);
     ASSERT_EQ(reply.size(), 32);
+    EXPECT_EQ(slot(reply, 0), localNow);
     EXPECT_EQ(slot(reply, 0), slot(reply, 2));
     EXPECT_EQ(slot(reply, 0), slot(reply, 3));
     EXPECT_EQ(slot(reply, 1), localNow - 10.0);
-    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.3 | sinceLastMs=-1 | deviceClockDiffMs="));
-    const QString line = log.messages().filter("[NTP-SYNC]").last();
-    const qint64 diff = line.section("deviceClockDiffMs=", 1).toLongLong();
-    EXPECT_GE(diff, 9900);
-    EXPECT_LT(diff, 12000);
-    const qint64 first = VnNtpServer::lastExchangeMsFor("127.0.0.3");
-    EXPECT_GE(first, 0);
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.3 | sinceLastMs=-1 | deviceClockDiffMs=10000"));
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.3"), 5000);
 
     // A device ahead of the host gives a negative difference; the second exchange
     // of the same peer reports the interval.
+    wall.advance(1250);  // whole binary fractions keep every value below exact
+    steady.advance(1250);
     reply = exchange(server.localPort_, request(localNow + 3600.0), cam1);
     ASSERT_EQ(reply.size(), 32);
-    ASSERT_TRUE(vn::test::waitUntil([&] { return log.count("[NTP-SYNC]") == 2; }));
-    const QString second = log.messages().filter("[NTP-SYNC]").last();
-    EXPECT_FALSE(second.contains("sinceLastMs=-1")) << second.toStdString();
-    EXPECT_LT(second.section("deviceClockDiffMs=", 1).toLongLong(), -3500000);
+    EXPECT_EQ(slot(reply, 0), localNow + 1.25);
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.3 | sinceLastMs=1250 | deviceClockDiffMs=-3598750"));
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.3"), 6250);
 
     // Another address keeps its own entry.
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), -1);
     reply = exchange(server.localPort_, request(localNow), cam2);
     ASSERT_EQ(reply.size(), 32);
     ASSERT_TRUE(log.waitFor("exchange with 127.0.0.4 | sinceLastMs=-1"));
-    EXPECT_GE(VnNtpServer::lastExchangeMsFor("127.0.0.4"), first);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), 6250);
 }
 
 TEST(VnNtpServer, ShortDatagramsDroppedLongOnesAnswered)

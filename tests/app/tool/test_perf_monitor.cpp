@@ -11,14 +11,6 @@
 
 namespace {
 
-struct FakeClock {
-    qint64 t = 1000;
-    PerfMonitor::Clock fn()
-    {
-        return [this] { return t; };
-    }
-};
-
 QByteArray fixture(const char* name)
 {
     QFile f(QStringLiteral(VN_FIXTURES "/") + name);
@@ -43,8 +35,8 @@ TEST(PerfMonitor, HealthPercentTable)
 
 TEST(PerfMonitor, SelectedStreamCombinesTheFreshRates)
 {
-    FakeClock clk;
-    PerfMonitor m(clk.fn());
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk);
     m.setSelectedCam(1, 30);
     m.reportCaptureFps(1, 30, 30, 30, 40);
     m.reportOutputFps(1, 24, 38, 45);
@@ -70,8 +62,8 @@ TEST(PerfMonitor, SelectedStreamCombinesTheFreshRates)
 
 TEST(PerfMonitor, FreshnessTimeline)
 {
-    FakeClock clk;
-    PerfMonitor m(clk.fn());
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk);
     m.reportCaptureFps(1, 29.6, 30, 30, 40);
     PerfStreamFps s;
     ASSERT_TRUE(m.currentStream(&s));  // never selected, exactly one stream
@@ -80,32 +72,32 @@ TEST(PerfMonitor, FreshnessTimeline)
     EXPECT_DOUBLE_EQ(s.outputFps, -1);
     EXPECT_DOUBLE_EQ(s.previewFps, -1);
 
-    clk.t += 15000;  // capture still alive at exactly 15000 ms
+    clk.advance(15000);  // capture still alive at exactly 15000 ms
     EXPECT_TRUE(m.currentStream(nullptr));
-    clk.t += 1;  // 15001 ms: dead unless the output is fresh
+    clk.advance(1);  // 15001 ms: dead unless the output is fresh
     EXPECT_FALSE(m.currentStream(nullptr));
     m.reportOutputFps(1, 25, 40, 41);
-    clk.t += 2000;
+    clk.advance(2000);
     ASSERT_TRUE(m.currentStream(&s));
     EXPECT_DOUBLE_EQ(s.captureFps, 0);  // stale capture reads 0
     EXPECT_DOUBLE_EQ(s.captureMinGapMs, -1);
     EXPECT_DOUBLE_EQ(s.actualFps, 25);
-    clk.t += 500;  // output 2500 ms old: still fresh
+    clk.advance(500);  // output 2500 ms old: still fresh
     EXPECT_TRUE(m.currentStream(nullptr));
-    clk.t += 1;
+    clk.advance(1);
     EXPECT_FALSE(m.currentStream(nullptr));
 }
 
 TEST(PerfMonitor, StoppedCaptureDiesAfter3001ms)
 {
-    FakeClock clk;
-    PerfMonitor m(clk.fn());
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk);
     m.reportCaptureFps(2, 30, 30, 30, 40);
     m.reportCaptureStopped(2);
-    clk.t += 3000;
+    clk.advance(3000);
     m.reportOutputFps(2, 30, 30, 40);
     EXPECT_TRUE(m.currentStream(nullptr));
-    clk.t += 1;
+    clk.advance(1);
     EXPECT_FALSE(m.currentStream(nullptr));  // output 1 ms old does not save it
     m.reportCaptureAttached(2);
     EXPECT_TRUE(m.currentStream(nullptr));
@@ -113,8 +105,8 @@ TEST(PerfMonitor, StoppedCaptureDiesAfter3001ms)
 
 TEST(PerfMonitor, SelectionRules)
 {
-    FakeClock clk;
-    PerfMonitor m(clk.fn());
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk);
     m.reportCaptureFps(0, 30, 30, 1, 1);  // ignored
     m.reportCaptureFps(-3, 30, 30, 1, 1);
     m.reportCaptureStopped(0);
@@ -136,7 +128,7 @@ TEST(PerfMonitor, SelectionRules)
     EXPECT_EQ(s.cam, 3);
     EXPECT_DOUBLE_EQ(s.actualFps, 10);
     EXPECT_DOUBLE_EQ(m.streams()[0].previewFps, -1);
-    clk.t += 3501;
+    clk.advance(3501);
     ASSERT_TRUE(m.currentStream(&s));
     EXPECT_DOUBLE_EQ(s.previewFps, -1);
 
@@ -149,8 +141,8 @@ TEST(PerfMonitor, SelectionRules)
 
 TEST(PerfMonitor, SelectionSetsExpectedRateOnlyBeforeCaptureReports)
 {
-    FakeClock clk;
-    PerfMonitor m(clk.fn());
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk);
     m.setSelectedCam(4, 30);
     m.reportOutputFps(4, 30, 30, 30);
     PerfStreamFps s;
@@ -168,11 +160,11 @@ TEST(PerfMonitor, PruneRemovesEntriesQuietForMoreThan60s)
 {
     for (const qint64 quiet : {60000, 60001}) {
         SCOPED_TRACE(quiet);
-        FakeClock clk;
-        PerfMonitor m(clk.fn());
+        vn::ManualClock clk(1000);
+        PerfMonitor m(clk);
         m.reportCaptureFps(2, 30, 30, 1, 1);
         m.reportCaptureAttached(2);  // attached does not protect an entry
-        clk.t += quiet;
+        clk.advance(quiet);
         m.pruneStaleStreams();
         m.setSelectedCam(2, 60);
         m.reportOutputFps(2, 30, 1, 1);
@@ -208,8 +200,8 @@ TEST(PerfMonitor, UpdateSystemMetricsNeedsTwoSamples)
 {
     std::vector<QByteArray> samples = {fixture("proc_stat_a.txt"), "garbage", fixture("proc_stat_b.txt")};
     size_t next = 0;
-    FakeClock clk;
-    PerfMonitor m(clk.fn(), [&] { return PerfMonitor::parseProcStat(samples.at(next++)); });
+    vn::ManualClock clk(1000);
+    PerfMonitor m(clk, [&] { return PerfMonitor::parseProcStat(samples.at(next++)); });
     EXPECT_DOUBLE_EQ(m.systemCpuPercent(), -1);
     m.updateSystemMetrics();
     EXPECT_DOUBLE_EQ(m.systemCpuPercent(), -1);

@@ -8,6 +8,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kAppFolder = QStringLiteral("VANTREL STUDIO");
@@ -95,19 +100,50 @@ bool FileStoreManager::writeJsonDocumentToFile(const QString& path, QJsonDocumen
     return true;
 }
 
+FileStoreManager::ReadResult FileStoreManager::readRegularFile(const QString& path, QByteArray& out, QString* error)
+{
+    out.clear();
+    // Non-blocking, so that opening a named pipe does not wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (error)
+            *error = qt_error_string(e);
+        return e == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("%1 is not a regular file").arg(path);
+        return ReadResult::NotRegular;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return ReadResult::Failed;
+    }
+    out = file.readAll();
+    return ReadResult::Ok;
+}
+
 QJsonDocument FileStoreManager::readJsonDocumentFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    QString error;
+    switch (readRegularFile(path, bytes, &error)) {
+    case ReadResult::Ok:
+        break;
+    case ReadResult::Missing:
         qWarning() << "File not exists：" << path;
         return QJsonDocument();
-    }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "Unable to open file：" << file.errorString();
+    case ReadResult::NotRegular:
+    case ReadResult::Failed:
+        qWarning() << "Unable to open file：" << error;
         return QJsonDocument();
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isNull()) {
         qWarning() << "JSON format error：" << path;

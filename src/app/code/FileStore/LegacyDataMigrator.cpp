@@ -45,6 +45,12 @@ bool copyDirRecursively(const QString& source, const QString& target)
         }
         if (QFileInfo::exists(targetPath) || QFileInfo(targetPath).isSymLink())
             continue;
+        // A pipe or a device is not data to copy, and reading a pipe would wait.
+        if (entry.exists() && !entry.isFile()) {
+            qWarning() << "[LegacyMigration] not a regular file, not copied:" << entry.absoluteFilePath();
+            ok = false;
+            continue;
+        }
         if (!QFile::copy(entry.absoluteFilePath(), targetPath)) {
             qWarning() << "[LegacyMigration] copy failed:" << entry.absoluteFilePath() << "->" << targetPath;
             ok = false;
@@ -65,11 +71,10 @@ void migrateRootDir(const QString& source, const QString& target, const char* la
 void rewriteLegacyDefaultRecordPath(const LegacyDataMigrator::Roots& roots)
 {
     const QString path = roots.configDir + QStringLiteral("globalSettingConfig.json");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (FileStoreManager::readRegularFile(path, bytes) != FileStoreManager::ReadResult::Ok)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    file.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject())
         return;
     QJsonObject obj = doc.object();

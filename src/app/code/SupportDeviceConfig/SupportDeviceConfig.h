@@ -68,11 +68,12 @@ struct UpgradeFactories {
     std::function<std::shared_ptr<VnUpgradeInfoModel>(DeviceType, int)> infoModel;
 };
 
-// Host names of the firmware-description addresses.
+// Host names of the firmware-description addresses. The defaults are placeholders
+// in the reserved .invalid domain: they never reach a server until configured.
 struct UpgradeHosts {
-    QString firmwareApiHost = QStringLiteral("firmware-api.vantrel.com");
-    QString webHost = QStringLiteral("www.vantrel.com");
-    QString testHost = QStringLiteral("test.vantrel.com");
+    QString firmwareApiHost = QStringLiteral("firmware-api.vantrel.invalid");
+    QString webHost = QStringLiteral("www.vantrel.invalid");
+    QString testHost = QStringLiteral("test.vantrel.invalid");
 };
 
 // The supported-device table and the per-model upgrade table. Filled on the

@@ -11,17 +11,10 @@
 #include <QThread>
 
 #include <atomic>
-#include <chrono>
 
 namespace {
 
-qint64 steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::atomic<VnApplication::ClockFn> g_eventClock{&steadyMs};
+std::atomic<vn::Clock> g_eventClock{vn::Clock()};
 
 const char* eventName(int type)
 {
@@ -47,8 +40,10 @@ const char* eventName(int type)
     }
 }
 
-const QString kDefaultReleaseHost = QStringLiteral("update.vantrel.com");
-const QString kDefaultTestHost = QStringLiteral("update-test.vantrel.lan");
+// Placeholders in the reserved .invalid domain: without a configured server the
+// check reaches nobody and fails at the name lookup.
+const QString kDefaultReleaseHost = QStringLiteral("update.vantrel.invalid");
+const QString kDefaultTestHost = QStringLiteral("update-test.vantrel.invalid");
 
 }  // namespace
 
@@ -73,9 +68,9 @@ VnApplication* VnApplication::Instance()
     return qobject_cast<VnApplication*>(QCoreApplication::instance());
 }
 
-void VnApplication::setEventClockForTest(ClockFn clock)
+void VnApplication::setEventClockForTest(vn::Clock clock)
 {
-    g_eventClock.store(clock ? clock : &steadyMs);
+    g_eventClock.store(clock);
 }
 
 bool VnApplication::notify(QObject* receiver, QEvent* event)
@@ -84,10 +79,10 @@ bool VnApplication::notify(QObject* receiver, QEvent* event)
     const QMetaObject* meta = receiver ? receiver->metaObject() : nullptr;
     const char* className = meta ? meta->className() : "null";
     const int type = event ? int(event->type()) : -1;
-    const ClockFn clock = g_eventClock.load(std::memory_order_relaxed);
-    const qint64 start = clock();
+    const vn::Clock clock = g_eventClock.load(std::memory_order_relaxed);
+    const qint64 start = clock.nowMs();
     const bool result = QGuiApplication::notify(receiver, event);
-    const qint64 elapsed = clock() - start;
+    const qint64 elapsed = clock.nowMs() - start;
     if (elapsed < 50)
         return result;
     const bool gui = QThread::currentThread() == thread();
@@ -124,12 +119,12 @@ void VnApplication::quitLater()
 VnApplication::InternalFile VnApplication::readInternalFile(const QString& path)
 {
     InternalFile out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (FileStoreManager::readRegularFile(path, bytes) != FileStoreManager::ReadResult::Ok) {
         qWarning() << "Coundn't open json file." << path;
         return out;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
         const QJsonValue v = o.value(QStringLiteral("internal"));
@@ -144,7 +139,6 @@ VnApplication::InternalFile VnApplication::readInternalFile(const QString& path)
     } else {
         qWarning() << "doc is not a json file." << QString::fromUtf8(doc.toJson());
     }
-    file.close();
     qInfo() << "read json finish.";
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerVersionInfo.h"
+#include "VnClock.h"
 #include "VnNtpServer.h"
 
 #include <QGuiApplication>
@@ -58,9 +59,8 @@ public:
     };
     static InternalFile readInternalFile(const QString& path);
 
-    using ClockFn = qint64 (*)();
-    // Millisecond clock of notify; nullptr restores the monotonic clock.
-    static void setEventClockForTest(ClockFn clock);
+    // Clock of notify's slow-event warning; vn::Clock() restores the monotonic clock.
+    static void setEventClockForTest(vn::Clock clock);
 
     // The running build counts as this pre-release when the offer is a pre-release.
     static constexpr const char* kRunningBetaSuffix = "-Beta.6";

@@ -176,6 +176,11 @@ LanguageType LanguageManagerV2::detectLanguage(const QStringList& uiLanguages, c
     return domestic ? zh_CN : en_US;
 }
 
+void LanguageManagerV2::followSettingLanguage()
+{
+    GlobalSettingManage::setLanguageApplier([](LanguageType lang) { getInstance()->setCurrentLanguage(lang); });
+}
+
 LanguageType LanguageManagerV2::getLocalLanguage()
 {
     // The user's preferred UI languages of the system, first entry (for example de-DE).

@@ -45,6 +45,10 @@ public:
     // edition's fallback (Simplified Chinese for the domestic edition, else English).
     static LanguageType detectLanguage(const QStringList& uiLanguages, const QString& localeName, bool domestic);
 
+    // From now on a change of the stored language (GlobalSettingManage) switches the UI
+    // language through getInstance(); start-up calls it once.
+    static void followSettingLanguage();
+
 signals:
     void languageChanged();
     void keyModeChanged();

@@ -2,6 +2,7 @@
 
 #include <QSharedMemory>
 #include <QString>
+#include <QtGlobal>
 
 // Keeps a second copy of the program from running: a system-wide lock serialises
 // the test-and-create of an 8-byte shared segment whose existence marks a running
@@ -30,7 +31,13 @@ public:
     IpcFileLock(const IpcFileLock&) = delete;
     IpcFileLock& operator=(const IpcFileLock&) = delete;
     bool acquire();
+    // Without waiting: false when another open of the file holds the lock.
+    bool tryAcquire();
     bool release();
+    bool isValid() const { return fd_ >= 0; }
+    // The process id kept in the file by its holder, 0 when none.
+    qint64 readPid() const;
+    void writePid(qint64 pid);
     QString path() const { return path_; }
 
 private:
@@ -38,6 +45,10 @@ private:
     int fd_ = -1;
 };
 
+// A running instance also holds a second file lock for its whole run. The system drops
+// it the moment the holder dies, while the shared segment can still count a killed
+// holder's attachment for a while; so the lock, not the segment, says whether another
+// instance is alive.
 class RunGuardMac : public RunGuardBase {
 public:
     explicit RunGuardMac(const QString& key);
@@ -47,6 +58,8 @@ public:
     void release() override;
     void reportAlreadyRunning() override {}
     bool isAnotherRunning();
+    // Why the last tryToRun() answered false, "" after a success.
+    QString refusal() const { return refusal_; }
 
     // SHA-1 of key + suffix as 40 lower-case hex characters.
     static QString hashedKeyName(const QString& key, const QString& suffix);
@@ -56,4 +69,7 @@ private:
     QString sharedmemKey;
     QSharedMemory sharedMem;
     IpcFileLock memLock;
+    IpcFileLock holderLock_;
+    bool holding_ = false;
+    QString refusal_;
 };

@@ -2,13 +2,13 @@
 
 #include <QDebug>
 
-Debouncer::Debouncer(int intervalMs, QObject* parent) : Debouncer(intervalMs, {}, parent) {}
+Debouncer::Debouncer(int intervalMs, QObject* parent, vn::Clock clock) : Debouncer(intervalMs, {}, parent, clock) {}
 
-Debouncer::Debouncer(int intervalMs, const std::function<void()>& action, QObject* parent)
-    : QObject(parent), intervalMs_(intervalMs), action_(action)
+Debouncer::Debouncer(int intervalMs, const std::function<void()>& action, QObject* parent, vn::Clock clock)
+    : QObject(parent), timer_(clock), intervalMs_(intervalMs), action_(action)
 {
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &Debouncer::onTimeout);
+    connect(&timer_, &vn::ClockTimer::timeout, this, &Debouncer::onTimeout);
 }
 
 Debouncer::~Debouncer()
@@ -48,11 +48,15 @@ void Debouncer::onTimeout()
     emit finalSignal();
 }
 
-Throttle::Throttle(int intervalMs, bool leading, bool trailing, QObject* parent)
-    : QObject(parent), timer_(new QTimer(this)), intervalMs_(intervalMs), leading_(leading), trailing_(trailing)
+Throttle::Throttle(int intervalMs, bool leading, bool trailing, QObject* parent, vn::Clock clock)
+    : QObject(parent),
+      timer_(new vn::ClockTimer(clock, this)),
+      intervalMs_(intervalMs),
+      leading_(leading),
+      trailing_(trailing)
 {
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &Throttle::onTimerTimeout);
+    connect(timer_, &vn::ClockTimer::timeout, this, &Throttle::onTimerTimeout);
 }
 
 Throttle::~Throttle() = default;

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "VnClockTimer.h"
+
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <mutex>
 
 // Trailing-edge debounce: a burst of emitSignal calls gives one onTimeout the interval
-// after the last call. Used on the thread that owns it.
+// after the last call, on the clock given. Used on the thread that owns it.
 class Debouncer : public QObject {
     Q_OBJECT
 public:
-    Debouncer(int intervalMs, QObject* parent = nullptr);
-    Debouncer(int intervalMs, const std::function<void()>& action, QObject* parent = nullptr);
+    Debouncer(int intervalMs, QObject* parent = nullptr, vn::Clock clock = {});
+    Debouncer(int intervalMs, const std::function<void()>& action, QObject* parent = nullptr, vn::Clock clock = {});
     ~Debouncer() override;
 
     void emitSignal();
@@ -31,17 +32,17 @@ public slots:
     void onTimeout();
 
 private:
-    QTimer timer_;
+    vn::ClockTimer timer_;
     int intervalMs_;
     std::function<void()> action_;
 };
 
 // Lets the first trigger of a window through at once and, with the trailing option,
-// one more at the window's end. The mutex is never held while emitting.
+// one more at the window's end, on the clock given. The mutex is never held while emitting.
 class Throttle : public QObject {
     Q_OBJECT
 public:
-    Throttle(int intervalMs, bool leading, bool trailing, QObject* parent = nullptr);
+    Throttle(int intervalMs, bool leading, bool trailing, QObject* parent = nullptr, vn::Clock clock = {});
     ~Throttle() override;
 
     void trigger();
@@ -55,7 +56,7 @@ private slots:
     void onTimerTimeout();
 
 private:
-    QTimer* timer_;
+    vn::ClockTimer* timer_;
     std::mutex mutex_;
     int intervalMs_;
     bool leading_;

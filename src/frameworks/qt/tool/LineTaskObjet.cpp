@@ -1,22 +1,11 @@
 #include "LineTaskObjet.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QMutexLocker>
 
 namespace {
 
-qint64 steadyMs()
-{
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
-
-std::atomic<LineTaskObjet::ClockFn> g_clock{&steadyMs};
+std::atomic<vn::Clock> g_clock{vn::Clock()};
 
 }  // namespace
 
@@ -30,9 +19,9 @@ LineTaskObjet::~LineTaskObjet()
     qDebug() << "~LineTaskObjet end";
 }
 
-void LineTaskObjet::setClockForTest(ClockFn clock)
+void LineTaskObjet::setClockForTest(vn::Clock clock)
 {
-    g_clock.store(clock ? clock : &steadyMs);
+    g_clock.store(clock);
 }
 
 void LineTaskObjet::enqueueTask(std::function<void()> task)
@@ -55,11 +44,11 @@ void LineTaskObjet::processTasks()
             return;
         task = tasks_.takeFirst();
     }
-    const ClockFn clock = g_clock.load();
-    const qint64 start = clock();
+    const vn::Clock clock = g_clock.load();
+    const qint64 start = clock.nowMs();
     if (task)
         task();
-    const qint64 elapsed = clock() - start;
+    const qint64 elapsed = clock.nowMs() - start;
     if (elapsed >= 200) {
         qWarning().noquote() << "[耗时] LineTaskObjet::processTasks | " << metaObject()->className()
                              << " 单个任务 => " << elapsed << "ms";

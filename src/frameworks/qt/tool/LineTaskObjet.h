@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnClock.h"
+
 #include <QList>
 #include <QObject>
 #include <QRecursiveMutex>
@@ -19,9 +21,8 @@ public:
     // Any thread. Never runs the task itself.
     void enqueueTask(std::function<void()> task);
 
-    // Milliseconds of a monotonic clock; tests substitute their own (nullptr restores).
-    using ClockFn = qint64 (*)();
-    static void setClockForTest(ClockFn clock);
+    // Clock of the slow-task warning; tests substitute their own (vn::Clock() restores).
+    static void setClockForTest(vn::Clock clock);
 
 private:
     Q_INVOKABLE void processTasks();

@@ -1,9 +1,8 @@
 #include "PeriodicCaller.h"
 
 #include <QDebug>
-#include <QTimer>
 
-PeriodicCaller::PeriodicCaller(QObject* parent) : QObject(parent) {}
+PeriodicCaller::PeriodicCaller(QObject* parent, vn::Clock clock) : QObject(parent), clock_(clock) {}
 
 PeriodicCaller::~PeriodicCaller()
 {
@@ -16,11 +15,11 @@ PeriodicCaller::ActionConfig& PeriodicCaller::getActionConfig(KeyType key)
     if (it != actions_.end())
         return it.value();
     ActionConfig cfg;
-    cfg.longPressTimer = new QTimer(this);
+    cfg.longPressTimer = new vn::ClockTimer(clock_, this);
     cfg.longPressTimer->setSingleShot(true);
-    cfg.repeatTimer = new QTimer(this);
-    connect(cfg.longPressTimer, &QTimer::timeout, this, [this, key] { handleLongPress(key); });
-    connect(cfg.repeatTimer, &QTimer::timeout, this, [this, key] { handleRepeating(key); });
+    cfg.repeatTimer = new vn::ClockTimer(clock_, this);
+    connect(cfg.longPressTimer, &vn::ClockTimer::timeout, this, [this, key] { handleLongPress(key); });
+    connect(cfg.repeatTimer, &vn::ClockTimer::timeout, this, [this, key] { handleRepeating(key); });
     return actions_.insert(key, cfg).value();
 }
 
@@ -29,7 +28,7 @@ void PeriodicCaller::startAction(KeyType key, int longPressDelayMs, int repeatIn
     ActionConfig& cfg = getActionConfig(key);
     if (longPressDelayMs <= 0) {
         qInfo() << "periodicCaller_ slot";
-        QTimer* repeat = cfg.repeatTimer;
+        vn::ClockTimer* repeat = cfg.repeatTimer;
         emit actionTriggered(key);
         // A receiver may have called stopAll; the entry is then gone.
         if (repeatIntervalMs > 0 && actions_.contains(key) && actions_.value(key).repeatTimer == repeat)

@@ -1,27 +1,27 @@
 #pragma once
 
+#include "VnClockTimer.h"
+
 #include <QMap>
 #include <QObject>
 #include <QtGlobal>
-
-class QTimer;
 
 // Keys of the handheld remote; the remote layer defines the values.
 enum KeyType : quint16;
 
 // Per-key long press and repeat: optionally one action after a delay, then one per
-// repeat interval until stopAll. Runs on the caller's thread.
+// repeat interval until stopAll, on the clock given. Runs on the caller's thread.
 class PeriodicCaller : public QObject {
     Q_OBJECT
 public:
     struct ActionConfig {
-        QTimer* longPressTimer = nullptr;
-        QTimer* repeatTimer = nullptr;
+        vn::ClockTimer* longPressTimer = nullptr;
+        vn::ClockTimer* repeatTimer = nullptr;
         int longPressDelayMs = 500;
         int repeatIntervalMs = 100;
     };
 
-    explicit PeriodicCaller(QObject* parent = nullptr);
+    explicit PeriodicCaller(QObject* parent = nullptr, vn::Clock clock = {});
     ~PeriodicCaller() override;
 
     ActionConfig& getActionConfig(KeyType key);
@@ -35,5 +35,6 @@ private:
     void handleLongPress(KeyType key);
     void handleRepeating(KeyType key);
 
+    vn::Clock clock_;
     QMap<KeyType, ActionConfig> actions_;
 };

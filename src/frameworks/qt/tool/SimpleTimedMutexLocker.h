@@ -7,14 +7,14 @@
 
 // Scope lock that warns about a wait for the lock of 50 ms or more and a hold of
 // 200 ms or more. Any thread.
-template <typename Mutex, typename Clock = VnSteadyClock>
+template <typename Mutex>
 class SimpleTimedMutexLocker {
 public:
     static constexpr qint64 kWaitWarnMs = 50;
     static constexpr qint64 kHoldWarnMs = 200;
 
-    SimpleTimedMutexLocker(Mutex* mutex, const char* file, const char* function, int line)
-        : mutex_(mutex), file_(file), function_(function), line_(line)
+    SimpleTimedMutexLocker(Mutex* mutex, const char* file, const char* function, int line, vn::Clock clock = {})
+        : mutex_(mutex), clock_(clock), file_(file), function_(function), line_(line)
     {
         lockAndMeasure();
     }
@@ -30,14 +30,14 @@ public:
     {
         if (!mutex_ || locked_)
             return;
-        const qint64 start = Clock::nowMs();
+        const qint64 start = clock_.nowMs();
         mutex_->lock();
-        const qint64 waited = Clock::nowMs() - start;
+        const qint64 waited = clock_.nowMs() - start;
         if (waited >= kWaitWarnMs) {
             qWarning().nospace().noquote() << "[等锁] " << function_ << ":" << line_ << " 等待 " << waited
                                            << "ms（阈值 " << kWaitWarnMs << "ms）";
         }
-        holdStart_ = Clock::nowMs();
+        holdStart_ = clock_.nowMs();
         locked_ = true;
     }
 
@@ -45,7 +45,7 @@ public:
     {
         if (!mutex_ || !locked_)
             return;
-        const qint64 held = Clock::nowMs() - holdStart_;
+        const qint64 held = clock_.nowMs() - holdStart_;
         if (held >= kHoldWarnMs) {
             qWarning().nospace().noquote() << "[持锁] " << function_ << ":" << line_ << " 持有 " << held
                                            << "ms（阈值 " << kHoldWarnMs << "ms）";
@@ -58,6 +58,7 @@ public:
 
 private:
     Mutex* mutex_;
+    vn::Clock clock_;
     bool locked_ = false;
     qint64 holdStart_ = 0;
     const char* file_;

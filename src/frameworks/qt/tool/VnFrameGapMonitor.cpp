@@ -3,20 +3,9 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
-VnFrameGapMonitor::VnFrameGapMonitor(QString name, Clock clock) : name_(std::move(name)), clock_(std::move(clock))
-{
-}
-
-qint64 VnFrameGapMonitor::now() const
-{
-    if (clock_)
-        return clock_();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+VnFrameGapMonitor::VnFrameGapMonitor(QString name, vn::Clock clock) : name_(std::move(name)), clock_(clock) {}
 
 void VnFrameGapMonitor::resetSummary()
 {
@@ -30,7 +19,7 @@ void VnFrameGapMonitor::resetSummary()
 
 void VnFrameGapMonitor::onFrame()
 {
-    const qint64 t = now();
+    const qint64 t = clock_.nowMs();
     if (!frameClock_.valid) {
         frameClock_ = {true, t};
         reportClock_ = {true, t};

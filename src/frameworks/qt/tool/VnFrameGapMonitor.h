@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnClock.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,9 +19,7 @@ struct FrameGapStats {
 // statistics to statsCallback. Used by one thread at a time (the frame thread).
 class VnFrameGapMonitor {
 public:
-    using Clock = std::function<qint64()>;  // monotonic milliseconds
-
-    explicit VnFrameGapMonitor(QString name, Clock clock = {});
+    explicit VnFrameGapMonitor(QString name, vn::Clock clock = {});
 
     void onFrame();
 
@@ -36,11 +36,10 @@ private:
         bool valid = false;
         qint64 start = 0;
     };
-    qint64 now() const;
     void resetSummary();
 
     QString name_;
-    Clock clock_;
+    vn::Clock clock_;
     qint64 reportIntervalMs_ = 5000;
     qint64 statsIntervalMs_ = 1000;
     Watch frameClock_, reportClock_, statsClock_;

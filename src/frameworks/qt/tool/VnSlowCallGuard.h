@@ -5,25 +5,26 @@
 #include <QDebug>
 
 // Warns when the guarded scope took at least its limit. One thread.
-template <typename Clock = VnSteadyClock>
-class VnSlowCallGuardT {
+class VnSlowCallGuard {
 public:
-    VnSlowCallGuardT(const char* name, qint64 limitMs) : start_(Clock::nowMs()), name_(name), limitMs_(limitMs) {}
-    ~VnSlowCallGuardT()
+    VnSlowCallGuard(const char* name, qint64 limitMs, vn::Clock clock = {})
+        : clock_(clock), start_(clock_.nowMs()), name_(name), limitMs_(limitMs)
     {
-        const qint64 elapsed = Clock::nowMs() - start_;
+    }
+    ~VnSlowCallGuard()
+    {
+        const qint64 elapsed = clock_.nowMs() - start_;
         if (elapsed >= limitMs_) {
             qWarning().nospace().noquote() << "[耗时] " << name_ << " => " << elapsed << "ms（阈值 " << limitMs_
                                            << "ms）";
         }
     }
-    VnSlowCallGuardT(const VnSlowCallGuardT&) = delete;
-    VnSlowCallGuardT& operator=(const VnSlowCallGuardT&) = delete;
+    VnSlowCallGuard(const VnSlowCallGuard&) = delete;
+    VnSlowCallGuard& operator=(const VnSlowCallGuard&) = delete;
 
 private:
+    vn::Clock clock_;
     qint64 start_;
     const char* name_;
     qint64 limitMs_;
 };
-
-using VnSlowCallGuard = VnSlowCallGuardT<>;

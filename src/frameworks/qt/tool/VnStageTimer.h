@@ -6,16 +6,15 @@
 
 // Stopwatch of named stages: each stage is logged (warning above the threshold,
 // info otherwise), the destructor logs the total and the slowest stage. One thread.
-template <typename Clock = VnSteadyClock>
-class VnStageTimerT {
+class VnStageTimer {
 public:
-    VnStageTimerT(const char* title, qint64 thresholdMs)
-        : totalStart_(Clock::nowMs()), stageStart_(totalStart_), title_(title), thresholdMs_(thresholdMs)
+    VnStageTimer(const char* title, qint64 thresholdMs, vn::Clock clock = {})
+        : clock_(clock), totalStart_(clock_.nowMs()), stageStart_(totalStart_), title_(title), thresholdMs_(thresholdMs)
     {
     }
-    ~VnStageTimerT()
+    ~VnStageTimer()
     {
-        const qint64 total = Clock::nowMs() - totalStart_;
+        const qint64 total = clock_.nowMs() - totalStart_;
         auto line = [&](QDebug d) {
             d.nospace().noquote() << "[耗时] " << title_ << " | 总计 => " << total << "ms, 最慢段: "
                                   << (slowestName_ ? slowestName_ : "-") << " (" << slowestMs_ << "ms)";
@@ -25,12 +24,12 @@ public:
         else
             line(qInfo());
     }
-    VnStageTimerT(const VnStageTimerT&) = delete;
-    VnStageTimerT& operator=(const VnStageTimerT&) = delete;
+    VnStageTimer(const VnStageTimer&) = delete;
+    VnStageTimer& operator=(const VnStageTimer&) = delete;
 
     void stage(const char* name)
     {
-        const qint64 now = Clock::nowMs();
+        const qint64 now = clock_.nowMs();
         const qint64 ms = now - stageStart_;
         stageStart_ = now;
         if (ms > slowestMs_) {
@@ -49,6 +48,7 @@ public:
     }
 
 private:
+    vn::Clock clock_;
     qint64 totalStart_;
     qint64 stageStart_;
     const char* title_;
@@ -56,5 +56,3 @@ private:
     const char* slowestName_ = nullptr;
     qint64 slowestMs_ = 0;
 };
-
-using VnStageTimer = VnStageTimerT<>;

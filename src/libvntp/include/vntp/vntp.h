@@ -62,6 +62,8 @@ VNTP_API int32_t vntp_get_version_info(vntp_version_info_s *out);
 VNTP_API uint32_t vntp_get_capabilities(void);
 VNTP_API int32_t vntp_check_abi(uint32_t caller_abi_version);
 VNTP_API const char *vntp_status_string(int32_t status);
+/* The enumerator's name ("VNTP_ERR_AGAIN"); "unknown status" for any other value. */
+VNTP_API const char *vntp_status_name(int32_t status);
 VNTP_API int32_t vntp_last_error_status(void);
 VNTP_API const char *vntp_last_error_message(void);
 /* Install the host log callback before creating sessions. NULL removes it. */

@@ -69,15 +69,15 @@ void vntp_config_default_sized(vntp_config_s *cfg, size_t len)
     memcpy(cfg, &d, len < sizeof d ? len : sizeof d);
 }
 
-int vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span)
+vntp_status_e vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span)
 {
-    if (!dst || !src) return -1;
+    if (!dst || !src) return VNTP_ERR_INVALID;
     size_t n = vntp_cfg_span(span, VNTP_CONFIG_SIZE, VNTP_CONFIG_SIZE);
-    if (n == 0) return -1;
+    if (n == 0) return VNTP_ERR_INVALID;
     fill_defaults(dst);
     memcpy(dst, src, n);
     dst->struct_size = (uint32_t)n;
-    return 0;
+    return VNTP_OK;
 }
 
 /* ---- environment ---------------------------------------------------------- */
@@ -315,24 +315,24 @@ static void parse_item(const char *item, size_t len, vntp_url_s *out)
 
 int32_t vntp_url_parse(const char *text, vntp_url_s *out)
 {
-    if (!text || !out) return -1;
+    if (!text || !out) return VNTP_ERR_INVALID;
     memset(out, 0, sizeof *out);
     size_t len = strnlen(text, 513);
-    if (len < 1 || len > 512) return -1;
-    if (len < 7 || memcmp(text, "vntp://", 7) != 0) return -1;
+    if (len < 1 || len > 512) return VNTP_ERR_INVALID;
+    if (len < 7 || memcmp(text, "vntp://", 7) != 0) return VNTP_ERR_INVALID;
     const char *rest = text + 7;
     const char *end = text + len;
     const char *colon = memchr(rest, ':', (size_t)(end - rest));
-    if (!colon) return -1;
+    if (!colon) return VNTP_ERR_INVALID;
     size_t hn = (size_t)(colon - rest);
-    if (hn == 0 || hn >= 64) return -1;
+    if (hn == 0 || hn >= 64) return VNTP_ERR_INVALID;
     memcpy(out->host, rest, hn);
     out->host[hn] = '\0';
     const char *p = colon + 1;
-    if (p >= end || !is_digit(*p)) return -1;
+    if (p >= end || !is_digit(*p)) return VNTP_ERR_INVALID;
     uint32_t port = 0;
     while (p < end && is_digit(*p)) port = sat_add_digit(port, 10, (unsigned)(*p++ - '0'));
-    if (port < 1 || port > 65535) return -1;
+    if (port < 1 || port > 65535) return VNTP_ERR_INVALID;
     out->port = port;
     const char *q = memchr(colon, '?', (size_t)(end - colon));
     if (!q) return 0;
@@ -344,5 +344,5 @@ int32_t vntp_url_parse(const char *text, vntp_url_s *out)
         if (!amp) break;
         q = amp + 1;
     }
-    return 0;
+    return VNTP_OK;
 }

@@ -46,8 +46,9 @@ typedef struct vntp_config_derived_s {
     int rx_nack_off;
 } vntp_config_derived_s;
 
-/* Copies min(span, 312) bytes of src over the defaults into dst; 0 or -1 for a refused span. */
-int vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span);
+/* Copies min(span, 312) bytes of src over the defaults into dst; VNTP_OK, or VNTP_ERR_INVALID for a
+ * refused span. */
+vntp_status_e vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span);
 
 /* Normalises a session's private copy in place (steps 1-3 and 5-10; the FEC
  * decision belongs to the FEC configuration). Logs every correction. */

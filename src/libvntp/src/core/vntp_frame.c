@@ -19,10 +19,27 @@ static const char *const k_status_text[] = {
     "version mismatch", "io error", "closed",
 };
 
+static const char *const k_status_name[] = {
+    "VNTP_OK", "VNTP_ERR_INVALID", "VNTP_ERR_STATE", "VNTP_ERR_NOMEM", "VNTP_ERR_SOCKET",
+    "VNTP_ERR_BUFFER_TOO_SMALL", "VNTP_ERR_UNSUPPORTED", "VNTP_ERR_BUSY", "VNTP_ERR_TIMEOUT", "VNTP_ERR_AGAIN",
+    "VNTP_ERR_VERSION", "VNTP_ERR_IO", "VNTP_ERR_CLOSED",
+};
+
+_Static_assert(sizeof k_status_text / sizeof k_status_text[0] == 1 - VNTP_ERR_CLOSED, "one text per status");
+_Static_assert(sizeof k_status_name / sizeof k_status_name[0] == 1 - VNTP_ERR_CLOSED, "one name per status");
+
+static int status_known(int32_t status) { return status <= VNTP_OK && status >= VNTP_ERR_CLOSED; }
+
 const char *vntp_status_string(int32_t status)
 {
-    if (status > 0 || status < -12) return "unknown status";
+    if (!status_known(status)) return "unknown status";
     return k_status_text[-status];
+}
+
+const char *vntp_status_name(int32_t status)
+{
+    if (!status_known(status)) return "unknown status";
+    return k_status_name[-status];
 }
 
 /* ---- per-thread last error ---------------------------------------------- */

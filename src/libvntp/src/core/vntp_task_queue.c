@@ -1,4 +1,5 @@
 #include "core/vntp_task_queue.h"
+#include "vntp/vntp.h"
 
 #include "platform/platform_posix.h"
 
@@ -188,27 +189,27 @@ void vntp_tq_destroy(vntp_tq_s *q)
 }
 
 /* Called with the lock held; returns 0 or the refusal after cancelling. */
-static int refuse_locked(vntp_tq_s *q, int why, vntp_task_fn cancel, void *user)
+static vntp_status_e refuse_locked(vntp_tq_s *q, vntp_status_e why, vntp_task_fn cancel, void *user)
 {
     q->refused++;
     if (cancel) cancel(user);
     return why;
 }
 
-int vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
+vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
 {
     if (!q) {
         if (task.cancel) task.cancel(task.user);
-        return -1;
+        return VNTP_ERR_INVALID;
     }
     vntp_mutex_lock(q->lock);
     q->posted++;
-    int rc = 0;
-    if (q->stop) rc = refuse_locked(q, -12, task.cancel, task.user);
-    else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, -9, task.cancel, task.user);
+    vntp_status_e rc = VNTP_OK;
+    if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
+    else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
     else {
         tq_node_s *n = malloc(sizeof *n);
-        if (!n) rc = refuse_locked(q, -3, task.cancel, task.user);
+        if (!n) rc = refuse_locked(q, VNTP_ERR_NOMEM, task.cancel, task.user);
         else {
             n->run = task.run;
             n->cancel = task.cancel;
@@ -221,30 +222,30 @@ int vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
     return rc;
 }
 
-int vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
+vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user)
 {
     vntp_task_s t = { run, cancel, user };
     return vntp_tq_post(q, t);
 }
 
-int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
+vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
 {
     if (!q) {
         if (task.cancel) task.cancel(task.user);
-        return -1;
+        return VNTP_ERR_INVALID;
     }
     vntp_mutex_lock(q->lock);
     int64_t now = vntp_plat_now_us();
     uint64_t seq = q->posted++;
-    int rc = 0;
-    if (q->stop) rc = refuse_locked(q, -12, task.cancel, task.user);
-    else if (q->heap_count >= q->max_pending) rc = refuse_locked(q, -9, task.cancel, task.user);
+    vntp_status_e rc = VNTP_OK;
+    if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
+    else if (q->heap_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
     else {
         if (q->heap_count == q->heap_cap) {
             size_t cap = q->heap_cap ? q->heap_cap * 2 : 16;
             tq_timer_s *h = realloc(q->heap, cap * sizeof *h);
             if (!h) {
-                rc = refuse_locked(q, -3, task.cancel, task.user);
+                rc = refuse_locked(q, VNTP_ERR_NOMEM, task.cancel, task.user);
                 vntp_cond_signal(q->wake);
                 vntp_mutex_unlock(q->lock);
                 return rc;
@@ -269,7 +270,7 @@ int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task)
     return rc;
 }
 
-int vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us)
+vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us)
 {
     vntp_task_s t = { run, cancel, user };
     return vntp_tq_post_delayed(q, delay_us, t);
@@ -305,30 +306,30 @@ static void tq_invoke_run(void *p)
 /* Only reached when the queue is destroyed with the invoke still queued. */
 static void tq_invoke_cancel(void *p) { invoke_finish(p, 0); }
 
-int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
+vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
 {
-    if (!fn) return -1;
+    if (!fn) return VNTP_ERR_INVALID;
     if (!q || vntp_tq_is_current(q)) {
         fn(user);
-        return 0;
+        return VNTP_OK;
     }
     invoke_rec_s r = { fn, user, vntp_mutex_create(), vntp_cond_create(), 0, 0 };
-    int rc = 0;
+    vntp_status_e rc = VNTP_OK;
     if (!r.m || !r.c) {
-        rc = -3;
+        rc = VNTP_ERR_NOMEM;
         goto out;
     }
     vntp_mutex_lock(q->lock);
     q->posted++;
     if (q->stop) {
         q->refused++;
-        rc = -12;
+        rc = VNTP_ERR_CLOSED;
     } else {
         /* invokes are bounded by their waiting callers, so the queue bound does not apply */
         tq_node_s *n = malloc(sizeof *n);
         if (!n) {
             q->refused++;
-            rc = -3;
+            rc = VNTP_ERR_NOMEM;
         } else {
             n->run = tq_invoke_run;
             n->cancel = tq_invoke_cancel;
@@ -338,11 +339,11 @@ int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
         }
     }
     vntp_mutex_unlock(q->lock);
-    if (rc == 0) {
+    if (rc == VNTP_OK) {
         vntp_mutex_lock(r.m);
         while (!r.done) vntp_cond_wait(r.c, r.m);
         vntp_mutex_unlock(r.m);
-        if (!r.ran) rc = -12;
+        if (!r.ran) rc = VNTP_ERR_CLOSED;
     }
 out:
     vntp_cond_destroy(r.c);
@@ -417,13 +418,13 @@ static void safe_destroy(void *p)
     free(g);
 }
 
-static int post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+static vntp_status_e post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
                      int delayed, uint64_t delay_us)
 {
     safe_guard_s *g = malloc(sizeof *g);
     if (!g) {
         if (cancel) cancel(user);
-        return -3;
+        return VNTP_ERR_NOMEM;
     }
     g->flag = flag;
     g->run = run;
@@ -434,12 +435,12 @@ static int post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_tas
     return delayed ? vntp_tq_post_delayed(q, delay_us, t) : vntp_tq_post(q, t);
 }
 
-int vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user)
+vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user)
 {
     return post_safe(q, flag, run, cancel, user, 0, 0);
 }
 
-int vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
                               uint64_t delay_us)
 {
     return post_safe(q, flag, run, cancel, user, 1, delay_us);

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "vntp/vntp.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -24,7 +26,8 @@ typedef struct vntp_tq_s vntp_tq_s;
 #define VNTP_TQ_DEFAULT_MAX_PENDING 4096u
 
 /* Posting results: 0 queued; otherwise cancel(user) has already been called and
- * the result says why: -1 no queue, -3 out of memory, -9 queue full, -12 stopping. */
+ * the result says why (vntp_status_e): VNTP_ERR_INVALID no queue, VNTP_ERR_NOMEM out of
+ * memory, VNTP_ERR_AGAIN queue full, VNTP_ERR_CLOSED stopping. */
 
 vntp_tq_s *vntp_tq_create(const char *name);
 /* max_pending bounds the immediate list and, separately, the timer heap (0: default).
@@ -35,15 +38,15 @@ const char *vntp_tq_name(const vntp_tq_s *q);
 size_t vntp_tq_pending(vntp_tq_s *q);
 uint64_t vntp_tq_refused(vntp_tq_s *q);
 
-int vntp_tq_post(vntp_tq_s *q, vntp_task_s task);
-int vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user);
-int vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
-int vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us);
+vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task);
+vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user);
+vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
+vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us);
 
 /* Runs fn(user) on the worker and waits for it. Inline on the worker itself or
- * with a NULL queue. 0 when fn ran; -3/-12 (not run) when the wait cannot be set
- * up or the queue is stopping. Thread: host threads, never two queues invoking each other. */
-int vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user);
+ * with a NULL queue. VNTP_OK when fn ran; VNTP_ERR_NOMEM / VNTP_ERR_CLOSED (not run) when the
+ * wait cannot be set up or the queue is stopping. Thread: host threads, never two queues invoking each other. */
+vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user);
 
 int vntp_tq_is_current(const vntp_tq_s *q);
 vntp_tq_s *vntp_tq_current(void);
@@ -59,8 +62,8 @@ void vntp_flag_unref(vntp_flag_s *f);
 void vntp_flag_set_not_alive(vntp_flag_s *f);
 int vntp_flag_is_alive(const vntp_flag_s *f);
 
-int vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user);
-int vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user);
+vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
                               uint64_t delay_us);
 
 typedef struct vntp_seq_s {

@@ -1,4 +1,5 @@
 #include "recv/vntp_depacketizer.h"
+#include "vntp/vntp.h"
 
 #include <string.h>
 
@@ -10,11 +11,11 @@ static int depack_aggregate(const uint8_t *p, size_t len, size_t first, uint8_t 
     size_t w = 0, pos = first;
     while (pos <= len) {
         size_t n = ((size_t)p[pos - 2] << 8) | p[pos - 1];
-        if (n == 0 || n > len - pos) return -1;
-        if (cap - w < 4) return -1;
+        if (n == 0 || n > len - pos) return VNTP_ERR_INVALID;
+        if (cap - w < 4) return VNTP_ERR_INVALID;
         memcpy(out + w, kStartCode, 4);
         w += 4;
-        if (cap - w < n) return -1;
+        if (cap - w < n) return VNTP_ERR_INVALID;
         memcpy(out + w, p + pos, n);
         w += n;
         pos += n + 2;
@@ -24,9 +25,9 @@ static int depack_aggregate(const uint8_t *p, size_t len, size_t first, uint8_t 
 
 static int depack_single(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
 {
-    if (cap <= 3) return -1;
+    if (cap <= 3) return VNTP_ERR_INVALID;
     memcpy(out, kStartCode, 4);
-    if (len + 4 > cap) return -1;
+    if (len + 4 > cap) return VNTP_ERR_INVALID;
     memcpy(out + 4, p, len);
     return (int)(len + 4);
 }
@@ -35,20 +36,20 @@ static int depack_h264(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
 {
     uint8_t type = p[0] & 0x1F;
     if (type == 24) {
-        if (len < 3) return -1;
+        if (len < 3) return VNTP_ERR_INVALID;
         return depack_aggregate(p, len, 3, out, cap);
     }
     if (type == 28) {
-        if (len <= 1) return -1;
+        if (len <= 1) return VNTP_ERR_INVALID;
         size_t r = 0;
         if (p[1] & 0x80) {
-            if (cap < 4) return -1;
+            if (cap < 4) return VNTP_ERR_INVALID;
             memcpy(out, kStartCode, 4);
-            if (cap == 4) return -1;
+            if (cap == 4) return VNTP_ERR_INVALID;
             out[4] = (uint8_t)((p[0] & 0xE0) | (p[1] & 0x1F));
             r = 5;
         }
-        if (r + (len - 2) > cap) return -1;
+        if (r + (len - 2) > cap) return VNTP_ERR_INVALID;
         memcpy(out + r, p + 2, len - 2);
         return (int)(r + len - 2);
     }
@@ -59,22 +60,22 @@ static int depack_h265(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
 {
     uint8_t type = (p[0] >> 1) & 0x3F;
     if (type == 48) {
-        if (len < 5) return -1;
+        if (len < 5) return VNTP_ERR_INVALID;
         return depack_aggregate(p, len, 4, out, cap);
     }
-    if (type == 50) return -1;
+    if (type == 50) return VNTP_ERR_INVALID;
     if (type == 49) {
-        if (len <= 2) return -1;
+        if (len <= 2) return VNTP_ERR_INVALID;
         size_t r = 0;
         if (p[2] & 0x80) {
-            if (cap < 4) return -1;
+            if (cap < 4) return VNTP_ERR_INVALID;
             memcpy(out, kStartCode, 4);
-            if (cap < 6) return -1;
+            if (cap < 6) return VNTP_ERR_INVALID;
             out[4] = (uint8_t)(((p[2] << 1) & 0x7E) | (p[0] & 0x81));
             out[5] = p[1];
             r = 6;
         }
-        if (r + (len - 3) > cap) return -1;
+        if (r + (len - 3) > cap) return VNTP_ERR_INVALID;
         memcpy(out + r, p + 3, len - 3);
         return (int)(r + len - 3);
     }
@@ -83,11 +84,11 @@ static int depack_h265(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
 
 int vntp_depacketize(uint32_t pt, const uint8_t *payload, size_t len, uint8_t *out, size_t cap)
 {
-    if (len == 0 || !payload || !out) return -1;
+    if (len == 0 || !payload || !out) return VNTP_ERR_INVALID;
     switch (pt & 0xFF) {
     case VNTP_PT_H264: return depack_h264(payload, len, out, cap);
     case VNTP_PT_H265: return depack_h265(payload, len, out, cap);
-    default: return -1;
+    default: return VNTP_ERR_INVALID;
     }
 }
 

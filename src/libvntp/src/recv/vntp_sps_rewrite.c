@@ -1,5 +1,6 @@
 /* H.264 SPS VUI rewrite: bitstream restriction with no reordering, access unit delimiters dropped. */
 #include <string.h>
+#include "vntp/vntp.h"
 
 #include "recv/vntp_h26x_ps.h"
 
@@ -177,11 +178,11 @@ int vntp_sps_vui_rewrite(const uint8_t *sps_payload, size_t len, vntp_h264_sps_s
 
 int vntp_sps_vui_rewrite_outgoing(const uint8_t *au, size_t len, uint8_t *out, size_t out_cap)
 {
-    if (!au || !out || len == 0) return -1;
+    if (!au || !out || len == 0) return VNTP_ERR_INVALID;
     static const size_t kMax = 1024;
     vntp_nalu_span_s spans[1024];
     size_t n = vntp_annexb_find_nalus(au, len, spans, kMax);
-    if (n == 0 || n >= kMax) return -1;
+    if (n == 0 || n >= kMax) return VNTP_ERR_INVALID;
     size_t w = 0;
     for (size_t i = 0; i < n; i++) {
         size_t off = spans[i].offset, sz = spans[i].size;
@@ -191,7 +192,7 @@ int vntp_sps_vui_rewrite_outgoing(const uint8_t *au, size_t len, uint8_t *out, s
         size_t sc = (off >= 4 && au[off - 4] == 0) ? 4 : 3;
         if (sc > off) sc = off;
         if (type == 7) {
-            if (out_cap - w < sc + 1) return -1;
+            if (out_cap - w < sc + 1) return VNTP_ERR_INVALID;
             size_t start = w;
             memcpy(out + w, au + off - sc, sc + 1);
             size_t p = w + sc + 1;
@@ -202,7 +203,7 @@ int vntp_sps_vui_rewrite_outgoing(const uint8_t *au, size_t len, uint8_t *out, s
             }
             w = start;
         }
-        if (out_cap - w < sc + sz) return -1;
+        if (out_cap - w < sc + sz) return VNTP_ERR_INVALID;
         memcpy(out + w, au + off - sc, sc + sz);
         w += sc + sz;
     }

@@ -1,10 +1,14 @@
 /* RTCP packets (RFC 3550, 4585, 5104, 3611, REMB, transport-wide feedback), NTP time and
- * report interval. Stateless functions over caller buffers, except two small records. */
+ * report interval. Stateless functions over caller buffers, except two small records.
+ * One packet type per file in rtcp/. Results: a byte count, an item count or VNTP_OK;
+ * VNTP_ERR_INVALID for a NULL argument, a buffer too short or a malformed packet. */
 #ifndef VNTP_RTP_RTCP_H
 #define VNTP_RTP_RTCP_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "vntp/vntp.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -84,9 +88,9 @@ typedef struct vntp_twcc_chunk_state_s {
 
 /* Framing and time. */
 int vntp_rtcp_is_rtcp(const uint8_t *data, size_t len);
-int vntp_rtcp_peek(const uint8_t *data, size_t len, uint8_t *pt, uint8_t *count);
-int vntp_rtcp_common_header_parse(const uint8_t *data, size_t len, vntp_rtcp_common_s *out);
-int vntp_rtcp_check_cumulative_lost(int32_t value, int32_t *out);
+vntp_status_e vntp_rtcp_peek(const uint8_t *data, size_t len, uint8_t *pt, uint8_t *count);
+vntp_status_e vntp_rtcp_common_header_parse(const uint8_t *data, size_t len, vntp_rtcp_common_s *out);
+vntp_status_e vntp_rtcp_check_cumulative_lost(int32_t value, int32_t *out);
 uint64_t vntp_rtcp_ntp_from_wallclock_us(int64_t wall_us);
 int64_t vntp_rtcp_ntp_to_wallclock_us(uint64_t ntp);
 uint32_t vntp_rtcp_compact_ntp(uint64_t ntp);
@@ -123,14 +127,14 @@ int vntp_rtcp_parse_nack(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, 
                          uint16_t *seqs, size_t cap);
 
 int vntp_rtcp_write_pli(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t media_ssrc);
-int vntp_rtcp_parse_pli(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *media_ssrc);
+vntp_status_e vntp_rtcp_parse_pli(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *media_ssrc);
 int vntp_rtcp_write_fir(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t ssrc, uint8_t seq);
-int vntp_rtcp_parse_fir(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *ssrc, uint8_t *seq);
+vntp_status_e vntp_rtcp_parse_fir(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *ssrc, uint8_t *seq);
 int vntp_fir_dedup_accept(vntp_fir_dedup_s *st, uint32_t sender_ssrc, uint8_t seq, uint64_t now_us);
 
 int vntp_rtcp_write_remb(uint8_t *buf, size_t cap, uint32_t sender_ssrc, const uint32_t *ssrcs, uint8_t count,
                          uint64_t bitrate_bps);
-int vntp_rtcp_parse_remb(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *bitrate_bps,
+vntp_status_e vntp_rtcp_parse_remb(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *bitrate_bps,
                          uint32_t *ssrcs, uint32_t *ssrc_count, size_t cap);
 int vntp_rtcp_remb_claims(const uint32_t *ssrcs, size_t count, uint32_t a, uint32_t b);
 
@@ -143,7 +147,7 @@ int vntp_rtcp_parse_twcc(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, 
 void vntp_twc_lc_emit(vntp_twcc_chunk_state_s *st, uint16_t *chunks, size_t *n);
 
 int vntp_rtcp_write_xr_rrtr(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint64_t ntp);
-int vntp_rtcp_parse_rrtr(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *ntp);
+vntp_status_e vntp_rtcp_parse_rrtr(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *ntp);
 int vntp_rtcp_write_xr_dlrr(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t ssrc, uint32_t lrr,
                             uint32_t dlrr);
 int vntp_rtcp_parse_dlrr(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, vntp_xr_dlrr_item_s *out,

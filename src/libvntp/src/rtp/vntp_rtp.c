@@ -1,48 +1,28 @@
 #include "rtp/vntp_rtp.h"
+#include "util/vntp_byte_io.h"
+#include "vntp/vntp.h"
 
 #include <string.h>
 
-static uint16_t rd16(const uint8_t *p) { return (uint16_t)((p[0] << 8) | p[1]); }
-static uint32_t rd32(const uint8_t *p)
-{
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-static uint64_t rd64(const uint8_t *p) { return ((uint64_t)rd32(p) << 32) | rd32(p + 4); }
-static void wr16(uint8_t *p, uint16_t v)
-{
-    p[0] = (uint8_t)(v >> 8);
-    p[1] = (uint8_t)v;
-}
-static void wr32(uint8_t *p, uint32_t v)
-{
-    wr16(p, (uint16_t)(v >> 16));
-    wr16(p + 2, (uint16_t)v);
-}
-static void wr64(uint8_t *p, uint64_t v)
-{
-    wr32(p, (uint32_t)(v >> 32));
-    wr32(p + 4, (uint32_t)v);
-}
-
 int vntp_rtp_ext_set_twseq(vntp_rtp_ext_elem_s *e, uint16_t seq)
 {
-    if (!e) return -1;
+    if (!e) return VNTP_ERR_INVALID;
     memset(e, 0, sizeof(*e));
     e->id = VNTP_RTP_EXT_TWSEQ;
     e->len = 2;
-    wr16(e->data, seq);
+    vntp_put_be16(e->data, seq);
     return 2;
 }
 
 int vntp_rtp_ext_set_abs_capture_time(vntp_rtp_ext_elem_s *e, uint64_t ntp, const uint64_t *offset)
 {
-    if (!e) return -1;
+    if (!e) return VNTP_ERR_INVALID;
     memset(e, 0, sizeof(*e));
     e->id = VNTP_RTP_EXT_ABS_CAPTURE_TIME;
-    wr64(e->data, ntp);
+    vntp_put_be64(e->data, ntp);
     e->len = 8;
     if (offset) {
-        wr64(e->data + 8, *offset);
+        vntp_put_be64(e->data + 8, *offset);
         e->len = 16;
     }
     return e->len;
@@ -50,7 +30,7 @@ int vntp_rtp_ext_set_abs_capture_time(vntp_rtp_ext_elem_s *e, uint64_t ntp, cons
 
 int vntp_rtp_ext_set_audio_level(vntp_rtp_ext_elem_s *e, uint32_t voice_activity, uint8_t level)
 {
-    if (!e || level > 127) return -1;
+    if (!e || level > 127) return VNTP_ERR_INVALID;
     memset(e, 0, sizeof(*e));
     e->id = VNTP_RTP_EXT_AUDIO_LEVEL;
     e->len = 1;
@@ -62,32 +42,32 @@ static void write_fixed(uint8_t *buf, const vntp_rtp_header_s *h, int ext)
 {
     buf[0] = (uint8_t)(ext ? 0x90 : 0x80);
     buf[1] = (uint8_t)((h->marker ? 0x80 : 0) | (h->payload_type & 0x7F));
-    wr16(buf + 2, h->sequence);
-    wr32(buf + 4, h->timestamp);
-    wr32(buf + 8, h->ssrc);
+    vntp_put_be16(buf + 2, h->sequence);
+    vntp_put_be32(buf + 4, h->timestamp);
+    vntp_put_be32(buf + 8, h->ssrc);
 }
 
 int vntp_rtp_write_header_exts(uint8_t *buf, size_t cap, const vntp_rtp_header_s *h,
                                const vntp_rtp_ext_elem_s *elems, size_t count)
 {
-    if (!buf || !h || (count && !elems)) return -1;
+    if (!buf || !h || (count && !elems)) return VNTP_ERR_INVALID;
     size_t s = 0;
     for (size_t i = 0; i < count; i++) {
-        if (elems[i].id < 1 || elems[i].id > 14 || elems[i].len < 1 || elems[i].len > 16) return -1;
+        if (elems[i].id < 1 || elems[i].id > 14 || elems[i].len < 1 || elems[i].len > 16) return VNTP_ERR_INVALID;
         s += (size_t)elems[i].len + 1;
     }
     if (count == 0) {
-        if (cap < 12) return -1;
+        if (cap < 12) return VNTP_ERR_INVALID;
         write_fixed(buf, h, 0);
         return 12;
     }
     size_t words = (s + 3) / 4;
     size_t total = 16 + words * 4;
-    if (words > 0xFFFF || cap < total) return -1;
+    if (words > 0xFFFF || cap < total) return VNTP_ERR_INVALID;
     write_fixed(buf, h, 1);
     buf[12] = 0xBE;
     buf[13] = 0xDE;
-    wr16(buf + 14, (uint16_t)words);
+    vntp_put_be16(buf + 14, (uint16_t)words);
     size_t p = 16;
     for (size_t i = 0; i < count; i++) {
         buf[p++] = (uint8_t)((elems[i].id << 4) | (elems[i].len - 1));
@@ -100,7 +80,7 @@ int vntp_rtp_write_header_exts(uint8_t *buf, size_t cap, const vntp_rtp_header_s
 
 int vntp_rtp_write_header(uint8_t *buf, size_t cap, const vntp_rtp_header_s *h)
 {
-    if (!buf || !h) return -1;
+    if (!buf || !h) return VNTP_ERR_INVALID;
     if (h->has_twseq) {
         vntp_rtp_ext_elem_s e;
         vntp_rtp_ext_set_twseq(&e, h->twseq);
@@ -111,12 +91,12 @@ int vntp_rtp_write_header(uint8_t *buf, size_t cap, const vntp_rtp_header_s *h)
 
 int vntp_rtp_set_padding(uint8_t *buf, size_t payload_end, uint32_t pad_len, size_t cap)
 {
-    if (!buf || pad_len > 255 || payload_end < 12 || payload_end > cap) return -1;
+    if (!buf || pad_len > 255 || payload_end < 12 || payload_end > cap) return VNTP_ERR_INVALID;
     if (pad_len == 0) {
         buf[0] &= (uint8_t)~0x20;
         return (int)payload_end;
     }
-    if (cap - payload_end < pad_len) return -1;
+    if (cap - payload_end < pad_len) return VNTP_ERR_INVALID;
     memset(buf + payload_end, 0, pad_len - 1);
     buf[payload_end + pad_len - 1] = (uint8_t)pad_len;
     buf[0] |= 0x20;
@@ -130,15 +110,15 @@ void vntp_rtp_dispatch_ext(vntp_rtp_header_s *h, uint8_t id, const uint8_t *data
     case VNTP_RTP_EXT_TWSEQ:
         if (len == 2) {
             h->has_twseq = 1;
-            h->twseq = rd16(data);
+            h->twseq = vntp_get_be16(data);
         }
         break;
     case VNTP_RTP_EXT_ABS_CAPTURE_TIME:
         if (len == 8 || len == 16) {
             h->has_abs_capture_time = 1;
-            h->abs_capture_ntp = rd64(data);
+            h->abs_capture_ntp = vntp_get_be64(data);
             h->has_capture_clock_offset = len == 16;
-            h->capture_clock_offset = len == 16 ? rd64(data + 8) : 0;
+            h->capture_clock_offset = len == 16 ? vntp_get_be64(data + 8) : 0;
         }
         break;
     case VNTP_RTP_EXT_AUDIO_LEVEL:
@@ -237,13 +217,13 @@ static int find_ext_block(const uint8_t *pkt, size_t len, size_t *hdr_end, uint1
                           size_t *elems_off, size_t *elems_len)
 {
     size_t end = 12 + 4u * (pkt[0] & 0x0F);
-    if (end > len) return -1;
+    if (end > len) return VNTP_ERR_INVALID;
     *hdr_end = end;
     if (!(pkt[0] & 0x10)) return 0;
-    if (len - end < 4) return -1;
-    *profile = rd16(pkt + end);
-    size_t blen = 4u * rd16(pkt + end + 2);
-    if (blen > len - end - 4) return -1;
+    if (len - end < 4) return VNTP_ERR_INVALID;
+    *profile = vntp_get_be16(pkt + end);
+    size_t blen = 4u * vntp_get_be16(pkt + end + 2);
+    if (blen > len - end - 4) return VNTP_ERR_INVALID;
     *elems_off = end + 4;
     *elems_len = blen;
     return 1;
@@ -263,19 +243,19 @@ int vntp_rtp_zero_mutable_exts(uint8_t *pkt, size_t len)
 int vntp_rtp_parse(const uint8_t *pkt, size_t len, vntp_rtp_header_s *h, size_t *payload_off,
                    size_t *payload_len)
 {
-    if (!pkt || !h || len < 12 || (pkt[0] >> 6) != 2) return -1;
+    if (!pkt || !h || len < 12 || (pkt[0] >> 6) != 2) return VNTP_ERR_INVALID;
     memset(h, 0, sizeof(*h));
     h->marker = pkt[1] >> 7;
     h->payload_type = pkt[1] & 0x7F;
-    h->sequence = rd16(pkt + 2);
-    h->timestamp = rd32(pkt + 4);
-    h->ssrc = rd32(pkt + 8);
+    h->sequence = vntp_get_be16(pkt + 2);
+    h->timestamp = vntp_get_be32(pkt + 4);
+    h->ssrc = vntp_get_be32(pkt + 8);
     h->has_padding = (pkt[0] >> 5) & 1;
 
     size_t hdr_end = 0, off = 0, n = 0;
     uint16_t profile = 0;
     int ext = find_ext_block(pkt, len, &hdr_end, &profile, &off, &n);
-    if (ext < 0) return -1;
+    if (ext < 0) return VNTP_ERR_INVALID;
     size_t payload = hdr_end;
     if (ext == 1) {
         if (profile == 0xBEDE)
@@ -287,7 +267,7 @@ int vntp_rtp_parse(const uint8_t *pkt, size_t len, vntp_rtp_header_s *h, size_t 
     size_t pad = 0;
     if (h->has_padding && len > payload) {
         pad = pkt[len - 1];
-        if (pad == 0 || pad > len - payload) return -1;
+        if (pad == 0 || pad > len - payload) return VNTP_ERR_INVALID;
         h->padding_len = (uint8_t)pad;
     }
     if (payload_off) *payload_off = payload;

@@ -1,23 +1,24 @@
 #include "util/vntp_clock_sync.h"
+#include "vntp/vntp.h"
 
 #include <string.h>
 
 static int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
-int vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt)
+vntp_status_e vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt)
 {
-    if (!s) return -1;
+    if (!s) return VNTP_ERR_INVALID;
     int64_t d = s->t2 - s->t1;
     int64_t r = (s->t3 - s->t0) - d;
-    if (d < 0 || r < 0) return -1;
+    if (d < 0 || r < 0) return VNTP_ERR_INVALID;
     if (offset) *offset = ((s->t1 - s->t0) + (s->t2 - s->t3)) / 2;
     if (rtt) *rtt = r;
-    return 0;
+    return VNTP_OK;
 }
 
-int vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offset, int64_t *rtt)
+vntp_status_e vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offset, int64_t *rtt)
 {
-    if (!samples || n == 0 || !offset || !rtt) return -1;
+    if (!samples || n == 0 || !offset || !rtt) return VNTP_ERR_INVALID;
     int found = 0;
     int64_t bo = 0, br = 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -29,10 +30,10 @@ int vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offs
             found = 1;
         }
     }
-    if (!found) return -1;
+    if (!found) return VNTP_ERR_INVALID;
     *offset = bo;
     *rtt = br;
-    return 0;
+    return VNTP_OK;
 }
 
 int vntp_cs_should_adopt(int64_t cur_rtt, int64_t new_rtt, int force)

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "vntp/vntp.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -33,8 +35,8 @@ typedef struct vntp_cs_rate_s {
     int32_t have;
 } vntp_cs_rate_s;
 
-int vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt);
-int vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offset, int64_t *rtt);
+vntp_status_e vntp_cs_eval(const vntp_cs_sample_s *s, int64_t *offset, int64_t *rtt);
+vntp_status_e vntp_cs_pick_best(const vntp_cs_sample_s *samples, uint32_t n, int64_t *offset, int64_t *rtt);
 int vntp_cs_should_adopt(int64_t cur_rtt, int64_t new_rtt, int force);
 uint64_t vntp_cs_drift_us(int64_t max_ppm_q16, int64_t age_us);
 int vntp_cs_grade(int have, int64_t max_ppm_q16, int64_t age_us);

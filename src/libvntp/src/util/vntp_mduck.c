@@ -1,4 +1,5 @@
 #include "util/vntp_mduck.h"
+#include "vntp/vntp.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -101,10 +102,10 @@ static double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 static int32_t q15(double g) { return (int32_t)(g * 32768.0 + 0.5); }
 
-int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains)
+vntp_status_e vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains)
 {
-    if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES) return -1;
-    if (d->magic_head != MAGIC_HEAD || d->magic_tail != MAGIC_TAIL) return -1;
+    if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES) return VNTP_ERR_INVALID;
+    if (d->magic_head != MAGIC_HEAD || d->magic_tail != MAGIC_TAIL) return VNTP_ERR_INVALID;
     if (lanes != d->lanes) {
         clear_analysis(d);
         d->lanes = lanes;
@@ -112,7 +113,7 @@ int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, 
     for (uint32_t j = 0; j < lanes; j++) {
         if (!d->history[j]) {
             d->history[j] = calloc(VNTP_MDUCK_HIST, sizeof(int16_t));
-            if (!d->history[j]) return -1;
+            if (!d->history[j]) return VNTP_ERR_INVALID;
         }
     }
     for (uint32_t j = 0; j < lanes; j++) {
@@ -157,7 +158,7 @@ int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, 
             d->analysis_count = 0;
             if (!d->history[dom] || d->level_avg[dom] < 20.0) {
                 for (uint32_t j = 0; j < lanes; j++) gains[j] = q15(d->gain[j]);
-                return 0;
+                return VNTP_OK;
             }
             snap_last(d, d->history[dom], d->dom_snap, VNTP_MDUCK_SNAP);
             for (uint32_t j = 0; j < lanes; j++) {
@@ -195,7 +196,7 @@ int vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, 
         double db = 20.0 * log10(d->gain[j] + 1e-9);
         if (db < d->min_gain_db) d->min_gain_db = db;
     }
-    return 0;
+    return VNTP_OK;
 }
 
 void vntp_mduck_get_stats(const vntp_mduck_s *d, vntp_mduck_stats_s *out)

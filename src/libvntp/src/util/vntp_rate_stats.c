@@ -14,16 +14,16 @@ struct vntp_rate_bucket_s {
 
 int32_t vntp_rate_stats_init(vntp_rate_stats_s *rs, int64_t max_window_ms, float scale)
 {
-    if (!rs) return -1;
+    if (!rs) return VNTP_ERR_INVALID;
     memset(rs, 0, sizeof *rs);
-    if (max_window_ms < 1 || max_window_ms > 600000) return -1;
+    if (max_window_ms < 1 || max_window_ms > 600000) return VNTP_ERR_INVALID;
     rs->max_buckets = (int32_t)max_window_ms + 1;
     rs->first_ms = -1;
     rs->scale = scale;
     rs->max_window_ms = max_window_ms;
     rs->window_ms = max_window_ms;
     rs->ready = 1;
-    return 0;
+    return VNTP_OK;
 }
 
 void vntp_rate_stats_destroy(vntp_rate_stats_s *rs)

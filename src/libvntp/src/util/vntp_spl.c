@@ -1,4 +1,5 @@
 #include "util/vntp_spl.h"
+#include "vntp/vntp.h"
 
 #include <stddef.h>
 
@@ -150,7 +151,7 @@ void vntp_spl_affine_transform_vector(int16_t *out, const int16_t *in, int16_t g
 int vntp_spl_scale_and_add_vectors_with_round(const int16_t *in1, int16_t gain1, const int16_t *in2, int16_t gain2,
                                               int32_t shift, int16_t *out, int32_t n)
 {
-    if (!in1 || !in2 || !out || n <= 0 || shift < 0) return -1;
+    if (!in1 || !in2 || !out || n <= 0 || shift < 0) return VNTP_ERR_INVALID;
     int32_t round = (int32_t)((1u << shift) >> 1);
     for (int32_t i = 0; i < n; i++)
         out[i] = (int16_t)((int32_t)((uint32_t)(gain1 * in1[i]) + (uint32_t)(gain2 * in2[i]) + (uint32_t)round) >>
@@ -199,9 +200,9 @@ void vntp_spl_cross_correlation(int32_t *out, const int16_t *seq1, const int16_t
 int vntp_spl_downsample_fast(const int16_t *in, int32_t in_len, int16_t *out, int32_t out_len, const int16_t *coef,
                              int32_t coef_len, int32_t factor, int32_t delay)
 {
-    if (!in || !out || !coef || factor <= 0 || delay < 0 || coef_len <= 0 || out_len <= 0) return -1;
+    if (!in || !out || !coef || factor <= 0 || delay < 0 || coef_len <= 0 || out_len <= 0) return VNTP_ERR_INVALID;
     int64_t last = (int64_t)delay + (int64_t)factor * (out_len - 1);
-    if (last >= in_len) return -1;
+    if (last >= in_len) return VNTP_ERR_INVALID;
     int32_t o = 0;
     for (int64_t i = delay; i <= last; i += factor) {
         uint32_t s = 2048;

@@ -1,30 +1,28 @@
 #include "VnAudioPlatform.h"
 #include "linux/VnPulseAudio.h"
 
+#include "VnBackends.h"
+
 #include <cstdio>
-#include <mutex>
 
 namespace vn::os::audio {
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<AudioBackend> g_backend;
+BackendSlot<AudioBackend>& slot()
+{
+    static BackendSlot<AudioBackend> s("audio", [] { return makePulseAudioBackend(); });
+    return s;
+}
 }  // namespace
 
 std::shared_ptr<AudioBackend> audioBackend()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_backend)
-        g_backend = makePulseAudioBackend();
-    return g_backend;
+    return slot().get();
 }
 
 std::shared_ptr<AudioBackend> setAudioBackend(std::shared_ptr<AudioBackend> backend)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::shared_ptr<AudioBackend> previous = std::move(g_backend);
-    g_backend = std::move(backend);
-    return previous;
+    return slot().set(std::move(backend));
 }
 
 std::string makeUsbAudioModelUid(uint16_t vendorId, uint16_t productId)

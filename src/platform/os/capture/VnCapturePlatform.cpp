@@ -2,8 +2,9 @@
 
 #include "linux/VnV4l2Capture.h"
 
+#include "VnBackends.h"
+
 #include <cmath>
-#include <mutex>
 
 namespace vn::os::capture {
 
@@ -22,24 +23,21 @@ int compare(const FrameDuration& a, const FrameDuration& b)
 }
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<CaptureBackend> g_backend;
+BackendSlot<CaptureBackend>& slot()
+{
+    static BackendSlot<CaptureBackend> s("capture", [] { return makeV4l2CaptureBackend(); });
+    return s;
+}
 }  // namespace
 
 std::shared_ptr<CaptureBackend> captureBackend()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_backend)
-        g_backend = makeV4l2CaptureBackend();
-    return g_backend;
+    return slot().get();
 }
 
 std::shared_ptr<CaptureBackend> setCaptureBackend(std::shared_ptr<CaptureBackend> backend)
 {
-    std::lock_guard lock(g_mutex);
-    auto previous = std::move(g_backend);
-    g_backend = std::move(backend);
-    return previous;
+    return slot().set(std::move(backend));
 }
 
 }  // namespace vn::os::capture

@@ -2,6 +2,8 @@
 
 #include "linux/VnNmcliWifi.h"
 
+#include "VnBackends.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,8 +19,11 @@ extern char** environ;
 namespace vn::os::network {
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<WifiBackend> g_backend;
+BackendSlot<WifiBackend>& slot()
+{
+    static BackendSlot<WifiBackend> s("network", [] { return makeNmcliWifiBackend(); });
+    return s;
+}
 
 std::string trimmed(const std::string& s)
 {
@@ -32,18 +37,12 @@ std::string trimmed(const std::string& s)
 
 std::shared_ptr<WifiBackend> wifiBackend()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_backend)
-        g_backend = makeNmcliWifiBackend();
-    return g_backend;
+    return slot().get();
 }
 
 std::shared_ptr<WifiBackend> setWifiBackend(std::shared_ptr<WifiBackend> backend)
 {
-    std::lock_guard lock(g_mutex);
-    auto previous = std::move(g_backend);
-    g_backend = std::move(backend);
-    return previous;
+    return slot().set(std::move(backend));
 }
 
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, int timeoutMs,

@@ -2,30 +2,28 @@
 #include "VnUsbPlatform.h"
 #include "linux/VnLinuxUsb.h"
 
+#include "VnBackends.h"
+
 #include <cstdio>
-#include <mutex>
 
 namespace vn::os::usb {
 
 namespace {
-std::mutex g_usbMutex;
-std::shared_ptr<UsbBackend> g_usb;
+BackendSlot<UsbBackend>& slot()
+{
+    static BackendSlot<UsbBackend> s("usb", [] { return makeLinuxUsbBackend(); });
+    return s;
+}
 }  // namespace
 
 std::shared_ptr<UsbBackend> usbBackend()
 {
-    std::lock_guard<std::mutex> lock(g_usbMutex);
-    if (!g_usb)
-        g_usb = makeLinuxUsbBackend();
-    return g_usb;
+    return slot().get();
 }
 
 std::shared_ptr<UsbBackend> setUsbBackend(std::shared_ptr<UsbBackend> backend)
 {
-    std::lock_guard<std::mutex> lock(g_usbMutex);
-    std::shared_ptr<UsbBackend> previous = std::move(g_usb);
-    g_usb = std::move(backend);
-    return previous;
+    return slot().set(std::move(backend));
 }
 
 std::string makeUvcUniqueId(uint32_t locationId, uint16_t vendorId, uint16_t productId)
@@ -72,24 +70,21 @@ uint32_t locationIdFromPortPath(unsigned busNumber, const std::string& portPath)
 namespace vn::os::hid {
 
 namespace {
-std::mutex g_hidMutex;
-std::shared_ptr<HidBackend> g_hid;
+BackendSlot<HidBackend>& slot()
+{
+    static BackendSlot<HidBackend> s("hid", [] { return makeHidapiBackend(); });
+    return s;
+}
 }  // namespace
 
 std::shared_ptr<HidBackend> hidBackend()
 {
-    std::lock_guard<std::mutex> lock(g_hidMutex);
-    if (!g_hid)
-        g_hid = makeHidapiBackend();
-    return g_hid;
+    return slot().get();
 }
 
 std::shared_ptr<HidBackend> setHidBackend(std::shared_ptr<HidBackend> backend)
 {
-    std::lock_guard<std::mutex> lock(g_hidMutex);
-    std::shared_ptr<HidBackend> previous = std::move(g_hid);
-    g_hid = std::move(backend);
-    return previous;
+    return slot().set(std::move(backend));
 }
 
 std::string hidPathId(const HidDeviceInfo& info)

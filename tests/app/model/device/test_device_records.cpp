@@ -188,25 +188,25 @@ TEST(SDCardInfoTest, TextsAndPercentage)
 
 TEST(SDCardRecordInfoTest, RecordingTimeBookkeeping)
 {
-    qint64 now = 1000;
-    SDCardRecordInfo::setNowProvider([&now] { return now; });
+    vn::ManualClock now(1000 * 1000);
+    SDCardRecordInfo::setClockForTest(now);
     SDCardRecordInfo r;
     r.setSdRecordSta(RecordSta::Recording);
     EXPECT_EQ(r.lastRecordTime(), 1000);
-    now = 1010;
+    now.advance(10 * 1000);
     r.setSdRecordSta(RecordSta::Recording);  // unchanged: no new stamp
     EXPECT_EQ(r.lastRecordTime(), 1000);
     r.updateRecordingTime();
     EXPECT_EQ(r.totalRecordTime(), 10);
     EXPECT_EQ(r.lastRecordTime(), 1010);
-    now = 1015;
+    now.advance(5 * 1000);
     r.setSdRecordSta(RecordSta::NotRecording);
     EXPECT_EQ(r.totalRecordTime(), 0);
     EXPECT_EQ(r.lastRecordTime(), 1010);
-    now = 2000;
+    now.advance(985 * 1000);
     r.updateRecordingTime();
     EXPECT_EQ(r.totalRecordTime(), 0);
-    SDCardRecordInfo::setNowProvider(nullptr);
+    SDCardRecordInfo::setClockForTest(vn::Clock::wall());
 
     SDCardRecordInfo fresh;
     const QJsonObject j = fresh.toJson();

@@ -1,10 +1,9 @@
 #include "FileStoreManager.h"
 #include "GlobalSettingManage.h"
-#include "LanguageManagerV2.h"
 #include "VnTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -75,17 +74,20 @@ TEST(GlobalSettingManage, CorruptFileGivesDefaultsAndIsReplacedAtomically)
 TEST(GlobalSettingManage, BurstSavesOnceAfterTheLastChange)
 {
     vn::test::PrivateHome home;
-    GlobalSettingManage m(300);
+    vn::ManualClock clock;
+    GlobalSettingManage m(300, clock);
     const int base = m.globalFileWrites();
     QSignalSpy fps(&m, &GlobalSettingManage::sigRecordFpsChanged);
     QSignalSpy res(&m, &GlobalSettingManage::sigLiveResolutionChanged);
-    QElapsedTimer clock;
-    clock.start();
+    // Each save request reaches the debouncer through the manager's event queue.
     m.updateRecordFps(Fps_60, true);
-    QThread::msleep(50);
+    QCoreApplication::sendPostedEvents(&m);
+    clock.advance(50);
     m.updateLiveResolution(Resolution_720P, true);
-    QThread::msleep(50);
+    QCoreApplication::sendPostedEvents(&m);
+    clock.advance(50);
     m.updateRecordFps(Fps_30, true);
+    QCoreApplication::sendPostedEvents(&m);
     ASSERT_EQ(fps.count(), 2);
     EXPECT_EQ(fps[0][0].value<VideoFps>(), Fps_60);
     EXPECT_EQ(fps[0][1].value<VideoFps>(), Fps_30) << "new value first, then the old";
@@ -93,11 +95,11 @@ TEST(GlobalSettingManage, BurstSavesOnceAfterTheLastChange)
     EXPECT_EQ(res[0][1].value<VideoResolution>(), Resolution_1080P);
 
     // Nothing written before the debounce interval after the last change.
-    vn::test::waitUntil([] { return false; }, 150);
+    clock.advance(299);
     EXPECT_EQ(m.globalFileWrites(), base);
-    ASSERT_TRUE(vn::test::waitUntil([&] { return m.globalFileWrites() > base; }, 3000));
-    EXPECT_GE(clock.elapsed(), 100 + 300 - 20) << "coarse timers may fire up to 5 % early";
-    vn::test::waitUntil([] { return false; }, 400);
+    clock.advance(1);
+    EXPECT_EQ(m.globalFileWrites(), base + 1) << "written 300 ms after the last change";
+    clock.advance(5000);
     EXPECT_EQ(m.globalFileWrites(), base + 1);
     const QJsonObject written = pythonJson(configFile("globalSettingConfig.json"));
     EXPECT_EQ(written["liveResolution"].toInt(), 3);
@@ -107,12 +109,15 @@ TEST(GlobalSettingManage, BurstSavesOnceAfterTheLastChange)
 TEST(GlobalSettingManage, SameValueOrNoSaveRequestsNothing)
 {
     vn::test::PrivateHome home;
-    GlobalSettingManage m(50);
+    vn::ManualClock clock;
+    GlobalSettingManage m(50, clock);
     const int base = m.globalFileWrites();
     QSignalSpy theme(&m, &GlobalSettingManage::sigThemeModeChanged);
     m.updateThemeMode(Theme_Dark, true);
     m.updateAspectRatio(AspectRatio_Portrait, false);
-    vn::test::waitUntil([] { return false; }, 200);
+    QCoreApplication::sendPostedEvents(&m);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(200);
     EXPECT_EQ(theme.count(), 0);
     EXPECT_EQ(m.globalFileWrites(), base);
     EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["aspectRatio"].toInt(), 0);
@@ -170,6 +175,32 @@ TEST(GlobalSettingManage, UpdateLanguageWritesLanguageFileAtOnce)
     EXPECT_TRUE(log.contains("sigLanguageChanged"));
 }
 
+TEST(GlobalSettingManage, LanguageChangesReachTheInstalledApplierOnTheManagersThread)
+{
+    vn::test::PrivateHome home;
+    GlobalSettingManage m;
+    m.updateLanguage(en_US, false);  // no applier yet: stored and announced only
+    QList<LanguageType> applied;
+    QList<QThread*> threads;
+    GlobalSettingManage::setLanguageApplier([&](LanguageType lang) {
+        applied.append(lang);
+        threads.append(QThread::currentThread());
+    });
+    m.updateLanguage(ja_JP, false);
+    m.updateLanguage(ja_JP, false);
+    GlobalSettingInfo info = m.settingInfo();
+    info.setLanguage(de_DE);
+    m.setSettingInfo(info, false);
+    std::thread([&m] { m.updateLanguage(it_IT, false); }).join();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return applied.size() == 3; }));
+    GlobalSettingManage::setLanguageApplier({});
+    m.updateLanguage(fr_FR, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied, (QList<LanguageType>{ja_JP, de_DE, it_IT})) << "once per change, only while installed";
+    for (QThread* t : threads)
+        EXPECT_EQ(t, m.thread());
+}
+
 TEST(GlobalSettingManage, PendingSaveRunsAtDestruction)
 {
     vn::test::PrivateHome home;
@@ -184,7 +215,8 @@ TEST(GlobalSettingManage, PendingSaveRunsAtDestruction)
 TEST(GlobalSettingManage, ConcurrentUpdatesAndReads)
 {
     vn::test::PrivateHome home;
-    GlobalSettingManage m(50);
+    vn::ManualClock clock;
+    GlobalSettingManage m(50, clock);
     std::atomic_int changes{0};
     QObject::connect(&m, &GlobalSettingManage::sigRecordSegDurationChanged, &m,
                      [&](const TimeType& val, const TimeType& old) {
@@ -205,7 +237,7 @@ TEST(GlobalSettingManage, ConcurrentUpdatesAndReads)
         th.join();
     EXPECT_GT(changes.load(), 0);
     const TimeType last = m.settingInfo().recordSegDuration();
-    ASSERT_TRUE(vn::test::waitUntil([&] {
-        return pythonJson(configFile("globalSettingConfig.json"))["recordSegDuration"].toInt() == int(last);
-    }, 3000));
+    QCoreApplication::sendPostedEvents(&m);
+    clock.advance(50);
+    EXPECT_EQ(pythonJson(configFile("globalSettingConfig.json"))["recordSegDuration"].toInt(), int(last));
 }

@@ -20,8 +20,6 @@ public:
     using LineTaskObjet::LineTaskObjet;
 };
 
-qint64 g_fakeNow = 0;
-qint64 fakeClock() { return g_fakeNow; }
 
 }  // namespace
 
@@ -64,15 +62,16 @@ TEST(LineTaskObjet, ReentrantTaskGoesToTheEndAndEmptyTaskIsSkipped)
 
 TEST(LineTaskObjet, SlowTaskWarningAtTwoHundredMs)
 {
-    LineTaskObjet::setClockForTest(&fakeClock);
+    vn::ManualClock clock;
+    LineTaskObjet::setClockForTest(clock);
     vn::test::LogCapture log;
     NetQueueProbe q;
     int done = 0;
-    q.enqueueTask([&] { g_fakeNow += 199; ++done; });
-    q.enqueueTask([&] { g_fakeNow += 250; ++done; });
+    q.enqueueTask([&] { clock.advance(199); ++done; });
+    q.enqueueTask([&] { clock.advance(250); ++done; });
     ASSERT_TRUE(vn::test::waitUntil([&] { return done == 2; }));
     QCoreApplication::processEvents();
-    LineTaskObjet::setClockForTest(nullptr);
+    LineTaskObjet::setClockForTest(vn::Clock());
     const auto lines = log.lines();
     QStringList warnings;
     for (const auto& l : lines)

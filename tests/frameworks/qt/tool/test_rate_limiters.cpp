@@ -3,49 +3,50 @@
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-// Timelines run on a real event loop with short intervals; each check happens at a
-// moment well away from the edges it tests.
+// Timelines run on a manual clock: time moves only when the test says, and every
+// timer due on the way fires at its exact due time.
 
 namespace {
 
 struct Recorder {
-    QElapsedTimer clock;
+    const vn::ManualClock& clock;
+    qint64 origin = 0;
     QList<qint64> at;
-    Recorder() { clock.start(); }
-    void mark() { at << clock.elapsed(); }
+    explicit Recorder(const vn::ManualClock& c) : clock(c), origin(c.nowMs()) {}
+    void restart() { origin = clock.nowMs(); }
+    void mark() { at << clock.nowMs() - origin; }
 };
 
-// Runs `steps` (time in ms, action) on the event loop and returns when `endMs` passed.
-void runTimeline(const QList<QPair<int, std::function<void()>>>& steps, int endMs)
+// Runs `steps` (time in ms from now, action) in order, then moves on to `endMs`.
+void runTimeline(vn::ManualClock& clock, const QList<QPair<int, std::function<void()>>>& steps, int endMs)
 {
-    for (const auto& s : steps)
-        QTimer::singleShot(s.first, Qt::PreciseTimer, qApp, s.second);
-    bool done = false;
-    QTimer::singleShot(endMs, Qt::PreciseTimer, qApp, [&] { done = true; });
-    vn::test::waitUntil([&] { return done; }, endMs + 5000);
+    const qint64 origin = clock.nowMs();
+    for (const auto& s : steps) {
+        clock.advance(origin + s.first - clock.nowMs());
+        s.second();
+    }
+    clock.advance(origin + endMs - clock.nowMs());
 }
 
 }  // namespace
 
 TEST(Debouncer, BurstGivesOneActionOneIntervalAfterTheLast)
 {
-    Recorder rec;
-    Debouncer d(150);
+    vn::ManualClock clock;
+    Recorder rec(clock);
+    Debouncer d(150, nullptr, clock);
     int actions = 0;
     QObject::connect(&d, &Debouncer::finalSignal, [&] { rec.mark(); });
     QList<QPair<int, std::function<void()>>> steps;
     for (int i = 0; i < 5; ++i)
         steps.append({i * 40, [&] { d.emitSignal([&] { ++actions; }); }});
-    runTimeline(steps, 600);
+    runTimeline(clock, steps, 600);
     ASSERT_EQ(rec.at.size(), 1);
     EXPECT_EQ(actions, 1);
-    EXPECT_GE(rec.at[0], 160 + 150 - 30);  // coarse timers may fire a little early
-    EXPECT_LT(rec.at[0], 160 + 150 + 120);
+    EXPECT_EQ(rec.at[0], 160 + 150);
 }
 
 TEST(Debouncer, LastActionWinsAndImmediateFiresOnce)
@@ -85,29 +86,31 @@ TEST(Throttle, TrailingTimelineScaled)
 {
     // The 500 ms timeline scaled to 200 ms: triggers at 0, 40, 80 emit at 0 and 200;
     // a trigger at 280 emits at 400; the window closes at 600; a trigger at 640 emits at once.
-    Recorder rec;
-    Throttle t(200, true, true);
+    vn::ManualClock clock;
+    Recorder rec(clock);
+    Throttle t(200, true, true, nullptr, clock);
     QObject::connect(&t, &Throttle::throttled, [&] { rec.mark(); });
-    rec.clock.restart();
     t.trigger();
-    runTimeline({{40, [&] { t.trigger(); }}, {80, [&] { t.trigger(); }}, {280, [&] { t.trigger(); }},
+    runTimeline(clock,
+                {{40, [&] { t.trigger(); }}, {80, [&] { t.trigger(); }}, {280, [&] { t.trigger(); }},
                  {640, [&] { t.trigger(); }}},
                 760);
-    ASSERT_EQ(rec.at.size(), 4) << "emissions at 0, 200, 400 and 640";
-    EXPECT_LT(rec.at[0], 30);
-    EXPECT_NEAR(rec.at[1], 200, 60);
-    EXPECT_NEAR(rec.at[2], 400, 80);
-    EXPECT_NEAR(rec.at[3], 640, 80);
+    EXPECT_EQ(rec.at, (QList<qint64>{0, 200, 400, 640}));
 }
 
 TEST(Throttle, WithoutTrailingDropsInsideWindow)
 {
+    vn::ManualClock clock;
     int n = 0;
-    Throttle t(200, true, false);
+    Throttle t(200, true, false, nullptr, clock);
     QObject::connect(&t, &Throttle::throttled, [&] { ++n; });
     t.trigger();
-    runTimeline({{60, [&] { t.trigger(); }}}, 300);
+    runTimeline(clock, {{60, [&] { t.trigger(); }}}, 199);
     EXPECT_EQ(n, 1);
+    t.trigger();
+    EXPECT_EQ(n, 1) << "still inside the window";
+    clock.advance(1);
+    EXPECT_EQ(n, 1) << "nothing trails without the trailing option";
     t.trigger();
     EXPECT_EQ(n, 2) << "a trigger after the window emits at once";
 }
@@ -136,52 +139,47 @@ TEST(Throttle, FlushResetAndReentrantSlot)
 
 TEST(PeriodicCaller, ImmediateThenRepeatUntilStop)
 {
-    PeriodicCaller pc;
+    vn::ManualClock clock;
+    PeriodicCaller pc(nullptr, clock);
     const auto k = static_cast<KeyType>(3);
     const auto j = static_cast<KeyType>(7);
     QList<int> keys;
     QObject::connect(&pc, &PeriodicCaller::actionTriggered, [&](KeyType key) { keys << int(key); });
     pc.startAction(k, 0, 0);
     EXPECT_EQ(keys, QList<int>{3});
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    clock.advance(1000);
     EXPECT_EQ(keys.size(), 1) << "no repeat interval starts nothing";
 
     keys.clear();
     pc.startAction(k, 0, 60);
     pc.startAction(j, 0, 100);
     EXPECT_EQ(keys, (QList<int>{3, 7}));
-    runTimeline({}, 330);
+    clock.advance(330);
     pc.stopAll();
-    const int threes = keys.count(3), sevens = keys.count(7);
-    EXPECT_GE(threes, 1 + 3);
-    EXPECT_LE(threes, 1 + 5);
-    EXPECT_GE(sevens, 1 + 2);
-    EXPECT_LE(sevens, 1 + 3);
-    const int total = keys.size();
-    runTimeline({}, 250);
+    EXPECT_EQ(keys.count(3), 1 + 5) << "repeats at 60, 120, 180, 240, 300";
+    EXPECT_EQ(keys.count(7), 1 + 3) << "repeats at 100, 200, 300";
+    const int total = int(keys.size());
+    clock.advance(250);
     EXPECT_EQ(keys.size(), total) << "stopAll ends every stream";
 }
 
 TEST(PeriodicCaller, LongPressCancelledByStopAll)
 {
-    PeriodicCaller pc;
+    vn::ManualClock clock;
+    PeriodicCaller pc(nullptr, clock);
     const auto k = static_cast<KeyType>(1);
     int n = 0;
     QObject::connect(&pc, &PeriodicCaller::actionTriggered, [&](KeyType) { ++n; });
     pc.startAction(k, 120, 50);
     EXPECT_EQ(n, 0);
-    runTimeline({{40, [&] { pc.stopAll(); }}}, 300);
+    runTimeline(clock, {{40, [&] { pc.stopAll(); }}}, 300);
     EXPECT_EQ(n, 0);
 
     // Long press then repeat: one at the delay, then one per interval.
-    Recorder rec;
+    Recorder rec(clock);
     QObject::connect(&pc, &PeriodicCaller::actionTriggered, [&](KeyType) { rec.mark(); });
-    rec.clock.restart();
     pc.startAction(k, 120, 80);
-    runTimeline({}, 330);
+    clock.advance(330);
     pc.stopAll();
-    ASSERT_GE(rec.at.size(), 2);
-    EXPECT_NEAR(rec.at[0], 120, 50);
-    EXPECT_NEAR(rec.at[1], 200, 60);
+    EXPECT_EQ(rec.at, (QList<qint64>{120, 200, 280}));
 }

@@ -12,24 +12,20 @@
 
 namespace {
 
-struct FakeClock {
-    static inline qint64 ms = 0;
-    static qint64 nowMs() { return ms; }
-};
-
-// A mutex whose lock() takes `lockCost` ms of fake time.
+// A mutex whose lock() takes `lockCost` ms of the manual clock.
 struct FakeMutex {
+    vn::ManualClock& clock;
     qint64 lockCost = 0;
     int depth = 0;
     void lock()
     {
-        FakeClock::ms += lockCost;
+        clock.advance(lockCost);
         ++depth;
     }
     void unlock() { --depth; }
 };
 
-using Locker = SimpleTimedMutexLocker<FakeMutex, FakeClock>;
+using Locker = SimpleTimedMutexLocker<FakeMutex>;
 
 }  // namespace
 
@@ -41,12 +37,13 @@ TEST(TimedMutexLocker, WaitAndHoldThresholds)
     } cases[] = {{49, 199, 0, 0}, {50, 0, 1, 0}, {0, 200, 0, 1}, {120, 450, 1, 1}};
     for (const auto& c : cases) {
         vn::test::LogCapture log;
-        FakeMutex m;
+        vn::ManualClock clock;
+        FakeMutex m{clock};
         m.lockCost = c.wait;
         {
-            Locker l(&m, __FILE__, "refresh", 42);
+            Locker l(&m, __FILE__, "refresh", 42, clock);
             EXPECT_EQ(m.depth, 1);
-            FakeClock::ms += c.hold;
+            clock.advance(c.hold);
         }
         EXPECT_EQ(m.depth, 0);
         EXPECT_EQ(log.count("[等锁] ", QtWarningMsg), c.waitWarnings) << c.wait;
@@ -62,9 +59,10 @@ TEST(TimedMutexLocker, WaitAndHoldThresholds)
 
 TEST(TimedMutexLocker, EarlyUnlockReleasesOnce)
 {
-    FakeMutex m;
+    vn::ManualClock clock;
+    FakeMutex m{clock};
     {
-        Locker l(&m, __FILE__, "f", 1);
+        Locker l(&m, __FILE__, "f", 1, clock);
         l.unlock();
         EXPECT_EQ(m.depth, 0);
         l.unlock();
@@ -83,15 +81,15 @@ TEST(TimedMutexLocker, RealRecursiveMutexNests)
 
 TEST(StageTimer, StagesTotalAndSlowest)
 {
-    FakeClock::ms = 1000;
+    vn::ManualClock clock(1000);
     vn::test::LogCapture log;
     {
-        VnStageTimerT<FakeClock> t("Refresh", 100);
-        FakeClock::ms += 30;
+        VnStageTimer t("Refresh", 100, clock);
+        clock.advance(30);
         t.stage("scan");
-        FakeClock::ms += 150;
+        clock.advance(150);
         t.stage("open");
-        FakeClock::ms += 150;  // equal length: the first one stays the slowest
+        clock.advance(150);  // equal length: the first one stays the slowest
         t.stage("probe");
     }
     const auto lines = log.lines();
@@ -106,11 +104,11 @@ TEST(StageTimer, StagesTotalAndSlowest)
 
 TEST(StageTimer, NoStageShowsDashAndThresholdIsStrict)
 {
-    FakeClock::ms = 0;
+    vn::ManualClock clock;
     vn::test::LogCapture log;
     {
-        VnStageTimerT<FakeClock> t("Mic", 100);
-        FakeClock::ms += 100;  // equal to the threshold: not longer
+        VnStageTimer t("Mic", 100, clock);
+        clock.advance(100);  // equal to the threshold: not longer
     }
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_EQ(log.lines()[0].message, "[耗时] Mic | 总计 => 100ms, 最慢段: - (0ms)");
@@ -120,11 +118,11 @@ TEST(StageTimer, NoStageShowsDashAndThresholdIsStrict)
 TEST(SlowCallGuard, AtLimitWarnsBelowIsSilent)
 {
     for (qint64 elapsed : {49, 50}) {
-        FakeClock::ms = 0;
+        vn::ManualClock clock;
         vn::test::LogCapture log;
         {
-            VnSlowCallGuardT<FakeClock> g("AudioVM::apply", 50);
-            FakeClock::ms += elapsed;
+            VnSlowCallGuard g("AudioVM::apply", 50, clock);
+            clock.advance(elapsed);
         }
         if (elapsed < 50) {
             EXPECT_TRUE(log.lines().isEmpty());
@@ -137,8 +135,8 @@ TEST(SlowCallGuard, AtLimitWarnsBelowIsSilent)
 
 namespace {
 struct FrameFeed {
-    qint64 t = 0;
-    VnFrameGapMonitor mon{"cam0", [this] { return t; }};
+    vn::ManualClock t;
+    VnFrameGapMonitor mon{"cam0", t};
 };
 }  // namespace
 
@@ -148,17 +146,17 @@ TEST(FrameGapMonitor, SteadyFramesNeverWarnSingleGapWarnsOnce)
     vn::test::LogCapture log;
     f.mon.onFrame();  // first frame only starts the clocks
     for (int i = 0; i < 60; ++i) {
-        f.t += 33;
+        f.t.advance(33);
         f.mon.onFrame();
     }
     EXPECT_EQ(log.count("[FrameGap] "), 0);
-    f.t += 150;
+    f.t.advance(150);
     f.mon.onFrame();
     EXPECT_EQ(log.count("[FrameGap] "), 1);
     EXPECT_TRUE(log.contains("[FrameGap] \"cam0\" frame gap 150ms (\"threshold 100ms\")"));
     // Run on to the first summary (5000 ms after the first frame).
-    while (f.t < 5000) {
-        f.t += 33;
+    while (f.t.nowMs() < 5000) {
+        f.t.advance(33);
         f.mon.onFrame();
     }
     ASSERT_EQ(log.count("[帧率] "), 1);
@@ -179,7 +177,7 @@ TEST(FrameGapMonitor, ExpectedRateDetail)
     f.mon.gapThresholdMs = 66;
     vn::test::LogCapture log;
     f.mon.onFrame();
-    f.t += 70;
+    f.t.advance(70);
     f.mon.onFrame();
     EXPECT_TRUE(log.contains("(\"expected 30.0fps ~33ms/frame, threshold 66ms\")"));
 }
@@ -193,7 +191,7 @@ TEST(FrameGapMonitor, StatsWindowsAndPeak)
     // Second frame starts the statistics clock; windows then close every 1000 ms.
     const qint64 gaps[] = {10, 40, 40, 20, 900, /*close*/ 50, 950, /*close*/ 500, 500 /*close*/};
     for (qint64 g : gaps) {
-        f.t += g;
+        f.t.advance(g);
         f.mon.onFrame();
     }
     ASSERT_EQ(got.size(), 3u);
@@ -212,7 +210,7 @@ TEST(FrameGapMonitor, NoCallbackNoStatistics)
     FrameFeed f;
     f.mon.onFrame();
     for (int i = 0; i < 100; ++i) {
-        f.t += 33;
+        f.t.advance(33);
         f.mon.onFrame();
     }
     EXPECT_DOUBLE_EQ(f.mon.lastReportedFps(), 0);

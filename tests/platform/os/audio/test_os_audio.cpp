@@ -41,8 +41,7 @@ TEST(AudioIdentity, UidForms)
 TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
 {
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "no pulseaudio daemon";
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     auto backend = vn::os::audio::makePulseAudioBackend();
     std::vector<vn::os::audio::AudioDeviceEntry> devices;
     ASSERT_TRUE(vn::test::waitUntil([&] {

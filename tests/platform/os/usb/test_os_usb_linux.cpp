@@ -140,8 +140,7 @@ extern "C" const char* __tsan_default_suppressions()
 TEST(LinuxUsbBackend, HotplugStartsAndStopsWithTheRealLibrary)
 {
     auto backend = vn::os::usb::makeLinuxUsbBackend();
-    if (backend->initLibrary() != 0)
-        GTEST_SKIP() << "libusb cannot start here";
+    ASSERT_EQ(backend->initLibrary(), 0) << "libusb cannot start here";
     std::vector<vn::os::usb::UsbBusEntry> list;
     EXPECT_GE(backend->listBus(list), 0);
     EXPECT_EQ(backend->errorName(-1), "LIBUSB_ERROR_IO");

@@ -2,25 +2,20 @@
 
 #include "TimeStrUtils.h"
 #include "TypeConversion.h"
-
-#include <QDateTime>
+#include "VnClock.h"
 
 #include <QDebug>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
-std::function<qint64()>& nowProvider()
-{
-    static std::function<qint64()> now;
-    return now;
-}
+std::atomic<vn::Clock> g_clock{vn::Clock::wall()};
 
 qint64 nowSecs()
 {
-    const auto& now = nowProvider();
-    return now ? now() : QDateTime::currentSecsSinceEpoch();
+    return g_clock.load().nowMs() / 1000;
 }
 
 }  // namespace
@@ -88,7 +83,7 @@ void SDCardRecordInfo::copyFrom(const SDCardRecordInfo& o)
     sdRecordSta_ = o.sdRecordSta_;
 }
 
-void SDCardRecordInfo::setNowProvider(std::function<qint64()> now) { nowProvider() = std::move(now); }
+void SDCardRecordInfo::setClockForTest(vn::Clock clock) { g_clock.store(clock); }
 
 #define VN_SETTER(Name, field, Type)             \
     void SDCardRecordInfo::set##Name(Type v)     \

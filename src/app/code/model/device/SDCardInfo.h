@@ -2,6 +2,7 @@
 
 #include "HidDeviceParams.h"
 #include "SettingEnumsFwd.h"
+#include "VnClock.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -51,8 +52,8 @@ public:
     SDCardRecordInfo(const SDCardRecordInfo& other);
     SDCardRecordInfo& operator=(const SDCardRecordInfo& other);
 
-    // Seconds since the Unix epoch; replaceable for tests (nullptr restores the clock).
-    static void setNowProvider(std::function<qint64()> now);
+    // Wall clock of the recording times; tests substitute their own (vn::Clock::wall() restores).
+    static void setClockForTest(vn::Clock clock);
 
     std::optional<VideoResolution> sdRecordResolution() const { return sdRecordResolution_; }
     std::optional<VideoFps> sdRecordFps() const { return sdRecordFps_; }

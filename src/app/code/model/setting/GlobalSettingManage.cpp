@@ -2,7 +2,6 @@
 
 #include "Debouncer.h"
 #include "FileStoreManager.h"
-#include "LanguageManagerV2.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -12,13 +11,20 @@
 #include <limits>
 #include <mutex>
 
+namespace {
+
+QMutex g_applierMutex;
+std::function<void(LanguageType)> g_languageApplier;
+
+}  // namespace
+
 GlobalSettingManage* GlobalSettingManage::Instance()
 {
     static GlobalSettingManage manager;
     return &manager;
 }
 
-GlobalSettingManage::GlobalSettingManage(int saveDelayMs) : saveDelayMs_(saveDelayMs)
+GlobalSettingManage::GlobalSettingManage(int saveDelayMs, vn::Clock clock) : saveDelayMs_(saveDelayMs), clock_(clock)
 {
     registerSettingMetaTypes();
     connect(this, &GlobalSettingManage::sigLanguageChanged, this, &GlobalSettingManage::onLanguageChanged);
@@ -38,7 +44,7 @@ void GlobalSettingManage::initialize()
     updateRecordFilePath(FileStoreManager::getMoviePath(), false);
     const bool loaded = loadGlobalSettingConfig();
     loadLanguageSettingConfig();
-    debouncer_ = new Debouncer(saveDelayMs_, this);
+    debouncer_ = new Debouncer(saveDelayMs_, this, clock_);
     if (!loaded) {
         updateThemeMode(Theme_Dark, false);
         onSaveGlobalSettingFile();
@@ -284,8 +290,21 @@ bool GlobalSettingManage::loadLanguageSettingConfig()
     return true;
 }
 
+void GlobalSettingManage::setLanguageApplier(std::function<void(LanguageType)> apply)
+{
+    QMutexLocker lock(&g_applierMutex);
+    g_languageApplier = std::move(apply);
+}
+
 void GlobalSettingManage::onLanguageChanged(LanguageType val, LanguageType oldVal)
 {
-    if (val != oldVal)
-        LanguageManagerV2::getInstance()->setCurrentLanguage(val);
+    if (val == oldVal)
+        return;
+    std::function<void(LanguageType)> apply;
+    {
+        QMutexLocker lock(&g_applierMutex);
+        apply = g_languageApplier;
+    }
+    if (apply)
+        apply(val);
 }

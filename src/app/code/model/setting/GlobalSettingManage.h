@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalSettingInfo.h"
+#include "VnClock.h"
 
 #include <QMutex>
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <shared_mutex>
 
 class Debouncer;
@@ -20,8 +22,9 @@ class GlobalSettingManage : public QObject {
 public:
     static GlobalSettingManage* Instance();
     // A manager of its own, loaded from the current configuration folder (tests; the
-    // process uses Instance()). saveDelayMs is the debounce of the general file.
-    explicit GlobalSettingManage(int saveDelayMs = 500);
+    // process uses Instance()). saveDelayMs is the debounce of the general file,
+    // counted on `clock`.
+    explicit GlobalSettingManage(int saveDelayMs = 500, vn::Clock clock = {});
     ~GlobalSettingManage() override;
 
     GlobalSettingInfo settingInfo() const;
@@ -41,6 +44,11 @@ public:
     void updateLanguage(const LanguageType& val, bool save);
 
     void setSettingInfo(const GlobalSettingInfo& info, bool save);
+
+    // Switches the UI language when the stored language changes (the language manager
+    // installs it at start-up). Called on the manager's thread; unset, a change is only
+    // stored and announced.
+    static void setLanguageApplier(std::function<void(LanguageType)> apply);
 
     void saveLanguageSettingFile();
     void onSaveGlobalSettingFile();
@@ -86,5 +94,6 @@ private:
     QString languageFilePath_;
     QMutex languageFileMutex_;
     int saveDelayMs_;
+    vn::Clock clock_;
     std::atomic_int globalFileWrites_{0};
 };

@@ -7,10 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <limits>
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vnlog::LogSwitches;
 
@@ -54,6 +58,7 @@ struct LogState {
     QString stamp;
     int volume = 0;
     QString volumePath;
+    QString volumeError;  // why the current volume could not be opened, "" when open
     std::unique_ptr<QFile> file;
     qint64 fileSize = 0;
 
@@ -88,13 +93,30 @@ QString configLine(const QString& text)
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), text);
 }
 
-const QString& threadTag()
+// Trivially destructible, so destructors of static objects that run after this
+// thread's thread-local objects are gone can still log.
+const char* threadTag()
 {
-    thread_local QString tag = [] {
+    thread_local char tag[48] = {};
+    if (!tag[0]) {
         std::ostringstream os;
         os << std::this_thread::get_id();
-        return QStringLiteral("[%1]").arg(QString::fromStdString(os.str()));
-    }();
+        std::snprintf(tag, sizeof tag, "[%s]", os.str().c_str());
+    }
+    return tag;
+}
+
+// "[hh:mm:ss.zzz]" in local time, without Qt's date and locale data, which the
+// destructors of static objects that log after main may outlive.
+std::array<char, 24> localTimeTag()
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    tm local {};
+    ::localtime_r(&ts.tv_sec, &local);
+    std::array<char, 24> tag {};
+    std::snprintf(tag.data(), tag.size(), "[%02d:%02d:%02d.%03d]", local.tm_hour, local.tm_min, local.tm_sec,
+                  int(ts.tv_nsec / 1000000));
     return tag;
 }
 
@@ -122,8 +144,15 @@ void logOpenVolume()
         writeStdout(msg.toLocal8Bit());
         std::fflush(stdout);
         s.fileSize = 0;
+        if (s.logDir.isEmpty())
+            s.volumeError = QStringLiteral("no log folder");
+        else if (!QFileInfo(s.logDir).isDir())
+            s.volumeError = QStringLiteral("log folder \"%1\" is missing or not a folder").arg(s.logDir);
+        else
+            s.volumeError = QStringLiteral("cannot open \"%1\": %2").arg(s.volumePath, s.file->errorString());
         return;
     }
+    s.volumeError.clear();
     s.fileSize = s.file->size();
 }
 
@@ -301,6 +330,30 @@ qint64 modificationTimeNs(const QString& path)
     return qint64(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
 }
 
+// A pipe, a device or a folder is refused without waiting on it.
+bool readRegularFile(const QString& path, QByteArray& out, QString& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("not a regular file");
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = f.errorString();
+        return false;
+    }
+    out = f.readAll();
+    return true;
+}
+
 void logReloadConfig(bool force)
 {
     LogState& s = st();
@@ -325,12 +378,8 @@ void logReloadConfig(bool force)
     }
     LogSwitches copy = s.sw;
     QString error;
-    bool ok = false;
-    QFile f(s.xmlPath);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        error = f.errorString();
-    else
-        ok = vnlog::parseLogXml(f.readAll(), copy, error);
+    QByteArray xml;
+    const bool ok = readRegularFile(s.xmlPath, xml, error) && vnlog::parseLogXml(xml, copy, error);
     if (ok) {
         copy.maxTotalSize = std::max(copy.maxTotalSize, copy.maxFileSize);
         s.sw = copy;
@@ -560,6 +609,7 @@ void reset()
     s.stamp.clear();
     s.volume = 0;
     s.volumePath.clear();
+    s.volumeError.clear();
     s.fileSize = 0;
 }
 
@@ -610,13 +660,13 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
                        .arg(context.line)
                        .arg(vnlog::functionTag(context.function));
     }
-    const QString timeTag = QStringLiteral("[%1]").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    const QString timeTag = QLatin1String(localTimeTag().data());
     QString line;
     line.reserve(timeTag.size() + 48 + position.size() + message.size());
     line += timeTag;
     line += QLatin1String(level);
     line += category;
-    line += threadTag();
+    line += QLatin1String(threadTag());
     line += position;
     line += QLatin1Char(' ');
     line += message;
@@ -693,9 +743,17 @@ void LogInit(const QString& logDir, const QString& version)
         qInfo().noquote() << banner;
     }
     const LogSwitches sw = vnlog::currentSwitches();
+    QString volumeError;
+    {
+        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        volumeError = s.volumeError;
+    }
     qInfo() << "Qt version: " << qVersion();
-    qInfo() << "Log file: " << vnlog::currentVolumePath() << "(single stream; rotate at" << sw.maxFileSize / kMB
-            << "MB per file, total cap" << sw.maxTotalSize / kMB << "MB)";
+    if (volumeError.isEmpty())
+        qInfo() << "Log file: " << vnlog::currentVolumePath() << "(single stream; rotate at" << sw.maxFileSize / kMB
+                << "MB per file, total cap" << sw.maxTotalSize / kMB << "MB)";
+    else
+        qInfo().noquote() << "Log file: off, file logging disabled:" << volumeError;
     QString xmlPath;
     bool sourceXml = false;
     {

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QTimeZone>
@@ -35,7 +34,8 @@ double getDouble(const char* at)
 
 }  // namespace
 
-VnNtpServer::VnNtpServer(QObject* parent) : QObject(parent), socket_(new QUdpSocket(this))
+VnNtpServer::VnNtpServer(QObject* parent, vn::Clock wall, vn::Clock steady)
+    : QObject(parent), socket_(new QUdpSocket(this)), wall_(wall), steady_(steady)
 {
     if (!socket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
         qCritical() << "Bind err.";
@@ -52,16 +52,6 @@ VnNtpServer::~VnNtpServer()
 {
     delete socket_;
     socket_ = nullptr;
-}
-
-qint64 VnNtpServer::steadyNowMs()
-{
-    static QMutex lock;
-    static QElapsedTimer timer;
-    QMutexLocker guard(&lock);
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
 }
 
 qint64 VnNtpServer::lastExchangeMsFor(const QString& peer)
@@ -107,14 +97,14 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
     const QByteArray request = dgram.data();
     if (request.size() < kPacketSize)
         return;  // dropped
-    const double t = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + utcOffsetSec_;
+    const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
     const double deviceTime = getDouble(request.constData() + 24);
 
     const QByteArray reply = replyFor(request, t);
     socket_->writeDatagram(reply, dgram.senderAddress(), quint16(dgram.senderPort()));
 
     const QString peer = dgram.senderAddress().toString();
-    const qint64 now = steadyNowMs();
+    const qint64 now = steady_.nowMs();
     qint64 previous = -1;
     {
         QMutexLocker guard(&s_lastExchangeLock);

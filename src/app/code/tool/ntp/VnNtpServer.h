@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnClock.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -17,10 +19,11 @@ class QUdpSocket;
 class VnNtpServer : public QObject {
     Q_OBJECT
 public:
-    explicit VnNtpServer(QObject* parent = nullptr);
+    // T is read from `wall`; the interval between exchanges from `steady`.
+    explicit VnNtpServer(QObject* parent = nullptr, vn::Clock wall = vn::Clock::wall(), vn::Clock steady = {});
     ~VnNtpServer() override;
 
-    static qint64 steadyNowMs();
+    // The steady-clock time of the peer's last exchange; -1 when none.
     static qint64 lastExchangeMsFor(const QString& peer);
 
     quint16 localPort_ = 0;
@@ -42,6 +45,8 @@ private:
     void handleDatagram(const QNetworkDatagram& dgram);
 
     QUdpSocket* socket_ = nullptr;
+    vn::Clock wall_;
+    vn::Clock steady_;
 
     static QHash<QString, qint64> s_lastExchangeMs;
     static QMutex s_lastExchangeLock;

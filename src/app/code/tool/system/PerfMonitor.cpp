@@ -1,6 +1,5 @@
 #include "PerfMonitor.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 
@@ -15,17 +14,6 @@ constexpr qint64 kCaptureStaleMs = 15001;
 constexpr qint64 kOutputFreshMs = 2500;
 constexpr qint64 kPreviewFreshMs = 3500;
 constexpr qint64 kPruneMs = 60000;
-
-qint64 steadyNowMs()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    // Shifted by one so that a report in the very first millisecond is not "never".
-    return timer.elapsed() + 1;
-}
 
 std::optional<std::vector<uint64_t>> readProcStat()
 {
@@ -48,8 +36,8 @@ PerfMonitor* PerfMonitor::instance()
     return &monitor;
 }
 
-PerfMonitor::PerfMonitor(Clock clock, CpuSampler cpuSampler)
-    : clock_(clock ? std::move(clock) : Clock(&steadyNowMs)),
+PerfMonitor::PerfMonitor(vn::Clock clock, CpuSampler cpuSampler)
+    : clock_(clock),
       cpuSampler_(cpuSampler ? std::move(cpuSampler) : CpuSampler(&readProcStat))
 {
 }

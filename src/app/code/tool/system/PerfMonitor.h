@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VnClock.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -51,15 +53,14 @@ public:
         qint64 stoppedAt = 0;
     };
 
-    // Monotonic milliseconds; never 0 (0 means "never" in the stored times).
-    using Clock = std::function<qint64()>;
     // Per-processor tick counters, four per processor: user, system, idle, nice.
     using CpuSampler = std::function<std::optional<std::vector<uint64_t>>()>;
 
     static PerfMonitor* instance();
 
-    // Tests make their own monitor with a clock and a CPU source.
-    explicit PerfMonitor(Clock clock = {}, CpuSampler cpuSampler = {});
+    // Tests make their own monitor with a clock and a CPU source. The clock never
+    // reads 0 (0 means "never" in the stored times); the monotonic one counts from boot.
+    explicit PerfMonitor(vn::Clock clock = {}, CpuSampler cpuSampler = {});
 
     void reportCaptureFps(int cam, double fps, double expectedFps, double minGapMs, double maxGapMs);
     void reportCaptureAttached(int cam);
@@ -100,9 +101,9 @@ private:
         qint64 at = 0;
     };
     bool snapshotLocked(int cam, const CamStat& stat, qint64 now, PerfStreamFps* out) const;
-    qint64 now() const { return clock_(); }
+    qint64 now() const { return clock_.nowMs(); }
 
-    Clock clock_;
+    vn::Clock clock_;
     CpuSampler cpuSampler_;
 
     mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "UsbCommonUtils.h"
 #include "VnHidTransport.h"
+#include "VnHidWire.h"
 #include "VnThreadName.h"
 
 #include <chrono>
@@ -10,8 +11,11 @@
 
 namespace {
 
-constexpr quint8 kStatusCmd[4] = {0x09, 0x01, 0x00, 0x11};
-constexpr size_t kReportSize = 32;
+using vn::hidwire::kReportSize;
+
+// The status command, which is also the heartbeat probe.
+constexpr quint8 kStatusCmd[4] = {vn::hidwire::kHidStatusHead.protocolId, vn::hidwire::kHidStatusHead.type,
+                                  vn::hidwire::kHidStatusHead.group, vn::hidwire::kHidStatusHead.cmd};
 
 qint64 nowMs()
 {
@@ -33,7 +37,7 @@ qint64 wallMs()
 
 bool isStatusCmd(const quint8* data, size_t len)
 {
-    return data && len >= 4 && std::memcmp(data, kStatusCmd, 4) == 0;
+    return vn::hidwire::startsWithHead(data, len, vn::hidwire::kHidStatusHead);
 }
 
 // Only the head of a command is logged: payloads can carry keys and passwords.
@@ -43,8 +47,8 @@ std::string headDump(const quint8* data, size_t len)
     return UsbCommonUtils::hexDump(data, n) + (len > 4 ? "...(" + std::to_string(len) + " bytes)" : "");
 }
 
-std::mutex g_timingMutex;
-UsbHidCtrlTiming g_timing;
+vn::Mutex g_timingMutex;
+UsbHidCtrlTiming g_timing VN_GUARDED_BY(g_timingMutex);
 
 void log(LogLevel level, const std::string& text)
 {
@@ -87,21 +91,24 @@ bool VnHidCmdRecvFsm::resetMessage(size_t size)
 
 UsbHidCtrlTiming UsbHidCtrl::defaultTiming()
 {
-    std::lock_guard<std::mutex> lock(g_timingMutex);
+    vn::LockGuard<vn::Mutex> lock(g_timingMutex);
     return g_timing;
 }
 
 void UsbHidCtrl::setDefaultTiming(const UsbHidCtrlTiming& timing)
 {
-    std::lock_guard<std::mutex> lock(g_timingMutex);
+    vn::LockGuard<vn::Mutex> lock(g_timingMutex);
     g_timing = timing;
 }
 
 UsbHidCtrl::UsbHidCtrl(std::unique_ptr<vn::os::hid::HidDevice> device, std::shared_ptr<VnHidCmdRecvFsm> fsm,
                        HidDataCallback callback, std::string serialNumber, const UsbHidCtrlTiming& timing)
-    : dev_(std::move(device)), sn_(std::move(serialNumber)), timing_(timing), fsm_(std::move(fsm)),
-      dataCallback_(std::move(callback))
+    : dev_(std::move(device)), sn_(std::move(serialNumber)), timing_(timing), fsm_(std::move(fsm))
 {
+    if (callback) {
+        vn::LockGuard<vn::Mutex> lock(callbackMutex_);
+        dataCallback_ = std::make_shared<const HidDataCallback>(std::move(callback));
+    }
     if (dev_) {
         vn::os::hid::HidDeviceInfo info;
         if (dev_->info(info)) {
@@ -136,13 +143,13 @@ UsbHidCtrl::~UsbHidCtrl()
         }
     };
     {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
+        vn::LockGuard<vn::Mutex> lock(wakeMutex_);
         heartbeatStop_ = true;
     }
     wakeCv_.notify_all();
     joinOrDetach(heartbeatThread_, "[HID][Health] heartbeat join failed: ");
     {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
+        vn::LockGuard<vn::Mutex> lock(wakeMutex_);
         running_ = false;
     }
     wakeCv_.notify_all();
@@ -167,13 +174,6 @@ struct ChannelDeleter {
 };
 }  // namespace
 
-std::shared_ptr<UsbHidCtrl> UsbHidCtrl::create(std::unique_ptr<vn::os::hid::HidDevice> device,
-                                               std::shared_ptr<VnHidCmdRecvFsm> fsm, HidDataCallback callback,
-                                               std::string serialNumber)
-{
-    return adopt(new UsbHidCtrl(std::move(device), std::move(fsm), std::move(callback), std::move(serialNumber)));
-}
-
 std::shared_ptr<UsbHidCtrl> UsbHidCtrl::adopt(UsbHidCtrl* ctrl)
 {
     return std::shared_ptr<UsbHidCtrl>(ctrl, ChannelDeleter());
@@ -189,8 +189,8 @@ template <typename Stop> void UsbHidCtrl::sleepUnless(qint64 ms, Stop stop)
 {
     if (ms <= 0)
         return;
-    std::unique_lock<std::mutex> lock(wakeMutex_);
-    wakeCv_.wait_for(lock, std::chrono::milliseconds(ms), stop);
+    vn::UniqueLock lock(wakeMutex_);
+    wakeCv_.wait_for(lock.native(), std::chrono::milliseconds(ms), stop);
 }
 
 bool UsbHidCtrl::guardRejectLogDue()
@@ -227,8 +227,8 @@ int UsbHidCtrl::push(const quint8* data, quint32 len)
         log(LOG_LEVEL_ERROR, "length is err:" + std::to_string(len));
         return -1;
     }
-    std::lock_guard<std::recursive_mutex> lock(queueMutex_);
-    const size_t pending = sendQueue_.size() + parked_.size();
+    vn::LockGuard<vn::RecursiveMutex> lock(queueMutex_);
+    const size_t pending = pendingLocked();
     const bool status = isStatusCmd(data, len);
     const bool toQueue = hidReady_ || upgrade_ || status;
     if (!toQueue && nowMs() - createdMs_ > timing_.parkWindowMs) {
@@ -261,9 +261,45 @@ int UsbHidCtrl::push(const quint8* data, quint32 len)
     return 0;
 }
 
-int UsbHidCtrl::write(const quint8* data, quint32 len)
+int UsbHidCtrl::send(const std::uint8_t* data, std::uint32_t len)
 {
-    return writeInternal(data, len, false);
+    return push(data, len);
+}
+
+size_t UsbHidCtrl::pendingLocked() const
+{
+    return sendQueue_.size() + parked_.size();
+}
+
+UsbHidCtrl::Exchange UsbHidCtrl::beginExchange()
+{
+    return Exchange(*this);
+}
+
+UsbHidCtrl::Exchange::Exchange(UsbHidCtrl& ctrl) : ctrl_(ctrl), lock_(ctrl.ctrlMutex_)
+{
+    wasPaused_ = ctrl_.getPause();
+    ctrl_.setPause(true);
+}
+
+UsbHidCtrl::Exchange::~Exchange()
+{
+    ctrl_.setPause(wasPaused_);
+}
+
+int UsbHidCtrl::Exchange::write(const quint8* data, quint32 len)
+{
+    return ctrl_.writeInternal(data, len, false);
+}
+
+int UsbHidCtrl::Exchange::read(quint8* buffer, quint32 len)
+{
+    return ctrl_.readInternal(buffer, len);
+}
+
+void UsbHidCtrl::Exchange::notifyDataRecv(const quint8* data, size_t len)
+{
+    ctrl_.notifyDataRecvInternal(data, len);
 }
 
 int UsbHidCtrl::writeInternal(const quint8* data, quint32 len, bool probe)
@@ -302,7 +338,7 @@ int UsbHidCtrl::writeInternal(const quint8* data, quint32 len, bool probe)
     return r;
 }
 
-int UsbHidCtrl::read(quint8* buffer, quint32 len)
+int UsbHidCtrl::readInternal(quint8* buffer, quint32 len)
 {
     if (!buffer || !dev_)
         return -1;
@@ -312,21 +348,55 @@ int UsbHidCtrl::read(quint8* buffer, quint32 len)
     return r;
 }
 
-void UsbHidCtrl::notifyDataRecv(const quint8* data, size_t len)
+void UsbHidCtrl::notifyDataRecvInternal(const quint8* data, size_t len)
 {
     lastRecvMs_ = nowMs();
-    onDataRecv(vid_, pid_, sn_, reinterpret_cast<const char*>(data), len);
+    onDataRecv(reinterpret_cast<const char*>(data), len);
 }
 
-void UsbHidCtrl::onDataRecv(quint16 vid, quint16 pid, const std::string& sn, const char* data, size_t len)
+void UsbHidCtrl::onDataRecv(const char* data, size_t len)
 {
-    if (dataCallback_)
-        dataCallback_(vid, pid, sn, data, len);
+    std::shared_ptr<const HidDataCallback> callback;
+    {
+        vn::LockGuard<vn::Mutex> lock(callbackMutex_);
+        callback = dataCallback_;
+    }
+    if (callback && *callback)
+        (*callback)(vid_, pid_, sn_, data, len);
+}
+
+void UsbHidCtrl::setReceiveCallback(ReceiveCallback callback)
+{
+    std::shared_ptr<const HidDataCallback> wrapped;
+    if (callback)
+        wrapped = std::make_shared<const HidDataCallback>(
+            [cb = std::move(callback)](quint16, quint16, std::string, const char* data, size_t len) {
+                cb(reinterpret_cast<const std::uint8_t*>(data), len);
+            });
+    vn::LockGuard<vn::Mutex> lock(callbackMutex_);
+    dataCallback_ = std::move(wrapped);
+}
+
+VnDeviceLink::State UsbHidCtrl::state() const
+{
+    return (!dev_ || readerStopped_) ? State::Closed : State::Open;
+}
+
+VnDeviceLink::Health UsbHidCtrl::health() const
+{
+    switch (health_.load()) {
+    case 1:
+        return Health::Ready;
+    case 2:
+        return Health::Failed;
+    default:
+        return Health::Unconfirmed;
+    }
 }
 
 void UsbHidCtrl::setHidReady(bool ready)
 {
-    std::lock_guard<std::recursive_mutex> lock(queueMutex_);
+    vn::LockGuard<vn::RecursiveMutex> lock(queueMutex_);
     quint32 h = health_.load();
     while (h != 2 && !health_.compare_exchange_weak(h, ready ? 1u : 0u)) {
     }
@@ -365,7 +435,7 @@ void UsbHidCtrl::markStaleForRebuild()
 
 void UsbHidCtrl::setFailCallback(HidFailCallback callback)
 {
-    std::lock_guard<std::mutex> lock(failCallbackMutex_);
+    vn::LockGuard<vn::Mutex> lock(callbackMutex_);
     failCallback_ = std::move(callback);
 }
 
@@ -385,7 +455,7 @@ void UsbHidCtrl::setPause(bool pause)
     // Pausing waits for the read thread's current pass, so that no read or send of
     // that pass overlaps the caller's synchronous request.
     if (pause && !isChannelThread())
-        std::lock_guard<std::mutex> pass(passMutex_);
+        vn::LockGuard<vn::Mutex> pass(passMutex_);
 }
 
 bool UsbHidCtrl::getPause() const
@@ -400,8 +470,8 @@ bool UsbHidCtrl::isReaderStopped() const
 
 bool UsbHidCtrl::enqueueHeartbeatProbe()
 {
-    std::lock_guard<std::recursive_mutex> lock(queueMutex_);
-    if (health_ != 1 || upgrade_ || sendQueue_.size() + parked_.size() >= timing_.queueLimit)
+    vn::LockGuard<vn::RecursiveMutex> lock(queueMutex_);
+    if (health_ != 1 || upgrade_ || pendingLocked() >= timing_.queueLimit)
         return false;
     sendQueue_.push_back(std::make_shared<UsbHidCmd>(kStatusCmd, 4, true));
     return true;
@@ -418,14 +488,14 @@ void UsbHidCtrl::markFailed(const std::string& why)
     if (health_.exchange(2) == 2)
         return;
     {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
+        vn::LockGuard<vn::Mutex> lock(wakeMutex_);
         running_ = false;
     }
     wakeCv_.notify_all();
     size_t dropped = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(queueMutex_);
-        dropped = sendQueue_.size() + parked_.size();
+        vn::LockGuard<vn::RecursiveMutex> lock(queueMutex_);
+        dropped = pendingLocked();
         sendQueue_.clear();
         parked_.clear();
     }
@@ -433,7 +503,7 @@ void UsbHidCtrl::markFailed(const std::string& why)
                              ", sn=" + sn_ + ", droppedCmds=" + std::to_string(dropped) + ", why=" + why);
     HidFailCallback callback;
     {
-        std::lock_guard<std::mutex> lock(failCallbackMutex_);
+        vn::LockGuard<vn::Mutex> lock(callbackMutex_);
         callback = failCallback_;
     }
     if (callback)
@@ -451,7 +521,7 @@ void UsbHidCtrl::dataHandleFunc()
     qint64 nextSendUs = nowUs();
     while (running_) {
         bool idle = true;
-        std::unique_lock<std::mutex> pass(passMutex_);
+        vn::UniqueLock pass(passMutex_);
         if (!paused_) {
             quint8 buffer[kReportSize] = {};
             const qint64 t0 = nowUs();
@@ -475,10 +545,9 @@ void UsbHidCtrl::dataHandleFunc()
                     continue;
                 const quint8* msg = fsm_->getMsgBuf();
                 const quint16 msgLen = fsm_->getMsgLen();
-                const bool traced = msg && msgLen >= 4 && msg[0] == 9 && (msg[1] & 0x1F) == 4 && msg[2] == 1 &&
-                                    msg[3] == 3;
+                const bool traced = vn::hidwire::startsWithFamilyHead(msg, msgLen, vn::hidwire::kObjectTrackHead);
                 const qint64 t4 = nowUs();
-                onDataRecv(vid_, pid_, sn_, reinterpret_cast<const char*>(msg), msgLen);
+                onDataRecv(reinterpret_cast<const char*>(msg), msgLen);
                 const qint64 t5 = nowUs();
                 if (traced) {
                     log(LOG_LEVEL_INFO,
@@ -499,7 +568,7 @@ void UsbHidCtrl::dataHandleFunc()
         if (!paused_ && nowUs() >= nextSendUs) {
             std::shared_ptr<UsbHidCmd> cmd;
             {
-                std::lock_guard<std::recursive_mutex> lock(queueMutex_);
+                vn::LockGuard<vn::RecursiveMutex> lock(queueMutex_);
                 if (!sendQueue_.empty()) {
                     cmd = sendQueue_.front();
                     sendQueue_.pop_front();

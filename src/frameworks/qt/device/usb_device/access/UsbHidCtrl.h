@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VnDeviceLink.h"
+#include "VnMutex.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -77,80 +80,130 @@ struct UsbHidCtrlTiming {
 
 // Command channel to one opened HID interface: read thread, paced send queue, ready
 // gate, heartbeat and health. The data callback runs on the read thread (or on the
-// thread of a synchronous request) and must not wait for a thread that pauses the
-// channel; the fail callback runs on whichever thread saw the failure. Shared as std::shared_ptr; create it through create() or
-// adopt() so that the last owner letting go on one of the channel's own threads hands
-// the destruction to another thread.
-class UsbHidCtrl {
+// thread of a synchronous exchange) and must not wait for a thread that pauses the
+// channel; the fail callback runs on whichever thread saw the failure.
+//
+// Made only by UsbHidCtrlFactory and shared as std::shared_ptr; the last owner may let
+// go on one of the channel's own threads: the destruction then moves to another
+// thread. Owners other than the device manager keep a std::weak_ptr.
+class UsbHidCtrl final : public VnDeviceLink {
 public:
-    // Takes ownership of device. An empty serial number is read from the device.
-    UsbHidCtrl(std::unique_ptr<vn::os::hid::HidDevice> device, std::shared_ptr<VnHidCmdRecvFsm> fsm,
-               HidDataCallback callback, std::string serialNumber,
-               const UsbHidCtrlTiming& timing = defaultTiming());
-    ~UsbHidCtrl();
+    // One synchronous request: holds the controller mutex (so that requests never
+    // interleave) and keeps the read thread paused while it lives; the previous pause
+    // state comes back at its end. Made, used and destroyed on one thread.
+    class Exchange {
+    public:
+        ~Exchange();
+        Exchange(const Exchange&) = delete;
+        Exchange& operator=(const Exchange&) = delete;
+
+        // Writes one 32-byte report now: hid_write's result (32) or -1.
+        int write(const quint8* data, quint32 len);
+        // One non-blocking read: the byte count, 0 when nothing is waiting, -1 on a
+        // null buffer or a read error.
+        int read(quint8* buffer, quint32 len);
+        // Hands a message that is not the reply to the data callback, on this thread.
+        void notifyDataRecv(const quint8* data, size_t len);
+
+    private:
+        friend class UsbHidCtrl;
+        explicit Exchange(UsbHidCtrl& ctrl);
+
+        UsbHidCtrl& ctrl_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        bool wasPaused_ = false;
+    };
+
+    // Any thread but the channel's own two (see the class comment for the last owner).
+    ~UsbHidCtrl() override;
     UsbHidCtrl(const UsbHidCtrl&) = delete;
     UsbHidCtrl& operator=(const UsbHidCtrl&) = delete;
 
-    static std::shared_ptr<UsbHidCtrl> create(std::unique_ptr<vn::os::hid::HidDevice> device,
-                                              std::shared_ptr<VnHidCmdRecvFsm> fsm, HidDataCallback callback,
-                                              std::string serialNumber);
-    static std::shared_ptr<UsbHidCtrl> adopt(UsbHidCtrl* ctrl);
-
-    // Timing given to channels made without one (tests shorten it). Any thread.
+    // Any thread. Timing given to channels made without one (tests shorten it).
     static UsbHidCtrlTiming defaultTiming();
+    // Any thread; applies to channels made afterwards.
     static void setDefaultTiming(const UsbHidCtrlTiming& timing);
 
-    // Any thread. 0 queued or parked, -1 refused.
-    int push(const quint8* data, quint32 len);
-    // Any thread; the read thread should be paused. hid_write's result or -1.
-    int write(const quint8* data, quint32 len);
-    int read(quint8* buffer, quint32 len);
-    void notifyDataRecv(const quint8* data, size_t len);
+    // Any thread; blocks while another thread holds an exchange. Starts an exchange.
+    Exchange beginExchange();
 
-    void setHidReady(bool ready);
+    // Any thread. Asynchronous send through the queue: 0 queued or parked, -1 refused.
+    int push(const quint8* data, quint32 len) VN_EXCLUDES(queueMutex_);
+    // Any thread. The link's send: the same as push.
+    int send(const std::uint8_t* data, std::uint32_t len) VN_EXCLUDES(queueMutex_) override;
+    // Any thread; replaces the data callback with one that is given the bytes only.
+    void setReceiveCallback(ReceiveCallback callback) VN_EXCLUDES(callbackMutex_) override;
+    // Any thread. Closed once the read thread has ended.
+    State state() const override;
+    // Any thread. The health value as the link's enumeration.
+    Health health() const override;
+
+    // Any thread. Opens or closes the ready gate.
+    void setHidReady(bool ready) VN_EXCLUDES(queueMutex_);
+    // Any thread.
     void setUpgrade(bool upgrade);
+    // Any thread.
     qint64 upgradeIoBrokenMs() const;
+    // Any thread. Health becomes failed; nothing else changes.
     void markStaleForRebuild();
-    void setFailCallback(HidFailCallback callback);
+    // Any thread.
+    void setFailCallback(HidFailCallback callback) VN_EXCLUDES(callbackMutex_);
+    // Any thread.
     bool isHealthy() const;
+    // Any thread. 0 unconfirmed, 1 ready, 2 failed.
     int getHealth() const;
     // Any thread. Pausing from another thread returns once the read thread's current
     // pass is over.
-    void setPause(bool pause);
+    void setPause(bool pause) VN_EXCLUDES(passMutex_);
+    // Any thread.
     bool getPause() const;
-    // True once the read thread has ended; such a channel refuses every push.
+    // Any thread. True once the read thread has ended; such a channel refuses every push.
     bool isReaderStopped() const;
 
-    vn::os::hid::HidDevice* getHidDevHandle() const { return dev_.get(); }
+    // Any thread.
     quint16 getVid() const { return vid_; }
     quint16 getPid() const { return pid_; }
     std::string getSn() const { return sn_; }
 
-    bool enqueueHeartbeatProbe();
-    void markFailed(const std::string& why);
+    // Any thread (the heartbeat thread). Queues the probe; false when it may not.
+    bool enqueueHeartbeatProbe() VN_EXCLUDES(queueMutex_);
+    // Any thread; runs the fail callback on the calling thread, at most once.
+    void markFailed(const std::string& why) VN_EXCLUDES(queueMutex_, callbackMutex_);
 
-    // Held by the HID command classes for a whole synchronous request.
-    std::recursive_mutex& controllerMutex() { return ctrlMutex_; }
-
-    // True on the channel's read or heartbeat thread.
+    // Any thread. True on the channel's read or heartbeat thread.
     bool isChannelThread() const;
 
 private:
-    int writeInternal(const quint8* data, quint32 len, bool probe);
-    void onDataRecv(quint16 vid, quint16 pid, const std::string& sn, const char* data, size_t len);
-    void dataHandleFunc();
-    void heartbeatFunc();
+    friend class UsbHidCtrlFactory;
+
+    // Takes ownership of device. An empty serial number is read from the device.
+    UsbHidCtrl(std::unique_ptr<vn::os::hid::HidDevice> device, std::shared_ptr<VnHidCmdRecvFsm> fsm,
+               HidDataCallback callback, std::string serialNumber, const UsbHidCtrlTiming& timing);
+    // The shared pointer that hands a destruction on a channel thread to another thread.
+    static std::shared_ptr<UsbHidCtrl> adopt(UsbHidCtrl* ctrl);
+
+    // The single place where reports are written; hidapi is never called under the
+    // queue mutex.
+    int writeInternal(const quint8* data, quint32 len, bool probe) VN_EXCLUDES(queueMutex_, callbackMutex_);
+    int readInternal(quint8* buffer, quint32 len);
+    void notifyDataRecvInternal(const quint8* data, size_t len) VN_EXCLUDES(callbackMutex_);
+    void onDataRecv(const char* data, size_t len) VN_EXCLUDES(callbackMutex_);
+    size_t pendingLocked() const VN_REQUIRES(queueMutex_);
+    void dataHandleFunc() VN_EXCLUDES(passMutex_, queueMutex_, callbackMutex_, wakeMutex_);
+    void heartbeatFunc() VN_EXCLUDES(queueMutex_, callbackMutex_, wakeMutex_);
     bool guardRejectLogDue();
     // Waits up to ms, returning early when stop() turns true.
-    template <typename Stop> void sleepUnless(qint64 ms, Stop stop);
+    template <typename Stop> void sleepUnless(qint64 ms, Stop stop) VN_EXCLUDES(wakeMutex_);
 
+    // Serialises whole exchanges (held across calls, so it guards no member here).
     std::recursive_mutex ctrlMutex_;
+    // Used by the read thread and by exchanges, which pause the read thread first.
     std::unique_ptr<vn::os::hid::HidDevice> dev_;
-    std::string sn_;
-    quint16 vid_ = 0;
-    quint16 pid_ = 0;
+    std::string sn_;    // set by the constructor only
+    quint16 vid_ = 0;   // set by the constructor only
+    quint16 pid_ = 0;   // set by the constructor only
     const UsbHidCtrlTiming timing_;
-    std::recursive_mutex queueMutex_;
+    vn::RecursiveMutex queueMutex_;
     std::thread readThread_;
     std::atomic<bool> running_{true};
     std::atomic<bool> paused_{false};
@@ -158,23 +211,24 @@ private:
     std::atomic<bool> upgrade_{false};
     std::atomic<bool> readerStopped_{false};
     std::atomic<qint64> upgradeIoBrokenMs_{0};
-    std::shared_ptr<VnHidCmdRecvFsm> fsm_;
-    std::list<std::shared_ptr<UsbHidCmd>> sendQueue_;
-    std::list<std::shared_ptr<UsbHidCmd>> parked_;
-    HidDataCallback dataCallback_;
+    std::shared_ptr<VnHidCmdRecvFsm> fsm_;  // used on the read thread only
+    std::list<std::shared_ptr<UsbHidCmd>> sendQueue_ VN_GUARDED_BY(queueMutex_);
+    std::list<std::shared_ptr<UsbHidCmd>> parked_ VN_GUARDED_BY(queueMutex_);
+    vn::Mutex callbackMutex_;
+    std::shared_ptr<const HidDataCallback> dataCallback_ VN_GUARDED_BY(callbackMutex_);
     std::atomic<quint32> health_{0};
-    std::mutex failCallbackMutex_;
-    HidFailCallback failCallback_;
+    HidFailCallback failCallback_ VN_GUARDED_BY(callbackMutex_);
     std::atomic<qint64> lastAliveLogMs_{0};
     std::atomic<qint64> lastRejectMs_{0};
     std::atomic<quint32> rejectedTotal_{0};
-    qint64 createdMs_ = 0;
+    qint64 createdMs_ = 0;  // set by the constructor only
     std::thread heartbeatThread_;
     std::atomic<bool> heartbeatStop_{false};
     std::atomic<qint64> lastRecvMs_{0};
     std::atomic<std::thread::id> readThreadId_{};
     std::atomic<std::thread::id> heartbeatThreadId_{};
-    std::mutex wakeMutex_;
+    // Taken around the changes of running_ and heartbeatStop_ that end a wait.
+    vn::Mutex wakeMutex_;
     std::condition_variable wakeCv_;
-    std::mutex passMutex_;   // held by the read thread for the work of one pass
+    vn::Mutex passMutex_;  // held by the read thread for the work of one pass
 };

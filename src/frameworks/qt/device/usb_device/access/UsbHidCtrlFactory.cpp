@@ -35,9 +35,18 @@ std::shared_ptr<UsbHidCtrl> UsbHidCtrlFactory::createOne(quint16 vid, quint16 pi
             continue;
         }
         UsbCommonUtils::printLog(LOG_LEVEL_DEBUG, "hid_open_path ok: " + info.path);
-        return UsbHidCtrl::create(std::move(device), std::move(fsm), std::move(callback), identity);
+        return fromDevice(std::move(device), std::move(fsm), std::move(callback), identity);
     }
     return nullptr;
+}
+
+std::shared_ptr<UsbHidCtrl> UsbHidCtrlFactory::fromDevice(std::unique_ptr<vn::os::hid::HidDevice> device,
+                                                          std::shared_ptr<VnHidCmdRecvFsm> fsm,
+                                                          HidDataCallback callback, std::string serialNumber,
+                                                          const UsbHidCtrlTiming& timing)
+{
+    return UsbHidCtrl::adopt(
+        new UsbHidCtrl(std::move(device), std::move(fsm), std::move(callback), std::move(serialNumber), timing));
 }
 
 std::unordered_set<VnRemoteDevice> UsbHidCtrlFactory::getRemoteDevices(quint16 vid, quint16 pid, quint16 usagePage)

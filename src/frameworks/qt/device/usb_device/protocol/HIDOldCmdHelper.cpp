@@ -5,17 +5,19 @@
 #include <QThread>
 
 #include <cstring>
-#include <mutex>
+
+namespace {
+constexpr quint32 kReportSize = vn::hidwire::kReportSize;
+}  // namespace
 
 int HIDOldCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const HIDCMDTYPE& cmd, bool sync, HidCmdCallbackU8 callback,
                                 quint8 timeout)
 {
     if (!ctrl || (sync && (timeout == 0 || !callback)))
         return -1;
-    std::lock_guard<std::recursive_mutex> lock(ctrl->controllerMutex());
-    const bool wasPaused = ctrl->getPause();
-    ctrl->setPause(true);
-    const int result = sync ? ctrl->write(cmd.bytes.data(), 32) : ctrl->push(cmd.bytes.data(), 32);
+    // Held to the end: reports of one command never interleave with another's.
+    UsbHidCtrl::Exchange ex = ctrl->beginExchange();
+    const int result = sync ? ex.write(cmd.bytes.data(), kReportSize) : ctrl->push(cmd.bytes.data(), kReportSize);
     if (sync) {
         if (result < 0) {
             callback(RetType::SendFail, nullptr, 0);
@@ -24,8 +26,8 @@ int HIDOldCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const HIDCMDTYPE& cmd, bool sy
             bool done = false;
             while (count > 0) {
                 QThread::msleep(1);
-                quint8 in[32] = {};
-                const int n = ctrl->read(in, 32);
+                quint8 in[kReportSize] = {};
+                const int n = ex.read(in, kReportSize);
                 if (n < 0) {
                     callback(RetType::RecvFail, nullptr, 0);
                     done = true;
@@ -37,7 +39,7 @@ int HIDOldCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const HIDCMDTYPE& cmd, bool sy
                         done = true;
                         break;
                     }
-                    ctrl->notifyDataRecv(in, size_t(n));
+                    ex.notifyDataRecv(in, size_t(n));
                 }
                 --count;
             }
@@ -45,7 +47,6 @@ int HIDOldCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const HIDCMDTYPE& cmd, bool sy
                 callback(RetType::WaitTimeout, nullptr, 0);
         }
     }
-    ctrl->setPause(wasPaused);
     return result;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
-// Types shared by the HID framings and every command family.
+// Types shared by the HID framings and every command family (the head types are in
+// VnHidWire.h).
+
+#include "VnHidWire.h"
 
 #include <QtGlobal>
 
@@ -40,31 +43,3 @@ enum class RetType : quint8 {
 using HidCmdCallback = std::function<void(RetType, const quint8* data, quint16 len)>;
 // Interface variant with an 8-bit length, kept for single-report callers.
 using HidCmdCallbackU8 = std::function<void(RetType, const quint8* data, quint8 len)>;
-
-// Head of a V2 command: protocol id 9, type byte, group, command id.
-struct VnHidCmdV2Head {
-    quint8 protocolId = 0;
-    quint8 type = 0;
-    quint8 group = 0;
-    quint8 cmd = 0;
-
-    constexpr VnHidCmdV2Head() = default;
-    constexpr VnHidCmdV2Head(quint8 p, quint8 t, quint8 g, quint8 c) : protocolId(p), type(t), group(g), cmd(c) {}
-    constexpr bool operator==(const VnHidCmdV2Head&) const = default;
-    // The four bytes as a big-endian number (the form of the logs).
-    constexpr quint32 value() const
-    {
-        return (quint32(protocolId) << 24) | (quint32(type) << 16) | (quint32(group) << 8) | cmd;
-    }
-};
-
-// Head of a V1 command: protocol id 7, group, command id.
-struct VnHidCmdV1Head {
-    quint8 protocolId = 0;
-    quint8 group = 0;
-    quint8 cmd = 0;
-
-    constexpr VnHidCmdV1Head() = default;
-    constexpr VnHidCmdV1Head(quint8 p, quint8 g, quint8 c) : protocolId(p), group(g), cmd(c) {}
-    constexpr bool operator==(const VnHidCmdV1Head&) const = default;
-};

@@ -18,7 +18,7 @@ namespace {
 std::mutex g_providerMutex;
 VnHidCmdHelper::ProtocolVerProvider g_provider;
 
-constexpr quint16 kReportSize = 32;
+constexpr quint16 kReportSize = vn::hidwire::kReportSize;
 constexpr quint16 kChunk = 24;
 
 // Payload bytes for the log; network payloads (keys, passwords) never appear.
@@ -84,9 +84,8 @@ int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, con
         return -1;
     }
 
-    std::lock_guard<std::recursive_mutex> lock(ctrl->controllerMutex());
-    const bool wasPaused = ctrl->getPause();
-    ctrl->setPause(true);
+    // Held to the end: reports of one command never interleave with another's.
+    UsbHidCtrl::Exchange ex = ctrl->beginExchange();
 
     quint8 report[kReportSize] = {};
     report[0] = head.protocolId;
@@ -97,7 +96,7 @@ int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, con
     report[6] = quint8(len >> 8);
     int total = 0;
     auto out = [&](quint32 n) {
-        const int r = sync ? ctrl->write(report, n) : ctrl->push(report, n);
+        const int r = sync ? ex.write(report, n) : ctrl->push(report, n);
         if (r < 0) {
             total = -1;
             return false;
@@ -139,7 +138,7 @@ int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, con
             while (count > 0) {
                 QThread::msleep(1);
                 quint8 in[kReportSize] = {};
-                const int n = ctrl->read(in, kReportSize);
+                const int n = ex.read(in, kReportSize);
                 if (n < 0) {
                     qWarning().noquote() << "[HID][Transport] sync read failed cmd=" << Qt::hex << head.value();
                     callback(RetType::RecvFail, nullptr, 0);
@@ -167,7 +166,7 @@ int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, con
                                           << ((msg[1] & 0x1F) == LIB_FUNC_TYPE_NETWORK
                                                   ? QStringLiteral("<%1 bytes not logged>").arg(mlen)
                                                   : payloadText(got, msg, mlen));
-                        ctrl->notifyDataRecv(msg, mlen);
+                        ex.notifyDataRecv(msg, mlen);
                     } else if (r >= HID_FSM_ALLOC_FAILED) {
                         // Reported once, at the end, unless the reply still arrives.
                         recvError = true;
@@ -181,7 +180,6 @@ int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, con
             }
         }
     }
-    ctrl->setPause(wasPaused);
     return total;
 }
 

@@ -52,7 +52,7 @@ public:
     static constexpr VnHidCmdV2Head CMD_GET_DEVICE_VER{9, 1, 0, 14};
     static constexpr VnHidCmdV2Head CMD_SET_DEVICE_ALIAS{9, 1, 0, 15};
     static constexpr VnHidCmdV2Head CMD_GET_DEVICE_ALIAS{9, 1, 0, 16};
-    static constexpr VnHidCmdV2Head CMD_GET_HID_STATUS{9, 1, 0, 17};
+    static constexpr VnHidCmdV2Head CMD_GET_HID_STATUS = vn::hidwire::kHidStatusHead;
     static constexpr VnHidCmdV2Head CMD_SET_DEVICE_MODE{9, 1, 1, 0};
     static constexpr VnHidCmdV2Head CMD_GET_DEVICE_MODE{9, 1, 1, 1};
     static constexpr VnHidCmdV2Head CMD_GET_DEVICE_POSTURE_MODE{9, 2, 0, 0};
@@ -148,7 +148,7 @@ public:
     static constexpr VnHidCmdV2Head CMD_SET_TARGET_TRACK{9, 4, 1, 0};
     static constexpr VnHidCmdV2Head CMD_GET_TARGET_TRACK{9, 4, 1, 1};
     static constexpr VnHidCmdV2Head CMD_SET_OBJECT_TRACK{9, 4, 1, 2};
-    static constexpr VnHidCmdV2Head CMD_GET_OBJECT_TRACK{9, 4, 1, 3};
+    static constexpr VnHidCmdV2Head CMD_GET_OBJECT_TRACK = vn::hidwire::kObjectTrackHead;
     static constexpr VnHidCmdV2Head CMD_SET_OBJECT_TRACK_REPORT{9, 4, 1, 4};
     static constexpr VnHidCmdV2Head CMD_GET_OBJECT_TRACK_REPORT{9, 4, 1, 5};
     static constexpr VnHidCmdV2Head CMD_SET_GESTURE_RECOG_STA{9, 4, 2, 0};

@@ -61,14 +61,14 @@ quint8 VnHidCmdV2RecvFsm::startMessage(const quint8* report, quint8 p)
 
 quint8 VnHidCmdV2RecvFsm::onDataRecv(quint8* report, quint8 n)
 {
-    if (!report || n < 8 || report[0] != 9)
+    if (!report || n < 8 || report[0] != vn::hidwire::kProtocolIdV2)
         return HID_FSM_BAD_REPORT;
     const quint8 p = report[7];
     if (p > n - 8)
         return HID_FSM_BAD_LENGTH;
     bool restart = state_ != StateReceiving;
     if (state_ == StateReceiving) {
-        if (head_[0] != 9 || head_[1] != report[1] || head_[2] != report[2] || head_[3] != report[3]) {
+        if (head_[0] != vn::hidwire::kProtocolIdV2 || head_[1] != report[1] || head_[2] != report[2] || head_[3] != report[3]) {
             fsmLog(LOG_LEVEL_ERROR, "Hid read parse interrupt.");
             restart = true;
         }
@@ -153,7 +153,7 @@ quint8 VnHidCmdV1RecvFsm::startMessage(const quint8* report, quint8 p)
 
 quint8 VnHidCmdV1RecvFsm::onDataRecv(quint8* report, quint8 n)
 {
-    if (!report || n < 7 || report[0] != 7)
+    if (!report || n < 7 || report[0] != vn::hidwire::kProtocolIdV1)
         return HID_FSM_BAD_REPORT;
     // A version reply whose second entry is zero is one 3-byte entry.
     if (n >= 13 && report[1] == 2 && report[2] == 9 && report[10] == 0 && report[11] == 0 && report[12] == 0) {

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace {
-constexpr quint32 kReportSize = 32;
+constexpr quint32 kReportSize = vn::hidwire::kReportSize;
 constexpr quint32 kChunk = 25;
 
 bool exact1(const quint8* msg, quint16 len, quint16 minLen, const VnHidCmdV1Head& h)
@@ -45,9 +44,8 @@ int VnHidCmdV1Helper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV1Head& head, c
         return -1;
     if (!data)
         len = 0;
-    std::lock_guard<std::recursive_mutex> lock(ctrl->controllerMutex());
-    const bool wasPaused = ctrl->getPause();
-    ctrl->setPause(true);
+    // Held to the end: reports of one command never interleave with another's.
+    UsbHidCtrl::Exchange ex = ctrl->beginExchange();
 
     quint8 report[kReportSize] = {};
     report[0] = head.protocolId;
@@ -57,7 +55,7 @@ int VnHidCmdV1Helper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV1Head& head, c
     report[5] = quint8(len & 0xFF);
     int total = 0;
     auto out = [&](quint32 n) {
-        const int r = sync ? ctrl->write(report, n) : ctrl->push(report, n);
+        const int r = sync ? ex.write(report, n) : ctrl->push(report, n);
         if (r < 0) {
             total = -1;
             return false;
@@ -95,7 +93,7 @@ int VnHidCmdV1Helper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV1Head& head, c
             while (count > 0) {
                 QThread::msleep(1);
                 quint8 in[kReportSize] = {};
-                const int n = ctrl->read(in, kReportSize);
+                const int n = ex.read(in, kReportSize);
                 if (n < 0) {
                     callback(RetType::RecvFail, nullptr, 0);
                     done = true;
@@ -111,7 +109,7 @@ int VnHidCmdV1Helper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV1Head& head, c
                             done = true;
                             break;
                         }
-                        ctrl->notifyDataRecv(msg, mlen);
+                        ex.notifyDataRecv(msg, mlen);
                     } else if (r >= HID_FSM_ALLOC_FAILED) {
                         recvError = true;
                     }
@@ -124,7 +122,6 @@ int VnHidCmdV1Helper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV1Head& head, c
             }
         }
     }
-    ctrl->setPause(wasPaused);
     return total;
 }
 

@@ -108,6 +108,30 @@ TEST(VlinkChecks, XorChecksAndByteSwap)
     EXPECT_EQ(e[2], 1);
 }
 
+// A reply's status_code: the two values the link defines, and everything else.
+TEST(VlinkStatus, NamesAndTexts)
+{
+    const struct {
+        int32_t code;
+        const char *name;
+        const char *text;
+    } table[] = {
+        { 32, "LIB_VLINK_STATUS_SUCCESS", "success" },
+        { 64, "LIB_VLINK_STATUS_FAIL", "failure" },
+        { 0, "unknown status", "unknown status" },
+        { -1, "unknown status", "unknown status" },
+        { 33, "unknown status", "unknown status" },
+        { 96, "unknown status", "unknown status" },
+        { INT32_MIN, "unknown status", "unknown status" },
+    };
+    for (const auto &r : table) {
+        EXPECT_STREQ(lib_vlink_status_name(r.code), r.name) << r.code;
+        EXPECT_STREQ(lib_vlink_status_text(r.code), r.text) << r.code;
+    }
+    EXPECT_EQ(LIB_VLINK_STATUS_SUCCESS, 32);
+    EXPECT_EQ(LIB_VLINK_STATUS_FAIL, 64);
+}
+
 TEST_F(VlinkCore, SingleFrameIsByteExact)
 {
     auto *i = make();
@@ -491,8 +515,7 @@ bool haveOpenssl()
 
 TEST(VlinkCrypto, OpensslAgrees)
 {
-    if (!haveOpenssl())
-        GTEST_SKIP() << "openssl not installed";
+    ASSERT_TRUE(haveOpenssl()) << "openssl not installed (scripts/install-deps.sh installs it)";
     lib_vlink_crypto_ctx_s ctx{ LIB_VLINK_CRYPTO_AES_128_CBC, {}, 1 };
     std::memcpy(ctx.key, kKey, 16);
     char dir[] = "/tmp/vlink_ossl_XXXXXX";

@@ -1,6 +1,7 @@
 #include "PassThroughFsm.h"
 #include "UsbCommonUtils.h"
 #include "UsbHidCtrl.h"
+#include "UsbHidCtrlFactory.h"
 #include "UsbTestLog.h"
 #include "VnSimHidDevice.h"
 #include "VnTestSupport.h"
@@ -42,13 +43,13 @@ protected:
 
     std::shared_ptr<UsbHidCtrl> make(const UsbHidCtrlTiming& timing, const std::string& sn = {})
     {
-        auto ctrl = UsbHidCtrl::adopt(new UsbHidCtrl(
+        auto ctrl = UsbHidCtrlFactory::fromDevice(
             hid_.openPath("/dev/hidraw9"), std::make_shared<PassThroughFsm>(),
             [this](quint16 vid, quint16 pid, std::string s, const char* data, size_t len) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 received_.push_back({vid, pid, s, Bytes(data, data + len)});
             },
-            sn, timing));
+            sn, timing);
         ctrl->setFailCallback([this](quint16, quint16, std::string, std::string why) {
             std::lock_guard<std::mutex> lock(mutex_);
             failures_.push_back(why);
@@ -121,9 +122,9 @@ TEST_F(HidCtrl, PushLengthLimits)
     EXPECT_EQ(ctrl->push(buf.data(), 1), 0);
     EXPECT_EQ(ctrl->push(buf.data(), 32), 0);
     EXPECT_TRUE(device_->waitForWrites(2, 5000));
-    EXPECT_EQ(ctrl->write(buf.data(), 33), -1);
+    EXPECT_EQ(ctrl->beginExchange().write(buf.data(), 33), -1);
     EXPECT_TRUE(log_.contains("length is over"));
-    EXPECT_EQ(ctrl->write(buf.data(), 4), 32);
+    EXPECT_EQ(ctrl->beginExchange().write(buf.data(), 4), 32);
 }
 
 TEST_F(HidCtrl, FullQueueDropsOnlyTheOldest)
@@ -170,7 +171,7 @@ TEST_F(HidCtrl, ReadyGateParksThenReleasesInOrder)
     ASSERT_TRUE(device_->waitForWrites(2, 5000));
     EXPECT_EQ(written()[1], kStatus);
     EXPECT_TRUE(vn::test::waitUntil([&] { return log_.contains("[HID][Ready][TX] writeRet=32, cmd=09010011"); }, 5000));
-    EXPECT_EQ(ctrl->write(p2.data(), 2), -1);
+    EXPECT_EQ(ctrl->beginExchange().write(p2.data(), 2), -1);
     EXPECT_TRUE(log_.contains("HID command blocked before ready: 0204"));
 
     ASSERT_TRUE(vn::test::waitUntil([&] { return steadyMs() - before > t.parkWindowMs + 20; }, 5000));
@@ -241,6 +242,41 @@ TEST_F(HidCtrl, AnsweredHeartbeatKeepsTheChannel)
     EXPECT_TRUE(failures().empty());
 }
 
+TEST_F(HidCtrl, PausedChannelNeitherProbesNorCountsMisses)
+{
+    UsbHidCtrlTiming t = fastTiming();
+    t.heartbeatTickMs = 5;
+    t.heartbeatCheckMs = 40;
+    t.heartbeatSilenceMs = 80;
+    t.probeWaitMs = 40;
+    auto ctrl = make(t);
+    ctrl->setPause(true);
+    ctrl->setHidReady(true);
+
+    // An unpaused channel with the same timing: once its heartbeat has failed it, the
+    // paused one has been silent for as long.
+    auto otherDevice = hid_.addDevice("/dev/hidraw8", 0x1A2B, 0x00C5, L"SN-2", 0xFF00);
+    std::atomic<bool> otherFailed{false};
+    auto other = UsbHidCtrlFactory::fromDevice(
+        hid_.openPath("/dev/hidraw8"), std::make_shared<PassThroughFsm>(),
+        [](quint16, quint16, std::string, const char*, size_t) {}, {}, t);
+    other->setFailCallback([&](quint16, quint16, std::string, std::string) { otherFailed = true; });
+    other->setHidReady(true);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return otherFailed.load(); }, 10000));
+    EXPECT_FALSE(otherDevice->writes().empty());
+
+    EXPECT_TRUE(device_->writes().empty());
+    EXPECT_TRUE(failures().empty());
+    EXPECT_EQ(ctrl->getHealth(), 1);
+    for (const auto& line : log_.lines())
+        EXPECT_EQ(line.text.find("vid=6699, pid=196"), std::string::npos) << line.text;
+
+    // Resumed, the silent channel is probed again.
+    ctrl->setPause(false);
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] { return log_.contains("[HID][Heartbeat][TX] writeRet=32, vid=6699, pid=196"); }, 10000));
+}
+
 TEST_F(HidCtrl, UpgradeModeRecordsIoErrorsInsteadOfFailing)
 {
     auto ctrl = make(fastTiming());
@@ -270,7 +306,7 @@ TEST_F(HidCtrl, WriteErrorFailsTheChannelWithoutLoggingThePayload)
     for (const auto& line : log_.lines())
         EXPECT_EQ(line.text.find(hex), std::string::npos) << line.text;
     EXPECT_EQ(ctrl->getHealth(), 2);
-    EXPECT_EQ(ctrl->write(secret.data(), 4), -1);  // still reaches the device, which fails
+    EXPECT_EQ(ctrl->beginExchange().write(secret.data(), 4), -1);  // still reaches the device, which fails
     EXPECT_EQ(failures().size(), 1u);
 }
 
@@ -334,22 +370,25 @@ TEST_F(HidCtrl, CompleteMessagesReachTheDataCallback)
 
     // A synchronous request hands on a message that was not its reply.
     const Bytes other{0x09, 0x02, 0x00, 0x01};
-    ctrl->notifyDataRecv(other.data(), other.size());
+    ctrl->beginExchange().notifyDataRecv(other.data(), other.size());
     EXPECT_EQ(received().back().data, other);
 }
 
 TEST_F(HidCtrl, PausedReaderLeavesReportsToSynchronousReads)
 {
     auto ctrl = make(fastTiming());
-    ctrl->setPause(true);
-    ASSERT_TRUE(ctrl->getPause());
-    device_->sendReport({0x09, 0x01, 0x00, 0x11, 0x20});
-    quint8 buf[32] = {};
-    ASSERT_TRUE(vn::test::waitUntil([&] { return device_->pendingInput() == 1; }, 1000));
-    EXPECT_EQ(ctrl->read(buf, 32), 5);
-    EXPECT_EQ(buf[4], 0x20);
-    EXPECT_EQ(ctrl->read(nullptr, 32), -1);
-    EXPECT_TRUE(received().empty());
+    {
+        auto ex = ctrl->beginExchange();
+        ASSERT_TRUE(ctrl->getPause());
+        device_->sendReport({0x09, 0x01, 0x00, 0x11, 0x20});
+        quint8 buf[32] = {};
+        ASSERT_TRUE(vn::test::waitUntil([&] { return device_->pendingInput() == 1; }, 1000));
+        EXPECT_EQ(ex.read(buf, 32), 5);
+        EXPECT_EQ(buf[4], 0x20);
+        EXPECT_EQ(ex.read(nullptr, 32), -1);
+        EXPECT_TRUE(received().empty());
+    }
+    EXPECT_FALSE(ctrl->getPause());  // the exchange gives back the previous state
 }
 
 TEST_F(HidCtrl, DestructionIsPrompt)
@@ -398,4 +437,41 @@ TEST_F(HidCtrl, LastOwnerOnTheReadThreadDoesNotFreeTheChannelThere)
     EXPECT_NE(start.thread, std::this_thread::get_id());
     EXPECT_FALSE(log_.contains("join failed"));
     EXPECT_EQ(device_->closeCount(), 1);
+}
+
+TEST_F(HidCtrl, WorksThroughTheLinkInterface)
+{
+    auto ctrl = make(fastTiming());
+    std::weak_ptr<VnDeviceLink> weak = ctrl;
+    auto link = weak.lock();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->state(), VnDeviceLink::State::Open);
+    EXPECT_EQ(link->health(), VnDeviceLink::Health::Unconfirmed);
+    ctrl->setHidReady(true);
+    EXPECT_EQ(link->health(), VnDeviceLink::Health::Ready);
+
+    const Bytes cmd{0x09, 0x02, 0x00, 0x01, 0x05};
+    ASSERT_EQ(link->send(cmd.data(), static_cast<quint32>(cmd.size())), 0);
+    ASSERT_TRUE(device_->waitForWrites(1, 5000));
+    EXPECT_EQ(written(5)[0], cmd);
+
+    // The new callback takes over from the one the channel was made with.
+    std::mutex m;
+    std::vector<Bytes> got;
+    link->setReceiveCallback([&](const std::uint8_t* data, size_t len) {
+        std::lock_guard<std::mutex> lock(m);
+        got.emplace_back(data, data + len);
+    });
+    device_->sendReport({0x09, 0x02, 0x00, 0x01, 0x07});
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return !got.empty();
+    }, 5000));
+    EXPECT_EQ(got[0], (Bytes{0x09, 0x02, 0x00, 0x01, 0x07}));
+    EXPECT_TRUE(received().empty());
+
+    device_->setReadFailure(true, L"gone");
+    ASSERT_TRUE(vn::test::waitUntil([&] { return link->state() == VnDeviceLink::State::Closed; }, 5000));
+    EXPECT_EQ(link->health(), VnDeviceLink::Health::Failed);
+    EXPECT_EQ(link->send(cmd.data(), static_cast<quint32>(cmd.size())), -1);
 }

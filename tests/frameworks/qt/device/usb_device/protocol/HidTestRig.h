@@ -3,6 +3,7 @@
 // A channel over a simulated HID camera, with recorded callbacks.
 
 #include "UsbHidCtrl.h"
+#include "UsbHidCtrlFactory.h"
 #include "VnHidCmdHelper.h"
 #include "VnHidCmdRecvFsms.h"
 #include "VnSimHidCamera.h"
@@ -47,13 +48,13 @@ public:
             fsm = std::make_shared<VnHidCmdV1RecvFsm>();
         else
             fsm = std::make_shared<VnHidCmdV2RecvFsm>();
-        ctrl = UsbHidCtrl::adopt(new UsbHidCtrl(
+        ctrl = UsbHidCtrlFactory::fromDevice(
             backend.openPath("/dev/hidraw5"), fsm,
             [this](quint16, quint16, std::string, const char* data, size_t len) {
                 std::lock_guard<std::mutex> lock(mutex);
                 received.emplace_back(data, data + len);
             },
-            {}, timing));
+            {}, timing);
     }
     ~HidRig() { VnHidCmdHelper::setHidProtocolVerProvider({}); }
 

@@ -1,246 +1,279 @@
+// Every head the helpers send, decoded by the simulated camera's own tables: each
+// sender must reach the family and command its name promises. A head constant that
+// points at another command, or at none, fails here.
+#include "FamilyTable.h"
 #include "HIDOldCmdHelper.h"
-#include "VnHidCmdHelper.h"
 #include "VnHidCmdV1Helper.h"
 
-#include <gtest/gtest.h>
-
-#include <array>
-#include <map>
 #include <set>
+
+#define S(call) [](UsbHidCtrl* c, HidCmdCallback cb) { return H::call; }
+#define S1(call) [](UsbHidCtrl* c, HidCmdCallback cb) { return VnHidCmdV1Helper::call; }
 
 namespace {
 
-struct V2Row {
-    const char* name;
-    VnHidCmdV2Head head;
-    std::array<quint8, 4> bytes;
-};
+const quint8 kSsid[] = {'A', 'B'};
+const quint8 kKey[] = {'k', 'e', 'y', '1', '2', '3', '4', '5'};
+const quint8 kZero[6] = {};
+const HidHslColor violet{300, 80, 50};
+const SdRecordInfo rec = {1, 2, 128000, 1920, 1080, 8000000, 30, 2};
+const QString url30 = QStringLiteral("rtmp://sim.invalid/live/abcdef");
 
-// Wire bytes of every V2 head, one row per constant.
-const V2Row kV2[] = {
-    {"CMD_SET_REBOOT", VnHidCmdHelper::CMD_SET_REBOOT, {0x09, 0x00, 0x00, 0x00}},
-    {"CMD_GET_BATTERY_LEVEL", VnHidCmdHelper::CMD_GET_BATTERY_LEVEL, {0x09, 0x00, 0x00, 0x01}},
-    {"CMD_SET_AUTO_SHUTDOWN_TIME", VnHidCmdHelper::CMD_SET_AUTO_SHUTDOWN_TIME, {0x09, 0x00, 0x00, 0x02}},
-    {"CMD_GET_AUTO_SHUTDOWN_TIME", VnHidCmdHelper::CMD_GET_AUTO_SHUTDOWN_TIME, {0x09, 0x00, 0x00, 0x03}},
-    {"CMD_GET_CHARGE_STA", VnHidCmdHelper::CMD_GET_CHARGE_STA, {0x09, 0x00, 0x00, 0x05}},
-    {"CMD_SET_AUTO_POWER_ON", VnHidCmdHelper::CMD_SET_AUTO_POWER_ON, {0x09, 0x00, 0x00, 0x06}},
-    {"CMD_GET_AUTO_POWER_ON", VnHidCmdHelper::CMD_GET_AUTO_POWER_ON, {0x09, 0x00, 0x00, 0x07}},
-    {"CMD_SET_POWER_MANAGE_MODE", VnHidCmdHelper::CMD_SET_POWER_MANAGE_MODE, {0x09, 0x00, 0x00, 0x08}},
-    {"CMD_GET_POWER_MANAGE_MODE", VnHidCmdHelper::CMD_GET_POWER_MANAGE_MODE, {0x09, 0x00, 0x00, 0x09}},
-    {"CMD_GET_SN", VnHidCmdHelper::CMD_GET_SN, {0x09, 0x01, 0x00, 0x03}},
-    {"CMD_GET_VER", VnHidCmdHelper::CMD_GET_VER, {0x09, 0x01, 0x00, 0x04}},
-    {"CMD_SET_FACTORY_RESET", VnHidCmdHelper::CMD_SET_FACTORY_RESET, {0x09, 0x01, 0x00, 0x05}},
-    {"CMD_GET_FUNC_STA", VnHidCmdHelper::CMD_GET_FUNC_STA, {0x09, 0x01, 0x00, 0x08}},
-    {"CMD_SET_DEVICE_VER", VnHidCmdHelper::CMD_SET_DEVICE_VER, {0x09, 0x01, 0x00, 0x0D}},
-    {"CMD_GET_DEVICE_VER", VnHidCmdHelper::CMD_GET_DEVICE_VER, {0x09, 0x01, 0x00, 0x0E}},
-    {"CMD_SET_DEVICE_ALIAS", VnHidCmdHelper::CMD_SET_DEVICE_ALIAS, {0x09, 0x01, 0x00, 0x0F}},
-    {"CMD_GET_DEVICE_ALIAS", VnHidCmdHelper::CMD_GET_DEVICE_ALIAS, {0x09, 0x01, 0x00, 0x10}},
-    {"CMD_GET_HID_STATUS", VnHidCmdHelper::CMD_GET_HID_STATUS, {0x09, 0x01, 0x00, 0x11}},
-    {"CMD_SET_DEVICE_MODE", VnHidCmdHelper::CMD_SET_DEVICE_MODE, {0x09, 0x01, 0x01, 0x00}},
-    {"CMD_GET_DEVICE_MODE", VnHidCmdHelper::CMD_GET_DEVICE_MODE, {0x09, 0x01, 0x01, 0x01}},
-    {"CMD_GET_DEVICE_POSTURE_MODE", VnHidCmdHelper::CMD_GET_DEVICE_POSTURE_MODE, {0x09, 0x02, 0x00, 0x00}},
-    {"CMD_SYNC_DEVICE_POSTURE_MODE", VnHidCmdHelper::CMD_SYNC_DEVICE_POSTURE_MODE, {0x09, 0x02, 0x00, 0x02}},
-    {"CMD_SET_PRIVACY_TRIGGER_TIME", VnHidCmdHelper::CMD_SET_PRIVACY_TRIGGER_TIME, {0x09, 0x02, 0x01, 0x00}},
-    {"CMD_GET_PRIVACY_TRIGGER_TIME", VnHidCmdHelper::CMD_GET_PRIVACY_TRIGGER_TIME, {0x09, 0x02, 0x01, 0x01}},
-    {"CMD_SET_LIGHT_RGB_SWITCH", VnHidCmdHelper::CMD_SET_LIGHT_RGB_SWITCH, {0x09, 0x02, 0x02, 0x00}},
-    {"CMD_GET_LIGHT_RGB_SWITCH", VnHidCmdHelper::CMD_GET_LIGHT_RGB_SWITCH, {0x09, 0x02, 0x02, 0x01}},
-    {"CMD_SET_LIGHT_RGB_COLOR", VnHidCmdHelper::CMD_SET_LIGHT_RGB_COLOR, {0x09, 0x02, 0x02, 0x02}},
-    {"CMD_GET_LIGHT_RGB_COLOR", VnHidCmdHelper::CMD_GET_LIGHT_RGB_COLOR, {0x09, 0x02, 0x02, 0x03}},
-    {"CMD_SET_LIGHT_RGB_BRIGHTNESS", VnHidCmdHelper::CMD_SET_LIGHT_RGB_BRIGHTNESS, {0x09, 0x02, 0x02, 0x04}},
-    {"CMD_GET_LIGHT_RGB_BRIGHTNESS", VnHidCmdHelper::CMD_GET_LIGHT_RGB_BRIGHTNESS, {0x09, 0x02, 0x02, 0x05}},
-    {"CMD_SET_LIGHT_MODE", VnHidCmdHelper::CMD_SET_LIGHT_MODE, {0x09, 0x02, 0x02, 0x06}},
-    {"CMD_GET_LIGHT_MODE", VnHidCmdHelper::CMD_GET_LIGHT_MODE, {0x09, 0x02, 0x02, 0x07}},
-    {"CMD_GET_LIGHT_ADJUST_ALLOW_STA", VnHidCmdHelper::CMD_GET_LIGHT_ADJUST_ALLOW_STA, {0x09, 0x02, 0x02, 0x08}},
-    {"CMD_SET_LIGHT_LIMIT_BRIGHTNESS", VnHidCmdHelper::CMD_SET_LIGHT_LIMIT_BRIGHTNESS, {0x09, 0x02, 0x02, 0x0B}},
-    {"CMD_GET_LIGHT_LIMIT_BRIGHTNESS", VnHidCmdHelper::CMD_GET_LIGHT_LIMIT_BRIGHTNESS, {0x09, 0x02, 0x02, 0x0C}},
-    {"CMD_SET_LIGHT_PALETTE_COLOR", VnHidCmdHelper::CMD_SET_LIGHT_PALETTE_COLOR, {0x09, 0x02, 0x02, 0x0D}},
-    {"CMD_GET_LIGHT_PALETTE_COLOR", VnHidCmdHelper::CMD_GET_LIGHT_PALETTE_COLOR, {0x09, 0x02, 0x02, 0x0E}},
-    {"CMD_SET_LIGHT_COLOR_TYPE", VnHidCmdHelper::CMD_SET_LIGHT_COLOR_TYPE, {0x09, 0x02, 0x02, 0x0F}},
-    {"CMD_GET_LIGHT_COLOR_TYPE", VnHidCmdHelper::CMD_GET_LIGHT_COLOR_TYPE, {0x09, 0x02, 0x02, 0x10}},
-    {"CMD_GET_LIGHT_FAVORITE_COLOR", VnHidCmdHelper::CMD_GET_LIGHT_FAVORITE_COLOR, {0x09, 0x02, 0x02, 0x11}},
-    {"CMD_SET_LIGHT_FAVORITE_COLOR_SAVE", VnHidCmdHelper::CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, {0x09, 0x02, 0x02, 0x12}},
-    {"CMD_SET_LIGHT_FAVORITE_COLOR_DEL", VnHidCmdHelper::CMD_SET_LIGHT_FAVORITE_COLOR_DEL, {0x09, 0x02, 0x02, 0x13}},
-    {"CMD_SET_KEY_SHORT_FUNC", VnHidCmdHelper::CMD_SET_KEY_SHORT_FUNC, {0x09, 0x02, 0x04, 0x00}},
-    {"CMD_GET_KEY_SHORT_FUNC", VnHidCmdHelper::CMD_GET_KEY_SHORT_FUNC, {0x09, 0x02, 0x04, 0x01}},
-    {"CMD_SET_MOTOR_POS", VnHidCmdHelper::CMD_SET_MOTOR_POS, {0x09, 0x03, 0x01, 0x00}},
-    {"CMD_GET_MOTOR_POS", VnHidCmdHelper::CMD_GET_MOTOR_POS, {0x09, 0x03, 0x01, 0x01}},
-    {"CMD_SET_MOTOR_SPEED", VnHidCmdHelper::CMD_SET_MOTOR_SPEED, {0x09, 0x03, 0x01, 0x02}},
-    {"CMD_GET_MOTOR_SPEED", VnHidCmdHelper::CMD_GET_MOTOR_SPEED, {0x09, 0x03, 0x01, 0x03}},
-    {"CMD_SET_MOTOR_ENABLE", VnHidCmdHelper::CMD_SET_MOTOR_ENABLE, {0x09, 0x03, 0x01, 0x11}},
-    {"CMD_GET_MOTOR_ENABLE", VnHidCmdHelper::CMD_GET_MOTOR_ENABLE, {0x09, 0x03, 0x01, 0x12}},
-    {"CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE", VnHidCmdHelper::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE, {0x09, 0x03, 0x01, 0x13}},
-    {"CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE", VnHidCmdHelper::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE, {0x09, 0x03, 0x01, 0x14}},
-    {"CMD_SET_MOTOR_PRESET_POS_MODE", VnHidCmdHelper::CMD_SET_MOTOR_PRESET_POS_MODE, {0x09, 0x03, 0x01, 0x15}},
-    {"CMD_GET_MOTOR_PRESET_POS_MODE", VnHidCmdHelper::CMD_GET_MOTOR_PRESET_POS_MODE, {0x09, 0x03, 0x01, 0x16}},
-    {"CMD_SET_MOTOR_DEFAULT_POS", VnHidCmdHelper::CMD_SET_MOTOR_DEFAULT_POS, {0x09, 0x03, 0x01, 0x17}},
-    {"CMD_SET_MOTOR_PRESET_POS", VnHidCmdHelper::CMD_SET_MOTOR_PRESET_POS, {0x09, 0x03, 0x01, 0x18}},
-    {"CMD_SET_MOTOR_RELATIVE_POS", VnHidCmdHelper::CMD_SET_MOTOR_RELATIVE_POS, {0x09, 0x03, 0x01, 0x19}},
-    {"CMD_SET_MOTOR_RUNNING", VnHidCmdHelper::CMD_SET_MOTOR_RUNNING, {0x09, 0x03, 0x01, 0x20}},
-    {"CMD_SET_GIMBAL_MODE", VnHidCmdHelper::CMD_SET_GIMBAL_MODE, {0x09, 0x03, 0x01, 0x25}},
-    {"CMD_GET_GIMBAL_MODE", VnHidCmdHelper::CMD_GET_GIMBAL_MODE, {0x09, 0x03, 0x01, 0x26}},
-    {"CMD_SET_GIMBAL_FOLLOW_SPEED", VnHidCmdHelper::CMD_SET_GIMBAL_FOLLOW_SPEED, {0x09, 0x03, 0x01, 0x27}},
-    {"CMD_GET_GIMBAL_FOLLOW_SPEED", VnHidCmdHelper::CMD_GET_GIMBAL_FOLLOW_SPEED, {0x09, 0x03, 0x01, 0x28}},
-    {"CMD_GET_MOTOR_SOFT_LIMIT", VnHidCmdHelper::CMD_GET_MOTOR_SOFT_LIMIT, {0x09, 0x03, 0x01, 0x29}},
-    {"CMD_RESET_GIMBAL", VnHidCmdHelper::CMD_RESET_GIMBAL, {0x09, 0x03, 0x01, 0x30}},
-    {"CMD_SET_REMOTE_PAIRING_STA", VnHidCmdHelper::CMD_SET_REMOTE_PAIRING_STA, {0x09, 0x03, 0x04, 0x03}},
-    {"CMD_GET_REMOTE_PAIRING_STA", VnHidCmdHelper::CMD_GET_REMOTE_PAIRING_STA, {0x09, 0x03, 0x04, 0x04}},
-    {"CMD_SET_FOCUS_MODE", VnHidCmdHelper::CMD_SET_FOCUS_MODE, {0x09, 0x04, 0x00, 0x01}},
-    {"CMD_GET_FOCUS_MODE", VnHidCmdHelper::CMD_GET_FOCUS_MODE, {0x09, 0x04, 0x00, 0x02}},
-    {"CMD_SET_METER_MODE", VnHidCmdHelper::CMD_SET_METER_MODE, {0x09, 0x04, 0x00, 0x03}},
-    {"CMD_GET_METER_MODE", VnHidCmdHelper::CMD_GET_METER_MODE, {0x09, 0x04, 0x00, 0x04}},
-    {"CMD_SET_OSD_STA", VnHidCmdHelper::CMD_SET_OSD_STA, {0x09, 0x04, 0x00, 0x05}},
-    {"CMD_GET_OSD_STA", VnHidCmdHelper::CMD_GET_OSD_STA, {0x09, 0x04, 0x00, 0x06}},
-    {"CMD_GET_REVERSE_STA", VnHidCmdHelper::CMD_GET_REVERSE_STA, {0x09, 0x04, 0x00, 0x07}},
-    {"CMD_SET_REVERSE_STA", VnHidCmdHelper::CMD_SET_REVERSE_STA, {0x09, 0x04, 0x00, 0x08}},
-    {"CMD_SET_WB_LOCK_STA", VnHidCmdHelper::CMD_SET_WB_LOCK_STA, {0x09, 0x04, 0x00, 0x09}},
-    {"CMD_GET_WB_LOCK_STA", VnHidCmdHelper::CMD_GET_WB_LOCK_STA, {0x09, 0x04, 0x00, 0x0A}},
-    {"CMD_SET_EV_LOCK_STA", VnHidCmdHelper::CMD_SET_EV_LOCK_STA, {0x09, 0x04, 0x00, 0x0B}},
-    {"CMD_GET_EV_LOCK_STA", VnHidCmdHelper::CMD_GET_EV_LOCK_STA, {0x09, 0x04, 0x00, 0x0C}},
-    {"CMD_SET_FOCUS_LOCK_STA", VnHidCmdHelper::CMD_SET_FOCUS_LOCK_STA, {0x09, 0x04, 0x00, 0x0D}},
-    {"CMD_GET_FOCUS_LOCK_STA", VnHidCmdHelper::CMD_GET_FOCUS_LOCK_STA, {0x09, 0x04, 0x00, 0x0E}},
-    {"CMD_GET_RIO_INFO", VnHidCmdHelper::CMD_GET_RIO_INFO, {0x09, 0x04, 0x00, 0x0F}},
-    {"CMD_GET_IMAGE_SCOPE", VnHidCmdHelper::CMD_GET_IMAGE_SCOPE, {0x09, 0x04, 0x00, 0x10}},
-    {"CMD_GET_UVCARGS_STATUS", VnHidCmdHelper::CMD_GET_UVCARGS_STATUS, {0x09, 0x04, 0x00, 0x11}},
-    {"CMD_SET_HDR_STA", VnHidCmdHelper::CMD_SET_HDR_STA, {0x09, 0x04, 0x00, 0x12}},
-    {"CMD_GET_HDR_STA", VnHidCmdHelper::CMD_GET_HDR_STA, {0x09, 0x04, 0x00, 0x13}},
-    {"CMD_SET_MANNUAL_EV_TIME", VnHidCmdHelper::CMD_SET_MANNUAL_EV_TIME, {0x09, 0x04, 0x00, 0x14}},
-    {"CMD_GET_MANNUAL_EV_TIME", VnHidCmdHelper::CMD_GET_MANNUAL_EV_TIME, {0x09, 0x04, 0x00, 0x15}},
-    {"CMD_SET_MANNUAL_WB_INFO", VnHidCmdHelper::CMD_SET_MANNUAL_WB_INFO, {0x09, 0x04, 0x00, 0x16}},
-    {"CMD_GET_MANNUAL_WB_INFO", VnHidCmdHelper::CMD_GET_MANNUAL_WB_INFO, {0x09, 0x04, 0x00, 0x17}},
-    {"CMD_GET_UVC_SUPPORT_VIDEO_PARAM", VnHidCmdHelper::CMD_GET_UVC_SUPPORT_VIDEO_PARAM, {0x09, 0x04, 0x00, 0x18}},
-    {"CMD_SET_MULTI_SPECTRAL", VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL, {0x09, 0x04, 0x00, 0x19}},
-    {"CMD_GET_MULTI_SPECTRAL", VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL, {0x09, 0x04, 0x00, 0x1A}},
-    {"CMD_SET_MULTI_SPECTRAL_FUNC", VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC, {0x09, 0x04, 0x00, 0x1B}},
-    {"CMD_GET_MULTI_SPECTRAL_FUNC", VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC, {0x09, 0x04, 0x00, 0x1C}},
-    {"CMD_SET_UVC_VIDEO_DIR", VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR, {0x09, 0x04, 0x00, 0x1D}},
-    {"CMD_GET_UVC_VIDEO_DIR", VnHidCmdHelper::CMD_GET_UVC_VIDEO_DIR, {0x09, 0x04, 0x00, 0x1E}},
-    {"CMD_SET_POWER_LINE_MODE", VnHidCmdHelper::CMD_SET_POWER_LINE_MODE, {0x09, 0x04, 0x00, 0x21}},
-    {"CMD_GET_POWER_LINE_MODE", VnHidCmdHelper::CMD_GET_POWER_LINE_MODE, {0x09, 0x04, 0x00, 0x22}},
-    {"CMD_SET_LUT3D_MODE", VnHidCmdHelper::CMD_SET_LUT3D_MODE, {0x09, 0x04, 0x00, 0x27}},
-    {"CMD_GET_LUT3D_MODE", VnHidCmdHelper::CMD_GET_LUT3D_MODE, {0x09, 0x04, 0x00, 0x28}},
-    {"CMD_GET_UVC_SUPPORT_ZOOM_PARAM", VnHidCmdHelper::CMD_GET_UVC_SUPPORT_ZOOM_PARAM, {0x09, 0x04, 0x00, 0x29}},
-    {"CMD_SET_HDMI_VIDEO_DIR", VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR, {0x09, 0x04, 0x00, 0x2A}},
-    {"CMD_GET_HDMI_VIDEO_DIR", VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR, {0x09, 0x04, 0x00, 0x2B}},
-    {"CMD_GET_HDMI_CONNECT_STATUS", VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS, {0x09, 0x04, 0x00, 0x2C}},
-    {"CMD_SET_WB_FINE_TUNE", VnHidCmdHelper::CMD_SET_WB_FINE_TUNE, {0x09, 0x04, 0x00, 0x31}},
-    {"CMD_GET_WB_FINE_TUNE", VnHidCmdHelper::CMD_GET_WB_FINE_TUNE, {0x09, 0x04, 0x00, 0x32}},
-    {"CMD_SET_VIDEO_FILTER_INTENSITY", VnHidCmdHelper::CMD_SET_VIDEO_FILTER_INTENSITY, {0x09, 0x04, 0x00, 0x33}},
-    {"CMD_GET_VIDEO_FILTER_INTENSITY", VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY, {0x09, 0x04, 0x00, 0x34}},
-    {"CMD_SET_LOW_LIGHT_STA", VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA, {0x09, 0x04, 0x00, 0x35}},
-    {"CMD_GET_LOW_LIGHT_STA", VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA, {0x09, 0x04, 0x00, 0x36}},
-    {"CMD_SET_TARGET_TRACK", VnHidCmdHelper::CMD_SET_TARGET_TRACK, {0x09, 0x04, 0x01, 0x00}},
-    {"CMD_GET_TARGET_TRACK", VnHidCmdHelper::CMD_GET_TARGET_TRACK, {0x09, 0x04, 0x01, 0x01}},
-    {"CMD_SET_OBJECT_TRACK", VnHidCmdHelper::CMD_SET_OBJECT_TRACK, {0x09, 0x04, 0x01, 0x02}},
-    {"CMD_GET_OBJECT_TRACK", VnHidCmdHelper::CMD_GET_OBJECT_TRACK, {0x09, 0x04, 0x01, 0x03}},
-    {"CMD_SET_OBJECT_TRACK_REPORT", VnHidCmdHelper::CMD_SET_OBJECT_TRACK_REPORT, {0x09, 0x04, 0x01, 0x04}},
-    {"CMD_GET_OBJECT_TRACK_REPORT", VnHidCmdHelper::CMD_GET_OBJECT_TRACK_REPORT, {0x09, 0x04, 0x01, 0x05}},
-    {"CMD_SET_GESTURE_RECOG_STA", VnHidCmdHelper::CMD_SET_GESTURE_RECOG_STA, {0x09, 0x04, 0x02, 0x00}},
-    {"CMD_GET_GESTURE_RECOG_STA", VnHidCmdHelper::CMD_GET_GESTURE_RECOG_STA, {0x09, 0x04, 0x02, 0x01}},
-    {"CMD_REPORT_ZOOM_STATE", VnHidCmdHelper::CMD_REPORT_ZOOM_STATE, {0x09, 0x04, 0x03, 0x12}},
-    {"CMD_SET_DENOISE_STA", VnHidCmdHelper::CMD_SET_DENOISE_STA, {0x09, 0x05, 0x00, 0x00}},
-    {"CMD_GET_DENOISE_STA", VnHidCmdHelper::CMD_GET_DENOISE_STA, {0x09, 0x05, 0x00, 0x01}},
-    {"CMD_SET_MIC_SWITCH", VnHidCmdHelper::CMD_SET_MIC_SWITCH, {0x09, 0x05, 0x00, 0x02}},
-    {"CMD_SET_MUSIC_MODE", VnHidCmdHelper::CMD_SET_MUSIC_MODE, {0x09, 0x05, 0x00, 0x03}},
-    {"CMD_GET_MUSIC_MODE", VnHidCmdHelper::CMD_GET_MUSIC_MODE, {0x09, 0x05, 0x00, 0x04}},
-    {"CMD_GET_MIC_CUR", VnHidCmdHelper::CMD_GET_MIC_CUR, {0x09, 0x05, 0x00, 0x05}},
-    {"CMD_SET_MIC_MUTE_STA", VnHidCmdHelper::CMD_SET_MIC_MUTE_STA, {0x09, 0x05, 0x00, 0x06}},
-    {"CMD_GET_MIC_MUTE_STA", VnHidCmdHelper::CMD_GET_MIC_MUTE_STA, {0x09, 0x05, 0x00, 0x07}},
-    {"CMD_SET_AUDIO_AGC_STA", VnHidCmdHelper::CMD_SET_AUDIO_AGC_STA, {0x09, 0x05, 0x00, 0x08}},
-    {"CMD_GET_AUDIO_AGC_STA", VnHidCmdHelper::CMD_GET_AUDIO_AGC_STA, {0x09, 0x05, 0x00, 0x09}},
-    {"CMD_SET_AUDIO_INPUT_GAIN", VnHidCmdHelper::CMD_SET_AUDIO_INPUT_GAIN, {0x09, 0x05, 0x00, 0x0A}},
-    {"CMD_GET_AUDIO_INPUT_GAIN", VnHidCmdHelper::CMD_GET_AUDIO_INPUT_GAIN, {0x09, 0x05, 0x00, 0x0B}},
-    {"CMD_SET_AUDIO_OUTPUT_VOLUME", VnHidCmdHelper::CMD_SET_AUDIO_OUTPUT_VOLUME, {0x09, 0x05, 0x01, 0x00}},
-    {"CMD_GET_HAS_PASSWD", VnHidCmdHelper::CMD_GET_HAS_PASSWD, {0x09, 0x06, 0x00, 0x00}},
-    {"CMD_SET_CONFIG_PASSWD", VnHidCmdHelper::CMD_SET_CONFIG_PASSWD, {0x09, 0x06, 0x00, 0x01}},
-    {"CMD_SET_VERIFY_PASSWD", VnHidCmdHelper::CMD_SET_VERIFY_PASSWD, {0x09, 0x06, 0x00, 0x02}},
-    {"CMD_GET_WIFI_LIST", VnHidCmdHelper::CMD_GET_WIFI_LIST, {0x09, 0x06, 0x01, 0x00}},
-    {"CMD_SET_CONN_WIFI", VnHidCmdHelper::CMD_SET_CONN_WIFI, {0x09, 0x06, 0x01, 0x01}},
-    {"CMD_GET_CUR_WIFI_DBM", VnHidCmdHelper::CMD_GET_CUR_WIFI_DBM, {0x09, 0x06, 0x01, 0x02}},
-    {"CMD_SET_DEL_CUR_WIFI", VnHidCmdHelper::CMD_SET_DEL_CUR_WIFI, {0x09, 0x06, 0x01, 0x03}},
-    {"CMD_SET_DISCONN_CUR_WIFI", VnHidCmdHelper::CMD_SET_DISCONN_CUR_WIFI, {0x09, 0x06, 0x01, 0x04}},
-    {"CMD_GET_AP_PARAM", VnHidCmdHelper::CMD_GET_AP_PARAM, {0x09, 0x06, 0x01, 0x05}},
-    {"CMD_SET_AP_PARAM", VnHidCmdHelper::CMD_SET_AP_PARAM, {0x09, 0x06, 0x01, 0x06}},
-    {"CMD_GET_AP_STA", VnHidCmdHelper::CMD_GET_AP_STA, {0x09, 0x06, 0x01, 0x07}},
-    {"CMD_SET_AP_STA", VnHidCmdHelper::CMD_SET_AP_STA, {0x09, 0x06, 0x01, 0x08}},
-    {"CMD_GET_SSID_HISTORY", VnHidCmdHelper::CMD_GET_SSID_HISTORY, {0x09, 0x06, 0x01, 0x09}},
-    {"CMD_GET_STA_INFO", VnHidCmdHelper::CMD_GET_STA_INFO, {0x09, 0x06, 0x01, 0x0A}},
-    {"CMD_GET_AP_INFO", VnHidCmdHelper::CMD_GET_AP_INFO, {0x09, 0x06, 0x01, 0x0B}},
-    {"CMD_SET_COUNTRY_CODE", VnHidCmdHelper::CMD_SET_COUNTRY_CODE, {0x09, 0x06, 0x01, 0x0C}},
-    {"CMD_GET_COUNTRY_CODE", VnHidCmdHelper::CMD_GET_COUNTRY_CODE, {0x09, 0x06, 0x01, 0x0D}},
-    {"CMD_SET_START_RTMP_PUSH", VnHidCmdHelper::CMD_SET_START_RTMP_PUSH, {0x09, 0x06, 0x02, 0x00}},
-    {"CMD_SET_START_RTSP_PUSH", VnHidCmdHelper::CMD_SET_START_RTSP_PUSH, {0x09, 0x06, 0x02, 0x01}},
-    {"CMD_SET_STREAM_PUSH_OFF", VnHidCmdHelper::CMD_SET_STREAM_PUSH_OFF, {0x09, 0x06, 0x02, 0x02}},
-    {"CMD_GET_STREAM_PUSH_STA", VnHidCmdHelper::CMD_GET_STREAM_PUSH_STA, {0x09, 0x06, 0x02, 0x03}},
-    {"CMD_GET_STREAM_PUSH_URL", VnHidCmdHelper::CMD_GET_STREAM_PUSH_URL, {0x09, 0x06, 0x02, 0x04}},
-    {"CMD_GET_STREAM_PUSH_INFO", VnHidCmdHelper::CMD_GET_STREAM_PUSH_INFO, {0x09, 0x06, 0x02, 0x05}},
-    {"CMD_SET_RTC_TIME", VnHidCmdHelper::CMD_SET_RTC_TIME, {0x09, 0x08, 0x01, 0x06}},
-    {"CMD_GET_RTC_TIME", VnHidCmdHelper::CMD_GET_RTC_TIME, {0x09, 0x08, 0x01, 0x07}},
-    {"CMD_SET_START_UPG_DEVICE", VnHidCmdHelper::CMD_SET_START_UPG_DEVICE, {0x09, 0x09, 0x00, 0x00}},
-    {"CMD_SET_START_UPG_MASTER", VnHidCmdHelper::CMD_SET_START_UPG_MASTER, {0x09, 0x09, 0x00, 0x01}},
-    {"CMD_SET_END_UPG_MASTER", VnHidCmdHelper::CMD_SET_END_UPG_MASTER, {0x09, 0x09, 0x00, 0x04}},
-    {"CMD_SET_END_UPG_DEVICE", VnHidCmdHelper::CMD_SET_END_UPG_DEVICE, {0x09, 0x09, 0x00, 0x05}},
-    {"CMD_GET_DEVICE_UPG_STA", VnHidCmdHelper::CMD_GET_DEVICE_UPG_STA, {0x09, 0x09, 0x00, 0x06}},
-    {"CMD_GET_SD_INFO", VnHidCmdHelper::CMD_GET_SD_INFO, {0x09, 0x0A, 0x00, 0x00}},
-    {"CMD_SET_SD_FORMAT", VnHidCmdHelper::CMD_SET_SD_FORMAT, {0x09, 0x0A, 0x00, 0x01}},
-    {"CMD_SET_SD_RECORD_INFO", VnHidCmdHelper::CMD_SET_SD_RECORD_INFO, {0x09, 0x0A, 0x00, 0x02}},
-    {"CMD_GET_SD_RECORD_INFO", VnHidCmdHelper::CMD_GET_SD_RECORD_INFO, {0x09, 0x0A, 0x00, 0x03}},
-    {"CMD_SET_SD_RECORD_STA", VnHidCmdHelper::CMD_SET_SD_RECORD_STA, {0x09, 0x0A, 0x00, 0x04}},
-    {"CMD_GET_SD_RECORD_STA", VnHidCmdHelper::CMD_GET_SD_RECORD_STA, {0x09, 0x0A, 0x00, 0x05}},
-    {"CMD_GET_SD_RECORD_ERR_INFO", VnHidCmdHelper::CMD_GET_SD_RECORD_ERR_INFO, {0x09, 0x0A, 0x00, 0x06}},
-    {"CMD_GET_SD_RECORD_RUN_DURATION", VnHidCmdHelper::CMD_GET_SD_RECORD_RUN_DURATION, {0x09, 0x0A, 0x00, 0x07}},
-    {"CMD_SET_SD_RECORD_MAX_DURATION", VnHidCmdHelper::CMD_SET_SD_RECORD_MAX_DURATION, {0x09, 0x0A, 0x00, 0x08}},
-    {"CMD_GET_SD_RECORD_MAX_DURATION", VnHidCmdHelper::CMD_GET_SD_RECORD_MAX_DURATION, {0x09, 0x0A, 0x00, 0x09}},
-    {"CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM", VnHidCmdHelper::CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM, {0x09, 0x0A, 0x00, 0x0A}}
-};
-
-std::array<quint8, 4> bytesOf(const VnHidCmdV2Head& h)
+StartStreamPushInfo pushInfo(const QString& url)
 {
-    return {h.protocolId, h.type, h.group, h.cmd};
+    StartStreamPushInfo i;
+    i.pushField1 = 1;
+    i.pushField2 = 2;
+    i.url = url;
+    return i;
+}
+
+struct HeadRow {
+    Sender send;
+    const char* family;
+    const char* function;
+};
+
+// Sends each row and checks what the camera decoded; the sender's text is the row name.
+void runHeads(const std::vector<std::pair<std::string, HeadRow>>& rows, HidRig& rig)
+{
+    for (const auto& [name, row] : rows) {
+        rig.camera->clearRequests();
+        CallbackLog log;
+        EXPECT_GT(row.send(rig.ctrl.get(), log.callback()), 0) << name;
+        const auto requests = rig.camera->requests();
+        ASSERT_EQ(requests.size(), 1u) << name;
+        EXPECT_EQ(requests[0].family, row.family) << name;
+        EXPECT_EQ(requests[0].function, row.function) << name;
+    }
 }
 
 }  // namespace
 
-TEST(HidHeads, EveryV2HeadIsByteExact)
+TEST(HidHeads, EveryV2SenderReachesItsCommand)
 {
-    std::map<int, int> perFunction;
-    std::set<std::array<quint8, 4>> distinct;
-    for (const auto& row : kV2) {
-        EXPECT_EQ(bytesOf(row.head), row.bytes) << row.name;
-        ++perFunction[row.bytes[1]];
-        distinct.insert(row.bytes);
+    // clang-format off
+    const std::vector<std::pair<std::string, HeadRow>> rows = {
+        {"hidCmdSendGetDenoiseSta", {S(hidCmdSendGetDenoiseSta(c, true, cb, T)), "audio", "get denoise"}},
+        {"hidCmdSendSetDenoiseSta", {S(hidCmdSendSetDenoiseSta(c, 1, true, cb, T)), "audio", "set denoise"}},
+        {"hidCmdSendSetMicSwitch", {S(hidCmdSendSetMicSwitch(c, 2, true, cb, T)), "audio", "set microphone switch"}},
+        {"hidCmdSendSetMusicMode", {S(hidCmdSendSetMusicMode(c, MusicMode::Unprocessed, true, cb, T)), "audio", "set music mode"}},
+        {"hidCmdSendGetMusicMode", {S(hidCmdSendGetMusicMode(c, true, cb, T)), "audio", "get music mode"}},
+        {"hidCmdSendGetMicCur", {S(hidCmdSendGetMicCur(c, true, cb, T)), "audio", "get current microphone"}},
+        {"hidCmdSendSetMicMuteSta", {S(hidCmdSendSetMicMuteSta(c, 1, true, cb, T)), "audio", "set mute"}},
+        {"hidCmdSendGetMicMuteSta", {S(hidCmdSendGetMicMuteSta(c, true, cb, T)), "audio", "get mute"}},
+        {"hidCmdSendSetAudioAgcSta", {S(hidCmdSendSetAudioAgcSta(c, 1, true, cb, T)), "audio", "set gain control"}},
+        {"hidCmdSendGetAudioAgcSta", {S(hidCmdSendGetAudioAgcSta(c, true, cb, T)), "audio", "get gain control"}},
+        {"hidCmdSendSetAudioInputGain", {S(hidCmdSendSetAudioInputGain(c, -6, true, cb, T)), "audio", "set input gain"}},
+        {"hidCmdSendGetAudioInputGain", {S(hidCmdSendGetAudioInputGain(c, true, cb, T)), "audio", "get input gain"}},
+        {"hidCmdSendSetAudioOutputVolume", {S(hidCmdSendSetAudioOutputVolume(c, 200, true, cb, T)), "audio", "set output volume"}},
+        {"hidCmdSendGetMotorPos", {S(hidCmdSendGetMotorPos(c, MotorType::Yaw, true, cb, T)), "gimbal", "get motor position"}},
+        {"hidCmdSendSetMotorPos", {S(hidCmdSendSetMotorPos(c, MotorType::Pitch, 1.5f, true, cb, T)), "gimbal", "set motor position"}},
+        {"hidCmdSendSetMotorRelativePos", {S(hidCmdSendSetMotorRelativePos(c, MotorType::Roll, -2.25f, true, cb, T)), "gimbal", "move motor by"}},
+        {"hidCmdSendGetMotorSpeed", {S(hidCmdSendGetMotorSpeed(c, MotorType::Yaw, true, cb, T)), "gimbal", "get motor speed"}},
+        {"hidCmdSendSetMotorSpeed", {S(hidCmdSendSetMotorSpeed(c, MotorType::Yaw, 90.f, true, cb, T)), "gimbal", "set motor speed"}},
+        {"hidCmdSendSetMotorRunning", {S(hidCmdSendSetMotorRunning(c, 1.5f, -2.25f, 90.f, true, cb, T)), "gimbal", "set motor running"}},
+        {"hidCmdSendSetGimbalMode", {S(hidCmdSendSetGimbalMode(c, GimbalMode::Omnidirectional, true, cb, T)), "gimbal", "set gimbal mode"}},
+        {"hidCmdSendGetGimbalMode", {S(hidCmdSendGetGimbalMode(c, true, cb, T)), "gimbal", "get gimbal mode"}},
+        {"hidCmdSendSetGimbalFollowSpeed", {S(hidCmdSendSetGimbalFollowSpeed(c, GimbalFollowSpeed::High, true, cb, T)), "gimbal", "set follow speed"}},
+        {"hidCmdSendGetGimbalFollowSpeed", {S(hidCmdSendGetGimbalFollowSpeed(c, true, cb, T)), "gimbal", "get follow speed"}},
+        {"hidCmdSendGetMotorSoftLimit", {S(hidCmdSendGetMotorSoftLimit(c, MotorType(0), true, cb, T)), "gimbal", "get soft limit"}},
+        {"hidCmdSendSetMotorEnable", {S(hidCmdSendSetMotorEnable(c, 2, true, true, cb, T)), "gimbal", "set motor enable"}},
+        {"hidCmdSendGetMotorEnable", {S(hidCmdSendGetMotorEnable(c, 2, true, cb, T)), "gimbal", "get motor enable"}},
+        {"hidCmdSendResetGimbal", {S(hidCmdSendResetGimbal(c, true, cb, T)), "gimbal", "reset gimbal"}},
+        {"hidCmdSendGetMotorPowerOnDefaultPosMode", {S(hidCmdSendGetMotorPowerOnDefaultPosMode(c, true, cb, T)), "gimbal", "get power-on position mode"}},
+        {"hidCmdSendSetMotorPowerOnDefaultPosMode", {S(hidCmdSendSetMotorPowerOnDefaultPosMode(c, DefaultPosMode::User, true, cb, T)), "gimbal", "set power-on position mode"}},
+        {"hidCmdSendGetMotorPresetPosMode", {S(hidCmdSendGetMotorPresetPosMode(c, 4, true, cb, T)), "gimbal", "get preset mode"}},
+        {"hidCmdSendSetMotorPresetPosMode", {S(hidCmdSendSetMotorPresetPosMode(c, 4, DefaultPosMode::None, true, cb, T)), "gimbal", "set preset mode"}},
+        {"hidCmdSendSetMotorDefaultPos", {S(hidCmdSendSetMotorDefaultPos(c, true, cb, T)), "gimbal", "save default position"}},
+        {"hidCmdSendSetMotorPresetPos", {S(hidCmdSendSetMotorPresetPos(c, 4, true, cb, T)), "gimbal", "save preset position"}},
+        {"hidCmdSendSetRemotePairingSta", {S(hidCmdSendSetRemotePairingSta(c, 1, true, cb, T)), "gimbal", "set remote pairing"}},
+        {"hidCmdSendGetRemotePairingSta", {S(hidCmdSendGetRemotePairingSta(c, true, cb, T)), "gimbal", "get remote pairing"}},
+        {"hidCmdSendGetDevicePostureMode", {S(hidCmdSendGetDevicePostureMode(c, true, cb, T)), "interaction", "get posture"}},
+        {"hidCmdSendGetPrivacyTriggerTime", {S(hidCmdSendGetPrivacyTriggerTime(c, true, cb, T)), "interaction", "get privacy time"}},
+        {"hidCmdSendSetPrivacyTriggerTime", {S(hidCmdSendSetPrivacyTriggerTime(c, 1800, true, cb, T)), "interaction", "set privacy time"}},
+        {"hidCmdSendSetLightRgbSwitch", {S(hidCmdSendSetLightRgbSwitch(c, 3, 2, 2, 2, true, cb, T)), "interaction", "set LED switch"}},
+        {"hidCmdSendGetLightRgbSwitch", {S(hidCmdSendGetLightRgbSwitch(c, 3, true, cb, T)), "interaction", "get LED switch"}},
+        {"hidCmdSendSetLightRgbColor", {S(hidCmdSendSetLightRgbColor(c, 3, 10, 20, 30, true, cb, T)), "interaction", "set LED colour"}},
+        {"hidCmdSendGetLightRgbColor", {S(hidCmdSendGetLightRgbColor(c, 3, true, cb, T)), "interaction", "get LED colour"}},
+        {"hidCmdSendSetLightRgbBrightness", {S(hidCmdSendSetLightRgbBrightness(c, 3, 77, true, cb, T)), "interaction", "set LED brightness"}},
+        {"hidCmdSendGetLightRgbBrightness", {S(hidCmdSendGetLightRgbBrightness(c, 1, true, cb, T)), "interaction", "get LED brightness"}},
+        {"hidCmdSendSetLightMode", {S(hidCmdSendSetLightMode(c, 3, RepairLightMode::Blue, true, cb, T)), "interaction", "set light mode"}},
+        {"hidCmdSendGetLightMode", {S(hidCmdSendGetLightMode(c, 3, true, cb, T)), "interaction", "get light mode"}},
+        {"hidCmdSendGetLightAdjustAllowSta", {S(hidCmdSendGetLightAdjustAllowSta(c, true, cb, T)), "interaction", "get light adjust allowed"}},
+        {"hidCmdSendSetLightLimitBrightness", {S(hidCmdSendSetLightLimitBrightness(c, 3, 90, true, cb, T)), "interaction", "set brightness limit"}},
+        {"hidCmdSendGetLightLimitBrightness", {S(hidCmdSendGetLightLimitBrightness(c, 3, true, cb, T)), "interaction", "get brightness limit"}},
+        {"hidCmdSendSetLightPaletteColor", {S(hidCmdSendSetLightPaletteColor(c, violet, true, cb, T)), "interaction", "set palette colour"}},
+        {"hidCmdSendGetLightPaletteColor", {S(hidCmdSendGetLightPaletteColor(c, true, cb, T)), "interaction", "get palette colour"}},
+        {"hidCmdSendSetLightColorType", {S(hidCmdSendSetLightColorType(c, LightColorType(2), true, cb, T)), "interaction", "set colour type"}},
+        {"hidCmdSendGetLightColorType", {S(hidCmdSendGetLightColorType(c, true, cb, T)), "interaction", "get colour type"}},
+        {"hidCmdSendGetLightFavoriteColor", {S(hidCmdSendGetLightFavoriteColor(c, true, cb, T)), "interaction", "get favourite colours"}},
+        {"hidCmdSendSetLightFavoriteColorSave", {S(hidCmdSendSetLightFavoriteColorSave(c, violet, true, cb, T)), "interaction", "save favourite colour"}},
+        {"hidCmdSendSetLightFavoriteColorDel", {S(hidCmdSendSetLightFavoriteColorDel(c, violet, true, cb, T)), "interaction", "delete favourite colour"}},
+        {"hidCmdSendSetKeyShortFunc", {S(hidCmdSendSetKeyShortFunc(c, 0, 2, true, cb, T)), "interaction", "set key function"}},
+        {"hidCmdSendGetKeyShortFunc", {S(hidCmdSendGetKeyShortFunc(c, 0, true, cb, T)), "interaction", "get key function"}},
+        {"hidCmdSendSetFocusMode", {S(hidCmdSendSetFocusMode(c, FocusMode::Custom, SquareInfo{10, 20, 100, 50}, true, cb, T)), "video", "set focus mode"}},
+        {"hidCmdSendGetFocusMode", {S(hidCmdSendGetFocusMode(c, true, cb, T)), "video", "get focus mode"}},
+        {"hidCmdSendSetMeterMode", {S(hidCmdSendSetMeterMode(c, FocusMode::Spot, SquareInfo{}, true, cb, T)), "video", "set meter mode"}},
+        {"hidCmdSendGetMeterMode", {S(hidCmdSendGetMeterMode(c, true, cb, T)), "video", "get meter mode"}},
+        {"hidCmdSendSetOsdSta", {S(hidCmdSendSetOsdSta(c, 1, true, cb, T)), "video", "set OSD"}},
+        {"hidCmdSendGetOsdSta", {S(hidCmdSendGetOsdSta(c, true, cb, T)), "video", "get OSD"}},
+        {"hidCmdSendGetReverseSta", {S(hidCmdSendGetReverseSta(c, ReverseType::Vertical, true, cb, T)), "video", "get reverse"}},
+        {"hidCmdSendSetReverseSta", {S(hidCmdSendSetReverseSta(c, ReverseType::ReversePtz, 1, true, cb, T)), "video", "set reverse"}},
+        {"hidCmdSendSetWbLockSta", {S(hidCmdSendSetWbLockSta(c, 1, true, cb, T)), "video", "set white-balance lock"}},
+        {"hidCmdSendGetWbLockSta", {S(hidCmdSendGetWbLockSta(c, true, cb, T)), "video", "get white-balance lock"}},
+        {"hidCmdSendSetEvLockSta", {S(hidCmdSendSetEvLockSta(c, 1, 300, true, cb, T)), "video", "set exposure lock"}},
+        {"hidCmdSendGetEvLockSta", {S(hidCmdSendGetEvLockSta(c, true, cb, T)), "video", "get exposure lock"}},
+        {"hidCmdSendSetFocusLockSta", {S(hidCmdSendSetFocusLockSta(c, 1, true, cb, T)), "video", "set focus lock"}},
+        {"hidCmdSendGetFocusLockSta", {S(hidCmdSendGetFocusLockSta(c, true, cb, T)), "video", "get focus lock"}},
+        {"hidCmdSendSetHdrSta", {S(hidCmdSendSetHdrSta(c, 1, true, cb, T)), "video", "set HDR"}},
+        {"hidCmdSendGetHdrSta", {S(hidCmdSendGetHdrSta(c, true, cb, T)), "video", "get HDR"}},
+        {"hidCmdSendSetLowLightSta", {S(hidCmdSendSetLowLightSta(c, 1, true, cb, T)), "video", "set low light"}},
+        {"hidCmdSendGetLowLightSta", {S(hidCmdSendGetLowLightSta(c, true, cb, T)), "video", "get low light"}},
+        {"hidCmdSendSetLut3dMode", {S(hidCmdSendSetLut3dMode(c, 3, true, cb, T)), "video", "set LUT"}},
+        {"hidCmdSendGetLut3dMode", {S(hidCmdSendGetLut3dMode(c, true, cb, T)), "video", "get LUT"}},
+        {"hidCmdSendGetUvcSupportZoomParam", {S(hidCmdSendGetUvcSupportZoomParam(c, true, cb, T)), "video", "get zoom formats"}},
+        {"hidCmdSendSetHdmiVideoDir", {S(hidCmdSendSetHdmiVideoDir(c, 3, true, cb, T)), "video", "set HDMI direction"}},
+        {"hidCmdSendGetHdmiVideoDir", {S(hidCmdSendGetHdmiVideoDir(c, true, cb, T)), "video", "get HDMI direction"}},
+        {"hidCmdSendGetHdmiConnectStatus", {S(hidCmdSendGetHdmiConnectStatus(c, true, cb, T)), "video", "get HDMI connection"}},
+        {"hidCmdSendSetMultiSpectral", {S(hidCmdSendSetMultiSpectral(c, 1, true, cb, T)), "video", "set multi-spectral"}},
+        {"hidCmdSendGetMultiSpectral", {S(hidCmdSendGetMultiSpectral(c, true, cb, T)), "video", "get multi-spectral"}},
+        {"hidCmdSendSetMultiSpectralFunc", {S(hidCmdSendSetMultiSpectralFunc(c, 1, true, cb, T)), "video", "set multi-spectral function"}},
+        {"hidCmdSendGetMultiSpectralFunc", {S(hidCmdSendGetMultiSpectralFunc(c, true, cb, T)), "video", "get multi-spectral function"}},
+        {"hidCmdSendSetWbFineTune", {S(hidCmdSendSetWbFineTune(c, 60, true, cb, T)), "video", "set white-balance fine tune"}},
+        {"hidCmdSendGetWbFineTune", {S(hidCmdSendGetWbFineTune(c, true, cb, T)), "video", "get white-balance fine tune"}},
+        {"hidCmdSendSetVideoFilterIntensity", {S(hidCmdSendSetVideoFilterIntensity(c, 70, true, cb, T)), "video", "set filter intensity"}},
+        {"hidCmdSendGetVideoFilterIntensity", {S(hidCmdSendGetVideoFilterIntensity(c, true, cb, T)), "video", "get filter intensity"}},
+        {"hidCmdSendSetUvcVideoDir", {S(hidCmdSendSetUvcVideoDir(c, 1, true, cb, T)), "video", "set UVC direction"}},
+        {"hidCmdSendGetUvcVideoDir", {S(hidCmdSendGetUvcVideoDir(c, true, cb, T)), "video", "get UVC direction"}},
+        {"hidCmdSendSetPowerLineMode", {S(hidCmdSendSetPowerLineMode(c, 1, true, cb, T)), "video", "set power-line mode"}},
+        {"hidCmdSendGetPowerLineMode", {S(hidCmdSendGetPowerLineMode(c, true, cb, T)), "video", "get power-line mode"}},
+        {"hidCmdSendGetUvcSupportVideoParam", {S(hidCmdSendGetUvcSupportVideoParam(c, true, cb, T)), "video", "get video formats"}},
+        {"hidCmdSendGetTargetTrack", {S(hidCmdSendGetTargetTrack(c, true, cb, T)), "tracking", "get target track"}},
+        {"hidCmdSendSetTargetTrack", {S(hidCmdSendSetTargetTrack(c, TargetTrackMode(1), 0.25f, 0.5f, 1.f, true, cb, T)), "tracking", "set target track"}},
+        {"hidCmdSendGetObjectTrack", {S(hidCmdSendGetObjectTrack(c, true, cb, T)), "tracking", "get object track"}},
+        {"hidCmdSendSetObjectTrack", {S(hidCmdSendSetObjectTrack(c, ObjectTrackMode::Box, 7, 0.25f, 0.5f, 0.25f, 0.25f, 1.f, true, cb, T)), "tracking", "set object track"}},
+        {"hidCmdSendGetObjectTrackReport", {S(hidCmdSendGetObjectTrackReport(c, true, cb, T)), "tracking", "get object track report"}},
+        {"hidCmdSendSetObjectTrackReport", {S(hidCmdSendSetObjectTrackReport(c, 1, true, cb, T)), "tracking", "set object track report"}},
+        {"hidCmdSendGetGestureRecogSta", {S(hidCmdSendGetGestureRecogSta(c, GestureType::Palm, true, cb, T)), "tracking", "get gesture"}},
+        {"hidCmdSendSetGestureRecogSta", {S(hidCmdSendSetGestureRecogSta(c, GestureType::Yes, 1, true, cb, T)), "tracking", "set gesture"}},
+        {"hidCmdSendSetGestureRecogStaWithAvailability", {S(hidCmdSendSetGestureRecogStaWithAvailability(c, GestureType::Palm, 1, true, cb, T)), "tracking", "set gesture"}},
+        {"hidCmdSendGetSdInfo", {S(hidCmdSendGetSdInfo(c, 0, true, cb, T)), "sd card", "get card info"}},
+        {"hidCmdSendSetSdFormat", {S(hidCmdSendSetSdFormat(c, 1, true, cb, T)), "sd card", "format card"}},
+        {"hidCmdSendSetSdRecordInfo", {S(hidCmdSendSetSdRecordInfo(c, 0, rec, true, cb, T)), "sd card", "set record info"}},
+        {"hidCmdSendGetSdRecordInfo", {S(hidCmdSendGetSdRecordInfo(c, 0, true, cb, T)), "sd card", "get record info"}},
+        {"hidCmdSendSetSdRecordSta", {S(hidCmdSendSetSdRecordSta(c, 0, true, true, cb, T)), "sd card", "set record state"}},
+        {"hidCmdSendGetSdRecordSta", {S(hidCmdSendGetSdRecordSta(c, 0, true, cb, T)), "sd card", "get record state"}},
+        {"hidCmdSendGetSdRecordErr", {S(hidCmdSendGetSdRecordErr(c, 0, true, cb, T)), "sd card", "get record error"}},
+        {"hidCmdSendGetSdRecordRunDuration", {S(hidCmdSendGetSdRecordRunDuration(c, 0, true, cb, T)), "sd card", "get record duration"}},
+        {"hidCmdSendSetSdRecordMaxDuration", {S(hidCmdSendSetSdRecordMaxDuration(c, 0, 3600, true, cb, T)), "sd card", "set segment length"}},
+        {"hidCmdSendGetSdRecordMaxDuration", {S(hidCmdSendGetSdRecordMaxDuration(c, 0, true, cb, T)), "sd card", "get segment length"}},
+        {"hidCmdSendGetSdRecordSupportVideoParam", {S(hidCmdSendGetSdRecordSupportVideoParam(c, 0, true, cb, T)), "sd card", "get record formats"}},
+        {"hidCmdSendGetHasPasswd", {S(hidCmdSendGetHasPasswd(c, true, cb, T)), "network", "has password"}},
+        {"hidCmdSendSetConnWifi", {S(hidCmdSendSetConnWifi(c, kZero, 2, 8, kSsid, kKey, true, cb, T)), "network", "connect Wi-Fi"}},
+        {"hidCmdSendGetCurWifiDbm", {S(hidCmdSendGetCurWifiDbm(c, true, cb, T)), "network", "get Wi-Fi signal"}},
+        {"hidCmdSendSetDelCurWifi", {S(hidCmdSendSetDelCurWifi(c, 2, kSsid, true, cb, T)), "network", "forget current Wi-Fi"}},
+        {"hidCmdSendSetDisconnCurWifi", {S(hidCmdSendSetDisconnCurWifi(c, 2, kSsid, true, cb, T)), "network", "disconnect Wi-Fi"}},
+        {"hidCmdSendGetApSta", {S(hidCmdSendGetApSta(c, true, cb, T)), "network", "get access point state"}},
+        {"hidCmdSendSetApSta", {S(hidCmdSendSetApSta(c, 1, true, cb, T)), "network", "set access point state"}},
+        {"hidCmdSendGetSsidHistory", {S(hidCmdSendGetSsidHistory(c, 2, kSsid, true, cb, T)), "network", "get saved Wi-Fi"}},
+        {"hidCmdSendGetStaInfo", {S(hidCmdSendGetStaInfo(c, true, cb, T)), "network", "get station info"}},
+        {"hidCmdSendSetStartRtmpPush", {S(hidCmdSendSetStartRtmpPush(c, pushInfo(url30), true, cb, T)), "network", "start RTMP push"}},
+        {"hidCmdSendSetStartRtspPush", {S(hidCmdSendSetStartRtspPush(c, pushInfo(QStringLiteral("rtsp://x")), true, cb, T)), "network", "start RTSP push"}},
+        {"hidCmdSendSetStreamPushOff", {S(hidCmdSendSetStreamPushOff(c, 1, 2, true, cb, T)), "network", "stop push"}},
+        {"hidCmdSendGetStreamPushSta", {S(hidCmdSendGetStreamPushSta(c, 1, 2, true, cb, T)), "network", "get push state"}},
+        {"hidCmdSendGetStreamPushUrl", {S(hidCmdSendGetStreamPushUrl(c, 1, 2, true, cb, T)), "network", "get push address"}},
+        {"hidCmdSendGetStreamPushInfo", {S(hidCmdSendGetStreamPushInfo(c, 1, 2, true, cb, T)), "network", "get push info"}},
+        {"hidCmdSendGetSn", {S(hidCmdSendGetSn(c, LibDeviceType_e(2), true, cb, T)), "system", "get serial number"}},
+        {"hidCmdSendGetVer", {S(hidCmdSendGetVer(c, LibDeviceType_e(1), true, cb, T)), "system", "get version"}},
+        {"hidCmdSendSetFactoryReset", {S(hidCmdSendSetFactoryReset(c, 1, true, cb, T)), "system", "factory reset"}},
+        {"hidCmdSendGetFuncSta", {S(hidCmdSendGetFuncSta(c, true, cb, T)), "system", "get function state"}},
+        {"hidCmdSendGetHidStatus", {S(hidCmdSendGetHidStatus(c, true, cb, T)), "system", "get HID status"}},
+        {"hidCmdSendSetDeviceVer", {S(hidCmdSendSetDeviceVer(c, QStringLiteral("1.0.0"), true, cb, T)), "system", "set device version"}},
+        {"hidCmdSendGetDeviceVer", {S(hidCmdSendGetDeviceVer(c, true, cb, T)), "system", "get device version"}},
+        {"hidCmdSendSetDeviceAlias", {S(hidCmdSendSetDeviceAlias(c, QStringLiteral("Ab\u00e9"), true, cb, T)), "system", "set alias"}},
+        {"hidCmdSendGetDeviceAlias", {S(hidCmdSendGetDeviceAlias(c, true, cb, T)), "system", "get alias"}},
+        {"hidCmdSendSetDeviceMode", {S(hidCmdSendSetDeviceMode(c, DeviceMode::Privacy, true, cb, T)), "system", "set device mode"}},
+        {"hidCmdSendGetDeviceMode", {S(hidCmdSendGetDeviceMode(c, true, cb, T)), "system", "get device mode"}},
+        {"hidCmdSendSetReboot", {S(hidCmdSendSetReboot(c, true, cb, T)), "power", "reboot"}},
+        {"hidCmdSendGetBatteryLevel", {S(hidCmdSendGetBatteryLevel(c, true, cb, T)), "power", "get battery level"}},
+        {"hidCmdSendSetAutoShutdown", {S(hidCmdSendSetAutoShutdown(c, true, 30, true, cb, T)), "power", "set auto shutdown"}},
+        {"hidCmdSendGetAutoShutdown", {S(hidCmdSendGetAutoShutdown(c, true, cb, T)), "power", "get auto shutdown"}},
+        {"hidCmdSendGetChargeSta", {S(hidCmdSendGetChargeSta(c, true, cb, T)), "power", "get charge state"}},
+        {"hidCmdSendSetAutoPowerOn", {S(hidCmdSendSetAutoPowerOn(c, 1, true, cb, T)), "power", "set auto power on"}},
+        {"hidCmdSendGetAutoPowerOn", {S(hidCmdSendGetAutoPowerOn(c, true, cb, T)), "power", "get auto power on"}},
+        {"hidCmdSendSetPowerMngMode", {S(hidCmdSendSetPowerMngMode(c, PowerMngMode(4), true, cb, T)), "power", "set power mode"}},
+        {"hidCmdSendGetPowerMngMode", {S(hidCmdSendGetPowerMngMode(c, true, cb, T)), "power", "get power mode"}},
+        {"hidCmdSendSetRtcTime", {S(hidCmdSendSetRtcTime(c, QStringLiteral("2024-01-05 09:03:07"), true, cb, T)), "clock", "set clock"}},
+        {"hidCmdSendGetRtcTime", {S(hidCmdSendGetRtcTime(c, true, cb, T)), "clock", "get clock"}},
+        {"hidCmdSendSetStartUpgDevice", {S(hidCmdSendSetStartUpgDevice(c, true, cb, T)), "upgrade", "start device upgrade"}},
+        {"hidCmdSendSetStartUpgMaster", {S(hidCmdSendSetStartUpgMaster(c, LibDeviceType_e(2), true, cb, T)), "upgrade", "start master upgrade"}},
+        {"hidCmdSendSetEndUpgMaster", {S(hidCmdSendSetEndUpgMaster(c, LibDeviceType_e(3), true, cb, T)), "upgrade", "end master upgrade"}},
+        {"hidCmdSendSetEndUpgDevice", {S(hidCmdSendSetEndUpgDevice(c, true, cb, T)), "upgrade", "end device upgrade"}},
+        {"hidCmdSendGetDeviceUpgSta", {S(hidCmdSendGetDeviceUpgSta(c, true, cb, T)), "upgrade", "get upgrade state"}},
+    };
+    // clang-format on
+    HidRig rig(vn::sim::simModelPtzV2());
+    runHeads(rows, rig);
+    // Every sender is in the table once, and no two reach the same command, except
+    // the gesture switch with and without its availability byte.
+    std::set<std::string> senders, commands;
+    for (const auto& [name, row] : rows) {
+        EXPECT_TRUE(senders.insert(name).second) << name;
+        commands.insert(std::string(row.family) + "/" + row.function);
     }
-    EXPECT_EQ(std::size(kV2), 173u);
-    EXPECT_EQ(distinct.size(), 173u);
-    const std::map<int, int> expected{{0, 9}, {1, 11}, {2, 24}, {3, 22}, {4, 53},
-                                      {5, 13}, {6, 23}, {8, 2}, {9, 5}, {10, 11}};
-    EXPECT_EQ(perFunction, expected);
+    EXPECT_EQ(senders.size(), 157u);
+    EXPECT_EQ(commands.size(), 156u);
 }
 
-TEST(HidHeads, V1AndLegacyHeads)
+TEST(HidHeads, EveryV1SenderReachesItsCommand)
 {
-    struct Row {
-        VnHidCmdV1Head head;
-        std::array<quint8, 3> bytes;
+    const std::vector<std::pair<std::string, HeadRow>> rows = {
+        {"GetVer", {S1(hidCmdSendGetVer(c, true, cb, T)), "v1", "get versions"}},
+        {"GetSn", {S1(hidCmdSendGetSn(c, true, cb, T)), "v1", "get serial number"}},
+        {"SetFactoryReset", {S1(hidCmdSendSetFactoryReset(c, true, cb, T)), "v1", "factory reset"}},
+        {"GetWbLockSta", {S1(hidCmdSendGetWbLockSta(c, true, cb, T)), "v1", "get white-balance lock"}},
+        {"SetWbLockSta", {S1(hidCmdSendSetWbLockSta(c, 1, true, cb, T)), "v1", "set white-balance lock"}},
+        {"GetEvLockSta", {S1(hidCmdSendGetEvLockSta(c, true, cb, T)), "v1", "get exposure lock"}},
+        {"SetEvLockSta", {S1(hidCmdSendSetEvLockSta(c, 1, true, cb, T)), "v1", "set exposure lock"}},
+        {"GetFocusLockSta", {S1(hidCmdSendGetFocusLockSta(c, true, cb, T)), "v1", "get focus lock"}},
+        {"SetFocusLockSta", {S1(hidCmdSendSetFocusLockSta(c, 1, true, cb, T)), "v1", "set focus lock"}},
     };
-    const Row v1[] = {
-        {VnHidCmdV1Helper::CMD_GET_VER, {7, 2, 9}}, {VnHidCmdV1Helper::CMD_GET_SN, {7, 2, 18}},
-        {VnHidCmdV1Helper::CMD_SET_FACTORY_RESET, {7, 2, 20}}, {VnHidCmdV1Helper::CMD_GET_WB_LOCK_STA, {7, 6, 110}},
-        {VnHidCmdV1Helper::CMD_SET_WB_LOCK_STA, {7, 6, 111}}, {VnHidCmdV1Helper::CMD_GET_EV_LOCK_STA, {7, 6, 112}},
-        {VnHidCmdV1Helper::CMD_SET_EV_LOCK_STA, {7, 6, 113}}, {VnHidCmdV1Helper::CMD_GET_FOCUS_LOCK_STA, {7, 6, 114}},
-        {VnHidCmdV1Helper::CMD_SET_FOCUS_LOCK_STA, {7, 6, 115}},
+    HidRig rig(vn::sim::simModelV1(), true);
+    runHeads(rows, rig);
+}
+
+TEST(HidHeads, EveryLegacyHeadReachesItsCommand)
+{
+    using O = HIDOldCmdHelper;
+    const std::pair<VnHidCmdV2Head, const char*> rows[] = {
+        {O::CMD_GET_VER_OLD, "get version"},
+        {O::CMD_GET_HORIZONTAL_STA_OLD, "get horizontal flip"},
+        {O::CMD_SET_HORIZONTAL_STA_OLD, "set horizontal flip"},
+        {O::CMD_GET_VERTICAL_STA_OLD, "get vertical flip"},
+        {O::CMD_SET_VERTICAL_STA_OLD, "set vertical flip"},
+        {O::CMD_GET_WB_LOCK_STA_OLD, "get white-balance lock"},
+        {O::CMD_SET_WB_LOCK_STA_OLD, "set white-balance lock"},
+        {O::CMD_GET_EV_LOCK_STA_OLD, "get exposure lock"},
+        {O::CMD_SET_EV_LOCK_STA_OLD, "set exposure lock"},
+        {O::CMD_GET_FOCUS_LOCK_STA_OLD, "get focus lock"},
+        {O::CMD_SET_FOCUS_LOCK_STA_OLD, "set focus lock"},
+        {O::CMD_SET_WBADJUST_STA_OLD, "set white-balance adjust"},
     };
-    for (const auto& r : v1)
-        EXPECT_EQ((std::array<quint8, 3>{r.head.protocolId, r.head.group, r.head.cmd}), r.bytes);
-    const std::pair<VnHidCmdV2Head, std::array<quint8, 4>> old[] = {
-        {HIDOldCmdHelper::CMD_GET_VER_OLD, {7, 2, 9, 0}}, {HIDOldCmdHelper::CMD_GET_HORIZONTAL_STA_OLD, {7, 6, 51, 0}},
-        {HIDOldCmdHelper::CMD_SET_HORIZONTAL_STA_OLD, {7, 6, 52, 0}}, {HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD, {7, 6, 53, 0}},
-        {HIDOldCmdHelper::CMD_SET_VERTICAL_STA_OLD, {7, 6, 54, 0}}, {HIDOldCmdHelper::CMD_GET_WB_LOCK_STA_OLD, {7, 6, 110, 0}},
-        {HIDOldCmdHelper::CMD_SET_WB_LOCK_STA_OLD, {7, 6, 111, 0}}, {HIDOldCmdHelper::CMD_GET_EV_LOCK_STA_OLD, {7, 6, 112, 0}},
-        {HIDOldCmdHelper::CMD_SET_EV_LOCK_STA_OLD, {7, 6, 113, 0}}, {HIDOldCmdHelper::CMD_GET_FOCUS_LOCK_STA_OLD, {7, 6, 114, 0}},
-        {HIDOldCmdHelper::CMD_SET_FOCUS_LOCK_STA_OLD, {7, 6, 115, 0}}, {HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD, {7, 6, 116, 0}},
-    };
-    for (const auto& [h, b] : old)
-        EXPECT_EQ(bytesOf(h), b);
+    HidRig rig(vn::sim::simModelLegacy(), true);
+    for (const auto& [head, function] : rows) {
+        rig.camera->clearRequests();
+        int calls = 0;
+        EXPECT_EQ(O::hidCmdSend(rig.ctrl.get(), O::HIDCMDTYPE(head), true,
+                                [&](RetType, const quint8*, quint8) { ++calls; }, 100),
+                  32)
+            << function;
+        EXPECT_EQ(calls, 1) << function;
+        const auto requests = rig.camera->requests();
+        ASSERT_EQ(requests.size(), 1u) << function;
+        EXPECT_EQ(requests[0].family, "legacy") << function;
+        EXPECT_EQ(requests[0].function, function);
+    }
 }
 
 TEST(HidHeads, TypeByteHelpers)

@@ -36,6 +36,11 @@ typedef enum {
     LIB_VLINK_STATUS_FAIL = 64,
 } lib_vlink_status_e;
 
+/* Name of a reply's status_code ("LIB_VLINK_STATUS_FAIL") and its text ("failure");
+ * "unknown status" for any other value. */
+const char *lib_vlink_status_name(int32_t status);
+const char *lib_vlink_status_text(int32_t status);
+
 typedef enum {
     LIB_VLINK_LOG_EMERG = 0,
     LIB_VLINK_LOG_ALERT = 1,

@@ -7,6 +7,30 @@
 
 static const char *const kRebuildFn = "lib_vlink_fragment_packet_rebuild_process";
 
+const char *lib_vlink_status_name(int32_t status)
+{
+    switch (status) {
+    case LIB_VLINK_STATUS_SUCCESS:
+        return "LIB_VLINK_STATUS_SUCCESS";
+    case LIB_VLINK_STATUS_FAIL:
+        return "LIB_VLINK_STATUS_FAIL";
+    default:
+        return "unknown status";
+    }
+}
+
+const char *lib_vlink_status_text(int32_t status)
+{
+    switch (status) {
+    case LIB_VLINK_STATUS_SUCCESS:
+        return "success";
+    case LIB_VLINK_STATUS_FAIL:
+        return "failure";
+    default:
+        return "unknown status";
+    }
+}
+
 int lib_vlink_log(lib_vlink_t *inst, int level, const char *fmt, ...)
 {
     if (!inst || !fmt || !inst->init_info.log_cb)

@@ -1,0 +1,125 @@
+# Libraries whose threads share state. The one list: with VN_THREAD_SAFETY_CHECK (clang)
+# they are compiled with -Wthread-safety as an error (target vn_thread_safety_check),
+# and the tests that exercise them carry the label "threaded" and are built by the
+# target vn_threaded_tests, which scripts/test.sh runs under ThreadSanitizer. A library
+# that links vn_thread_annotations must be listed here (the check build insists).
+set(VN_THREADED_LIBS
+  vn_usb_access
+  vn_audio_engine
+  vn_os_backends
+  vn_os_audio
+  vn_usb_mic
+)
+
+option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
+
+# Test executables that link a threaded library, directly or through libraries of the
+# library's own area (the parent folder of its source folder), so that tests of the
+# layers above are not swept in.
+function(_vn_links_threaded target lib area out)
+  set(found FALSE)
+  set(todo ${target})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    set(deps "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ideps ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(d IN LISTS deps ideps)
+      if(d STREQUAL lib)
+        set(found TRUE)
+        break()
+      endif()
+      if(TARGET ${d})
+        get_target_property(dir ${d} SOURCE_DIR)
+        get_target_property(imported ${d} IMPORTED)
+        if(NOT imported AND dir MATCHES "^${area}/")
+          list(APPEND todo ${d})
+        endif()
+      endif()
+    endforeach()
+    if(found)
+      break()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_vn_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _vn_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(vn_thread_safety_apply)
+  foreach(lib IN LISTS VN_THREADED_LIBS)
+    if(NOT TARGET ${lib})
+      message(FATAL_ERROR "VN_THREADED_LIBS names ${lib}, which is not a target")
+    endif()
+  endforeach()
+  _vn_collect_targets(${CMAKE_SOURCE_DIR} all)
+
+  if(VN_THREAD_SAFETY_CHECK)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(FATAL_ERROR "VN_THREAD_SAFETY_CHECK needs clang (use the tsa preset)")
+    endif()
+    foreach(t IN LISTS all)
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "LIBRARY$" AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT t IN_LIST VN_THREADED_LIBS)
+        get_target_property(deps ${t} LINK_LIBRARIES)
+        if(vn_thread_annotations IN_LIST deps)
+          message(FATAL_ERROR "${t} links vn_thread_annotations: add it to VN_THREADED_LIBS in cmake/VnThreadSafety.cmake")
+        endif()
+      endif()
+    endforeach()
+    add_custom_target(vn_thread_safety_check)
+    foreach(lib IN LISTS VN_THREADED_LIBS)
+      target_compile_options(${lib} PRIVATE -Wthread-safety -Werror=thread-safety)
+      add_dependencies(vn_thread_safety_check ${lib})
+    endforeach()
+  endif()
+
+  if(NOT VN_BUILD_TESTS)
+    return()
+  endif()
+  add_custom_target(vn_threaded_tests)
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(NOT type STREQUAL "EXECUTABLE" OR NOT dir MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
+      continue()
+    endif()
+    foreach(lib IN LISTS VN_THREADED_LIBS)
+      get_target_property(libdir ${lib} SOURCE_DIR)
+      get_filename_component(area "${libdir}" DIRECTORY)
+      _vn_links_threaded(${t} ${lib} "${area}" hit)
+      if(hit)
+        add_dependencies(vn_threaded_tests ${t})
+        # Labelled once ctest has read the test list of ${t} (discovered or not).
+        set(script "${CMAKE_BINARY_DIR}/vn_threaded/${t}_label.cmake")
+        file(WRITE "${script}"
+          "if(DEFINED ${t}_TESTS)\n"
+          "  set_tests_properties(\${${t}_TESTS} PROPERTIES LABELS threaded)\n"
+          "else()\n"
+          "  set_tests_properties(${t} PROPERTIES LABELS threaded)\n"
+          "endif()\n")
+        set_property(DIRECTORY ${dir} APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Runs once every folder has defined its targets.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vn_thread_safety_apply)

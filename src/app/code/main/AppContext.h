@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+
+#include <memory>
+
+class QQmlComponent;
+class QQmlEngine;
+class QSurfaceFormat;
+class QTranslator;
+class QUrl;
+class RunGuardMac;
+class TitleExpandWindow;
+class VnApplication;
+
+// What the start-up steps create, in the order they create it; members are destroyed
+// in reverse order. VnApplication::Instance() answers `app`.
+struct AppContext {
+    AppContext(int& argc, char** argv);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    int& argc;
+    char** argv;
+
+    std::unique_ptr<RunGuardMac> guard;
+    std::unique_ptr<QSurfaceFormat> format;
+    std::unique_ptr<VnApplication> app;
+    // No parent; deleted by the about-to-quit handler, never on a start-up failure.
+    QQmlEngine* engine = nullptr;
+    QString logFolder;
+    // Lives until the process ends.
+    TitleExpandWindow* titleWindow = nullptr;
+    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<QUrl> url;
+    std::unique_ptr<QQmlComponent> component;
+    // Created by the component; never deleted here.
+    QQuickWindow* window = nullptr;
+    QPointer<QQuickWindow> shownWindow;
+    // Exit code of the event loop.
+    int rc = 0;
+};

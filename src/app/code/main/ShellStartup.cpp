@@ -1,0 +1,334 @@
+#include "ShellStartup.h"
+
+#include "AppConfig.h"
+#include "AppContext.h"
+#include "BackdoorDeviceConfig.h"
+#include "CameraPermissionHelper.h"
+#include "FileStoreManager.h"
+#include "GlobalSettingInfo.h"
+#include "GlobalSettingManage.h"
+#include "LanguageManagerV2.h"
+#include "LegacyDataMigrator.h"
+#include "MacSystemConfig.h"
+#include "NetworkTask.h"
+#include "RenderFailureNotifier.h"
+#include "RunGuard.h"
+#include "SupportDeviceConfig.h"
+#include "VcamLogLink.h"
+#include "VersionUtil.h"
+#include "VnApplication.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnLog.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSocketNotifier>
+#include <QSurfaceFormat>
+#include <QTranslator>
+#include <QtQml/qqml.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcMainAv, "av")
+
+using vn::startup::Step;
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &b, 1);
+}
+
+}  // namespace
+
+namespace shell {
+
+Step singleInstance(AppContext& ctx)
+{
+    return {kSingleInstance,
+            [&ctx] {
+                ctx.guard = std::make_unique<RunGuardMac>(QStringLiteral("VANTREL STUDIO"));
+                if (ctx.guard->tryToRun())
+                    return true;
+                ctx.guard->reportAlreadyRunning();
+                std::fprintf(stderr, "VANTREL STUDIO does not start: %s\n", qPrintable(ctx.guard->refusal()));
+                ctx.guard.reset();
+                return false;
+            },
+            [&ctx] { ctx.guard.reset(); }};
+}
+
+Step deviceTables(AppContext&)
+{
+    return {kDeviceTables, [] {
+                SupportDeviceConfig::initSupportDeviceConfig();
+                return true;
+            }};
+}
+
+Step qtAttributes(AppContext&)
+{
+    return {kQtAttributes, [] {
+                QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+                QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+                return true;
+            }};
+}
+
+Step surfaceFormat(AppContext& ctx)
+{
+    return {kSurfaceFormat,
+            [&ctx] {
+                ctx.format = std::make_unique<QSurfaceFormat>();
+                ctx.format->setVersion(4, 1);
+                ctx.format->setProfile(QSurfaceFormat::CoreProfile);
+                ctx.format->setColorSpace(QColorSpace::SRgb);
+                QSurfaceFormat::setDefaultFormat(*ctx.format);
+                return true;
+            },
+            [&ctx] { ctx.format.reset(); }};
+}
+
+Step application(AppContext& ctx)
+{
+    // Starts the time server, the signal hub, reads internal.json and checks the version.
+    return {kApplication,
+            [&ctx] {
+                ctx.app = std::make_unique<VnApplication>(ctx.argc, ctx.argv);
+                return true;
+            },
+            [&ctx] { ctx.app.reset(); }};
+}
+
+Step legacyMigration(AppContext& ctx)
+{
+    return {kLegacyMigration, [&ctx] {
+                LegacyDataMigrator::migrateIfNeeded();
+                ctx.app->setQuitOnLastWindowClosed(false);
+                return true;
+            }};
+}
+
+// SIGTERM and SIGINT close the main window, so they take the normal shutdown path.
+// The signal is served by the event loop, so one that arrives during start-up waits
+// until the window exists.
+Step terminationSignals(AppContext& ctx)
+{
+    return {kTerminationSignals, [&ctx] {
+                if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) {
+                    qWarning() << "[main] no termination handler: socketpair failed";
+                    return true;
+                }
+                auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, ctx.app.get());
+                QObject::connect(notifier, &QSocketNotifier::activated, ctx.app.get(), [&ctx] {
+                    char b = 0;
+                    [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &b, 1);
+                    if (ctx.shownWindow) {
+                        qInfo() << "[main] termination signal: closing main window";
+                        ctx.shownWindow->close();
+                    } else {
+                        qInfo() << "[main] termination signal: quit";
+                        QCoreApplication::quit();
+                    }
+                });
+                struct sigaction sa {};
+                sa.sa_handler = onTerminationSignal;
+                sigemptyset(&sa.sa_mask);
+                sa.sa_flags = SA_RESTART;
+                sigaction(SIGTERM, &sa, nullptr);
+                sigaction(SIGINT, &sa, nullptr);
+                return true;
+            }};
+}
+
+Step unbufferedOutput(AppContext&)
+{
+    return {kUnbufferedOutput, [] {
+                std::setvbuf(stdout, nullptr, _IONBF, 0);
+                return true;
+            }};
+}
+
+Step qmlEngine(AppContext& ctx)
+{
+    return {kQmlEngine, [&ctx] {
+                ctx.engine = new QQmlEngine;
+                return true;
+            }};
+}
+
+Step logging(AppContext& ctx)
+{
+    return {kLogging,
+            [&ctx] {
+                ctx.logFolder = FileStoreManager::getLogPath();
+                LogInit(ctx.logFolder, VersionUtil::getVersion() + QStringLiteral("-Beta.6"));
+                qCInfo(lcMainAv) << "av模块 专用日志";
+                return true;
+            },
+            [] { LogShutdown(); }};
+}
+
+Step vcamLogLink(AppContext& ctx)
+{
+    return {kVcamLogLink, [&ctx] {
+                if (!ensureVcamLogDirectoryLink(ctx.logFolder))
+                    qWarning() << "Failed to expose virtual camera logs in" << ctx.logFolder;
+                return true;
+            }};
+}
+
+Step renderFailureNotifier(AppContext& ctx)
+{
+    return {kRenderFailureNotifier, [&ctx] {
+                RenderFailureNotifier::Instance()->install();
+                ctx.engine->rootContext()->setContextProperty(QStringLiteral("renderFailureNotifier"),
+                                                              RenderFailureNotifier::Instance());
+                return true;
+            }};
+}
+
+Step storagePaths(AppContext& ctx)
+{
+    return {kStoragePaths, [&ctx] {
+                qInfo() << QStringLiteral("getConfigPath           ():%1").arg(FileStoreManager::getConfigPath());
+                qInfo() << QStringLiteral("getCachesPath           ():%1").arg(FileStoreManager::getCachesPath());
+                qInfo() << QStringLiteral("getLogPath              ():%1").arg(FileStoreManager::getLogPath());
+                qInfo() << QStringLiteral("getPicPath              ():%1").arg(FileStoreManager::getPicPath());
+                qInfo() << QStringLiteral("getMoviePath            ():%1").arg(FileStoreManager::getMoviePath());
+                qInfo() << QStringLiteral("getAppDataPath          ():%1").arg(FileStoreManager::getAppDataPath());
+                qInfo() << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
+                qInfo() << QStringLiteral("getInternal             ():%1").arg(ctx.app->getInternal() ? "true" : "false");
+                qInfo() << QStringLiteral("readInternal            ():path=%1 loaded=%2")
+                               .arg(FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"),
+                                    ctx.app->isInternalLoaded() ? "true" : "false");
+                return true;
+            }};
+}
+
+Step developerFlags(AppContext&)
+{
+    return {kDeveloperFlags, [] {
+                AppConfig::Instance()->logEffectiveConfig();
+                BackdoorDeviceConfig::setConfigFolder(FileStoreManager::getConfigPath());
+                SupportDeviceConfig::applyBackdoorDevices();
+                return true;
+            }};
+}
+
+Step currentFolder(AppContext&)
+{
+    return {kCurrentFolder, [] {
+                QDir::setCurrent(QCoreApplication::applicationDirPath());
+                return true;
+            }};
+}
+
+Step versionLines(AppContext&)
+{
+    return {kVersionLines, [] {
+                qInfo() << "App version:" << VersionUtil::getVersionStr();
+                qInfo() << "Build commits:" << VersionUtil::getBuildInfoStr();
+                return true;
+            }};
+}
+
+// The QML singleton, then the translator and the saved UI language.
+Step language(AppContext& ctx)
+{
+    return {kLanguage,
+            [&ctx] {
+                qmlRegisterSingletonType<LanguageManagerV2>(
+                    "LanguageManager", 1, 0, "LanguageManager",
+                    [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
+                ctx.translator = std::make_unique<QTranslator>();
+                QCoreApplication::installTranslator(ctx.translator.get());
+                ctx.engine->rootContext()->setContextProperty(QStringLiteral("translator"), ctx.translator.get());
+                LanguageManagerV2::followSettingLanguage();
+                LanguageManagerV2::getInstance()->setQTranslator(ctx.translator.get());
+                LanguageManagerV2::getInstance()->setEngine(ctx.engine);
+                LanguageManagerV2::getInstance()->setCurrentLanguage(LanguageManagerV2::getConfigLanguage());
+                return true;
+            },
+            [&ctx] { ctx.translator.reset(); }};
+}
+
+Step qmlImportPaths(AppContext& ctx)
+{
+    return {kQmlImportPaths, [&ctx] {
+                ctx.engine->addImportPath(QStringLiteral(":/qml"));
+                ctx.engine->addImportPath(QStringLiteral(":/qml/View"));
+                qDebug() << "QML引擎自动搜索路径:" << ctx.engine->importPathList();
+                return true;
+            }};
+}
+
+// Settings types for QML and the global signal hub.
+Step settingsAndHub(AppContext& ctx)
+{
+    return {kSettingsAndHub, [&ctx] {
+                qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
+                qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage",
+                                             GlobalSettingManage::Instance());
+                ctx.engine->rootContext()->setContextProperty(QStringLiteral("VnGlobalSignalSlot"),
+                                                              VnGlobalSignalSlot::instance());
+                // Wi-Fi name and protection queries report through the hub.
+                NetworkTask::setSinks([](const QString& ssid) { emit VnGlobalSignalSlot::instance()->wifiNameReady(ssid); },
+                                      [](bool encrypted) { emit VnGlobalSignalSlot::instance()->wifiEncryptReady(encrypted); });
+                return true;
+            }};
+}
+
+Step themeAppearance(AppContext& ctx)
+{
+    return {kThemeAppearance, [&ctx] {
+                MacSystemConfig::configAppearance(GlobalSettingManage::Instance()->settingInfo().themeMode() == 1);
+                QObject::connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigThemeModeChanged, ctx.app.get(),
+                                 [](ThemeMode newMode, ThemeMode) { MacSystemConfig::configAppearance(newMode == 1); });
+                return true;
+            }};
+}
+
+Step cameraPermission(AppContext&)
+{
+    return {kCameraPermission, [] {
+                CameraPermissionHelper::requestCameraPermission(
+                    [](bool granted) { qInfo() << "Camera permission granted:" << granted; });
+                return true;
+            }};
+}
+
+Step aboutToQuit(AppContext& ctx)
+{
+    return {kAboutToQuit,
+            [&ctx] {
+                QObject::connect(
+                    ctx.app.get(), &QCoreApplication::aboutToQuit, ctx.app.get(),
+                    [&ctx] {
+                        qInfo() << "APP aboutToQuit";
+                        emit VnGlobalSignalSlot::instance()->sigAppQuit();
+                        delete ctx.engine;
+                        ctx.engine = nullptr;
+                    },
+                    Qt::DirectConnection);
+                return true;
+            },
+            [&ctx] {
+                qInfo() << "OBS_DEV exit start" << ctx.rc;
+                qInfo() << "OBS_DEV exit end" << ctx.rc;
+                qInfo() << "APP exit" << ctx.rc;
+            }};
+}
+
+}  // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+struct AppContext;
+
+// Start-up steps of the application shell: the guard, the application object,
+// logging, the per-user folders, language and settings, and the quit handler.
+namespace shell {
+
+inline constexpr const char* kSingleInstance = "single instance";
+inline constexpr const char* kDeviceTables = "device tables";
+inline constexpr const char* kQtAttributes = "qt attributes";
+inline constexpr const char* kSurfaceFormat = "surface format";
+inline constexpr const char* kApplication = "application";
+inline constexpr const char* kLegacyMigration = "legacy migration";
+inline constexpr const char* kTerminationSignals = "termination signals";
+inline constexpr const char* kUnbufferedOutput = "unbuffered output";
+inline constexpr const char* kQmlEngine = "qml engine";
+inline constexpr const char* kLogging = "logging";
+inline constexpr const char* kVcamLogLink = "vcam log link";
+inline constexpr const char* kRenderFailureNotifier = "render failure notifier";
+inline constexpr const char* kStoragePaths = "storage paths";
+inline constexpr const char* kDeveloperFlags = "developer flags";
+inline constexpr const char* kCurrentFolder = "current folder";
+inline constexpr const char* kVersionLines = "version lines";
+inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kQmlImportPaths = "qml import paths";
+inline constexpr const char* kSettingsAndHub = "settings and hub";
+inline constexpr const char* kThemeAppearance = "theme appearance";
+inline constexpr const char* kCameraPermission = "camera permission";
+inline constexpr const char* kAboutToQuit = "about-to-quit handler";
+
+vn::startup::Step singleInstance(AppContext& ctx);
+vn::startup::Step deviceTables(AppContext& ctx);
+vn::startup::Step qtAttributes(AppContext& ctx);
+vn::startup::Step surfaceFormat(AppContext& ctx);
+vn::startup::Step application(AppContext& ctx);
+vn::startup::Step legacyMigration(AppContext& ctx);
+vn::startup::Step terminationSignals(AppContext& ctx);
+vn::startup::Step unbufferedOutput(AppContext& ctx);
+vn::startup::Step qmlEngine(AppContext& ctx);
+vn::startup::Step logging(AppContext& ctx);
+vn::startup::Step vcamLogLink(AppContext& ctx);
+vn::startup::Step renderFailureNotifier(AppContext& ctx);
+vn::startup::Step storagePaths(AppContext& ctx);
+vn::startup::Step developerFlags(AppContext& ctx);
+vn::startup::Step currentFolder(AppContext& ctx);
+vn::startup::Step versionLines(AppContext& ctx);
+vn::startup::Step language(AppContext& ctx);
+vn::startup::Step qmlImportPaths(AppContext& ctx);
+vn::startup::Step settingsAndHub(AppContext& ctx);
+// Dark or light system appearance from the theme setting, now and on every change.
+vn::startup::Step themeAppearance(AppContext& ctx);
+vn::startup::Step cameraPermission(AppContext& ctx);
+// Its stop half writes the exit lines with the loop's exit code.
+vn::startup::Step aboutToQuit(AppContext& ctx);
+
+}  // namespace shell

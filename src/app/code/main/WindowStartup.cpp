@@ -1,0 +1,148 @@
+#include "WindowStartup.h"
+
+#include "AppConfig.h"
+#include "AppContext.h"
+#include "TitleExpandWindow.h"
+#include "VersionUtil.h"
+#include "VnApplication.h"
+#include "VnGlobalSignalSlot.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+// The close event type is private to Qt Quick; the handler never looks inside it.
+Q_DECLARE_OPAQUE_POINTER(QQuickCloseEvent*)
+
+using vn::startup::Step;
+
+namespace {
+
+void logComponentErrors(const QQmlComponent& component)
+{
+    for (const QQmlError& e : component.errors())
+        qCritical().noquote() << " " + e.toString();
+}
+
+}  // namespace
+
+namespace window {
+
+Step titleBarWindow(AppContext& ctx)
+{
+    return {kTitleBarWindow, [&ctx] {
+                ctx.titleWindow = new TitleExpandWindow(ctx.engine);
+                return true;
+            }};
+}
+
+Step rootComponent(AppContext& ctx)
+{
+    return {kRootComponent,
+            [&ctx] {
+                ctx.url = std::make_unique<QUrl>(QStringLiteral("qrc:/qml/Page/Main.qml"));
+                ctx.component = std::make_unique<QQmlComponent>(ctx.engine, *ctx.url);
+                if (ctx.component->status() != QQmlComponent::Error)
+                    return true;
+                qCritical() << "QML component load failed:";
+                logComponentErrors(*ctx.component);
+                ctx.component.reset();
+                ctx.url.reset();
+                return false;
+            },
+            [&ctx] {
+                ctx.component.reset();
+                ctx.url.reset();
+            }};
+}
+
+Step mainWindow(AppContext& ctx)
+{
+    return {kMainWindow, [&ctx] {
+                ctx.window = qobject_cast<QQuickWindow*>(ctx.component->create());
+                if (ctx.window)
+                    return true;
+                qCritical() << "QML component create() returned null. Status:" << ctx.component->status();
+                logComponentErrors(*ctx.component);
+                return false;
+            }};
+}
+
+Step windowSetup(AppContext& ctx)
+{
+    return {kWindowSetup, [&ctx] {
+                QString title = QStringLiteral("VANTREL STUDIO");
+                if (!AppConfig::Instance()->isReleaseMode())
+                    title += QLatin1Char(' ') + VersionUtil::getVersionStr();
+                ctx.window->setTitle(title);
+                ctx.window->setMinimumSize(QSize(1124, 580));
+                ctx.window->resize(1440, 760);
+                return true;
+            }};
+}
+
+Step geometryHandler(AppContext& ctx)
+{
+    // The hub's rectangle is announced only when it changes; the title-bar window
+    // follows every host geometry change.
+    return {kGeometryHandler, [&ctx] {
+                QQuickWindow* window = ctx.window;
+                TitleExpandWindow* titleWindow = ctx.titleWindow;
+                const auto onGeometry = [window, titleWindow] {
+                    const QRect rect = window->geometry();
+                    if (rect != VnGlobalSignalSlot::instance()->mainWindowRect())
+                        VnGlobalSignalSlot::instance()->setMainWindowRect(rect);
+                    titleWindow->onGeometryChanged(rect);
+                };
+                for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+                    QObject::connect(window, changed, window, onGeometry);
+                return true;
+            }};
+}
+
+Step closeHandlers(AppContext& ctx)
+{
+    return {kCloseHandlers, [&ctx] {
+                TitleExpandWindow* titleWindow = ctx.titleWindow;
+                QObject::connect(ctx.window, &QQuickWindow::closing, titleWindow, [titleWindow] { titleWindow->close(); });
+                QObject::connect(ctx.window, &QQuickWindow::closing, ctx.app.get(), [] {
+                    static bool closed = false;
+                    if (closed)
+                        return;
+                    closed = true;
+                    qInfo() << "[main] mainWindow closing: call app.quit()";
+                    QCoreApplication::quit();
+                });
+                return true;
+            }};
+}
+
+Step widthRequests(AppContext& ctx)
+{
+    return {kWidthRequests, [&ctx] {
+                QQuickWindow* window = ctx.window;
+                QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigMainWindowWidthChange, window,
+                                 [window](int widthDelta) {
+                                     const int width = window->width() + widthDelta;
+                                     if (width >= window->minimumWidth())
+                                         window->resize(width, window->height());
+                                 });
+                return true;
+            }};
+}
+
+Step showWindow(AppContext& ctx)
+{
+    return {kShowWindow, [&ctx] {
+                QQuickWindow* window = ctx.window;
+                TitleExpandWindow* titleWindow = ctx.titleWindow;
+                ctx.shownWindow = window;
+                window->show();
+                QTimer::singleShot(0, window, [window, titleWindow] { titleWindow->setupAndShow(window, window->geometry()); });
+                return true;
+            }};
+}
+
+}  // namespace window

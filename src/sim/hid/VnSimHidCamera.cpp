@@ -1,0 +1,338 @@
+#include "VnSimHidCamera.h"
+
+#include "VnSimHidFamilies.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vn::sim {
+
+using wire::f32;
+
+SimCameraState simModelPtzV2()
+{
+    SimCameraState s;
+    s.serials = {{0, "VNPTZ0000001"}, {1, "VNPTZM000001"}, {2, "VNPTZC000001"}};
+    s.versions = {{0, 0x0203}, {1, 0x0101}, {2, 0x0105}};
+    return s;
+}
+
+SimCameraState simModelWebcamV2()
+{
+    SimCameraState s;
+    s.hasGimbal = false;
+    s.serials = {{0, "VNCAM0000001"}};
+    return s;
+}
+
+SimCameraState simModelV1()
+{
+    SimCameraState s;
+    s.protocol = 1;
+    s.hasGimbal = false;
+    s.serials = {{0, "VNV1SN000001"}};
+    s.v1Versions = {{1, 12, 3}};
+    return s;
+}
+
+SimCameraState simModelLegacy()
+{
+    SimCameraState s;
+    s.protocol = 0;
+    s.hasGimbal = false;
+    s.v1Versions = {{2, 0, 15}};
+    return s;
+}
+
+SimHidCamera::SimHidCamera(SimCameraState state) : s_(std::move(state)) {}
+
+void SimHidCamera::attach(const std::shared_ptr<SimHidDevice>& device)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        device_ = device;
+    }
+    std::weak_ptr<SimHidCamera> weak = shared_from_this();
+    device->setHandler([weak](const Bytes& report) {
+        auto self = weak.lock();
+        return self ? self->onReport(report) : std::vector<Bytes>{};
+    });
+}
+
+void SimHidCamera::sendOwn(const std::vector<Bytes>& reports)
+{
+    auto device = device_.lock();
+    if (!device)
+        return;
+    for (const auto& r : reports)
+        device->sendReport(r);
+}
+
+void SimHidCamera::announceHidStatus()
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reports = encodeV2({9, 1, 0, 0x11}, {s_.hidStatus});
+    }
+    sendOwn(reports);
+}
+
+void SimHidCamera::reportPosture(uint8_t posture)
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        s_.posture = posture;
+        reports = encodeV2({9, 2, 0, 2}, {posture});
+    }
+    sendOwn(reports);
+}
+
+bool SimHidCamera::reportObjectTrack()
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (s_.trackReport == 0)
+            return false;
+        Bytes p{s_.objectMode};
+        if (s_.objectMode != 0) {
+            p.push_back(s_.objectId);
+            for (float f : s_.object)
+                f32(p, f);
+        }
+        reports = encodeV2({9, 4, 1, 3}, p);
+    }
+    sendOwn(reports);
+    return true;
+}
+
+std::vector<SimHidRequest> SimHidCamera::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+void SimHidCamera::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+SimCameraState SimHidCamera::state() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return s_;
+}
+
+void SimHidCamera::setState(const SimCameraState& state)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    s_ = state;
+}
+
+void SimHidCamera::muteNextReplies(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    mute_ = count;
+}
+
+std::vector<Bytes> SimHidCamera::encodeV2(const Bytes& head, const Bytes& payload)
+{
+    std::vector<Bytes> out;
+    size_t off = 0;
+    uint8_t index = 0;
+    do {
+        const size_t chunk = std::min<size_t>(24, payload.size() - off);
+        Bytes r(32, 0);
+        std::copy(head.begin(), head.begin() + 4, r.begin());
+        r[4] = index++;
+        r[5] = uint8_t(payload.size());
+        r[6] = uint8_t(payload.size() >> 8);
+        r[7] = uint8_t(chunk);
+        std::copy(payload.begin() + long(off), payload.begin() + long(off + chunk), r.begin() + 8);
+        out.push_back(std::move(r));
+        off += chunk;
+    } while (off < payload.size());
+    return out;
+}
+
+std::vector<Bytes> SimHidCamera::encodeV1(const Bytes& head, const Bytes& payload)
+{
+    std::vector<Bytes> out;
+    size_t off = 0;
+    uint8_t index = 0;
+    do {
+        const size_t chunk = std::min<size_t>(25, payload.size() - off);
+        Bytes r(32, 0);
+        std::copy(head.begin(), head.begin() + 3, r.begin());
+        r[3] = index++;
+        r[4] = uint8_t(payload.size() >> 8);
+        r[5] = uint8_t(payload.size());
+        r[6] = uint8_t(chunk);
+        std::copy(payload.begin() + long(off), payload.begin() + long(off + chunk), r.begin() + 7);
+        out.push_back(std::move(r));
+        off += chunk;
+    } while (off < payload.size());
+    return out;
+}
+
+std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Bytes> replies;
+    if (report.empty())
+        return replies;
+    if (s_.protocol == 2 && report[0] == 9 && report.size() >= 8) {
+        const Bytes head(report.begin(), report.begin() + 4);
+        const uint8_t index = report[4];
+        const uint16_t total = uint16_t(report[5] | (report[6] << 8));
+        const uint8_t n = std::min<uint8_t>(report[7], uint8_t(report.size() - 8));
+        if (index == 0) {
+            v2_ = Partial{head, total, 0, {}, true};
+        } else if (!v2_.active || v2_.head != head || index != uint8_t(v2_.lastIndex + 1)) {
+            v2_.active = false;
+            return replies;
+        }
+        v2_.lastIndex = index;
+        v2_.payload.insert(v2_.payload.end(), report.begin() + 8, report.begin() + 8 + n);
+        if (v2_.payload.size() < v2_.total)
+            return replies;
+        v2_.active = false;
+        v2_.payload.resize(v2_.total);
+        requests_.push_back({v2_.head, v2_.payload, {}, {}});
+        replies = dispatchV2(requests_.back());
+    } else if (s_.protocol == 1 && report[0] == 7 && report.size() >= 7) {
+        const Bytes head(report.begin(), report.begin() + 3);
+        const uint8_t index = report[3];
+        const uint16_t total = uint16_t((report[4] << 8) | report[5]);
+        const uint8_t n = std::min<uint8_t>(report[6], uint8_t(report.size() - 7));
+        if (index == 0) {
+            v1_ = Partial{head, total, 0, {}, true};
+        } else if (!v1_.active || v1_.head != head || index != uint8_t(v1_.lastIndex + 1)) {
+            v1_.active = false;
+            return replies;
+        }
+        v1_.lastIndex = index;
+        v1_.payload.insert(v1_.payload.end(), report.begin() + 7, report.begin() + 7 + n);
+        if (v1_.payload.size() < v1_.total)
+            return replies;
+        v1_.active = false;
+        v1_.payload.resize(v1_.total);
+        requests_.push_back({v1_.head, v1_.payload, {}, {}});
+        replies = dispatchV1(requests_.back());
+    } else if (s_.protocol == 0 && report[0] == 7 && report.size() >= 32) {
+        requests_.push_back({Bytes(report.begin(), report.begin() + 4), Bytes(report.begin() + 7, report.end()), {}, {}});
+        Bytes r = dispatchLegacy(requests_.back());
+        if (!r.empty())
+            replies.push_back(std::move(r));
+    }
+    if (mute_ > 0 && !replies.empty()) {
+        --mute_;
+        replies.clear();
+    }
+    return replies;
+}
+
+namespace {
+
+struct Entry {
+    const SimHidFamily* family;
+    const SimHidCommand* command;
+};
+
+using Table = std::map<uint32_t, Entry>;
+
+uint32_t keyOf(uint8_t function, uint8_t group, uint8_t cmd)
+{
+    return (uint32_t(function) << 16) | (uint32_t(group) << 8) | cmd;
+}
+
+Table makeTable(std::initializer_list<const SimHidFamily*> families)
+{
+    Table t;
+    for (const SimHidFamily* f : families)
+        for (const SimHidCommand& c : f->commands)
+            t.emplace(keyOf(c.function, c.group, c.cmd), Entry{f, &c});
+    return t;
+}
+
+const Table& v2Table()
+{
+    static const Table t = makeTable({&simHidFamilyPower(), &simHidFamilySystem(), &simHidFamilyInteraction(),
+                                      &simHidFamilyGimbal(), &simHidFamilyVideo(), &simHidFamilyTracking(),
+                                      &simHidFamilyAudio(), &simHidFamilyNetwork(), &simHidFamilyClock(),
+                                      &simHidFamilyUpgrade(), &simHidFamilySdCard()});
+    return t;
+}
+
+const Table& v1Table()
+{
+    static const Table t = makeTable({&simHidFamilyV1()});
+    return t;
+}
+
+const Table& legacyTable()
+{
+    static const Table t = makeTable({&simHidFamilyLegacy()});
+    return t;
+}
+
+// Answers one decoded request from its family's table: the reply payloads, none when
+// the head is unknown or the command stays silent. Names the request's command.
+std::vector<Bytes> answer(const Table& table, uint32_t key, uint8_t dev, SimCameraState& s, SimHidRequest& request)
+{
+    const auto it = table.find(key);
+    if (it == table.end())
+        return {};
+    request.family = it->second.family->name;
+    request.function = it->second.command->name;
+    SimHidCall call{s, dev, request.payload, {}, false, false, {}};
+    it->second.command->answer(call);
+    if (call.silent)
+        return {};
+    if (call.separate)
+        return call.each;
+    return {std::move(call.r)};
+}
+
+}  // namespace
+
+std::vector<Bytes> SimHidCamera::dispatchV2(SimHidRequest& request)
+{
+    const Bytes& head = request.head;
+    const uint8_t fn = head[1] & 0x1F;
+    const uint8_t dev = head[1] >> 5;
+    std::vector<Bytes> out;
+    for (const Bytes& payload : answer(v2Table(), keyOf(fn, head[2], head[3]), dev, s_, request))
+        for (Bytes& report : encodeV2(head, payload))
+            out.push_back(std::move(report));
+    return out;
+}
+
+std::vector<Bytes> SimHidCamera::dispatchV1(SimHidRequest& request)
+{
+    const Bytes& head = request.head;
+    std::vector<Bytes> out;
+    for (const Bytes& payload : answer(v1Table(), keyOf(0, head[1], head[2]), 0, s_, request))
+        for (Bytes& report : encodeV1(head, payload))
+            out.push_back(std::move(report));
+    return out;
+}
+
+Bytes SimHidCamera::dispatchLegacy(SimHidRequest& request)
+{
+    const Bytes& head = request.head;
+    const std::vector<Bytes> replies = answer(legacyTable(), keyOf(0, head[1], head[2]), 0, s_, request);
+    if (replies.empty())
+        return {};
+    // One fixed report: the head's first three bytes, the data from byte 7.
+    Bytes r(32, 0);
+    std::copy(head.begin(), head.begin() + 3, r.begin());
+    const Bytes& data = replies.front();
+    std::copy(data.begin(), data.begin() + long(std::min<size_t>(data.size(), 25)), r.begin() + 7);
+    return r;
+}
+
+}  // namespace vn::sim

@@ -1,0 +1,184 @@
+#pragma once
+
+// Simulated HID camera. It decodes what the host writes (V2, V1 or legacy reports)
+// with its own decoder, keeps the state of one camera model and answers every command
+// family as a device would, cutting long replies into reports. It also records every
+// decoded request so that tests can check the exact bytes a sender produced.
+
+#include "VnSimHidDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vn::sim {
+
+// One decoded request: the head bytes (4 for V2 and legacy, 3 for V1), the payload,
+// and the family and command the camera's tables name for the head (empty when the
+// camera does not know it).
+struct SimHidRequest {
+    Bytes head;
+    Bytes payload;
+    std::string family;
+    std::string function;
+};
+
+// State of a camera; models differ in their defaults.
+struct SimCameraState {
+    int protocol = 2;  // 2 V2, 1 V1, 0 legacy
+    // system
+    std::map<uint8_t, std::string> serials{{0, "VNSIM0000001"}};
+    std::map<uint8_t, uint16_t> versions{{0, 0x0102}};
+    std::string deviceVersion = "1.2.3";
+    std::string alias = "Sim camera";
+    uint8_t deviceMode = 0;
+    uint32_t funcMask = 0;
+    uint8_t hidStatus = 1;
+    std::vector<std::array<uint8_t, 3>> v1Versions{{1, 12, 3}};
+    // power and clock
+    uint8_t battery = 80, chargeSta = 0, autoPowerOn = 0, powerMode = 0;
+    bool shutdownEnable = false;
+    uint16_t shutdownMinutes = 15;
+    std::string rtc = "2024-01-05 09:03:07";
+    uint8_t upgradeSta = 0;
+    // SD card
+    uint8_t sdMounted = 1;
+    uint64_t sdTotal = 32212254720ull, sdUsed = 1073741824ull;
+    Bytes sdRecordInfo = Bytes(16, 0);
+    bool recording = false;
+    uint8_t recordErr = 0;
+    uint32_t recordDuration = 0;
+    uint16_t segmentSeconds = 900;
+    struct SdFormat {
+        uint16_t w, h;
+        uint8_t fps;
+        uint32_t bitrate;
+    };
+    std::vector<SdFormat> sdFormats{{1920, 1080, 30, 8000000}, {3840, 2160, 30, 20000000}};
+    // network
+    struct Wifi {
+        std::string ssid;
+        uint8_t rssi;
+        bool encrypted;
+        std::array<uint8_t, 6> bssid;
+    };
+    std::vector<Wifi> scan{{"SimNet", 200, true, {1, 2, 3, 4, 5, 6}}};
+    std::map<std::string, std::string> savedKeys;  // ssid -> key
+    std::string connectedSsid;
+    uint8_t apSta = 0;
+    // audio
+    uint8_t denoise = 1, micSwitch = 0, musicMode = 1, micCur = 0, mute = 0, agc = 0, volume = 50;
+    int8_t gain = 0;
+    // motor and gimbal (axis 1 yaw, 2 pitch, 3 roll)
+    std::map<uint8_t, float> motorPos{{1, 0.f}, {2, 0.f}, {3, 0.f}};
+    std::map<uint8_t, float> motorSpeed{{1, 0.f}, {2, 0.f}, {3, 0.f}};
+    std::map<uint8_t, bool> motorEnable{{1, true}, {2, true}, {3, true}};
+    std::array<float, 3> running{};
+    uint8_t gimbalMode = 2, followSpeed = 2;
+    uint8_t defaultPosMode = 0;
+    std::array<float, 3> defaultPos{};
+    std::map<uint8_t, uint8_t> presetModes;
+    std::map<uint8_t, std::array<float, 3>> presetPos;
+    uint8_t pairing = 0;
+    bool hasGimbal = true;
+    // interaction and light
+    uint8_t posture = 0;
+    uint32_t privacySeconds = 600;
+    std::map<uint8_t, std::array<uint8_t, 3>> ledSwitch, ledColor;
+    std::map<uint8_t, uint8_t> ledBrightness, ledMode, ledLimit;
+    uint8_t adjustAllowed = 1, colorType = 0;
+    std::array<uint8_t, 4> palette{};  // hue lo, hue hi, s, l
+    std::vector<std::array<uint8_t, 4>> favourites;
+    std::map<uint8_t, uint8_t> keyFunc;
+    // video and image
+    std::array<uint8_t, 5> focus{0, 0, 0, 255, 255}, meter{0, 0, 0, 255, 255};
+    uint8_t osd = 0;
+    std::map<uint8_t, uint8_t> reverse;
+    uint8_t wbLock = 0, evLock = 0, focusLock = 0, hdr = 0, lowLight = 0, lut = 0, hdmiDir = 0, hdmiConn = 0;
+    uint8_t multiSpectral = 0, multiSpectralFunc = 0, wbFine = 50, filter = 0, uvcDir = 0, powerLine = 0;
+    uint32_t evValue = 0;
+    // legacy flips
+    uint8_t horizontal = 0, vertical = 0, wbAdjust = 0;
+    struct Zoom {
+        uint16_t w, h;
+        uint32_t flags, extra;
+        uint16_t minZoom, maxZoom;
+        uint8_t kind;
+    };
+    std::vector<Zoom> zooms{{1920, 1080, 3, 0, 100, 400, 1}};
+    struct VideoParam {
+        uint16_t w, h;
+        uint32_t flags, format;
+    };
+    std::vector<VideoParam> videoParams{{1920, 1080, 1, 7}};
+    // tracking and gesture
+    uint8_t targetMode = 0;
+    std::array<float, 3> target{};
+    uint8_t objectMode = 0, objectId = 0;
+    std::array<float, 5> object{};
+    uint8_t trackReport = 0;
+    std::map<uint8_t, uint8_t> gestures;
+};
+
+// Named presets of the state (per model).
+SimCameraState simModelPtzV2();     // V2 gimbal camera
+SimCameraState simModelWebcamV2();  // V2 camera without gimbal
+SimCameraState simModelV1();        // V1 camera
+SimCameraState simModelLegacy();    // legacy fixed-report camera
+
+class SimHidCamera : public std::enable_shared_from_this<SimHidCamera> {
+public:
+    explicit SimHidCamera(SimCameraState state);
+
+    // Installs this camera as the device's reply handler.
+    void attach(const std::shared_ptr<SimHidDevice>& device);
+
+    std::vector<SimHidRequest> requests() const;
+    void clearRequests();
+    SimCameraState state() const;
+    void setState(const SimCameraState& state);
+    // Replies of the next count requests are withheld.
+    void muteNextReplies(int count);
+
+    // Messages the camera sends on its own through the attached device: the HID status
+    // (its channel is open), a posture change and, while the object-track report
+    // switch is on, the tracking state in the object-track query's layout.
+    void announceHidStatus();
+    void reportPosture(uint8_t posture);
+    bool reportObjectTrack();
+
+    // Reports the camera sends for one message with the given head (V2: 4 bytes, V1: 3).
+    static std::vector<Bytes> encodeV2(const Bytes& head, const Bytes& payload);
+    static std::vector<Bytes> encodeV1(const Bytes& head, const Bytes& payload);
+
+    // Handler body: one host report in, reports out.
+    std::vector<Bytes> onReport(const Bytes& report);
+
+private:
+    struct Partial {
+        Bytes head;
+        uint16_t total = 0;
+        uint8_t lastIndex = 0;
+        Bytes payload;
+        bool active = false;
+    };
+    // Answer a decoded request through the family tables (VnSimHidFamilies.h).
+    std::vector<Bytes> dispatchV2(SimHidRequest& request);
+    std::vector<Bytes> dispatchV1(SimHidRequest& request);
+    Bytes dispatchLegacy(SimHidRequest& request);
+
+    void sendOwn(const std::vector<Bytes>& reports);
+
+    mutable std::mutex mutex_;
+    std::weak_ptr<SimHidDevice> device_;
+    SimCameraState s_;
+    Partial v2_, v1_;
+    std::vector<SimHidRequest> requests_;
+    int mute_ = 0;
+};
+
+}  // namespace vn::sim

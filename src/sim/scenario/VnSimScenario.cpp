@@ -1,0 +1,254 @@
+#include "VnSimScenario.h"
+
+#include "VnUsbPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vn::sim {
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = 1 << 20;
+const QString kShippedFolder = QStringLiteral(":/vn_sim/scenarios/");
+const char* const kHidModels[] = {"gimbal-v2", "webcam-v2", "v1", "legacy"};
+
+// Fills `error` with "<where>: <what>" and returns false.
+bool fail(std::string* error, const QString& where, const QString& what)
+{
+    if (error)
+        *error = (where.isEmpty() ? what : where + QStringLiteral(": ") + what).toStdString();
+    return false;
+}
+
+// A whole number in [lo, hi] from a JSON number or a "0x..." text.
+bool readNumber(const QJsonValue& v, qint64 lo, qint64 hi, qint64* out)
+{
+    qint64 n = 0;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d != std::floor(d) || d < double(lo) || d > double(hi))
+            return false;
+        n = qint64(d);
+    } else if (v.isString()) {
+        const QString s = v.toString();
+        if (!s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || s.size() < 3 || s.size() > 10)
+            return false;
+        bool ok = false;
+        n = s.mid(2).toLongLong(&ok, 16);
+        if (!ok)
+            return false;
+    } else {
+        return false;
+    }
+    if (n < lo || n > hi)
+        return false;
+    *out = n;
+    return true;
+}
+
+// An optional text member; false when present but not text.
+bool readText(const QJsonObject& o, const char* key, std::string* out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined())
+        return true;
+    if (!v.isString())
+        return false;
+    *out = v.toString().toStdString();
+    return true;
+}
+
+bool parseFormat(const QJsonValue& v, const QString& where, ScenarioFormat* f, std::string* error)
+{
+    if (!v.isObject())
+        return fail(error, where, QStringLiteral("not an object"));
+    const QJsonObject o = v.toObject();
+    qint64 n = 0;
+    if (!readNumber(o.value(QLatin1String("width")), 1, 16384, &n))
+        return fail(error, where + QStringLiteral(".width"), QStringLiteral("not a number 1..16384"));
+    f->width = int(n);
+    if (!readNumber(o.value(QLatin1String("height")), 1, 16384, &n))
+        return fail(error, where + QStringLiteral(".height"), QStringLiteral("not a number 1..16384"));
+    f->height = int(n);
+    const QByteArray fourcc = o.value(QLatin1String("fourcc")).toString().toLatin1();
+    if (fourcc.size() != 4)
+        return fail(error, where + QStringLiteral(".fourcc"), QStringLiteral("not a four-character code"));
+    f->fourcc = uint32_t(uint8_t(fourcc[0])) | uint32_t(uint8_t(fourcc[1])) << 8 | uint32_t(uint8_t(fourcc[2])) << 16 |
+                uint32_t(uint8_t(fourcc[3])) << 24;
+    const QJsonValue fps = o.value(QLatin1String("fps"));
+    if (!fps.isArray() || fps.toArray().isEmpty())
+        return fail(error, where + QStringLiteral(".fps"), QStringLiteral("not a list of frame rates"));
+    for (const QJsonValue r : fps.toArray()) {
+        const double d = r.toDouble(-1);
+        if (!r.isDouble() || !(d > 0 && d <= 1000))
+            return fail(error, where + QStringLiteral(".fps"), QStringLiteral("a frame rate is not in 0..1000"));
+        f->fps.push_back(d);
+    }
+    return true;
+}
+
+bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string* error)
+{
+    const QString where = QStringLiteral("devices[%1]").arg(index);
+    if (!v.isObject())
+        return fail(error, where, QStringLiteral("not an object"));
+    const QJsonObject o = v.toObject();
+    qint64 n = 0;
+    if (!readNumber(o.value(QLatin1String("vendorId")), 1, 0xFFFF, &n))
+        return fail(error, where + QStringLiteral(".vendorId"), QStringLiteral("not an id 1..0xFFFF"));
+    d->vendorId = uint16_t(n);
+    if (!readNumber(o.value(QLatin1String("productId")), 1, 0xFFFF, &n))
+        return fail(error, where + QStringLiteral(".productId"), QStringLiteral("not an id 1..0xFFFF"));
+    d->productId = uint16_t(n);
+    if (!readText(o, "product", &d->product))
+        return fail(error, where + QStringLiteral(".product"), QStringLiteral("not text"));
+    if (!readText(o, "serial", &d->serial))
+        return fail(error, where + QStringLiteral(".serial"), QStringLiteral("not text"));
+    if (o.contains(QLatin1String("bus"))) {
+        if (!readNumber(o.value(QLatin1String("bus")), 1, 255, &n))
+            return fail(error, where + QStringLiteral(".bus"), QStringLiteral("not a number 1..255"));
+        d->bus = unsigned(n);
+    }
+    d->ports = std::to_string(index + 1);
+    if (!readText(o, "ports", &d->ports) || vn::os::usb::locationIdFromPortPath(d->bus, d->ports) == 0)
+        return fail(error, where + QStringLiteral(".ports"), QStringLiteral("not a port path such as \"2.1\""));
+
+    if (o.contains(QLatin1String("video"))) {
+        const QJsonObject video = o.value(QLatin1String("video")).toObject();
+        static const QRegularExpression node(QStringLiteral("^/dev/video[0-9]{1,3}$"));
+        const QString path = video.value(QLatin1String("node")).toString();
+        if (!node.match(path).hasMatch())
+            return fail(error, where + QStringLiteral(".video.node"), QStringLiteral("not a /dev/videoN path"));
+        d->videoNode = path.toStdString();
+        const QJsonArray formats = video.value(QLatin1String("formats")).toArray();
+        for (int i = 0; i < formats.size(); ++i) {
+            ScenarioFormat f;
+            if (!parseFormat(formats[i], where + QStringLiteral(".video.formats[%1]").arg(i), &f, error))
+                return false;
+            d->formats.push_back(std::move(f));
+        }
+    }
+    if (o.contains(QLatin1String("hid"))) {
+        const QJsonValue hv = o.value(QLatin1String("hid"));
+        if (!hv.isObject())
+            return fail(error, where + QStringLiteral(".hid"), QStringLiteral("not an object"));
+        const QJsonObject hid = hv.toObject();
+        d->hasHid = true;
+        d->hidModel = hid.value(QLatin1String("model")).toString().toStdString();
+        if (std::find(std::begin(kHidModels), std::end(kHidModels), d->hidModel) == std::end(kHidModels))
+            return fail(error, where + QStringLiteral(".hid.model"),
+                        QStringLiteral("not one of gimbal-v2, webcam-v2, v1, legacy"));
+        d->usagePage = 0xFF00;
+        if (hid.contains(QLatin1String("usagePage"))) {
+            if (!readNumber(hid.value(QLatin1String("usagePage")), 0, 0xFFFF, &n))
+                return fail(error, where + QStringLiteral(".hid.usagePage"), QStringLiteral("not a number 0..0xFFFF"));
+            d->usagePage = uint16_t(n);
+        }
+        if (hid.contains(QLatin1String("interface"))) {
+            if (!readNumber(hid.value(QLatin1String("interface")), 0, 15, &n))
+                return fail(error, where + QStringLiteral(".hid.interface"), QStringLiteral("not a number 0..15"));
+            d->hidInterface = int(n);
+        }
+    }
+    if (o.contains(QLatin1String("microphone"))) {
+        const QJsonValue mv = o.value(QLatin1String("microphone"));
+        if (!mv.isObject())
+            return fail(error, where + QStringLiteral(".microphone"), QStringLiteral("not an object"));
+        const QJsonObject mic = mv.toObject();
+        d->hasMicrophone = true;
+        if (!readText(mic, "name", &d->micName) || !readText(mic, "source", &d->micSource) || d->micSource.empty())
+            return fail(error, where + QStringLiteral(".microphone"), QStringLiteral("needs a name and a source"));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
+{
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+    if (pe.error != QJsonParseError::NoError)
+        return fail(error, {}, QStringLiteral("not JSON (%1 at offset %2)").arg(pe.errorString()).arg(pe.offset));
+    if (!doc.isObject())
+        return fail(error, {}, QStringLiteral("not a JSON object"));
+    const QJsonObject root = doc.object();
+    Scenario s;
+    qint64 version = 0;
+    if (!readNumber(root.value(QLatin1String("version")), 0, INT32_MAX, &version))
+        return fail(error, QStringLiteral("version"), QStringLiteral("missing or not a number"));
+    if (version != kScenarioVersion)
+        return fail(error, QStringLiteral("version"),
+                    QStringLiteral("%1 is not supported (this program reads version %2)").arg(version).arg(kScenarioVersion));
+    s.version = int(version);
+    if (!readText(root, "name", &s.name))
+        return fail(error, QStringLiteral("name"), QStringLiteral("not text"));
+    if (!readText(root, "description", &s.description))
+        return fail(error, QStringLiteral("description"), QStringLiteral("not text"));
+    const QJsonValue devices = root.value(QLatin1String("devices"));
+    if (!devices.isArray())
+        return fail(error, QStringLiteral("devices"), QStringLiteral("missing or not a list"));
+    const QJsonArray list = devices.toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        ScenarioDevice d;
+        if (!parseDevice(list[i], i, &d, error))
+            return false;
+        s.devices.push_back(std::move(d));
+    }
+    *out = std::move(s);
+    return true;
+}
+
+bool loadScenario(const std::string& value, Scenario* out, std::string* error)
+{
+    const QString v = QString::fromStdString(value);
+    QString path;
+    if (v.contains(QLatin1Char('/')) || v.endsWith(QLatin1String(".json"))) {
+        path = v;
+        // Only a regular file: a pipe or a device would block the start.
+        const QFileInfo info(path);
+        if (!info.exists())
+            return fail(error, {}, QStringLiteral("no such file"));
+        if (!info.isFile())
+            return fail(error, {}, QStringLiteral("not a regular file"));
+    } else {
+        static const QRegularExpression name(QStringLiteral("^[a-z0-9][a-z0-9-]{0,63}$"));
+        if (!name.match(v).hasMatch() || !QFileInfo::exists(kShippedFolder + v + QStringLiteral(".json"))) {
+            QStringList names;
+            for (const std::string& n : shippedScenarios())
+                names << QString::fromStdString(n);
+            return fail(error, {}, QStringLiteral("no shipped scenario of that name (shipped: %1)").arg(names.join(QStringLiteral(", "))));
+        }
+        path = kShippedFolder + v + QStringLiteral(".json");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, {}, QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return fail(error, {}, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    if (!parseScenario(file.read(kMaxFileBytes), out, error))
+        return false;
+    if (out->name.empty())
+        out->name = value;
+    return true;
+}
+
+std::vector<std::string> shippedScenarios()
+{
+    std::vector<std::string> names;
+    const QStringList files = QDir(kShippedFolder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString& f : files)
+        names.push_back(f.chopped(5).toStdString());
+    return names;
+}
+
+}  // namespace vn::sim

@@ -1,0 +1,76 @@
+#pragma once
+
+// Scenario files: the simulated devices a program started with VN_SIMULATE sees.
+//
+// Format, version 1 (a JSON object):
+//   "version": 1                           required; other versions are refused
+//   "name", "description": text            optional
+//   "devices": [ device, ... ]             required, may be empty
+// A device:
+//   "vendorId", "productId"                required; a number or a "0x..." text, 1..0xFFFF
+//   "product", "serial": text              optional
+//   "bus": 1..255 (default 1), "ports": "2.1" (default the device's position, from 1)
+//   "video": { "node": "/dev/videoN", "formats": [ { "width", "height", "fourcc": "MJPG",
+//              "fps": [30, 25] }, ... ] }                       optional: the camera
+//   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
+//            "interface": n }                                 optional: the HID interface
+//   "microphone": { "name": text, "source": text }              optional: its microphone
+// Keys this version does not know are ignored.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vn::sim {
+
+struct ScenarioFormat {
+    int width = 0;
+    int height = 0;
+    uint32_t fourcc = 0;
+    std::vector<double> fps;
+};
+
+struct ScenarioDevice {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string product;
+    std::string serial;
+    unsigned bus = 1;
+    std::string ports;
+    // Camera (empty node: none).
+    std::string videoNode;
+    std::vector<ScenarioFormat> formats;
+    // HID interface.
+    bool hasHid = false;
+    std::string hidModel;
+    uint16_t usagePage = 0;
+    int hidInterface = 0;
+    // Microphone.
+    bool hasMicrophone = false;
+    std::string micName;
+    std::string micSource;
+};
+
+struct Scenario {
+    int version = 0;
+    std::string name;
+    std::string description;
+    std::vector<ScenarioDevice> devices;
+};
+
+inline constexpr int kScenarioVersion = 1;
+
+// Reads a scenario from its JSON text; false with `error` set when it is not one.
+bool parseScenario(const QByteArray& json, Scenario* out, std::string* error);
+
+// Loads the scenario VN_SIMULATE names: a JSON file when the value contains a '/' or
+// ends in ".json", otherwise the name of a scenario shipped with the program. A
+// scenario without a name of its own is named after the value.
+bool loadScenario(const std::string& value, Scenario* out, std::string* error);
+
+// The names of the shipped scenarios, sorted.
+std::vector<std::string> shippedScenarios();
+
+}  // namespace vn::sim

@@ -1,0 +1,187 @@
+#include "VnSimScenarioBackends.h"
+
+#include "VnAudioPlatform.h"
+#include "VnCapturePlatform.h"
+#include "VnHidTransport.h"
+#include "VnNetworkPlatform.h"
+#include "VnSimAudioBackend.h"
+#include "VnSimCapture.h"
+#include "VnSimHidDevice.h"
+#include "VnSimUsbBackend.h"
+#include "VnSimWifi.h"
+#include "VnUsbPlatform.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <cmath>
+
+namespace vn::sim {
+
+namespace {
+
+std::wstring wide(const std::string& utf8)
+{
+    return QString::fromStdString(utf8).toStdWString();
+}
+
+SimCameraState modelState(const ScenarioDevice& d)
+{
+    SimCameraState s = d.hidModel == "webcam-v2" ? simModelWebcamV2()
+                       : d.hidModel == "v1"      ? simModelV1()
+                       : d.hidModel == "legacy"  ? simModelLegacy()
+                                                 : simModelPtzV2();
+    if (!d.serial.empty())
+        s.serials[0] = d.serial;
+    if (!d.product.empty())
+        s.alias = d.product;
+    return s;
+}
+
+vn::os::capture::FrameDuration durationOf(double fps)
+{
+    if (fps == std::floor(fps))
+        return {1, int32_t(fps)};
+    return vn::os::capture::FrameDuration::fromSeconds(1.0 / fps, 1000000);
+}
+
+std::shared_ptr<void> makeUsb(const Scenario& s)
+{
+    auto usb = std::make_shared<vn::os::usb::SimUsbBackend>();
+    uint64_t session = 0;
+    for (const ScenarioDevice& d : s.devices) {
+        vn::os::usb::UsbWalkEntry e;
+        e.vendorId = d.vendorId;
+        e.productId = d.productId;
+        e.hasSerial = !d.serial.empty();
+        e.serialNumber = d.serial;
+        e.productName = d.product;
+        e.sessionId = ++session;
+        e.locationId = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
+        e.videoNode = d.videoNode;
+        usb->plug(e);
+    }
+    return usb;
+}
+
+std::shared_ptr<void> makeAudio(const Scenario& s)
+{
+    auto audio = std::make_shared<SimAudioBackend>();
+    uint32_t id = 0;
+    for (const ScenarioDevice& d : s.devices) {
+        if (d.hasMicrophone)
+            audio->addUsbMic(++id, d.micName.empty() ? d.product : d.micName, d.vendorId, d.productId, d.serial,
+                             d.micSource);
+    }
+    return audio;
+}
+
+std::shared_ptr<void> makeCapture(const Scenario& s)
+{
+    auto capture = std::make_shared<vn::os::capture::SimCaptureBackend>();
+    std::vector<std::shared_ptr<vn::os::capture::CaptureDevice>> devices;
+    for (const ScenarioDevice& d : s.devices) {
+        if (d.videoNode.empty())
+            continue;
+        std::vector<vn::os::capture::VideoFormat> formats;
+        for (const ScenarioFormat& f : d.formats) {
+            vn::os::capture::VideoFormat vf{f.width, f.height, f.fourcc, {}};
+            for (double fps : f.fps)
+                vf.ranges.push_back({durationOf(fps), durationOf(fps)});
+            formats.push_back(std::move(vf));
+        }
+        auto device = std::make_shared<vn::os::capture::SimCaptureDevice>(d.product.empty() ? d.videoNode : d.product,
+                                                                          formats);
+        if (!formats.empty()) {
+            device->setActiveFormatIndex(0);
+            const auto& range = formats.front().ranges.front();
+            device->setActiveDurations(range.minFrameDuration, range.maxFrameDuration);
+        }
+        devices.push_back(std::move(device));
+    }
+    capture->setDevices(std::move(devices));
+    return capture;
+}
+
+std::string describe(const ScenarioDevice& d)
+{
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", d.vendorId, d.productId);
+    std::string text = std::string(ids) + " \"" + d.product + "\" serial " + d.serial + " at " +
+                       std::to_string(d.bus) + "-" + d.ports;
+    if (!d.videoNode.empty())
+        text += ", camera " + d.videoNode;
+    if (d.hasHid)
+        text += ", HID " + d.hidModel;
+    if (d.hasMicrophone)
+        text += ", microphone " + d.micSource;
+    return text;
+}
+
+}  // namespace
+
+ScenarioBackends::ScenarioBackends(Scenario scenario) : scenario_(std::move(scenario)) {}
+
+bool ScenarioBackends::loadScenario(const std::string& value, std::string* name, std::string* error)
+{
+    Scenario s;
+    const bool ok = vn::sim::loadScenario(value, &s, error);
+    if (ok)
+        *name = s.name;
+    LockGuard<Mutex> lock(mutex_);
+    scenario_ = ok ? std::move(s) : Scenario{};
+    announced_ = false;
+    return ok;
+}
+
+std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
+{
+    LockGuard<Mutex> lock(mutex_);
+    // The devices are listed once, after the choice point has named the scenario.
+    if (!announced_) {
+        announced_ = true;
+        for (const ScenarioDevice& d : scenario_.devices)
+            qInfo().noquote() << "[sim] device" << QString::fromStdString(describe(d));
+    }
+    if (area == typeid(vn::os::usb::UsbBackend))
+        return makeUsb(scenario_);
+    if (area == typeid(vn::os::audio::AudioBackend))
+        return makeAudio(scenario_);
+    if (area == typeid(vn::os::capture::CaptureBackend))
+        return makeCapture(scenario_);
+    if (area == typeid(vn::os::network::WifiBackend))
+        return std::make_shared<vn::os::network::SimWifiBackend>();
+    if (area == typeid(vn::os::hid::HidBackend)) {
+        auto hid = std::make_shared<SimHidBackend>();
+        int node = 0;
+        for (const ScenarioDevice& d : scenario_.devices) {
+            if (!d.hasHid)
+                continue;
+            vn::os::hid::HidDeviceInfo info;
+            info.path = "/dev/hidraw" + std::to_string(node++);
+            info.pathId = std::to_string(d.bus) + "-" + d.ports + "-1." + std::to_string(d.hidInterface);
+            info.vendorId = d.vendorId;
+            info.productId = d.productId;
+            info.hasSerial = !d.serial.empty();
+            info.serialNumber = wide(d.serial);
+            info.product = wide(d.product);
+            info.usagePage = d.usagePage;
+            info.interfaceNumber = d.hidInterface;
+            auto device = std::make_shared<SimHidDevice>(info);
+            auto camera = std::make_shared<SimHidCamera>(modelState(d));
+            camera->attach(device);
+            hid->addDevice(device);
+            cameras_.push_back(std::move(camera));
+        }
+        return hid;
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<SimHidCamera>> ScenarioBackends::cameras() const
+{
+    LockGuard<Mutex> lock(mutex_);
+    return cameras_;
+}
+
+}  // namespace vn::sim

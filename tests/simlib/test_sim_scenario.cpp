@@ -1,0 +1,268 @@
+// Scenario files, the backends built from one, and the program's backend choice
+// driven by VN_SIMULATE with the simulation library linked.
+#include "SupportDeviceConfig.h"
+#include "VnAudioPlatform.h"
+#include "VnBackends.h"
+#include "VnCapturePlatform.h"
+#include "VnHidTransport.h"
+#include "VnNetworkPlatform.h"
+#include "VnSimAudioBackend.h"
+#include "VnSimCapture.h"
+#include "VnSimHidCamera.h"
+#include "VnSimScenario.h"
+#include "VnSimScenarioBackends.h"
+#include "VnSimUsbBackend.h"
+#include "VnSimWifi.h"
+#include "VnTestSupport.h"
+#include "VnUsbPlatform.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vn::sim;
+namespace usb = vn::os::usb;
+
+namespace {
+
+Scenario shipped()
+{
+    Scenario s;
+    std::string error;
+    EXPECT_TRUE(loadScenario("gimbal-camera", &s, &error)) << error;
+    return s;
+}
+
+template <class T>
+std::shared_ptr<T> made(ScenarioBackends& b)
+{
+    return std::static_pointer_cast<T>(b.make(typeid(T)));
+}
+
+}  // namespace
+
+TEST(SimScenario, ShipsTheGimbalCamera)
+{
+    EXPECT_EQ(shippedScenarios(), std::vector<std::string>{"gimbal-camera"});
+    const Scenario s = shipped();
+    EXPECT_EQ(s.version, 1);
+    EXPECT_EQ(s.name, "gimbal-camera");
+    ASSERT_EQ(s.devices.size(), 1u);
+    const ScenarioDevice& d = s.devices[0];
+    // A V2 camera of the supported-device table, with the usage page of its HID rows.
+    bool found = false;
+    for (const UsbSupportDevice& row : SupportDeviceConfig::supportDeviceTable()) {
+        if (row.vendorId == d.vendorId && row.productId == d.productId) {
+            found = true;
+            EXPECT_EQ(row.protocolVer, 2);
+            EXPECT_EQ(row.kind, 1);
+            EXPECT_EQ(row.usagePage, d.usagePage);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(d.hasHid);
+    EXPECT_EQ(d.hidModel, "gimbal-v2");
+    EXPECT_TRUE(d.hasMicrophone);
+    EXPECT_FALSE(d.videoNode.empty());
+}
+
+TEST(SimScenario, ItsDevicesAppearThroughEveryBackend)
+{
+    ScenarioBackends b(shipped());
+    const ScenarioDevice d = shipped().devices[0];
+
+    auto bus = made<usb::UsbBackend>(b);
+    std::vector<usb::UsbWalkEntry> walk;
+    ASSERT_EQ(bus->walk(walk), 0);
+    ASSERT_EQ(walk.size(), 1u);
+    EXPECT_EQ(walk[0].vendorId, 0x328F);
+    EXPECT_EQ(walk[0].productId, 0x0116);
+    EXPECT_EQ(walk[0].serialNumber, "VNSIM4720001");
+    EXPECT_EQ(walk[0].productName, "R4720");
+    EXPECT_EQ(walk[0].locationId, 0x01200000u);  // bus 1, port 2
+    const auto inputs = bus->videoInputs();
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].uniqueId, "0x1200000328f0116");
+    EXPECT_EQ(inputs[0].node, "/dev/video0");
+
+    // The HID interface answers as the camera: its serial number over V2.
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    const auto infos = hid->enumerate(0x328F, 0x0116);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].usagePage, 0x0083);
+    EXPECT_EQ(vn::os::hid::hidPathId(infos[0]), "1-2-1.3");
+    EXPECT_EQ(infos[0].serialNumber, L"VNSIM4720001");
+    auto dev = hid->openPath(infos[0].path);
+    ASSERT_NE(dev, nullptr);
+    Bytes q{9, 1, 0, 3, 0, 0, 0, 0};
+    q.resize(32, 0);
+    ASSERT_EQ(dev->write(q.data(), q.size()), 32);
+    Bytes r(32);
+    ASSERT_GT(dev->read(r.data(), r.size()), 0);
+    EXPECT_EQ(std::string(r.begin() + 8, r.begin() + 8 + r[7]), "VNSIM4720001");
+    ASSERT_EQ(b.cameras().size(), 1u);
+    EXPECT_EQ(b.cameras()[0]->requests().at(0).function, "get serial number");
+
+    auto audio = made<vn::os::audio::AudioBackend>(b);
+    const auto mics = audio->devices();
+    ASSERT_EQ(mics.size(), 1u);
+    EXPECT_EQ(mics[0].name, "R4720 Microphone");
+    EXPECT_EQ(mics[0].uid, "usb:328F:0116:VNSIM4720001:" + d.micSource);
+    EXPECT_EQ(mics[0].modelUid, "usb:328F:0116");
+    EXPECT_TRUE(mics[0].hasInput);
+
+    auto capture = made<vn::os::capture::CaptureBackend>(b);
+    const auto cams = capture->videoDevices();
+    ASSERT_EQ(cams.size(), 1u);
+    EXPECT_EQ(cams[0]->name(), "R4720");
+    ASSERT_EQ(cams[0]->formats().size(), 3u);
+    ASSERT_TRUE(cams[0]->activeFormat());
+    EXPECT_EQ(cams[0]->activeFormat()->width, 1920);
+    EXPECT_EQ(cams[0]->activeFormat()->pixelFormat, 0x47504A4Du);  // "MJPG"
+    EXPECT_DOUBLE_EQ(cams[0]->activeMinFrameDuration().seconds(), 1.0 / 30);
+
+    auto wifi = made<vn::os::network::WifiBackend>(b);
+    ASSERT_NE(wifi, nullptr);
+    EXPECT_FALSE(wifi->activeWifi().has_value());
+}
+
+TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
+{
+    const std::string device = R"("vendorId": "0x328F", "productId": 278)";
+    const struct {
+        std::string json;
+        std::string error;
+    } cases[] = {
+        {"{", "not JSON"},
+        {"[1]", "not a JSON object"},
+        {R"({"devices": []})", "version: missing"},
+        {R"({"version": "1", "devices": []})", "version: missing"},
+        {R"({"version": 2, "devices": []})", "version: 2 is not supported"},
+        {R"({"version": 1.5, "devices": []})", "version: missing"},
+        {R"({"version": 1})", "devices: missing"},
+        {R"({"version": 1, "devices": [7]})", "devices[0]: not an object"},
+        {R"({"version": 1, "devices": [{"productId": 1}]})", "devices[0].vendorId"},
+        {R"({"version": 1, "devices": [{"vendorId": 1, "productId": "0x10000"}]})", "devices[0].productId"},
+        {R"({"version": 1, "devices": [{"vendorId": 1, "productId": 0}]})", "devices[0].productId"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "ports": "0"}]})", "devices[0].ports"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "x"}}]})", "devices[0].hid.model"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "microphone": {"name": "m"}}]})", "devices[0].microphone"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/etc/passwd"}}]})",
+         "devices[0].video.node"},
+        {R"({"version": 1, "devices": [{)" + device +
+             R"(, "video": {"node": "/dev/video2", "formats": [{"width": 64, "height": 64, "fourcc": "MJPG", "fps": [-1]}]}}]})",
+         "devices[0].video.formats[0].fps"},
+        {R"({"version": 1, "devices": [{}, {)" + device + R"(}]})", "devices[0].vendorId"},
+    };
+    for (const auto& c : cases) {
+        Scenario s;
+        s.name = "untouched";
+        std::string error;
+        EXPECT_FALSE(parseScenario(QByteArray::fromStdString(c.json), &s, &error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " gave: " << error;
+        EXPECT_EQ(s.name, "untouched");
+    }
+    // The smallest valid one, with keys this version does not know.
+    Scenario s;
+    std::string error;
+    EXPECT_TRUE(parseScenario(R"({"version": 1, "devices": [{)" + QByteArray::fromStdString(device) +
+                                  R"(}], "later": true})",
+                              &s, &error))
+        << error;
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.devices[0].productId, 0x0116);
+    EXPECT_EQ(s.devices[0].ports, "1");
+}
+
+TEST(SimScenario, NamesAndFiles)
+{
+    Scenario s;
+    std::string error;
+    for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
+        EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: gimbal-camera)"), std::string::npos) << error;
+    }
+    // Anything with a slash is a file; a missing file, a folder and a pipe are refused.
+    QTemporaryDir dir;
+    EXPECT_FALSE(loadScenario("../gimbal-camera", &s, &error));
+    EXPECT_EQ(error, "no such file");
+    EXPECT_FALSE(loadScenario(dir.path().toStdString(), &s, &error));
+    EXPECT_EQ(error, "not a regular file");
+    const QString fifo = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(loadScenario(fifo.toStdString(), &s, &error));
+    EXPECT_EQ(error, "not a regular file");
+
+    const QString path = dir.filePath(QStringLiteral("mine.json"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"version": 1, "devices": []})");
+    f.close();
+    ASSERT_TRUE(loadScenario(path.toStdString(), &s, &error)) << error;
+    EXPECT_EQ(s.name, path.toStdString());  // named after the file when it has no name
+    EXPECT_TRUE(s.devices.empty());
+}
+
+TEST(SimScenario, TheVariableSwitchesEveryAreaAtOnePoint)
+{
+    auto restoreAll = [] {
+        usb::setUsbBackend(nullptr);
+        vn::os::hid::setHidBackend(nullptr);
+        vn::os::audio::setAudioBackend(nullptr);
+        vn::os::capture::setCaptureBackend(nullptr);
+        vn::os::network::setWifiBackend(nullptr);
+        vn::os::Backends::resetChoice();
+    };
+    vn::test::LogCapture log;
+    qputenv("VN_SIMULATE", "gimbal-camera");
+    restoreAll();
+    auto bus = std::dynamic_pointer_cast<usb::SimUsbBackend>(usb::usbBackend());
+    ASSERT_NE(bus, nullptr);
+    std::vector<usb::UsbWalkEntry> walk;
+    bus->walk(walk);
+    EXPECT_EQ(walk.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<SimHidBackend>(vn::os::hid::hidBackend()), nullptr);
+    EXPECT_EQ(vn::os::hid::hidBackend()->enumerate(0, 0).size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<SimAudioBackend>(vn::os::audio::audioBackend()), nullptr);
+    EXPECT_EQ(vn::os::capture::captureBackend()->videoDevices().size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<vn::os::network::SimWifiBackend>(vn::os::network::wifiBackend()), nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("[Backends] simulated devices of scenario gimbal-camera (VN_SIMULATE=gimbal-camera)"),
+                        QtInfoMsg),
+              1);
+    EXPECT_EQ(log.count(QStringLiteral("[sim] device 328f:0116 \"R4720\" serial VNSIM4720001 at 1-2")), 1);
+
+    // A broken file: one critical line naming it, simulated backends without devices.
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.json"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"version": 1, "devices": [{"vendorId": 1}]})");
+    f.close();
+    qputenv("VN_SIMULATE", bad.toLocal8Bit());
+    restoreAll();
+    log.clear();
+    bus = std::dynamic_pointer_cast<usb::SimUsbBackend>(usb::usbBackend());
+    ASSERT_NE(bus, nullptr);
+    bus->walk(walk);
+    EXPECT_TRUE(walk.empty());
+    EXPECT_TRUE(vn::os::hid::hidBackend()->enumerate(0, 0).empty());
+    EXPECT_TRUE(vn::os::audio::audioBackend()->devices().empty());
+    EXPECT_TRUE(vn::os::capture::captureBackend()->videoDevices().empty());
+    EXPECT_EQ(log.count(QStringLiteral("[Backends] scenario ") + bad + QStringLiteral(" cannot be used: devices[0].productId"),
+                        QtCriticalMsg),
+              1)
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("[Backends]")), 1);
+
+    // Without it, the Linux backends.
+    qunsetenv("VN_SIMULATE");
+    restoreAll();
+    log.clear();
+    EXPECT_EQ(std::dynamic_pointer_cast<usb::SimUsbBackend>(usb::usbBackend()), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<vn::os::network::SimWifiBackend>(vn::os::network::wifiBackend()), nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("[Backends]")), 0);
+    restoreAll();
+}
