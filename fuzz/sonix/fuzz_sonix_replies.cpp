@@ -5,9 +5,8 @@
 #include "FakeSonixChip.h"
 #include "SonixCameraCtrlFactory.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
 

@@ -224,8 +224,8 @@ void SimAudioBackend::removeSourceListener(int token)
 int SimAudioBackend::sourceListenerCount(uint32_t id) const
 {
     std::lock_guard<std::mutex> lock(watchMutex_);
-    return static_cast<int>(std::count_if(watches_.begin(), watches_.end(),
-                                          [&](const auto& w) { return w.second.id == id; }));
+    return static_cast<int>(
+        std::count_if(watches_.begin(), watches_.end(), [&](const auto& w) { return w.second.id == id; }));
 }
 
 void SimAudioBackend::emitChange(uint32_t id, const std::vector<SourceProperty>& changed)

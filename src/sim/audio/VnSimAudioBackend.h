@@ -24,7 +24,15 @@ public:
         double maxDb = 0.0;
     };
     // The volume and mute operations, for failures and counts.
-    enum class Op { Range, GetScalar, SetScalar, GetDb, SetDb, GetMute, SetMute };
+    enum class Op {
+        Range,
+        GetScalar,
+        SetScalar,
+        GetDb,
+        SetDb,
+        GetMute,
+        SetMute
+    };
 
     // Makes (or replaces) the volume state of device id; operations on a device
     // without state fail.
@@ -87,7 +95,7 @@ private:
     mutable std::mutex watchMutex_;
     std::condition_variable watchIdle_;
     std::map<int, Watch> watches_;
-    std::multimap<int, std::thread::id> running_;   // listener calls under way
+    std::multimap<int, std::thread::id> running_;  // listener calls under way
     int nextWatchToken_ = 0;
 
     mutable std::mutex mutex_;

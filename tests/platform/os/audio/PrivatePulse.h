@@ -22,11 +22,11 @@ public:
         qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
         qputenv("HOME", dir_.path().toUtf8());
         qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/pulse/native").toUtf8());
-        const int rc = QProcess::execute(
-            "pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
-                           "--load=module-null-sink sink_name=vn_test_sink",
-                           "--load=module-null-source source_name=vn_test_source",
-                           "--load=module-native-protocol-unix"});
+        const int rc =
+            QProcess::execute("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
+                                             "--load=module-null-sink sink_name=vn_test_sink",
+                                             "--load=module-null-source source_name=vn_test_source",
+                                             "--load=module-native-protocol-unix"});
         started_ = rc == 0;
     }
     ~PrivatePulse()
@@ -46,7 +46,6 @@ private:
     QList<QByteArray> saved_;
     bool started_ = false;
 };
-
 
 // Output of a pactl command (empty when it failed).
 inline QString pactlOutput(const QStringList& args)

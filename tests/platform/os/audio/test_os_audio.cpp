@@ -1,11 +1,8 @@
 // The audio layer's identity strings, and the PulseAudio backend against a private
 // daemon with a null source and a null sink.
-#include "linux/VnPulseAudio.h"
-
 #include "PrivatePulse.h"
 #include "VnTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "linux/VnPulseAudio.h"
 
 #include <QDir>
 #include <QProcess>
@@ -13,9 +10,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #if defined(__SANITIZE_THREAD__)
 // libpulse is not built for the thread checker: its internal locking is invisible to it.
@@ -36,7 +35,6 @@ TEST(AudioIdentity, UidForms)
     EXPECT_EQ(sourceNameFromUid("usb:1A2B:00C4:SN1:alsa_input.usb-x"), "alsa_input.usb-x");
     EXPECT_EQ(sourceNameFromUid("alsa_input.pci-0000"), "alsa_input.pci-0000");
 }
-
 
 TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
 {
@@ -103,12 +101,14 @@ QString pactlMute(const QString& source)
 uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& name)
 {
     uint32_t id = UINT32_MAX;
-    vn::test::waitUntil([&] {
-        for (const auto& d : backend.devices())
-            if (d.uid == name)
-                id = d.id;
-        return id != UINT32_MAX;
-    }, 10000);
+    vn::test::waitUntil(
+        [&] {
+            for (const auto& d : backend.devices())
+                if (d.uid == name)
+                    id = d.id;
+            return id != UINT32_MAX;
+        },
+        10000);
     return id;
 }
 
@@ -117,8 +117,7 @@ uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& na
 TEST(PulseAudioBackend, SourceVolumeAndMuteAgreeWithPactl)
 {
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "no pulseaudio daemon";
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     auto backend = vn::os::audio::makePulseAudioBackend();
     const uint32_t id = sourceIndex(*backend, "vn_test_source");
     ASSERT_NE(id, UINT32_MAX);
@@ -173,21 +172,20 @@ TEST(PulseAudioBackend, SourceListenerRunsWhenItsOwnValueChanges)
 {
     using vn::os::audio::SourceProperty;
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "no pulseaudio daemon";
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     auto backend = vn::os::audio::makePulseAudioBackend();
     const uint32_t id = sourceIndex(*backend, "vn_test_source");
     ASSERT_NE(id, UINT32_MAX);
 
     std::atomic<int> volumeCalls{0}, muteCalls{0};
     std::atomic<bool> volumeListSeen{false};
-    const int vt = backend->addSourceListener(id, SourceProperty::VolumeScalar,
-                                              [&](const std::vector<SourceProperty>& changed) {
-                                                  volumeListSeen = changed == std::vector{SourceProperty::VolumeScalar};
-                                                  ++volumeCalls;
-                                              });
-    const int mt = backend->addSourceListener(id, SourceProperty::Mute,
-                                              [&](const std::vector<SourceProperty>&) { ++muteCalls; });
+    const int vt =
+        backend->addSourceListener(id, SourceProperty::VolumeScalar, [&](const std::vector<SourceProperty>& changed) {
+            volumeListSeen = changed == std::vector{SourceProperty::VolumeScalar};
+            ++volumeCalls;
+        });
+    const int mt =
+        backend->addSourceListener(id, SourceProperty::Mute, [&](const std::vector<SourceProperty>&) { ++muteCalls; });
     ASSERT_GT(vt, 0);
     ASSERT_GT(mt, 0);
 
@@ -207,8 +205,8 @@ TEST(PulseAudioBackend, SourceListenerRunsWhenItsOwnValueChanges)
     // Changes are handled in order: once a later listener saw the mute change, the
     // volume change before it has gone by the removed ones.
     std::atomic<int> sentinel{0};
-    const int st = backend->addSourceListener(id, SourceProperty::Mute,
-                                              [&](const std::vector<SourceProperty>&) { ++sentinel; });
+    const int st =
+        backend->addSourceListener(id, SourceProperty::Mute, [&](const std::vector<SourceProperty>&) { ++sentinel; });
     ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "vn_test_source", "60%"}), 0);
     ASSERT_EQ(QProcess::execute("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return sentinel.load() == 1; }, 10000));

@@ -27,7 +27,7 @@ struct AudioDeviceEntry {
 
 // A watched property of an input device.
 enum class SourceProperty {
-    VolumeScalar,   // the volume, 0.0 (silent) to 1.0 (nominal)
+    VolumeScalar,  // the volume, 0.0 (silent) to 1.0 (nominal)
     Mute,
 };
 

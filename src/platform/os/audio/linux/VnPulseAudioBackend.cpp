@@ -1,8 +1,5 @@
-#include "linux/VnPulseAudio.h"
-
-#include <pulse/pulseaudio.h>
-
 #include "VnMutex.h"
+#include "linux/VnPulseAudio.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -12,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <pulse/pulseaudio.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -131,7 +129,6 @@ public:
         listeners_.erase(token);
     }
 
-
     int getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb) override
     {
         SourceState st;
@@ -139,8 +136,8 @@ public:
             return -1;
         if (st.flags & PA_SOURCE_DECIBEL_VOLUME) {
             // From the lowest step above silence up to the base volume (the device's 0 dB).
-            const pa_volume_t base = PA_VOLUME_IS_VALID(st.baseVolume) && st.baseVolume > 0 ? st.baseVolume
-                                                                                             : PA_VOLUME_NORM;
+            const pa_volume_t base =
+                PA_VOLUME_IS_VALID(st.baseVolume) && st.baseVolume > 0 ? st.baseVolume : PA_VOLUME_NORM;
             pa_volume_t lowest = st.volumeSteps > 1 ? base / (st.volumeSteps - 1) : 1;
             if (lowest < 1)
                 lowest = 1;
@@ -204,8 +201,8 @@ public:
         if (!connect())
             return -1;
         return runSuccessOp([&](pa_context_success_cb_t cb, void* req) {
-                   return pa_context_set_source_mute_by_index(ctx_, id, mute ? 1 : 0, cb, req);
-               })
+            return pa_context_set_source_mute_by_index(ctx_, id, mute ? 1 : 0, cb, req);
+        })
                    ? 0
                    : -1;
     }
@@ -364,12 +361,11 @@ private:
         request->out->push_back(std::move(entry));
     }
 
-
     struct SourceWatch {
         uint32_t id = 0;
         SourceProperty property = SourceProperty::VolumeScalar;
         SourceListener listener;
-        bool known = false;         // the last values below have been seen
+        bool known = false;  // the last values below have been seen
         pa_volume_t volume = 0;
         int mute = 0;
     };
@@ -415,12 +411,13 @@ private:
     }
 
     // Under connectMutex_, connected. Waits for the operation that start() begins.
-    template <class Start>
-    bool runSuccessOp(Start start)
+    template <class Start> bool runSuccessOp(Start start)
     {
         SuccessRequest request{this, false, false};
         pa_threaded_mainloop_lock(loop_);
-        { std::lock_guard<std::mutex> handover(resultMutex_); }
+        {
+            std::lock_guard<std::mutex> handover(resultMutex_);
+        }
         pa_operation* op = start(&PulseAudioBackend::onSuccess, &request);
         if (op) {
             while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
@@ -437,7 +434,9 @@ private:
     {
         InfoRequest request{this, &out, false, false};
         pa_threaded_mainloop_lock(loop_);
-        { std::lock_guard<std::mutex> handover(resultMutex_); }
+        {
+            std::lock_guard<std::mutex> handover(resultMutex_);
+        }
         pa_operation* op = pa_context_get_source_info_by_index(ctx_, id, &PulseAudioBackend::onSourceState, &request);
         if (op) {
             while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
@@ -466,8 +465,8 @@ private:
         pa_cvolume cv;
         pa_cvolume_set(&cv, st.volume.channels, v);
         return runSuccessOp([&](pa_context_success_cb_t cb, void* req) {
-                   return pa_context_set_source_volume_by_index(ctx_, id, &cv, cb, req);
-               })
+            return pa_context_set_source_volume_by_index(ctx_, id, &cv, cb, req);
+        })
                    ? 0
                    : -1;
     }

@@ -15,7 +15,7 @@ struct scDevice_t {
     uint16_t productId = 0;
     uint32_t locationId = 0;
     uint16_t chipId = 0;
-    char name[256] = {};        // USB product name, NUL-terminated
+    char name[256] = {};           // USB product name, NUL-terminated
     void* cameraHandle = nullptr;  // the library's camera object, owned by the library
 };
 

@@ -52,15 +52,14 @@ void UsbMicCtrlMac::startMicChangeMonitoring()
         return;
     vn::LockGuard<vn::Mutex> lock(listenerMutex_);
     if (volumeToken_ == 0)
-        volumeToken_ = backend_->addSourceListener(id, SourceProperty::VolumeScalar,
-                                                   [this](const std::vector<SourceProperty>& changed) {
-                                                       volumeChangeListener(changed, this);
-                                                   });
+        volumeToken_ = backend_->addSourceListener(
+            id, SourceProperty::VolumeScalar,
+            [this](const std::vector<SourceProperty>& changed) { volumeChangeListener(changed, this); });
     if (muteToken_ == 0)
-        muteToken_ = backend_->addSourceListener(id, SourceProperty::Mute,
-                                                 [this](const std::vector<SourceProperty>& changed) {
-                                                     muteChangeListener(changed, this);
-                                                 });
+        muteToken_ =
+            backend_->addSourceListener(id, SourceProperty::Mute, [this](const std::vector<SourceProperty>& changed) {
+                muteChangeListener(changed, this);
+            });
 }
 
 void UsbMicCtrlMac::stopMicChangeMonitoring()

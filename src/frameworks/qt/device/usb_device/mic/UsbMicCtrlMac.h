@@ -1,7 +1,6 @@
 #pragma once
 
 #include "UsbMicCtrl.h"
-
 #include "VnAudioPlatform.h"
 #include "VnMutex.h"
 

@@ -36,8 +36,7 @@ bool isDigit(uint8_t c)
 
 SonixCameraCtrlAbstract::SonixCameraCtrlAbstract(const scDevice_t& device, bool upgradeMode)
     : device_(device), upgradeMode_(upgradeMode)
-{
-}
+{}
 
 int SonixCameraCtrlAbstract::restart()
 {
@@ -236,7 +235,8 @@ int SonixCameraCtrlAbstract::setLockBit(uint8_t mask, bool lock)
         printErrorCode("asicRegisterRead LOCK_CTRL verify");
         return -1;
     }
-    UsbCommonUtils::printLog(LOG_LEVEL_INFO, "setLockBit: verify regVal=0x" + hex(verify) + ", expected=0x" + hex(wanted));
+    UsbCommonUtils::printLog(LOG_LEVEL_INFO,
+                             "setLockBit: verify regVal=0x" + hex(verify) + ", expected=0x" + hex(wanted));
     if (verify == wanted)
         return 0;
     UsbCommonUtils::printLog(LOG_LEVEL_ERROR,

@@ -7,12 +7,9 @@
 
 SonixCameraCtrlMac::SonixCameraCtrlMac(const scDevice_t& device, bool upgradeMode, bool versionFromUsbRevision)
     : SonixCameraCtrlAbstract(device, upgradeMode), versionFromUsbRevision_(versionFromUsbRevision)
-{
-}
+{}
 
-void SonixCameraCtrlMac::printErrorCode(std::string)
-{
-}
+void SonixCameraCtrlMac::printErrorCode(std::string) {}
 
 int SonixCameraCtrlMac::getDeviceVer(std::string& version)
 {
@@ -42,8 +39,8 @@ int SonixCameraCtrlMac::getDeviceVer(std::string& version)
     std::string text;
     if (idsMatch && match->hasBcdDevice && formatUsbRevision(match->bcdDevice, text)) {
         version = text;
-        UsbCommonUtils::printLog(LOG_LEVEL_INFO, "P220 USB revision: raw:" + std::to_string(match->bcdDevice) +
-                                                     ", version:" + version);
+        UsbCommonUtils::printLog(LOG_LEVEL_INFO,
+                                 "P220 USB revision: raw:" + std::to_string(match->bcdDevice) + ", version:" + version);
         return 0;
     }
     UsbCommonUtils::printLog(LOG_LEVEL_WARNING, "P220 USB revision: read bcdDevice failed or invalid BCD revision");

@@ -11,8 +11,7 @@ constexpr int kMaxCameras = 8;
 
 // Runs one library call: the entry of the installed table chosen by pick, called with
 // args. An absent entry fails like the call.
-template <class Pick, class... Args>
-bool callLibrary(const char* name, Pick pick, Args&&... args)
+template <class Pick, class... Args> bool callLibrary(const char* name, Pick pick, Args&&... args)
 {
     bool ok = false;
     try {
@@ -80,11 +79,12 @@ int SonixLib::enumDevices(std::unordered_map<std::string, VnScDevice_t>& devices
 
 bool SonixLib::restart(scDevice_t* device)
 {
-    return callLibrary("restart", [](const VnChipLibTable& t) -> const auto& { return t.sonixRestart; }, device);
+    return callLibrary(
+        "restart", [](const VnChipLibTable& t) -> const auto& { return t.sonixRestart; }, device);
 }
 
-bool SonixLib::getDevDescriptor(scDevice_t* device, scParamType_t type, uint8_t* buffer, uint8_t length,
-                                uint8_t* table, uint32_t tableLength)
+bool SonixLib::getDevDescriptor(scDevice_t* device, scParamType_t type, uint8_t* buffer, uint8_t length, uint8_t* table,
+                                uint32_t tableLength)
 {
     return callLibrary(
         "GetDevDescriptor", [](const VnChipLibTable& t) -> const auto& { return t.sonixGetDevDescriptor; }, device,
@@ -93,8 +93,9 @@ bool SonixLib::getDevDescriptor(scDevice_t* device, scParamType_t type, uint8_t*
 
 bool SonixLib::getVersion(scDevice_t* device, uint8_t* buffer, uint8_t length, uint8_t* table)
 {
-    return callLibrary("GetVersion", [](const VnChipLibTable& t) -> const auto& { return t.sonixGetVersion; },
-                       device, buffer, static_cast<uint32_t>(length), table);
+    return callLibrary(
+        "GetVersion", [](const VnChipLibTable& t) -> const auto& { return t.sonixGetVersion; }, device, buffer,
+        static_cast<uint32_t>(length), table);
 }
 
 bool SonixLib::asicRegisterRead(scDevice_t* device, uint16_t address, uint8_t* data, uint16_t length)
@@ -113,14 +114,16 @@ bool SonixLib::asicRegisterWrite(scDevice_t* device, uint16_t address, uint8_t* 
 
 bool SonixLib::readFromSF(scDevice_t* device, uint32_t address, uint8_t* data, uint32_t length)
 {
-    return callLibrary("ReadFromSF", [](const VnChipLibTable& t) -> const auto& { return t.sonixReadFromSF; },
-                       device, address, data, length);
+    return callLibrary(
+        "ReadFromSF", [](const VnChipLibTable& t) -> const auto& { return t.sonixReadFromSF; }, device, address, data,
+        length);
 }
 
 bool SonixLib::writeToSF(scDevice_t* device, uint32_t address, uint8_t* data, uint32_t length)
 {
-    return callLibrary("WriteToSF", [](const VnChipLibTable& t) -> const auto& { return t.sonixWriteToSF; }, device,
-                       address, data, length);
+    return callLibrary(
+        "WriteToSF", [](const VnChipLibTable& t) -> const auto& { return t.sonixWriteToSF; }, device, address, data,
+        length);
 }
 
 bool SonixLib::setStatusRegBitWP(scDevice_t* device, uint8_t bits)
@@ -140,13 +143,15 @@ bool SonixLib::setWriteProtectedSF(scDevice_t* device, bool protect)
 
 bool SonixLib::blockEraseSF(scDevice_t* device, uint32_t address, uint8_t command)
 {
-    return callLibrary("block erase SF", [](const VnChipLibTable& t) -> const auto& { return t.sonixBlockEraseSF; },
-                       device, address, command);
+    return callLibrary(
+        "block erase SF", [](const VnChipLibTable& t) -> const auto& { return t.sonixBlockEraseSF; }, device, address,
+        command);
 }
 
 bool SonixLib::burnerFW(scDevice_t* device, uint8_t* image, uint32_t size, scDevDescriptor_t* descriptor,
                         ScProgressFn progress, void* context, bool flag)
 {
-    return callLibrary("burnerFW", [](const VnChipLibTable& t) -> const auto& { return t.sonixBurnerFW; }, device,
-                       image, size, descriptor, progress, context, flag);
+    return callLibrary(
+        "burnerFW", [](const VnChipLibTable& t) -> const auto& { return t.sonixBurnerFW; }, device, image, size,
+        descriptor, progress, context, flag);
 }

@@ -10,5 +10,5 @@ struct VnScDevice_t {
     uint16_t chipId = 0;
     std::string name;
     uint32_t locationId = 0;
-    void* handle = nullptr;     // the Sonix library's camera handle
+    void* handle = nullptr;  // the Sonix library's camera handle
 };

@@ -63,7 +63,8 @@ QSet<VnUsbDevice> SonixUpgDeviceEnum::enumDevices(const QSet<UsbSupportDevice>& 
     for (const auto& [key, entry] : devices) {
         VnUsbDevice device(entry.vendorId, entry.productId, {}, {}, entry.name);
         device.locationId = entry.locationId;
-        const bool upgradeMode = UsbSupportDeviceUtils::isUpgradeFailed(supportDevices, entry.vendorId, entry.productId);
+        const bool upgradeMode =
+            UsbSupportDeviceUtils::isUpgradeFailed(supportDevices, entry.vendorId, entry.productId);
         auto ctrl = SonixCameraCtrlFactory::createOne(entry, upgradeMode);
         if (!ctrl)
             continue;

@@ -1,17 +1,16 @@
 // Microphone control against the simulated audio layer (range cache, listener rules,
 // failing reads, destruction) and against a private PulseAudio daemon (reads and sets
 // checked with pactl, one callback per outside change).
-#include "UsbMicCtrlMac.h"
-
 #include "PrivatePulse.h"
+#include "UsbMicCtrlMac.h"
 #include "UsbTestLog.h"
 #include "VnSimAudioBackend.h"
 #include "VnTestSupport.h"
 #include "linux/VnPulseAudio.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -68,8 +67,7 @@ class BackendScope {
 public:
     explicit BackendScope(std::shared_ptr<vn::os::audio::AudioBackend> b)
         : previous_(vn::os::audio::setAudioBackend(std::move(b)))
-    {
-    }
+    {}
     ~BackendScope() { vn::os::audio::setAudioBackend(previous_); }
 
 private:
@@ -301,12 +299,14 @@ bool pactlVolume(const QString& source, quint32& raw, double& db)
 uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& name)
 {
     uint32_t id = UINT32_MAX;
-    vn::test::waitUntil([&] {
-        for (const auto& d : backend.devices())
-            if (d.uid == name)
-                id = d.id;
-        return id != UINT32_MAX;
-    }, 10000);
+    vn::test::waitUntil(
+        [&] {
+            for (const auto& d : backend.devices())
+                if (d.uid == name)
+                    id = d.id;
+            return id != UINT32_MAX;
+        },
+        10000);
     return id;
 }
 
@@ -320,8 +320,7 @@ bool pactl(const QStringList& args)
 TEST(MicCtrlPulse, ReadsSetsAndReportsAgreeWithPactl)
 {
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "no pulseaudio daemon";
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     auto backend = vn::os::audio::makePulseAudioBackend();
     BackendScope scope(backend);
     const uint32_t id = sourceIndex(*backend, "vn_test_source");
@@ -383,8 +382,7 @@ TEST(MicCtrlPulse, ReadsSetsAndReportsAgreeWithPactl)
 TEST(MicCtrlPulse, NoReportAfterDestructionWhileTheSourceKeepsChanging)
 {
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "no pulseaudio daemon";
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     auto backend = vn::os::audio::makePulseAudioBackend();
     BackendScope scope(backend);
     const uint32_t id = sourceIndex(*backend, "vn_test_source");

@@ -33,7 +33,11 @@ public:
         // When set, reads of LOCK_CTRL give this value after a write (a lock that does not hold).
         std::optional<uint8_t> lockReadBack;
     };
-    enum class Fail { None, False, Throw };
+    enum class Fail {
+        None,
+        False,
+        Throw
+    };
 
     FakeSonixChip() = default;
     ~FakeSonixChip() { vnSetChipLibTable(nullptr); }
@@ -89,8 +93,8 @@ public:
             return *count > 0;
         };
         t->sonixRestart = [this](scDevice_t* d) { return find(d, "Restart") != nullptr; };
-        t->sonixGetDevDescriptor = [this](scDevice_t* d, scParamType_t type, uint8_t* buffer, uint32_t length,
-                                          uint8_t*, int) {
+        t->sonixGetDevDescriptor = [this](scDevice_t* d, scParamType_t type, uint8_t* buffer, uint32_t length, uint8_t*,
+                                          int) {
             Camera* c = find(d, "GetDevDescriptor");
             if (!c || type != SC_PARAM_SERIAL_NUMBER)
                 return false;
@@ -157,8 +161,8 @@ public:
             return true;
         };
         t->sonixSetWriteProtectedSF = [this](scDevice_t* d, bool) { return find(d, "SetWriteProtectedSF") != nullptr; };
-        t->sonixBurnerFW = [this](scDevice_t* d, uint8_t* image, uint32_t size, scDevDescriptor_t*, ScProgressFn progress,
-                                  void* context, bool) {
+        t->sonixBurnerFW = [this](scDevice_t* d, uint8_t* image, uint32_t size, scDevDescriptor_t*,
+                                  ScProgressFn progress, void* context, bool) {
             Camera* c = find(d, "BurnerFW");
             if (!c || size > c->flash.size())
                 return false;

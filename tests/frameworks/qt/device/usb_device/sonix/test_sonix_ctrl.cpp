@@ -48,7 +48,8 @@ TEST(SonixLibWrappers, WithoutALibraryEveryWrapperFailsWithItsLine)
     uint8_t buf[16] = {};
     const std::vector<std::pair<std::string, std::function<bool()>>> calls = {
         {"restart", [&] { return SonixLib::restart(&d); }},
-        {"GetDevDescriptor", [&] { return SonixLib::getDevDescriptor(&d, SC_PARAM_SERIAL_NUMBER, buf, 16, nullptr, 0); }},
+        {"GetDevDescriptor",
+         [&] { return SonixLib::getDevDescriptor(&d, SC_PARAM_SERIAL_NUMBER, buf, 16, nullptr, 0); }},
         {"GetVersion", [&] { return SonixLib::getVersion(&d, buf, 16, nullptr); }},
         {"AsicRegisterRead", [&] { return SonixLib::asicRegisterRead(&d, 0x166D, buf, 1); }},
         {"AsicRegisterWrite", [&] { return SonixLib::asicRegisterWrite(&d, 0x166D, buf, 1); }},
@@ -260,7 +261,7 @@ TEST_F(SonixTest, VersionTextBecomesThreeNumbers)
         {"A215", "0.0.0"},
         {"021", "0.0.0"},
         {"", "0.0.0"},
-        {"0215abcd", "0.0.0"},      // the characters used are digits too
+        {"0215abcd", "0.0.0"},              // the characters used are digits too
         {std::string(128, '7'), "7.7.77"},  // fills the buffer: no NUL
     };
     for (const auto& k : cases) {
@@ -302,9 +303,9 @@ TEST_F(SonixTest, PcbaCodeAndUpgradeModeAnswersWithoutTheChip)
 
 TEST(SonixUsbRevision, FormatsBcdDigits)
 {
-    const std::vector<std::pair<uint16_t, const char*>> ok = {
-        {0x0102, "1.0.2"}, {0x0012, "0.1.2"}, {0x1234, "1.2.3.4"}, {0x1000, "1.0.0.0"}, {0x0000, "0.0.0"},
-        {0x9999, "9.9.9.9"}};
+    const std::vector<std::pair<uint16_t, const char*>> ok = {{0x0102, "1.0.2"},   {0x0012, "0.1.2"},
+                                                              {0x1234, "1.2.3.4"}, {0x1000, "1.0.0.0"},
+                                                              {0x0000, "0.0.0"},   {0x9999, "9.9.9.9"}};
     for (const auto& [bcd, text] : ok) {
         std::string out;
         EXPECT_TRUE(SonixCameraCtrlAbstract::formatUsbRevision(bcd, out)) << bcd;

@@ -48,12 +48,12 @@ TEST(UpgDeviceEnumFactory, PicksTheEnumeratorByBootLoaderIds)
         const char* kind;  // "fic", "sonix" or "" for none
     };
     const std::vector<Case> cases = {
-        {0x1D6B, 0x1760, "fic"}, {0x1D6B, 0x7609, "fic"}, {0x1D6B, 0x7629, "fic"}, {0x1D6B, 0xC762, "fic"},
-        {0x0C45, 0x6377, "sonix"}, {0x1D6B, 0x1234, ""}, {0x0C45, 0x6366, ""}, {0x328F, 0x7609, ""},
+        {0x1D6B, 0x1760, "fic"},   {0x1D6B, 0x7609, "fic"}, {0x1D6B, 0x7629, "fic"}, {0x1D6B, 0xC762, "fic"},
+        {0x0C45, 0x6377, "sonix"}, {0x1D6B, 0x1234, ""},    {0x0C45, 0x6366, ""},    {0x328F, 0x7609, ""},
     };
     for (const auto& c : cases) {
         auto e = VnUpgDeviceEnumFactory::createUpgDeviceEnum(c.vid, c.pid);
-        const std::string kind = !e ? ""
+        const std::string kind = !e                                             ? ""
                                  : dynamic_cast<Fic760xUpgDeviceEnum*>(e.get()) ? "fic"
                                  : dynamic_cast<SonixUpgDeviceEnum*>(e.get())   ? "sonix"
                                                                                 : "other";
