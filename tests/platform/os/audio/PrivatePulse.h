@@ -6,11 +6,59 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Runs a program found on PATH and waits for it; returns its exit status (-1 when it
+// could not run) and, when out is given, its standard output. A plain fork and exec:
+// QProcess starts its child in the parent's memory, which the thread checker cannot
+// follow (it then misses the parent's later locking).
+inline int runProgram(const QString& program, const QStringList& args, QString* out = nullptr)
+{
+    std::vector<std::string> words{program.toStdString()};
+    for (const auto& a : args)
+        words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (out && pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (out) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (out) {
+        close(fds[1]);
+        QByteArray bytes;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+            bytes.append(buf, static_cast<int>(n));
+        close(fds[0]);
+        *out = QString::fromUtf8(bytes);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 class PrivatePulse {
 public:
@@ -22,17 +70,16 @@ public:
         qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
         qputenv("HOME", dir_.path().toUtf8());
         qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/pulse/native").toUtf8());
-        const int rc =
-            QProcess::execute("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
-                                             "--load=module-null-sink sink_name=vn_test_sink",
-                                             "--load=module-null-source source_name=vn_test_source",
-                                             "--load=module-native-protocol-unix"});
+        const int rc = runProgram("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
+                                                 "--load=module-null-sink sink_name=vn_test_sink",
+                                                 "--load=module-null-source source_name=vn_test_source",
+                                                 "--load=module-native-protocol-unix"});
         started_ = rc == 0;
     }
     ~PrivatePulse()
     {
         if (started_)
-            QProcess::execute("pulseaudio", {"--kill"});
+            runProgram("pulseaudio", {"--kill"});
         if (!saved_.isEmpty()) {
             qputenv("XDG_RUNTIME_DIR", saved_[0]);
             qputenv("HOME", saved_[1]);
@@ -50,9 +97,6 @@ private:
 // Output of a pactl command (empty when it failed).
 inline QString pactlOutput(const QStringList& args)
 {
-    QProcess p;
-    p.start("pactl", args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QString out;
+    return runProgram("pactl", args, &out) == 0 ? out : QString();
 }

@@ -5,7 +5,6 @@
 #include "linux/VnPulseAudio.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,9 +19,7 @@
 // libpulse is not built for the thread checker: its internal locking is invisible to it.
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "called_from_lib:libpulsecommon-16.1.so\n"
-           "called_from_lib:libpulse.so.0\n"
-           "race:libpulsecommon-16.1.so\n"
+    return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n";
 }
 #endif
@@ -64,11 +61,11 @@ TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
     std::atomic<int> changes{0};
     const int token = backend->addDevicesListener([&] { ++changes; });
     ASSERT_GT(token, 0);
-    QProcess::execute("pactl", {"load-module", "module-null-source", "source_name=vn_test_source2"});
+    runProgram("pactl", {"load-module", "module-null-source", "source_name=vn_test_source2"});
     EXPECT_TRUE(vn::test::waitUntil([&] { return changes.load() > 0; }, 10000));
     backend->removeDevicesListener(token);
     const int seen = changes.load();
-    QProcess::execute("pactl", {"unload-module", "module-null-source"});
+    runProgram("pactl", {"unload-module", "module-null-source"});
     EXPECT_TRUE(vn::test::waitUntil([&] {
         for (const auto& d : backend->devices())
             if (d.uid == "vn_test_source2")
@@ -135,8 +132,8 @@ TEST(PulseAudioBackend, SourceVolumeAndMuteAgreeWithPactl)
     EXPECT_EQ(pactlMute("vn_test_source"), "Mute: yes");
 
     // Sets with pactl, read through the backend.
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "vn_test_source", "16384"}), 0);
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "16384"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
     ASSERT_TRUE(pactlVolume("vn_test_source", raw, db));
     float scalar = -1, volDb = 1;
     uint32_t mute = 7;
@@ -189,14 +186,14 @@ TEST(PulseAudioBackend, SourceListenerRunsWhenItsOwnValueChanges)
     ASSERT_GT(vt, 0);
     ASSERT_GT(mt, 0);
 
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "vn_test_source", "40%"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "40%"}), 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return volumeCalls.load() == 1; }, 10000));
     EXPECT_TRUE(volumeListSeen.load());
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-mute", "vn_test_source", "1"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "1"}), 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return muteCalls.load() == 1; }, 10000));
     // A set to the value it already has is no change; a later real change still counts once.
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-mute", "vn_test_source", "1"}), 0);
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "vn_test_source", "41%"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "1"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "41%"}), 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return volumeCalls.load() == 2; }, 10000));
     EXPECT_EQ(muteCalls.load(), 1);
 
@@ -207,8 +204,8 @@ TEST(PulseAudioBackend, SourceListenerRunsWhenItsOwnValueChanges)
     std::atomic<int> sentinel{0};
     const int st =
         backend->addSourceListener(id, SourceProperty::Mute, [&](const std::vector<SourceProperty>&) { ++sentinel; });
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "vn_test_source", "60%"}), 0);
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "60%"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return sentinel.load() == 1; }, 10000));
     EXPECT_EQ(volumeCalls.load(), 2);
     EXPECT_EQ(muteCalls.load(), 1);

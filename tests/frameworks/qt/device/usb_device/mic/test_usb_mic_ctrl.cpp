@@ -22,9 +22,7 @@
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "called_from_lib:libpulsecommon-16.1.so\n"
-           "called_from_lib:libpulse.so.0\n"
-           "race:libpulsecommon-16.1.so\n"
+    return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n";
 }
 #endif
@@ -312,7 +310,7 @@ uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& na
 
 bool pactl(const QStringList& args)
 {
-    return QProcess::execute("pactl", args) == 0;
+    return runProgram("pactl", args) == 0;
 }
 
 }  // namespace
