@@ -4,15 +4,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Prints how long each stage took, for the time budget in docs/ARCHITECTURE.md.
+stage_start=$SECONDS
+stage() {
+  echo "== stage $1: $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
+
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 
+stage "install and format check"
+
 cmake --preset default
 cmake --build --preset default -j "$JOBS"
+stage build
 ctest --preset default -j "$JOBS"
+stage tests
 
 # Threaded libraries (cmake/VnThreadSafety.cmake): compiled once with clang's
 # -Wthread-safety as an error, then only their tests built and run under ThreadSanitizer.
@@ -21,6 +32,7 @@ cmake --build --preset tsa -j "$JOBS"
 cmake --preset tsan
 cmake --build --preset tsan-threaded -j "$JOBS"
 ctest --preset tsan-threaded -j "$JOBS"
+stage sanitizers
 
 # Fuzz targets: built with clang + libFuzzer, each run for a few seconds.
 if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
@@ -44,5 +56,6 @@ if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
     tail -n 1 "$work.log"
     rm -rf "$work" "$work.log"
   done
+  stage fuzzing
 fi
 echo "all tests passed"

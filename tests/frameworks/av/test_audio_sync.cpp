@@ -5,9 +5,9 @@
 #include "StreamMultipleAudioSyncHandler.h"
 #include "VnTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QLoggingCategory>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -207,8 +207,9 @@ TEST_P(AudioSyncAlign, LinesOffsetByKnownMsComeOutAligned)
 {
     const int offset = GetParam();
     vn::test::LogCapture log;
+    vn::ManualClock wallClock(100000);
     StreamMultipleAudioSyncHandler h;
-    h.setWallClock([] { return int64_t(100000); });
+    h.setWallClock(wallClock);
     Collected out;
     h.setMixerOutCallback([&](AVFrame* f) { return out.onFloat(f); });
     ASSERT_EQ(h.addAudioLine(1, AUDIO_LINE_USB), 0);
@@ -290,8 +291,9 @@ TEST(AudioSyncLate, LateLineChunksAreDropped)
 
 TEST(AudioSyncReset, ResetCompletesWithoutDeliveringStaleBlocks)
 {
+    vn::ManualClock wallClock(5000);
     StreamMultipleAudioSyncHandler h;
-    h.setWallClock([] { return int64_t(5000); });
+    h.setWallClock(wallClock);
     Collected out;
     std::promise<void> entered;
     std::promise<void> release;
@@ -345,8 +347,9 @@ TEST(AudioSyncReset, ResetCompletesWithoutDeliveringStaleBlocks)
 // holds the output thread, so the order is fixed without timing.
 TEST(AudioSyncReset, BlockMixedAcrossResetIsNeverDelivered)
 {
+    vn::ManualClock wallClock(5000);
     StreamMultipleAudioSyncHandler h;
-    h.setWallClock([] { return int64_t(5000); });
+    h.setWallClock(wallClock);
     Collected out;
     std::promise<void> outEntered, mixEntered, outRelease, mixRelease;
     std::shared_future<void> outReleased = outRelease.get_future().share();
@@ -480,10 +483,10 @@ struct QuietLog {
 // time is simulated, so ten minutes take about a second.
 double maxDriftError(AudioLineType type, double ppm, int minutes, int settleSeconds, bool* corrected)
 {
-    StreamMultipleAudioSyncHandler h;
     const int64_t T0 = 1700000000000;
-    int64_t now = T0;
-    h.setWallClock([&now] { return now; });
+    vn::ManualClock wallClock(T0);
+    StreamMultipleAudioSyncHandler h;
+    h.setWallClock(wallClock);
     h.addAudioLine(1, type);
     const double frameMs = 20.0 / (1.0 + ppm * 1e-6);
     const int frames = minutes * 60 * 50;
@@ -494,7 +497,7 @@ double maxDriftError(AudioLineType type, double ppm, int minutes, int settleSeco
     bool anyCorrection = false;
     for (int k = 0; k < frames; ++k) {
         const int64_t pts = T0 + int64_t(std::llround(k * frameMs));
-        now = pts;
+        wallClock.advance(pts - wallClock.nowMs());
         if (h.linePts(1) > 0 && k > settleSeconds * 50)
             maxErr = std::max(maxErr, std::fabs(double(pts) - h.linePosition(1)));
         AVFrame* f = stereoBlock(tone.data(), tone.data(), pts);
@@ -585,9 +588,10 @@ TEST(AudioSyncStop, StoppingAlwaysReturns)
 TEST(AudioSyncNetwork, OffsetsAndSilentGapFill)
 {
     vn::test::LogCapture log;
-    StreamMultipleAudioSyncHandler h;
     const int64_t wall = 1700000000000;
-    h.setWallClock([wall] { return wall; });
+    vn::ManualClock wallClock(wall);
+    StreamMultipleAudioSyncHandler h;
+    h.setWallClock(wallClock);
     h.addAudioLine(1, AUDIO_LINE_NETWORK);
     h.addAudioLine(2, AUDIO_LINE_NETWORK);
     h.addAudioLine(3, AUDIO_LINE_NETWORK);
@@ -605,8 +609,9 @@ TEST(AudioSyncNetwork, OffsetsAndSilentGapFill)
     EXPECT_TRUE(log.contains("[NET-PTS-SYNC] Using reference offset from existing line | lineId=1 | refOffset=0ms"));
 
     // A first network line far from the wall clock gets its arrival offset.
+    vn::ManualClock wall2(wall);
     StreamMultipleAudioSyncHandler h2;
-    h2.setWallClock([wall] { return wall; });
+    h2.setWallClock(wall2);
     h2.addAudioLine(9, AUDIO_LINE_NETWORK);
     f = constantBlock(0.1f, 1000);
     h2.addAudioData(9, f);
@@ -694,9 +699,10 @@ TEST(AudioSyncMixer, BusLimiterHoldsNegativePeaksWithinFullScale)
 TEST(AudioSyncIngest, ImplausiblePtsJumpResetsUsbLineButNotNetworkLine)
 {
     vn::test::LogCapture log;
-    StreamMultipleAudioSyncHandler h;
     const int64_t wall = 1700000000000;
-    h.setWallClock([wall] { return wall; });
+    vn::ManualClock wallClock(wall);
+    StreamMultipleAudioSyncHandler h;
+    h.setWallClock(wallClock);
     h.addAudioLine(1, AUDIO_LINE_USB);
     h.addAudioLine(2, AUDIO_LINE_NETWORK);
     EXPECT_EQ(h.selectBestReferenceChannel(), -1);
@@ -803,6 +809,7 @@ TEST_P(AudioSyncInFlight, DroppedChunkNeverFreesABlockStillBeingMixed)
     NoDebug quiet;
     TagLog log({"[DIAG_OVERFLOW]", "discard failed"});
     RowHolder holder;
+    vn::ManualClock wallClock(10000);
     StreamMultipleAudioSyncHandler h;
     struct Unblock {
         RowHolder& r;
@@ -810,7 +817,7 @@ TEST_P(AudioSyncInFlight, DroppedChunkNeverFreesABlockStillBeingMixed)
     } unblock{holder};  // runs before the handler joins its threads
 
     const int64_t T = 10000;
-    h.setWallClock([] { return int64_t(10000); });  // device clocks in sync: no offset
+    h.setWallClock(wallClock);  // device clocks in sync: no offset
     h.setMixerOutCallback([](AVFrame*) { return 0; });
     ASSERT_EQ(h.addAudioLine(1, AUDIO_LINE_NETWORK), 0);
     ASSERT_EQ(h.addAudioLine(2, AUDIO_LINE_NETWORK), 0);

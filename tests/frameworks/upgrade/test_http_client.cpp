@@ -7,9 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -301,6 +304,49 @@ TEST_F(HttpClientTest, DebugLinesMaskSecrets)
     }
     EXPECT_TRUE(log.contains("access_token=***"));
     EXPECT_EQ(echoed(o)["body"].toString(), "user=ann&access_token=s3cr3t") << "the request itself is unchanged";
+}
+
+// A host under the reserved "invalid" domain fails as an unknown host without leaving
+// the client: a loopback proxy in front of the manager sees no connection for it,
+// while an ordinary name does reach the proxy.
+TEST(HttpClientReservedNames, InvalidDomainFailsWithoutAnyConnection)
+{
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+
+    struct Case {
+        const char* url;
+        std::function<QNetworkReply*(HttpClient&)> issue;
+    };
+    QTemporaryDir dir;
+    const QString target = dir.filePath("fw.bin");
+    const Case cases[] = {
+        {"http://update.vantrel.invalid/manifest.json", [](HttpClient& c) { return c.get(); }},
+        {"https://FIRMWARE.Example.INVALID/x", [](HttpClient& c) { return c.post(); }},
+        {"http://invalid/x", [](HttpClient& c) { return c.remove(); }},
+        {"http://a.b.invalid/fw.bin", [&target](HttpClient& c) { return c.download(target); }},
+    };
+    for (const Case& k : cases) {
+        Outcome o;
+        HttpClient c(QString::fromLatin1(k.url));
+        c.manager(&manager);
+        ASSERT_NE(k.issue(hook(c, o)), nullptr) << k.url;
+        ASSERT_TRUE(vn::test::waitUntil([&] { return o.done(); })) << k.url;
+        EXPECT_EQ(o.order, (QStringList{"complete", "fail"})) << k.url;
+        EXPECT_EQ(o.failCode, int(QNetworkReply::HostNotFoundError)) << k.url;
+        EXPECT_TRUE(o.failText.contains(QStringLiteral("not found"))) << k.url;
+        EXPECT_FALSE(proxy.hasPendingConnections()) << k.url;
+    }
+    EXPECT_FALSE(QFile::exists(target));
+
+    // The same client with an ordinary name goes out through the proxy.
+    Outcome o;
+    HttpClient c(QStringLiteral("http://update.vantrel.test/manifest.json"));
+    c.manager(&manager);
+    hook(c, o).get();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return proxy.hasPendingConnections(); }));
 }
 
 TEST(HttpClientTls, SelfSignedServerIsRejectedUntilTrusted)

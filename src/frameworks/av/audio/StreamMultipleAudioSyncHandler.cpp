@@ -103,16 +103,13 @@ int64_t StreamMultipleAudioSyncHandler::steadyNow()
 int64_t StreamMultipleAudioSyncHandler::wallNow() const
 {
     vn::LockGuard<vn::Mutex> lk(clockMutex_);
-    if (wallClock_)
-        return wallClock_();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return wallClock_.nowMs();
 }
 
-void StreamMultipleAudioSyncHandler::setWallClock(std::function<int64_t()> clock)
+void StreamMultipleAudioSyncHandler::setWallClock(vn::Clock clock)
 {
     vn::LockGuard<vn::Mutex> lk(clockMutex_);
-    wallClock_ = std::move(clock);
+    wallClock_ = clock;
 }
 
 void StreamMultipleAudioSyncHandler::setAiMixer(MixerFn fn)

@@ -3,6 +3,7 @@
 #include "AudioTypes.h"
 #include "Ringbuf.h"
 #include "SRCDriftCompensator.h"
+#include "VnClock.h"
 #include "VnMutex.h"
 #include "VnThreadSafeQueue.h"
 #include "vn_thread_annotations.h"
@@ -108,7 +109,7 @@ public:
     // The beamforming mixer is installed by its owner; until then the general mixer runs.
     void setAiMixer(MixerFn fn) VN_EXCLUDES(aiMutex_);
     // Wall clock in ms since the epoch; tests inject their own.
-    void setWallClock(std::function<int64_t()> clock);
+    void setWallClock(vn::Clock clock) VN_EXCLUDES(clockMutex_);
 
     // Diagnostics.
     int32_t resetState() const { return resetState_.load(); }
@@ -262,7 +263,7 @@ private:
     bool aiFadeIn_ VN_GUARDED_BY(aiMutex_) = true;
 
     mutable vn::Mutex clockMutex_;
-    std::function<int64_t()> wallClock_ VN_GUARDED_BY(clockMutex_);
+    vn::Clock wallClock_ VN_GUARDED_BY(clockMutex_) = vn::Clock::wall();
 
     // Mix-in diagnostics (mix-in thread only).
     struct SlotLedger {

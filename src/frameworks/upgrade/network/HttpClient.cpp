@@ -172,6 +172,53 @@ QNetworkRequest createRequest(HttpClientPrivate* d, HttpClientRequestMethod meth
     return request;
 }
 
+// Names under the reserved "invalid" domain never resolve: such a request fails at
+// once, as a failed name lookup does, without asking any name server.
+bool isReservedInvalidHost(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    return host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid")) ||
+           host.endsWith(QLatin1String(".invalid."));
+}
+
+class InvalidHostReply : public QNetworkReply {
+public:
+    InvalidHostReply(const QNetworkRequest& request, QNetworkAccessManager::Operation op, QObject* parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(op);
+        QIODevice::open(QIODevice::ReadOnly);
+        QTimer::singleShot(0, this, [this] {
+            setError(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found").arg(url().host()));
+            setFinished(true);
+            emit errorOccurred(QNetworkReply::HostNotFoundError);
+            emit finished();
+        });
+    }
+    void abort() override {}
+    qint64 bytesAvailable() const override { return 0; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+QNetworkReply* sendRequest(QNetworkAccessManager* manager, QNetworkAccessManager::Operation op,
+                           const QNetworkRequest& request, const QByteArray& body = QByteArray(),
+                           QHttpMultiPart* multiPart = nullptr)
+{
+    if (isReservedInvalidHost(request.url()))
+        return new InvalidHostReply(request, op, manager);
+    switch (op) {
+    case QNetworkAccessManager::PostOperation:
+        return multiPart ? manager->post(request, multiPart) : manager->post(request, body);
+    case QNetworkAccessManager::PutOperation: return manager->put(request, body);
+    case QNetworkAccessManager::DeleteOperation: return manager->deleteResource(request);
+    default: return manager->get(request);
+    }
+}
+
 QString readReply(QNetworkReply* reply, const QString& charset)
 {
     if (reply->error() != QNetworkReply::NoError) {
@@ -216,17 +263,15 @@ QNetworkReply* executeQuery(HttpClientPrivate* d, HttpClientRequestMethod method
     QNetworkReply* reply = nullptr;
     switch (method) {
     case HttpClientRequestMethod::POST:
-        reply = c.manager->post(request, body);
+        reply = sendRequest(c.manager, QNetworkAccessManager::PostOperation, request, body);
         break;
     case HttpClientRequestMethod::PUT:
-        reply = c.manager->put(request, body);
+        reply = sendRequest(c.manager, QNetworkAccessManager::PutOperation, request, body);
         break;
     case HttpClientRequestMethod::DELETE:
-        reply = c.manager->deleteResource(request);
+        reply = sendRequest(c.manager, QNetworkAccessManager::DeleteOperation, request);
         break;
-    default:
-        reply = c.manager->get(request);
-        break;
+    default: reply = sendRequest(c.manager, QNetworkAccessManager::GetOperation, request); break;
     }
     QObject::connect(reply, &QNetworkReply::finished, reply, [c, reply] {
         const QString message = readReply(reply, c.charset);
@@ -390,7 +435,7 @@ QNetworkReply* HttpClient::download(const QString& savePath)
     }
     HttpClientPrivateCache c = cache(d);
     const QNetworkRequest request = createRequest(d, HttpClientRequestMethod::GET);
-    QNetworkReply* reply = c.manager->get(request);
+    QNetworkReply* reply = sendRequest(c.manager, QNetworkAccessManager::GetOperation, request);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file] {
         const QByteArray chunk = reply->readAll();
         if (!chunk.isEmpty() && file->write(chunk) != chunk.size())
@@ -488,7 +533,8 @@ QNetworkReply* uploadImpl(HttpClientPrivate* d, const QStringList& paths, const 
         }
     }
     const QNetworkRequest request = createRequest(d, HttpClientRequestMethod::UPLOAD);
-    QNetworkReply* reply = c.manager->post(request, multiPart);
+    QNetworkReply* reply =
+        sendRequest(c.manager, QNetworkAccessManager::PostOperation, request, QByteArray(), multiPart);
     if (c.uploadProgressHandler)
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply, c.uploadProgressHandler);
     QObject::connect(reply, &QNetworkReply::finished, reply, [c, reply, multiPart] {
