@@ -7,6 +7,8 @@ set(VN_THREADED_LIBS
   vn_usb_access
   vn_audio_engine
   vn_os_backends
+  vn_os_audio
+  vn_usb_mic
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
