@@ -7,6 +7,8 @@ set(VN_THREADED_LIBS
   vn_usb_access
   vn_audio_engine
   vn_os_backends
+  vn_os_audio
+  vn_usb_mic
   vn_os_uvc
   vn_usb_uvc
   vn_sim_uvc

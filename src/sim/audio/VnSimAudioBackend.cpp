@@ -73,3 +73,207 @@ void SimAudioBackend::notify()
 }
 
 }  // namespace vn::sim
+
+namespace vn::sim {
+
+using vn::os::audio::SourceListener;
+using vn::os::audio::SourceProperty;
+
+void SimAudioBackend::setSource(uint32_t id, const Source& source)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    sources_[id].state = source;
+}
+
+SimAudioBackend::Source SimAudioBackend::source(uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    auto it = sources_.find(id);
+    return it == sources_.end() ? Source{} : it->second.state;
+}
+
+void SimAudioBackend::setRange(uint32_t id, double minDb, double maxDb)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    sources_[id].state.minDb = minDb;
+    sources_[id].state.maxDb = maxDb;
+}
+
+void SimAudioBackend::setFailure(uint32_t id, Op op, bool failing)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    sources_[id].failing[op] = failing;
+}
+
+int SimAudioBackend::calls(uint32_t id, Op op) const
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    auto it = sources_.find(id);
+    if (it == sources_.end())
+        return 0;
+    auto c = it->second.calls.find(op);
+    return c == it->second.calls.end() ? 0 : c->second;
+}
+
+SimAudioBackend::Source* SimAudioBackend::usable(uint32_t id, Op op)
+{
+    auto it = sources_.find(id);
+    if (it == sources_.end())
+        return nullptr;
+    ++it->second.calls[op];
+    auto f = it->second.failing.find(op);
+    if (f != it->second.failing.end() && f->second)
+        return nullptr;
+    return &it->second.state;
+}
+
+int SimAudioBackend::getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::Range);
+    if (!s)
+        return -1;
+    minDb = s->minDb;
+    maxDb = s->maxDb;
+    return 0;
+}
+
+int SimAudioBackend::getSourceVolumeScalar(uint32_t id, float& scalar)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::GetScalar);
+    if (!s)
+        return -1;
+    scalar = s->scalar;
+    return 0;
+}
+
+int SimAudioBackend::setSourceVolumeScalar(uint32_t id, float scalar)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::SetScalar);
+    if (!s)
+        return -1;
+    s->scalar = scalar;
+    return 0;
+}
+
+int SimAudioBackend::getSourceVolumeDb(uint32_t id, float& db)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::GetDb);
+    if (!s)
+        return -1;
+    db = s->db;
+    return 0;
+}
+
+int SimAudioBackend::setSourceVolumeDb(uint32_t id, float db)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::SetDb);
+    if (!s)
+        return -1;
+    s->db = db;
+    return 0;
+}
+
+int SimAudioBackend::getSourceMute(uint32_t id, uint32_t& mute)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::GetMute);
+    if (!s)
+        return -1;
+    mute = s->mute;
+    return 0;
+}
+
+int SimAudioBackend::setSourceMute(uint32_t id, uint32_t mute)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    Source* s = usable(id, Op::SetMute);
+    if (!s)
+        return -1;
+    s->mute = mute;
+    return 0;
+}
+
+int SimAudioBackend::addSourceListener(uint32_t id, SourceProperty, SourceListener listener)
+{
+    if (!listener)
+        return 0;
+    std::lock_guard<std::mutex> lock(watchMutex_);
+    watches_[++nextWatchToken_] = Watch{id, std::move(listener)};
+    return nextWatchToken_;
+}
+
+void SimAudioBackend::removeSourceListener(int token)
+{
+    std::unique_lock<std::mutex> lock(watchMutex_);
+    watches_.erase(token);
+    const auto self = std::this_thread::get_id();
+    watchIdle_.wait(lock, [&] {
+        auto [first, last] = running_.equal_range(token);
+        for (auto it = first; it != last; ++it)
+            if (it->second != self)
+                return false;
+        return true;
+    });
+}
+
+int SimAudioBackend::sourceListenerCount(uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(watchMutex_);
+    return static_cast<int>(
+        std::count_if(watches_.begin(), watches_.end(), [&](const auto& w) { return w.second.id == id; }));
+}
+
+void SimAudioBackend::emitChange(uint32_t id, const std::vector<SourceProperty>& changed)
+{
+    std::vector<int> tokens;
+    {
+        std::lock_guard<std::mutex> lock(watchMutex_);
+        for (const auto& w : watches_)
+            if (w.second.id == id)
+                tokens.push_back(w.first);
+    }
+    for (const int token : tokens) {
+        SourceListener listener;
+        std::multimap<int, std::thread::id>::iterator mark;
+        {
+            std::lock_guard<std::mutex> lock(watchMutex_);
+            auto it = watches_.find(token);
+            if (it == watches_.end())
+                continue;
+            listener = it->second.listener;
+            mark = running_.emplace(token, std::this_thread::get_id());
+        }
+        listener(changed);
+        {
+            std::lock_guard<std::mutex> lock(watchMutex_);
+            running_.erase(mark);
+        }
+        watchIdle_.notify_all();
+    }
+}
+
+void SimAudioBackend::changeVolume(uint32_t id, float scalar, float db)
+{
+    {
+        std::lock_guard<std::mutex> lock(sourceMutex_);
+        sources_[id].state.scalar = scalar;
+        sources_[id].state.db = db;
+    }
+    emitChange(id, {SourceProperty::VolumeScalar});
+}
+
+void SimAudioBackend::changeMute(uint32_t id, uint32_t mute)
+{
+    {
+        std::lock_guard<std::mutex> lock(sourceMutex_);
+        sources_[id].state.mute = mute;
+    }
+    emitChange(id, {SourceProperty::Mute});
+}
+
+}  // namespace vn::sim

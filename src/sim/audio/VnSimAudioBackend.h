@@ -1,17 +1,57 @@
 #pragma once
 
 // Simulated audio devices: a scripted device list whose changes call the listeners
-// (on the calling thread).
+// (on the calling thread), and scripted volumes, ranges and mute per input device with
+// failures on demand and change events.
 
 #include "VnAudioPlatform.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace vn::sim {
 
 class SimAudioBackend final : public vn::os::audio::AudioBackend {
 public:
+    // Scripted state of one input device.
+    struct Source {
+        float scalar = 1.0f;
+        float db = 0.0f;
+        uint32_t mute = 0;
+        double minDb = -60.0;
+        double maxDb = 0.0;
+    };
+    // The volume and mute operations, for failures and counts.
+    enum class Op {
+        Range,
+        GetScalar,
+        SetScalar,
+        GetDb,
+        SetDb,
+        GetMute,
+        SetMute
+    };
+
+    // Makes (or replaces) the volume state of device id; operations on a device
+    // without state fail.
+    void setSource(uint32_t id, const Source& source);
+    Source source(uint32_t id) const;
+    // Changes the range silently (no event), as a device may.
+    void setRange(uint32_t id, double minDb, double maxDb);
+    // The operation fails on device id while set.
+    void setFailure(uint32_t id, Op op, bool failing);
+    // How often the operation was asked of device id.
+    int calls(uint32_t id, Op op) const;
+
+    // Change events, delivered on the calling thread to every listener of the device.
+    void emitChange(uint32_t id, const std::vector<vn::os::audio::SourceProperty>& changed);
+    // An outside change: the new value, then one event naming the property.
+    void changeVolume(uint32_t id, float scalar, float db);
+    void changeMute(uint32_t id, uint32_t mute);
+    int sourceListenerCount(uint32_t id) const;
+
     // Adds a device (listeners are told).
     void addDevice(const vn::os::audio::AudioDeviceEntry& device);
     // A USB microphone in the platform's identity form.
@@ -24,8 +64,39 @@ public:
     int addDevicesListener(std::function<void()> listener) override;
     void removeDevicesListener(int token) override;
 
+    int getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb) override;
+    int getSourceVolumeScalar(uint32_t id, float& scalar) override;
+    int setSourceVolumeScalar(uint32_t id, float scalar) override;
+    int getSourceVolumeDb(uint32_t id, float& db) override;
+    int setSourceVolumeDb(uint32_t id, float db) override;
+    int getSourceMute(uint32_t id, uint32_t& mute) override;
+    int setSourceMute(uint32_t id, uint32_t mute) override;
+    int addSourceListener(uint32_t id, vn::os::audio::SourceProperty property,
+                          vn::os::audio::SourceListener listener) override;
+    void removeSourceListener(int token) override;
+
 private:
     void notify();
+    // Under sourceMutex_: the state of id when op may run on it (counted either way).
+    Source* usable(uint32_t id, Op op);
+
+    struct SourceEntry {
+        Source state;
+        std::map<Op, bool> failing;
+        std::map<Op, int> calls;
+    };
+    struct Watch {
+        uint32_t id;
+        vn::os::audio::SourceListener listener;
+    };
+
+    mutable std::mutex sourceMutex_;
+    std::map<uint32_t, SourceEntry> sources_;
+    mutable std::mutex watchMutex_;
+    std::condition_variable watchIdle_;
+    std::map<int, Watch> watches_;
+    std::multimap<int, std::thread::id> running_;  // listener calls under way
+    int nextWatchToken_ = 0;
 
     mutable std::mutex mutex_;
     std::vector<vn::os::audio::AudioDeviceEntry> devices_;

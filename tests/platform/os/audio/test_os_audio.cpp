@@ -1,25 +1,25 @@
 // The audio layer's identity strings, and the PulseAudio backend against a private
 // daemon with a null source and a null sink.
+#include "PrivatePulse.h"
+#include "VnTestSupport.h"
 #include "linux/VnPulseAudio.h"
 
-#include "VnTestSupport.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <climits>
+#include <cmath>
 
 #if defined(__SANITIZE_THREAD__)
 // libpulse is not built for the thread checker: its internal locking is invisible to it.
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "called_from_lib:libpulsecommon-16.1.so\n"
-           "called_from_lib:libpulse.so.0\n"
-           "race:libpulsecommon-16.1.so\n"
+    return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n";
 }
 #endif
@@ -32,45 +32,6 @@ TEST(AudioIdentity, UidForms)
     EXPECT_EQ(sourceNameFromUid("usb:1A2B:00C4:SN1:alsa_input.usb-x"), "alsa_input.usb-x");
     EXPECT_EQ(sourceNameFromUid("alsa_input.pci-0000"), "alsa_input.pci-0000");
 }
-
-namespace {
-
-class PrivatePulse {
-public:
-    PrivatePulse()
-    {
-        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() || !dir_.isValid())
-            return;
-        saved_ = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("HOME"), qgetenv("PULSE_SERVER")};
-        qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
-        qputenv("HOME", dir_.path().toUtf8());
-        qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/pulse/native").toUtf8());
-        const int rc = QProcess::execute(
-            "pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
-                           "--load=module-null-sink sink_name=vn_test_sink",
-                           "--load=module-null-source source_name=vn_test_source",
-                           "--load=module-native-protocol-unix"});
-        started_ = rc == 0;
-    }
-    ~PrivatePulse()
-    {
-        if (started_)
-            QProcess::execute("pulseaudio", {"--kill"});
-        if (!saved_.isEmpty()) {
-            qputenv("XDG_RUNTIME_DIR", saved_[0]);
-            qputenv("HOME", saved_[1]);
-            saved_[2].isEmpty() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", saved_[2]);
-        }
-    }
-    bool started() const { return started_; }
-
-private:
-    QTemporaryDir dir_;
-    QList<QByteArray> saved_;
-    bool started_ = false;
-};
-
-}  // namespace
 
 TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
 {
@@ -100,11 +61,11 @@ TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
     std::atomic<int> changes{0};
     const int token = backend->addDevicesListener([&] { ++changes; });
     ASSERT_GT(token, 0);
-    QProcess::execute("pactl", {"load-module", "module-null-source", "source_name=vn_test_source2"});
+    runProgram("pactl", {"load-module", "module-null-source", "source_name=vn_test_source2"});
     EXPECT_TRUE(vn::test::waitUntil([&] { return changes.load() > 0; }, 10000));
     backend->removeDevicesListener(token);
     const int seen = changes.load();
-    QProcess::execute("pactl", {"unload-module", "module-null-source"});
+    runProgram("pactl", {"unload-module", "module-null-source"});
     EXPECT_TRUE(vn::test::waitUntil([&] {
         for (const auto& d : backend->devices())
             if (d.uid == "vn_test_source2")
@@ -112,4 +73,141 @@ TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
         return true;
     }, 10000));
     EXPECT_EQ(changes.load(), seen);
+}
+
+namespace {
+
+// First channel of `pactl get-source-volume`: the raw volume and its dB text.
+bool pactlVolume(const QString& source, quint32& raw, double& db)
+{
+    const QString out = pactlOutput({"get-source-volume", source});
+    static const QRegularExpression re(R"((\d+) / +\d+% / +(-?[0-9.]+|-inf) dB)");
+    const auto m = re.match(out);
+    if (!m.hasMatch())
+        return false;
+    raw = m.captured(1).toUInt();
+    db = m.captured(2) == "-inf" ? -INFINITY : m.captured(2).toDouble();
+    return true;
+}
+
+QString pactlMute(const QString& source)
+{
+    return pactlOutput({"get-source-mute", source}).trimmed();
+}
+
+uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& name)
+{
+    uint32_t id = UINT32_MAX;
+    vn::test::waitUntil(
+        [&] {
+            for (const auto& d : backend.devices())
+                if (d.uid == name)
+                    id = d.id;
+            return id != UINT32_MAX;
+        },
+        10000);
+    return id;
+}
+
+}  // namespace
+
+TEST(PulseAudioBackend, SourceVolumeAndMuteAgreeWithPactl)
+{
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+    auto backend = vn::os::audio::makePulseAudioBackend();
+    const uint32_t id = sourceIndex(*backend, "vn_test_source");
+    ASSERT_NE(id, UINT32_MAX);
+
+    // Sets through the backend, read back with pactl.
+    ASSERT_EQ(backend->setSourceVolumeScalar(id, 0.5f), 0);
+    quint32 raw = 0;
+    double db = 0;
+    ASSERT_TRUE(pactlVolume("vn_test_source", raw, db));
+    EXPECT_EQ(raw, 32768u);
+    ASSERT_EQ(backend->setSourceVolumeDb(id, -12.0f), 0);
+    ASSERT_TRUE(pactlVolume("vn_test_source", raw, db));
+    EXPECT_NEAR(db, -12.0, 0.01);
+    ASSERT_EQ(backend->setSourceMute(id, 1), 0);
+    EXPECT_EQ(pactlMute("vn_test_source"), "Mute: yes");
+
+    // Sets with pactl, read through the backend.
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "16384"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
+    ASSERT_TRUE(pactlVolume("vn_test_source", raw, db));
+    float scalar = -1, volDb = 1;
+    uint32_t mute = 7;
+    ASSERT_EQ(backend->getSourceVolumeScalar(id, scalar), 0);
+    ASSERT_EQ(backend->getSourceVolumeDb(id, volDb), 0);
+    ASSERT_EQ(backend->getSourceMute(id, mute), 0);
+    EXPECT_FLOAT_EQ(scalar, 0.25f);
+    EXPECT_NEAR(volDb, db, 0.01);
+    EXPECT_EQ(mute, 0u);
+
+    // The null source has a decibel volume: its range ends at its base volume.
+    const QString list = pactlOutput({"list", "sources"});
+    const int at = list.indexOf("Name: vn_test_source\n");
+    ASSERT_GE(at, 0);
+    const auto base = QRegularExpression(R"(Base Volume: \d+ / +\d+% / +(-?[0-9.]+) dB)").match(list, at);
+    ASSERT_TRUE(base.hasMatch());
+    double minDb = 1, maxDb = -1;
+    ASSERT_EQ(backend->getSourceVolumeRangeDb(id, minDb, maxDb), 0);
+    EXPECT_NEAR(maxDb, base.captured(1).toDouble(), 0.01);
+    EXPECT_LT(minDb, maxDb);
+
+    // Refusals leave the source as it was.
+    EXPECT_EQ(backend->setSourceVolumeScalar(id, -0.5f), -1);
+    EXPECT_EQ(backend->setSourceVolumeScalar(id, NAN), -1);
+    EXPECT_EQ(backend->setSourceVolumeDb(id, 400.0f), -1);
+    ASSERT_TRUE(pactlVolume("vn_test_source", raw, db));
+    EXPECT_EQ(raw, 16384u);
+    EXPECT_EQ(backend->getSourceVolumeScalar(999999, scalar), -1);
+    EXPECT_EQ(backend->setSourceMute(999999, 1), -1);
+}
+
+TEST(PulseAudioBackend, SourceListenerRunsWhenItsOwnValueChanges)
+{
+    using vn::os::audio::SourceProperty;
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+    auto backend = vn::os::audio::makePulseAudioBackend();
+    const uint32_t id = sourceIndex(*backend, "vn_test_source");
+    ASSERT_NE(id, UINT32_MAX);
+
+    std::atomic<int> volumeCalls{0}, muteCalls{0};
+    std::atomic<bool> volumeListSeen{false};
+    const int vt =
+        backend->addSourceListener(id, SourceProperty::VolumeScalar, [&](const std::vector<SourceProperty>& changed) {
+            volumeListSeen = changed == std::vector{SourceProperty::VolumeScalar};
+            ++volumeCalls;
+        });
+    const int mt =
+        backend->addSourceListener(id, SourceProperty::Mute, [&](const std::vector<SourceProperty>&) { ++muteCalls; });
+    ASSERT_GT(vt, 0);
+    ASSERT_GT(mt, 0);
+
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "40%"}), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return volumeCalls.load() == 1; }, 10000));
+    EXPECT_TRUE(volumeListSeen.load());
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "1"}), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return muteCalls.load() == 1; }, 10000));
+    // A set to the value it already has is no change; a later real change still counts once.
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "1"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "41%"}), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return volumeCalls.load() == 2; }, 10000));
+    EXPECT_EQ(muteCalls.load(), 1);
+
+    backend->removeSourceListener(vt);
+    backend->removeSourceListener(mt);
+    // Changes are handled in order: once a later listener saw the mute change, the
+    // volume change before it has gone by the removed ones.
+    std::atomic<int> sentinel{0};
+    const int st =
+        backend->addSourceListener(id, SourceProperty::Mute, [&](const std::vector<SourceProperty>&) { ++sentinel; });
+    ASSERT_EQ(runProgram("pactl", {"set-source-volume", "vn_test_source", "60%"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-source-mute", "vn_test_source", "0"}), 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return sentinel.load() == 1; }, 10000));
+    EXPECT_EQ(volumeCalls.load(), 2);
+    EXPECT_EQ(muteCalls.load(), 1);
+    backend->removeSourceListener(st);
 }

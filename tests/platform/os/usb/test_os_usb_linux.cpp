@@ -22,6 +22,7 @@ protected:
         const fs::path cam = usb1 / "1-2";
         device(usb1, "1d6b", "0002", "0000:00:14.0", "xHCI Host Controller", 1, 1);
         device(cam, "1a2b", "00c4", "CAM1", "Cam_Pro_X", 1, 5);
+        file(cam / "bcdDevice", "0215");
         device(usb1 / "1-3/1-3.4", "1a2b", "0003", nullptr, "Remote", 1, 7);
         file(cam / "1-2:1.0/video4linux/video2/index", "0");
         file(cam / "1-2:1.0/video4linux/video3/index", "1");  // metadata node
@@ -91,12 +92,15 @@ TEST_F(FakeSysfs, WalkReadsIdsNamesLocationAndVideoNode)
     EXPECT_EQ(cam.locationId, 0x01200000u);
     EXPECT_EQ(cam.sessionId, (1ULL << 32) | 5);
     EXPECT_EQ(cam.videoNode, "/dev/video2");
+    EXPECT_TRUE(cam.hasBcdDevice);
+    EXPECT_EQ(cam.bcdDevice, 0x0215);
 
     const auto& remote = entries[1];
     EXPECT_EQ(remote.productId, 0x0003);
     EXPECT_FALSE(remote.hasSerial);
     EXPECT_EQ(remote.locationId, 0x01340000u);
     EXPECT_EQ(remote.videoNode, "");
+    EXPECT_FALSE(remote.hasBcdDevice);  // no bcdDevice file
 
     EXPECT_EQ(entries[2].vendorId, 0x1D6B);
     EXPECT_EQ(entries[2].locationId, 0x01000000u);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Audio devices of the platform: the device list (with the USB identity of USB
-// microphones) and a change listener. The Linux backend is PulseAudio; tests install
-// a simulated one.
+// microphones) and a change listener, and the volume and mute of one input device with
+// their change listeners. The Linux backend is PulseAudio; tests install a simulated one.
 //
 // Identity strings. uid names the device; a USB microphone's uid is
 // "usb:<VID>:<PID>:<serial>:<source>" (VID and PID four uppercase hex digits, source the
@@ -25,6 +25,16 @@ struct AudioDeviceEntry {
     bool hasInput = false;      // the device records (a monitor of an output does not)
 };
 
+// A watched property of an input device.
+enum class SourceProperty {
+    VolumeScalar,  // the volume, 0.0 (silent) to 1.0 (nominal)
+    Mute,
+};
+
+// Called with the properties of the device that changed (possibly several, possibly
+// not the one it was added for); runs on a thread of the backend.
+using SourceListener = std::function<void(const std::vector<SourceProperty>& changed)>;
+
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
@@ -35,6 +45,27 @@ public:
     virtual int addDevicesListener(std::function<void()> listener) = 0;
     // Returns only when no call of that listener is running any more.
     virtual void removeDevicesListener(int token) = 0;
+
+    // Volume and mute of the input device with object id `id`. Every call returns 0 on
+    // success and -1 on failure (unknown device, refused value, no audio server); an
+    // output is written only on success. Values are passed on unchanged (no clamping):
+    // a value the platform cannot take is refused.
+    //
+    // The decibel range the device's volume spans.
+    virtual int getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb) = 0;
+    virtual int getSourceVolumeScalar(uint32_t id, float& scalar) = 0;
+    virtual int setSourceVolumeScalar(uint32_t id, float scalar) = 0;
+    virtual int getSourceVolumeDb(uint32_t id, float& db) = 0;
+    virtual int setSourceVolumeDb(uint32_t id, float db) = 0;
+    virtual int getSourceMute(uint32_t id, uint32_t& mute) = 0;
+    virtual int setSourceMute(uint32_t id, uint32_t mute) = 0;
+
+    // Watches one property of the device. The listener may call the volume and mute
+    // operations above. Returns a token (> 0) or 0 on failure.
+    virtual int addSourceListener(uint32_t id, SourceProperty property, SourceListener listener) = 0;
+    // Returns only when no call of that listener is running any more (at once when
+    // called from inside that listener).
+    virtual void removeSourceListener(int token) = 0;
 };
 
 std::shared_ptr<AudioBackend> audioBackend();

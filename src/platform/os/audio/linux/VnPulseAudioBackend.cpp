@@ -1,12 +1,16 @@
+#include "VnMutex.h"
 #include "linux/VnPulseAudio.h"
 
-#include <pulse/pulseaudio.h>
-
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <pulse/pulseaudio.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -45,12 +49,40 @@ std::string usbSerialOf(const std::string& sysfsRoot, const char* sysfsPath)
     return {};
 }
 
+// Range of a source without a decibel volume.
+constexpr double kDefaultMinDb = -60.0;
+constexpr double kDefaultMaxDb = 0.0;
+
+// What one source-info query gives.
+struct SourceState {
+    pa_cvolume volume{};
+    pa_channel_map map{};
+    int mute = 0;
+    pa_source_flags_t flags{};
+    pa_volume_t baseVolume = PA_VOLUME_NORM;
+    uint32_t volumeSteps = 0;
+};
+
+// A float volume as a PulseAudio volume; false when it has none (NaN, negative, or above
+// the largest volume PulseAudio takes).
+bool toPaVolume(double normalized, pa_volume_t& out)
+{
+    if (!std::isfinite(normalized) || normalized < 0.0)
+        return false;
+    const double v = std::round(normalized * PA_VOLUME_NORM);
+    if (v > static_cast<double>(PA_VOLUME_MAX))
+        return false;
+    out = static_cast<pa_volume_t>(v);
+    return true;
+}
+
 class PulseAudioBackend final : public AudioBackend {
 public:
     explicit PulseAudioBackend(std::string sysfsRoot) : root_(std::move(sysfsRoot)) {}
 
     ~PulseAudioBackend() override
     {
+        stopNotifier();
         std::lock_guard<std::mutex> lock(connectMutex_);
         disconnect();
     }
@@ -95,6 +127,115 @@ public:
     {
         std::lock_guard<std::mutex> lock(listenerMutex_);
         listeners_.erase(token);
+    }
+
+    int getSourceVolumeRangeDb(uint32_t id, double& minDb, double& maxDb) override
+    {
+        SourceState st;
+        if (!readSource(id, st))
+            return -1;
+        if (st.flags & PA_SOURCE_DECIBEL_VOLUME) {
+            // From the lowest step above silence up to the base volume (the device's 0 dB).
+            const pa_volume_t base =
+                PA_VOLUME_IS_VALID(st.baseVolume) && st.baseVolume > 0 ? st.baseVolume : PA_VOLUME_NORM;
+            pa_volume_t lowest = st.volumeSteps > 1 ? base / (st.volumeSteps - 1) : 1;
+            if (lowest < 1)
+                lowest = 1;
+            minDb = pa_sw_volume_to_dB(lowest);
+            maxDb = pa_sw_volume_to_dB(base);
+        } else {
+            minDb = kDefaultMinDb;
+            maxDb = kDefaultMaxDb;
+        }
+        return 0;
+    }
+
+    int getSourceVolumeScalar(uint32_t id, float& scalar) override
+    {
+        SourceState st;
+        if (!readSource(id, st))
+            return -1;
+        scalar = static_cast<float>(static_cast<double>(pa_cvolume_avg(&st.volume)) / PA_VOLUME_NORM);
+        return 0;
+    }
+
+    int setSourceVolumeScalar(uint32_t id, float scalar) override
+    {
+        pa_volume_t v = 0;
+        if (!toPaVolume(scalar, v))
+            return -1;
+        return setVolume(id, v);
+    }
+
+    int getSourceVolumeDb(uint32_t id, float& db) override
+    {
+        SourceState st;
+        if (!readSource(id, st))
+            return -1;
+        db = static_cast<float>(pa_sw_volume_to_dB(pa_cvolume_avg(&st.volume)));
+        return 0;
+    }
+
+    int setSourceVolumeDb(uint32_t id, float db) override
+    {
+        if (std::isnan(db))
+            return -1;
+        // Above the largest volume: refused rather than clipped.
+        if (db > pa_sw_volume_to_dB(PA_VOLUME_MAX))
+            return -1;
+        return setVolume(id, pa_sw_volume_from_dB(db));
+    }
+
+    int getSourceMute(uint32_t id, uint32_t& mute) override
+    {
+        SourceState st;
+        if (!readSource(id, st))
+            return -1;
+        mute = st.mute ? 1 : 0;
+        return 0;
+    }
+
+    int setSourceMute(uint32_t id, uint32_t mute) override
+    {
+        std::lock_guard<std::mutex> lock(connectMutex_);
+        if (!connect())
+            return -1;
+        return runSuccessOp([&](pa_context_success_cb_t cb, void* req) {
+            return pa_context_set_source_mute_by_index(ctx_, id, mute ? 1 : 0, cb, req);
+        })
+                   ? 0
+                   : -1;
+    }
+
+    int addSourceListener(uint32_t id, SourceProperty property, SourceListener listener) override
+    {
+        if (!listener)
+            return 0;
+        auto entry = std::make_shared<SourceWatch>();
+        entry->id = id;
+        entry->property = property;
+        entry->listener = std::move(listener);
+        // The values the listener compares the first change with.
+        SourceState st;
+        if (readSource(id, st)) {
+            entry->known = true;
+            entry->volume = pa_cvolume_avg(&st.volume);
+            entry->mute = st.mute;
+        }
+        startNotifier();
+        vn::LockGuard<vn::Mutex> lock(watchMutex_);
+        const int token = ++nextWatchToken_;
+        watches_[token] = std::move(entry);
+        return token;
+    }
+
+    void removeSourceListener(int token) override
+    {
+        vn::UniqueLock lock(watchMutex_);
+        watches_.erase(token);
+        if (std::this_thread::get_id() == notifierId_)
+            return;  // from inside a listener: nothing else runs meanwhile
+        watchIdle_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return runningToken_ != token; });
     }
 
 private:
@@ -176,13 +317,17 @@ private:
         pa_threaded_mainloop_signal(self->loop_, 0);
     }
 
-    static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* user)
+    static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t index, void* user)
     {
         auto* self = static_cast<PulseAudioBackend*>(user);
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if (facility != PA_SUBSCRIPTION_EVENT_SOURCE || kind == PA_SUBSCRIPTION_EVENT_CHANGE)
+        if (facility != PA_SUBSCRIPTION_EVENT_SOURCE)
             return;
+        if (kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
+            self->queueSourceChange(index);
+            return;
+        }
         std::lock_guard<std::mutex> lock(self->listenerMutex_);
         for (auto& entry : self->listeners_)
             entry.second();
@@ -216,6 +361,221 @@ private:
         request->out->push_back(std::move(entry));
     }
 
+    struct SourceWatch {
+        uint32_t id = 0;
+        SourceProperty property = SourceProperty::VolumeScalar;
+        SourceListener listener;
+        bool known = false;  // the last values below have been seen
+        pa_volume_t volume = 0;
+        int mute = 0;
+    };
+
+    struct InfoRequest {
+        PulseAudioBackend* self;
+        SourceState* out;
+        bool found;
+        bool done;
+    };
+
+    struct SuccessRequest {
+        PulseAudioBackend* self;
+        bool success;
+        bool done;
+    };
+
+    static void onSourceState(pa_context*, const pa_source_info* info, int eol, void* user)
+    {
+        auto* request = static_cast<InfoRequest*>(user);
+        std::lock_guard<std::mutex> handover(request->self->resultMutex_);
+        if (eol || !info) {
+            request->done = true;
+            pa_threaded_mainloop_signal(request->self->loop_, 0);
+            return;
+        }
+        request->found = true;
+        request->out->volume = info->volume;
+        request->out->map = info->channel_map;
+        request->out->mute = info->mute;
+        request->out->flags = info->flags;
+        request->out->baseVolume = info->base_volume;
+        request->out->volumeSteps = info->n_volume_steps;
+    }
+
+    static void onSuccess(pa_context*, int success, void* user)
+    {
+        auto* request = static_cast<SuccessRequest*>(user);
+        std::lock_guard<std::mutex> handover(request->self->resultMutex_);
+        request->success = success != 0;
+        request->done = true;
+        pa_threaded_mainloop_signal(request->self->loop_, 0);
+    }
+
+    // Under connectMutex_, connected. Waits for the operation that start() begins.
+    template <class Start> bool runSuccessOp(Start start)
+    {
+        SuccessRequest request{this, false, false};
+        pa_threaded_mainloop_lock(loop_);
+        {
+            std::lock_guard<std::mutex> handover(resultMutex_);
+        }
+        pa_operation* op = start(&PulseAudioBackend::onSuccess, &request);
+        if (op) {
+            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
+                pa_threaded_mainloop_wait(loop_);
+            pa_operation_unref(op);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        std::lock_guard<std::mutex> handover(resultMutex_);
+        return op && request.done && request.success;
+    }
+
+    // Under connectMutex_, connected.
+    bool readSourceLocked(uint32_t id, SourceState& out)
+    {
+        InfoRequest request{this, &out, false, false};
+        pa_threaded_mainloop_lock(loop_);
+        {
+            std::lock_guard<std::mutex> handover(resultMutex_);
+        }
+        pa_operation* op = pa_context_get_source_info_by_index(ctx_, id, &PulseAudioBackend::onSourceState, &request);
+        if (op) {
+            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
+                pa_threaded_mainloop_wait(loop_);
+            pa_operation_unref(op);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        std::lock_guard<std::mutex> handover(resultMutex_);
+        return op && request.found;
+    }
+
+    bool readSource(uint32_t id, SourceState& out)
+    {
+        std::lock_guard<std::mutex> lock(connectMutex_);
+        return connect() && readSourceLocked(id, out);
+    }
+
+    int setVolume(uint32_t id, pa_volume_t v)
+    {
+        std::lock_guard<std::mutex> lock(connectMutex_);
+        if (!connect())
+            return -1;
+        SourceState st;
+        if (!readSourceLocked(id, st) || st.volume.channels == 0)
+            return -1;
+        pa_cvolume cv;
+        pa_cvolume_set(&cv, st.volume.channels, v);
+        return runSuccessOp([&](pa_context_success_cb_t cb, void* req) {
+            return pa_context_set_source_volume_by_index(ctx_, id, &cv, cb, req);
+        })
+                   ? 0
+                   : -1;
+    }
+
+    // Main-loop thread: hands a source change to the notifier thread.
+    void queueSourceChange(uint32_t index)
+    {
+        {
+            vn::LockGuard<vn::Mutex> lock(queueMutex_);
+            if (!notifierRunning_)
+                return;
+            changes_.push_back(index);
+        }
+        queueReady_.notify_one();
+    }
+
+    void startNotifier()
+    {
+        vn::LockGuard<vn::Mutex> lock(queueMutex_);
+        if (notifierRunning_)
+            return;
+        notifierRunning_ = true;
+        stopping_ = false;
+        notifier_ = std::thread([this] { notifierLoop(); });
+    }
+
+    void stopNotifier()
+    {
+        {
+            vn::LockGuard<vn::Mutex> lock(queueMutex_);
+            if (!notifierRunning_)
+                return;
+            stopping_ = true;
+        }
+        queueReady_.notify_one();
+        notifier_.join();
+        vn::LockGuard<vn::Mutex> lock(queueMutex_);
+        notifierRunning_ = false;
+    }
+
+    void notifierLoop()
+    {
+        {
+            vn::LockGuard<vn::Mutex> lock(watchMutex_);
+            notifierId_ = std::this_thread::get_id();
+        }
+        for (;;) {
+            uint32_t index = 0;
+            {
+                vn::UniqueLock lock(queueMutex_);
+                queueReady_.wait(lock.native(),
+                                 [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return stopping_ || !changes_.empty(); });
+                if (stopping_)
+                    return;
+                index = changes_.front();
+                changes_.pop_front();
+            }
+            dispatchChange(index);
+        }
+    }
+
+    // Notifier thread: runs each listener of the source whose own value changed.
+    void dispatchChange(uint32_t index)
+    {
+        std::vector<int> tokens;
+        {
+            vn::LockGuard<vn::Mutex> lock(watchMutex_);
+            for (const auto& [token, watch] : watches_)
+                if (watch->id == index)
+                    tokens.push_back(token);
+        }
+        if (tokens.empty())
+            return;
+        SourceState st;
+        if (!readSource(index, st))
+            return;
+        const pa_volume_t volume = pa_cvolume_avg(&st.volume);
+        for (const int token : tokens) {
+            std::shared_ptr<SourceWatch> watch;
+            std::vector<SourceProperty> changed;
+            {
+                vn::LockGuard<vn::Mutex> lock(watchMutex_);
+                auto it = watches_.find(token);
+                if (it == watches_.end())
+                    continue;
+                watch = it->second;
+                if (watch->known && watch->volume != volume)
+                    changed.push_back(SourceProperty::VolumeScalar);
+                if (watch->known && watch->mute != st.mute)
+                    changed.push_back(SourceProperty::Mute);
+                watch->known = true;
+                watch->volume = volume;
+                watch->mute = st.mute;
+                bool own = false;
+                for (const auto p : changed)
+                    own = own || p == watch->property;
+                if (!own)
+                    continue;
+                runningToken_ = token;
+            }
+            watch->listener(changed);
+            {
+                vn::LockGuard<vn::Mutex> lock(watchMutex_);
+                runningToken_ = 0;
+            }
+            watchIdle_.notify_all();
+        }
+    }
+
     std::string root_;
     std::mutex connectMutex_;
     std::mutex resultMutex_;
@@ -225,6 +585,21 @@ private:
     std::mutex listenerMutex_;
     std::map<int, std::function<void()>> listeners_;
     int nextToken_ = 0;
+
+    // Source-change listeners, run one at a time on the notifier thread.
+    vn::Mutex watchMutex_;
+    std::map<int, std::shared_ptr<SourceWatch>> watches_ VN_GUARDED_BY(watchMutex_);
+    int nextWatchToken_ VN_GUARDED_BY(watchMutex_) = 0;
+    int runningToken_ VN_GUARDED_BY(watchMutex_) = 0;
+    std::thread::id notifierId_ VN_GUARDED_BY(watchMutex_);
+    std::condition_variable watchIdle_;
+
+    vn::Mutex queueMutex_;
+    std::deque<uint32_t> changes_ VN_GUARDED_BY(queueMutex_);
+    bool notifierRunning_ VN_GUARDED_BY(queueMutex_) = false;
+    bool stopping_ VN_GUARDED_BY(queueMutex_) = false;
+    std::condition_variable queueReady_;
+    std::thread notifier_;
 };
 
 }  // namespace

@@ -113,6 +113,9 @@ bool readWalkEntry(const fs::path& dir, UsbWalkEntry& out)
     out.locationId = locationIdFromPortPath(static_cast<unsigned>(bus),
                                             dash == std::string::npos ? std::string() : name.substr(dash + 1));
     out.videoNode = videoNodeOf(dir);
+    out.hasBcdDevice = readHex16(dir / "bcdDevice", out.bcdDevice);
+    if (!out.hasBcdDevice)
+        out.bcdDevice = 0;
     return true;
 }
 
