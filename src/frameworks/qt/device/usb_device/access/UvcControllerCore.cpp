@@ -429,14 +429,17 @@ bool UvcControllerBase::changeEventsSupported()
 
 void UvcControllerBase::setChangeHandler(std::function<void(size_t row)> handler)
 {
-    LockGuard<RecursiveMutex> lock(mutex_);
+    {
+        LockGuard<RecursiveMutex> lock(mutex_);
+        if (handler && !isInterfaceOpen_)
+            openInterfaceLocked();
+        handlerInstalled_ = bool(handler);
+    }
+    // Outside the lock: stopping the reports waits for a running one, which may call in.
     if (!handler) {
         link_->setChangeHandler(nullptr);
-        handlerInstalled_ = false;
         return;
     }
-    if (!isInterfaceOpen_)
-        openInterfaceLocked();
     const UvcControlTable* table = &table_;
     link_->setChangeHandler([table, handler = std::move(handler)](UvcUnitKind kind, uint8_t selector) {
         for (size_t i = 0; i < table->size(); ++i) {
@@ -446,7 +449,6 @@ void UvcControllerBase::setChangeHandler(std::function<void(size_t row)> handler
             }
         }
     });
-    handlerInstalled_ = true;
 }
 
 std::string UvcControllerBase::description() const
