@@ -20,7 +20,7 @@ std::vector<float> hamming(int w)
 
 // Windowed, zero-padded forward transform of one signal.
 void windowedSpectrum(const RealFft& fft, const float* x, int w, const std::vector<float>& win,
-                      std::vector<float>& scratch, std::vector<kiss_fft_cpx>& spec)
+                      std::vector<float>& scratch, std::vector<std::complex<float>>& spec)
 {
     const int n = fft.size();
     scratch.assign(static_cast<size_t>(n), 0.0f);
@@ -33,23 +33,20 @@ void windowedSpectrum(const RealFft& fft, const float* x, int w, const std::vect
 }
 
 // Phase transform of chan x conj(ref), its inverse and the lag band -(margin+1) .. margin-1.
-void phatCorrelation(const RealFft& fft, const std::vector<kiss_fft_cpx>& chan, const std::vector<kiss_fft_cpx>& ref,
-                     int margin, std::vector<kiss_fft_cpx>& prod, std::vector<float>& r, std::vector<float>& band)
+void phatCorrelation(const RealFft& fft, const std::vector<std::complex<float>>& chan,
+                     const std::vector<std::complex<float>>& ref, int margin, std::vector<std::complex<float>>& prod,
+                     std::vector<float>& r, std::vector<float>& band)
 {
     const int n = fft.size();
     const float fn = static_cast<float>(n);
     prod.resize(chan.size());
     for (size_t k = 0; k < chan.size(); ++k) {
-        const float re = chan[k].r * ref[k].r + chan[k].i * ref[k].i;
-        const float im = chan[k].i * ref[k].r - chan[k].r * ref[k].i;
+        const float ar = chan[k].real(), ai = chan[k].imag();
+        const float br = ref[k].real(), bi = ref[k].imag();
+        const float re = ar * br + ai * bi;
+        const float im = ai * br - ar * bi;
         const float mag = std::sqrt(re * re + im * im);
-        if (mag == 0.0f) {
-            prod[k].r = 0.0f;
-            prod[k].i = 0.0f;
-        } else {
-            prod[k].r = re / (fn * mag);
-            prod[k].i = im / (fn * mag);
-        }
+        prod[k] = mag == 0.0f ? std::complex<float>(0.0f, 0.0f) : std::complex<float>(re / (fn * mag), im / (fn * mag));
     }
     r.resize(static_cast<size_t>(n));
     fft.inverse(prod.data(), r.data());
@@ -105,7 +102,7 @@ std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, std::vector<std::ve
     const RealFft fft(2 * fft_half_size_);
     const std::vector<float> win = hamming(w);
     std::vector<float> scratch, r, band;
-    std::vector<kiss_fft_cpx> refSpec, chanSpec, prod;
+    std::vector<std::complex<float>> refSpec, chanSpec, prod;
     windowedSpectrum(fft, windows[static_cast<size_t>(ref)].data(), w, win, scratch, refSpec);
 
     for (int c = 0; c < num_channels_; ++c) {
@@ -200,7 +197,7 @@ void TDOA::xcorrelation_FFTReal(int* delays, float* values, int count, float* ch
     const RealFft fft(2 * half);
     const std::vector<float> win = hamming(window);
     std::vector<float> scratch, r, band;
-    std::vector<kiss_fft_cpx> refSpec, chanSpec, prod;
+    std::vector<std::complex<float>> refSpec, chanSpec, prod;
     windowedSpectrum(fft, ref, window, win, scratch, refSpec);
     windowedSpectrum(fft, chan, window, win, scratch, chanSpec);
     phatCorrelation(fft, chanSpec, refSpec, margin, prod, r, band);
