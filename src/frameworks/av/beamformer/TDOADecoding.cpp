@@ -428,6 +428,9 @@ std::vector<int> TDOA::Compute_overlap_models()
         }
         mean[z(f)] /= n;
         geo[z(f)] = std::exp(logSum / n);
+        char line[96];
+        std::snprintf(line, sizeof line, "frame %d mean %f geo %f ent %f\n", f, mean[z(f)], geo[z(f)], ent[z(f)]);
+        info_.print_this(line, 1);
     }
     std::vector<double> sorted = mean;
     std::sort(sorted.begin(), sorted.end());
@@ -454,7 +457,6 @@ std::vector<int> TDOA::Compute_overlap_models()
             flags[z(g)] = 1;
         }
     }
-    (void)geo;
     return flags;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Tables {
@@ -168,4 +170,21 @@ TEST(BeamformerDecoding, WriteOutSwapsForTheSecondIndex)
     t.tdoa.Optimum_delays_write_out();
     EXPECT_EQ(t.tdoa.chosen_delays_[1][0], (std::vector<int>{22, 11}));
     EXPECT_EQ(t.tdoa.chosen_values_[1][0], (std::vector<float>{0.3f, 0.4f}));
+}
+
+TEST(BeamformerDecoding, OverlapFlagsMarkTheFramesAroundAStrongAlternative)
+{
+    Tables t(2, 60);
+    for (int f = 0; f < 60; ++f) {
+        t.set(1, f, {0, 300, 600, 900}, {0.6f, 0.1f, 0.1f, 0.1f});
+    }
+    std::vector<int> flags = t.tdoa.Compute_overlap_models();
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), 0);
+
+    t.set(1, 5, {0, 300, 600, 900}, {0.6f, 0.5f, 0.1f, 0.1f});
+    flags = t.tdoa.Compute_overlap_models();
+    // Frames within 10 (500 ms / 50 ms) of frame 5 are flagged, and the run widened by 10.
+    for (int f = 0; f < 60; ++f) {
+        EXPECT_EQ(flags[static_cast<size_t>(f)], f <= 25 ? 1 : 0) << f;
+    }
 }
