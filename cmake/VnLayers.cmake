@@ -34,6 +34,7 @@ vn_layer(pictora_cnn libs)
 vn_layer(vn_image libs)
 vn_layer(vn_perspective libs)
 vn_layer(vn_chip_lib libs)
+vn_layer(vn_beamformer libs)
 
 # platform
 vn_layer(vn_os_window platform)

@@ -26,6 +26,7 @@ PKGS=(
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
   tshark
+  libfftw3-dev
 )
 
 missing=()

@@ -1,0 +1,237 @@
+#include "TDOA.h"
+
+#include "RealFft.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::vector<float> hamming(int w)
+{
+    std::vector<float> win(static_cast<size_t>(std::max(w, 0)));
+    for (int i = 0; i < w; ++i) {
+        const double den = w > 1 ? static_cast<double>(w - 1) : 1.0;
+        win[static_cast<size_t>(i)] = static_cast<float>(0.54 - 0.46 * std::cos(6.283185307 * i / den));
+    }
+    return win;
+}
+
+// Windowed, zero-padded forward transform of one signal.
+void windowedSpectrum(const RealFft& fft, const float* x, int w, const std::vector<float>& win,
+                      std::vector<float>& scratch, std::vector<std::complex<float>>& spec)
+{
+    const int n = fft.size();
+    scratch.assign(static_cast<size_t>(n), 0.0f);
+    const int m = std::min(w, n);
+    for (int i = 0; i < m; ++i) {
+        scratch[static_cast<size_t>(i)] = x[i] * win[static_cast<size_t>(i)];
+    }
+    spec.resize(static_cast<size_t>(n / 2 + 1));
+    fft.forward(scratch.data(), spec.data());
+}
+
+// Phase transform of chan x conj(ref), its inverse and the lag band -(margin+1) .. margin-1.
+void phatCorrelation(const RealFft& fft, const std::vector<std::complex<float>>& chan,
+                     const std::vector<std::complex<float>>& ref, int margin, std::vector<std::complex<float>>& prod,
+                     std::vector<float>& r, std::vector<float>& band)
+{
+    const int n = fft.size();
+    const float fn = static_cast<float>(n);
+    prod.resize(chan.size());
+    for (size_t k = 0; k < chan.size(); ++k) {
+        const float ar = chan[k].real(), ai = chan[k].imag();
+        const float br = ref[k].real(), bi = ref[k].imag();
+        const float re = ar * br + ai * bi;
+        const float im = ai * br - ar * bi;
+        const float mag = std::sqrt(re * re + im * im);
+        prod[k] = mag == 0.0f ? std::complex<float>(0.0f, 0.0f) : std::complex<float>(re / (fn * mag), im / (fn * mag));
+    }
+    r.resize(static_cast<size_t>(n));
+    fft.inverse(prod.data(), r.data());
+    band.resize(static_cast<size_t>(2 * margin + 1));
+    for (int j = 0; j <= 2 * margin; ++j) {
+        const int lag = j - margin - 1;
+        const int idx = ((lag % n) + n) % n;
+        band[static_cast<size_t>(j)] = r[static_cast<size_t>(idx)];
+    }
+}
+
+}  // namespace
+
+TDOA::TDOA(AudioInOut* io, Configuration* config) : config_(config)
+{
+    (void)io;
+}
+
+void TDOA::init(int numChannels, float startOffset)
+{
+    num_channels_ = std::max(numChannels, 0);
+    start_offset_ = startOffset;
+    const int k = std::max(config_->nbest_amount, 0);
+    const size_t nc = static_cast<size_t>(num_channels_);
+    const size_t nf = static_cast<size_t>(std::max(num_frames_, 0));
+    std::vector<float> initialValues(static_cast<size_t>(k), 0.0f);
+    if (k > 0) {
+        initialValues[0] = 1.0f;
+    }
+    nbest_delays_.assign(nc, std::vector<std::vector<int>>(nf, std::vector<int>(static_cast<size_t>(k), 0)));
+    nbest_values_.assign(nc, std::vector<std::vector<float>>(nf, initialValues));
+    best_index_.assign(nc, std::vector<int>(nf, 0));
+    second_index_.assign(nc, std::vector<int>(nf, 0));
+    filter_marks_.assign(nc, std::vector<int>(nf, 0));
+    chosen_delays_.assign(nc, std::vector<std::vector<int>>(nf, std::vector<int>(2, 0)));
+    chosen_values_.assign(nc, std::vector<std::vector<float>>(nf, std::vector<float>(2, 0.0f)));
+    const int w = std::max(config_->window_samples, 1);
+    fft_half_size_ = static_cast<int>(std::pow(2.0, std::ceil(std::log2(static_cast<double>(w)))));
+}
+
+std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, std::vector<std::vector<float>> windows)
+{
+    const int w = config_->window_samples;
+    const int margin = config_->delay_margin_samples;
+    const int k = config_->nbest_amount;
+    const int ref = config_->reference_channel;
+    const size_t f = static_cast<size_t>(frame);
+    std::vector<int> first(static_cast<size_t>(num_channels_), 0);
+    if (frame < 0 || frame >= num_frames_ || k < 1 || ref < 0 || ref >= num_channels_) {
+        return first;
+    }
+
+    const RealFft fft(2 * fft_half_size_);
+    const std::vector<float> win = hamming(w);
+    std::vector<float> scratch, r, band;
+    std::vector<std::complex<float>> refSpec, chanSpec, prod;
+    windowedSpectrum(fft, windows[static_cast<size_t>(ref)].data(), w, win, scratch, refSpec);
+
+    for (int c = 0; c < num_channels_; ++c) {
+        auto& delays = nbest_delays_[static_cast<size_t>(c)][f];
+        auto& values = nbest_values_[static_cast<size_t>(c)][f];
+        if (c == ref) {
+            for (int i = 0; i < k; ++i) {
+                delays[static_cast<size_t>(i)] = 0;
+                values[static_cast<size_t>(i)] = i == 0 ? 1.0f : 0.0f;
+            }
+        } else {
+            windowedSpectrum(fft, windows[static_cast<size_t>(c)].data(), w, win, scratch, chanSpec);
+            phatCorrelation(fft, chanSpec, refSpec, margin, prod, r, band);
+            find_nbest_maximums(delays.data(), values.data(), k, band.data(), margin, w);
+        }
+    }
+
+    if (config_->do_xcorr_reference == 2 && num_channels_ > 0) {
+        const int shift = nbest_delays_[0][f][0];
+        std::printf("reference %d Delay %d\n", ref, shift);
+        for (auto& ch : nbest_delays_) {
+            for (int& d : ch[f]) {
+                d -= shift;
+            }
+        }
+    }
+    for (int c = 0; c < num_channels_; ++c) {
+        first[static_cast<size_t>(c)] = nbest_delays_[static_cast<size_t>(c)][f][0];
+    }
+    return first;
+}
+
+float TDOA::find_nbest_maximums(int* delays, float* values, int count, float* xcorr, int margin, int)
+{
+    struct Peak {
+        int pos;
+        float value;
+    };
+    std::vector<Peak> peaks;
+    float scanned = 0.0f;
+    for (int j = 1; j <= 2 * margin - 2; ++j) {
+        scanned += xcorr[j];
+        if (xcorr[j] > xcorr[j - 1] && xcorr[j] > xcorr[j + 1]) {
+            peaks.push_back({j, xcorr[j]});
+        }
+    }
+    if (peaks.empty()) {
+        peaks.push_back({margin, 0.0001f});
+    }
+    std::vector<int> accepted;
+    for (int slot = 0; slot < count;) {
+        int best = -1;
+        float bestValue = -1.0f;
+        for (size_t i = 0; i < peaks.size(); ++i) {
+            if (peaks[i].value > bestValue) {
+                bestValue = peaks[i].value;
+                best = static_cast<int>(i);
+            }
+        }
+        if (best < 0) {
+            if (slot == 0) {
+                // Nothing above -1 at all: the no-peak answer.
+                delays[0] = -1;
+                values[0] = 0.0001f;
+            } else {
+                delays[slot] = delays[0];
+                values[slot] = values[0];
+            }
+            ++slot;
+            continue;
+        }
+        const Peak p = peaks[static_cast<size_t>(best)];
+        peaks.erase(peaks.begin() + best);
+        bool near = false;
+        for (int a : accepted) {
+            near = near || std::abs(p.pos - a) <= 4;
+        }
+        if (slot > 0 && near) {
+            continue;
+        }
+        accepted.push_back(p.pos);
+        delays[slot] = p.pos - margin - 1;
+        values[slot] = p.value;
+        ++slot;
+    }
+    return scanned;
+}
+
+void TDOA::xcorrelation_FFTReal(int* delays, float* values, int count, float* chan, float* ref, int margin, int window,
+                                int half)
+{
+    const RealFft fft(2 * half);
+    const std::vector<float> win = hamming(window);
+    std::vector<float> scratch, r, band;
+    std::vector<std::complex<float>> refSpec, chanSpec, prod;
+    windowedSpectrum(fft, ref, window, win, scratch, refSpec);
+    windowedSpectrum(fft, chan, window, win, scratch, chanSpec);
+    phatCorrelation(fft, chanSpec, refSpec, margin, prod, r, band);
+    find_nbest_maximums(delays, values, count, band.data(), margin, window);
+}
+
+void TDOA::compute_channels_xcorr(long frame, float** windows)
+{
+    const int k = config_->nbest_amount;
+    const int ref = config_->reference_channel;
+    if (frame < 0 || frame >= num_frames_ || k < 1 || ref < 0 || ref >= num_channels_) {
+        return;
+    }
+    const size_t f = static_cast<size_t>(frame);
+    for (int c = 0; c < num_channels_; ++c) {
+        auto& delays = nbest_delays_[static_cast<size_t>(c)][f];
+        auto& values = nbest_values_[static_cast<size_t>(c)][f];
+        if (c == ref) {
+            for (int i = 0; i < k; ++i) {
+                delays[static_cast<size_t>(i)] = 0;
+                values[static_cast<size_t>(i)] = i == 0 ? 1.0f : 0.0f;
+            }
+            continue;
+        }
+        xcorrelation_FFTReal(delays.data(), values.data(), k, windows[c], windows[ref], config_->delay_margin_samples,
+                             config_->window_samples, fft_half_size_);
+    }
+}
+
+std::vector<int> TDOA::get_bestChDelays(int frame)
+{
+    std::vector<int> out;
+    for (int c = 0; c < num_channels_; ++c) {
+        out.push_back(nbest_delays_[static_cast<size_t>(c)][static_cast<size_t>(frame)][0]);
+    }
+    return out;
+}
