@@ -9,6 +9,9 @@ set(VN_THREADED_LIBS
   vn_os_backends
   vn_os_audio
   vn_usb_mic
+  vn_os_uvc
+  vn_usb_uvc
+  vn_sim_uvc
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

@@ -8,8 +8,10 @@
 #include "VnSimCapture.h"
 #include "VnSimHidDevice.h"
 #include "VnSimUsbBackend.h"
+#include "VnSimUvc.h"
 #include "VnSimWifi.h"
 #include "VnUsbPlatform.h"
+#include "VnUvcPlatform.h"
 
 #include <QDebug>
 #include <QString>
@@ -62,6 +64,17 @@ std::shared_ptr<void> makeUsb(const Scenario& s)
         usb->plug(e);
     }
     return usb;
+}
+
+// Each camera of the scenario answers with a webcam's control table.
+std::shared_ptr<void> makeUvc(const Scenario& s)
+{
+    auto uvc = std::make_shared<SimUvcBackend>();
+    for (const ScenarioDevice& d : s.devices) {
+        if (!d.videoNode.empty())
+            uvc->addCamera(d.videoNode, SimUvcCamera::webcam());
+    }
+    return uvc;
 }
 
 std::shared_ptr<void> makeAudio(const Scenario& s)
@@ -145,6 +158,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
     }
     if (area == typeid(vn::os::usb::UsbBackend))
         return makeUsb(scenario_);
+    if (area == typeid(vn::os::uvc::UvcBackend))
+        return makeUvc(scenario_);
     if (area == typeid(vn::os::audio::AudioBackend))
         return makeAudio(scenario_);
     if (area == typeid(vn::os::capture::CaptureBackend))

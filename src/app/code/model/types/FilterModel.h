@@ -2,6 +2,8 @@
 
 // Image parameters of a camera and named filter presets: plain copyable values.
 
+#include "UVCParameter.h"
+
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
@@ -58,20 +60,6 @@ enum class PowerLineFrequencyType : qint32 {
     Unknown = 0,
     Hz50 = 1,
     Hz60 = 2,
-};
-
-// State of one UVC control.
-struct UVCParameter {
-    qint64 result = 0;
-    qint64 min = 0;
-    qint64 max = 0;
-    qint64 val = 0;
-    qint64 def = 0;
-    qint64 step = 0;
-    qint64 flags = 0;  // 1 automatic, 2 manual, 0 not reported
-    qint64 progress = 0;
-
-    bool operator==(const UVCParameter&) const = default;
 };
 
 // One image parameter of one device.
