@@ -26,6 +26,7 @@ PKGS=(
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
   tshark
+  gstreamer1.0-tools gstreamer1.0-plugins-good python3-gst-1.0
 )
 
 missing=()
