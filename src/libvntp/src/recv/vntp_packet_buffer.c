@@ -160,7 +160,8 @@ static int timed_out(const vntp_pb_s *pb, int64_t now)
 
 static void walk(vntp_pb_s *pb, int64_t now)
 {
-    for (uint32_t guard = 0; guard < 4u * VNTP_PB_SLOTS; ++guard) {
+    /* every pass consumes, steps over or skips a number, or returns */
+    for (uint32_t guard = 0; guard < 0x20000u; ++guard) {
         uint16_t t = pb->next_seq;
         vntp_pb_slot_s *sl = &pb->slots[SLOT(t)];
         if (holds(sl, t)) {
