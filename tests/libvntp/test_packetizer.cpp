@@ -140,7 +140,7 @@ TEST(VntpPacketizer, SizeCases)
 
 TEST(VntpPacketizer, ParameterSetPrefix)
 {
-    vntp_h26x_ps_cache_s c;
+    vntp_h26x_ps_s c;
     vntp_h26x_ps_init(&c, 0);
     Bytes full = cat({nal({0x67}, 20), nal({0x68}, 6), nal({0x65}, 100)});
     EXPECT_EQ(vntp_h26x_ps_scan(&c, full.data(), full.size()), 2 | 4 | 8);

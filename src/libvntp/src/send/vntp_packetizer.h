@@ -41,13 +41,13 @@ void vntp_pktz_free(vntp_pktz_s *p);
 
 #define VNTP_PS_MAX_BYTES 512
 
-typedef struct vntp_h26x_ps_cache_s {
+typedef struct vntp_h26x_ps_s {
     int32_t is_h265;
     int32_t vps_len, sps_len, pps_len;
     uint8_t vps[VNTP_PS_MAX_BYTES];
     uint8_t sps[VNTP_PS_MAX_BYTES];
     uint8_t pps[VNTP_PS_MAX_BYTES];
-} vntp_h26x_ps_cache_s;
+} vntp_h26x_ps_s;
 
 enum {
     VNTP_PS_FLAG_VPS = 1,
@@ -56,9 +56,9 @@ enum {
     VNTP_PS_FLAG_KEY = 8
 };
 
-void vntp_h26x_ps_init(vntp_h26x_ps_cache_s *c, int is_h265);
-int vntp_h26x_ps_scan(vntp_h26x_ps_cache_s *c, const uint8_t *data, size_t len);
-size_t vntp_h26x_ps_prefix(const vntp_h26x_ps_cache_s *c, int flags, uint8_t *out, size_t out_cap);
+void vntp_h26x_ps_init(vntp_h26x_ps_s *c, int is_h265);
+int vntp_h26x_ps_scan(vntp_h26x_ps_s *c, const uint8_t *data, size_t len);
+size_t vntp_h26x_ps_prefix(const vntp_h26x_ps_s *c, int flags, uint8_t *out, size_t out_cap);
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,7 @@
 #include "send/vntp_packetizer.h"
 #include "util/vntp_bitstream.h"
 
-void vntp_h26x_ps_init(vntp_h26x_ps_cache_s *c, int is_h265)
+void vntp_h26x_ps_init(vntp_h26x_ps_s *c, int is_h265)
 {
     if (!c) return;
     memset(c, 0, sizeof *c);
@@ -18,7 +18,7 @@ static void keep(uint8_t *dst, int32_t *dst_len, const uint8_t *src, uint32_t le
     *dst_len = (int32_t)len;
 }
 
-int vntp_h26x_ps_scan(vntp_h26x_ps_cache_s *c, const uint8_t *data, size_t len)
+int vntp_h26x_ps_scan(vntp_h26x_ps_s *c, const uint8_t *data, size_t len)
 {
     if (!c || !data || len == 0) return 0;
     vntp_nalu_span_s nal[256];
@@ -57,7 +57,7 @@ int vntp_h26x_ps_scan(vntp_h26x_ps_cache_s *c, const uint8_t *data, size_t len)
     return flags;
 }
 
-size_t vntp_h26x_ps_prefix(const vntp_h26x_ps_cache_s *c, int flags, uint8_t *out, size_t out_cap)
+size_t vntp_h26x_ps_prefix(const vntp_h26x_ps_s *c, int flags, uint8_t *out, size_t out_cap)
 {
     if (!c || !(flags & VNTP_PS_FLAG_KEY)) return 0;
     struct {

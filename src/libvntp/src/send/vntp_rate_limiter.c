@@ -1,11 +1,12 @@
 /* Retransmission rate limiter: a sliding window of millisecond buckets. */
+#include <stdint.h>
 #include <stdlib.h>
 
 #include "send/vntp_send_history.h"
 
 vntp_rate_limiter_s *vntp_rate_limiter_create(int64_t window_ms)
 {
-    if (window_ms <= 0 || window_ms > (1 << 24)) return NULL;
+    if (window_ms <= 0 || window_ms > INT32_MAX - 2) return NULL; /* the ring size is a 32-bit count */
     vntp_rate_limiter_s *l = (vntp_rate_limiter_s *)calloc(1, sizeof *l);
     if (!l) return NULL;
     l->bucket_capacity = (int32_t)window_ms + 2;
