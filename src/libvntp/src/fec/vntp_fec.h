@@ -74,6 +74,9 @@ size_t vntp_ulpfec_header_size(size_t mask_size);
 void vntp_ulpfec_finalize_header(uint32_t media_ssrc, uint16_t seq_base, const uint8_t *mask,
                                  size_t mask_size, vntp_fec_pkt_s *pkt);
 int vntp_ulpfec_read_header(uint8_t *data, uint32_t len, uint32_t arrived_ssrc, vntp_fec_hdr_fields_s *out);
+void vntp_fec_ulpfec_finalize_header(uint32_t media_ssrc, uint16_t seq_base, const uint8_t *mask,
+                                     size_t mask_size, vntp_fec_pkt_s *pkt);
+int vntp_fec_read_fec_header(uint8_t *data, uint32_t len, uint32_t arrived_ssrc, vntp_fec_hdr_fields_s *out);
 size_t vntp_flexfec03_min_packet_mask_size(const uint8_t *mask, size_t size);
 size_t vntp_flexfec03_header_size(size_t mask_size);
 void vntp_flexfec03_finalize_header(uint32_t media_ssrc, uint16_t seq_base, const uint8_t *mask,

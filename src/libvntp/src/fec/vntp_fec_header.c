@@ -136,6 +136,18 @@ int vntp_flexfec03_read_header(uint8_t *data, uint32_t len, uint32_t arrived_ssr
     return 0;
 }
 
+/* The ULPFEC operations under the names the encoder and decoder interface also uses. */
+void vntp_fec_ulpfec_finalize_header(uint32_t media_ssrc, uint16_t seq_base, const uint8_t *mask,
+                                     size_t mask_size, vntp_fec_pkt_s *pkt)
+{
+    vntp_ulpfec_finalize_header(media_ssrc, seq_base, mask, mask_size, pkt);
+}
+
+int vntp_fec_read_fec_header(uint8_t *data, uint32_t len, uint32_t arrived_ssrc, vntp_fec_hdr_fields_s *out)
+{
+    return vntp_ulpfec_read_header(data, len, arrived_ssrc, out);
+}
+
 const vntp_fec_hdr_ops_s vntp_fec_hdr_ops_ulpfec = {
     48,
     192,
