@@ -1,4 +1,5 @@
 #include "core/vntp_config.h"
+#include "fec/vntp_fec_config.h"
 
 #define VNTP_LOG_SRC "src/core/vntp_config"
 #include "core/vntp_log.h"
@@ -143,6 +144,12 @@ void vntp_config_normalize(vntp_config_s *c, const vntp_env_s *env, vntp_config_
     c->remote_ip[sizeof c->remote_ip - 1] = '\0';
     /* 3 */
     if (env->h264_out_sps_rewrite) c->h264_out_sps_rewrite = 1;
+    /* 4 FEC decision */
+    vntp_fec_decision_s fec;
+    vntp_fec_decide(c, &fec);
+    d.fec_kind = fec.kind;
+    d.fec_red_pt = fec.red_pt;
+    d.fec_overhead = fec.overhead;
     /* 5 audio RED payload type */
     if (c->audio_red_pt >= 0 && pt_clashes(c->audio_red_pt, c->flexfec_pt, c->red_pt, c->ulpfec_pt)) {
         VNTP_LOGW("audio-red: pt=%d 非法或与其它 PT 冲突（H264=%d/H265=%d/AAC=%d/flexfec=%d/red=%d/ulpfec=%d）→ 音频 RED 关闭",

@@ -44,14 +44,18 @@ typedef struct vntp_config_derived_s {
     uint32_t playout_min_ms;
     uint32_t playout_max_ms;
     int rx_nack_off;
+    /* step 4: the FEC decision (vntp_fec_decide) */
+    int32_t fec_kind;
+    int32_t fec_red_pt;
+    int64_t fec_overhead;
 } vntp_config_derived_s;
 
 /* Copies min(span, 312) bytes of src over the defaults into dst; VNTP_OK, or VNTP_ERR_INVALID for a
  * refused span. */
 vntp_status_e vntp_config_copy(vntp_config_s *dst, const vntp_config_s *src, size_t span);
 
-/* Normalises a session's private copy in place (steps 1-3 and 5-10; the FEC
- * decision belongs to the FEC configuration). Logs every correction. */
+/* Normalises a session's private copy in place (steps 1-10; step 4, the FEC decision, only logs
+ * and decides, into out). Logs every correction. */
 void vntp_config_normalize(vntp_config_s *cfg, const vntp_env_s *env, vntp_config_derived_s *out);
 
 #ifdef __cplusplus
