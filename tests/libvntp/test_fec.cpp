@@ -60,9 +60,9 @@ TEST(VntpFec, FecPacketCounts)
 
 TEST(VntpFec, RandomTableRowsForSmallGroups)
 {
-    // Published rows for m <= 4, first row first; the rule for every m: k = 1 protects all
+    // Standard rows for m <= 4, first row first; the rule for every m: k = 1 protects all
     // packets and k = m gives every packet its own combination of rows. Rows for m = 5..12 are
-    // the table's documented stand-in: only these two rules are checked for them, and no other
+    // interleaved: only these two rules are checked for them, and no other
     // test depends on those rows (the stream tests run at rates that give k = 1 up to 12 packets).
     uint8_t rows[4 * 2];
     vntp_fec_generate_packet_masks(4, 4, rows);

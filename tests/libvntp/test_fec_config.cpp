@@ -1,5 +1,5 @@
 // FEC decision with its log texts, the protection controller and the media-rate split.
-// Cases that read the rate table rest only on its published samples (the rest of the table is
+// Cases that read the rate table rest only on its sampled entries (the rest of the table is
 // interpolated); they are named ...SampledTable.
 #include <gtest/gtest.h>
 

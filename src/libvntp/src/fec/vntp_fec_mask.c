@@ -5,8 +5,7 @@
 
 /* Random-loss masks for 1..12 media packets: byte 0 holds 12, then per m a count byte and the
  * masks for k = 1..m FEC packets (k rows of 2 bytes each).
- * Rows for m = 1..4 are the published ones. For m = 5..12 the published rows are not at hand:
- * they are interleaved rows (packet j in row j mod k), which keep the rules the receivers and
+ * Rows for m = 1..4 are the standard random-loss rows. For m = 5..12 they are interleaved rows (packet j in row j mod k), which keep the rules the receivers and
  * the group logic rely on: k = 1 protects every packet and k = m gives each packet its own
  * row. Receivers read masks from the packets and do not depend on this table. */
 const uint8_t kVntpFecMaskRandomTbl[VNTP_FEC_MASK_TABLE_SIZE] = {

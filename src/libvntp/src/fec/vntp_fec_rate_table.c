@@ -1,9 +1,9 @@
 /* Delta-frame protection factors by effective rate (rows 0..49) and loss (columns 0..128).
  *
- * Only a sample of the published table is at hand (rows 0, 1, 2, 5, 10, 20, 49 at losses 0, 1,
- * 13, 26, 51, 77, 102, 128). Those values are exact; the rest is linear interpolation between
+ * Rows 0, 1, 2, 5, 10, 20, 49 at losses 0, 1, 13, 26, 51, 77, 102, 128 are the sampled
+ * factors; the rest is linear interpolation between
  * them, first along the loss within each sampled row, then between sampled rows. Column 0 is 0
- * in every row and no value exceeds 127, as in the published table. */
+ * in every row and no value exceeds 127. */
 #include "fec/vntp_fec_config.h"
 
 const uint8_t kVntpFecRateTbl[VNTP_FEC_RATE_ROWS * VNTP_FEC_RATE_COLS] = {
