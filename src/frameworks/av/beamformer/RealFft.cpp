@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,7 +19,13 @@ struct RealFft::Plan {
     std::vector<float> tw;          // later passes: per butterfly group the six values, passes in order
     std::vector<float> rtr, rti;    // exp(-2 pi i k / n), k = 0 .. m
     mutable std::vector<float> in;  // interleaved complex input, n floats
-    mutable std::vector<float> ar, ai, br, bi;
+    // The four work arrays live in one block, each starting on a different cache set so
+    // that the power-of-two strides of a pass do not all fall on the same few sets.
+    mutable std::vector<float> block;
+    float* ar = nullptr;
+    float* ai = nullptr;
+    float* br = nullptr;
+    float* bi = nullptr;
     mutable std::vector<float> sr, si;  // spectrum for the interleaved-complex forms
     mutable int dirty = 0;              // in[] is zero from here to n
 };
@@ -141,10 +148,10 @@ VN_CLONES void lastRadix2(int s, const float* __restrict xr, const float* __rest
 // Complex FFT of p.m points from the interleaved p.in; returns the arrays holding it.
 std::pair<float*, float*> complexFft(const Plan& p)
 {
-    float* xr = p.ar.data();
-    float* xi = p.ai.data();
-    float* yr = p.br.data();
-    float* yi = p.bi.data();
+    float* xr = p.ar;
+    float* xi = p.ai;
+    float* yr = p.br;
+    float* yi = p.bi;
     int len = p.m;
     int s = 1;
     if (len >= 4) {
@@ -218,10 +225,15 @@ Plan& planFor(int n)
         }
         p->in.assign(static_cast<size_t>(n), 0.0f);
         p->dirty = 0;
-        p->ar.resize(static_cast<size_t>(m));
-        p->ai.resize(static_cast<size_t>(m));
-        p->br.resize(static_cast<size_t>(m));
-        p->bi.resize(static_cast<size_t>(m));
+        // 64-byte aligned start, then arrays m + 144 floats apart (576 bytes off a 4 KiB multiple).
+        const size_t stride = static_cast<size_t>(m) + 144;
+        p->block.assign(4 * stride + 16, 0.0f);
+        const auto base = reinterpret_cast<std::uintptr_t>(p->block.data());
+        float* start = p->block.data() + ((64 - base % 64) % 64) / sizeof(float);
+        p->ar = start;
+        p->ai = start + stride;
+        p->br = start + 2 * stride;
+        p->bi = start + 3 * stride;
         p->sr.resize(static_cast<size_t>(m + 1));
         p->si.resize(static_cast<size_t>(m + 1));
         slot = std::move(p);

@@ -2,6 +2,7 @@
 
 #include "RealFft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +31,8 @@ __attribute__((target_clones("avx2", "default"))) void phatProduct(int count, fl
         const float re = ar[k] * br[k] + ai[k] * bi[k];
         const float im = ai[k] * br[k] - ar[k] * bi[k];
         const float mag = std::sqrt(re * re + im * im);
-        const bool zero = mag == 0.0f;
-        const float den = zero ? 1.0f : n * mag;
-        pr[k] = (zero ? 0.0f : re) / den;
-        pi[k] = (zero ? 0.0f : im) / den;
+        pr[k] = mag == 0.0f ? 0.0f : re / (n * mag);
+        pi[k] = mag == 0.0f ? 0.0f : im / (n * mag);
     }
 }
 
@@ -76,6 +75,12 @@ struct TDOA::Scratch {
         phatProduct(n / 2 + 1, static_cast<float>(n), chRe.data(), chIm.data(), refRe.data(), refIm.data(),
                     prRe.data(), prIm.data());
         fft.inverseSplit(prRe.data(), prIm.data(), r.data());
+        if (margin >= 0 && margin < n) {
+            // Lags -(margin+1) .. -1 from the end of r, then 0 .. margin-1 from its start.
+            std::copy(r.end() - (margin + 1), r.end(), band.begin());
+            std::copy(r.begin(), r.begin() + margin, band.begin() + (margin + 1));
+            return;
+        }
         for (int j = 0; j <= 2 * margin; ++j) {
             const int lag = j - margin - 1;
             const int idx = ((lag % n) + n) % n;
