@@ -97,16 +97,22 @@ TDOA::TDOA(AudioInOut* io, Configuration* config) : config_(config)
     (void)io;
 }
 
-TDOA::~TDOA() = default;
-TDOA::TDOA(TDOA&&) noexcept = default;
-TDOA& TDOA::operator=(TDOA&&) noexcept = default;
+TDOA::ScratchSlot::ScratchSlot() = default;
+TDOA::ScratchSlot::ScratchSlot(const ScratchSlot&) {}
+TDOA::ScratchSlot& TDOA::ScratchSlot::operator=(const ScratchSlot&)
+{
+    return *this;
+}
+TDOA::ScratchSlot::ScratchSlot(ScratchSlot&&) noexcept = default;
+TDOA::ScratchSlot& TDOA::ScratchSlot::operator=(ScratchSlot&&) noexcept = default;
+TDOA::ScratchSlot::~ScratchSlot() = default;
 
 TDOA::Scratch& TDOA::scratch()
 {
-    if (!scratch_) {
-        scratch_ = std::make_unique<Scratch>();
+    if (!scratch_.ptr) {
+        scratch_.ptr = std::make_unique<Scratch>();
     }
-    return *scratch_;
+    return *scratch_.ptr;
 }
 
 void TDOA::init(int numChannels, float startOffset)

@@ -12,9 +12,6 @@
 class TDOA {
 public:
     TDOA(AudioInOut* io, Configuration* config);
-    ~TDOA();
-    TDOA(TDOA&&) noexcept;
-    TDOA& operator=(TDOA&&) noexcept;
 
     void init(int numChannels, float startOffset);
 
@@ -67,9 +64,19 @@ public:
     std::vector<std::vector<std::vector<float>>> chosen_values_;
 
 private:
+    // Transform buffers reused from frame to frame; a copy starts with its own.
     struct Scratch;
+    struct ScratchSlot {
+        ScratchSlot();
+        ScratchSlot(const ScratchSlot&);
+        ScratchSlot& operator=(const ScratchSlot&);
+        ScratchSlot(ScratchSlot&&) noexcept;
+        ScratchSlot& operator=(ScratchSlot&&) noexcept;
+        ~ScratchSlot();
+        std::unique_ptr<Scratch> ptr;
+    };
     Scratch& scratch();
-    std::unique_ptr<Scratch> scratch_;
+    ScratchSlot scratch_;
 
     void viterbi(int numStates, int frames, const std::vector<std::vector<double>>& emissions,
                  const std::vector<std::vector<std::vector<double>>>& transitions, double weight,
