@@ -13,6 +13,11 @@ public:
     void forward(const float* in, std::complex<float>* out) const;
     void inverse(const std::complex<float>* in, float* out) const;
 
+    // Split-array forms: bins in re[0 .. n/2], im[0 .. n/2]. The forward reads count
+    // samples (at most n) times window (null for none), zero-padded to n.
+    void forwardSplit(const float* in, const float* window, int count, float* re, float* im) const;
+    void inverseSplit(const float* re, const float* im, float* out) const;
+
     struct Plan;
 
 private:

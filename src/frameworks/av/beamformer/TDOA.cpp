@@ -2,9 +2,11 @@
 
 #include "RealFft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -18,51 +20,99 @@ std::vector<float> hamming(int w)
     return win;
 }
 
-// Windowed, zero-padded forward transform of one signal.
-void windowedSpectrum(const RealFft& fft, const float* x, int w, const std::vector<float>& win,
-                      std::vector<float>& scratch, std::vector<std::complex<float>>& spec)
+// Phase transform of chan x conj(ref), 1/n included: a bin of zero magnitude stays zero.
+__attribute__((target_clones("avx2", "default"))) void phatProduct(int count, float n, const float* __restrict ar,
+                                                                   const float* __restrict ai,
+                                                                   const float* __restrict br,
+                                                                   const float* __restrict bi, float* __restrict pr,
+                                                                   float* __restrict pi)
 {
-    const int n = fft.size();
-    scratch.assign(static_cast<size_t>(n), 0.0f);
-    const int m = std::min(w, n);
-    for (int i = 0; i < m; ++i) {
-        scratch[static_cast<size_t>(i)] = x[i] * win[static_cast<size_t>(i)];
-    }
-    spec.resize(static_cast<size_t>(n / 2 + 1));
-    fft.forward(scratch.data(), spec.data());
-}
-
-// Phase transform of chan x conj(ref), its inverse and the lag band -(margin+1) .. margin-1.
-void phatCorrelation(const RealFft& fft, const std::vector<std::complex<float>>& chan,
-                     const std::vector<std::complex<float>>& ref, int margin, std::vector<std::complex<float>>& prod,
-                     std::vector<float>& r, std::vector<float>& band)
-{
-    const int n = fft.size();
-    const float fn = static_cast<float>(n);
-    prod.resize(chan.size());
-    for (size_t k = 0; k < chan.size(); ++k) {
-        const float ar = chan[k].real(), ai = chan[k].imag();
-        const float br = ref[k].real(), bi = ref[k].imag();
-        const float re = ar * br + ai * bi;
-        const float im = ai * br - ar * bi;
+    for (int k = 0; k < count; ++k) {
+        const float re = ar[k] * br[k] + ai[k] * bi[k];
+        const float im = ai[k] * br[k] - ar[k] * bi[k];
         const float mag = std::sqrt(re * re + im * im);
-        prod[k] = mag == 0.0f ? std::complex<float>(0.0f, 0.0f) : std::complex<float>(re / (fn * mag), im / (fn * mag));
-    }
-    r.resize(static_cast<size_t>(n));
-    fft.inverse(prod.data(), r.data());
-    band.resize(static_cast<size_t>(2 * margin + 1));
-    for (int j = 0; j <= 2 * margin; ++j) {
-        const int lag = j - margin - 1;
-        const int idx = ((lag % n) + n) % n;
-        band[static_cast<size_t>(j)] = r[static_cast<size_t>(idx)];
+        pr[k] = mag == 0.0f ? 0.0f : re / (n * mag);
+        pi[k] = mag == 0.0f ? 0.0f : im / (n * mag);
     }
 }
 
 }  // namespace
 
+// Transform buffers of one estimation, kept between frames.
+struct TDOA::Scratch {
+    int n = 0;
+    int window = -1;
+    std::vector<float> win;
+    std::vector<float> refRe, refIm, chRe, chIm, prRe, prIm;
+    std::vector<float> r, band;
+
+    void prepare(int fftSize, int w, int margin)
+    {
+        if (window != w) {
+            win = hamming(w);
+            window = w;
+        }
+        if (n != fftSize) {
+            n = fftSize;
+            const size_t bins = static_cast<size_t>(n / 2 + 1);
+            for (auto* v : {&refRe, &refIm, &chRe, &chIm, &prRe, &prIm}) {
+                v->assign(bins, 0.0f);
+            }
+            r.assign(static_cast<size_t>(n), 0.0f);
+        }
+        band.resize(static_cast<size_t>(2 * margin + 1));
+    }
+
+    // Windowed, zero-padded forward transform of one signal.
+    void spectrum(const RealFft& fft, const float* x, int w, float* re, float* im) const
+    {
+        fft.forwardSplit(x, win.data(), std::min(w, n), re, im);
+    }
+
+    // Phase transform against the reference, its inverse and the lag band -(margin+1) .. margin-1.
+    void correlate(const RealFft& fft, int margin)
+    {
+        phatProduct(n / 2 + 1, static_cast<float>(n), chRe.data(), chIm.data(), refRe.data(), refIm.data(),
+                    prRe.data(), prIm.data());
+        fft.inverseSplit(prRe.data(), prIm.data(), r.data());
+        if (margin >= 0 && margin < n) {
+            // Lags -(margin+1) .. -1 from the end of r, then 0 .. margin-1 from its start.
+            std::copy(r.end() - (margin + 1), r.end(), band.begin());
+            std::copy(r.begin(), r.begin() + margin, band.begin() + (margin + 1));
+            return;
+        }
+        for (int j = 0; j <= 2 * margin; ++j) {
+            const int lag = j - margin - 1;
+            const int idx = ((lag % n) + n) % n;
+            band[static_cast<size_t>(j)] = r[static_cast<size_t>(idx)];
+        }
+    }
+};
+
+namespace {
+}  // namespace
+
 TDOA::TDOA(AudioInOut* io, Configuration* config) : config_(config)
 {
     (void)io;
+}
+
+TDOA::ScratchSlot::ScratchSlot() = default;
+TDOA::ScratchSlot::ScratchSlot(const ScratchSlot&) {}
+TDOA::ScratchSlot& TDOA::ScratchSlot::operator=(const ScratchSlot&)
+{
+    return *this;
+}
+TDOA::ScratchSlot::ScratchSlot(ScratchSlot&&) noexcept = default;
+TDOA::ScratchSlot& TDOA::ScratchSlot::operator=(ScratchSlot&&) noexcept = default;
+TDOA::ScratchSlot::~ScratchSlot() = default;
+
+TDOA::Scratch& TDOA::scratch()
+{
+    if (!scratch_.ptr) {
+        scratch_.ptr = std::make_unique<Scratch>();
+    }
+    return *scratch_.ptr;
 }
 
 void TDOA::init(int numChannels, float startOffset)
@@ -87,7 +137,7 @@ void TDOA::init(int numChannels, float startOffset)
     fft_half_size_ = static_cast<int>(std::pow(2.0, std::ceil(std::log2(static_cast<double>(w)))));
 }
 
-std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, std::vector<std::vector<float>> windows)
+std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, const std::vector<std::vector<float>>& windows)
 {
     const int w = config_->window_samples;
     const int margin = config_->delay_margin_samples;
@@ -100,10 +150,9 @@ std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, std::vector<std::ve
     }
 
     const RealFft fft(2 * fft_half_size_);
-    const std::vector<float> win = hamming(w);
-    std::vector<float> scratch, r, band;
-    std::vector<std::complex<float>> refSpec, chanSpec, prod;
-    windowedSpectrum(fft, windows[static_cast<size_t>(ref)].data(), w, win, scratch, refSpec);
+    Scratch& s = scratch();
+    s.prepare(fft.size(), w, margin);
+    s.spectrum(fft, windows[static_cast<size_t>(ref)].data(), w, s.refRe.data(), s.refIm.data());
 
     for (int c = 0; c < num_channels_; ++c) {
         auto& delays = nbest_delays_[static_cast<size_t>(c)][f];
@@ -114,9 +163,9 @@ std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, std::vector<std::ve
                 values[static_cast<size_t>(i)] = i == 0 ? 1.0f : 0.0f;
             }
         } else {
-            windowedSpectrum(fft, windows[static_cast<size_t>(c)].data(), w, win, scratch, chanSpec);
-            phatCorrelation(fft, chanSpec, refSpec, margin, prod, r, band);
-            find_nbest_maximums(delays.data(), values.data(), k, band.data(), margin, w);
+            s.spectrum(fft, windows[static_cast<size_t>(c)].data(), w, s.chRe.data(), s.chIm.data());
+            s.correlate(fft, margin);
+            find_nbest_maximums(delays.data(), values.data(), k, s.band.data(), margin, w);
         }
     }
 
@@ -195,13 +244,12 @@ void TDOA::xcorrelation_FFTReal(int* delays, float* values, int count, float* ch
                                 int half)
 {
     const RealFft fft(2 * half);
-    const std::vector<float> win = hamming(window);
-    std::vector<float> scratch, r, band;
-    std::vector<std::complex<float>> refSpec, chanSpec, prod;
-    windowedSpectrum(fft, ref, window, win, scratch, refSpec);
-    windowedSpectrum(fft, chan, window, win, scratch, chanSpec);
-    phatCorrelation(fft, chanSpec, refSpec, margin, prod, r, band);
-    find_nbest_maximums(delays, values, count, band.data(), margin, window);
+    Scratch& s = scratch();
+    s.prepare(fft.size(), window, margin);
+    s.spectrum(fft, ref, window, s.refRe.data(), s.refIm.data());
+    s.spectrum(fft, chan, window, s.chRe.data(), s.chIm.data());
+    s.correlate(fft, margin);
+    find_nbest_maximums(delays, values, count, s.band.data(), margin, window);
 }
 
 void TDOA::compute_channels_xcorr(long frame, float** windows)

@@ -3,6 +3,7 @@
 #include "AudioInOut.h"
 #include "BeamformerTypes.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ public:
     void init(int numChannels, float startOffset);
 
     // Estimation of one frame from one window per channel read at that channel's position.
-    std::vector<int> xcorrelation_FFTReal_full(long frame, std::vector<std::vector<float>> windows);
+    std::vector<int> xcorrelation_FFTReal_full(long frame, const std::vector<std::vector<float>>& windows);
     // Candidate search over xcorr[0 .. 2 margin]; returns the sum of the scanned values.
     float find_nbest_maximums(int* delays, float* values, int count, float* xcorr, int margin, int unused);
     // The same estimation for one pair with an explicit window length and half transform size.
@@ -63,6 +64,20 @@ public:
     std::vector<std::vector<std::vector<float>>> chosen_values_;
 
 private:
+    // Transform buffers reused from frame to frame; a copy starts with its own.
+    struct Scratch;
+    struct ScratchSlot {
+        ScratchSlot();
+        ScratchSlot(const ScratchSlot&);
+        ScratchSlot& operator=(const ScratchSlot&);
+        ScratchSlot(ScratchSlot&&) noexcept;
+        ScratchSlot& operator=(ScratchSlot&&) noexcept;
+        ~ScratchSlot();
+        std::unique_ptr<Scratch> ptr;
+    };
+    Scratch& scratch();
+    ScratchSlot scratch_;
+
     void viterbi(int numStates, int frames, const std::vector<std::vector<double>>& emissions,
                  const std::vector<std::vector<std::vector<double>>>& transitions, double weight,
                  std::vector<int>& best, std::vector<int>& start) const;
