@@ -103,11 +103,12 @@ void BM_EstimateFrameFftw(benchmark::State& state)
     std::vector<float> band(2 * kMargin + 1);
     std::vector<int> delays(4);
     std::vector<float> values(4);
+    // The window is made once, as the library keeps its own between frames.
+    std::vector<float> win(kWindow);
+    for (int i = 0; i < kWindow; ++i) {
+        win[static_cast<size_t>(i)] = static_cast<float>(0.54 - 0.46 * std::cos(6.283185307 * i / (kWindow - 1)));
+    }
     for (auto _ : state) {
-        std::vector<float> win(kWindow);
-        for (int i = 0; i < kWindow; ++i) {
-            win[static_cast<size_t>(i)] = static_cast<float>(0.54 - 0.46 * std::cos(6.283185307 * i / (kWindow - 1)));
-        }
         for (int c = 0; c < n; ++c) {
             for (int i = 0; i < kFft; ++i) {
                 in[i] = i < kWindow
