@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,8 +17,8 @@
 #include <fcntl.h>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -467,8 +467,7 @@ TEST_F(LogTest, UnwritableLogFolderWarnsOnStdoutAndKeepsRunning)
 namespace {
 
 // Runs `f` with standard output sent to a file and answers what it wrote.
-template <typename F>
-QString captureStdout(const QString& file, F f)
+template <typename F> QString captureStdout(const QString& file, F f)
 {
     std::fflush(stdout);
     const int saved = ::dup(1);
@@ -524,9 +523,11 @@ TEST_F(LogTest, StaticDestructorLogsAfterShutdownAndExitCleanly)
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     const QString log = allVolumes();
     EXPECT_TRUE(log.contains("] before shutdown\n"));
-    EXPECT_TRUE(QRegularExpression(kLinePrefix + R"(\[log_fatal_probe\.cpp:\d+\]\[~LogsAtExit\] from a static destructor\n$)", QRegularExpression::MultilineOption)
-                    .match(log)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(kLinePrefix + R"(\[log_fatal_probe\.cpp:\d+\]\[~LogsAtExit\] from a static destructor\n$)",
+                           QRegularExpression::MultilineOption)
+            .match(log)
+            .hasMatch())
         << log.right(300).toStdString();
 }
 

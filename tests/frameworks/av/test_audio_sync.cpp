@@ -5,9 +5,9 @@
 #include "StreamMultipleAudioSyncHandler.h"
 #include "VnTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QLoggingCategory>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,7 @@
 #include "VnCapturePlatform.h"
 
-#include "linux/VnV4l2Capture.h"
-
 #include "VnBackends.h"
+#include "linux/VnV4l2Capture.h"
 
 #include <cmath>
 

@@ -1,8 +1,7 @@
 #include "VnNetworkPlatform.h"
 
-#include "linux/VnNmcliWifi.h"
-
 #include "VnBackends.h"
+#include "linux/VnNmcliWifi.h"
 
 #include <cerrno>
 #include <chrono>

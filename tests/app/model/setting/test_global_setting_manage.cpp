@@ -2,8 +2,8 @@
 #include "GlobalSettingManage.h"
 #include "VnTestSupport.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>

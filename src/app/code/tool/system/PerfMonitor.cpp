@@ -37,8 +37,7 @@ PerfMonitor* PerfMonitor::instance()
 }
 
 PerfMonitor::PerfMonitor(vn::Clock clock, CpuSampler cpuSampler)
-    : clock_(clock),
-      cpuSampler_(cpuSampler ? std::move(cpuSampler) : CpuSampler(&readProcStat))
+    : clock_(clock), cpuSampler_(cpuSampler ? std::move(cpuSampler) : CpuSampler(&readProcStat))
 {
 }
 
