@@ -148,6 +148,21 @@ VNTP_API void vntp_config_default(vntp_config_s *cfg);
 VNTP_API void vntp_config_default_sized(vntp_config_s *cfg, size_t len);
 VNTP_API int32_t vntp_url_parse(const char *text, vntp_url_s *out);
 
+/* ---- delivered frame ---------------------------------------------------- */
+
+/* One assembled frame as the library hands it to the host (48 bytes). */
+typedef struct vntp_frame_s {
+    uint32_t kind; /* 0 video, 1 audio */
+    uint32_t pt;
+    const uint8_t *data;
+    uint32_t size;
+    uint32_t rtp_ts;
+    int64_t capture_us; /* sender capture time from the header extension, 0 = absent */
+    int64_t sync_us;    /* time on the sender-report timeline, 0 = not mapped */
+    uint32_t reserved;
+    uint32_t keyframe;
+} vntp_frame_s;
+
 /* ---- sliding-window rate estimator ------------------------------------ */
 
 struct vntp_rate_bucket_s;
