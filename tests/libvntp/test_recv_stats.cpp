@@ -1,0 +1,222 @@
+// Receive statistics, restart detection, RTP-to-NTP estimator and the A/V
+// delay step controller, fed packet and sender-report timelines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "vntp_tools.h"
+
+extern "C" {
+#include "recv/vntp_recv_stats.h"
+#include "recv/vntp_rtp_to_ntp.h"
+#include "rtp/vntp_rtcp.h"
+}
+
+namespace {
+
+TEST(ReceiveStats, LossFractionAndSkipped)
+{
+    vntp_recv_stats_s s;
+    vntp_recv_stats_init(&s, 0x1234, 0);
+    EXPECT_EQ(s.clock_rate, 90000u);
+    vntp_report_block_s b;
+    EXPECT_EQ(vntp_recv_stats_build_rb(&s, 0, &b), -1);  // nothing yet
+    vntp_recv_stats_on_rtp(&s, 10, 0, 1000000);
+    EXPECT_EQ(s.cum_lost, 0);  // the first packet loses nothing
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, 1000000, &b), 0);
+    vntp_recv_stats_on_rtp(&s, 11, 3000, 1033333);
+    vntp_recv_stats_on_rtp(&s, 14, 12000, 1133333);
+    EXPECT_EQ(s.cum_lost, 2);
+    EXPECT_EQ(s.skipped, 2u);
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, 1200000, &b), 0);
+    EXPECT_EQ(b.fraction_lost, 127);  // 2 * 255 / 4
+    EXPECT_EQ(b.cum_lost, 2);
+    EXPECT_EQ(b.ext_highest, 14u);
+    EXPECT_EQ(b.ssrc, 0x1234u);
+    EXPECT_EQ(vntp_recv_stats_build_rb(&s, 1133333 + 7999999, &b), 0);
+    EXPECT_EQ(vntp_recv_stats_build_rb(&s, 1133333 + 8000000, &b), -1);  // 8 s of silence
+}
+
+TEST(ReceiveStats, DuplicatesNeverReportNegativeLoss)
+{
+    vntp_recv_stats_s s;
+    vntp_recv_stats_init(&s, 1, 90000);
+    vntp_recv_stats_on_rtp(&s, 100, 0, 0);
+    vntp_recv_stats_on_rtp(&s, 100, 0, 10);
+    EXPECT_EQ(s.cum_lost, -1);
+    vntp_report_block_s b;
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, 20, &b), 0);
+    EXPECT_EQ(b.cum_lost, 0);
+    vntp_recv_stats_on_rtp(&s, 103, 9000, 100000);  // two lost
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, 100000, &b), 0);
+    EXPECT_EQ(b.cum_lost, 2);
+}
+
+TEST(ReceiveStats, JumpNeedsAContinuingPacket)
+{
+    vntp_recv_stats_s s;
+    vntp_recv_stats_init(&s, 1, 90000);
+    for (uint16_t q = 1; q <= 5; q++) vntp_recv_stats_on_rtp(&s, q, q * 3000u, q * 33333u);
+    EXPECT_EQ(s.cum_lost, 0);
+    vntp_recv_stats_on_rtp(&s, 105, 18000, 200000);  // jump of 100: on probation
+    EXPECT_EQ(s.ext_highest, 5);
+    EXPECT_EQ(s.cum_lost, 0);
+    vntp_recv_stats_on_rtp(&s, 106, 21000, 233333);  // continues it: the sequence restarts
+    EXPECT_EQ(s.ext_highest, 106);
+    EXPECT_LE(s.cum_lost, 0);  // the jump is not loss
+    vntp_report_block_s b;
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, 233333, &b), 0);
+    EXPECT_EQ(b.cum_lost, 0);
+    EXPECT_EQ(b.fraction_lost, 0);
+}
+
+TEST(ReceiveStats, JitterOfSteadyStreamIsSmallAndGrowsWithNoise)
+{
+    vntp_recv_stats_s s;
+    vntp_recv_stats_init(&s, 1, 90000);
+    for (int i = 0; i < 200; i++) vntp_recv_stats_on_rtp(&s, uint16_t(i), uint32_t(i * 3000), uint64_t(i) * 33333);
+    EXPECT_LE(s.jitter16 >> 4, 1);
+    // arrivals alternating 10 ms early and late: |D| = 1800 ticks every packet, jitter -> 1800
+    for (int i = 200; i < 600; i++)
+        vntp_recv_stats_on_rtp(&s, uint16_t(i), uint32_t(i * 3000), uint64_t(i) * 33333 + (i % 2 ? 10000 : 0));
+    EXPECT_NEAR(s.jitter16 >> 4, 900, 30);
+}
+
+TEST(RestartDetector, TimestampBackJumpAndSenderReports)
+{
+    vntp_srd_s d;
+    vntp_srd_init(&d, 0);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 1, 500000), 0);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 2, 503000), 0);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 3, 503000 - 90000), 0);   // one second back: not yet
+    EXPECT_EQ(vntp_srd_on_packet(&d, 4, 503000 - 180000), 1);  // two seconds back
+    EXPECT_EQ(d.restarts, 1u);
+    EXPECT_EQ(vntp_srd_on_packet(&d, 3, 0), 0);  // older number: ignored
+
+    vntp_srd_s r;
+    vntp_srd_init(&r, 90000);
+    EXPECT_EQ(vntp_srd_on_sr(&r, 10000000, 900000), 0);
+    EXPECT_EQ(vntp_srd_on_sr(&r, 10000000, 900000), -1);  // repeated report
+    EXPECT_EQ(r.sr_ts, 900000);
+    EXPECT_EQ(vntp_srd_on_sr(&r, 11000000, 990000), 0);
+    EXPECT_EQ(vntp_srd_on_sr(&r, 12000000, 990000 - 270000), 1);  // sender started over
+    EXPECT_EQ(r.started, 0);
+    // packets far after the sender report's time are ignored until one fits
+    EXPECT_EQ(vntp_srd_on_packet(&r, 10, 720000 + 200000), 0);
+    EXPECT_EQ(r.started, 0);
+    EXPECT_EQ(vntp_srd_on_packet(&r, 11, 720000 + 3000), 0);
+    EXPECT_EQ(r.started, 1);
+}
+
+TEST(RtpToNtp, LineWrapAndRejections)
+{
+    vntp_r2n_s e;
+    vntp_r2n_init(&e);
+    const uint64_t ntp0 = uint64_t(3900000000u) << 32;
+    EXPECT_EQ(vntp_r2n_update(&e, 0, 1000), 0);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0, 1000), 2);
+    EXPECT_EQ(e.valid, 0);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0, 5000), 1);  // same NTP
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (1ull << 32), 91000), 2);
+    EXPECT_EQ(e.valid, 1);
+    EXPECT_NEAR(e.slope, 4294967296.0 / 90000.0, 1e-6);
+    EXPECT_DOUBLE_EQ(vntp_r2n_freq_khz(&e), 90.0);
+    uint64_t ntp = 0;
+    ASSERT_EQ(vntp_r2n_estimate(&e, 46000, &ntp), 1);
+    EXPECT_NEAR(double(ntp - ntp0), 0.5 * 4294967296.0, 2.0);
+
+    // the 32-bit wrap steps forward
+    vntp_r2n_s w;
+    vntp_r2n_init(&w);
+    vntp_r2n_update(&w, ntp0, 0xFFFFFF00u);
+    EXPECT_EQ(vntp_r2n_update(&w, ntp0 + (1ull << 24), 0x00000100u), 2);
+    EXPECT_EQ(w.meas[0].rtp - w.meas[1].rtp, 512);
+
+    // three older time stamps in a row restart with the third
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (2ull << 32), 500), 0);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (3ull << 32), 400), 0);
+    EXPECT_EQ(vntp_r2n_update(&e, ntp0 + (4ull << 32), 300), 2);
+    EXPECT_EQ(e.valid, 0);
+    EXPECT_EQ(e.count, 1);
+    // an hour and more of NTP, or an RTP step above 2^25, is invalid
+    vntp_r2n_s h;
+    vntp_r2n_init(&h);
+    vntp_r2n_update(&h, ntp0, 0);
+    EXPECT_EQ(vntp_r2n_update(&h, ntp0 + 0xE1000000001ull, 1000), 0);
+    EXPECT_EQ(vntp_r2n_update(&h, ntp0 + (1ull << 32), 0x2000001u), 0);
+    EXPECT_EQ(vntp_r2n_update(&h, ntp0 + 0xE1000000000ull, 0x2000000u), 2);
+    // 21 accepted reports keep 20
+    vntp_r2n_s k;
+    vntp_r2n_init(&k);
+    for (uint32_t i = 0; i < 21; i++) vntp_r2n_update(&k, ntp0 + (uint64_t(i) << 32), i * 90000);
+    EXPECT_EQ(k.count, 20);
+    // a time stamp mapping below NTP 0 gives 0
+    vntp_r2n_s z;
+    vntp_r2n_init(&z);
+    vntp_r2n_update(&z, 1ull << 32, 900000);
+    vntp_r2n_update(&z, 2ull << 32, 990000);
+    ASSERT_EQ(vntp_r2n_estimate(&z, 0, &ntp), 1);
+    EXPECT_EQ(ntp, 0u);
+}
+
+TEST(StreamSync, RelativeDelayAndSteps)
+{
+    int32_t rel = 0;
+    EXPECT_EQ(vntp_ssync_relative_delay_ms(0, 0, 0, 10000, &rel), 1);
+    EXPECT_EQ(rel, 10000);
+    EXPECT_EQ(vntp_ssync_relative_delay_ms(0, 0, 0, 10001, &rel), 0);
+    EXPECT_EQ(vntp_ssync_relative_delay_ms(1000, 1100, 1000, 1300, &rel), 1);
+    EXPECT_EQ(rel, 200);
+
+    vntp_ssync_s s;
+    vntp_ssync_init(&s);
+    int32_t audio = -1, video = 0;
+    ASSERT_EQ(vntp_ssync_compute_delays(&s, 200, 0, &audio, &video), 1);
+    EXPECT_EQ(audio, 25);
+    EXPECT_EQ(video, 0);
+
+    vntp_ssync_init(&s);
+    video = 0;
+    EXPECT_EQ(vntp_ssync_compute_delays(&s, 100, 0, &audio, &video), 0);  // filtered 25
+    EXPECT_EQ(s.filtered_diff, 25);
+    EXPECT_EQ(vntp_ssync_compute_delays(&s, 40, 0, &audio, &video), 0);  // t = 40 + 3 * 25, filtered 28
+    EXPECT_EQ(s.filtered_diff, 28);
+    EXPECT_EQ(vntp_ssync_compute_delays(&s, 100, 0, &audio, &video), 1);  // t = 184: step 23
+    EXPECT_EQ(audio, 23);
+}
+
+// Sender reports captured from FFmpeg's RTP muxer: once two are in, each report's
+// RTP time maps to its own NTP time within 1 ms.
+TEST(RtpToNtp, FfmpegSenderReports)
+{
+    auto cap = vntp_test::readFile(vntp_test::fixture("ff_sr.rtcp"));
+    std::vector<std::pair<uint64_t, uint32_t>> srs;
+    for (size_t i = 0; i + 2 <= cap.size();) {
+        size_t n = size_t(cap[i] << 8 | cap[i + 1]);
+        const uint8_t *p = cap.data() + i + 2;
+        i += 2 + n;
+        if (n >= 20 && p[1] == 200) {
+            uint64_t ntp = 0;
+            for (int k = 0; k < 8; k++) ntp = ntp << 8 | p[8 + k];
+            uint32_t rtp = uint32_t(p[16]) << 24 | p[17] << 16 | p[18] << 8 | p[19];
+            srs.emplace_back(ntp, rtp);
+        }
+    }
+    ASSERT_GE(srs.size(), 3u);
+    vntp_r2n_s e;
+    vntp_r2n_init(&e);
+    for (size_t i = 0; i < srs.size(); i++) {
+        EXPECT_EQ(vntp_r2n_update(&e, srs[i].first, srs[i].second), 2) << i;
+        if (i == 0) continue;
+        for (size_t j = 0; j <= i; j++) {
+            uint64_t ntp = 0;
+            ASSERT_EQ(vntp_r2n_estimate(&e, srs[j].second, &ntp), 1);
+            double err_ms = std::fabs(double(int64_t(ntp - srs[j].first))) / 4294967296.0 * 1000.0;
+            EXPECT_LT(err_ms, 1.0) << i << " " << j;
+        }
+    }
+    EXPECT_NEAR(vntp_r2n_freq_khz(&e), 90.0, 0.1);
+}
+
+}  // namespace
