@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
+#include "recv_pipeline.h"
 #include "vntp_tools.h"
 
 extern "C" {
@@ -217,6 +220,91 @@ TEST(RtpToNtp, FfmpegSenderReports)
         }
     }
     EXPECT_NEAR(vntp_r2n_freq_khz(&e), 90.0, 0.1);
+}
+
+}  // namespace
+
+namespace {
+
+// The FFmpeg capture's frames six times over (renumbered), paced at their times with
+// up to 8 ms of send noise, with scripted drops and reordering; the same trace goes
+// into our statistics and, over 127.0.0.1, into GStreamer's rtpbin.
+TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
+{
+    // One packet per frame: both sides then take a jitter sample from every packet
+    // (rtpbin also samples packets that repeat a time stamp, the Part does not).
+    std::vector<std::vector<uint8_t>> one;
+    for (auto &p : vntp_test::splitCapture(vntp_test::readFile(vntp_test::fixture("ff_h264.rtp"))))
+        if (p[1] & 0x80) one.push_back(p);
+    ASSERT_GE(one.size(), 40u);
+    auto ts = [](const std::vector<uint8_t> &p) { return uint32_t(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7]; };
+    const uint32_t ts0 = ts(one.front()), span = ts(one.back()) - ts0 + 3000;
+    struct Pkt {
+        uint64_t off_us;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Pkt> trace;
+    uint16_t seq = 65400;  // crosses the 16-bit wrap
+    uint32_t x = 12345;
+    auto rnd = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (int r = 0; r < 6; r++)
+        for (auto p : one) {
+            uint32_t t = ts(p) + uint32_t(r) * span;
+            p[2] = uint8_t(seq >> 8);
+            p[3] = uint8_t(seq);
+            p[4] = uint8_t(t >> 24);
+            p[5] = uint8_t(t >> 16);
+            p[6] = uint8_t(t >> 8);
+            p[7] = uint8_t(t);
+            seq++;
+            if (trace.size() > 5 && (seq % 19 == 0 || (seq >= 60 && seq < 64))) continue;  // drops and a burst
+            uint64_t off = uint64_t(t - ts0) * 1000 / 90 + 200000 + rnd() % 8000;
+            trace.push_back({off, p});
+        }
+    // reordering: a few neighbours change places (sent in the new order, same times).
+    // rtpbin also takes a jitter sample from the late packet, the Part does not, so
+    // each swap moves the two apart a little: few swaps, and a 25 % margin.
+    for (size_t i = 10; i + 1 < trace.size(); i += 61) std::swap(trace[i].bytes, trace[i + 1].bytes);
+    for (size_t i = 1; i < trace.size(); i++)
+        if (trace[i].off_us < trace[i - 1].off_us) trace[i].off_us = trace[i - 1].off_us;
+
+    vntp_recv_stats_s s;
+    vntp_recv_stats_init(&s, 0x11110000, 90000);
+    for (auto &p : trace) {
+        uint16_t q = uint16_t(p.bytes[2] << 8 | p.bytes[3]);
+        vntp_recv_stats_on_rtp(&s, q, ts(p.bytes), p.off_us);
+    }
+    vntp_report_block_s ours;
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, trace.back().off_us, &ours), 0);
+
+    vntp_test::TempDir tmp;
+    {
+        std::ofstream f(tmp.file("trace.bin"), std::ios::binary);
+        for (auto &p : trace) {
+            uint8_t h[6] = {uint8_t(p.off_us >> 24), uint8_t(p.off_us >> 16),      uint8_t(p.off_us >> 8),
+                            uint8_t(p.off_us),       uint8_t(p.bytes.size() >> 8), uint8_t(p.bytes.size())};
+            f.write(reinterpret_cast<const char *>(h), 6);
+            f.write(reinterpret_cast<const char *>(p.bytes.data()), std::streamsize(p.bytes.size()));
+        }
+    }
+    int st = 0;
+    std::string out = vntp_test::run(
+        std::string(VNTP_TEST_PYTHON) + " " + VNTP_RTPBIN_SCRIPT + " " + tmp.file("trace.bin") + " 2>&1", &st);
+    ASSERT_EQ(st, 0) << out;
+    long cum = -1, ext = -1, jit = -1, frac = -1;
+    ASSERT_EQ(sscanf(out.c_str(), "cum_lost=%ld ext_highest=%ld jitter=%ld fraction=%ld", &cum, &ext, &jit, &frac), 4)
+        << out;
+    // rtpbin's probation takes the second packet as the base but counts the first as
+    // received too: a clean stream reports -1 there. Ours counts from the first packet.
+    EXPECT_EQ(ours.cum_lost, cum + 1) << out;
+    EXPECT_EQ(long(ours.ext_highest), ext) << out;
+    EXPECT_GT(jit, 50);
+    EXPECT_NEAR(double(ours.jitter), double(jit), 0.25 * double(jit)) << out;
 }
 
 }  // namespace
