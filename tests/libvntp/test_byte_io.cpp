@@ -35,7 +35,7 @@ void writeWidth(vntp_byte_writer_s *w, size_t n, uint64_t v)
     default: vntp_byte_write_u64(w, v); break;
     }
 }
-}  // namespace
+} // namespace
 
 TEST(VntpByteIo, PointerFormsAreMostSignificantFirst)
 {
@@ -47,7 +47,7 @@ TEST(VntpByteIo, PointerFormsAreMostSignificantFirst)
     vntp_put_be64(b, 0x81028304850687F8ull);
     EXPECT_EQ(std::vector<uint8_t>(b, b + 8), std::vector<uint8_t>(kRun, kRun + 8));
     uint8_t c[4] = {0xAA, 0xAA, 0xAA, 0xAA};
-    vntp_put_be24(c, 0xFF810283u);  // only the low 24 bits, nothing past them
+    vntp_put_be24(c, 0xFF810283u); // only the low 24 bits, nothing past them
     EXPECT_EQ(std::vector<uint8_t>(c, c + 4), (std::vector<uint8_t>{0x81, 0x02, 0x83, 0xAA}));
     uint8_t d[6] = {};
     vntp_put_be16(d, 0x8102);
@@ -105,7 +105,7 @@ TEST(VntpByteIo, WriterNeverWritesPastItsCapacity)
         EXPECT_TRUE(w.ok);
         EXPECT_EQ(w.pos, n);
         EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + long(n)), std::vector<uint8_t>(kRun, kRun + n));
-        writeWidth(&w, 1, 0x55);  // no room left
+        writeWidth(&w, 1, 0x55); // no room left
         EXPECT_FALSE(w.ok);
         std::vector<uint8_t> c(9, 0xAA);
         vntp_byte_writer_s v = vntp_byte_writer(c.data(), n - 1);

@@ -79,27 +79,18 @@ TEST(VntpFrame, StatusTexts)
 // Each enumerator's name, its value as the interface fixes it, and the fallback outside the range.
 TEST(VntpFrame, StatusNames)
 {
-#define VNTP_STATUS_ROW(e, v) \
-    {                         \
-        e, v, #e              \
-    }
+#define VNTP_STATUS_ROW(e, v) {e, v, #e}
     const struct {
         int code;
         int value;
         const char *name;
     } table[] = {
-        VNTP_STATUS_ROW(VNTP_OK, 0),
-        VNTP_STATUS_ROW(VNTP_ERR_INVALID, -1),
-        VNTP_STATUS_ROW(VNTP_ERR_STATE, -2),
-        VNTP_STATUS_ROW(VNTP_ERR_NOMEM, -3),
-        VNTP_STATUS_ROW(VNTP_ERR_SOCKET, -4),
-        VNTP_STATUS_ROW(VNTP_ERR_BUFFER_TOO_SMALL, -5),
-        VNTP_STATUS_ROW(VNTP_ERR_UNSUPPORTED, -6),
-        VNTP_STATUS_ROW(VNTP_ERR_BUSY, -7),
-        VNTP_STATUS_ROW(VNTP_ERR_TIMEOUT, -8),
-        VNTP_STATUS_ROW(VNTP_ERR_AGAIN, -9),
-        VNTP_STATUS_ROW(VNTP_ERR_VERSION, -10),
-        VNTP_STATUS_ROW(VNTP_ERR_IO, -11),
+        VNTP_STATUS_ROW(VNTP_OK, 0),          VNTP_STATUS_ROW(VNTP_ERR_INVALID, -1),
+        VNTP_STATUS_ROW(VNTP_ERR_STATE, -2),  VNTP_STATUS_ROW(VNTP_ERR_NOMEM, -3),
+        VNTP_STATUS_ROW(VNTP_ERR_SOCKET, -4), VNTP_STATUS_ROW(VNTP_ERR_BUFFER_TOO_SMALL, -5),
+        VNTP_STATUS_ROW(VNTP_ERR_UNSUPPORTED, -6), VNTP_STATUS_ROW(VNTP_ERR_BUSY, -7),
+        VNTP_STATUS_ROW(VNTP_ERR_TIMEOUT, -8), VNTP_STATUS_ROW(VNTP_ERR_AGAIN, -9),
+        VNTP_STATUS_ROW(VNTP_ERR_VERSION, -10), VNTP_STATUS_ROW(VNTP_ERR_IO, -11),
         VNTP_STATUS_ROW(VNTP_ERR_CLOSED, -12),
     };
 #undef VNTP_STATUS_ROW

@@ -451,7 +451,7 @@ TEST(VntpRtpInterop, NackBitmaskOrderAgreesWithTsharkAndAiortc)
 {
     struct Case {
         std::vector<uint16_t> lost;
-        std::vector<std::pair<uint16_t, uint16_t>> fci;  // PID, BLP on the wire
+        std::vector<std::pair<uint16_t, uint16_t>> fci; // PID, BLP on the wire
     };
     const std::vector<Case> cases = {
         {{1000, 1001, 1003}, {{1000, 0x0005}}},

@@ -3,12 +3,12 @@
 #include "VnBackends.h"
 #include "VnTestSupport.h"
 
-#include <QtGlobal>
-
 #include <gtest/gtest.h>
 
-using vn::os::Backends;
+#include <QtGlobal>
+
 using vn::os::BackendSlot;
+using vn::os::Backends;
 
 namespace {
 
@@ -139,8 +139,8 @@ TEST_F(BackendChoice, AnUnusableScenarioKeepsTheLinuxBackendsOut)
     EXPECT_EQ(g_linuxMade, 0);
     EXPECT_TRUE(Backends::choice().simulated);
     EXPECT_FALSE(Backends::choice().scenarioLoaded);
-    const QString line =
-        QStringLiteral("[Backends] scenario /tmp/broken.json cannot be used: devices[0].productId: not an id");
+    const QString line = QStringLiteral(
+        "[Backends] scenario /tmp/broken.json cannot be used: devices[0].productId: not an id");
     EXPECT_EQ(log.count(line, QtCriticalMsg), 1) << log.messages().join('\n').toStdString();
     EXPECT_EQ(log.count(QStringLiteral("[Backends]")), 1);
 }

@@ -36,7 +36,8 @@ Scenario shipped()
     return s;
 }
 
-template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
+template <class T>
+std::shared_ptr<T> made(ScenarioBackends& b)
 {
     return std::static_pointer_cast<T>(b.make(typeid(T)));
 }
@@ -167,8 +168,9 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
     // The smallest valid one, with keys this version does not know.
     Scenario s;
     std::string error;
-    EXPECT_TRUE(parseScenario(
-        R"({"version": 1, "devices": [{)" + QByteArray::fromStdString(device) + R"(}], "later": true})", &s, &error))
+    EXPECT_TRUE(parseScenario(R"({"version": 1, "devices": [{)" + QByteArray::fromStdString(device) +
+                                  R"(}], "later": true})",
+                              &s, &error))
         << error;
     ASSERT_EQ(s.devices.size(), 1u);
     EXPECT_EQ(s.devices[0].productId, 0x0116);
@@ -227,10 +229,9 @@ TEST(SimScenario, TheVariableSwitchesEveryAreaAtOnePoint)
     EXPECT_NE(std::dynamic_pointer_cast<SimAudioBackend>(vn::os::audio::audioBackend()), nullptr);
     EXPECT_EQ(vn::os::capture::captureBackend()->videoDevices().size(), 1u);
     EXPECT_NE(std::dynamic_pointer_cast<vn::os::network::SimWifiBackend>(vn::os::network::wifiBackend()), nullptr);
-    EXPECT_EQ(
-        log.count(QStringLiteral("[Backends] simulated devices of scenario gimbal-camera (VN_SIMULATE=gimbal-camera)"),
-                  QtInfoMsg),
-        1);
+    EXPECT_EQ(log.count(QStringLiteral("[Backends] simulated devices of scenario gimbal-camera (VN_SIMULATE=gimbal-camera)"),
+                        QtInfoMsg),
+              1);
     EXPECT_EQ(log.count(QStringLiteral("[sim] device 328f:0116 \"R4720\" serial VNSIM4720001 at 1-2")), 1);
 
     // A broken file: one critical line naming it, simulated backends without devices.
@@ -250,8 +251,7 @@ TEST(SimScenario, TheVariableSwitchesEveryAreaAtOnePoint)
     EXPECT_TRUE(vn::os::hid::hidBackend()->enumerate(0, 0).empty());
     EXPECT_TRUE(vn::os::audio::audioBackend()->devices().empty());
     EXPECT_TRUE(vn::os::capture::captureBackend()->videoDevices().empty());
-    EXPECT_EQ(log.count(QStringLiteral("[Backends] scenario ") + bad +
-                            QStringLiteral(" cannot be used: devices[0].productId"),
+    EXPECT_EQ(log.count(QStringLiteral("[Backends] scenario ") + bad + QStringLiteral(" cannot be used: devices[0].productId"),
                         QtCriticalMsg),
               1)
         << log.messages().join('\n').toStdString();

@@ -223,8 +223,7 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
         requests_.push_back({v1_.head, v1_.payload, {}, {}});
         replies = dispatchV1(requests_.back());
     } else if (s_.protocol == 0 && report[0] == 7 && report.size() >= 32) {
-        requests_.push_back(
-            {Bytes(report.begin(), report.begin() + 4), Bytes(report.begin() + 7, report.end()), {}, {}});
+        requests_.push_back({Bytes(report.begin(), report.begin() + 4), Bytes(report.begin() + 7, report.end()), {}, {}});
         Bytes r = dispatchLegacy(requests_.back());
         if (!r.empty())
             replies.push_back(std::move(r));
@@ -261,10 +260,10 @@ Table makeTable(std::initializer_list<const SimHidFamily*> families)
 
 const Table& v2Table()
 {
-    static const Table t =
-        makeTable({&simHidFamilyPower(), &simHidFamilySystem(), &simHidFamilyInteraction(), &simHidFamilyGimbal(),
-                   &simHidFamilyVideo(), &simHidFamilyTracking(), &simHidFamilyAudio(), &simHidFamilyNetwork(),
-                   &simHidFamilyClock(), &simHidFamilyUpgrade(), &simHidFamilySdCard()});
+    static const Table t = makeTable({&simHidFamilyPower(), &simHidFamilySystem(), &simHidFamilyInteraction(),
+                                      &simHidFamilyGimbal(), &simHidFamilyVideo(), &simHidFamilyTracking(),
+                                      &simHidFamilyAudio(), &simHidFamilyNetwork(), &simHidFamilyClock(),
+                                      &simHidFamilyUpgrade(), &simHidFamilySdCard()});
     return t;
 }
 

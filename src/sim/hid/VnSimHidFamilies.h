@@ -32,7 +32,7 @@ struct SimHidCall {
 };
 
 struct SimHidCommand {
-    uint8_t function;  // V2 function type (low five bits of the type byte); 0 for V1 and legacy
+    uint8_t function;       // V2 function type (low five bits of the type byte); 0 for V1 and legacy
     uint8_t group;
     uint8_t cmd;
     const char* name;

@@ -10,123 +10,109 @@ using C = SimHidCall;
 
 const SimHidFamily& simHidFamilyNetwork()
 {
-    static const SimHidFamily f{
-        "network",
-        {
-            {6, 0, 0x00, "has password", [](C& c) { c.r.push_back(0); }},
-            {6, 1, 0x00, "get Wi-Fi list",
-             [](C& c) {  // one reply per scanned network
-                 c.separate = true;
-                 for (const auto& w : c.s.scan) {
-                     Bytes e{0, 0, w.rssi, uint8_t(w.encrypted ? 1 : 0), 0, 0, 0};
-                     e.insert(e.end(), w.bssid.begin(), w.bssid.end());
-                     e.push_back(uint8_t(w.ssid.size()));
-                     text(e, w.ssid);
-                     c.each.push_back(std::move(e));
-                 }
-             }},
-            {6, 1, 0x01, "connect Wi-Fi",
-             [](C& c) {
-                 const Bytes& p = c.p;
-                 const uint8_t sl = at(p, 6), kl = at(p, 7);
-                 if (p.size() < 8u + sl + kl) {
-                     c.silent = true;
-                     return;
-                 }
-                 const std::string ssid(p.begin() + 8, p.begin() + 8 + sl);
-                 const std::string key(p.begin() + 8 + sl, p.begin() + 8 + sl + kl);
-                 auto& s = c.s;
-                 auto it = std::find_if(s.scan.begin(), s.scan.end(), [&](const auto& w) { return w.ssid == ssid; });
-                 const auto saved = s.savedKeys.find(ssid);
-                 const bool ok = it != s.scan.end() && (saved == s.savedKeys.end() || saved->second == key || kl > 0);
-                 if (ok) {
-                     s.savedKeys[ssid] = key;
-                     s.connectedSsid = ssid;
-                 }
-                 c.r.push_back(ok ? 0 : 1);
-             }},
-            {6, 1, 0x02, "get Wi-Fi signal", [](C& c) { c.r.push_back(uint8_t(c.s.connectedSsid.empty() ? 0 : 200)); }},
-            {6, 1, 0x03, "forget current Wi-Fi",
-             [](C& c) {
-                 c.s.savedKeys.erase(std::string(c.p.begin() + 1, c.p.end()));
-                 c.s.connectedSsid.clear();
-                 c.code();
-             }},
-            {6, 1, 0x04, "disconnect Wi-Fi",
-             [](C& c) {
-                 c.s.connectedSsid.clear();
-                 c.code();
-             }},
-            {6, 1, 0x07, "get access point state", [](C& c) { c.r.push_back(c.s.apSta); }},
-            {6, 1, 0x08, "set access point state", [](C& c) { c.set(c.s.apSta); }},
-            {6, 1, 0x09, "get saved Wi-Fi",
-             [](C& c) {
-                 const auto it = c.s.savedKeys.find(std::string(c.p.begin() + (c.p.empty() ? 0 : 1), c.p.end()));
-                 if (it == c.s.savedKeys.end()) {
-                     c.r.push_back(0);
-                 } else {
-                     c.r.push_back(1);
-                     c.r.push_back(uint8_t(it->second.size()));
-                     text(c.r, it->second);
-                 }
-             }},
-            {6, 1, 0x0A, "get station info",
-             [](C& c) {
-                 const auto& s = c.s;
-                 c.r.push_back(s.connectedSsid.empty() ? 0 : 1);
-                 c.r.push_back(s.connectedSsid.empty() ? 0 : 200);
-                 c.r.resize(40, 0);
-                 const auto it = std::find_if(s.scan.begin(), s.scan.end(),
-                                              [&](const auto& w) { return w.ssid == s.connectedSsid; });
-                 if (it != s.scan.end())
-                     c.r.insert(c.r.end(), it->bssid.begin(), it->bssid.end());
-                 else
-                     c.r.resize(46, 0);
-                 c.r.push_back(uint8_t(s.connectedSsid.size()));
-                 text(c.r, s.connectedSsid);
-             }},
-            {6, 2, 0x00, "start RTMP push",
-             [](C& c) {
-                 c.code();
+    static const SimHidFamily f{"network", {
+        {6, 0, 0x00, "has password", [](C& c) { c.r.push_back(0); }},
+        {6, 1, 0x00, "get Wi-Fi list", [](C& c) {  // one reply per scanned network
+             c.separate = true;
+             for (const auto& w : c.s.scan) {
+                 Bytes e{0, 0, w.rssi, uint8_t(w.encrypted ? 1 : 0), 0, 0, 0};
+                 e.insert(e.end(), w.bssid.begin(), w.bssid.end());
+                 e.push_back(uint8_t(w.ssid.size()));
+                 text(e, w.ssid);
+                 c.each.push_back(std::move(e));
+             }
+         }},
+        {6, 1, 0x01, "connect Wi-Fi", [](C& c) {
+             const Bytes& p = c.p;
+             const uint8_t sl = at(p, 6), kl = at(p, 7);
+             if (p.size() < 8u + sl + kl) {
+                 c.silent = true;
+                 return;
+             }
+             const std::string ssid(p.begin() + 8, p.begin() + 8 + sl);
+             const std::string key(p.begin() + 8 + sl, p.begin() + 8 + sl + kl);
+             auto& s = c.s;
+             auto it = std::find_if(s.scan.begin(), s.scan.end(), [&](const auto& w) { return w.ssid == ssid; });
+             const auto saved = s.savedKeys.find(ssid);
+             const bool ok = it != s.scan.end() && (saved == s.savedKeys.end() || saved->second == key || kl > 0);
+             if (ok) {
+                 s.savedKeys[ssid] = key;
+                 s.connectedSsid = ssid;
+             }
+             c.r.push_back(ok ? 0 : 1);
+         }},
+        {6, 1, 0x02, "get Wi-Fi signal", [](C& c) { c.r.push_back(uint8_t(c.s.connectedSsid.empty() ? 0 : 200)); }},
+        {6, 1, 0x03, "forget current Wi-Fi", [](C& c) {
+             c.s.savedKeys.erase(std::string(c.p.begin() + 1, c.p.end()));
+             c.s.connectedSsid.clear();
+             c.code();
+         }},
+        {6, 1, 0x04, "disconnect Wi-Fi", [](C& c) {
+             c.s.connectedSsid.clear();
+             c.code();
+         }},
+        {6, 1, 0x07, "get access point state", [](C& c) { c.r.push_back(c.s.apSta); }},
+        {6, 1, 0x08, "set access point state", [](C& c) { c.set(c.s.apSta); }},
+        {6, 1, 0x09, "get saved Wi-Fi", [](C& c) {
+             const auto it = c.s.savedKeys.find(std::string(c.p.begin() + (c.p.empty() ? 0 : 1), c.p.end()));
+             if (it == c.s.savedKeys.end()) {
                  c.r.push_back(0);
-             }},
-            {6, 2, 0x01, "start RTSP push",
-             [](C& c) {
-                 c.code();
-                 c.r.push_back(0);
-                 const std::string url = "rtsp://sim/live";
-                 c.r.push_back(uint8_t(url.size()));
-                 text(c.r, url);
-             }},
-            {6, 2, 0x02, "stop push",
-             [](C& c) {
-                 c.code();
-                 c.r.push_back(c.p0());
-                 c.r.push_back(at(c.p, 1));
-             }},
-            {6, 2, 0x03, "get push state",
-             [](C& c) {
-                 c.r.push_back(0);
-                 c.r.push_back(c.p0());
-                 c.r.push_back(at(c.p, 1));
-             }},
-            {6, 2, 0x04, "get push address",
-             [](C& c) {
-                 c.code();
-                 c.r.push_back(c.p0());
-                 c.r.push_back(at(c.p, 1));
-                 const std::string url = "rtmp://sim/app";
-                 c.r.push_back(uint8_t(url.size()));
-                 text(c.r, url);
-             }},
-            {6, 2, 0x05, "get push info",
-             [](C& c) {
-                 c.code();
-                 c.r.push_back(c.p0());
-                 c.r.push_back(at(c.p, 1));
-                 c.r.resize(24, 0);
-             }},
-        }};
+             } else {
+                 c.r.push_back(1);
+                 c.r.push_back(uint8_t(it->second.size()));
+                 text(c.r, it->second);
+             }
+         }},
+        {6, 1, 0x0A, "get station info", [](C& c) {
+             const auto& s = c.s;
+             c.r.push_back(s.connectedSsid.empty() ? 0 : 1);
+             c.r.push_back(s.connectedSsid.empty() ? 0 : 200);
+             c.r.resize(40, 0);
+             const auto it = std::find_if(s.scan.begin(), s.scan.end(),
+                                          [&](const auto& w) { return w.ssid == s.connectedSsid; });
+             if (it != s.scan.end())
+                 c.r.insert(c.r.end(), it->bssid.begin(), it->bssid.end());
+             else
+                 c.r.resize(46, 0);
+             c.r.push_back(uint8_t(s.connectedSsid.size()));
+             text(c.r, s.connectedSsid);
+         }},
+        {6, 2, 0x00, "start RTMP push", [](C& c) {
+             c.code();
+             c.r.push_back(0);
+         }},
+        {6, 2, 0x01, "start RTSP push", [](C& c) {
+             c.code();
+             c.r.push_back(0);
+             const std::string url = "rtsp://sim/live";
+             c.r.push_back(uint8_t(url.size()));
+             text(c.r, url);
+         }},
+        {6, 2, 0x02, "stop push", [](C& c) {
+             c.code();
+             c.r.push_back(c.p0());
+             c.r.push_back(at(c.p, 1));
+         }},
+        {6, 2, 0x03, "get push state", [](C& c) {
+             c.r.push_back(0);
+             c.r.push_back(c.p0());
+             c.r.push_back(at(c.p, 1));
+         }},
+        {6, 2, 0x04, "get push address", [](C& c) {
+             c.code();
+             c.r.push_back(c.p0());
+             c.r.push_back(at(c.p, 1));
+             const std::string url = "rtmp://sim/app";
+             c.r.push_back(uint8_t(url.size()));
+             text(c.r, url);
+         }},
+        {6, 2, 0x05, "get push info", [](C& c) {
+             c.code();
+             c.r.push_back(c.p0());
+             c.r.push_back(at(c.p, 1));
+             c.r.resize(24, 0);
+         }},
+    }};
     return f;
 }
 

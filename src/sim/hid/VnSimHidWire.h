@@ -39,9 +39,9 @@ inline uint16_t get16(const Bytes& p, size_t i)
 }
 inline uint32_t get32(const Bytes& p, size_t i)
 {
-    return i + 3 < p.size()
-               ? uint32_t(p[i]) | (uint32_t(p[i + 1]) << 8) | (uint32_t(p[i + 2]) << 16) | (uint32_t(p[i + 3]) << 24)
-               : 0;
+    return i + 3 < p.size() ? uint32_t(p[i]) | (uint32_t(p[i + 1]) << 8) | (uint32_t(p[i + 2]) << 16) |
+                                  (uint32_t(p[i + 3]) << 24)
+                            : 0;
 }
 inline float getF(const Bytes& p, size_t i)
 {

@@ -187,9 +187,8 @@ bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
     if (!readNumber(root.value(QLatin1String("version")), 0, INT32_MAX, &version))
         return fail(error, QStringLiteral("version"), QStringLiteral("missing or not a number"));
     if (version != kScenarioVersion)
-        return fail(
-            error, QStringLiteral("version"),
-            QStringLiteral("%1 is not supported (this program reads version %2)").arg(version).arg(kScenarioVersion));
+        return fail(error, QStringLiteral("version"),
+                    QStringLiteral("%1 is not supported (this program reads version %2)").arg(version).arg(kScenarioVersion));
     s.version = int(version);
     if (!readText(root, "name", &s.name))
         return fail(error, QStringLiteral("name"), QStringLiteral("not text"));
@@ -227,9 +226,7 @@ bool loadScenario(const std::string& value, Scenario* out, std::string* error)
             QStringList names;
             for (const std::string& n : shippedScenarios())
                 names << QString::fromStdString(n);
-            return fail(
-                error, {},
-                QStringLiteral("no shipped scenario of that name (shipped: %1)").arg(names.join(QStringLiteral(", "))));
+            return fail(error, {}, QStringLiteral("no shipped scenario of that name (shipped: %1)").arg(names.join(QStringLiteral(", "))));
         }
         path = kShippedFolder + v + QStringLiteral(".json");
     }

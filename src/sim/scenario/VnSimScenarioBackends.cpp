@@ -90,8 +90,8 @@ std::shared_ptr<void> makeCapture(const Scenario& s)
                 vf.ranges.push_back({durationOf(fps), durationOf(fps)});
             formats.push_back(std::move(vf));
         }
-        auto device =
-            std::make_shared<vn::os::capture::SimCaptureDevice>(d.product.empty() ? d.videoNode : d.product, formats);
+        auto device = std::make_shared<vn::os::capture::SimCaptureDevice>(d.product.empty() ? d.videoNode : d.product,
+                                                                          formats);
         if (!formats.empty()) {
             device->setActiveFormatIndex(0);
             const auto& range = formats.front().ranges.front();
@@ -107,8 +107,8 @@ std::string describe(const ScenarioDevice& d)
 {
     char ids[16];
     std::snprintf(ids, sizeof ids, "%04x:%04x", d.vendorId, d.productId);
-    std::string text =
-        std::string(ids) + " \"" + d.product + "\" serial " + d.serial + " at " + std::to_string(d.bus) + "-" + d.ports;
+    std::string text = std::string(ids) + " \"" + d.product + "\" serial " + d.serial + " at " +
+                       std::to_string(d.bus) + "-" + d.ports;
     if (!d.videoNode.empty())
         text += ", camera " + d.videoNode;
     if (d.hasHid)

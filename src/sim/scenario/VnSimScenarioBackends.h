@@ -6,9 +6,10 @@
 // with the platform's backend choice (VnBackends.h) by the simulation library.
 
 #include "VnBackends.h"
-#include "VnMutex.h"
 #include "VnSimHidCamera.h"
 #include "VnSimScenario.h"
+
+#include "VnMutex.h"
 
 #include <memory>
 #include <vector>

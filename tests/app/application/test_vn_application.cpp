@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 
+
 namespace {
 
 vn::ManualClock g_clock;
@@ -357,8 +358,7 @@ int main(int argc, char** argv)
     // The shipped configuration folder beside this program's folder.
     QDir().mkpath(QFileInfo(argv[0]).absolutePath() + "/../config");
     writeFile(QFileInfo(argv[0]).absolutePath() + "/../config/internal.json",
-              QStringLiteral(
-                  R"({"internal": false, "versionHost": "%1", "versionTestHost": "manifest-test.vantrel.invalid"})")
+              QStringLiteral(R"({"internal": false, "versionHost": "%1", "versionTestHost": "manifest-test.vantrel.invalid"})")
                   .arg(g_versionHost)
                   .toUtf8());
     // The start-up version check ends before the tests run: nothing of it lands in their logs.

@@ -177,8 +177,7 @@ TEST(LanguageManagerV2, TitleBarTooltipsInEveryLanguage)
         {en_US, {"Compact Layout", "Open Separate Preview Window", "Close Separate Preview Window", "Global Settings"}},
         {zh_CN, {"紧凑布局", "打开独立预览窗口", "关闭独立预览窗口", "全局设置"}},
         {zh_TW, {"緊湊版面", "開啟獨立預覽視窗", "關閉獨立預覽視窗", "全域設定"}},
-        {ja_JP,
-         {"コンパクトレイアウト", "プレビューを別ウィンドウで開く", "別ウィンドウのプレビューを閉じる", "全体設定"}},
+        {ja_JP, {"コンパクトレイアウト", "プレビューを別ウィンドウで開く", "別ウィンドウのプレビューを閉じる", "全体設定"}},
         {de_DE,
          {"Kompaktes Layout", "Separates Vorschaufenster öffnen", "Separates Vorschaufenster schließen",
           "Globale Einstellungen"}},
@@ -194,7 +193,8 @@ TEST(LanguageManagerV2, TitleBarTooltipsInEveryLanguage)
         {po_PO,
          {"Esquema compacto", "Abrir janela de pré-visualização separada", "Fechar janela de pré-visualização separada",
           "Definições globais"}},
-        {ta_TA, {"เค้าโครงแบบกะทัดรัด", "เปิดหน้าต่างแสดงตัวอย่างแยก", "ปิดหน้าต่างแสดงตัวอย่างแยก", "การตั้งค่าทั่วไป"}},
+        {ta_TA,
+         {"เค้าโครงแบบกะทัดรัด", "เปิดหน้าต่างแสดงตัวอย่างแยก", "ปิดหน้าต่างแสดงตัวอย่างแยก", "การตั้งค่าทั่วไป"}},
         {va_VA, {"Bố cục thu gọn", "Mở cửa sổ xem trước riêng", "Đóng cửa sổ xem trước riêng", "Cài đặt chung"}},
         {in_IN,
          {"Tata Letak Ringkas", "Buka Jendela Pratinjau Terpisah", "Tutup Jendela Pratinjau Terpisah",
@@ -219,8 +219,7 @@ TEST(LanguageManagerV2, TitleBarTooltipsInEveryLanguage)
             const std::string want = row.texts[i];
             EXPECT_EQ(fx.lm->vntr(keys[i]).toStdString(), want) << code << " " << keys[i];
             // What the QML page's qsTranslate sees.
-            EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", keys[i]).toStdString(), want)
-                << code << " " << keys[i];
+            EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", keys[i]).toStdString(), want) << code << " " << keys[i];
         }
     }
 }

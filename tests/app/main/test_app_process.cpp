@@ -170,9 +170,7 @@ TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
     const QString log = volumeText(volumes().last()) + QString::fromLocal8Bit(output + p->readAll());
     for (const QString& f : files) {
         // The settings manager joins its folder and file name with one more "/".
-        const auto refused = [](const QString& path) {
-            return "Unable to open file： \"" + path + " is not a regular file\"";
-        };
+        const auto refused = [](const QString& path) { return "Unable to open file： \"" + path + " is not a regular file\""; };
         EXPECT_TRUE(log.contains(refused(config + f)) || log.contains(refused(config + "/" + f))) << f.toStdString();
     }
     // The defaults are in force and saved as a regular file.

@@ -135,6 +135,5 @@ TEST(RunGuard, RefusalSaysWhoRuns)
     EXPECT_EQ(first.refusal(), "");
     RunGuardMac second(key);
     EXPECT_FALSE(second.tryToRun());
-    EXPECT_EQ(second.refusal(),
-              QString("another instance is running (process %1)").arg(QCoreApplication::applicationPid()));
+    EXPECT_EQ(second.refusal(), QString("another instance is running (process %1)").arg(QCoreApplication::applicationPid()));
 }

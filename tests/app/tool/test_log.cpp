@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,8 +17,8 @@
 #include <fcntl.h>
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -467,7 +467,8 @@ TEST_F(LogTest, UnwritableLogFolderWarnsOnStdoutAndKeepsRunning)
 namespace {
 
 // Runs `f` with standard output sent to a file and answers what it wrote.
-template <typename F> QString captureStdout(const QString& file, F f)
+template <typename F>
+QString captureStdout(const QString& file, F f)
 {
     std::fflush(stdout);
     const int saved = ::dup(1);
@@ -523,11 +524,9 @@ TEST_F(LogTest, StaticDestructorLogsAfterShutdownAndExitCleanly)
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     const QString log = allVolumes();
     EXPECT_TRUE(log.contains("] before shutdown\n"));
-    EXPECT_TRUE(
-        QRegularExpression(kLinePrefix + R"(\[log_fatal_probe\.cpp:\d+\]\[~LogsAtExit\] from a static destructor\n$)",
-                           QRegularExpression::MultilineOption)
-            .match(log)
-            .hasMatch())
+    EXPECT_TRUE(QRegularExpression(kLinePrefix + R"(\[log_fatal_probe\.cpp:\d+\]\[~LogsAtExit\] from a static destructor\n$)", QRegularExpression::MultilineOption)
+                    .match(log)
+                    .hasMatch())
         << log.right(300).toStdString();
 }
 

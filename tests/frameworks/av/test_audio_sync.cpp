@@ -5,9 +5,9 @@
 #include "StreamMultipleAudioSyncHandler.h"
 #include "VnTestSupport.h"
 
-#include <QLoggingCategory>
-
 #include <gtest/gtest.h>
+
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <chrono>

@@ -226,8 +226,8 @@ TEST(DriftCompensator, BufferDepthErrorSignAndScaleReachTheConverter)
         double depth;
         int target;
         double frameMs;
-        double errorMs;  // (target - depth) x frameMs
-        int correction;  // 0.3 x error in samples, within 240 (5000 ppm of 48000)
+        double errorMs;   // (target - depth) x frameMs
+        int correction;   // 0.3 x error in samples, within 240 (5000 ppm of 48000)
     };
     for (const Case& c : {Case{3.5, 3, 20.0, -10.0, -144}, Case{2.5, 3, 20.0, 10.0, 144},
                           Case{4.0, 3, 21.333333333333332, -21.333333333333332, -240}, Case{3.0, 3, 20.0, 0.0, 0}}) {

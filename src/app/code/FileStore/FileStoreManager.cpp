@@ -134,10 +134,15 @@ QJsonDocument FileStoreManager::readJsonDocumentFromFile(const QString& path)
     QByteArray bytes;
     QString error;
     switch (readRegularFile(path, bytes, &error)) {
-    case ReadResult::Ok: break;
-    case ReadResult::Missing: qWarning() << "File not exists：" << path; return QJsonDocument();
+    case ReadResult::Ok:
+        break;
+    case ReadResult::Missing:
+        qWarning() << "File not exists：" << path;
+        return QJsonDocument();
     case ReadResult::NotRegular:
-    case ReadResult::Failed: qWarning() << "Unable to open file：" << error; return QJsonDocument();
+    case ReadResult::Failed:
+        qWarning() << "Unable to open file：" << error;
+        return QJsonDocument();
     }
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isNull()) {

@@ -25,12 +25,7 @@ public:
     // A null document on any failure (missing, unreadable, not a regular file, not JSON).
     static QJsonDocument readJsonDocumentFromFile(const QString& path);
 
-    enum class ReadResult {
-        Ok,
-        Missing,
-        NotRegular,
-        Failed
-    };
+    enum class ReadResult { Ok, Missing, NotRegular, Failed };
     // Reads a whole regular file into `out`. A pipe, a device or a folder is refused
     // without waiting on it. `error` gets the reason of a failure.
     static ReadResult readRegularFile(const QString& path, QByteArray& out, QString* error = nullptr);

@@ -62,8 +62,8 @@ void IpcFileLock::writePid(qint64 pid)
     if (fd_ < 0)
         return;
     const QByteArray text = QByteArray::number(pid) + '\n';
-    if (::ftruncate(fd_, 0) == 0) [[maybe_unused]]
-        const ssize_t n = ::pwrite(fd_, text.constData(), size_t(text.size()), 0);
+    if (::ftruncate(fd_, 0) == 0)
+        [[maybe_unused]] const ssize_t n = ::pwrite(fd_, text.constData(), size_t(text.size()), 0);
 }
 
 QString RunGuardMac::hashedKeyName(const QString& key, const QString& suffix)
@@ -75,8 +75,11 @@ QString RunGuardMac::hashedKeyName(const QString& key, const QString& suffix)
 }
 
 RunGuardMac::RunGuardMac(const QString& key)
-    : RunGuardBase(key), memLockKey(hashedKeyName(key, QStringLiteral("_memLockKey"))),
-      sharedmemKey(hashedKeyName(key, QStringLiteral("_sharedmemKey"))), sharedMem(sharedmemKey), memLock(memLockKey),
+    : RunGuardBase(key),
+      memLockKey(hashedKeyName(key, QStringLiteral("_memLockKey"))),
+      sharedmemKey(hashedKeyName(key, QStringLiteral("_sharedmemKey"))),
+      sharedMem(sharedmemKey),
+      memLock(memLockKey),
       holderLock_(hashedKeyName(key, QStringLiteral("_holderKey")))
 {
     // A segment left by a crashed instance goes away with the last detach.

@@ -201,22 +201,20 @@ Step renderFailureNotifier(AppContext& ctx)
 
 Step storagePaths(AppContext& ctx)
 {
-    return {
-        kStoragePaths, [&ctx] {
-            qInfo() << QStringLiteral("getConfigPath           ():%1").arg(FileStoreManager::getConfigPath());
-            qInfo() << QStringLiteral("getCachesPath           ():%1").arg(FileStoreManager::getCachesPath());
-            qInfo() << QStringLiteral("getLogPath              ():%1").arg(FileStoreManager::getLogPath());
-            qInfo() << QStringLiteral("getPicPath              ():%1").arg(FileStoreManager::getPicPath());
-            qInfo() << QStringLiteral("getMoviePath            ():%1").arg(FileStoreManager::getMoviePath());
-            qInfo() << QStringLiteral("getAppDataPath          ():%1").arg(FileStoreManager::getAppDataPath());
-            qInfo()
-                << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
-            qInfo() << QStringLiteral("getInternal             ():%1").arg(ctx.app->getInternal() ? "true" : "false");
-            qInfo() << QStringLiteral("readInternal            ():path=%1 loaded=%2")
-                           .arg(FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"),
-                                ctx.app->isInternalLoaded() ? "true" : "false");
-            return true;
-        }};
+    return {kStoragePaths, [&ctx] {
+                qInfo() << QStringLiteral("getConfigPath           ():%1").arg(FileStoreManager::getConfigPath());
+                qInfo() << QStringLiteral("getCachesPath           ():%1").arg(FileStoreManager::getCachesPath());
+                qInfo() << QStringLiteral("getLogPath              ():%1").arg(FileStoreManager::getLogPath());
+                qInfo() << QStringLiteral("getPicPath              ():%1").arg(FileStoreManager::getPicPath());
+                qInfo() << QStringLiteral("getMoviePath            ():%1").arg(FileStoreManager::getMoviePath());
+                qInfo() << QStringLiteral("getAppDataPath          ():%1").arg(FileStoreManager::getAppDataPath());
+                qInfo() << QStringLiteral("getApplicationConfigPath():%1").arg(FileStoreManager::getApplicationConfigPath());
+                qInfo() << QStringLiteral("getInternal             ():%1").arg(ctx.app->getInternal() ? "true" : "false");
+                qInfo() << QStringLiteral("readInternal            ():path=%1 loaded=%2")
+                               .arg(FileStoreManager::getApplicationConfigPath() + QStringLiteral("/internal.json"),
+                                    ctx.app->isInternalLoaded() ? "true" : "false");
+                return true;
+            }};
 }
 
 Step developerFlags(AppContext&)
@@ -286,9 +284,8 @@ Step settingsAndHub(AppContext& ctx)
                 ctx.engine->rootContext()->setContextProperty(QStringLiteral("VnGlobalSignalSlot"),
                                                               VnGlobalSignalSlot::instance());
                 // Wi-Fi name and protection queries report through the hub.
-                NetworkTask::setSinks(
-                    [](const QString& ssid) { emit VnGlobalSignalSlot::instance()->wifiNameReady(ssid); },
-                    [](bool encrypted) { emit VnGlobalSignalSlot::instance()->wifiEncryptReady(encrypted); });
+                NetworkTask::setSinks([](const QString& ssid) { emit VnGlobalSignalSlot::instance()->wifiNameReady(ssid); },
+                                      [](bool encrypted) { emit VnGlobalSignalSlot::instance()->wifiEncryptReady(encrypted); });
                 return true;
             }};
 }
@@ -297,8 +294,7 @@ Step themeAppearance(AppContext& ctx)
 {
     return {kThemeAppearance, [&ctx] {
                 MacSystemConfig::configAppearance(GlobalSettingManage::Instance()->settingInfo().themeMode() == 1);
-                QObject::connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigThemeModeChanged,
-                                 ctx.app.get(),
+                QObject::connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigThemeModeChanged, ctx.app.get(),
                                  [](ThemeMode newMode, ThemeMode) { MacSystemConfig::configAppearance(newMode == 1); });
                 return true;
             }};

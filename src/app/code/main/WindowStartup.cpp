@@ -96,8 +96,7 @@ Step geometryHandler(AppContext& ctx)
                         VnGlobalSignalSlot::instance()->setMainWindowRect(rect);
                     titleWindow->onGeometryChanged(rect);
                 };
-                for (auto changed :
-                     {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+                for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
                     QObject::connect(window, changed, window, onGeometry);
                 return true;
             }};
@@ -107,8 +106,7 @@ Step closeHandlers(AppContext& ctx)
 {
     return {kCloseHandlers, [&ctx] {
                 TitleExpandWindow* titleWindow = ctx.titleWindow;
-                QObject::connect(ctx.window, &QQuickWindow::closing, titleWindow,
-                                 [titleWindow] { titleWindow->close(); });
+                QObject::connect(ctx.window, &QQuickWindow::closing, titleWindow, [titleWindow] { titleWindow->close(); });
                 QObject::connect(ctx.window, &QQuickWindow::closing, ctx.app.get(), [] {
                     static bool closed = false;
                     if (closed)
@@ -142,8 +140,7 @@ Step showWindow(AppContext& ctx)
                 TitleExpandWindow* titleWindow = ctx.titleWindow;
                 ctx.shownWindow = window;
                 window->show();
-                QTimer::singleShot(0, window,
-                                   [window, titleWindow] { titleWindow->setupAndShow(window, window->geometry()); });
+                QTimer::singleShot(0, window, [window, titleWindow] { titleWindow->setupAndShow(window, window->geometry()); });
                 return true;
             }};
 }

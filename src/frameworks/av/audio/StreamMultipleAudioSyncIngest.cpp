@@ -105,13 +105,8 @@ void StreamMultipleAudioSyncHandler::applyNetworkOffset(LineContext& lc, uint32_
         const int64_t raw = wall - frame->pts;
         if (std::llabs(raw) < 5000) {
             lc.ptsOffset = 0;
-            qInfo().noquote()
-                << QString(
-                       "[NET-PTS-SYNC] NTP synced, using device PTS directly | lineId=%1 | rtpPts=%2ms | epochTime=%3ms | diff=%4ms")
-                       .arg(slot)
-                       .arg(frame->pts)
-                       .arg(wall)
-                       .arg(raw);
+            qInfo().noquote() << QString("[NET-PTS-SYNC] NTP synced, using device PTS directly | lineId=%1 | rtpPts=%2ms | epochTime=%3ms | diff=%4ms")
+                                     .arg(slot).arg(frame->pts).arg(wall).arg(raw);
         } else {
             bool found = false;
             int64_t ref = 0;
@@ -126,19 +121,12 @@ void StreamMultipleAudioSyncHandler::applyNetworkOffset(LineContext& lc, uint32_
             }
             if (found) {
                 lc.ptsOffset = ref;
-                qInfo().noquote()
-                    << QString(
-                           "[NET-PTS-SYNC] Using reference offset from existing line | lineId=%1 | refOffset=%2ms | rawOffset=%3ms | diff=%4ms")
-                           .arg(slot)
-                           .arg(ref)
-                           .arg(raw)
-                           .arg(raw - ref);
+                qInfo().noquote() << QString("[NET-PTS-SYNC] Using reference offset from existing line | lineId=%1 | refOffset=%2ms | rawOffset=%3ms | diff=%4ms")
+                                         .arg(slot).arg(ref).arg(raw).arg(raw - ref);
             } else {
                 lc.ptsOffset = raw;
-                qInfo().noquote()
-                    << QString("[NET-PTS-SYNC] First network line, using arrival-time offset | lineId=%1 | offset=%2ms")
-                           .arg(slot)
-                           .arg(raw);
+                qInfo().noquote() << QString("[NET-PTS-SYNC] First network line, using arrival-time offset | lineId=%1 | offset=%2ms")
+                                         .arg(slot).arg(raw);
             }
         }
         lc.offsetValid = true;
@@ -199,10 +187,7 @@ void StreamMultipleAudioSyncHandler::checkImplausiblePts(LineContext& lc, uint32
     if (lc.ptsDelta <= threshold)
         return;
     qWarning().noquote() << QString("Invalid audio PTS, reset Mixer | linePts=%1 | pts=%2 | Δ=%3 | threshold=%4")
-                                .arg(lc.linePts.load())
-                                .arg(pts)
-                                .arg(lc.ptsDelta)
-                                .arg(threshold);
+                                .arg(lc.linePts.load()).arg(pts).arg(lc.ptsDelta).arg(threshold);
     resetMixer(int(slot));
     lc.ptsDelta = 0;
 }
@@ -226,10 +211,7 @@ void StreamMultipleAudioSyncHandler::feedDrift(LineContext& lc, const Ringbuf& r
     const int64_t now = steadyNow();
     if (lc.lastSkipLog < 0 || now - lc.lastSkipLog >= 5000) {
         qInfo().noquote() << QString("[SRC_HB][mixer:line%1] feed skipped: skips=%2 pts=%3 linePts=%4 compensator=%5")
-                                 .arg(slot)
-                                 .arg(lc.skippedFeeds)
-                                 .arg(pts)
-                                 .arg(lp)
+                                 .arg(slot).arg(lc.skippedFeeds).arg(pts).arg(lp)
                                  .arg(lc.compensator ? "ok" : "NULL");
         lc.lastSkipLog = now;
     }
@@ -300,36 +282,21 @@ void StreamMultipleAudioSyncHandler::anchorLine(LineContext& lc, uint32_t slot, 
     int64_t candidate = pts;
     if (lc.reanchorXrun) {
         lc.reanchorXrun = false;
-        qInfo().noquote()
-            << QString("[REANCHOR-XRUN] lineId=%1 | devicePts=%2 | mixerPts=%3 | delta=%4ms | gapSinceLastValid=%5ms")
-                   .arg(slot)
-                   .arg(pts)
-                   .arg(mixerPts)
-                   .arg(mixerPts - pts)
-                   .arg(lc.lastPts > 0 ? pts - lc.lastPts : -1);
+        qInfo().noquote() << QString("[REANCHOR-XRUN] lineId=%1 | devicePts=%2 | mixerPts=%3 | delta=%4ms | gapSinceLastValid=%5ms")
+                                 .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts)
+                                 .arg(lc.lastPts > 0 ? pts - lc.lastPts : -1);
     }
     if (mixerPts > 0 && candidate < mixerPts - kBlockMs) {
-        qInfo().noquote()
-            << QString("[FIX_DELAY_ALIGN] lineId=%1 | avframe.pts=%2 | mixerPts=%3 | delta=%4ms | snap to mixerPts")
-                   .arg(slot)
-                   .arg(pts)
-                   .arg(mixerPts)
-                   .arg(mixerPts - pts);
+        qInfo().noquote() << QString("[FIX_DELAY_ALIGN] lineId=%1 | avframe.pts=%2 | mixerPts=%3 | delta=%4ms | snap to mixerPts")
+                                 .arg(slot).arg(pts).arg(mixerPts).arg(mixerPts - pts);
         candidate = mixerPts;
     }
     setLinePts(lc, candidate);
     qInfo().noquote() << QString("[FIRST_FRAME] lineId=%1 | linePts=%2 | mixerPts=%3 | gap=%4ms | mixerStarted=%5")
-                             .arg(slot)
-                             .arg(candidate)
-                             .arg(mixerPts)
-                             .arg(candidate - mixerPts)
+                             .arg(slot).arg(candidate).arg(mixerPts).arg(candidate - mixerPts)
                              .arg(mixerStarted_.load() ? 1 : 0);
     qInfo().noquote() << QString("[REANCHOR] lineId=%1 | newLinePts=%2 | oldMixerPts=%3 | wall=%4 | lagWall=%5ms")
-                             .arg(slot)
-                             .arg(candidate)
-                             .arg(mixerPts)
-                             .arg(wall)
-                             .arg(wall - candidate);
+                             .arg(slot).arg(candidate).arg(mixerPts).arg(wall).arg(wall - candidate);
 }
 
 // A pts going backwards is counted; one going back beyond the threshold rewinds
@@ -366,13 +333,8 @@ void StreamMultipleAudioSyncHandler::fillNetworkGap(LineContext& lc, Ringbuf& ri
         ++inserted;
     }
     if (inserted > 0)
-        qInfo().noquote() << QString(
-                                 "[CL_SILENT_INSERT] lineId=%1 | type=%2 | delta=%3ms | threshold=%4ms | inserted=%5")
-                                 .arg(slot)
-                                 .arg("NET")
-                                 .arg(gap)
-                                 .arg(60)
-                                 .arg(inserted);
+        qInfo().noquote() << QString("[CL_SILENT_INSERT] lineId=%1 | type=%2 | delta=%3ms | threshold=%4ms | inserted=%5")
+                                 .arg(slot).arg("NET").arg(gap).arg(60).arg(inserted);
 }
 
 // Makes room by evicting the oldest chunks, then stores the converted samples;
@@ -487,16 +449,9 @@ void StreamMultipleAudioSyncHandler::trimAtStartup(LineContext& lc, const Ringbu
     const int64_t now = steadyNow();
     if (trimTimer_ < 0 || now - trimTimer_ >= 5000) {
         trimTimer_ = now;
-        qWarning().noquote()
-            << QString(
-                   "[STARTUP_TRIM] lineId=%1 | trimmed=%2 | total=%3 | dataQueue=%4 | readyFrameNum=%5 | ringUsed=%6/%7")
-                   .arg(slot)
-                   .arg(trimmed)
-                   .arg(trimTotal_)
-                   .arg(lc.dataQueue.size())
-                   .arg(ready)
-                   .arg(ring.usedSize())
-                   .arg(ring.totalSize());
+        qWarning().noquote() << QString("[STARTUP_TRIM] lineId=%1 | trimmed=%2 | total=%3 | dataQueue=%4 | readyFrameNum=%5 | ringUsed=%6/%7")
+                                    .arg(slot).arg(trimmed).arg(trimTotal_).arg(lc.dataQueue.size())
+                                    .arg(ready).arg(ring.usedSize()).arg(ring.totalSize());
     }
 }
 
@@ -515,8 +470,5 @@ void StreamMultipleAudioSyncHandler::startMixStream(const LineContext& lc, uint3
     qInfo() << "[PULL_MODE] Mixer stream init | refLine:" << slot << "| mixerPts:" << mixerPts_.load()
             << "| readyFrameNum:" << ready << "| preFill:" << 1 << "| linePts:" << lc.linePts.load();
     qInfo().noquote() << QString("[REANCHOR_APPLY] refLine=%1 | mixerPts=%2 | wall=%3 | lagWall=%4ms")
-                             .arg(slot)
-                             .arg(mixerPts_.load())
-                             .arg(wall)
-                             .arg(wall - mixerPts_.load());
+                             .arg(slot).arg(mixerPts_.load()).arg(wall).arg(wall - mixerPts_.load());
 }

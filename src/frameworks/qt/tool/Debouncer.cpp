@@ -49,7 +49,10 @@ void Debouncer::onTimeout()
 }
 
 Throttle::Throttle(int intervalMs, bool leading, bool trailing, QObject* parent, vn::Clock clock)
-    : QObject(parent), timer_(new vn::ClockTimer(clock, this)), intervalMs_(intervalMs), leading_(leading),
+    : QObject(parent),
+      timer_(new vn::ClockTimer(clock, this)),
+      intervalMs_(intervalMs),
+      leading_(leading),
       trailing_(trailing)
 {
     timer_->setSingleShot(true);

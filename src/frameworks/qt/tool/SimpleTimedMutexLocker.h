@@ -7,7 +7,8 @@
 
 // Scope lock that warns about a wait for the lock of 50 ms or more and a hold of
 // 200 ms or more. Any thread.
-template <typename Mutex> class SimpleTimedMutexLocker {
+template <typename Mutex>
+class SimpleTimedMutexLocker {
 public:
     static constexpr qint64 kWaitWarnMs = 50;
     static constexpr qint64 kHoldWarnMs = 200;

@@ -1,5 +1,4 @@
 #include "VnClock.h"
-
 #include "VnClockTimer.h"
 
 #include <QTimer>
@@ -52,9 +51,8 @@ void ManualClock::attach(ClockTimer* timer)
 void ManualClock::detach(ClockTimer* timer)
 {
     std::lock_guard lock(mutex_);
-    entries_.erase(
-        std::remove_if(entries_.begin(), entries_.end(), [timer](const Entry& e) { return e.timer == timer; }),
-        entries_.end());
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [timer](const Entry& e) { return e.timer == timer; }),
+                   entries_.end());
 }
 
 void ManualClock::arm(ClockTimer* timer, qint64 dueMs)

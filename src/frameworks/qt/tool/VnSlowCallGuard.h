@@ -9,7 +9,8 @@ class VnSlowCallGuard {
 public:
     VnSlowCallGuard(const char* name, qint64 limitMs, vn::Clock clock = {})
         : clock_(clock), start_(clock_.nowMs()), name_(name), limitMs_(limitMs)
-    {}
+    {
+    }
     ~VnSlowCallGuard()
     {
         const qint64 elapsed = clock_.nowMs() - start_;

@@ -213,9 +213,12 @@ QNetworkReply* sendRequest(QNetworkAccessManager* manager, QNetworkAccessManager
     switch (op) {
     case QNetworkAccessManager::PostOperation:
         return multiPart ? manager->post(request, multiPart) : manager->post(request, body);
-    case QNetworkAccessManager::PutOperation: return manager->put(request, body);
-    case QNetworkAccessManager::DeleteOperation: return manager->deleteResource(request);
-    default: return manager->get(request);
+    case QNetworkAccessManager::PutOperation:
+        return manager->put(request, body);
+    case QNetworkAccessManager::DeleteOperation:
+        return manager->deleteResource(request);
+    default:
+        return manager->get(request);
     }
 }
 
@@ -271,7 +274,9 @@ QNetworkReply* executeQuery(HttpClientPrivate* d, HttpClientRequestMethod method
     case HttpClientRequestMethod::DELETE:
         reply = sendRequest(c.manager, QNetworkAccessManager::DeleteOperation, request);
         break;
-    default: reply = sendRequest(c.manager, QNetworkAccessManager::GetOperation, request); break;
+    default:
+        reply = sendRequest(c.manager, QNetworkAccessManager::GetOperation, request);
+        break;
     }
     QObject::connect(reply, &QNetworkReply::finished, reply, [c, reply] {
         const QString message = readReply(reply, c.charset);

@@ -42,7 +42,8 @@ private:
 };
 
 // Holds the mutex for its scope.
-template <class M> class VN_SCOPED_CAPABILITY LockGuard {
+template <class M>
+class VN_SCOPED_CAPABILITY LockGuard {
 public:
     explicit LockGuard(M& mu) VN_ACQUIRE(mu) : mu_(mu) { mu_.lock(); }
     ~LockGuard() VN_RELEASE() { mu_.unlock(); }

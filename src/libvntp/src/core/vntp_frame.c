@@ -20,19 +20,9 @@ static const char *const k_status_text[] = {
 };
 
 static const char *const k_status_name[] = {
-    "VNTP_OK",
-    "VNTP_ERR_INVALID",
-    "VNTP_ERR_STATE",
-    "VNTP_ERR_NOMEM",
-    "VNTP_ERR_SOCKET",
-    "VNTP_ERR_BUFFER_TOO_SMALL",
-    "VNTP_ERR_UNSUPPORTED",
-    "VNTP_ERR_BUSY",
-    "VNTP_ERR_TIMEOUT",
-    "VNTP_ERR_AGAIN",
-    "VNTP_ERR_VERSION",
-    "VNTP_ERR_IO",
-    "VNTP_ERR_CLOSED",
+    "VNTP_OK", "VNTP_ERR_INVALID", "VNTP_ERR_STATE", "VNTP_ERR_NOMEM", "VNTP_ERR_SOCKET",
+    "VNTP_ERR_BUFFER_TOO_SMALL", "VNTP_ERR_UNSUPPORTED", "VNTP_ERR_BUSY", "VNTP_ERR_TIMEOUT", "VNTP_ERR_AGAIN",
+    "VNTP_ERR_VERSION", "VNTP_ERR_IO", "VNTP_ERR_CLOSED",
 };
 
 _Static_assert(sizeof k_status_text / sizeof k_status_text[0] == 1 - VNTP_ERR_CLOSED, "one text per status");

@@ -270,8 +270,7 @@ vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s 
     return rc;
 }
 
-vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user,
-                                      uint64_t delay_us)
+vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us)
 {
     vntp_task_s t = { run, cancel, user };
     return vntp_tq_post_delayed(q, delay_us, t);
@@ -419,8 +418,8 @@ static void safe_destroy(void *p)
     free(g);
 }
 
-static vntp_status_e post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel,
-                               void *user, int delayed, uint64_t delay_us)
+static vntp_status_e post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+                     int delayed, uint64_t delay_us)
 {
     safe_guard_s *g = malloc(sizeof *g);
     if (!g) {
@@ -436,14 +435,13 @@ static vntp_status_e post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run
     return delayed ? vntp_tq_post_delayed(q, delay_us, t) : vntp_tq_post(q, t);
 }
 
-vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel,
-                                void *user)
+vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user)
 {
     return post_safe(q, flag, run, cancel, user, 0, 0);
 }
 
-vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run,
-                                        vntp_task_fn cancel, void *user, uint64_t delay_us)
+vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+                              uint64_t delay_us)
 {
     return post_safe(q, flag, run, cancel, user, 1, delay_us);
 }

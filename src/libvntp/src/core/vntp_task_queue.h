@@ -41,13 +41,11 @@ uint64_t vntp_tq_refused(vntp_tq_s *q);
 vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task);
 vntp_status_e vntp_tq_post_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user);
 vntp_status_e vntp_tq_post_delayed(vntp_tq_s *q, uint64_t delay_us, vntp_task_s task);
-vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user,
-                                      uint64_t delay_us);
+vntp_status_e vntp_tq_post_delayed_fn(vntp_tq_s *q, vntp_task_fn run, vntp_task_fn cancel, void *user, uint64_t delay_us);
 
 /* Runs fn(user) on the worker and waits for it. Inline on the worker itself or
  * with a NULL queue. VNTP_OK when fn ran; VNTP_ERR_NOMEM / VNTP_ERR_CLOSED (not run) when the
- * wait cannot be set up or the queue is stopping. Thread: host threads, never two queues invoking each other.
- */
+ * wait cannot be set up or the queue is stopping. Thread: host threads, never two queues invoking each other. */
 vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user);
 
 int vntp_tq_is_current(const vntp_tq_s *q);
@@ -64,10 +62,9 @@ void vntp_flag_unref(vntp_flag_s *f);
 void vntp_flag_set_not_alive(vntp_flag_s *f);
 int vntp_flag_is_alive(const vntp_flag_s *f);
 
-vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel,
-                                void *user);
-vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run,
-                                        vntp_task_fn cancel, void *user, uint64_t delay_us);
+vntp_status_e vntp_tq_post_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user);
+vntp_status_e vntp_tq_post_delayed_safe(vntp_tq_s *q, vntp_flag_s *flag, vntp_task_fn run, vntp_task_fn cancel, void *user,
+                              uint64_t delay_us);
 
 typedef struct vntp_seq_s {
     vntp_tq_s *owner;

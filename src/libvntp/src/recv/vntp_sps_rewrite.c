@@ -1,6 +1,6 @@
 /* H.264 SPS VUI rewrite: bitstream restriction with no reordering, access unit delimiters dropped. */
-#include "vntp/vntp.h"
 #include <string.h>
+#include "vntp/vntp.h"
 
 #include "recv/vntp_h26x_ps.h"
 

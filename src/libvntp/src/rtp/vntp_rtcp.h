@@ -127,17 +127,15 @@ int vntp_rtcp_parse_nack(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, 
                          uint16_t *seqs, size_t cap);
 
 int vntp_rtcp_write_pli(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t media_ssrc);
-vntp_status_e vntp_rtcp_parse_pli(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc,
-                                  uint32_t *media_ssrc);
+vntp_status_e vntp_rtcp_parse_pli(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *media_ssrc);
 int vntp_rtcp_write_fir(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t ssrc, uint8_t seq);
-vntp_status_e vntp_rtcp_parse_fir(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *ssrc,
-                                  uint8_t *seq);
+vntp_status_e vntp_rtcp_parse_fir(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *ssrc, uint8_t *seq);
 int vntp_fir_dedup_accept(vntp_fir_dedup_s *st, uint32_t sender_ssrc, uint8_t seq, uint64_t now_us);
 
 int vntp_rtcp_write_remb(uint8_t *buf, size_t cap, uint32_t sender_ssrc, const uint32_t *ssrcs, uint8_t count,
                          uint64_t bitrate_bps);
-vntp_status_e vntp_rtcp_parse_remb(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc,
-                                   uint64_t *bitrate_bps, uint32_t *ssrcs, uint32_t *ssrc_count, size_t cap);
+vntp_status_e vntp_rtcp_parse_remb(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *bitrate_bps,
+                         uint32_t *ssrcs, uint32_t *ssrc_count, size_t cap);
 int vntp_rtcp_remb_claims(const uint32_t *ssrcs, size_t count, uint32_t a, uint32_t b);
 
 int vntp_rtcp_write_twcc(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t media_ssrc,

@@ -53,8 +53,7 @@ int vntp_rtp_write_header_exts(uint8_t *buf, size_t cap, const vntp_rtp_header_s
     if (!buf || !h || (count && !elems)) return VNTP_ERR_INVALID;
     size_t s = 0;
     for (size_t i = 0; i < count; i++) {
-        if (elems[i].id < 1 || elems[i].id > 14 || elems[i].len < 1 || elems[i].len > 16)
-            return VNTP_ERR_INVALID;
+        if (elems[i].id < 1 || elems[i].id > 14 || elems[i].len < 1 || elems[i].len > 16) return VNTP_ERR_INVALID;
         s += (size_t)elems[i].len + 1;
     }
     if (count == 0) {

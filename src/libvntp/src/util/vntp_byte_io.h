@@ -77,20 +77,17 @@ typedef struct vntp_byte_writer_s {
 /* A NULL buffer gives a cursor over nothing. */
 static inline vntp_byte_reader_s vntp_byte_reader(const uint8_t *data, size_t len)
 {
-    vntp_byte_reader_s r = {data, data ? len : 0, 0, 1};
+    vntp_byte_reader_s r = { data, data ? len : 0, 0, 1 };
     return r;
 }
 
 static inline vntp_byte_writer_s vntp_byte_writer(uint8_t *data, size_t cap)
 {
-    vntp_byte_writer_s w = {data, data ? cap : 0, 0, 1};
+    vntp_byte_writer_s w = { data, data ? cap : 0, 0, 1 };
     return w;
 }
 
-static inline size_t vntp_byte_reader_left(const vntp_byte_reader_s *r)
-{
-    return r->ok ? r->len - r->pos : 0;
-}
+static inline size_t vntp_byte_reader_left(const vntp_byte_reader_s *r) { return r->ok ? r->len - r->pos : 0; }
 
 /* Takes n bytes or fails the cursor; the start of the bytes, or NULL. */
 static inline const uint8_t *vntp_byte_take(vntp_byte_reader_s *r, size_t n)

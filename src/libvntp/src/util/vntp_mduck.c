@@ -102,11 +102,9 @@ static double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 static int32_t q15(double g) { return (int32_t)(g * 32768.0 + 0.5); }
 
-vntp_status_e vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n,
-                              int32_t *gains)
+vntp_status_e vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains)
 {
-    if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES)
-        return VNTP_ERR_INVALID;
+    if (!d || !pcm || !gains || n == 0 || n > VNTP_MDUCK_HIST || lanes < 1 || lanes > VNTP_MDUCK_LANES) return VNTP_ERR_INVALID;
     if (d->magic_head != MAGIC_HEAD || d->magic_tail != MAGIC_TAIL) return VNTP_ERR_INVALID;
     if (lanes != d->lanes) {
         clear_analysis(d);

@@ -59,8 +59,7 @@ typedef struct vntp_mduck_stats_s {
 vntp_mduck_s *vntp_mduck_create(uint32_t rate);
 void vntp_mduck_destroy(vntp_mduck_s *d);
 void vntp_mduck_reset(vntp_mduck_s *d);
-vntp_status_e vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n,
-                              int32_t *gains);
+vntp_status_e vntp_mduck_step(vntp_mduck_s *d, const int16_t *const *pcm, uint32_t lanes, uint32_t n, int32_t *gains);
 void vntp_mduck_get_stats(const vntp_mduck_s *d, vntp_mduck_stats_s *out);
 
 #ifdef __cplusplus

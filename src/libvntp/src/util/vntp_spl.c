@@ -200,8 +200,7 @@ void vntp_spl_cross_correlation(int32_t *out, const int16_t *seq1, const int16_t
 int vntp_spl_downsample_fast(const int16_t *in, int32_t in_len, int16_t *out, int32_t out_len, const int16_t *coef,
                              int32_t coef_len, int32_t factor, int32_t delay)
 {
-    if (!in || !out || !coef || factor <= 0 || delay < 0 || coef_len <= 0 || out_len <= 0)
-        return VNTP_ERR_INVALID;
+    if (!in || !out || !coef || factor <= 0 || delay < 0 || coef_len <= 0 || out_len <= 0) return VNTP_ERR_INVALID;
     int64_t last = (int64_t)delay + (int64_t)factor * (out_len - 1);
     if (last >= in_len) return VNTP_ERR_INVALID;
     int32_t o = 0;

@@ -1,7 +1,7 @@
 #include "VnAudioPlatform.h"
+#include "linux/VnPulseAudio.h"
 
 #include "VnBackends.h"
-#include "linux/VnPulseAudio.h"
 
 #include <cstdio>
 

@@ -1,7 +1,8 @@
 #include "VnCapturePlatform.h"
 
-#include "VnBackends.h"
 #include "linux/VnV4l2Capture.h"
+
+#include "VnBackends.h"
 
 #include <cmath>
 

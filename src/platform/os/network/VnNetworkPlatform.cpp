@@ -1,7 +1,8 @@
 #include "VnNetworkPlatform.h"
 
-#include "VnBackends.h"
 #include "linux/VnNmcliWifi.h"
+
+#include "VnBackends.h"
 
 #include <cerrno>
 #include <chrono>

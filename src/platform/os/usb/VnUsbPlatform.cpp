@@ -1,8 +1,8 @@
+#include "VnHidTransport.h"
 #include "VnUsbPlatform.h"
+#include "linux/VnLinuxUsb.h"
 
 #include "VnBackends.h"
-#include "VnHidTransport.h"
-#include "linux/VnLinuxUsb.h"
 
 #include <cstdio>
 

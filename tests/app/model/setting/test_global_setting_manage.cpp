@@ -2,8 +2,8 @@
 #include "GlobalSettingManage.h"
 #include "VnTestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>

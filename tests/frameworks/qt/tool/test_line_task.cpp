@@ -20,6 +20,7 @@ public:
     using LineTaskObjet::LineTaskObjet;
 };
 
+
 }  // namespace
 
 TEST(LineTaskObjet, TasksFromThreadsRunInOrderOnOwnerThreadOnePerPass)
@@ -66,14 +67,8 @@ TEST(LineTaskObjet, SlowTaskWarningAtTwoHundredMs)
     vn::test::LogCapture log;
     NetQueueProbe q;
     int done = 0;
-    q.enqueueTask([&] {
-        clock.advance(199);
-        ++done;
-    });
-    q.enqueueTask([&] {
-        clock.advance(250);
-        ++done;
-    });
+    q.enqueueTask([&] { clock.advance(199); ++done; });
+    q.enqueueTask([&] { clock.advance(250); ++done; });
     ASSERT_TRUE(vn::test::waitUntil([&] { return done == 2; }));
     QCoreApplication::processEvents();
     LineTaskObjet::setClockForTest(vn::Clock());

@@ -92,9 +92,7 @@ TEST(Throttle, TrailingTimelineScaled)
     QObject::connect(&t, &Throttle::throttled, [&] { rec.mark(); });
     t.trigger();
     runTimeline(clock,
-                {{40, [&] { t.trigger(); }},
-                 {80, [&] { t.trigger(); }},
-                 {280, [&] { t.trigger(); }},
+                {{40, [&] { t.trigger(); }}, {80, [&] { t.trigger(); }}, {280, [&] { t.trigger(); }},
                  {640, [&] { t.trigger(); }}},
                 760);
     EXPECT_EQ(rec.at, (QList<qint64>{0, 200, 400, 640}));

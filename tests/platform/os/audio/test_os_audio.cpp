@@ -1,14 +1,15 @@
 // The audio layer's identity strings, and the PulseAudio backend against a private
 // daemon with a null source and a null sink.
-#include "VnTestSupport.h"
 #include "linux/VnPulseAudio.h"
+
+#include "VnTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -44,11 +45,11 @@ public:
         qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
         qputenv("HOME", dir_.path().toUtf8());
         qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/pulse/native").toUtf8());
-        const int rc =
-            QProcess::execute("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
-                                             "--load=module-null-sink sink_name=vn_test_sink",
-                                             "--load=module-null-source source_name=vn_test_source",
-                                             "--load=module-native-protocol-unix"});
+        const int rc = QProcess::execute(
+            "pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--use-pid-file=yes",
+                           "--load=module-null-sink sink_name=vn_test_sink",
+                           "--load=module-null-source source_name=vn_test_source",
+                           "--load=module-native-protocol-unix"});
         started_ = rc == 0;
     }
     ~PrivatePulse()

@@ -7,9 +7,13 @@
 namespace vn::startup {
 
 Runner::Runner(std::vector<Step> steps, std::vector<std::string> shutdownOrder)
-    : steps_(std::move(steps)), shutdownOrder_(std::move(shutdownOrder)), failStep_(failStepFromEnvironment()),
-      started_(steps_.size(), false), stopped_(steps_.size(), false)
-{}
+    : steps_(std::move(steps)),
+      shutdownOrder_(std::move(shutdownOrder)),
+      failStep_(failStepFromEnvironment()),
+      started_(steps_.size(), false),
+      stopped_(steps_.size(), false)
+{
+}
 
 std::string Runner::failStepFromEnvironment()
 {

@@ -14,7 +14,8 @@ struct Step {
     Step() = default;
     Step(std::string name, std::function<bool()> start, std::function<void()> stop = {})
         : name(std::move(name)), start(std::move(start)), stop(std::move(stop))
-    {}
+    {
+    }
 
     std::string name;
     std::function<bool()> start;

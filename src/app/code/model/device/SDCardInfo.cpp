@@ -83,10 +83,7 @@ void SDCardRecordInfo::copyFrom(const SDCardRecordInfo& o)
     sdRecordSta_ = o.sdRecordSta_;
 }
 
-void SDCardRecordInfo::setClockForTest(vn::Clock clock)
-{
-    g_clock.store(clock);
-}
+void SDCardRecordInfo::setClockForTest(vn::Clock clock) { g_clock.store(clock); }
 
 #define VN_SETTER(Name, field, Type)             \
     void SDCardRecordInfo::set##Name(Type v)     \

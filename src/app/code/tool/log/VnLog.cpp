@@ -11,22 +11,23 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
+#include <limits>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <ctime>
 #include <deque>
-#include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vnlog::LogSwitches;
 
@@ -109,11 +110,11 @@ const char* threadTag()
 // destructors of static objects that log after main may outlive.
 std::array<char, 24> localTimeTag()
 {
-    timespec ts{};
+    timespec ts {};
     ::clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
+    tm local {};
     ::localtime_r(&ts.tv_sec, &local);
-    std::array<char, 24> tag{};
+    std::array<char, 24> tag {};
     std::snprintf(tag.data(), tag.size(), "[%02d:%02d:%02d.%03d]", local.tm_hour, local.tm_min, local.tm_sec,
                   int(ts.tv_nsec / 1000000));
     return tag;

@@ -37,7 +37,8 @@ PerfMonitor* PerfMonitor::instance()
 }
 
 PerfMonitor::PerfMonitor(vn::Clock clock, CpuSampler cpuSampler)
-    : clock_(clock), cpuSampler_(cpuSampler ? std::move(cpuSampler) : CpuSampler(&readProcStat))
+    : clock_(clock),
+      cpuSampler_(cpuSampler ? std::move(cpuSampler) : CpuSampler(&readProcStat))
 {
 }
 

@@ -13,8 +13,7 @@ int vntp_rtcp_write_fir(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_t
     return 20;
 }
 
-vntp_status_e vntp_rtcp_parse_fir(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *ssrc,
-                                  uint8_t *seq)
+vntp_status_e vntp_rtcp_parse_fir(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *ssrc, uint8_t *seq)
 {
     if (!vntp_rtcp_check_type(pkt, len, 20, VNTP_RTCP_PSFB, 4)) return VNTP_ERR_INVALID;
     if (sender_ssrc) *sender_ssrc = vntp_get_be32(pkt + 4);

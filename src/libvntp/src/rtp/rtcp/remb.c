@@ -23,8 +23,8 @@ int vntp_rtcp_write_remb(uint8_t *buf, size_t cap, uint32_t sender_ssrc, const u
     return (int)size;
 }
 
-vntp_status_e vntp_rtcp_parse_remb(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc,
-                                   uint64_t *bitrate_bps, uint32_t *ssrcs, uint32_t *ssrc_count, size_t cap)
+vntp_status_e vntp_rtcp_parse_remb(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint64_t *bitrate_bps,
+                         uint32_t *ssrcs, uint32_t *ssrc_count, size_t cap)
 {
     if (!pkt || len < 20 || (pkt[0] & 0xDF) != 0x8F || pkt[1] != VNTP_RTCP_PSFB) return VNTP_ERR_INVALID;
     if (memcmp(pkt + 12, "REMB", 4) != 0) return VNTP_ERR_INVALID;

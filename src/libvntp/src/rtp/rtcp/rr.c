@@ -21,7 +21,6 @@ int vntp_rtcp_parse_rr(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, vn
     size_t rc = pkt[0] & 0x1F;
     if (use < 8 + 24 * rc) return VNTP_ERR_INVALID;
     if (sender_ssrc) *sender_ssrc = vntp_get_be32(pkt + 4);
-    for (size_t i = 0; blocks && i < rc && i < max_blocks; i++)
-        vntp_rtcp_block_read(pkt + 8 + 24 * i, &blocks[i]);
+    for (size_t i = 0; blocks && i < rc && i < max_blocks; i++) vntp_rtcp_block_read(pkt + 8 + 24 * i, &blocks[i]);
     return (int)rc;
 }

@@ -29,7 +29,6 @@ int vntp_rtcp_parse_sr(const uint8_t *pkt, size_t len, vntp_rtcp_sr_s *sr, vntp_
     sr->rtp_ts = vntp_get_be32(pkt + 16);
     sr->packet_count = vntp_get_be32(pkt + 20);
     sr->octet_count = vntp_get_be32(pkt + 24);
-    for (size_t i = 0; blocks && i < rc && i < max_blocks; i++)
-        vntp_rtcp_block_read(pkt + 28 + 24 * i, &blocks[i]);
+    for (size_t i = 0; blocks && i < rc && i < max_blocks; i++) vntp_rtcp_block_read(pkt + 28 + 24 * i, &blocks[i]);
     return (int)(28 + 24 * rc);
 }

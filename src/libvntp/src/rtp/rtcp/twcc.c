@@ -82,9 +82,12 @@ static int chunk_flush(vntp_twcc_chunk_state_s *st, uint16_t *chunks, size_t *n)
 {
     if (st->pending == 0) return 0;
     if (*n >= TWCC_MAX_CHUNKS) return VNTP_ERR_INVALID;
-    if (st->all_same) chunks[(*n)++] = (uint16_t)((st->symbols[0] << 13) | (st->pending & 0x1FFF));
-    else if (st->pending <= 7) chunks[(*n)++] = chunk_two_bit(st, st->pending);
-    else chunks[(*n)++] = chunk_one_bit(st, st->pending);
+    if (st->all_same)
+        chunks[(*n)++] = (uint16_t)((st->symbols[0] << 13) | (st->pending & 0x1FFF));
+    else if (st->pending <= 7)
+        chunks[(*n)++] = chunk_two_bit(st, st->pending);
+    else
+        chunks[(*n)++] = chunk_one_bit(st, st->pending);
     st->pending = 0;
     return 0;
 }
@@ -158,8 +161,8 @@ int vntp_rtcp_write_twcc(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint32_
 }
 
 int vntp_rtcp_parse_twcc(const uint8_t *pkt, size_t len, uint32_t *sender_ssrc, uint32_t *media_ssrc,
-                         uint16_t *base_seq, uint8_t *fb_count, int64_t *ref_time_us, vntp_twcc_status_s *out,
-                         size_t cap)
+                         uint16_t *base_seq, uint8_t *fb_count, int64_t *ref_time_us,
+                         vntp_twcc_status_s *out, size_t cap)
 {
     if (!out || !vntp_rtcp_check_type(pkt, len, 22, VNTP_RTCP_RTPFB, 15)) return VNTP_ERR_INVALID;
     uint16_t base = vntp_get_be16(pkt + 12);

@@ -1,11 +1,12 @@
 #include "linux/VnPulseAudio.h"
 
+#include <pulse/pulseaudio.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <pulse/pulseaudio.h>
 
 namespace fs = std::filesystem;
 

@@ -30,8 +30,8 @@ public:
 };
 
 struct BackendChoice {
-    bool simulated = false;  // VN_SIMULATE was set (not empty)
-    std::string scenario;    // its value
+    bool simulated = false;     // VN_SIMULATE was set (not empty)
+    std::string scenario;       // its value
     bool scenarioLoaded = false;
 };
 
@@ -65,7 +65,8 @@ private:
 
 // The process-wide backend of one area: the one installed with set(), or the
 // default of the choice, made at the first get().
-template <class T> class BackendSlot {
+template <class T>
+class BackendSlot {
 public:
     using Factory = std::shared_ptr<T> (*)();
     BackendSlot(const char* area, Factory linuxBackend) : area_(area), linux_(linuxBackend) {}

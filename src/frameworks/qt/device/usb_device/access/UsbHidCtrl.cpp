@@ -385,9 +385,12 @@ VnDeviceLink::State UsbHidCtrl::state() const
 VnDeviceLink::Health UsbHidCtrl::health() const
 {
     switch (health_.load()) {
-    case 1: return Health::Ready;
-    case 2: return Health::Failed;
-    default: return Health::Unconfirmed;
+    case 1:
+        return Health::Ready;
+    case 2:
+        return Health::Failed;
+    default:
+        return Health::Unconfirmed;
     }
 }
 

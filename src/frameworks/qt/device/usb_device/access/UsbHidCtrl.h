@@ -199,9 +199,9 @@ private:
     std::recursive_mutex ctrlMutex_;
     // Used by the read thread and by exchanges, which pause the read thread first.
     std::unique_ptr<vn::os::hid::HidDevice> dev_;
-    std::string sn_;   // set by the constructor only
-    quint16 vid_ = 0;  // set by the constructor only
-    quint16 pid_ = 0;  // set by the constructor only
+    std::string sn_;    // set by the constructor only
+    quint16 vid_ = 0;   // set by the constructor only
+    quint16 pid_ = 0;   // set by the constructor only
     const UsbHidCtrlTiming timing_;
     vn::RecursiveMutex queueMutex_;
     std::thread readThread_;

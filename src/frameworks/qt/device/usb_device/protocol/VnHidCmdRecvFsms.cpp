@@ -68,8 +68,7 @@ quint8 VnHidCmdV2RecvFsm::onDataRecv(quint8* report, quint8 n)
         return HID_FSM_BAD_LENGTH;
     bool restart = state_ != StateReceiving;
     if (state_ == StateReceiving) {
-        if (head_[0] != vn::hidwire::kProtocolIdV2 || head_[1] != report[1] || head_[2] != report[2] ||
-            head_[3] != report[3]) {
+        if (head_[0] != vn::hidwire::kProtocolIdV2 || head_[1] != report[1] || head_[2] != report[2] || head_[3] != report[3]) {
             fsmLog(LOG_LEVEL_ERROR, "Hid read parse interrupt.");
             restart = true;
         }

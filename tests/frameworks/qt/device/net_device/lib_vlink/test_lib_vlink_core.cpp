@@ -116,10 +116,13 @@ TEST(VlinkStatus, NamesAndTexts)
         const char *name;
         const char *text;
     } table[] = {
-        {32, "LIB_VLINK_STATUS_SUCCESS", "success"},     {64, "LIB_VLINK_STATUS_FAIL", "failure"},
-        {0, "unknown status", "unknown status"},         {-1, "unknown status", "unknown status"},
-        {33, "unknown status", "unknown status"},        {96, "unknown status", "unknown status"},
-        {INT32_MIN, "unknown status", "unknown status"},
+        { 32, "LIB_VLINK_STATUS_SUCCESS", "success" },
+        { 64, "LIB_VLINK_STATUS_FAIL", "failure" },
+        { 0, "unknown status", "unknown status" },
+        { -1, "unknown status", "unknown status" },
+        { 33, "unknown status", "unknown status" },
+        { 96, "unknown status", "unknown status" },
+        { INT32_MIN, "unknown status", "unknown status" },
     };
     for (const auto &r : table) {
         EXPECT_STREQ(lib_vlink_status_name(r.code), r.name) << r.code;

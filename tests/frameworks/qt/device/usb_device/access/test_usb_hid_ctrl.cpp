@@ -463,12 +463,10 @@ TEST_F(HidCtrl, WorksThroughTheLinkInterface)
         got.emplace_back(data, data + len);
     });
     device_->sendReport({0x09, 0x02, 0x00, 0x01, 0x07});
-    ASSERT_TRUE(vn::test::waitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(m);
-            return !got.empty();
-        },
-        5000));
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return !got.empty();
+    }, 5000));
     EXPECT_EQ(got[0], (Bytes{0x09, 0x02, 0x00, 0x01, 0x07}));
     EXPECT_TRUE(received().empty());
 

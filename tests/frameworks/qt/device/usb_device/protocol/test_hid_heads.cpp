@@ -264,8 +264,8 @@ TEST(HidHeads, EveryLegacyHeadReachesItsCommand)
     for (const auto& [head, function] : rows) {
         rig.camera->clearRequests();
         int calls = 0;
-        EXPECT_EQ(O::hidCmdSend(
-                      rig.ctrl.get(), O::HIDCMDTYPE(head), true, [&](RetType, const quint8*, quint8) { ++calls; }, 100),
+        EXPECT_EQ(O::hidCmdSend(rig.ctrl.get(), O::HIDCMDTYPE(head), true,
+                                [&](RetType, const quint8*, quint8) { ++calls; }, 100),
                   32)
             << function;
         EXPECT_EQ(calls, 1) << function;
