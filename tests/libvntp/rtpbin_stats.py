@@ -4,7 +4,8 @@ last receiver report block rtpbin builds for the source.
 
   rtpbin_stats.py <trace>
 The trace holds records of a 4-byte big-endian send offset in microseconds, a 2-byte
-length and the RTP packet. Prints "cum_lost=<n> ext_highest=<n> jitter=<n> fraction=<n>"."""
+length and the RTP packet. Prints "cum_lost=<n> ext_highest=<n> jitter=<n> fraction=<n>", then "sent_us=" and the
+times at which the packets actually left, in microseconds from the first offset's origin."""
 import socket
 import struct
 import sys
@@ -67,9 +68,11 @@ def main():
     port = pipe.get_by_name("src").get_property("port")
     out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     t0 = time.perf_counter()
+    sent = []
     for off, pkt in trace:
         while (time.perf_counter() - t0) * 1e6 < off:
             time.sleep(0.0002)
+        sent.append(int((time.perf_counter() - t0) * 1e6))
         out.sendto(pkt, ("127.0.0.1", port))
     # RRs follow about every 100 ms; wait for two after the last packet.
     loop = GLib.MainContext.default()
@@ -84,6 +87,7 @@ def main():
         return 1
     cum, ext, jit, frac = blocks[-1]
     print(f"cum_lost={cum} ext_highest={ext} jitter={jit} fraction={frac}")
+    print("sent_us=" + ",".join(str(t) for t in sent))
     return 0
 
 

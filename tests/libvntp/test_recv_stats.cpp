@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -227,7 +228,7 @@ TEST(RtpToNtp, FfmpegSenderReports)
 namespace {
 
 // The FFmpeg capture's frames six times over (renumbered), paced at their times with
-// up to 8 ms of send noise, with scripted drops and reordering; the same trace goes
+// up to 16 ms of send noise, with scripted drops and reordering; the same trace goes
 // into our statistics and, over 127.0.0.1, into GStreamer's rtpbin.
 TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
 {
@@ -263,7 +264,7 @@ TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
             p[7] = uint8_t(t);
             seq++;
             if (trace.size() > 5 && (seq % 19 == 0 || (seq >= 60 && seq < 64))) continue;  // drops and a burst
-            uint64_t off = uint64_t(t - ts0) * 1000 / 90 + 200000 + rnd() % 8000;
+            uint64_t off = uint64_t(t - ts0) * 1000 / 90 + 200000 + rnd() % 16000;
             trace.push_back({off, p});
         }
     // reordering: a few neighbours change places (sent in the new order, same times).
@@ -272,15 +273,6 @@ TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
     for (size_t i = 10; i + 1 < trace.size(); i += 61) std::swap(trace[i].bytes, trace[i + 1].bytes);
     for (size_t i = 1; i < trace.size(); i++)
         if (trace[i].off_us < trace[i - 1].off_us) trace[i].off_us = trace[i - 1].off_us;
-
-    vntp_recv_stats_s s;
-    vntp_recv_stats_init(&s, 0x11110000, 90000);
-    for (auto &p : trace) {
-        uint16_t q = uint16_t(p.bytes[2] << 8 | p.bytes[3]);
-        vntp_recv_stats_on_rtp(&s, q, ts(p.bytes), p.off_us);
-    }
-    vntp_report_block_s ours;
-    ASSERT_EQ(vntp_recv_stats_build_rb(&s, trace.back().off_us, &ours), 0);
 
     vntp_test::TempDir tmp;
     {
@@ -296,9 +288,31 @@ TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
     std::string out = vntp_test::run(
         std::string(VNTP_TEST_PYTHON) + " " + VNTP_RTPBIN_SCRIPT + " " + tmp.file("trace.bin") + " 2>&1", &st);
     ASSERT_EQ(st, 0) << out;
+    // Our statistics take the times the packets actually left as their arrivals
+    // (loopback adds little), so a loaded machine's late sends count alike on both sides.
+    std::vector<uint64_t> sent;
+    size_t at = out.find("sent_us=");
+    ASSERT_NE(at, std::string::npos) << out;
+    for (const char *c = out.c_str() + at + 8; *c && *c != '\n';) {
+        char *end = nullptr;
+        sent.push_back(strtoull(c, &end, 10));
+        c = *end == ',' ? end + 1 : end;
+    }
+    ASSERT_EQ(sent.size(), trace.size());
+    vntp_recv_stats_s s;
+    vntp_recv_stats_init(&s, 0x11110000, 90000);
+    for (size_t k = 0; k < trace.size(); k++) {
+        const auto &b = trace[k].bytes;
+        vntp_recv_stats_on_rtp(&s, uint16_t(b[2] << 8 | b[3]), ts(b), sent[k]);
+    }
+    vntp_report_block_s ours;
+    ASSERT_EQ(vntp_recv_stats_build_rb(&s, sent.back(), &ours), 0);
+
     long cum = -1, ext = -1, jit = -1, frac = -1;
     ASSERT_EQ(sscanf(out.c_str(), "cum_lost=%ld ext_highest=%ld jitter=%ld fraction=%ld", &cum, &ext, &jit, &frac), 4)
         << out;
+    std::printf("rtpbin: %s\nours: cum_lost=%d ext_highest=%u jitter=%u\n", out.substr(0, out.find('\n')).c_str(),
+                ours.cum_lost, ours.ext_highest, ours.jitter);
     // rtpbin's probation takes the second packet as the base but counts the first as
     // received too: a clean stream reports -1 there. Ours counts from the first packet.
     EXPECT_EQ(ours.cum_lost, cum + 1) << out;
