@@ -103,6 +103,21 @@ TEST(FrameAssembler, IdrWithoutParameterSetsStillKey)
     EXPECT_EQ(a.frames.back().key, 0);
 }
 
+TEST(FrameAssembler, FrameAboveTwoMebibytesIsDropped)
+{
+    Wpb a;
+    std::vector<uint8_t> chunk(1100, 0x11);
+    const uint16_t n = 1950;  // 2 145 000 bytes
+    for (uint16_t i = 0; i < n; i++) {
+        vntp_payload_desc_s d = i == 0 ? kKeyStart : kNone;
+        vntp_wpb_insert(a.w, uint16_t(1 + i), i == n - 1, 500, 96, 0, 0, 0, &d, chunk.data(), chunk.size());
+    }
+    EXPECT_TRUE(a.frames.empty());
+    a.h264(uint16_t(1 + n), 600, true, kKeyStart);  // the ring was emptied: the next frame goes out
+    ASSERT_EQ(a.frames.size(), 1u);
+    EXPECT_EQ(a.frames[0].first, 1 + n);
+}
+
 std::vector<uint8_t> nal265(uint8_t type) { return {0, 0, 0, 1, uint8_t(type << 1), 1, 0xAA}; }
 std::vector<uint8_t> cat(std::vector<std::vector<uint8_t>> parts)
 {
