@@ -233,7 +233,7 @@ namespace {
 TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
 {
     // One packet per frame: both sides then take a jitter sample from every packet
-    // (rtpbin also samples packets that repeat a time stamp, the Part does not).
+    // (rtpbin also samples packets that repeat a time stamp, ours does not).
     std::vector<std::vector<uint8_t>> one;
     for (auto &p : vntp_test::splitCapture(vntp_test::readFile(vntp_test::fixture("ff_h264.rtp"))))
         if (p[1] & 0x80) one.push_back(p);
@@ -268,7 +268,7 @@ TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
             trace.push_back({off, p});
         }
     // reordering: a few neighbours change places (sent in the new order, same times).
-    // rtpbin also takes a jitter sample from the late packet, the Part does not, so
+    // rtpbin also takes a jitter sample from the late packet, ours does not, so
     // each swap moves the two apart a little: few swaps, and a 25 % margin.
     for (size_t i = 10; i + 1 < trace.size(); i += 61) std::swap(trace[i].bytes, trace[i + 1].bytes);
     for (size_t i = 1; i < trace.size(); i++)

@@ -167,7 +167,7 @@ TEST(JitterEstimator, NackAllowanceExpires)
     EXPECT_EQ(vntp_jitter_last_rtt_add_us(&j), 320000);
     EXPECT_EQ(vntp_jitter_get_estimate(&j, t + 60000001), base);
     EXPECT_EQ(j.nack_count, 0);
-    // the cap of the RTT part
+    // the cap of the RTT share
     vntp_jitter_set_rtt_add_params(&j, 200000, 0.9);
     vntp_jitter_update_rtt(&j, 300000);  // the maximum follows at once
     vntp_jitter_frame_nacked(&j, t);
