@@ -148,6 +148,49 @@ VNTP_API void vntp_config_default(vntp_config_s *cfg);
 VNTP_API void vntp_config_default_sized(vntp_config_s *cfg, size_t len);
 VNTP_API int32_t vntp_url_parse(const char *text, vntp_url_s *out);
 
+/* ---- delivered frame ---------------------------------------------------- */
+
+/* One assembled frame as the library hands it to the host (48 bytes). */
+typedef struct vntp_frame_s {
+    uint32_t kind; /* 0 video, 1 audio */
+    uint32_t pt;
+    const uint8_t *data;
+    uint32_t size;
+    uint32_t rtp_ts;
+    int64_t capture_us; /* sender capture time from the header extension, 0 = absent */
+    int64_t sync_us;    /* time on the sender-report timeline, 0 = not mapped */
+    uint32_t reserved;
+    uint32_t keyframe;
+} vntp_frame_s;
+
+/* ---- multi-camera pictures ---------------------------------------------- */
+
+/* One lane's decoded picture of a matched set (40 bytes). */
+typedef struct vntp_picture_s {
+    int32_t lane;
+    int32_t reserved0;
+    int64_t beat;       /* beat at which the picture's frame was fed */
+    int64_t capture_us; /* capture time on the group clock */
+    void *picture;      /* the host decoder's picture, NULL when the lane has none */
+    int32_t skip;
+    int32_t reserved1;
+} vntp_picture_s;
+
+/* How a matched picture set was picked (56 bytes). */
+typedef struct vntp_pictures_info_s {
+    uint32_t struct_size;
+    uint32_t reserved0;
+    int64_t beat;
+    int32_t lanes;
+    int32_t exact;
+    int32_t inexact;
+    int32_t repeats;
+    int32_t empty;
+    int32_t reserved1;
+    int64_t beat_spread_us;
+    int64_t picture_spread_us;
+} vntp_pictures_info_s;
+
 /* ---- sliding-window rate estimator ------------------------------------ */
 
 struct vntp_rate_bucket_s;

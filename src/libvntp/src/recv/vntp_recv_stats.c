@@ -1,0 +1,172 @@
+#include "recv/vntp_recv_stats.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#define RS_SILENCE_US 8000000u
+#define RS_MAX_CUM_LOST 8388607
+#define RS_MAX_JITTER_D 450000
+
+void vntp_recv_stats_init(vntp_recv_stats_s *s, uint32_t ssrc, uint32_t clock_rate)
+{
+    if (!s) return;
+    memset(s, 0, sizeof(*s));
+    s->ssrc = ssrc;
+    s->clock_rate = clock_rate ? clock_rate : 90000;
+    s->ext_highest = -1;
+    s->ext_base = -1;
+    s->highest_at_report = -1;
+    s->probation = -1;
+    s->max_jump = 50;
+}
+
+/* The packet becomes the new highest; prev is the highest it follows. */
+static void new_highest(vntp_recv_stats_s *s, uint16_t seq, int64_t ext, int64_t prev, uint32_t ts,
+                        uint64_t arrival, int first)
+{
+    int64_t gap = ext - prev;
+    s->cum_lost += (int32_t)(gap - 1) + 1;
+    if (gap >= 2) s->skipped += (uint64_t)(gap - 1);
+    s->ext_highest = ext;
+    s->last_seq = seq;
+    s->last_ext = ext;
+    s->has_last = 1;
+    if (!first && ts != s->last_ts) {
+        int64_t ticks = ((int64_t)(arrival - s->last_arrival_us) * (int64_t)s->clock_rate + 500000) / 1000000;
+        int64_t d = (int64_t)s->last_ts + ticks - (int64_t)ts;
+        /* time stamps compared on the 32-bit circle */
+        d = (int64_t)(int32_t)(uint32_t)d;
+        int64_t ad = llabs(d);
+        if (ad < RS_MAX_JITTER_D) s->jitter16 += (int32_t)((16 * ad - s->jitter16 + 8) >> 4);
+    }
+    s->last_ts = ts;
+    s->last_arrival_us = arrival;
+    s->initialised = 1;
+}
+
+void vntp_recv_stats_on_rtp(vntp_recv_stats_s *s, uint16_t seq, uint32_t rtp_ts, uint64_t arrival_us)
+{
+    if (!s) return;
+    s->received++;
+    s->cum_lost--;
+    int64_t ext;
+    if (!s->has_last) {
+        ext = seq;
+    } else {
+        uint16_t step = (uint16_t)(seq - s->last_seq);
+        int64_t d = step == 0x8000u ? (s->last_seq >= seq ? -32768 : 32768) : (int64_t)(int16_t)step;
+        ext = s->last_ext + d;
+    }
+    if (s->ext_highest < 0) {
+        /* First packet: expected = received, so it adds no loss (RFC 3550 A.3). */
+        s->ext_base = ext;
+        s->highest_at_report = ext - 1;
+        new_highest(s, seq, ext, ext - 1, rtp_ts, arrival_us, 1);
+        return;
+    }
+    int64_t H = s->ext_highest;
+    if (s->probation >= 0) {
+        int64_t prob = s->probation;
+        s->cum_lost--;
+        s->probation = -1;
+        if ((uint16_t)seq == (uint16_t)(prob + 1)) {
+            s->highest_at_report = ext - 2;
+            new_highest(s, seq, ext, ext - 1, rtp_ts, arrival_us, 0);
+            return;
+        }
+    }
+    if (llabs(ext - H) > (int64_t)s->max_jump) {
+        s->probation = seq;
+        s->cum_lost++;
+        if (ext < H) s->late++;
+        return;
+    }
+    if (ext <= H) {
+        if (ext < H) s->late++;
+        return;
+    }
+    new_highest(s, seq, ext, H, rtp_ts, arrival_us, 0);
+}
+
+int vntp_recv_stats_build_rb(vntp_recv_stats_s *s, uint64_t now_us, vntp_report_block_s *b)
+{
+    if (!s || !b || !s->initialised) return -1;
+    if (now_us >= s->last_arrival_us && now_us - s->last_arrival_us >= RS_SILENCE_US) return -1;
+    memset(b, 0, sizeof(*b));
+    b->ssrc = s->ssrc;
+    int64_t expected = s->ext_highest - s->highest_at_report;
+    int64_t lost = (int64_t)s->cum_lost - s->lost_at_report;
+    b->fraction_lost =
+        expected > 0 && lost > 0 ? (uint8_t)(lost * 255 / expected > 255 ? 255 : lost * 255 / expected) : 0;
+    int64_t reported = (int64_t)s->cum_lost + s->lost_correction;
+    if (reported < 0) {
+        s->lost_correction = -s->cum_lost;
+        reported = 0;
+    }
+    b->cum_lost = reported > RS_MAX_CUM_LOST ? RS_MAX_CUM_LOST : (int32_t)reported;
+    b->ext_highest = (uint32_t)s->ext_highest;
+    b->jitter = (uint32_t)(s->jitter16 >> 4);
+    s->highest_at_report = s->ext_highest;
+    s->lost_at_report = s->cum_lost;
+    return 0;
+}
+
+void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate)
+{
+    if (!d) return;
+    memset(d, 0, sizeof(*d));
+    d->clock_rate = clock_rate ? clock_rate : 90000;
+}
+
+int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts)
+{
+    if (!d) return 0;
+    int64_t second = d->clock_rate;
+    if (!d->started) {
+        if (d->have_sr && (int64_t)(int32_t)(rtp_ts - (uint32_t)d->sr_ts) > second) return 0;
+        d->started = 1;
+        d->last_seq = seq;
+        d->last_ts = (int32_t)rtp_ts;
+        return 0;
+    }
+    uint16_t step = (uint16_t)(seq - (uint16_t)d->last_seq);
+    if (step == 0 || step >= 0x8000u) return 0;
+    d->last_seq = seq;
+    int64_t dts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->last_ts);
+    if (dts < -second) {
+        d->last_ts = (int32_t)rtp_ts;
+        d->have_sr = 0;
+        d->sr_ntp_us = 0;
+        d->sr_ts = 0;
+        d->restarts++;
+        return 1;
+    }
+    if (dts > 0) d->last_ts = (int32_t)rtp_ts;
+    return 0;
+}
+
+int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts)
+{
+    if (!d) return 0;
+    int64_t rate = d->clock_rate;
+    if (!d->have_sr) {
+        d->have_sr = 1;
+        d->sr_ntp_us = ntp_us;
+        d->sr_ts = (int32_t)rtp_ts;
+        return 0;
+    }
+    if (ntp_us <= d->sr_ntp_us && d->sr_ntp_us - ntp_us <= 2999999) {
+        int64_t step_ts = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->sr_ts);
+        int64_t step_ntp = (int64_t)ntp_us - (int64_t)d->sr_ntp_us;
+        if (llabs(step_ts * 1000000 - rate * step_ntp) <= rate * 1000000) return -1;
+    }
+    int64_t back = (int64_t)(int32_t)(rtp_ts - (uint32_t)d->sr_ts);
+    d->sr_ntp_us = ntp_us;
+    d->sr_ts = (int32_t)rtp_ts;
+    if (back < -rate) {
+        d->started = 0;
+        d->restarts++;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+/* RFC 3550 receive statistics of one RTP stream (extended highest sequence
+ * number, loss, interarrival jitter, probation for large jumps) with report
+ * blocks, and a restart detector on RTP time stamps and sender reports. */
+#ifndef VNTP_RECV_RECV_STATS_H
+#define VNTP_RECV_RECV_STATS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct vntp_recv_stats_s {
+    uint32_t ssrc;
+    uint32_t clock_rate;
+    uint64_t received;
+    uint64_t late;
+    int64_t ext_highest;
+    int64_t ext_base;
+    int32_t cum_lost;
+    int32_t lost_correction;
+    uint64_t skipped;
+    int32_t jitter16;
+    uint32_t last_ts;
+    uint64_t last_arrival_us;
+    int32_t initialised;
+    int64_t highest_at_report;
+    int32_t lost_at_report;
+    uint16_t last_seq;
+    int64_t last_ext;
+    int32_t has_last;
+    int64_t probation;
+    uint32_t max_jump;
+} vntp_recv_stats_s;
+
+typedef struct vntp_report_block_s {
+    uint32_t ssrc;
+    uint8_t fraction_lost;
+    int32_t cum_lost;
+    uint32_t ext_highest;
+    uint32_t jitter;
+    uint32_t lsr;
+    uint32_t dlsr;
+} vntp_report_block_s;
+
+void vntp_recv_stats_init(vntp_recv_stats_s *s, uint32_t ssrc, uint32_t clock_rate);
+void vntp_recv_stats_on_rtp(vntp_recv_stats_s *s, uint16_t seq, uint32_t rtp_ts, uint64_t arrival_us);
+/* 0 and the block, or -1 (not initialised, NULL, or silent for 8 s or more). */
+int vntp_recv_stats_build_rb(vntp_recv_stats_s *s, uint64_t now_us, vntp_report_block_s *block);
+
+typedef struct vntp_srd_s {
+    int32_t clock_rate;
+    int32_t started;
+    int32_t last_seq;
+    int32_t last_ts; /* the highest seen */
+    int32_t have_sr;
+    uint64_t sr_ntp_us;
+    int32_t sr_ts;
+    uint32_t restarts;
+} vntp_srd_s;
+
+void vntp_srd_init(vntp_srd_s *d, int32_t clock_rate);
+/* 1 when the stream restarted, else 0. */
+int vntp_srd_on_packet(vntp_srd_s *d, uint16_t seq, uint32_t rtp_ts);
+/* 1 restarted, -1 stale report (ignore it), else 0. */
+int vntp_srd_on_sr(vntp_srd_s *d, uint64_t ntp_us, uint32_t rtp_ts);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
