@@ -344,9 +344,11 @@ TEST(MicCtrlPulse, ReadsSetsAndReportsAgreeWithPactl)
     EXPECT_NEAR(volDb, db, 0.01);
     ASSERT_TRUE(vn::test::waitUntil([&] { return reports.size() == 2; }, 10000));
 
-    // One report per outside change, with the values pactl shows; changes are handled in
-    // order, so a duplicate of the volume report would come before the mute one.
+    // One report per outside change, with the values pactl shows. A report reads the
+    // values afresh, so the mute change waits for the volume report; a duplicate of the
+    // volume report would still come before the mute one.
     ASSERT_TRUE(pactl({"set-source-volume", "vn_test_source", "32768"}));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return reports.size() >= 3; }, 10000));
     ASSERT_TRUE(pactl({"set-source-mute", "vn_test_source", "1"}));
     ASSERT_TRUE(vn::test::waitUntil([&] { return reports.size() >= 4; }, 10000));
     ASSERT_TRUE(pactlVolume("vn_test_source", raw, db));
