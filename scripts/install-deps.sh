@@ -23,6 +23,7 @@ PKGS=(
   libpulse-dev pulseaudio
   qml6-module-qtqml-models xdg-utils iproute2 libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsoundtouch-dev libopus-dev espeak-ng sox
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
   tshark
