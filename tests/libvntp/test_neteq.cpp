@@ -357,7 +357,7 @@ struct Signal {
     std::vector<int16_t> pcm;
 };
 
-// espeak-ng speech turned into 48 kHz s16 mono by sox, repeated to n samples.
+// espeak-ng speech turned into 48 kHz s16 mono by sox (without dither, so runs repeat), repeated to n samples.
 std::vector<int16_t> espeak_speech(size_t n)
 {
     vntp_test::TempDir dir;
@@ -365,7 +365,7 @@ std::vector<int16_t> espeak_speech(size_t n)
     int st = 0;
     vntp_test::run(std::string(VNTP_ESPEAK) + " -w '" + wav +
                        "' 'The quick brown fox jumps over the lazy dog while the camera streams its audio.' && " +
-                       VNTP_SOX + " '" + wav + "' -r 48000 -b 16 -c 1 -e signed-integer -t raw '" + raw + "'",
+                       VNTP_SOX + " '" + wav + "' -D -r 48000 -b 16 -c 1 -e signed-integer -t raw '" + raw + "'",
                    &st);
     EXPECT_EQ(st, 0);
     std::vector<uint8_t> b = vntp_test::readFile(raw);
