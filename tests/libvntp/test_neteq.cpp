@@ -146,6 +146,36 @@ TEST(NetEq, FailedAndEmptyDecodesAreConcealedAndCounted)
     EXPECT_EQ(vntp_neteq_frame_timestamp(&in.nq), 0u);
 }
 
+TEST(NetEq, EveryRateAndChannelCountConcealsInWholeBlocks)
+{
+    for (int32_t fs : {8000, 16000, 32000, 48000})
+        for (int32_t ch : {1, 2}) {
+            Instance in(fs, ch);
+            const int32_t block = ch * fs / 100, per = fs / 100;  // 10 ms packets
+            std::vector<int16_t> mono = nqtest::tone(300, size_t(per) * 240, 9000, fs), pcm;
+            for (int16_t v : mono)
+                for (int c = 0; c < ch; c++) pcm.push_back(v);
+            std::vector<int16_t> out(size_t(block) + 8);
+            uint32_t prev = 0;
+            for (int b = 0; b < 240; b++) {
+                int k = b;
+                if (k % 5 != 3) {
+                    auto p = l16_payload(pcm, size_t(k) * size_t(per * ch), size_t(per * ch));
+                    ASSERT_EQ(vntp_neteq_insert_packet(&in.nq, uint32_t(k * per), uint16_t(k), p.data(),
+                                                       int32_t(p.size()), int64_t(b) * 10000),
+                              0);
+                }
+                std::fill(out.begin(), out.end(), int16_t(0x5a5a));
+                ASSERT_EQ(vntp_neteq_get_audio(&in.nq, out.data(), block, nullptr, int64_t(b) * 10000), 0);
+                for (size_t i = size_t(block); i < out.size(); i++) ASSERT_EQ(out[i], 0x5a5a) << fs << " " << ch;
+                uint32_t ts = vntp_neteq_frame_timestamp(&in.nq);
+                if (b > 2) EXPECT_TRUE(ts == prev || vntp_ts_newer(ts, prev)) << fs << " " << ch << " " << b;
+                prev = ts;
+            }
+            EXPECT_GE(in.life().concealment_events, 20u) << fs << " " << ch;
+        }
+}
+
 // ---- operations on their own ----
 
 struct Ops : ::testing::Test {

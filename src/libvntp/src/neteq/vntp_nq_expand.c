@@ -28,7 +28,8 @@ int32_t vntp_expand_init(vntp_expand_s *e, vntp_bgn_s *bgn, vntp_syncbuf_s *sync
     e->random = (int16_t *)calloc((size_t)(120 * m + 30), 2);
     e->scaled = (int16_t *)calloc((size_t)(125 * m), 2);
     e->out = (int16_t *)calloc(EXPAND_OUT_CAP, 2);
-    e->unvoiced = (int16_t *)calloc((size_t)(8 + 125 * m), 2);
+    /* The AR state precedes both the 128-sample gain analysis and one period of output. */
+    e->unvoiced = (int16_t *)calloc((size_t)(8 + 125 * m + 128), 2);
     e->history = (int16_t *)calloc((size_t)(256 * m), 2);
     e->vec0 = (int16_t *)calloc((size_t)(125 * m), 2);
     e->vec1 = (int16_t *)calloc((size_t)(125 * m), 2);

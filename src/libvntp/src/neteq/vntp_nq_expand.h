@@ -49,7 +49,7 @@ typedef struct vntp_expand_s {
     int16_t *random;      /* 120 * fs_mult + 30 */
     int16_t *scaled;      /* 125 * fs_mult */
     int16_t *out;         /* 3600 */
-    int16_t *unvoiced;    /* 8 + 125 * fs_mult */
+    int16_t *unvoiced;    /* 8 + 125 * fs_mult + 128 */
     int16_t *history;     /* 256 * fs_mult */
     int16_t *vec0, *vec1; /* 125 * fs_mult each */
     int16_t *lpc_work;    /* 160 * fs_mult + 6 */
