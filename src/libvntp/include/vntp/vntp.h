@@ -223,6 +223,24 @@ VNTP_API int64_t vntp_rate_stats_rate_or_zero(vntp_rate_stats_s *rs, int64_t now
 VNTP_API int32_t vntp_rate_stats_set_window_size(vntp_rate_stats_s *rs, int64_t window_ms, int64_t now_ms);
 VNTP_API int64_t vntp_rate_stats_us_to_ms(int64_t us);
 
+/* ---- host audio decoder ------------------------------------------------ */
+
+/* The host's audio decoder (80 bytes). Every call receives ctx first.
+ * decode returns the interleaved samples written over all channels, negative
+ * on failure; packet_duration returns samples per channel, <= 0 when unknown. */
+typedef struct vntp_audio_decoder_s {
+    void *ctx;
+    int32_t (*decode)(void *ctx, const uint8_t *payload, int32_t length, int32_t sample_rate_hz, int16_t *pcm,
+                      int32_t capacity, int32_t *speech_type);
+    void (*reset)(void *ctx);
+    int32_t (*sample_rate_hz)(void *ctx);
+    int32_t (*channels)(void *ctx);
+    int32_t (*packet_duration)(void *ctx, const uint8_t *payload, int32_t length);
+    void *reserved;
+    void *plc[2];
+    void *fec;
+} vntp_audio_decoder_s;
+
 #ifdef __cplusplus
 }
 #endif
