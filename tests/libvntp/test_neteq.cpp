@@ -169,7 +169,9 @@ TEST(NetEq, EveryRateAndChannelCountConcealsInWholeBlocks)
                 ASSERT_EQ(vntp_neteq_get_audio(&in.nq, out.data(), block, nullptr, int64_t(b) * 10000), 0);
                 for (size_t i = size_t(block); i < out.size(); i++) ASSERT_EQ(out[i], 0x5a5a) << fs << " " << ch;
                 uint32_t ts = vntp_neteq_frame_timestamp(&in.nq);
-                if (b > 2) EXPECT_TRUE(ts == prev || vntp_ts_newer(ts, prev)) << fs << " " << ch << " " << b;
+                if (b > 2) {
+                    EXPECT_TRUE(ts == prev || vntp_ts_newer(ts, prev)) << fs << " " << ch << " " << b;
+                }
                 prev = ts;
             }
             EXPECT_GE(in.life().concealment_events, 20u) << fs << " " << ch;
