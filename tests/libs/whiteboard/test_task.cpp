@@ -101,7 +101,15 @@ TEST_F(WhiteboardTask, SnapExitWakesAWaitingRunAndLaterRunsPause)
 // direct run on the same small RGB image, scaled by 3.75.
 TEST_F(WhiteboardTask, HandOffOfAFullHdFrameScalesTheResult)
 {
-    const auto board = vn::test::loadBoardFixture(0);
+    // The first board fixture the network finds a board on (this test is about the hand-off).
+    std::vector<uint8_t> board;
+    for (int i = 0; i < 20 && board.empty(); ++i) {
+        board = vn::test::loadBoardFixture(i);
+        whiteboard_kpts_detect_result_s probe{};
+        whiteboard_detect_yolov8_task_run_direct(task_, &probe, board.data(), 512, 288);
+        if (probe.count < 1)
+            board.clear();
+    }
     ASSERT_FALSE(board.empty());
     std::vector<uint8_t> i420 = vn::test::rgbToI420Upscaled(board, 512, 288, 1920, 1080);
     std::atomic<int> rc{1};
@@ -194,8 +202,9 @@ TEST(WhiteboardRefine, SizeCentreAndRounding)
         q = {};
         EXPECT_EQ(whiteboard_detect_get_optimal_result(&r, 200, 200, &q), 0);
         EXPECT_EQ(q.found, c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(q.corner[0].x, c.chosenX0);
+        }
     }
     auto r = quads({{2.5f, -2.5f, 10, 0, 10, 10, 0, 10}});
     EXPECT_EQ(whiteboard_detect_get_optimal_result(&r, 200, 200, &q), 0);

@@ -174,6 +174,7 @@ def main():
     ap.add_argument("--threads", type=int, default=8)
     ap.add_argument("--export-only", help="export from a saved float state instead of training")
     args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
     torch.manual_seed(args.seed)
     torch.set_num_threads(args.threads)
     torch.set_flush_denormal(True)
