@@ -35,6 +35,9 @@ vn_layer(vn_image libs)
 vn_layer(vn_perspective libs)
 vn_layer(vn_chip_lib libs)
 vn_layer(vn_beamformer libs)
+vn_layer(vn_whiteboard libs)
+vn_layer(vn_whiteboard_internal libs)
+vn_layer(wb_table_embed libs)
 
 # platform
 vn_layer(vn_os_window platform)

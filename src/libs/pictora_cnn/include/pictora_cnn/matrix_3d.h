@@ -23,6 +23,9 @@ public:
     }
     ~_CMatrixBase() { elem_count = 0; }
 
+    // Replaces dims and data (the previous array goes with its last holder).
+    void create(const std::vector<int>& d, T* array) { *this = _CMatrixBase(d, array); }
+
     const T* elements() const { return buffer.get(); }
     T at(int i0, int i1, int i2) const { return buffer[(static_cast<size_t>(i0) * dims[1] + i1) * dims[2] + i2]; }
 
