@@ -88,15 +88,12 @@ VN_CLONES void firstRadix4(int n1, const float* __restrict x, float* __restrict 
 }
 
 // One butterfly group of a radix-4 pass: s contiguous butterflies.
-inline __attribute__((always_inline)) void radix4Row(int s, const float* __restrict ar, const float* __restrict ai,
-                                                     const float* __restrict br, const float* __restrict bi,
-                                                     const float* __restrict cr, const float* __restrict ci,
-                                                     const float* __restrict dr, const float* __restrict di,
-                                                     float* __restrict y0r, float* __restrict y0i,
-                                                     float* __restrict y1r, float* __restrict y1i,
-                                                     float* __restrict y2r, float* __restrict y2i,
-                                                     float* __restrict y3r, float* __restrict y3i,
-                                                     const float* __restrict w)
+inline __attribute__((always_inline)) void
+radix4Row(int s, const float* __restrict ar, const float* __restrict ai, const float* __restrict br,
+          const float* __restrict bi, const float* __restrict cr, const float* __restrict ci,
+          const float* __restrict dr, const float* __restrict di, float* __restrict y0r, float* __restrict y0i,
+          float* __restrict y1r, float* __restrict y1i, float* __restrict y2r, float* __restrict y2i,
+          float* __restrict y3r, float* __restrict y3i, const float* __restrict w)
 {
     const float w1r = w[0], w1i = w[1], w2r = w[2], w2i = w[3], w3r = w[4], w3i = w[5];
     for (int q = 0; q < s; ++q) {
@@ -255,9 +252,8 @@ VN_CLONES void loadInput(float* __restrict dst, const float* __restrict x, const
 }
 
 // X[k] = E[k] + W^k O[k], E = (Z[k] + conj Z[m-k]) / 2, O = -i (Z[k] - conj Z[m-k]) / 2.
-VN_CLONES void splitForward(int m, const float* __restrict zr, const float* __restrict zi,
-                            const float* __restrict rtr, const float* __restrict rti, float* __restrict re,
-                            float* __restrict im)
+VN_CLONES void splitForward(int m, const float* __restrict zr, const float* __restrict zi, const float* __restrict rtr,
+                            const float* __restrict rti, float* __restrict re, float* __restrict im)
 {
     re[0] = zr[0] + zi[0];
     im[0] = 0.0f;
@@ -276,8 +272,8 @@ VN_CLONES void splitForward(int m, const float* __restrict zr, const float* __re
 
 // Z[k] = E[k] + i O[k], E = X[k] + conj X[m-k], O = (X[k] - conj X[m-k]) W^-k, written
 // interleaved with real and imaginary parts swapped.
-VN_CLONES void mergeInverse(int m, const float* __restrict re, const float* __restrict im,
-                            const float* __restrict rtr, const float* __restrict rti, float* __restrict dst)
+VN_CLONES void mergeInverse(int m, const float* __restrict re, const float* __restrict im, const float* __restrict rtr,
+                            const float* __restrict rti, float* __restrict dst)
 {
     for (int k = 0; k < m; ++k) {
         const float xr = re[k], xi = im[k];

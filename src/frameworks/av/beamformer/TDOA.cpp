@@ -21,11 +21,9 @@ std::vector<float> hamming(int w)
 }
 
 // Phase transform of chan x conj(ref), 1/n included: a bin of zero magnitude stays zero.
-__attribute__((target_clones("avx2", "default"))) void phatProduct(int count, float n, const float* __restrict ar,
-                                                                   const float* __restrict ai,
-                                                                   const float* __restrict br,
-                                                                   const float* __restrict bi, float* __restrict pr,
-                                                                   float* __restrict pi)
+__attribute__((target_clones("avx2", "default"))) void
+phatProduct(int count, float n, const float* __restrict ar, const float* __restrict ai, const float* __restrict br,
+            const float* __restrict bi, float* __restrict pr, float* __restrict pi)
 {
     for (int k = 0; k < count; ++k) {
         const float re = ar[k] * br[k] + ai[k] * bi[k];
@@ -72,8 +70,8 @@ struct TDOA::Scratch {
     // Phase transform against the reference, its inverse and the lag band -(margin+1) .. margin-1.
     void correlate(const RealFft& fft, int margin)
     {
-        phatProduct(n / 2 + 1, static_cast<float>(n), chRe.data(), chIm.data(), refRe.data(), refIm.data(),
-                    prRe.data(), prIm.data());
+        phatProduct(n / 2 + 1, static_cast<float>(n), chRe.data(), chIm.data(), refRe.data(), refIm.data(), prRe.data(),
+                    prIm.data());
         fft.inverseSplit(prRe.data(), prIm.data(), r.data());
         if (margin >= 0 && margin < n) {
             // Lags -(margin+1) .. -1 from the end of r, then 0 .. margin-1 from its start.
@@ -88,9 +86,6 @@ struct TDOA::Scratch {
         }
     }
 };
-
-namespace {
-}  // namespace
 
 TDOA::TDOA(AudioInOut* io, Configuration* config) : config_(config)
 {

@@ -5,9 +5,10 @@
 
 /* Random-loss masks for 1..12 media packets: byte 0 holds 12, then per m a count byte and the
  * masks for k = 1..m FEC packets (k rows of 2 bytes each).
- * Rows for m = 1..4 are the standard random-loss rows. For m = 5..12 they are interleaved rows (packet j in row j mod k), which keep the rules the receivers and
- * the group logic rely on: k = 1 protects every packet and k = m gives each packet its own
- * row. Receivers read masks from the packets and do not depend on this table. */
+ * Rows for m = 1..4 are the standard random-loss rows. For m = 5..12 they are interleaved rows (packet j in
+ * row j mod k), which keep the rules the receivers and the group logic rely on: k = 1 protects every packet
+ * and k = m gives each packet its own row. Receivers read masks from the packets and do not depend on this
+ * table. */
 const uint8_t kVntpFecMaskRandomTbl[VNTP_FEC_MASK_TABLE_SIZE] = {
     0x0c, 0x01, 0x80, 0x00, 0x02, 0xc0, 0x00, 0xc0, 0x00, 0x80, 0x00, 0x03, 0xe0, 0x00, 0xc0, 0x00, 0xa0,
     0x00, 0xc0, 0x00, 0xa0, 0x00, 0x60, 0x00, 0x04, 0xf0, 0x00, 0xc0, 0x00, 0xb0, 0x00, 0xc0, 0x00, 0xb0,
