@@ -91,12 +91,12 @@ void BM_EstimateFrameFftw(benchmark::State& state)
     const auto windows = delayedChannels(n, kWindow);
     float* in = fftwf_alloc_real(kFft);
     float* out = fftwf_alloc_real(kFft);
-    std::vector<fftwf_complex*> spec(static_cast<size_t>(n));
-    for (auto& s : spec) {
+    std::vector<fftwf_complex*> spectra(static_cast<size_t>(n));
+    for (auto& s : spectra) {
         s = fftwf_alloc_complex(kFft / 2 + 1);
     }
     fftwf_complex* prod = fftwf_alloc_complex(kFft / 2 + 1);
-    fftwf_plan fwd = fftwf_plan_dft_r2c_1d(kFft, in, spec[0], FFTW_ESTIMATE);
+    fftwf_plan fwd = fftwf_plan_dft_r2c_1d(kFft, in, spectra[0], FFTW_ESTIMATE);
     fftwf_plan inv = fftwf_plan_dft_c2r_1d(kFft, prod, out, FFTW_ESTIMATE);
     Configuration config;
     TDOA search(nullptr, &config);
@@ -115,11 +115,11 @@ void BM_EstimateFrameFftw(benchmark::State& state)
                             ? windows[static_cast<size_t>(c)][static_cast<size_t>(i)] * win[static_cast<size_t>(i)]
                             : 0.0f;
             }
-            fftwf_execute_dft_r2c(fwd, in, spec[static_cast<size_t>(c)]);
+            fftwf_execute_dft_r2c(fwd, in, spectra[static_cast<size_t>(c)]);
         }
         for (int c = 1; c < n; ++c) {
-            const fftwf_complex* a = spec[static_cast<size_t>(c)];
-            const fftwf_complex* r = spec[0];
+            const fftwf_complex* a = spectra[static_cast<size_t>(c)];
+            const fftwf_complex* r = spectra[0];
             for (int k = 0; k <= kFft / 2; ++k) {
                 const float re = a[k][0] * r[k][0] + a[k][1] * r[k][1];
                 const float im = a[k][1] * r[k][0] - a[k][0] * r[k][1];
@@ -138,7 +138,7 @@ void BM_EstimateFrameFftw(benchmark::State& state)
     perTenMs(state);
     fftwf_destroy_plan(fwd);
     fftwf_destroy_plan(inv);
-    for (auto& s : spec) {
+    for (auto& s : spectra) {
         fftwf_free(s);
     }
     fftwf_free(prod);

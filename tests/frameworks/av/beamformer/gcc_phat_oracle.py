@@ -32,12 +32,12 @@ def main():
     x = np.fromfile(path, dtype=np.float32).reshape(nch, w).astype(np.float64)
     n = 2 * int(2 ** np.ceil(np.log2(w)))
     win = (0.54 - 0.46 * np.cos(6.283185307 * np.arange(w) / (w - 1))).astype(np.float32)
-    spec = np.fft.rfft(x * win, n)
+    spectra = np.fft.rfft(x * win, n)
     for c in range(nch):
         if c == 0:
             cands = [(0, 1.0)] + [(0, 0.0)] * (k - 1)
         else:
-            g = spec[c] * np.conj(spec[0])
+            g = spectra[c] * np.conj(spectra[0])
             mag = np.abs(g)
             p = np.where(mag > 0, g / np.where(mag > 0, mag, 1), 0)
             r = np.fft.irfft(p, n)  # irfft scales by 1/n: the PHAT 1/n of the product

@@ -245,18 +245,18 @@ TEST(RealFft, MatchesTheDefinitionAndRoundTripsToNTimes)
     for (int n : {4, 8, 64, 1024}) {
         const auto x = bftest::noise(static_cast<size_t>(n), static_cast<unsigned>(n));
         RealFft fft(n);
-        std::vector<std::complex<float>> spec(static_cast<size_t>(n / 2 + 1));
-        fft.forward(x.data(), spec.data());
+        std::vector<std::complex<float>> spectra(static_cast<size_t>(n / 2 + 1));
+        fft.forward(x.data(), spectra.data());
         for (int k = 0; k <= n / 2; ++k) {
             std::complex<double> ref = 0.0;
             for (int t = 0; t < n; ++t) {
                 ref += static_cast<double>(x[static_cast<size_t>(t)]) * std::polar(1.0, -2.0 * M_PI * k * t / n);
             }
-            ASSERT_NEAR(spec[static_cast<size_t>(k)].real(), ref.real(), 1e-4 * n) << n << " bin " << k;
-            ASSERT_NEAR(spec[static_cast<size_t>(k)].imag(), ref.imag(), 1e-4 * n) << n << " bin " << k;
+            ASSERT_NEAR(spectra[static_cast<size_t>(k)].real(), ref.real(), 1e-4 * n) << n << " bin " << k;
+            ASSERT_NEAR(spectra[static_cast<size_t>(k)].imag(), ref.imag(), 1e-4 * n) << n << " bin " << k;
         }
         std::vector<float> back(static_cast<size_t>(n));
-        fft.inverse(spec.data(), back.data());
+        fft.inverse(spectra.data(), back.data());
         for (int t = 0; t < n; ++t) {
             ASSERT_NEAR(back[static_cast<size_t>(t)], n * x[static_cast<size_t>(t)], 1e-4 * n) << n << " sample " << t;
         }

@@ -4,13 +4,18 @@
 // (vn_test_source), reached through PULSE_SERVER in a temporary runtime folder; the
 // environment comes back on destruction. started() is false when pulseaudio is missing.
 
+#include "VnAudioPlatform.h"
+#include "VnTestSupport.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,4 +104,32 @@ inline QString pactlOutput(const QStringList& args)
 {
     QString out;
     return runProgram("pactl", args, &out) == 0 ? out : QString();
+}
+
+// First channel of `pactl get-source-volume`: the raw volume and its dB text.
+inline bool pactlVolume(const QString& source, quint32& raw, double& db)
+{
+    const QString out = pactlOutput({"get-source-volume", source});
+    static const QRegularExpression re(R"((\d+) / +\d+% / +(-?[0-9.]+|-inf) dB)");
+    const auto m = re.match(out);
+    if (!m.hasMatch())
+        return false;
+    raw = m.captured(1).toUInt();
+    db = m.captured(2) == "-inf" ? -INFINITY : m.captured(2).toDouble();
+    return true;
+}
+
+// Index of the audio backend's source named `name`, once the backend lists it.
+inline uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& name)
+{
+    uint32_t id = UINT32_MAX;
+    vn::test::waitUntil(
+        [&] {
+            for (const auto& d : backend.devices())
+                if (d.uid == name)
+                    id = d.id;
+            return id != UINT32_MAX;
+        },
+        10000);
+    return id;
 }

@@ -77,36 +77,9 @@ TEST(PulseAudioBackend, ListsSourcesAndReportsChanges)
 
 namespace {
 
-// First channel of `pactl get-source-volume`: the raw volume and its dB text.
-bool pactlVolume(const QString& source, quint32& raw, double& db)
-{
-    const QString out = pactlOutput({"get-source-volume", source});
-    static const QRegularExpression re(R"((\d+) / +\d+% / +(-?[0-9.]+|-inf) dB)");
-    const auto m = re.match(out);
-    if (!m.hasMatch())
-        return false;
-    raw = m.captured(1).toUInt();
-    db = m.captured(2) == "-inf" ? -INFINITY : m.captured(2).toDouble();
-    return true;
-}
-
 QString pactlMute(const QString& source)
 {
     return pactlOutput({"get-source-mute", source}).trimmed();
-}
-
-uint32_t sourceIndex(vn::os::audio::AudioBackend& backend, const std::string& name)
-{
-    uint32_t id = UINT32_MAX;
-    vn::test::waitUntil(
-        [&] {
-            for (const auto& d : backend.devices())
-                if (d.uid == name)
-                    id = d.id;
-            return id != UINT32_MAX;
-        },
-        10000);
-    return id;
 }
 
 }  // namespace
