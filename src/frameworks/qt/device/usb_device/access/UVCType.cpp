@@ -197,18 +197,21 @@ void snapToStep(Wide* value, Wide minimum, Wide maximum, Wide step)
     *value = snapped;
 }
 
+// A named bound a text may ask for ("default", "minimum", "maximum"), where it comes
+// from and the lines written when it is there or missing.
+struct Word {
+    const char* word;
+    const uint8_t* source;
+    const char* info;
+    const char* missing;
+};
+
 // One component: text, type, destination and bounds (each at the component's offset
 // of its buffer, or null).
 bool scanComponent(const char* text, int c, uint8_t* out, unsigned flags, const uint8_t* minimum,
                    const uint8_t* maximum, const uint8_t* step, const uint8_t* def, size_t* consumed)
 {
     const size_t size = UVCTypeComponentByteSize(c);
-    struct Word {
-        const char* word;
-        const uint8_t* source;
-        const char* info;
-        const char* missing;
-    };
     const Word words[] = {
         {"default", def, "INFO: Default value requested\n",
          "WARNING: Default value requested, none provided by control\n"},
@@ -588,12 +591,6 @@ bool UVCType::scanCString(const char* text, uint8_t* buffer, unsigned flags, con
             ok = missing == 0;
         }
     } else {
-        struct Word {
-            const char* word;
-            const uint8_t* source;
-            const char* info;
-            const char* missing;
-        };
         const Word words[] = {
             {"default", defaultValue, "INFO: Copying default value provided by this control\n",
              "WARNING: No default value provided by this control\n"},
