@@ -103,6 +103,7 @@ vn_layer(vn_filter_model app_model)
 vn_layer(vn_push_pull_param app_model)
 vn_layer(vn_color_grading_types app_model)
 vn_layer(vn_device_model app_model)
+vn_layer(vn_obs_core app_model)
 
 # controllers
 
@@ -111,6 +112,7 @@ vn_layer(vn_device_model app_model)
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
+vn_layer(vn_obs_startup main)
 vn_layer(vantrel_studio main)
 
 # --- the check ----------------------------------------------------------------------

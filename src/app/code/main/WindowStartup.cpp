@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "AppContext.h"
+#include "ObsStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
@@ -114,6 +115,8 @@ Step closeHandlers(AppContext& ctx)
                     if (closed)
                         return;
                     closed = true;
+                    obs::closingExit();
+                    obs::closingTeardown();
                     qInfo() << "[main] mainWindow closing: call app.quit()";
                     QCoreApplication::quit();
                 });
