@@ -29,7 +29,8 @@ struct Search {
 bool matchUuid(void* param, obs_source_t* source)
 {
     auto* search = static_cast<Search*>(param);
-    if (storedUuid(source) != *search->uuid)
+    // A removed source is gone for the application even while references keep it.
+    if (obs_source_removed(source) || storedUuid(source) != *search->uuid)
         return true;
     search->found = obs_source_get_ref(source);
     return search->found == nullptr;

@@ -7,6 +7,7 @@
 #include "ObsLog.h"
 #include "ObsModules.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnOBSManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -207,6 +208,7 @@ void VnOBSApp::teardownForExit()
     // Read by the beauty module when its filter goes; no libobs thread reads the
     // environment per frame.
     qputenv("VANTREL_BEAUTY_EXIT_LEAK", "1");
+    VnOBSManager::instance()->removeBeautyFilter();
     pump();
 }
 
