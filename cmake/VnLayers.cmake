@@ -103,8 +103,10 @@ vn_layer(vn_filter_model app_model)
 vn_layer(vn_push_pull_param app_model)
 vn_layer(vn_color_grading_types app_model)
 vn_layer(vn_device_model app_model)
+vn_layer(vn_av_model app_model)
 
 # controllers
+vn_layer(vn_av_support controllers)
 
 # view_models
 
@@ -112,6 +114,7 @@ vn_layer(vn_device_model app_model)
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
 vn_layer(vantrel_studio main)
+vn_layer(vn_av_startup main)
 
 # --- the check ----------------------------------------------------------------------
 

@@ -1,0 +1,29 @@
+#include "AvStartup.h"
+
+#include "AvDeviceManager.h"
+#include "AvGlobalProperties.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace av_startup {
+
+vn::startup::Step avGlobalProperties()
+{
+    return {kAvGlobalProperties, [] {
+                AvGlobalProperties::instance()->init();
+                return true;
+            }};
+}
+
+vn::startup::Step avDeviceManager(QQmlEngine*& engine)
+{
+    return {kAvDeviceManager, [&engine] {
+                AvDeviceManager* manager = AvDeviceManager::instance();
+                if (engine)
+                    engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
+                return true;
+            }};
+}
+
+}  // namespace av_startup

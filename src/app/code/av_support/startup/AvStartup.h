@@ -1,0 +1,18 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+class QQmlEngine;
+
+// Start-up steps of the AV orchestration: the AV property store and the AV device
+// manager (with its QML context property).
+namespace av_startup {
+
+inline constexpr const char* kAvGlobalProperties = "av global properties";
+inline constexpr const char* kAvDeviceManager = "av device manager";
+
+vn::startup::Step avGlobalProperties();
+// `engine` is read when the step runs (the engine exists by then).
+vn::startup::Step avDeviceManager(QQmlEngine*& engine);
+
+}  // namespace av_startup
