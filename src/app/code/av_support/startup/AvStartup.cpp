@@ -2,7 +2,9 @@
 
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
+#include "VnCaptureProbes.h"
 
+#include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -24,6 +26,14 @@ vn::startup::Step avDeviceManager(QQmlEngine*& engine)
                     engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
                 return true;
             }};
+}
+
+void detachLatencyProbes()
+{
+    qInfo() << "[main] detaching latency probes before quit...";
+    av::setLatencyProbe(nullptr);
+    av::setDecodeCostProbe(nullptr);
+    qInfo() << "[main] latency probes detached";
 }
 
 }  // namespace av_startup

@@ -15,4 +15,8 @@ vn::startup::Step avGlobalProperties();
 // `engine` is read when the step runs (the engine exists by then).
 vn::startup::Step avDeviceManager(QQmlEngine*& engine);
 
+// Part of the main window's close handler: the capture engines stop reporting into
+// the latency statistics before they go.
+void detachLatencyProbes();
+
 }  // namespace av_startup
