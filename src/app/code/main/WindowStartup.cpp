@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "AppContext.h"
+#include "AvStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
@@ -114,6 +115,7 @@ Step closeHandlers(AppContext& ctx)
                     if (closed)
                         return;
                     closed = true;
+                    av_startup::detachLatencyProbes();
                     qInfo() << "[main] mainWindow closing: call app.quit()";
                     QCoreApplication::quit();
                 });
