@@ -192,6 +192,16 @@ TEST(Aimd, FloorBetaAndGainLimits)
     EXPECT_EQ(a.rc.increase_gain_pct, 1000);
 }
 
+TEST(Aimd, EstimateNeverLeavesMinimumAndMaximum)
+{
+    Aimd a;
+    vntp_aimd_set_min_bitrate(&a.rc, 50000);
+    vntp_aimd_set_estimate(&a.rc, 80000000, 0);  // e.g. a probe result above the 30 Mbit/s maximum
+    EXPECT_EQ(a.rc.current_bps, 30000000);
+    vntp_aimd_set_estimate(&a.rc, 1000, 1000000);
+    EXPECT_EQ(a.rc.current_bps, 50000);
+}
+
 TEST(Aimd, BlindHalvingWaitsForTheReductionInterval)
 {
     Aimd a;

@@ -88,6 +88,19 @@ TEST(LossBwe, WithoutLossTheBoundIsTheMaximum)
     EXPECT_EQ(st, VNTP_LOSS_DELAY_BASED);
 }
 
+TEST(LossBwe, AckedRateAboveTheMaximumDoesNotLiftTheEstimate)
+{
+    Timeline t;
+    vntp_loss_bwe_set_min_max(t.b.get(), 100000, 2000000);
+    vntp_loss_bwe_set_acked(t.b.get(), 9000000);
+    for (int k = 0; k < 6; k++) t.feed(t.batch(40, 10000, 1000, [](int i) { return i % 10 == 0; }), 9000000);
+    ASSERT_TRUE(vntp_loss_bwe_is_ready(t.b.get()));
+    int32_t st = 0;
+    int64_t est = vntp_loss_bwe_result(t.b.get(), &st);
+    EXPECT_LE(est, 2000000);
+    EXPECT_GE(est, 100000);
+}
+
 TEST(LossBwe, LostThenReceivedLeavesTheLostMap)
 {
     Timeline t;

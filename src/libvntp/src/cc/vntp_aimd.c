@@ -28,7 +28,7 @@ void vntp_aimd_init(vntp_aimd_s *rc)
 
 static int known_bound(int64_t v) { return v != VNTP_TIME_NONE && v != INT64_MAX; }
 
-/* Network-estimate bounds and the minimum, applied to a new bitrate. */
+/* Network-estimate bounds, the maximum and the minimum, applied to a new bitrate. */
 static void clamp_and_store(vntp_aimd_s *rc, int64_t next)
 {
     const vntp_network_estimate_s *ne = &rc->network_estimate;
@@ -42,6 +42,7 @@ static void clamp_and_store(vntp_aimd_s *rc, int64_t next)
         if (next < floor_bps) next = floor_bps;
         if (next > rc->current_bps) next = rc->current_bps;
     }
+    if (next > rc->max_bps) next = rc->max_bps;
     rc->current_bps = next > rc->min_bps ? next : rc->min_bps;
 }
 

@@ -325,6 +325,7 @@ void vntp_loss_bwe_update(vntp_loss_bwe_s *b, const vntp_pkt_result_s *results, 
     }
     int64_t upper = b->instant_upper_bps >= 0 ? b->instant_upper_bps : b->max_bps;
     if (set(b->delay_based_bps) && b->delay_based_bps < upper) upper = b->delay_based_bps;
+    if (upper > b->max_bps) upper = b->max_bps; /* never above the configured maximum */
     int64_t e = max64(min64(nbw, upper), b->acked_lower_bps);
     if (e < nbw) {
         b->bandwidth_bps = e;
@@ -340,7 +341,7 @@ void vntp_loss_bwe_set_acked(vntp_loss_bwe_s *b, int64_t bps)
 {
     if (!b || !set(bps)) return;
     b->acked_bps = bps;
-    b->acked_lower_bps = max64(b->min_bps, bps);
+    b->acked_lower_bps = min64(max64(b->min_bps, bps), b->max_bps);
 }
 
 void vntp_loss_bwe_set_min_max(vntp_loss_bwe_s *b, int64_t min_bps, int64_t max_bps)
@@ -351,6 +352,7 @@ void vntp_loss_bwe_set_min_max(vntp_loss_bwe_s *b, int64_t min_bps, int64_t max_
         b->acked_lower_bps = max64(min_bps, set(b->acked_bps) ? b->acked_bps : 0);
     }
     if (set(max_bps)) b->max_bps = max_bps;
+    b->acked_lower_bps = min64(b->acked_lower_bps, b->max_bps);
 }
 
 void vntp_loss_bwe_set_bandwidth(vntp_loss_bwe_s *b, int64_t bps)
