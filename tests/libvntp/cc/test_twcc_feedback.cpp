@@ -206,6 +206,28 @@ TEST(TwccBuilder, ReorderedAndDuplicateArrivals)
     EXPECT_TRUE(p.st.back().received);
 }
 
+TEST(TwccBuilder, ArrivalFarOutOfStepStartsTheNextMessage)
+{
+    Builder b;
+    for (int i = 51; i < 60; i++) vntp_twcc_on_received(b.b, uint16_t(i), 1, 1000000 + i * 1000);
+    vntp_twcc_on_received(b.b, 50, 1, 1000000 + 60000);  // before the first report
+    ASSERT_FALSE(b.build(1100000).empty());
+    vntp_twcc_on_received(b.b, 49, 1, 11000000);  // ten seconds late
+    vntp_twcc_on_received(b.b, 60, 1, 11001000);
+    // 49 cannot share a message with 50..59 (a 16-bit delta spans 8.19 s): it goes alone,
+    // and the following messages still carry everything else
+    Parsed p = parse(b.build(11100000));
+    ASSERT_EQ(p.st.size(), 1u);
+    EXPECT_EQ(p.base, 49);
+    EXPECT_EQ(p.ref + p.st[0].delta_us, 11000000);
+    p = parse(b.build(11200000));
+    ASSERT_EQ(p.st.size(), 10u);
+    EXPECT_EQ(p.base, 50);
+    p = parse(b.build(11300000));
+    ASSERT_EQ(p.st.size(), 1u);
+    EXPECT_EQ(p.base, 60);
+}
+
 TEST(TwccBuilder, WindowNeverSpansMoreThan8192Numbers)
 {
     Builder b;

@@ -7,6 +7,7 @@
 
 #define FEEDBACK_INTERVAL_US 100000
 #define KEEP_US 500000
+#define MAX_DELTA_STEP_US 8000000 /* below 32767 ticks of 250 µs */
 
 static int64_t *slot(vntp_twcc_s *b, int64_t n) { return &b->arrivals[(uint64_t)n % VNTP_TWCC_RING]; }
 
@@ -111,6 +112,8 @@ int vntp_twcc_maybe_build(vntp_twcc_s *b, int64_t now_us, uint32_t sender_ssrc, 
     while (n < b->end && n - start < VNTP_TWCC_MAX_SCAN && count < VNTP_TWCC_MAX_REPORT) {
         int64_t a = *slot(b, n);
         if (a != -1) {
+            /* a step the 16-bit delta cannot carry starts the next message */
+            if (count > 0 && llabs(a - pkts[count - 1].arrival_us) > MAX_DELTA_STEP_US) break;
             pkts[count].seq = (uint16_t)n;
             pkts[count].arrival_us = a;
             count++;
