@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "AppContext.h"
+#include "AvStartup.h"
 #include "ObsStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
@@ -116,6 +117,7 @@ Step closeHandlers(AppContext& ctx)
                         return;
                     closed = true;
                     obs::closingExit();
+                    av_startup::detachLatencyProbes();
                     obs::closingTeardown();
                     qInfo() << "[main] mainWindow closing: call app.quit()";
                     QCoreApplication::quit();

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AvStartup.h"
 #include "ObsStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
             shell::terminationSignals(ctx),
             shell::unbufferedOutput(ctx),
             shell::qmlEngine(ctx),
+            av_startup::avGlobalProperties(),
             shell::logging(ctx),
             shell::vcamLogLink(ctx),
             shell::renderFailureNotifier(ctx),
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
             shell::developerFlags(ctx),
             shell::currentFolder(ctx),
             obs::application(ctx),
+            av_startup::avDeviceManager(ctx.engine),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
             shell::language(ctx),
