@@ -140,7 +140,9 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
                                "] [main] OBS/beauty teardown complete\n",
                                "] [main] mainWindow closing: call app.quit()\n",
                                "] APP aboutToQuit\n",
-                               "] OBS_DEV exit start 0\n", "] OBS_DEV exit end 0\n", "] APP exit 0\n"};
+                               "] OBS_DEV exit start 0\n",
+                               "] OBS_DEV exit end 0\n",
+                               "] APP exit 0\n"};
     int pos = 0;
     for (const QString& l : order) {
         const int at = log.indexOf(l, pos);

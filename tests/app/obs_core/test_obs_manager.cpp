@@ -36,12 +36,6 @@ struct FakeTable : AvObsCameraTable {
         auto it = states.find(camIndex);
         return it == states.end() ? std::nullopt : std::optional<VnSourceRenderState>(it->second);
     }
-    bool startupTimerWaiting() const override { return waiting; }
-    void openSelectedCamera() override
-    {
-        ++opens;
-        waiting = false;
-    }
 };
 
 obs_source_info cameraType()
@@ -105,6 +99,11 @@ protected:
         table_ = new FakeTable();
         binding_ = new AvObsBinding(*table_);
         binding_->connectHost(host_);
+        binding_->setStartupOpen([] { return table_->waiting; },
+                                 [] {
+                                     ++table_->opens;
+                                     table_->waiting = false;
+                                 });
         log_ = new LogCapture();
         started_ = host_->initAfterUI();
     }

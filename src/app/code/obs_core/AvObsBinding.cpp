@@ -15,6 +15,12 @@ void AvObsBinding::connectHost(VnOBSApp* host)
     host->setRenderStateRefresher([this] { refreshRenderStateForAllCams(); });
 }
 
+void AvObsBinding::setStartupOpen(std::function<bool()> waiting, std::function<void()> open)
+{
+    startupWaiting_ = std::move(waiting);
+    openSelected_ = std::move(open);
+}
+
 void AvObsBinding::onObsInitialized()
 {
     VnOBSManager* mgr = VnOBSManager::instance();
@@ -25,8 +31,8 @@ void AvObsBinding::onObsInitialized()
         mgr->createTestPatternOverlay(mainScene_);
     }
     VnOBSApp* host = getVnOBSApp();
-    if (table_.startupTimerWaiting() && host && host->isInitialized())
-        table_.openSelectedCamera();
+    if (startupWaiting_ && openSelected_ && startupWaiting_() && host && host->isInitialized())
+        openSelected_();
 }
 
 void AvObsBinding::refreshRenderStateForAllCams()

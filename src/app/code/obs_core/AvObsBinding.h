@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,10 +21,6 @@ public:
     virtual std::vector<quint32> cameraIndexes() const = 0;
     // The camera's render state, empty while its resolution is not valid.
     virtual std::optional<VnSourceRenderState> renderState(quint32 camIndex) const = 0;
-    // The start-up timer still waits for OBS.
-    virtual bool startupTimerWaiting() const = 0;
-    // Stops the start-up timer and opens the selected camera.
-    virtual void openSelectedCamera() = 0;
 };
 
 class AvObsBinding : public QObject {
@@ -33,6 +30,9 @@ public:
 
     // Follows the host's obsInitialized and refreshes the cameras after its guarded resets.
     void connectHost(VnOBSApp* host);
+    // The start-up timer's part: whether it still waits for OBS, and what stops it and
+    // opens the selected camera once OBS is initialised.
+    void setStartupOpen(std::function<bool()> waiting, std::function<void()> open);
     VnSceneHandle mainScene() const { return mainScene_; }
 
     void refreshRenderStateForAllCams();
@@ -44,5 +44,7 @@ public slots:
 
 private:
     AvObsCameraTable& table_;
+    std::function<bool()> startupWaiting_;
+    std::function<void()> openSelected_;
     VnSceneHandle mainScene_ = -1;
 };
