@@ -97,7 +97,8 @@ void VnOBSApp::AppOBSInit()
     if (GetAppConfigPath(path, sizeof(path), "plugin_config") <= 0)
         return;
     // libobs renders through EGL on Qt's own X display, shared with Qt Quick.
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->display()) {
         blog(LOG_ERROR, "No X11 display: libobs not started");
         return;
