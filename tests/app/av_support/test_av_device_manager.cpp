@@ -48,6 +48,46 @@ AvDeviceManager* mgr()
     return AvDeviceManager::instance();
 }
 
+// The capture answers are emitted on the controller's thread: counted under a lock
+// (a QSignalSpy is not safe across threads).
+struct DoneCounter {
+    std::mutex m;
+    std::vector<std::pair<bool, quint32>> started, stopped;
+    QMetaObject::Connection a, b;
+    DoneCounter()
+    {
+        a = QObject::connect(
+            mgr(), &AvDeviceManager::startVideoCapturerDone, mgr(),
+            [this](bool ok, quint32 i) {
+                std::lock_guard lock(m);
+                started.emplace_back(ok, i);
+            },
+            Qt::DirectConnection);
+        b = QObject::connect(
+            mgr(), &AvDeviceManager::stopVideoCapturerDone, mgr(),
+            [this](bool ok, quint32 i) {
+                std::lock_guard lock(m);
+                stopped.emplace_back(ok, i);
+            },
+            Qt::DirectConnection);
+    }
+    ~DoneCounter()
+    {
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+    }
+    size_t starts()
+    {
+        std::lock_guard lock(m);
+        return started.size();
+    }
+    size_t stops()
+    {
+        std::lock_guard lock(m);
+        return stopped.size();
+    }
+};
+
 }  // namespace
 
 TEST(AvDeviceManager, CaptureCommandsRunOneAtATimeOnItsThread)
@@ -62,8 +102,7 @@ TEST(AvDeviceManager, CaptureCommandsRunOneAtATimeOnItsThread)
     auto c1 = QObject::connect(mgr(), &AvDeviceManager::createVideoCapturerSig, mgr(), record, Qt::DirectConnection);
     auto c2 = QObject::connect(mgr(), &AvDeviceManager::releaseVideoCapturerSig, mgr(), record, Qt::DirectConnection);
     auto c3 = QObject::connect(mgr(), &AvDeviceManager::reopenVideoCapturerSig, mgr(), record, Qt::DirectConnection);
-    QSignalSpy started(mgr(), &AvDeviceManager::startVideoCapturerDone);
-    QSignalSpy stopped(mgr(), &AvDeviceManager::stopVideoCapturerDone);
+    DoneCounter done;
     vn::test::LogCapture log;
 
     mgr()->createVideoCapturer(11, "uuid-a");
@@ -71,7 +110,7 @@ TEST(AvDeviceManager, CaptureCommandsRunOneAtATimeOnItsThread)
     mgr()->forceReopenVideoCapturer(11);
     mgr()->releaseVideoCapturer(12, "uuid-b");
     ASSERT_TRUE(vn::test::waitUntil([&] { return mgr()->pendingCommands() == 0 && ct.mc->requests().size() == 4; }));
-    ASSERT_TRUE(vn::test::waitUntil([&] { return started.count() == 3 && stopped.count() == 2; }));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return done.starts() == 3 && done.stops() == 2; }));
 
     const auto reqs = ct.mc->requests();
     const std::vector<QString> expected{"create:uuid-a", "create:uuid-b", "reopen:uuid-a", "release:uuid-b"};
@@ -87,8 +126,8 @@ TEST(AvDeviceManager, CaptureCommandsRunOneAtATimeOnItsThread)
     // A failed open leaves the camera not running.
     ct.mc->answerSuccess = false;
     mgr()->createVideoCapturer(11, "uuid-a");
-    ASSERT_TRUE(vn::test::waitUntil([&] { return started.count() == 4; }));
-    EXPECT_FALSE(started.at(3).at(0).toBool());
+    ASSERT_TRUE(vn::test::waitUntil([&] { return done.starts() == 4; }));
+    EXPECT_FALSE(done.started.at(3).first);
     EXPECT_FALSE(mgr()->isVideoStreamRunning(11));
     QObject::disconnect(c1);
     QObject::disconnect(c2);

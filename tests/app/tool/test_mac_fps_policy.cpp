@@ -1,3 +1,4 @@
+#include "MacCameraMonitoring.h"
 #include "MacFpsPolicy.h"
 #include "VnSimCapture.h"
 #include "VnSimUsbBackend.h"
@@ -198,4 +199,73 @@ TEST(MacFpsPolicy, VerificationOncePerOpenOnTheThirdWindow)
             v.verifyOnce(5, c.measured);
         EXPECT_EQ(log.count("[MacFps] verify"), 2);
     }
+}
+
+namespace {
+
+// A capture device on a node, as the V4L2 backend reports it.
+class NodeDevice final : public CaptureDevice {
+public:
+    NodeDevice(std::string node, std::vector<VideoFormat> formats)
+        : node_(std::move(node)), sim_("Cam", std::move(formats))
+    {}
+    std::string name() const override { return sim_.name(); }
+    std::string node() const override { return node_; }
+    std::vector<VideoFormat> formats() const override { return sim_.formats(); }
+    std::optional<VideoFormat> activeFormat() const override { return sim_.activeFormat(); }
+    FrameDuration activeMinFrameDuration() const override { return sim_.activeMinFrameDuration(); }
+    FrameDuration activeMaxFrameDuration() const override { return sim_.activeMaxFrameDuration(); }
+    bool lockForConfiguration(std::string* e) override { return sim_.lockForConfiguration(e); }
+    void unlockForConfiguration() override { sim_.unlockForConfiguration(); }
+    std::optional<SetError> setActiveMinFrameDuration(FrameDuration d) override
+    {
+        return sim_.setActiveMinFrameDuration(d);
+    }
+    std::optional<SetError> setActiveMaxFrameDuration(FrameDuration d) override
+    {
+        return sim_.setActiveMaxFrameDuration(d);
+    }
+
+private:
+    std::string node_;
+    SimCaptureDevice sim_;
+};
+
+}  // namespace
+
+// A video node that is no capture device (an output or codec node) sits before the
+// camera in the system's list: the frame-rate queries still find the camera at the
+// index getSystemVideoIndex gives.
+TEST(MacFpsPolicy, CamerasCountedAlikeWithANonCaptureNodeFirst)
+{
+    auto usb = std::make_shared<vn::os::usb::SimUsbBackend>();
+    auto capture = std::make_shared<SimCaptureBackend>();
+    auto prevUsb = vn::os::usb::setUsbBackend(usb);
+    auto prevCapture = setCaptureBackend(capture);
+    vn::os::usb::UsbWalkEntry output;
+    output.vendorId = 0x1D6B;
+    output.productId = 0x0104;
+    output.locationId = 0x01100000;
+    output.videoNode = "/dev/video0";
+    vn::os::usb::UsbWalkEntry cam = output;
+    cam.vendorId = 0x2D6B;
+    cam.productId = 0x00FC;
+    cam.locationId = 0x01200000;
+    cam.videoNode = "/dev/video2";
+    usb->plug(output);
+    usb->plug(cam);
+    capture->setDevices(
+        {std::make_shared<NodeDevice>("/dev/video2", std::vector<VideoFormat>{{1920, 1080, 0, {{per(60), per(5)}}}})});
+    const QString id =
+        QString::fromStdString(vn::os::usb::makeUvcUniqueId(cam.locationId, cam.vendorId, cam.productId));
+    Opens o{{}, {true}};
+    MacFpsPolicy::Plan p;
+    ASSERT_TRUE(MacFpsPolicy::open(5, id, 1920, 1080, 30, o.fn(), &p));
+    EXPECT_EQ(p.devIndex, 1);
+    EXPECT_EQ(p.maxSupportedFps, 60);  // found at index 1, not "invalid device index"
+    vn::test::LogCapture log;
+    EXPECT_EQ(MacCameraMonitoring::maxFrameDuration(0, 1920, 1080), 0);  // the output node
+    EXPECT_TRUE(log.contains("[MacFps] maxFrameDuration: nil device at index 0"));
+    vn::os::usb::setUsbBackend(prevUsb);
+    setCaptureBackend(prevCapture);
 }

@@ -60,7 +60,7 @@ public:
 // Multi-line diagnostic blocks (at most 511 characters each).
 class VnFFmpegLog {
 public:
-    enum EWPacketType {
+    enum EWPacketType : int {
         NoPacket = 0,
         VideoPacket = 1,
         AudioPacket = 2
@@ -75,7 +75,7 @@ public:
     static std::string DebugInfo(const char* file, int line, const char* info);
 };
 
-enum AVPushType {
+enum AVPushType : int {
     AV_PUSH_FILE = 0,
     AV_PUSH_RTMP = 1
 };

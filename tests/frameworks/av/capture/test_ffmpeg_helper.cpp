@@ -52,7 +52,28 @@ void silentAfterShutdown()
     std::exit(sunk == 1 && seen == 1 ? 0 : 1);
 }
 
+// The media controller's one call: line sink, statistics consumer, then set-up.
+void setUpInOneCall()
+{
+    std::vector<std::string> lines;
+    int reports = 0;
+    VnFFmpegHelper::setUp([&](const std::string& l) { lines.push_back(l); },
+                          [&](const VnFFmpegHelper::RistNetStats&) { ++reports; }, 32);
+    VnRistStatsRecord r{};
+    if (VnRistStatsHookFn hook = av_vantrel_rist_stats_sink())
+        hook(&r);
+    const bool ok = lines.size() == 1 && lines[0].find(" logLevel=32[I]") != std::string::npos && reports == 1 &&
+                    av_log_get_level() == 32;
+    std::exit(ok ? 0 : 1);
+}
+
 }  // namespace
+
+TEST(VnFFmpegHelper, SetUpInstallsSinksThenInitialises)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(setUpInOneCall(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(VnFFmpegHelper, UnsupportedLevelsBecomeErrorAndAnnounceOnce)
 {
