@@ -105,6 +105,7 @@ vn_layer(vn_filter_model app_model)
 vn_layer(vn_push_pull_param app_model)
 vn_layer(vn_color_grading_types app_model)
 vn_layer(vn_device_model app_model)
+vn_layer(vn_obs_core app_model)
 vn_layer(vn_av_model app_model)
 
 # controllers
@@ -115,6 +116,7 @@ vn_layer(vn_av_support controllers)
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
+vn_layer(vn_obs_startup main)
 vn_layer(vantrel_studio main)
 vn_layer(vn_av_startup main)
 

@@ -12,6 +12,7 @@ AvDeviceManager* AvDeviceManager::instance()
 
 AvDeviceManager::AvDeviceManager() : renderer_(this)
 {
+    connectObs();
     thread_ = std::thread([this] { runCommands(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "AvDeviceInfo.h"
 #include "RawPreviewRenderer.h"
+#include "VnOBSTypes.h"
 
 #include <QObject>
 #include <QString>
@@ -73,6 +74,13 @@ public:
     // virtual devices, the level meter) needs it.
     bool audioPathActive() const;
 
+    // OBS side, GUI thread (AvDeviceManagerObs.cpp): the main scene and its overlays once
+    // OBS is up, and each camera's render state in the canvas.
+    VnSceneHandle obsMainScene() const;
+    void refreshRenderStateForAllCams();
+    void applyRenderStateForCam(quint32 camIndex);
+    void moveSceneItem(quint32 cameraIndex, obs_order_movement movement);
+
     ~AvDeviceManager() override;
 
 signals:
@@ -115,6 +123,7 @@ signals:
 
 public slots:
     void onRawPreviewFrame(uint cameraIndex, AVFramePtr frame);
+    void onObsInitialized();
 
 private:
     enum class CommandKind {
@@ -129,6 +138,8 @@ private:
     };
 
     AvDeviceManager();
+    // Follows the OBS host published by main, when there is one.
+    void connectObs();
     void runCommands();
     void enqueue(CommandKind kind, quint32 index, const QString& uuid);
     // Answers of the media controller, on its thread.
@@ -165,6 +176,10 @@ private:
     bool monitoring_ = false;
     bool audioLevelMonitor_ = false;
     bool audioInited_ = false;
+
+    class ObsCameras;
+    std::shared_ptr<ObsCameras> obsCameras_;
+    std::shared_ptr<class AvObsBinding> obs_;
 
     std::thread thread_;
 };

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "ObsStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "VnApplication.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
             shell::storagePaths(ctx),
             shell::developerFlags(ctx),
             shell::currentFolder(ctx),
+            obs::application(ctx),
             av_startup::avDeviceManager(ctx.engine),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
@@ -39,15 +41,19 @@ int main(int argc, char** argv)
             window::closeHandlers(ctx),
             window::widthRequests(ctx),
             window::showWindow(ctx),
+            obs::afterUI(ctx),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
             shell::aboutToQuit(ctx),
+            obs::exitLog(ctx),
         },
         {
+            obs::kExitLog,
             shell::kAboutToQuit,
             shell::kLogging,
             window::kRootComponent,
             shell::kLanguage,
+            obs::kApplication,
             shell::kApplication,
             shell::kSurfaceFormat,
             shell::kSingleInstance,
