@@ -53,6 +53,7 @@ vn_layer(vn_os_shell platform)
 vn_layer(vn_os_uvc platform)
 vn_layer(vn_os_uvc_linux platform)
 vn_layer(vn_os_backends platform)
+vn_layer(vn_os_keychain platform)
 vn_layer(vn_sim_hid sim)
 vn_layer(vn_sim_audio sim)
 vn_layer(vn_sim_vlink sim)
@@ -103,6 +104,9 @@ vn_layer(vn_filter_model app_model)
 vn_layer(vn_push_pull_param app_model)
 vn_layer(vn_color_grading_types app_model)
 vn_layer(vn_device_model app_model)
+vn_layer(vn_protobuf app_model)
+vn_layer(vn_rpc app_model)
+vn_layer(vn_region app_model)
 
 # controllers
 
@@ -111,6 +115,7 @@ vn_layer(vn_device_model app_model)
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
+vn_layer(vn_cloud_startup main)
 vn_layer(vantrel_studio main)
 
 # --- the check ----------------------------------------------------------------------
