@@ -43,17 +43,22 @@ QStringList strings(const QJsonValue& v)
 using Encoder = std::function<QByteArray(const QJsonObject&)>;
 using Decoder = std::function<QJsonObject(const QByteArray&)>;
 
-#define REQ(T, fields) \
-    {#T, [](const QJsonObject& v) { T m; fields return m.encode(); }}
-#define RESP(T, fields) \
-    {#T, [](const QByteArray& b) { const T m = T::decode(b); QJsonObject o; fields return o; }}
+#define REQ(T, fields)                                          \
+    {                                                           \
+#T, [](const QJsonObject& v) { T m; fields return m.encode(); } \
+    }
+#define RESP(T, fields)                                                                   \
+    {                                                                                     \
+#T, [](const QByteArray& b) { const T m = T::decode(b); QJsonObject o; fields return o; } \
+    }
 #define COMMON(T) RESP(T, OI(code) OS(msg))
 
 QJsonObject userInfoValues(const LoginProto::UserInfo& m)
 {
     QJsonObject o;
-    OI(userId) OS(nickname) OS(email) OS(headimg) OI(gender) OS(country) OR(hobbies) OS(gmail) OS(field9) OS(token)
-        OL(expiresTs) OR(hobbiesCfg) OS(phone) return o;
+    OI(userId)
+    OS(nickname) OS(email) OS(headimg) OI(gender) OS(country) OR(hobbies) OS(gmail) OS(field9) OS(token) OL(expiresTs)
+        OR(hobbiesCfg) OS(phone) return o;
 }
 
 const std::map<QString, Encoder> kEncoders = {
@@ -177,7 +182,10 @@ TEST(ProtoMessages, EncodingsOfThePartsExamples)
     reg.email = "a@b";
     reg.password = "pw";
     reg.verifyCode = "12";
-    EXPECT_EQ(reg.encode().toHex(), QByteArray("0801" "1a03614062" "22027077" "2a023132"));
+    EXPECT_EQ(reg.encode().toHex(), QByteArray("0801"
+                                               "1a03614062"
+                                               "22027077"
+                                               "2a023132"));
 
     LoginProto::LoginOutReq out;
     out.userId = 150;
@@ -221,7 +229,8 @@ TEST(ProtoMessages, DecodingRules)
     EXPECT_TRUE(r.user.token.isEmpty());
 
     // A code sent length-delimited reads as 0, a text sent as a varint as empty.
-    const auto wrongWire = LoginProto::RegisterResp::decode(hex("0a0131" "1005"));
+    const auto wrongWire = LoginProto::RegisterResp::decode(hex("0a0131"
+                                                                "1005"));
     EXPECT_EQ(wrongWire.code, 0);
     EXPECT_TRUE(wrongWire.msg.isEmpty());
     // A userId varint of 4294967295 reads as -1; int64 keeps all bits.
@@ -232,14 +241,20 @@ TEST(ProtoMessages, DecodingRules)
     EXPECT_TRUE(empty.msg.isEmpty());
 
     // A reply cut inside its nested user keeps what came before the damage.
-    const auto cut = LoginProto::LoginResp::decode(hex("0805" "1a05" "0807" "1205"));
+    const auto cut = LoginProto::LoginResp::decode(hex("0805"
+                                                       "1a05"
+                                                       "0807"
+                                                       "1205"));
     EXPECT_EQ(cut.code, 5) << "field 3's length runs past the end: decoding stops after field 1";
     EXPECT_EQ(cut.user.userId, 0);
-    const auto nested = LoginProto::LoginResp::decode(hex("1a05" "0807" "120561"));
+    const auto nested = LoginProto::LoginResp::decode(hex("1a05"
+                                                          "0807"
+                                                          "120561"));
     EXPECT_EQ(nested.user.userId, 7) << "a damaged nested user keeps its earlier fields";
     EXPECT_TRUE(nested.user.nickname.isEmpty());
 
     // GetUserInfoResp keeps field 3 as bytes for the caller.
-    const auto info = UserProto::GetUserInfoResp::decode(hex("1a04" "08011201"));
+    const auto info = UserProto::GetUserInfoResp::decode(hex("1a04"
+                                                             "08011201"));
     EXPECT_EQ(info.userInfo, hex("08011201"));
 }

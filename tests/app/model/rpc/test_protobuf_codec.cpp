@@ -25,7 +25,8 @@ TEST(ProtobufCodec, EncodesTheWireFormsOfTheReference)
          "08ffffffffffffffffff01"},
         {"int64 max", [](QByteArray& o) { ProtobufCodec::appendInt64(o, 2, INT64_MAX); }, "10ffffffffffffffff7f"},
         {"field 16 wire 2", [](QByteArray& o) { ProtobufCodec::appendString(o, 16, QStringLiteral("a")); },
-         "820101" "61"},
+         "820101"
+         "61"},
         {"empty string emitted", [](QByteArray& o) { ProtobufCodec::appendString(o, 3, QString(), true); }, "1a00"},
         {"utf-8 byte count", [](QByteArray& o) { ProtobufCodec::appendString(o, 2, QStringLiteral("é中")); },
          "1205c3a9e4b8ad"},
@@ -46,7 +47,13 @@ TEST(ProtobufCodec, EncodesTheWireFormsOfTheReference)
 TEST(ProtobufCodec, DecodeKeepsTheLastAndDecodeAllEveryOccurrence)
 {
     // 1:=5, fixed32 field 3 (skipped), 1:=7, 2:"ab", fixed64 field 4 (skipped), field 0 varint (dropped), 5:=1
-    const QByteArray data = hex("0805" "1d01020304" "0807" "12026162" "210102030405060708" "0009" "2801");
+    const QByteArray data = hex("0805"
+                                "1d01020304"
+                                "0807"
+                                "12026162"
+                                "210102030405060708"
+                                "0009"
+                                "2801");
     const auto last = ProtobufCodec::decode(data);
     ASSERT_EQ(last.keys(), (QList<qint32>{1, 2, 5}));
     EXPECT_EQ(last[1].varint, 7);
@@ -75,14 +82,25 @@ TEST(ProtobufCodec, MalformedInputStopsAndKeepsEarlierFields)
         {"truncated varint value", "10ff"},
         {"truncated key", "ff"},
         {"length past the end", "1205616263"},
-        {"length 2^64-1", "12ffffffffffffffffff01" "61" "2005"},
-        {"length 2^31 (wraps a 32-bit position)", "128080808008" "61" "2005"},
-        {"length 2^32+1 (narrows to 1)", "1281808080106120" "05"},
-        {"ten-byte varint still continued", "10ffffffffffffffffffff01" "2005"},
-        {"group start", "1b" "0801" "2005"},
-        {"group end", "1c" "2005"},
-        {"wire type 6", "1e01" "2005"},
-        {"wire type 7", "1f01" "2005"},
+        {"length 2^64-1", "12ffffffffffffffffff01"
+                          "61"
+                          "2005"},
+        {"length 2^31 (wraps a 32-bit position)", "128080808008"
+                                                  "61"
+                                                  "2005"},
+        {"length 2^32+1 (narrows to 1)", "1281808080106120"
+                                         "05"},
+        {"ten-byte varint still continued", "10ffffffffffffffffffff01"
+                                            "2005"},
+        {"group start", "1b"
+                        "0801"
+                        "2005"},
+        {"group end", "1c"
+                      "2005"},
+        {"wire type 6", "1e01"
+                        "2005"},
+        {"wire type 7", "1f01"
+                        "2005"},
         {"fixed64 cut short", "11010203"},
         {"fixed32 cut short", "150102"},
     };
@@ -100,7 +118,8 @@ TEST(ProtobufCodec, MalformedInputStopsAndKeepsEarlierFields)
 TEST(ProtobufCodec, TenByteVarintEndsAndOverflowBitsAreLost)
 {
     // A ten-byte varint whose last byte has bit 0x80 clear is well formed.
-    auto m = ProtobufCodec::decode(hex("08ffffffffffffffffff01" "1001"));
+    auto m = ProtobufCodec::decode(hex("08ffffffffffffffffff01"
+                                       "1001"));
     EXPECT_EQ(m.value(1).varint, -1);
     EXPECT_EQ(m.value(2).varint, 1);
     // Bits beyond 64 in the tenth byte are dropped.
