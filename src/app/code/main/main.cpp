@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "CloudStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "VnApplication.h"
@@ -9,21 +10,37 @@ int main(int argc, char** argv)
     AppContext ctx(argc, argv);
     vn::startup::Runner runner(
         {
-            shell::singleInstance(ctx),     shell::deviceTables(ctx),
-            shell::qtAttributes(ctx),       shell::surfaceFormat(ctx),
-            shell::application(ctx),        shell::legacyMigration(ctx),
-            shell::terminationSignals(ctx), shell::unbufferedOutput(ctx),
-            shell::qmlEngine(ctx),          shell::logging(ctx),
-            shell::vcamLogLink(ctx),        shell::renderFailureNotifier(ctx),
-            shell::storagePaths(ctx),       shell::developerFlags(ctx),
-            shell::currentFolder(ctx),      shell::versionLines(ctx),
-            window::titleBarWindow(ctx),    shell::language(ctx),
-            shell::qmlImportPaths(ctx),     shell::settingsAndHub(ctx),
-            window::rootComponent(ctx),     window::mainWindow(ctx),
-            window::windowSetup(ctx),       window::geometryHandler(ctx),
-            window::closeHandlers(ctx),     window::widthRequests(ctx),
-            window::showWindow(ctx),        shell::themeAppearance(ctx),
-            shell::cameraPermission(ctx),   shell::aboutToQuit(ctx),
+            shell::singleInstance(ctx),
+            shell::deviceTables(ctx),
+            shell::qtAttributes(ctx),
+            shell::surfaceFormat(ctx),
+            shell::application(ctx),
+            shell::legacyMigration(ctx),
+            shell::terminationSignals(ctx),
+            shell::unbufferedOutput(ctx),
+            shell::qmlEngine(ctx),
+            shell::logging(ctx),
+            shell::vcamLogLink(ctx),
+            shell::renderFailureNotifier(ctx),
+            shell::storagePaths(ctx),
+            shell::developerFlags(ctx),
+            cloud::regions(ctx),
+            shell::currentFolder(ctx),
+            shell::versionLines(ctx),
+            window::titleBarWindow(ctx),
+            shell::language(ctx),
+            shell::qmlImportPaths(ctx),
+            shell::settingsAndHub(ctx),
+            window::rootComponent(ctx),
+            window::mainWindow(ctx),
+            window::windowSetup(ctx),
+            window::geometryHandler(ctx),
+            window::closeHandlers(ctx),
+            window::widthRequests(ctx),
+            window::showWindow(ctx),
+            shell::themeAppearance(ctx),
+            shell::cameraPermission(ctx),
+            shell::aboutToQuit(ctx),
         },
         {
             shell::kAboutToQuit,
