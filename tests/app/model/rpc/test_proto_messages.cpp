@@ -57,8 +57,10 @@ QJsonObject userInfoValues(const LoginProto::UserInfo& m)
 {
     QJsonObject o;
     OI(userId)
-    OS(nickname) OS(email) OS(headimg) OI(gender) OS(country) OR(hobbies) OS(gmail) OS(field9) OS(token) OL(expiresTs)
-        OR(hobbiesCfg) OS(phone) return o;
+    OS(nickname)
+    OS(email)
+    OS(headimg) OI(gender) OS(country) OR(hobbies) OS(gmail) OS(field9) OS(token) OL(expiresTs) OR(hobbiesCfg)
+        OS(phone) return o;
 }
 
 const std::map<QString, Encoder> kEncoders = {
