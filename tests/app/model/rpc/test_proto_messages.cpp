@@ -56,11 +56,20 @@ using Decoder = std::function<QJsonObject(const QByteArray&)>;
 QJsonObject userInfoValues(const LoginProto::UserInfo& m)
 {
     QJsonObject o;
-    OI(userId)
-    OS(nickname)
-    OS(email)
-    OS(headimg) OI(gender) OS(country) OR(hobbies) OS(gmail) OS(field9) OS(token) OL(expiresTs) OR(hobbiesCfg)
-        OS(phone) return o;
+    o.insert("userId", m.userId);
+    o.insert("nickname", m.nickname);
+    o.insert("email", m.email);
+    o.insert("headimg", m.headimg);
+    o.insert("gender", m.gender);
+    o.insert("country", m.country);
+    o.insert("hobbies", QJsonArray::fromStringList(m.hobbies));
+    o.insert("gmail", m.gmail);
+    o.insert("field9", m.field9);
+    o.insert("token", m.token);
+    o.insert("expiresTs", QString::number(m.expiresTs));
+    o.insert("hobbiesCfg", QJsonArray::fromStringList(m.hobbiesCfg));
+    o.insert("phone", m.phone);
+    return o;
 }
 
 const std::map<QString, Encoder> kEncoders = {
