@@ -4,7 +4,11 @@
 
 #include <QThread>
 
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 
 namespace QKeychain {
 class Job;
@@ -31,13 +35,26 @@ public:
         QByteArray data;
     };
 
+    using MakeJob = std::function<QKeychain::Job*(QObject* parent)>;
+    struct Pending {
+        MakeJob make;
+        std::shared_ptr<std::promise<Outcome>> promise;
+    };
+
+    // The worker thread's side: starts the queued jobs.
+    void startPending(QObject* worker);
+
 private:
-    Outcome run(const std::function<QKeychain::Job*(QObject* parent)>& make);
+    // `make` runs later on the worker thread: it must own what it uses.
+    Outcome run(MakeJob make);
     StoreStatus write(const QString& service, const QString& account, const QByteArray& secret);
 
     int timeoutMs_;
     QThread thread_;
     QObject* worker_ = nullptr;
+    int wakeFd_ = -1;
+    std::mutex queueMutex_;  // hands jobs to the worker where the race detector sees it
+    std::deque<Pending> queue_;
 };
 
 }  // namespace vn::os::keychain
