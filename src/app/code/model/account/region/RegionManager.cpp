@@ -59,7 +59,7 @@ void RegionManager::initialize(bool internal, bool releaseMode, bool testUseWan)
 
 void RegionManager::applyRegion(RegionType region)
 {
-    QWriteLocker lock(&regionLock_);
+    std::unique_lock lock(regionLock_);
     region_ = region;
     if (region == RegionType::Global)
         provider_ = std::make_unique<GlobalRegionProvider>(settings_);
@@ -69,7 +69,7 @@ void RegionManager::applyRegion(RegionType region)
 
 void RegionManager::setResolvedHost(const QString& host)
 {
-    QWriteLocker lock(&hostLock_);
+    std::unique_lock lock(hostLock_);
     resolvedHost_ = host;
 }
 
@@ -162,7 +162,7 @@ void RegionManager::handleIpCheckReply(const QString& text)
 
 QString RegionManager::providerHost() const
 {
-    QReadLocker lock(&regionLock_);
+    std::shared_lock lock(regionLock_);
     if (provider_ && !provider_->baseUrl().isEmpty())
         return provider_->baseUrl();
     return {};
@@ -180,7 +180,7 @@ QString RegionManager::apiHost() const
         host = settings_.globalApiHost;
         source = 2;
     }
-    QMutexLocker lock(&logMutex_);
+    std::lock_guard lock(logMutex_);
     if (host != lastLoggedHost_ || source != lastLoggedSource_) {
         qInfo().noquote() << "[RegionManager] apiHost ->" << host << "(source:" << kSourceLabels[source] << ")";
         lastLoggedHost_ = host;
@@ -207,19 +207,19 @@ QString RegionManager::fileUploadHost() const
 
 QString RegionManager::resolvedApiHost() const
 {
-    QReadLocker lock(&hostLock_);
+    std::shared_lock lock(hostLock_);
     return resolvedHost_;
 }
 
 RegionType RegionManager::currentRegion() const
 {
-    QReadLocker lock(&regionLock_);
+    std::shared_lock lock(regionLock_);
     return region_;
 }
 
 const IRegionProvider* RegionManager::provider() const
 {
-    QReadLocker lock(&regionLock_);
+    std::shared_lock lock(regionLock_);
     return provider_.get();
 }
 

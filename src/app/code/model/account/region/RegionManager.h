@@ -3,11 +3,11 @@
 #include "CloudSettings.h"
 #include "IRegionProvider.h"
 
-#include <QMutex>
 #include <QObject>
-#include <QReadWriteLock>
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 // Which cloud region the program runs in and which API host every request takes.
 // The accessors may be called from any thread; initialize, switchRegion and the
@@ -56,14 +56,14 @@ private:
     QString providerHost() const;
 
     const CloudSettings settings_;
-    mutable QReadWriteLock regionLock_;
+    mutable std::shared_mutex regionLock_;
     RegionType region_ = RegionType::Global;
     std::unique_ptr<IRegionProvider> provider_;
-    mutable QReadWriteLock hostLock_;
+    mutable std::shared_mutex hostLock_;
     QString resolvedHost_;
     bool testMode_ = false;  // written once in initialize, before any request
     bool testUseWan_ = true;
-    mutable QMutex logMutex_;
+    mutable std::mutex logMutex_;
     mutable QString lastLoggedHost_;
     mutable int lastLoggedSource_ = -1;
 };
