@@ -1,12 +1,21 @@
 #include "ProtobufCodec.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
+
+// Positions are 32-bit: a larger input is read no further than they reach.
+qint32 readableSize(const QByteArray& data)
+{
+    return static_cast<qint32>(std::min<qsizetype>(data.size(), std::numeric_limits<qint32>::max()));
+}
 
 bool readVarint(const QByteArray& data, qint32& pos, quint64& value)
 {
     value = 0;
     for (int shift = 0;; shift += 7) {
-        if (pos >= data.size())
+        if (pos >= readableSize(data))
             return false;
         const quint8 b = static_cast<quint8>(data.at(pos++));
         value |= static_cast<quint64>(b & 0x7F) << shift;
@@ -78,7 +87,8 @@ bool ProtobufCodec::readField(const QByteArray& data, qint32& pos, qint32& numbe
     number = static_cast<qint32>(static_cast<quint32>(key >> 3));
     const int wireType = static_cast<int>(key & 7);
     field.wireType = wireType;
-    const quint64 left = static_cast<quint64>(data.size() - pos);
+    const qint32 size = readableSize(data);
+    const quint64 left = static_cast<quint64>(size - pos);
     switch (wireType) {
     case 0: {
         quint64 v = 0;
@@ -92,7 +102,7 @@ bool ProtobufCodec::readField(const QByteArray& data, qint32& pos, qint32& numbe
         if (!readVarint(data, pos, len))
             return false;
         // Compared as unsigned 64-bit before narrowing: a huge length must not wrap.
-        if (len > static_cast<quint64>(data.size() - pos))
+        if (len > static_cast<quint64>(size - pos))
             return false;
         field.bytes = data.mid(pos, static_cast<qsizetype>(len));
         pos += static_cast<qint32>(len);
@@ -118,7 +128,7 @@ ProtobufCodec::FieldMap ProtobufCodec::decode(const QByteArray& data)
 {
     FieldMap map;
     qint32 pos = 0;
-    while (pos < data.size()) {
+    while (pos < readableSize(data)) {
         Field f;
         qint32 number = 0;
         bool dropped = false;
@@ -134,7 +144,7 @@ ProtobufCodec::RepeatedFieldMap ProtobufCodec::decodeAll(const QByteArray& data)
 {
     RepeatedFieldMap map;
     qint32 pos = 0;
-    while (pos < data.size()) {
+    while (pos < readableSize(data)) {
         Field f;
         qint32 number = 0;
         bool dropped = false;
