@@ -199,11 +199,17 @@ TEST_F(FileUploaderTest, Http413GivesTheNetworkText)
 TEST_F(FileUploaderTest, SilentReceiverEndsWithTheTransferTimeout)
 {
     vn::ManualClock hard;  // never advanced: only the transfer timeout can end it
+    vn::test::LogCapture log;
+    QElapsedTimer t;
+    t.start();
     auto o = start(QJsonObject{{"mode", "hang"}}, 800, {}, hard);
     ASSERT_TRUE(done(o));
+    EXPECT_GE(t.elapsed(), 800 - 50) << "not before timeoutMs without traffic";
     EXPECT_EQ(o->errors, 1);
     EXPECT_NE(o->text, "Upload timeout");
     EXPECT_FALSE(o->text.isEmpty());
+    EXPECT_TRUE(log.contains("[FileUploader] network error")) << "the network layer ended it";
+    EXPECT_TRUE(log.contains("msg: " + o->text));
 }
 
 TEST_F(FileUploaderTest, TricklingReceiverEndsWithTheHardTimeoutAndNothingAfter)
