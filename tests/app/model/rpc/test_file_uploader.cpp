@@ -221,7 +221,9 @@ TEST_F(FileUploaderTest, TricklingReceiverEndsWithTheHardTimeoutAndNothingAfter)
     ASSERT_TRUE(done(o));
     EXPECT_EQ(o->errors, 1);
     EXPECT_EQ(o->text, "Upload timeout");
-    EXPECT_GE(t.elapsed(), 800 + 5000 - 50) << "not before timeoutMs + 5 s";
+    // Long after the transfer timeout, which the trickle kept from firing; Qt's coarse
+    // timers may fire up to 5 % early.
+    EXPECT_GE(t.elapsed(), (800 + 5000) * 95 / 100) << "at timeoutMs + 5 s";
     EXPECT_TRUE(log.contains("[FileUploader] hard timeout triggered for:"));
     // The aborted reply finishes after the timeout: nothing more reaches the caller.
     vn::test::waitUntil([o] { return o->errors + o->successes > 1; }, 500);
