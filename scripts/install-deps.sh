@@ -27,6 +27,7 @@ PKGS=(
   libsoundtouch-dev libopus-dev espeak-ng sox
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
+  python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus
   tshark
   libfftw3-dev
 )

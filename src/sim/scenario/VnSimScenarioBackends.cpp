@@ -4,6 +4,7 @@
 #include "VnCapturePlatform.h"
 #include "VnHidTransport.h"
 #include "VnNetworkPlatform.h"
+#include "VnSecureStore.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
 #include "VnSimHidDevice.h"
@@ -166,6 +167,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         return makeCapture(scenario_);
     if (area == typeid(vn::os::network::WifiBackend))
         return std::make_shared<vn::os::network::SimWifiBackend>();
+    if (area == typeid(vn::os::keychain::SecureStore))
+        return vn::os::keychain::makeMemorySecureStore();
     if (area == typeid(vn::os::hid::HidBackend)) {
         auto hid = std::make_shared<SimHidBackend>();
         int node = 0;

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "CloudStartup.h"
 #include "ObsStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
             shell::developerFlags(ctx),
+            cloud::regions(ctx),
             shell::currentFolder(ctx),
             obs::application(ctx),
             av_startup::avDeviceManager(ctx.engine),

@@ -123,5 +123,437 @@
         <source>TooltipGlobalSettings</source>
         <translation>Global Settings</translation>
     </message>
+    <message>
+        <source>AccountErrHttpInternalError</source>
+        <translation>Server error. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrBadGateway</source>
+        <translation>The server could not be reached. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrServiceUnavailable</source>
+        <translation>The service is temporarily unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrGatewayTimeout</source>
+        <translation>The server took too long to respond. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnknown</source>
+        <translation>An unknown error occurred. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrInvalidParams</source>
+        <translation>The request contains invalid information. Please check and try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrInvalidTimestamp</source>
+        <translation>Your computer's clock seems to be wrong. Please correct the time and try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerificationFailed</source>
+        <translation>The request could not be verified. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnauthorized</source>
+        <translation>This action is not authorized. Please sign in again and try later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnknownRpcMethod</source>
+        <translation>This feature is not available. Please update the application.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcTimeout</source>
+        <translation>The request timed out. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrInternalServerError</source>
+        <translation>Server error. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrBase64DecodeError</source>
+        <translation>The request could not be read by the server. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrPbUnmarshalError</source>
+        <translation>The request could not be read by the server. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrPbMarshalError</source>
+        <translation>The server could not prepare its answer. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcIpUnavailable</source>
+        <translation>The location service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcUserUnavailable</source>
+        <translation>The account service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcLoginUnavailable</source>
+        <translation>The sign-in service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcNotificationUnavailable</source>
+        <translation>The notification service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcDeviceUnavailable</source>
+        <translation>The device service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcLogReportUnavailable</source>
+        <translation>The log service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcAbtestUnavailable</source>
+        <translation>The experiment service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcFeedbackUnavailable</source>
+        <translation>The feedback service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRedisGetError</source>
+        <translation>Server error. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserAlreadyExists</source>
+        <translation>This account already exists.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserNotFound</source>
+        <translation>This account does not exist.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserUpdateError</source>
+        <translation>Your account could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrBatchUserOverLimit</source>
+        <translation>Too many accounts were requested at once.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserTokenInvalid</source>
+        <translation>Your sign-in session is invalid. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenExpired</source>
+        <translation>Your session has expired. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenGenerateError</source>
+        <translation>Your session could not be created. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenSaveError</source>
+        <translation>Your session could not be saved. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenDeleteError</source>
+        <translation>Your session could not be ended. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserInsertError</source>
+        <translation>Your account could not be created. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUdserTokenInvalid</source>
+        <translation>Your sign-in session is abnormal. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailNotRegistered</source>
+        <translation>This e-mail address is not registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrPasswordIncorrect</source>
+        <translation>The password is incorrect. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrAccountCancelled</source>
+        <translation>This account has been deleted.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailAlreadyRegistered</source>
+        <translation>This e-mail address is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldEmailNotMatch</source>
+        <translation>The current e-mail address does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldEmailInvalid</source>
+        <translation>The current e-mail address is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewEmailInvalid</source>
+        <translation>The new e-mail address is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldNewEmailSame</source>
+        <translation>The new e-mail address is the same as the current one.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewEmailAlreadyRegistered</source>
+        <translation>The new e-mail address is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountAlreadyBound</source>
+        <translation>A Google account is already linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleIdTokenInvalid</source>
+        <translation>Google sign-in failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrGmailUpdateFailed</source>
+        <translation>The Google account could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountAlreadyBound</source>
+        <translation>An Apple account is already linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleIdTokenInvalid</source>
+        <translation>Apple sign-in failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleIdUpdateFailed</source>
+        <translation>The Apple account could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountNotBound</source>
+        <translation>No Google account is linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnbindGoogleFailed</source>
+        <translation>The Google account could not be unlinked. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountNotBound</source>
+        <translation>No Apple account is linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnbindAppleFailed</source>
+        <translation>The Apple account could not be unlinked. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailNotMatch</source>
+        <translation>The e-mail address does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserIdGetError</source>
+        <translation>Your account could not be found. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrPasswordSame</source>
+        <translation>The new password must differ from the current one.</translation>
+    </message>
+    <message>
+        <source>AccountErrPasswordUpdateError</source>
+        <translation>The password could not be changed. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailInvalid</source>
+        <translation>The e-mail address is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeInsertError</source>
+        <translation>The verification code could not be created. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrSendEmailError</source>
+        <translation>The e-mail could not be sent. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeInvalid</source>
+        <translation>The verification code is incorrect.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeUsed</source>
+        <translation>This verification code has already been used. Please request a new one.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeExpired</source>
+        <translation>The verification code has expired. Please request a new one.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeUpdateError</source>
+        <translation>The verification code could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrLoginTypeError</source>
+        <translation>This sign-in method is not supported.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountRegistered</source>
+        <translation>This Google account is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountRegistered</source>
+        <translation>This Apple account is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountBoundToOther</source>
+        <translation>This Google account is linked to another account.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountBoundToOther</source>
+        <translation>This Apple account is linked to another account.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeNotFound</source>
+        <translation>No verification code was requested. Please request one first.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneNotRegistered</source>
+        <translation>This phone number is not registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneAlreadyRegistered</source>
+        <translation>This phone number is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldPhoneNotMatch</source>
+        <translation>The current phone number does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldPhoneInvalid</source>
+        <translation>The current phone number is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewPhoneInvalid</source>
+        <translation>The new phone number is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldNewPhoneSame</source>
+        <translation>The new phone number is the same as the current one.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewPhoneAlreadyRegistered</source>
+        <translation>The new phone number is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrWechatServerError</source>
+        <translation>The WeChat service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrWechatDecodeError</source>
+        <translation>The WeChat answer could not be read. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrWechatResError</source>
+        <translation>WeChat refused the request. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneInvalid</source>
+        <translation>The phone number is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneNotMatch</source>
+        <translation>The phone number does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeGetNoticeListError</source>
+        <translation>Notifications could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeGetUserMsgsError</source>
+        <translation>Your messages could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeGetUserGetuiError</source>
+        <translation>Notification settings could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeUpdateUserGetuiError</source>
+        <translation>Notification settings could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeInsertUserGetuiError</source>
+        <translation>Notification settings could not be saved. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeDeleteUserMsgsError</source>
+        <translation>Your messages could not be deleted. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeUpdateUserMsgsError</source>
+        <translation>Your messages could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadParseError</source>
+        <translation>The upload could not be read. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadReadError</source>
+        <translation>The uploaded file could not be read. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrAwsS3Unavailable</source>
+        <translation>File storage is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadFileTypeError</source>
+        <translation>This file type is not supported.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadS3Error</source>
+        <translation>The file could not be stored. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadLocalError</source>
+        <translation>The file could not be stored. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileDeleteS3Error</source>
+        <translation>The file could not be deleted. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrDeviceConHisGetPageListError</source>
+        <translation>The device history could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrDeviceConHisInsertError</source>
+        <translation>The device history could not be saved. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrLogInsertError</source>
+        <translation>The log could not be saved. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrLogBatchNumOverLimit</source>
+        <translation>Too many log entries were sent at once.</translation>
+    </message>
+    <message>
+        <source>AccountErrAbtestGetOnlineExperimentsError</source>
+        <translation>Settings could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrActivityGetPageListError</source>
+        <translation>Activities could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFeedbackInsertError</source>
+        <translation>Your feedback could not be sent. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouGetAccessTokenError</source>
+        <translation>Kuaishou sign-in failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouGetPushUrlError</source>
+        <translation>The Kuaishou stream address could not be fetched. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouGetUserinfoError</source>
+        <translation>The Kuaishou account could not be loaded. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouStopLiveError</source>
+        <translation>The Kuaishou live stream could not be stopped. Please try again.</translation>
+    </message>
 </context>
 </TS>

@@ -111,5 +111,437 @@
         <source>TooltipGlobalSettings</source>
         <translation>Pengaturan Global</translation>
     </message>
+    <message>
+        <source>AccountErrHttpInternalError</source>
+        <translation type="unfinished">Server error. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrBadGateway</source>
+        <translation type="unfinished">The server could not be reached. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrServiceUnavailable</source>
+        <translation type="unfinished">The service is temporarily unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrGatewayTimeout</source>
+        <translation type="unfinished">The server took too long to respond. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnknown</source>
+        <translation type="unfinished">An unknown error occurred. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrInvalidParams</source>
+        <translation type="unfinished">The request contains invalid information. Please check and try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrInvalidTimestamp</source>
+        <translation type="unfinished">Your computer's clock seems to be wrong. Please correct the time and try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerificationFailed</source>
+        <translation type="unfinished">The request could not be verified. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnauthorized</source>
+        <translation type="unfinished">This action is not authorized. Please sign in again and try later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnknownRpcMethod</source>
+        <translation type="unfinished">This feature is not available. Please update the application.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcTimeout</source>
+        <translation type="unfinished">The request timed out. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrInternalServerError</source>
+        <translation type="unfinished">Server error. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrBase64DecodeError</source>
+        <translation type="unfinished">The request could not be read by the server. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrPbUnmarshalError</source>
+        <translation type="unfinished">The request could not be read by the server. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrPbMarshalError</source>
+        <translation type="unfinished">The server could not prepare its answer. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcIpUnavailable</source>
+        <translation type="unfinished">The location service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcUserUnavailable</source>
+        <translation type="unfinished">The account service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcLoginUnavailable</source>
+        <translation type="unfinished">The sign-in service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcNotificationUnavailable</source>
+        <translation type="unfinished">The notification service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcDeviceUnavailable</source>
+        <translation type="unfinished">The device service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcLogReportUnavailable</source>
+        <translation type="unfinished">The log service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcAbtestUnavailable</source>
+        <translation type="unfinished">The experiment service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRpcFeedbackUnavailable</source>
+        <translation type="unfinished">The feedback service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrRedisGetError</source>
+        <translation type="unfinished">Server error. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserAlreadyExists</source>
+        <translation type="unfinished">This account already exists.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserNotFound</source>
+        <translation type="unfinished">This account does not exist.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserUpdateError</source>
+        <translation type="unfinished">Your account could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrBatchUserOverLimit</source>
+        <translation type="unfinished">Too many accounts were requested at once.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserTokenInvalid</source>
+        <translation type="unfinished">Your sign-in session is invalid. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenExpired</source>
+        <translation type="unfinished">Your session has expired. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenGenerateError</source>
+        <translation type="unfinished">Your session could not be created. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenSaveError</source>
+        <translation type="unfinished">Your session could not be saved. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrTokenDeleteError</source>
+        <translation type="unfinished">Your session could not be ended. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserInsertError</source>
+        <translation type="unfinished">Your account could not be created. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrUdserTokenInvalid</source>
+        <translation type="unfinished">Your sign-in session is abnormal. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailNotRegistered</source>
+        <translation type="unfinished">This e-mail address is not registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrPasswordIncorrect</source>
+        <translation type="unfinished">The password is incorrect. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrAccountCancelled</source>
+        <translation type="unfinished">This account has been deleted.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailAlreadyRegistered</source>
+        <translation type="unfinished">This e-mail address is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldEmailNotMatch</source>
+        <translation type="unfinished">The current e-mail address does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldEmailInvalid</source>
+        <translation type="unfinished">The current e-mail address is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewEmailInvalid</source>
+        <translation type="unfinished">The new e-mail address is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldNewEmailSame</source>
+        <translation type="unfinished">The new e-mail address is the same as the current one.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewEmailAlreadyRegistered</source>
+        <translation type="unfinished">The new e-mail address is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountAlreadyBound</source>
+        <translation type="unfinished">A Google account is already linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleIdTokenInvalid</source>
+        <translation type="unfinished">Google sign-in failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrGmailUpdateFailed</source>
+        <translation type="unfinished">The Google account could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountAlreadyBound</source>
+        <translation type="unfinished">An Apple account is already linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleIdTokenInvalid</source>
+        <translation type="unfinished">Apple sign-in failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleIdUpdateFailed</source>
+        <translation type="unfinished">The Apple account could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountNotBound</source>
+        <translation type="unfinished">No Google account is linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnbindGoogleFailed</source>
+        <translation type="unfinished">The Google account could not be unlinked. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountNotBound</source>
+        <translation type="unfinished">No Apple account is linked to this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrUnbindAppleFailed</source>
+        <translation type="unfinished">The Apple account could not be unlinked. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailNotMatch</source>
+        <translation type="unfinished">The e-mail address does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrUserIdGetError</source>
+        <translation type="unfinished">Your account could not be found. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrPasswordSame</source>
+        <translation type="unfinished">The new password must differ from the current one.</translation>
+    </message>
+    <message>
+        <source>AccountErrPasswordUpdateError</source>
+        <translation type="unfinished">The password could not be changed. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrEmailInvalid</source>
+        <translation type="unfinished">The e-mail address is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeInsertError</source>
+        <translation type="unfinished">The verification code could not be created. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrSendEmailError</source>
+        <translation type="unfinished">The e-mail could not be sent. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeInvalid</source>
+        <translation type="unfinished">The verification code is incorrect.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeUsed</source>
+        <translation type="unfinished">This verification code has already been used. Please request a new one.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeExpired</source>
+        <translation type="unfinished">The verification code has expired. Please request a new one.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeUpdateError</source>
+        <translation type="unfinished">The verification code could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrLoginTypeError</source>
+        <translation type="unfinished">This sign-in method is not supported.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountRegistered</source>
+        <translation type="unfinished">This Google account is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountRegistered</source>
+        <translation type="unfinished">This Apple account is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrGoogleAccountBoundToOther</source>
+        <translation type="unfinished">This Google account is linked to another account.</translation>
+    </message>
+    <message>
+        <source>AccountErrAppleAccountBoundToOther</source>
+        <translation type="unfinished">This Apple account is linked to another account.</translation>
+    </message>
+    <message>
+        <source>AccountErrVerifyCodeNotFound</source>
+        <translation type="unfinished">No verification code was requested. Please request one first.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneNotRegistered</source>
+        <translation type="unfinished">This phone number is not registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneAlreadyRegistered</source>
+        <translation type="unfinished">This phone number is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldPhoneNotMatch</source>
+        <translation type="unfinished">The current phone number does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldPhoneInvalid</source>
+        <translation type="unfinished">The current phone number is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewPhoneInvalid</source>
+        <translation type="unfinished">The new phone number is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrOldNewPhoneSame</source>
+        <translation type="unfinished">The new phone number is the same as the current one.</translation>
+    </message>
+    <message>
+        <source>AccountErrNewPhoneAlreadyRegistered</source>
+        <translation type="unfinished">The new phone number is already registered.</translation>
+    </message>
+    <message>
+        <source>AccountErrWechatServerError</source>
+        <translation type="unfinished">The WeChat service is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrWechatDecodeError</source>
+        <translation type="unfinished">The WeChat answer could not be read. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrWechatResError</source>
+        <translation type="unfinished">WeChat refused the request. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneInvalid</source>
+        <translation type="unfinished">The phone number is invalid.</translation>
+    </message>
+    <message>
+        <source>AccountErrPhoneNotMatch</source>
+        <translation type="unfinished">The phone number does not match this account.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeGetNoticeListError</source>
+        <translation type="unfinished">Notifications could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeGetUserMsgsError</source>
+        <translation type="unfinished">Your messages could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeGetUserGetuiError</source>
+        <translation type="unfinished">Notification settings could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeUpdateUserGetuiError</source>
+        <translation type="unfinished">Notification settings could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeInsertUserGetuiError</source>
+        <translation type="unfinished">Notification settings could not be saved. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeDeleteUserMsgsError</source>
+        <translation type="unfinished">Your messages could not be deleted. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrNoticeUpdateUserMsgsError</source>
+        <translation type="unfinished">Your messages could not be updated. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadParseError</source>
+        <translation type="unfinished">The upload could not be read. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadReadError</source>
+        <translation type="unfinished">The uploaded file could not be read. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrAwsS3Unavailable</source>
+        <translation type="unfinished">File storage is unavailable. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadFileTypeError</source>
+        <translation type="unfinished">This file type is not supported.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadS3Error</source>
+        <translation type="unfinished">The file could not be stored. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileUploadLocalError</source>
+        <translation type="unfinished">The file could not be stored. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFileDeleteS3Error</source>
+        <translation type="unfinished">The file could not be deleted. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrDeviceConHisGetPageListError</source>
+        <translation type="unfinished">The device history could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrDeviceConHisInsertError</source>
+        <translation type="unfinished">The device history could not be saved. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrLogInsertError</source>
+        <translation type="unfinished">The log could not be saved. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrLogBatchNumOverLimit</source>
+        <translation type="unfinished">Too many log entries were sent at once.</translation>
+    </message>
+    <message>
+        <source>AccountErrAbtestGetOnlineExperimentsError</source>
+        <translation type="unfinished">Settings could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrActivityGetPageListError</source>
+        <translation type="unfinished">Activities could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrFeedbackInsertError</source>
+        <translation type="unfinished">Your feedback could not be sent. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouGetAccessTokenError</source>
+        <translation type="unfinished">Kuaishou sign-in failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouGetPushUrlError</source>
+        <translation type="unfinished">The Kuaishou stream address could not be fetched. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouGetUserinfoError</source>
+        <translation type="unfinished">The Kuaishou account could not be loaded. Please try again.</translation>
+    </message>
+    <message>
+        <source>AccountErrKuaishouStopLiveError</source>
+        <translation type="unfinished">The Kuaishou live stream could not be stopped. Please try again.</translation>
+    </message>
 </context>
 </TS>

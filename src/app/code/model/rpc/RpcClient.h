@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// One cloud RPC: POST of the JSON envelope to "<host>/api/v1?rpc_method=M&userid=U",
+// the reply envelope's "data" back as bytes. GUI thread (any thread with an event
+// loop); exactly one callback runs later, on that thread. Error codes: the network
+// error of the HTTP layer, -1 for an unreadable reply, else the server's "error_code".
+class RpcClient {
+public:
+    using SuccessCallback = std::function<void(const QByteArray&)>;
+    using ErrorCallback = std::function<void(int, const QString&)>;
+
+    static void call(const QString& host, const QString& method, const QString& userId, const QString& token,
+                     const QByteArray& body, SuccessCallback success, ErrorCallback error);
+
+    // The parts of a call, for tests and fuzzing.
+    static QString buildUrl(const QString& host, const QString& method, const QString& userId);
+    static QByteArray buildEnvelope(const QString& token, const QByteArray& body);
+    static void handleReply(const QString& text, const SuccessCallback& success, const ErrorCallback& error);
+    // The host name, or the operating system's name when there is none.
+    static QString deviceName();
+};

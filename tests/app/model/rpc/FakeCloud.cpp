@@ -1,0 +1,70 @@
+#include "FakeCloud.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace vn::test {
+
+QString FakeCloud::scriptPath()
+{
+    return QStringLiteral(VN_FAKE_CLOUD_DIR "/fake_cloud.py");
+}
+
+FakeCloud::FakeCloud() : process_(std::make_unique<QProcess>())
+{
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(QStringLiteral("/usr/bin/python3"), {scriptPath(), dir_.path()});
+    QByteArray out;
+    // Certificates are made on the first start; wait for the ready line.
+    while (!out.contains('\n') && process_->waitForReadyRead(60000))
+        out += process_->readAllStandardOutput();
+    if (out.startsWith("READY "))
+        port_ = out.mid(6).trimmed().toInt();
+    if (port_ <= 0)
+        error_ = QStringLiteral("fake cloud did not start: ") + QString::fromUtf8(out);
+}
+
+FakeCloud::~FakeCloud()
+{
+    process_->kill();
+    process_->waitForFinished(5000);
+}
+
+QString FakeCloud::origin() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(port_);
+}
+
+QString FakeCloud::caFile() const
+{
+    return dir_.filePath(QStringLiteral("ca.pem"));
+}
+
+void FakeCloud::setScript(const QJsonObject& script)
+{
+    QFile f(dir_.filePath(QStringLiteral("script.json.tmp")));
+    f.open(QIODevice::WriteOnly);
+    f.write(QJsonDocument(script).toJson());
+    f.close();
+    QFile::remove(dir_.filePath(QStringLiteral("script.json")));
+    f.rename(dir_.filePath(QStringLiteral("script.json")));
+}
+
+QList<QJsonObject> FakeCloud::requests() const
+{
+    QList<QJsonObject> out;
+    QFile f(dir_.filePath(QStringLiteral("requests.jsonl")));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    return out;
+}
+
+void FakeCloud::clearRequests()
+{
+    QFile::remove(dir_.filePath(QStringLiteral("requests.jsonl")));
+}
+
+}  // namespace vn::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vn::test {
+
+// The fake cloud (fake_cloud.py) on a loopback port with its own test CA.
+class FakeCloud {
+public:
+    FakeCloud();
+    ~FakeCloud();
+    FakeCloud(const FakeCloud&) = delete;
+    FakeCloud& operator=(const FakeCloud&) = delete;
+
+    bool isRunning() const { return port_ > 0; }
+    QString error() const { return error_; }
+    QString origin() const;  // https://127.0.0.1:<port>
+    QString caFile() const;
+    QString dir() const { return dir_.path(); }
+
+    // The answers (script.json), read by the fake at every request.
+    void setScript(const QJsonObject& script);
+    // Every request so far, in order.
+    QList<QJsonObject> requests() const;
+    void clearRequests();
+
+    static QString scriptPath();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+    QString error_;
+};
+
+}  // namespace vn::test
