@@ -120,7 +120,8 @@ vn_layer(vn_av_support controllers)
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
-vn_layer(vn_obs_startup main vn_cloud_startup)
+vn_layer(vn_obs_startup main)
+vn_layer(vn_cloud_startup main)
 vn_layer(vantrel_studio main)
 vn_layer(vn_av_startup main)
 
