@@ -27,7 +27,7 @@ PKGS=(
   libsoundtouch-dev libopus-dev espeak-ng sox
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
-  tshark
+  tshark tcpdump socat
   libfftw3-dev
 )
 

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "NetDeviceStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "VnApplication.h"
@@ -23,7 +24,8 @@ int main(int argc, char** argv)
             window::windowSetup(ctx),       window::geometryHandler(ctx),
             window::closeHandlers(ctx),     window::widthRequests(ctx),
             window::showWindow(ctx),        shell::themeAppearance(ctx),
-            shell::cameraPermission(ctx),   shell::aboutToQuit(ctx),
+            shell::cameraPermission(ctx),   netdevice::networkDiscovery(ctx),
+            shell::aboutToQuit(ctx),
         },
         {
             shell::kAboutToQuit,

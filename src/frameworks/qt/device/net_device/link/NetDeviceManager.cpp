@@ -119,7 +119,7 @@ int NetDeviceManager::beginScanNetDevice()
         qInfo() << "NetDeviceHelper inScanning_";
         return -2;
     }
-    clearNetDevice();
+    clearUnconnected();
     lastProbeMs_ = 0;
     scanProbesLeft_ = 10;
     inScanning_ = true;
@@ -445,6 +445,11 @@ void NetDeviceManager::dropDevices(const QList<std::shared_ptr<VnNetDevice>>& go
 void NetDeviceManager::clearNetDevice()
 {
     vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    clearUnconnected();
+}
+
+void NetDeviceManager::clearUnconnected()
+{
     QList<std::shared_ptr<VnNetDevice>> gone;
     for (const auto& device : std::as_const(devices_))
         if (!device->isTcpConnected())

@@ -82,6 +82,7 @@ private:
     bool isIndexIdle(quint32 index) const VN_REQUIRES(devicesMutex_);
     void checkScanDevice(quint64 now);
     void clearExpiredDevice();
+    void clearUnconnected() VN_REQUIRES(devicesMutex_);
     void dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone) VN_REQUIRES(devicesMutex_);
     void installCallbacks(VnNetDevice& device);
     void releaseDiscovery(quint32 number);
