@@ -2,8 +2,8 @@
 // decoded record its parse function would hand over. Covers the discovery answer's
 // conversion into a camera and every Dto conversion of the reply handler.
 
-#include "NetDeviceRespHandler.h"
 #include "NetDeviceHelper.h"
+#include "NetDeviceRespHandler.h"
 #include "VnNetDevice.h"
 
 #include <QJsonDocument>
