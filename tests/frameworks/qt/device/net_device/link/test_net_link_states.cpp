@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <future>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -239,4 +240,24 @@ TEST_F(NetLinkStates, NoLogLineCarriesTheLinkKey)
         EXPECT_FALSE(line.contains(QString::fromLatin1(testLinkKey()))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("QORVA-STLUP-MAZ4"))) << line.toStdString();
     }
+}
+
+TEST_F(NetLinkStates, ControlSocketIsTiedToTheDiscoveringInterface)
+{
+    vn::sim::DevSim sim(simConfig());
+    ASSERT_TRUE(sim.start());
+    auto d = addCamera("id-10", sim.controlPort());
+    d->setIpFrom("127.0.0.1");
+    LogCapture log;
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 6));
+    EXPECT_EQ(d->tcpSocket()->localAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(log.count("[T1] control socket bound to local ip"), 1);
+    char name[IFNAMSIZ] = {};
+    socklen_t len = sizeof name;
+    const int fd = static_cast<int>(d->tcpSocket()->socketDescriptor());
+    if (::getsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, name, &len) == 0 && len > 0)
+        EXPECT_STREQ(name, "lo");
+    else
+        EXPECT_EQ(log.count("[T1] setsockopt SO_BINDTODEVICE failed, errno ="), 1);
 }
