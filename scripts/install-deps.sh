@@ -28,7 +28,7 @@ PKGS=(
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc
   python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus
-  tshark
+  tshark tcpdump socat
   libfftw3-dev
 )
 

@@ -68,6 +68,12 @@ void VlinkSimCamera::setResult(lib_vlink_cmd_id_e id, int result)
     results_[id] = result;
 }
 
+void VlinkSimCamera::setSilent(lib_vlink_cmd_id_e id, bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_[id] = silent;
+}
+
 Bytes VlinkSimCamera::lastRequest(lib_vlink_cmd_id_e id) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -82,9 +88,19 @@ int VlinkSimCamera::requestCount(lib_vlink_cmd_id_e id) const
     return it == counts_.end() ? 0 : it->second;
 }
 
+std::vector<lib_vlink_cmd_id_e> VlinkSimCamera::requestLog() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+}
+
 void VlinkSimCamera::onSend(lib_vlink_init_info info, const uint8_t *frame, uint16_t len)
 {
-    static_cast<VlinkSimCamera *>(info.user_data)->out_(frame, len);
+    auto *self = static_cast<VlinkSimCamera *>(info.user_data);
+    // the answer of a silent command is the frame sent right after its handler ran
+    if (self->dropAnswer_.exchange(false))
+        return;
+    self->out_(frame, len);
 }
 
 int VlinkSimCamera::onRequest(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *,
@@ -99,6 +115,9 @@ int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request,
     const int id = static_cast<int>(cmd - lib_vlink_cmd_table());
     std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[id];
+    log_.push_back(static_cast<lib_vlink_cmd_id_e>(id));
+    if (auto s = silent_.find(id); s != silent_.end() && s->second)
+        dropAnswer_ = true;
     size_t reqSize = cmd->special == LIB_VLINK_SP_DATA_STREAM ? requestLen : cmd->req_size;
     if (cmd->special == LIB_VLINK_SP_HEARTBEAT || cmd->special == LIB_VLINK_SP_RAW)
         reqSize = 0;

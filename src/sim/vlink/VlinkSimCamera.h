@@ -43,8 +43,12 @@ public:
     void feed(const uint8_t *data, size_t len);
     void setReply(lib_vlink_cmd_id_e id, const void *record, size_t size);
     void setResult(lib_vlink_cmd_id_e id, int result);
+    // A silent command is taken (and counted) but never answered.
+    void setSilent(lib_vlink_cmd_id_e id, bool silent);
     Bytes lastRequest(lib_vlink_cmd_id_e id) const;
     int requestCount(lib_vlink_cmd_id_e id) const;
+    // Every request taken, in arrival order.
+    std::vector<lib_vlink_cmd_id_e> requestLog() const;
     lib_vlink_t *instance() const { return inst_; }
 
     // Sends an unsolicited reply frame through the device-side reply senders.
@@ -63,6 +67,9 @@ private:
     std::map<int, Bytes> requests_;
     std::map<int, int> counts_;
     std::map<int, int> results_;
+    std::map<int, bool> silent_;
+    std::vector<lib_vlink_cmd_id_e> log_;
+    std::atomic<bool> dropAnswer_{false};
 };
 
 // The application side: a lib_vlink instance that records every reply it parses.

@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "AvStartup.h"
 #include "CloudStartup.h"
+#include "NetDeviceStartup.h"
 #include "ObsStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
             obs::afterUI(ctx),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
+            netdevice::networkDiscovery(ctx),
             shell::aboutToQuit(ctx),
             obs::exitLog(ctx),
         },

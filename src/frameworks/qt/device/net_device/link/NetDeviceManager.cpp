@@ -1,0 +1,471 @@
+#include "NetDeviceManager.h"
+
+#include "NetDeviceDto.h"
+#include "NetDeviceHelper.h"
+#include "NetDeviceRespHandler.h"
+#include "NetDeviceState.h"
+#include "NetLinkSettings.h"
+#include "NetUvcAsyncCtrl.h"
+#include "VnClockTimer.h"
+#include "VnNetDevice.h"
+#include "VnNetJson.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <cstring>
+
+namespace {
+
+const QHostAddress kDiscoveryGroup(QStringLiteral("224.0.0.251"));
+constexpr quint16 kDiscoveryPort = 2022;
+constexpr int kSupplyIntervalMs = 100;
+constexpr int kDiscoveryListenMs = 10000;
+
+NetDeviceManager* g_instance = nullptr;
+
+void multicastSendCb(lib_vlink_init_info info, const uint8_t* frame, uint16_t len)
+{
+    NetDeviceManager::instance()->sendMulticastPacket(info, frame, len);
+}
+
+qint64 signedMs(quint64 ms)
+{
+    return static_cast<qint64>(ms);
+}
+
+}  // namespace
+
+NetDeviceManager* NetDeviceManager::instance()
+{
+    if (!g_instance) {
+        g_instance = new NetDeviceManager();
+        // Goes with the application object, while its event dispatcher still runs.
+        qAddPostRoutine([] {
+            delete g_instance;
+            g_instance = nullptr;
+        });
+    }
+    return g_instance;
+}
+
+NetDeviceManager::NetDeviceManager() : LineTaskObjet(nullptr)
+{
+    qRegisterMetaType<UvcKind>("UvcMsgKind");
+    qRegisterMetaType<UvcParamSource>("UvcParamSource");
+    qRegisterMetaType<UVCParameter>("UVCParameter");
+}
+
+NetDeviceManager::~NetDeviceManager()
+{
+    inScanning_ = false;
+    for (lib_vlink_t* inst : std::as_const(vlinkInstances_))
+        lib_vlink_exit(inst);
+    vlinkInstances_.clear();
+    udpSockets_.clear();
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    devices_.clear();
+}
+
+void NetDeviceManager::initialize(quint16 ntpPort)
+{
+    ntpPort_ = ntpPort;
+    qInfo() << "ntpPort_:" << ntpPort;
+    enqueueTask([this] { createSeedTimer(); });
+}
+
+void NetDeviceManager::createSeedTimer()
+{
+    if (seedTimer_)
+        return;
+    seedTimer_ = new vn::ClockTimer(NetDeviceHelper::clock(), this);
+    connect(seedTimer_, &vn::ClockTimer::timeout, this, &NetDeviceManager::onSeedTimerOut);
+    seedTimer_->start(kSupplyIntervalMs);
+}
+
+void NetDeviceManager::onSeedTimerOut()
+{
+    const quint64 now = static_cast<quint64>(NetDeviceHelper::getMsNow());
+    {
+        vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+        const auto devices = devices_;
+        for (const auto& device : devices)
+            device->onTimerSupply(now);
+    }
+    onTimerSupply(static_cast<quint64>(NetDeviceHelper::getMsNow()));
+}
+
+void NetDeviceManager::onTimerSupply(quint64 now2)
+{
+    if (signedMs(lastExpireCheckMs_) < signedMs(now2) - 10000) {
+        lastExpireCheckMs_ = now2;
+        clearExpiredDevice();
+    }
+    checkScanDevice(now2);
+}
+
+int NetDeviceManager::beginScanNetDevice()
+{
+    if (!NetDeviceHelper::isLocalNetOk()) {
+        qInfo() << "NetDeviceHelper::isLocalNetOk false";
+        return -1;
+    }
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    qInfo() << "to beginScanNetDevice";
+    if (inScanning_) {
+        qInfo() << "NetDeviceHelper inScanning_";
+        return -2;
+    }
+    clearUnconnected();
+    lastProbeMs_ = 0;
+    scanProbesLeft_ = 10;
+    inScanning_ = true;
+    return 0;
+}
+
+void NetDeviceManager::endScanNetDevice()
+{
+    qInfo() << "to endScanNetDevice";
+    inScanning_ = false;
+}
+
+void NetDeviceManager::checkScanDevice(quint64 now)
+{
+    if (inScanning_ && scanProbesLeft_ > 0) {
+        if (lastProbeMs_ == 0) {
+            enqueueTask([this, now] {
+                deviceScanTid_ = now;
+                qInfo() << "deviceScanBeginSig deviceScanTid_:" << deviceScanTid_;
+                emit deviceScanBeginSig(deviceScanTid_);
+            });
+        }
+        if (signedMs(lastProbeMs_) < signedMs(now) - 500) {
+            --scanProbesLeft_;
+            lastProbeMs_ = now;
+            scanNetDevice();
+        }
+        if (scanProbesLeft_ == 0) {
+            enqueueTask([this] {
+                inScanning_ = false;
+                qInfo() << "deviceScanEndSig deviceScanTid_:" << deviceScanTid_;
+                emit deviceScanEndSig(deviceScanTid_, true);
+            });
+        }
+    } else if (!inScanning_ && scanProbesLeft_ > 0) {
+        enqueueTask([this] {
+            qInfo() << "deviceScanEndSig deviceScanTid_:" << deviceScanTid_;
+            emit deviceScanEndSig(deviceScanTid_, false);
+        });
+        scanProbesLeft_ = 0;
+    }
+}
+
+void NetDeviceManager::scanNetDevice()
+{
+    const bool loopback = NetLinkSettings::loopbackDiscovery();
+    for (const QNetworkInterface& itf : NetDeviceHelper::getValidMultiInterfaces()) {
+        const bool isLoop = itf.flags().testFlag(QNetworkInterface::IsLoopBack);
+        for (const QNetworkAddressEntry& entry : itf.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol || (ip.isLoopback() && !(loopback && isLoop)))
+                continue;
+            auto* socket = new QUdpSocket(this);
+            if (!socket->bind(ip, 0)) {
+                socket->deleteLater();
+                continue;
+            }
+            socket->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
+            socket->setMulticastInterface(itf);
+            connect(socket, &QUdpSocket::readyRead, this, &NetDeviceManager::onUdpReadyRead);
+            const quint32 number = nextInstanceNo_;
+            udpSockets_.insert(number, socket);
+
+            lib_vlink_init_info info{};
+            info.user_id = number;
+            info.send_cb = &multicastSendCb;
+            info.log_cb = nullptr;
+            info.dispatch_cb = nullptr;
+            info.crypto_enable = 1;
+            info.crypto_type = LIB_VLINK_CRYPTO_AES_128_CBC;
+            const NetLinkSettings::Key key = NetLinkSettings::linkKey();
+            std::memcpy(info.key, key.data(), sizeof info.key);
+            info.response_cb = &NetDeviceRespHandler::onResponse;
+            lib_vlink_t* inst = lib_vlink_create(&info);
+            std::memset(info.key, 0, sizeof info.key);
+            if (!inst) {
+                qCritical() << "vlink 创建失败";
+            } else {
+                lib_vlink_start(inst);
+                vlinkInstances_.insert(number, inst);
+                lib_vlink_send_device_discovery_probe_set_cmd(inst, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
+                                                              NetDeviceHelper::createReqPacketInfo());
+            }
+            auto* release = new vn::ClockTimer(NetDeviceHelper::clock(), this);
+            release->setSingleShot(true);
+            connect(release, &vn::ClockTimer::timeout, this, [this, number, release] {
+                releaseDiscovery(number);
+                release->deleteLater();
+            });
+            release->start(kDiscoveryListenMs);
+            ++nextInstanceNo_;
+        }
+    }
+}
+
+void NetDeviceManager::releaseDiscovery(quint32 number)
+{
+    if (QUdpSocket* socket = udpSockets_.take(number)) {
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+    if (lib_vlink_t* inst = vlinkInstances_.take(number))
+        lib_vlink_exit(inst);
+}
+
+int NetDeviceManager::sendMulticastPacket(lib_vlink_init_info info, const unsigned char* data, quint16 len)
+{
+    QUdpSocket* socket = udpSockets_.value(info.user_id);
+    if (!socket)
+        return -1;
+    qDebug() << "localAddress:" << socket->localAddress() << ", localPort:" << socket->localPort();
+    socket->writeDatagram(reinterpret_cast<const char*>(data), len, kDiscoveryGroup, kDiscoveryPort);
+    return 0;
+}
+
+int NetDeviceManager::sendTcpPacket(lib_vlink_init_info info, const unsigned char* data, quint16 len)
+{
+    const std::shared_ptr<VnNetDevice> device = getNetDevice(info.user_id);
+    if (!device || !device->tcpSocket())
+        return -1;
+    device->tcpSocket()->write(reinterpret_cast<const char*>(data), len);
+    return 0;
+}
+
+void NetDeviceManager::onUdpReadyRead()
+{
+    auto* socket = qobject_cast<QUdpSocket*>(sender());
+    const quint32 number = udpSockets_.key(socket, 0);
+    if (!socket || number == 0) {
+        qDebug() << "Socket is deleted.";
+        return;
+    }
+    lib_vlink_t* inst = vlinkInstances_.value(number);
+    if (!inst) {
+        qDebug() << "VlinkIns is null.";
+        while (socket->hasPendingDatagrams())
+            socket->readDatagram(nullptr, 0);
+        return;
+    }
+    while (socket->hasPendingDatagrams()) {
+        QByteArray datagram(static_cast<qsizetype>(socket->pendingDatagramSize()), Qt::Uninitialized);
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 n = socket->readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
+        if (n <= 0)
+            continue;
+        answerSender_ = from;
+        lib_vlink_receive_stream(inst, reinterpret_cast<const uint8_t*>(datagram.constData()), static_cast<size_t>(n));
+        answerSender_.clear();
+        if (!vlinkInstances_.contains(number))
+            break;
+    }
+}
+
+bool NetDeviceManager::isIndexIdle(quint32 index) const
+{
+    for (const auto& device : devices_)
+        if (device->index() == index)
+            return false;
+    return true;
+}
+
+void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetDevice> device)
+{
+    if (!device)
+        return;
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    qInfo() << "onNetDeviceArrived:" << device->deviceModel() << device->deviceId() << device->deviceName();
+    const qint64 now = NetDeviceHelper::getMsNow();
+    // The control link goes to the address the answer came from, not to an address an
+    // answer may name for someone else.
+    if (answerSender_.protocol() == QAbstractSocket::IPv4Protocol) {
+        const QString sender = answerSender_.toString();
+        if (device->ipTo() != sender) {
+            qWarning() << "discovery answer names" << device->ipTo() << "but came from" << sender
+                       << "- using the sender";
+            device->setIpTo(sender);
+        }
+    }
+    for (const auto& known : std::as_const(devices_)) {
+        if (known->deviceId() == device->deviceId()) {
+            known->mergeInfo(device, now);
+            const quint32 index = known->index();
+            enqueueTask([this, index] {
+                qInfo() << "deviceInfoChgSig index:" << index;
+                emit deviceInfoChgSig(index);
+            });
+            return;
+        }
+    }
+    quint32 index = 0;
+    do {
+        quint32 n = nextDeviceNo_++;
+        index = n | 0x80000000u;
+    } while (!isIndexIdle(index));
+    device->setIndex(index);
+    device->setLastSeenMs(now);
+    if (QUdpSocket* socket = udpSockets_.value(static_cast<quint32>(instanceNo))) {
+        device->setIpFrom(socket->localAddress().toString());
+        device->setDiscoveryPort(socket->localPort());
+    }
+    installCallbacks(*device);
+    devices_.append(device);
+    const QString model = device->deviceModel();
+    const QString name = device->deviceName();
+    enqueueTask([this, model, name, index] {
+        qInfo() << "deviceAddedSig deviceName:" << name;
+        emit deviceAddedSig(model, name, index);
+    });
+}
+
+void NetDeviceManager::installCallbacks(VnNetDevice& device)
+{
+    device.setConnStaChgCallback([this](QString name, quint32 index, int from, int to) {
+        enqueueTask([this, name, index, from, to] {
+            qInfo() << "connStaChgSig deviceName and index:" << name << index << ", from:" << from << ", to:" << to;
+            emit connStaChgSig(name, index, from, to);
+        });
+    });
+    device.setNtpSyncedCallback([this](QString name, quint32 index) {
+        enqueueTask([this, name, index] {
+            qInfo() << "ntpSyncedSig deviceName and index:" << name << index;
+            emit ntpSyncedSig(name, index);
+        });
+    });
+    device.setCmdRespRecvCallback([this](quint32 index, int cmd, QByteArray json) {
+        qDebug() << "cmdRespRecvSig index:" << index << ", cmd:" << cmd;
+        if (cmd == static_cast<int>(NetDeviceResp::GetImageParam)) {
+            ResImageParamDto dto;
+            if (jsonByteArrayToObj(json, dto) != 0) {
+                qCritical() << "jsonByteArrayToObj err";
+                return;
+            }
+            enqueueTask([this, index, dto] {
+                const auto [kind, param] = toUvcParam(dto);
+                qDebug() << "uvcParamRecvSig index:" << index << ", kind:" << static_cast<int>(kind);
+                emit uvcParamRecvSig(index, kind, param, UvcParamSource::Default);
+            });
+            return;
+        }
+        enqueueTask([this, index, cmd, json] { emit cmdRespRecvSig(index, cmd, json); });
+    });
+}
+
+std::pair<UvcKind, UVCParameter> NetDeviceManager::toUvcParam(const ResImageParamDto& dto)
+{
+    UvcKind kind = UvcKind::None;
+    qint64 result = 0;
+    qint64 flags = 0;
+    switch (dto.kind_) {
+    case 1: kind = UvcKind::Brightness; break;
+    case 2: kind = UvcKind::Contrast; break;
+    case 3: kind = UvcKind::Hue; break;
+    case 4: kind = UvcKind::Saturation; break;
+    case 5: kind = UvcKind::Sharpness; break;
+    case 6:
+        kind = UvcKind::WhiteBalance;
+        result = 1;
+        flags = dto.curVal_;
+        break;
+    case 7: kind = UvcKind::WhiteBalance; break;
+    case 8: kind = UvcKind::BacklightCompensation; break;
+    case 9: kind = UvcKind::Gain; break;
+    case 10: kind = UvcKind::PowerLineFrequency; break;
+    case 11:
+        kind = UvcKind::Exposure;
+        result = 1;
+        flags = dto.curVal_;
+        break;
+    case 12: kind = UvcKind::Exposure; break;
+    default: break;
+    }
+    UVCParameter p;
+    p.min = dto.minVal_;
+    p.max = dto.maxVal_;
+    p.val = dto.curVal_;
+    p.def = dto.defVal_;
+    p.result = result;
+    p.flags = flags;
+    return {kind, p};
+}
+
+std::shared_ptr<VnNetDevice> NetDeviceManager::getNetDevice(quint32 index) const
+{
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    for (const auto& device : devices_)
+        if (device->index() == index)
+            return device;
+    return nullptr;
+}
+
+QList<std::shared_ptr<VnNetDevice>> NetDeviceManager::getNetDevices() const
+{
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    return devices_;
+}
+
+std::shared_ptr<UvcAsyncCtrl> NetDeviceManager::getUvcAsyncCtrl(std::shared_ptr<VnNetDevice> device)
+{
+    return std::make_shared<NetUvcAsyncCtrl>(std::move(device));
+}
+
+bool NetDeviceManager::setExpireThresholdSec(quint32 sec)
+{
+    const quint64 ms = static_cast<quint64>(sec) * 1000;
+    if (ms < 30000 || ms > 300000)
+        return false;
+    expireThresholdMs_ = static_cast<quint32>(ms);
+    return true;
+}
+
+void NetDeviceManager::dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone)
+{
+    for (const auto& device : gone) {
+        devices_.removeOne(device);
+        enqueueTask([this, device] {
+            qInfo() << "deviceRemovedSig deviceName:" << device->deviceName();
+            emit deviceRemovedSig(device->deviceModel(), device->deviceName(), device->index());
+        });
+    }
+}
+
+void NetDeviceManager::clearNetDevice()
+{
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    clearUnconnected();
+}
+
+void NetDeviceManager::clearUnconnected()
+{
+    QList<std::shared_ptr<VnNetDevice>> gone;
+    for (const auto& device : std::as_const(devices_))
+        if (!device->isTcpConnected())
+            gone << device;
+    dropDevices(gone);
+}
+
+void NetDeviceManager::clearExpiredDevice()
+{
+    vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
+    const qint64 now = NetDeviceHelper::getMsNow();
+    QList<std::shared_ptr<VnNetDevice>> gone;
+    for (const auto& device : std::as_const(devices_)) {
+        if (!device->isTcpConnected() && device->getState() != NetDeviceState::Connecting &&
+            device->lastSeenMs() < now - static_cast<qint64>(expireThresholdMs_))
+            gone << device;
+    }
+    dropDevices(gone);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "LineTaskObjet.h"
+#include "UVCParameter.h"
+#include "UvcKind.h"
+#include "VnMutex.h"
+#include "lib_vlink.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QUdpSocket;
+class UvcAsyncCtrl;
+class VnNetDevice;
+struct ResImageParamDto;
+
+namespace vn {
+class ClockTimer;
+}
+
+// The process-wide registry of the network cameras: discovery by multicast probe from
+// every usable IPv4 interface, one VnNetDevice per answering camera with its network
+// device index (bit 31 set), expiry of silent cameras, the 100 ms supply tick of every
+// camera's state machine, and the registry signals, each emitted from a task of its
+// own queue. Lives on the GUI thread; getNetDevice, getNetDevices, begin/endScan and
+// isNetDevice may be called from any thread.
+class NetDeviceManager : public LineTaskObjet {
+    Q_OBJECT
+public:
+    static NetDeviceManager* instance();
+    static bool isNetDevice(quint32 index) { return (index >> 31) != 0; }
+
+    void initialize(quint16 ntpPort);
+    // 0 started, -1 no usable network, -2 a scan runs.
+    int beginScanNetDevice();
+    void endScanNetDevice();
+    std::shared_ptr<VnNetDevice> getNetDevice(quint32 index) const;
+    QList<std::shared_ptr<VnNetDevice>> getNetDevices() const;
+    std::shared_ptr<UvcAsyncCtrl> getUvcAsyncCtrl(std::shared_ptr<VnNetDevice> device);
+    void onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetDevice> device);
+    bool setExpireThresholdSec(quint32 sec);
+    quint32 getExpireThresholdSec() const { return expireThresholdMs_ / 1000; }
+    quint16 ntpPort() const { return ntpPort_; }
+
+    int sendMulticastPacket(lib_vlink_init_info info, const unsigned char* data, quint16 len);
+    int sendTcpPacket(lib_vlink_init_info info, const unsigned char* data, quint16 len);
+    // Scan and expiry steps of the supply tick, without ticking the cameras.
+    void onTimerSupply(quint64 nowMs);
+    // Drops every camera without a connected control socket.
+    void clearNetDevice();
+
+    // The UvcKind and UVCParameter a network image-parameter reply reports.
+    static std::pair<UvcKind, UVCParameter> toUvcParam(const ResImageParamDto& dto);
+
+signals:
+    void deviceScanBeginSig(quint64 tid);
+    void deviceScanEndSig(quint64 tid, bool autoFlag);
+    void deviceAddedSig(QString deviceModel, QString deviceId, quint32 index);
+    void deviceRemovedSig(QString deviceModel, QString deviceId, quint32 index);
+    void connStaChgSig(QString deviceName, quint32 index, int from, int to);
+    void ntpSyncedSig(QString deviceName, quint32 index);
+    void deviceInfoChgSig(quint32 index);
+    void cmdRespRecvSig(quint32 index, int cmd, QByteArray json);
+    void uvcParamRecvSig(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
+
+public slots:
+    void onUdpReadyRead();
+    void createSeedTimer();
+    void onSeedTimerOut();
+    void scanNetDevice();
+
+private:
+    NetDeviceManager();
+    ~NetDeviceManager() override;
+
+    bool isIndexIdle(quint32 index) const VN_REQUIRES(devicesMutex_);
+    void checkScanDevice(quint64 now);
+    void clearExpiredDevice();
+    void clearUnconnected() VN_REQUIRES(devicesMutex_);
+    void dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone) VN_REQUIRES(devicesMutex_);
+    void installCallbacks(VnNetDevice& device);
+    void releaseDiscovery(quint32 number);
+
+    mutable vn::RecursiveMutex devicesMutex_;
+    vn::ClockTimer* seedTimer_ = nullptr;
+    QList<std::shared_ptr<VnNetDevice>> devices_ VN_GUARDED_BY(devicesMutex_);
+    quint32 nextDeviceNo_ VN_GUARDED_BY(devicesMutex_) = 1;
+    quint32 nextInstanceNo_ = 1;
+    QMap<quint32, QUdpSocket*> udpSockets_;
+    QMap<quint32, lib_vlink_t*> vlinkInstances_;
+    std::atomic_bool inScanning_{false};
+    std::atomic<quint16> scanProbesLeft_{0};
+    quint64 lastProbeMs_ = 0;
+    quint64 deviceScanTid_ = 0;
+    quint64 lastExpireCheckMs_ = 0;
+    quint32 expireThresholdMs_ = 300000;
+    quint16 ntpPort_ = 0;
+    // Sender of the datagram being parsed: where a discovery answer really came from.
+    QHostAddress answerSender_;
+};

@@ -1,0 +1,161 @@
+#include "NetDeviceState.h"
+
+#include "NetDeviceHelper.h"
+#include "VnNetDevice.h"
+
+#include <QDebug>
+
+#include <memory>
+
+namespace {
+
+quint64 nowMs()
+{
+    return static_cast<quint64>(NetDeviceHelper::getMsNow());
+}
+
+}  // namespace
+
+int NetDeviceStateInit::connectManually()
+{
+    device_->switchState(std::make_shared<NetDeviceStateConnecting>(device_));
+    return 0;
+}
+
+int NetDeviceStateConnecting::onEnter()
+{
+    enterMs_ = nowMs();
+    device_->connectTruly();
+    return 0;
+}
+
+int NetDeviceStateConnecting::onConnected()
+{
+    device_->verify();
+    device_->switchState(std::make_shared<NetDeviceStateVerifying>(device_));
+    return 0;
+}
+
+int NetDeviceStateConnecting::onTimerSupply(quint64 now)
+{
+    if (now > enterMs_ + 2000)
+        device_->switchState(std::make_shared<NetDeviceStateConnectTimeout>(device_));
+    return 0;
+}
+
+int NetDeviceStateConnected::onEnter()
+{
+    device_->verify();
+    device_->switchState(std::make_shared<NetDeviceStateVerifying>(device_));
+    return 0;
+}
+
+int NetDeviceStateConnectTimeout::onEnter()
+{
+    // A connect that completes late must not leave a connected socket behind.
+    device_->dropConnection();
+    return 0;
+}
+
+int NetDeviceStateConnectTimeout::onTimerSupply(quint64)
+{
+    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
+    return 0;
+}
+
+int NetDeviceStateVerifying::onEnter()
+{
+    enterMs_ = nowMs();
+    return 0;
+}
+
+int NetDeviceStateVerifying::onVerifyResp(bool ok)
+{
+    if (ok) {
+        device_->switchState(std::make_shared<NetDeviceStateVerified>(device_));
+        return 0;
+    }
+    qInfo() << "onVerifyResp false when Verifying";
+    device_->dropConnection();
+    device_->switchState(std::make_shared<NetDeviceStateVerifyFail>(device_));
+    return 0;
+}
+
+int NetDeviceStateVerifying::onDisconnected()
+{
+    qInfo() << "onDisconnected when Verifying";
+    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
+    return 0;
+}
+
+int NetDeviceStateVerifying::onTimerSupply(quint64 now)
+{
+    if (now > enterMs_ + 1000)
+        device_->switchState(std::make_shared<NetDeviceStateVerifyTimeout>(device_));
+    return 0;
+}
+
+int NetDeviceStateVerified::onEnter()
+{
+    lastHeartbeatMs_ = lastAckMs_ = nowMs();
+    return 0;
+}
+
+int NetDeviceStateVerified::onHeartbeatResp()
+{
+    lastAckMs_ = nowMs();
+    return 0;
+}
+
+int NetDeviceStateVerified::disconnectManually()
+{
+    device_->disconnectTruly();
+    return 0;
+}
+
+int NetDeviceStateVerified::onDisconnected()
+{
+    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
+    return 0;
+}
+
+int NetDeviceStateVerified::onTimerSupply(quint64 now)
+{
+    if (now > lastAckMs_ + 60000) {
+        qInfo() << "NetDevice no ack, index:" << device_->index() << "logCnt_ = " << logCnt_;
+        lastAckMs_ = now;
+        device_->closeConn();
+    }
+    if (now > lastHeartbeatMs_ + 1000) {
+        lastHeartbeatMs_ = now;
+        logHearbeat();
+        device_->heartbeat();
+    }
+    return 0;
+}
+
+void NetDeviceStateVerified::logHearbeat()
+{
+    if (++logCnt_ >= 60) {
+        qInfo() << "NetDevice heartbeat, index:" << device_->index();
+        logCnt_ = 0;
+    }
+}
+
+int NetDeviceStateVerifyFail::onDisconnected()
+{
+    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
+    return 0;
+}
+
+int NetDeviceStateVerifyTimeout::onEnter()
+{
+    device_->closeSocket();
+    return 0;
+}
+
+int NetDeviceStateVerifyTimeout::onDisconnected()
+{
+    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
+    return 0;
+}

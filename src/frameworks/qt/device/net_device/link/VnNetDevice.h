@@ -1,0 +1,152 @@
+#pragma once
+
+#include "LineTaskObjet.h"
+#include "NetDeviceResp.h"
+#include "VnMutex.h"
+#include "lib_vlink.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+
+class NetDeviceState;
+class QTcpSocket;
+
+// One Wi-Fi camera found on the local network: what its discovery answer said, its TCP
+// control connection with its lib_vlink instance, and its connection state machine.
+// Lives on the GUI thread; all work on the connection runs as tasks of its own queue.
+// getState, isNtpSynced, getRistPushUrl, getRistPlayUrl and waitAck may be called from
+// any thread.
+class VnNetDevice : public LineTaskObjet {
+    Q_OBJECT
+public:
+    using CmdRespCallback = std::function<void(quint32 index, int resp, QByteArray json)>;
+    using ConnStaCallback = std::function<void(QString name, quint32 index, int from, int to)>;
+    using NtpSyncedCallback = std::function<void(QString name, quint32 index)>;
+
+    VnNetDevice();
+    ~VnNetDevice() override;
+
+    void setCmdRespRecvCallback(CmdRespCallback cb) { cmdRespRecvCallback_ = std::move(cb); }
+    void setConnStaChgCallback(ConnStaCallback cb) { connStaChgCallback_ = std::move(cb); }
+    void setNtpSyncedCallback(NtpSyncedCallback cb) { ntpSyncedCallback_ = std::move(cb); }
+
+    bool isNtpSynced() const { return ntpSynced_.load(); }
+    int getState() const;
+    void switchState(std::shared_ptr<NetDeviceState> next);
+
+    // Queue the state event.
+    void connectManually();
+    void disconnectManually();
+    void onVerifyResp(bool ok);
+    void onHeartbeatResp();
+
+    // New socket and protocol instance, connection started; runs at once.
+    void connectTruly();
+    // Queue a send or close task.
+    void verify();
+    void heartbeat();
+    void disconnectTruly();
+    void closeConn();
+    // Closes the control socket now, its signals still connected.
+    void closeSocket();
+    // Cuts the control socket's signals, aborts it and clears the connected flag now.
+    void dropConnection();
+
+    void onCmdResp(NetDeviceResp resp, QByteArray json);
+    void onCmdRespSetRistPushStart(const QByteArray& json);
+    void onCmdRespSetRistPushStop(const QByteArray& json);
+    void onCmdRespSetNtpTimeSync(const QByteArray& json);
+    // Blocks until a reply with that code arrives or timeoutMs pass; empty when none.
+    // Not for the device's own thread.
+    QByteArray waitAck(NetDeviceResp resp, quint32 timeoutMs);
+
+    QString getRistPushUrl();
+    QString getRistPlayUrl() const;
+
+    int mergeInfo(std::shared_ptr<VnNetDevice> fresh, qint64 nowMs);
+    void onTimerSupply(quint64 nowMs);
+    void fillFromDiscovery(const lib_vlink_device_discovery_probe_resp_info_s& info, qint64 nowMs);
+
+    quint32 index() const { return index_; }
+    void setIndex(quint32 index) { index_ = index; }
+    QString deviceId() const { return deviceId_; }
+    QString deviceName() const { return deviceName_; }
+    QString deviceModel() const { return deviceModel_; }
+    QString ipTo() const { return ipTo_; }
+    void setIpTo(const QString& ip) { ipTo_ = ip; }
+    quint16 port() const { return port_; }
+    void setPort(quint16 port) { port_ = port; }
+    QString ipFrom() const { return ipFrom_; }
+    void setIpFrom(const QString& ip) { ipFrom_ = ip; }
+    quint16 discoveryPort() const { return discoveryPort_; }
+    void setDiscoveryPort(quint16 port) { discoveryPort_ = port; }
+    qint64 lastSeenMs() const { return lastSeenMs_; }
+    void setLastSeenMs(qint64 ms) { lastSeenMs_ = ms; }
+    bool isTcpConnected() const { return tcpConnected_.load(); }
+    int lastSocketError() const { return lastSocketError_; }
+    int ristStreamId() const { return ristStreamId_; }
+    QString ristPushUrl() const { return ristPushUrl_; }
+    int batteryLevel() const { return batteryLevel_; }
+    QString wifiSsid() const;
+    // The control connection's protocol instance (device thread), null before the
+    // first attempt or when it could not be made.
+    lib_vlink_t* vlinkInstance() const { return vlinkIns_; }
+    QTcpSocket* tcpSocket() const { return tcpSocket_; }
+
+public slots:
+    void onConnected();
+    void onDisconnected();
+    void onReadyRead();
+
+private:
+    template <class F> void deliver(F&& f);
+    std::shared_ptr<NetDeviceState> currentState() const;
+    void releaseConnection();
+    void bindToInterface();
+
+    quint32 index_ = 0;
+    mutable vn::RecursiveMutex stateMutex_;
+    QString deviceId_;
+    QString deviceName_;
+    QString deviceModel_;
+    QString ipTo_;
+    quint16 port_ = 0;
+    QString ipFrom_;
+    quint16 discoveryPort_ = 0;
+    quint16 ristPort_ = 0;
+    qint64 ristPushStartMs_ = 0;
+    int ristStreamId_ = -1;
+    QString ristPushUrl_;
+    int32_t batteryLevel_ = 0;
+    int32_t chargeStatus_ = 0;
+    int32_t uvcIsUsing_ = 0;
+    int32_t recordIsUsing_ = 0;
+    int32_t rtmpStreamPushIsUsing_ = 0;
+    int32_t ristStreamPushIsUsing_ = 0;
+    int32_t rtspStreamPushIsUsing_ = 0;
+    int32_t networkCmdTransferIsConnected_ = 0;
+    std::array<char, 64> wifiSsid_{};
+    int32_t wifiRssi_ = 0;
+    int32_t isApModeOpen_ = 0;
+    qint64 lastSeenMs_ = 0;
+    std::atomic_bool tcpConnected_{false};
+    std::atomic_bool ntpSynced_{false};
+    std::shared_ptr<NetDeviceState> state_ VN_GUARDED_BY(stateMutex_);
+    QTcpSocket* tcpSocket_ = nullptr;
+    lib_vlink_t* vlinkIns_ = nullptr;
+    int lastSocketError_ = -1;
+    vn::Mutex ackMutex_;
+    std::condition_variable ackCond_;
+    QMap<NetDeviceResp, bool> ackWaiting_ VN_GUARDED_BY(ackMutex_);
+    QMap<NetDeviceResp, QByteArray> ackReplies_ VN_GUARDED_BY(ackMutex_);
+    CmdRespCallback cmdRespRecvCallback_;
+    ConnStaCallback connStaChgCallback_;
+    NtpSyncedCallback ntpSyncedCallback_;
+};

@@ -1,0 +1,308 @@
+#include "VnDevSim.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vn::sim {
+
+namespace {
+
+constexpr char kGroup[] = "224.0.0.251";
+
+bool toAddr(const std::string &text, in_addr *out)
+{
+    return ::inet_pton(AF_INET, text.c_str(), out) == 1;
+}
+
+template <size_t N> void putText(char (&field)[N], const std::string &value)
+{
+    std::strncpy(field, value.c_str(), N - 1);
+    field[N - 1] = '\0';
+}
+
+std::string errText(const char *what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> DevSimConfig::defaultKey()
+{
+    static const char k[] = "QORVA-STLUP-MAZ4";
+    std::array<uint8_t, 16> key{};
+    std::memcpy(key.data(), k, key.size());
+    return key;
+}
+
+DevSim::DevSim(DevSimConfig config) : config_(std::move(config)) {}
+
+DevSim::~DevSim()
+{
+    stop();
+}
+
+bool DevSim::start(std::string *error)
+{
+    auto fail = [&](const std::string &why) {
+        if (error)
+            *error = why;
+        stop();
+        return false;
+    };
+    in_addr self{};
+    if (!toAddr(config_.address, &self))
+        return fail("bad address " + config_.address);
+
+    VlinkLinkConfig link;
+    link.key = config_.key;
+    link.crypto = true;
+    camera_ = std::make_unique<VlinkSimCamera>(link, [this](const uint8_t *f, size_t n) {
+        if (collecting_)
+            pendingOut_.insert(pendingOut_.end(), f, f + n);
+        else
+            sendToClient(f, n);
+    });
+    if (config_.verify == DevSimConfig::Verify::Refuse)
+        camera_->setResult(LIB_VLINK_CMD_identity_verify_set, -1);
+    if (config_.verify == DevSimConfig::Verify::Missing)
+        camera_->setSilent(LIB_VLINK_CMD_identity_verify_set, true);
+    if (config_.silentHeartbeat)
+        camera_->setSilent(LIB_VLINK_CMD_heart_beat_get, true);
+    lib_vlink_device_basic_info_s basic{};
+    putText(basic.device_name, config_.name);
+    putText(basic.device_model, config_.model);
+    putText(basic.device_id, config_.id);
+    camera_->setReply(LIB_VLINK_CMD_device_basic_info_get, &basic, sizeof basic);
+
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr = self;
+    addr.sin_port = htons(config_.controlPort);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 4) != 0)
+        return fail(errText("control socket"));
+    socklen_t alen = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &alen);
+    controlPort_ = ntohs(addr.sin_port);
+
+    if (config_.discoveryPort) {
+        udpFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ::setsockopt(udpFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(udpFd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        any.sin_port = htons(config_.discoveryPort);
+        if (udpFd_ < 0 || ::bind(udpFd_, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0)
+            return fail(errText("discovery socket"));
+        std::vector<std::string> itfs = config_.interfaces;
+        if (itfs.empty())
+            itfs.push_back(config_.address);
+        for (const std::string &itf : itfs) {
+            ip_mreq m{};
+            if (!toAddr(kGroup, &m.imr_multiaddr) || !toAddr(itf, &m.imr_interface))
+                return fail("bad interface address " + itf);
+            if (::setsockopt(udpFd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0)
+                return fail(errText(("join on " + itf).c_str()));
+        }
+        answerFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_addr = self;
+        if (answerFd_ < 0 || ::bind(answerFd_, reinterpret_cast<sockaddr *>(&own), sizeof own) != 0)
+            return fail(errText("answer socket"));
+
+        discovery_ = std::make_unique<VlinkSimCamera>(link, [this](const uint8_t *f, size_t n) {
+            if (probeFrom_.size() == sizeof(sockaddr_in))
+                ::sendto(answerFd_, f, n, 0, reinterpret_cast<const sockaddr *>(probeFrom_.data()),
+                         sizeof(sockaddr_in));
+        });
+        lib_vlink_device_discovery_probe_resp_info_s answer{};
+        putText(answer.src_ip, config_.address);
+        putText(answer.device_name, config_.name);
+        putText(answer.device_model, config_.model);
+        putText(answer.device_id, config_.id);
+        answer.battery_level = 80;
+        putText(answer.wifi_ssid, "sim-wifi");
+        answer.wifi_rssi = -40;
+        discovery_->setReply(LIB_VLINK_CMD_device_discovery_probe_set, &answer, sizeof answer);
+    }
+    if (::pipe2(pipe_, O_CLOEXEC) != 0)
+        return fail(errText("pipe"));
+    stop_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void DevSim::stop()
+{
+    stop_ = true;
+    if (pipe_[1] >= 0) {
+        char c = 0;
+        (void)!::write(pipe_[1], &c, 1);
+    }
+    if (thread_.joinable())
+        thread_.join();
+    for (int *fd : {&udpFd_, &answerFd_, &listenFd_, &pipe_[0], &pipe_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    closeClient();
+}
+
+int DevSim::requestCount(lib_vlink_cmd_id_e id) const
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    return camera_ ? camera_->requestCount(id) : 0;
+}
+
+Bytes DevSim::lastRequest(lib_vlink_cmd_id_e id) const
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    return camera_ ? camera_->lastRequest(id) : Bytes{};
+}
+
+std::vector<lib_vlink_cmd_id_e> DevSim::requestLog() const
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    return camera_ ? camera_->requestLog() : std::vector<lib_vlink_cmd_id_e>{};
+}
+
+void DevSim::setReply(lib_vlink_cmd_id_e id, const void *record, size_t size)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setReply(id, record, size);
+}
+
+void DevSim::run()
+{
+    while (!stop_) {
+        std::vector<pollfd> fds;
+        fds.push_back({pipe_[0], POLLIN, 0});
+        fds.push_back({listenFd_, POLLIN, 0});
+        const int client = clientFd_.load();
+        if (client >= 0)
+            fds.push_back({client, POLLIN, 0});
+        if (udpFd_ >= 0)
+            fds.push_back({udpFd_, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) <= 0)
+            continue;
+        for (const pollfd &p : fds) {
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            if (p.fd == pipe_[0])
+                return;
+            if (p.fd == listenFd_)
+                onAccept();
+            else if (p.fd == udpFd_)
+                onProbeDatagram();
+            else if (p.fd == client)
+                onClientBytes();
+        }
+    }
+}
+
+void DevSim::onProbeDatagram()
+{
+    std::vector<uint8_t> buf(65536);
+    sockaddr_in from{};
+    socklen_t flen = sizeof from;
+    const ssize_t n = ::recvfrom(udpFd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+    if (n <= 0)
+        return;
+    probeFrom_.assign(reinterpret_cast<uint8_t *>(&from), reinterpret_cast<uint8_t *>(&from) + sizeof from);
+    const int before = discovery_->requestCount(LIB_VLINK_CMD_device_discovery_probe_set);
+    discovery_->feed(buf.data(), static_cast<size_t>(n));
+    if (discovery_->requestCount(LIB_VLINK_CMD_device_discovery_probe_set) > before)
+        ++probes_;
+    probeFrom_.clear();
+}
+
+void DevSim::onAccept()
+{
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (clientFd_.load() >= 0) {
+        ::close(fd);  // one control link at a time
+        return;
+    }
+    clientFd_ = fd;
+    ++connections_;
+}
+
+void DevSim::onClientBytes()
+{
+    std::vector<uint8_t> buf(65536);
+    const int fd = clientFd_.load();
+    const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n <= 0) {
+        closeClient();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    const int verifiesBefore = camera_->requestCount(LIB_VLINK_CMD_identity_verify_set);
+    collecting_ = true;
+    camera_->feed(buf.data(), static_cast<size_t>(n));
+    const bool verified = camera_->requestCount(LIB_VLINK_CMD_identity_verify_set) > verifiesBefore &&
+                          config_.verify == DevSimConfig::Verify::Accept;
+    if (verified && config_.burstBytes > 0)
+        sendBurst();
+    collecting_ = false;
+    std::vector<uint8_t> out;
+    out.swap(pendingOut_);
+    if (!out.empty())
+        sendToClient(out.data(), out.size());  // one write: the peer sees the burst as one read
+}
+
+// Unsolicited basic-info replies until the burst is at least burstBytes long.
+void DevSim::sendBurst()
+{
+    lib_vlink_device_basic_info_s info{};
+    std::memset(info.device_alias_name, 'a', sizeof info.device_alias_name - 1);
+    putText(info.device_name, config_.name);
+    putText(info.device_model, config_.model);
+    putText(info.device_id, config_.id);
+    const lib_vlink_cmd_desc_s *d = lib_vlink_cmd_get(LIB_VLINK_CMD_device_basic_info_get);
+    const lib_vlink_packet_info_s reply = {0, 0, 1};
+    const size_t start = pendingOut_.size();
+    while (pendingOut_.size() - start < config_.burstBytes) {
+        if (lib_vlink_cmd_send_resp(camera_->instance(), d, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON, &reply, &info) < 0)
+            break;
+        ++burstReplies_;
+    }
+    lastBurstBytes_ = pendingOut_.size();
+}
+
+void DevSim::sendToClient(const uint8_t *data, size_t len)
+{
+    const int fd = clientFd_.load();
+    size_t off = 0;
+    while (fd >= 0 && off < len) {
+        const ssize_t w = ::send(fd, data + off, len - off, MSG_NOSIGNAL);
+        if (w <= 0)
+            break;
+        off += static_cast<size_t>(w);
+    }
+}
+
+void DevSim::closeClient()
+{
+    const int fd = clientFd_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+}  // namespace vn::sim

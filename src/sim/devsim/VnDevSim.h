@@ -1,0 +1,102 @@
+#pragma once
+// A simulated network camera on real sockets: it answers discovery probes sent to
+// 224.0.0.251:2022 on the interfaces given, takes the control link on its own address
+// (port 2023 unless told otherwise), verifies the application, acknowledges
+// heartbeats and answers every command from its state (VlinkSimCamera). Failure
+// modes: refused or missing verification, silent heartbeats, and a burst of replies
+// written in one piece after a successful verification.
+
+#include "VlinkSimCamera.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vn::sim {
+
+struct DevSimConfig {
+    enum class Verify {
+        Accept,
+        Refuse,
+        Missing
+    };
+
+    std::string name = "Sim Camera";
+    std::string id = "SIM-0001";
+    std::string model = "VN-SIM";
+    std::string address = "127.0.0.1";    // control link address, and the answer's src_ip
+    uint16_t controlPort = 2023;          // 0: the system picks one
+    uint16_t discoveryPort = 2022;        // 0: no discovery
+    std::vector<std::string> interfaces;  // addresses whose interfaces get the probes; empty: address
+    std::array<uint8_t, 16> key{};
+    Verify verify = Verify::Accept;
+    bool silentHeartbeat = false;
+    size_t burstBytes = 0;  // > 0: replies of at least this many bytes after verifying
+
+    // The key the cameras use unless told otherwise.
+    static std::array<uint8_t, 16> defaultKey();
+};
+
+class DevSim {
+public:
+    explicit DevSim(DevSimConfig config);
+    ~DevSim();
+    DevSim(const DevSim &) = delete;
+    DevSim &operator=(const DevSim &) = delete;
+
+    // Opens the sockets and starts the thread; false (with `error`) when a socket fails.
+    bool start(std::string *error = nullptr);
+    void stop();
+
+    uint16_t controlPort() const { return controlPort_; }
+    int probesAnswered() const { return probes_.load(); }
+    int connections() const { return connections_.load(); }
+    int requestCount(lib_vlink_cmd_id_e id) const;
+    Bytes lastRequest(lib_vlink_cmd_id_e id) const;
+    std::vector<lib_vlink_cmd_id_e> requestLog() const;
+    // Sets the reply record of a get command.
+    void setReply(lib_vlink_cmd_id_e id, const void *record, size_t size);
+    int burstReplies() const { return burstReplies_.load(); }
+    size_t lastBurstBytes() const { return lastBurstBytes_.load(); }
+    bool clientConnected() const { return clientFd_.load() >= 0; }
+    const DevSimConfig &config() const { return config_; }
+
+private:
+    void run();
+    void onProbeDatagram();
+    void onAccept();
+    void onClientBytes();
+    void sendToClient(const uint8_t *data, size_t len);
+    void sendBurst();
+    void closeClient();
+
+    DevSimConfig config_;
+    int udpFd_ = -1;     // 0.0.0.0:discoveryPort, joined to the group
+    int answerFd_ = -1;  // address:0, answers leave from the camera's own address
+    int listenFd_ = -1;
+    std::atomic<int> clientFd_{-1};
+    uint16_t controlPort_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> probes_{0};
+    std::atomic<int> connections_{0};
+    std::atomic<int> burstReplies_{0};
+    std::atomic<size_t> lastBurstBytes_{0};
+    int pipe_[2] = {-1, -1};
+    std::thread thread_;
+
+    // Discovery answers go to the sender of the probe being parsed.
+    std::unique_ptr<VlinkSimCamera> discovery_;
+    std::vector<uint8_t> probeFrom_;
+    // One control link at a time.
+    mutable std::mutex cameraMutex_;
+    std::unique_ptr<VlinkSimCamera> camera_;
+    std::vector<uint8_t> pendingOut_;
+    bool collecting_ = false;
+};
+
+}  // namespace vn::sim

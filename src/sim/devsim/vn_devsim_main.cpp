@@ -1,0 +1,173 @@
+// vn-devsim: simulated network cameras on this machine's sockets, for running the
+// program (or its tests) without a camera. See --help.
+
+#include "VnDevSim.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <memory>
+#include <signal.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+void usage(FILE *out)
+{
+    std::fprintf(out, "usage: vn-devsim [options]\n"
+                      "  --name TEXT          camera name (default \"Sim Camera\")\n"
+                      "  --id TEXT            camera id (default SIM-0001)\n"
+                      "  --model TEXT         camera model (default VN-SIM)\n"
+                      "  --address IPV4       control link address of the first camera (default 127.0.0.1)\n"
+                      "  --cameras N          N cameras on consecutive addresses (default 1)\n"
+                      "  --port N             control link port (default 2023)\n"
+                      "  --interface IPV4     answer probes on the interface with this address (repeatable;\n"
+                      "                       default: the camera's own address)\n"
+                      "  --no-discovery       do not answer probes\n"
+                      "  --key TEXT           16-character link key (default: the cameras' key)\n"
+                      "  --verify MODE        accept (default), refuse or missing\n"
+                      "  --silent-heartbeat   take heartbeats without acknowledging them\n"
+                      "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n");
+}
+
+bool nextAddress(const std::string &base, int k, std::string *out)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, base.c_str(), &a) != 1)
+        return false;
+    a.s_addr = htonl(ntohl(a.s_addr) + static_cast<uint32_t>(k));
+    char buf[INET_ADDRSTRLEN];
+    if (!::inet_ntop(AF_INET, &a, buf, sizeof buf))
+        return false;
+    *out = buf;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    vn::sim::DevSimConfig base;
+    base.key = vn::sim::DevSimConfig::defaultKey();
+    int cameras = 1;
+    bool discovery = true;
+    enum {
+        kName = 1,
+        kId,
+        kModel,
+        kAddress,
+        kCameras,
+        kPort,
+        kInterface,
+        kNoDiscovery,
+        kKey,
+        kVerify,
+        kSilent,
+        kBurst,
+        kHelp
+    };
+    static const option opts[] = {
+        {"name", required_argument, nullptr, kName},
+        {"id", required_argument, nullptr, kId},
+        {"model", required_argument, nullptr, kModel},
+        {"address", required_argument, nullptr, kAddress},
+        {"cameras", required_argument, nullptr, kCameras},
+        {"port", required_argument, nullptr, kPort},
+        {"interface", required_argument, nullptr, kInterface},
+        {"no-discovery", no_argument, nullptr, kNoDiscovery},
+        {"key", required_argument, nullptr, kKey},
+        {"verify", required_argument, nullptr, kVerify},
+        {"silent-heartbeat", no_argument, nullptr, kSilent},
+        {"burst", required_argument, nullptr, kBurst},
+        {"help", no_argument, nullptr, kHelp},
+        {nullptr, 0, nullptr, 0},
+    };
+    for (int c; (c = getopt_long(argc, argv, "", opts, nullptr)) != -1;) {
+        const std::string arg = optarg ? optarg : "";
+        switch (c) {
+        case kName: base.name = arg; break;
+        case kId: base.id = arg; break;
+        case kModel: base.model = arg; break;
+        case kAddress: base.address = arg; break;
+        case kCameras: cameras = std::atoi(arg.c_str()); break;
+        case kPort: base.controlPort = static_cast<uint16_t>(std::atoi(arg.c_str())); break;
+        case kInterface: base.interfaces.push_back(arg); break;
+        case kNoDiscovery: discovery = false; break;
+        case kKey:
+            if (arg.size() != base.key.size()) {
+                std::fprintf(stderr, "vn-devsim: --key takes exactly 16 characters\n");
+                return 2;
+            }
+            std::memcpy(base.key.data(), arg.data(), base.key.size());
+            break;
+        case kVerify:
+            if (arg == "accept")
+                base.verify = vn::sim::DevSimConfig::Verify::Accept;
+            else if (arg == "refuse")
+                base.verify = vn::sim::DevSimConfig::Verify::Refuse;
+            else if (arg == "missing")
+                base.verify = vn::sim::DevSimConfig::Verify::Missing;
+            else {
+                std::fprintf(stderr, "vn-devsim: --verify takes accept, refuse or missing\n");
+                return 2;
+            }
+            break;
+        case kSilent: base.silentHeartbeat = true; break;
+        case kBurst: base.burstBytes = static_cast<size_t>(std::strtoul(arg.c_str(), nullptr, 10)); break;
+        case kHelp: usage(stdout); return 0;
+        default: usage(stderr); return 2;
+        }
+    }
+    if (cameras < 1 || cameras > 250) {
+        std::fprintf(stderr, "vn-devsim: --cameras takes 1 to 250\n");
+        return 2;
+    }
+    if (!discovery)
+        base.discoveryPort = 0;
+
+    std::vector<std::unique_ptr<vn::sim::DevSim>> sims;
+    for (int k = 0; k < cameras; ++k) {
+        vn::sim::DevSimConfig cfg = base;
+        if (!nextAddress(base.address, k, &cfg.address)) {
+            std::fprintf(stderr, "vn-devsim: bad address %s\n", base.address.c_str());
+            return 2;
+        }
+        if (cameras > 1) {
+            cfg.name += " " + std::to_string(k + 1);
+            cfg.id += "-" + std::to_string(k + 1);
+        }
+        if (base.interfaces.empty())
+            cfg.interfaces = {cfg.address};
+        auto sim = std::make_unique<vn::sim::DevSim>(cfg);
+        std::string error;
+        if (!sim->start(&error)) {
+            std::fprintf(stderr, "vn-devsim: camera %s: %s\n", cfg.name.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("vn-devsim: camera \"%s\" id %s model %s on %s:%u\n", cfg.name.c_str(), cfg.id.c_str(),
+                    cfg.model.c_str(), cfg.address.c_str(), sim->controlPort());
+        sims.push_back(std::move(sim));
+    }
+    std::printf("vn-devsim: ready\n");
+    std::fflush(stdout);
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    while (!g_stop)
+        ::pause();
+    sims.clear();
+    return 0;
+}
