@@ -12,6 +12,8 @@ set(VN_THREADED_LIBS
   vn_os_uvc
   vn_usb_uvc
   vn_sim_uvc
+  vn_fic760x
+  vn_sim_fic760x
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
