@@ -14,6 +14,7 @@ set(VN_THREADED_LIBS
   vn_sim_uvc
   vn_fic760x
   vn_sim_fic760x
+  vn_sim_sonix
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
