@@ -117,6 +117,7 @@ vn_layer(vn_fic760x_control app_model)
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
+vn_layer(vn_chiplib_startup main)
 vn_layer(vantrel_studio main)
 
 # --- the check ----------------------------------------------------------------------

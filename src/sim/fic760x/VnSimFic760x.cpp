@@ -87,11 +87,14 @@ void SimFic760xChip::connect(std::shared_ptr<vn::os::usb::SimUsbBackend> usb, st
 
 void SimFic760xChip::powerOn()
 {
-    LockGuard<Mutex> lock(mutex_);
-    if (present_)
-        leaveLocked();
-    state_ = bootBlockValid_ ? 256 : 1;
-    arriveLocked();
+    {
+        LockGuard<Mutex> lock(mutex_);
+        if (present_)
+            leaveLocked();
+        state_ = bootBlockValid_ ? 256 : 1;
+        arriveLocked();
+    }
+    finishArrival();
 }
 
 void SimFic760xChip::powerOff()
@@ -284,34 +287,55 @@ void SimFic760xChip::arriveLocked()
         name = "USB Boot";
     }
     present_ = true;
-    if (!usb_ || !uvc_)
-        return;
     session_ = ++gSessions;
+    Arrival a;
+    a.pending = true;
+    a.generation = generation_;
+    a.entry.vendorId = vendorId_;
+    a.entry.productId = productId_;
+    a.entry.hasSerial = !serial_.empty();
+    a.entry.serialNumber = serial_;
+    a.entry.productName = name;
+    a.entry.sessionId = session_;
+    a.entry.locationId = config_.locationId;
+    a.entry.videoNode = "/dev/video-fic-" + std::to_string(session_);
+    arrival_ = a;
+}
+
+void SimFic760xChip::finishArrival()
+{
+    Arrival a;
+    std::shared_ptr<vn::os::usb::SimUsbBackend> usb;
+    std::shared_ptr<SimUvcBackend> uvc;
+    {
+        LockGuard<Mutex> lock(mutex_);
+        a = arrival_;
+        arrival_.pending = false;
+        usb = usb_;
+        uvc = uvc_;
+    }
+    if (!a.pending || !usb || !uvc)
+        return;
     auto cam = std::make_shared<SimUvcCamera>();
     SimVideoControlLayout layout;
     layout.extensionUnit = true;
     layout.extensionControls = {0xFF, 0x01};
     cam->setDescriptors(simVideoControlDescriptors(layout));
-    const uint64_t generation = generation_;
+    const uint64_t generation = a.generation;
     std::weak_ptr<SimFic760xChip> weak = weak_from_this();
     cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
                                                 uint32_t* transferred) -> IOReturn {
         const auto chip = weak.lock();
         return chip ? chip->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
     });
-    const std::string node = "/dev/video-fic-" + std::to_string(session_);
-    uvc_->addCamera(node, cam);
-    camera_ = cam;
-    vn::os::usb::UsbWalkEntry e;
-    e.vendorId = vendorId_;
-    e.productId = productId_;
-    e.hasSerial = !serial_.empty();
-    e.serialNumber = serial_;
-    e.productName = name;
-    e.sessionId = session_;
-    e.locationId = config_.locationId;
-    e.videoNode = node;
-    usb_->plug(e);
+    uvc->addCamera(a.entry.videoNode, cam);
+    {
+        LockGuard<Mutex> lock(mutex_);
+        if (generation_ != a.generation || !present_)
+            return;
+        camera_ = cam;
+    }
+    usb->plug(a.entry);
 }
 
 bool SimFic760xChip::loaderAcceptedLocked() const
@@ -328,6 +352,14 @@ bool SimFic760xChip::loaderAcceptedLocked() const
 
 IOReturn SimFic760xChip::handle(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
                                 uint32_t* transferred)
+{
+    const IOReturn status = handleLocked(generation, selector, request, data, length, transferred);
+    finishArrival();
+    return status;
+}
+
+IOReturn SimFic760xChip::handleLocked(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data,
+                                      uint16_t length, uint32_t* transferred)
 {
     LockGuard<Mutex> lock(mutex_);
     if (!present_ || generation != generation_)

@@ -103,12 +103,17 @@ private:
         IOReturn status;
     };
 
+    IOReturn handleLocked(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                          uint32_t* transferred) VN_EXCLUDES(mutex_);
     IOReturn answerLocked(uint8_t selector, uint8_t request, uint8_t* data, uint16_t length) VN_REQUIRES(mutex_);
     IOReturn dataSetLocked(const uint8_t* data, uint16_t length) VN_REQUIRES(mutex_);
     IOReturn dataGetLocked(uint8_t* data, uint16_t length) VN_REQUIRES(mutex_);
     IOReturn stopLocked() VN_REQUIRES(mutex_);
     void leaveLocked() VN_REQUIRES(mutex_);
+    // Decides the presence; finishArrival() then puts the camera on the bus, outside the
+    // chip's lock (a camera's requests take the camera's lock before the chip's).
     void arriveLocked() VN_REQUIRES(mutex_);
+    void finishArrival() VN_EXCLUDES(mutex_);
     uint16_t flashDescriptorU16(uint32_t offset) const VN_REQUIRES(mutex_);
     std::string flashDescriptorString(uint32_t indexOffset) const VN_REQUIRES(mutex_);
     bool loaderAcceptedLocked() const VN_REQUIRES(mutex_);
@@ -144,6 +149,12 @@ private:
     int eraseBusyPending_ VN_GUARDED_BY(mutex_) = 0;
     std::vector<Failure> failures_ VN_GUARDED_BY(mutex_);
     uint64_t session_ VN_GUARDED_BY(mutex_) = 0;
+    struct Arrival {
+        bool pending = false;
+        uint64_t generation = 0;
+        vn::os::usb::UsbWalkEntry entry;
+    };
+    Arrival arrival_ VN_GUARDED_BY(mutex_);
 };
 
 }  // namespace vn::sim

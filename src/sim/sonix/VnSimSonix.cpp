@@ -95,9 +95,12 @@ void SimSonixCamera::connect(std::shared_ptr<vn::os::usb::SimUsbBackend> usb, st
 
 void SimSonixCamera::powerOn()
 {
-    LockGuard<Mutex> lock(mutex_);
-    leaveLocked();
-    arriveLocked();
+    {
+        LockGuard<Mutex> lock(mutex_);
+        leaveLocked();
+        arriveLocked();
+    }
+    finishArrival();
 }
 
 void SimSonixCamera::powerOff()
@@ -232,31 +235,53 @@ void SimSonixCamera::arriveLocked()
     productId_ = committed ? config_.productId : 0x6377;
     serial_ = config_.serial;
     present_ = true;
-    if (!usb_ || !uvc_)
-        return;
     const uint64_t session = ++gSessions;
+    Arrival a;
+    a.pending = true;
+    a.generation = generation_;
+    a.foreignFirst = foreignFirst_;
+    a.entry.vendorId = config_.vendorId;
+    a.entry.productId = productId_;
+    a.entry.hasSerial = !serial_.empty();
+    a.entry.serialNumber = serial_;
+    a.entry.productName = config_.product;
+    a.entry.sessionId = session;
+    a.entry.locationId = config_.locationId;
+    a.entry.videoNode = "/dev/video-sonix-" + std::to_string(session);
+    arrival_ = a;
+}
+
+void SimSonixCamera::finishArrival()
+{
+    Arrival a;
+    std::shared_ptr<vn::os::usb::SimUsbBackend> usb;
+    std::shared_ptr<SimUvcBackend> uvc;
+    {
+        LockGuard<Mutex> lock(mutex_);
+        a = arrival_;
+        arrival_.pending = false;
+        usb = usb_;
+        uvc = uvc_;
+    }
+    if (!a.pending || !usb || !uvc)
+        return;
     auto cam = std::make_shared<SimUvcCamera>();
-    cam->setDescriptors(simSonixDescriptors(foreignFirst_));
-    const uint64_t generation = generation_;
+    cam->setDescriptors(simSonixDescriptors(a.foreignFirst));
+    const uint64_t generation = a.generation;
     std::weak_ptr<SimSonixCamera> weak = weak_from_this();
     cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
                                                 uint32_t* transferred) -> IOReturn {
         const auto self = weak.lock();
         return self ? self->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
     });
-    const std::string node = "/dev/video-sonix-" + std::to_string(session);
-    uvc_->addCamera(node, cam);
-    camera_ = cam;
-    vn::os::usb::UsbWalkEntry e;
-    e.vendorId = config_.vendorId;
-    e.productId = productId_;
-    e.hasSerial = !serial_.empty();
-    e.serialNumber = serial_;
-    e.productName = config_.product;
-    e.sessionId = session;
-    e.locationId = config_.locationId;
-    e.videoNode = node;
-    usb_->plug(e);
+    uvc->addCamera(a.entry.videoNode, cam);
+    {
+        LockGuard<Mutex> lock(mutex_);
+        if (generation_ != a.generation || !present_)
+            return;
+        camera_ = cam;
+    }
+    usb->plug(a.entry);
 }
 
 bool SimSonixCamera::wpLocked() const
@@ -286,6 +311,14 @@ bool SimSonixCamera::programLocked(uint32_t address, uint8_t value)
 
 IOReturn SimSonixCamera::handle(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
                                 uint32_t* transferred)
+{
+    const IOReturn status = handleLocked(generation, selector, request, data, length, transferred);
+    finishArrival();
+    return status;
+}
+
+IOReturn SimSonixCamera::handleLocked(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data,
+                                      uint16_t length, uint32_t* transferred)
 {
     LockGuard<Mutex> lock(mutex_);
     if (!present_ || generation != generation_)
@@ -474,7 +507,6 @@ void SimSonixCamera::regWriteLocked(uint16_t address, uint8_t value)
         regs_[address] = 0x01;
         leaveLocked();
         arriveLocked();
-        present_ = true;
     } else if (address == 0x9833 && (value & 0x02)) {
         aiStartLocked();
     }

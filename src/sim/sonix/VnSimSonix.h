@@ -108,7 +108,12 @@ private:
     bool protectedLocked() const VN_REQUIRES(mutex_);
     bool wpLocked() const VN_REQUIRES(mutex_);
     void leaveLocked() VN_REQUIRES(mutex_);
+    // Decides the presence; finishArrival() then puts the camera on the bus, outside the
+    // camera's own lock (requests take the UVC camera's lock before this one).
     void arriveLocked() VN_REQUIRES(mutex_);
+    void finishArrival() VN_EXCLUDES(mutex_);
+    IOReturn handleLocked(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                          uint32_t* transferred) VN_EXCLUDES(mutex_);
     uint16_t r(int role) const;
 
     const SimSonixConfig config_;
@@ -140,6 +145,13 @@ private:
     bool corruptWrite_ VN_GUARDED_BY(mutex_) = false;
     int64_t corruptReadAt_ VN_GUARDED_BY(mutex_) = -1;
     bool answering_ VN_GUARDED_BY(mutex_) = true;
+    struct Arrival {
+        bool pending = false;
+        uint64_t generation = 0;
+        bool foreignFirst = false;
+        vn::os::usb::UsbWalkEntry entry;
+    };
+    Arrival arrival_ VN_GUARDED_BY(mutex_);
 };
 
 // Descriptors of a Sonix webcam: a composite device whose first extension unit is the

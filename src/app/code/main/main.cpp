@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "ChipLibStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "VnApplication.h"
@@ -7,9 +8,11 @@
 int main(int argc, char** argv)
 {
     AppContext ctx(argc, argv);
+    // clang-format off
     vn::startup::Runner runner(
         {
             shell::singleInstance(ctx),     shell::deviceTables(ctx),
+            chiplib::chipLibraries(),
             shell::qtAttributes(ctx),       shell::surfaceFormat(ctx),
             shell::application(ctx),        shell::legacyMigration(ctx),
             shell::terminationSignals(ctx), shell::unbufferedOutput(ctx),
@@ -32,8 +35,10 @@ int main(int argc, char** argv)
             shell::kLanguage,
             shell::kApplication,
             shell::kSurfaceFormat,
+            chiplib::kChipLibraries,
             shell::kSingleInstance,
         });
+    // clang-format on
     if (!runner.start())
         return -1;
     ctx.rc = ctx.app->exec();
