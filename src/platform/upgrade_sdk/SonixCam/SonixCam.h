@@ -55,5 +55,8 @@ bool SonixCam_ChipEraseSF(scDevice_t* device, uint8_t command);
 bool SonixCam_BurnerFW(scDevice_t* device, uint8_t* image, uint32_t length, scDevDescriptor_t* descriptor,
                        void (*progress)(void* context, float fraction), void* context, bool verify);
 
+// Rewrites the camera's parameter table in place (from its flash, or from `image`).
+bool SonixCam_SetDevDescriptor(scDevice_t* device, scDevDescriptor_t* descriptor, uint8_t* image, uint32_t imageLength);
+
 // Fills the Sonix entries of the USB layer's chip-library table.
 void sonixFillChipLibTable(VnChipLibTable& table);

@@ -136,6 +136,11 @@ bool SonixCam_BurnerFW(scDevice_t* device, uint8_t* image, uint32_t length, scDe
                       [&](Camera& c) { return c.burnerFW(descriptor, image, length, progress, context, verify); });
 }
 
+bool SonixCam_SetDevDescriptor(scDevice_t* device, scDevDescriptor_t* descriptor, uint8_t* image, uint32_t imageLength)
+{
+    return withCamera(device, [&](Camera& c) { return c.setDevDescriptor(descriptor, image, imageLength); });
+}
+
 void sonixFillChipLibTable(VnChipLibTable& t)
 {
     t.sonixEnumCameras = [](uint32_t* count, scDevice_t* devices, int maximum) {

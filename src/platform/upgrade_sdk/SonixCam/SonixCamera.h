@@ -153,6 +153,7 @@ public:
     static uint16_t checkCRC(const uint8_t* data, uint32_t length);
     bool burnerFW(scDevDescriptor_t* descriptor, const uint8_t* image, uint32_t length, void (*progress)(void*, float),
                   void* context, bool verify);
+    bool setDevDescriptor(scDevDescriptor_t* descriptor, const uint8_t* image, uint32_t imageLength);
 
     scDevice_t& device() { return device_; }
     uint16_t chipId() const { return chipId_; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace sonix {
 
@@ -202,15 +204,42 @@ uint32_t valueOffset(int type, bool cmnp)
 // Writes one string value into a slot of a buffer: length, type 3, 8-bit characters.
 bool patchString(uint8_t* buffer, uint32_t bufferLength, uint32_t at, const uint8_t* data, uint8_t length)
 {
-    if (uint64_t(at) + 64 > bufferLength)
+    if (uint64_t(at) + 66 > bufferLength)
         return false;
     const uint32_t n = std::min<uint32_t>(length, 32);
     std::memset(buffer + at, 0, 64);
     buffer[at] = uint8_t(2 + 2 * n);
     buffer[at + 1] = 0x03;
-    for (uint32_t i = 0; i < n && 2 + 2 * i + 1 < 64; ++i)
+    for (uint32_t i = 0; i < n; ++i)
         buffer[at + 2 + 2 * i] = data[i];
     return true;
+}
+
+// Puts the descriptor's values into a buffer that holds flash from `origin` on; false
+// when a value would fall outside the buffer.
+bool patchValues(uint8_t* buffer, uint32_t bufferLength, uint32_t origin, const scDevDescriptor_t& d,
+                 uint32_t tableAddr, bool cmnp)
+{
+    constexpr uint32_t kTableSpan = 516 + 66;
+    if (tableAddr < origin || uint64_t(tableAddr - origin) + kTableSpan > bufferLength)
+        return false;
+    uint8_t* table = buffer + (tableAddr - origin);
+    if (d.idData && d.idLen)
+        std::memcpy(table + (cmnp ? 0 : 6), d.idData, std::min<uint32_t>(d.idLen, 4));
+    const std::pair<int, std::pair<uint8_t*, uint8_t>> strings[] = {{kScParamStr2, {d.str2Data, d.str2Len}},
+                                                                    {kScParamStr6, {d.str6Data, d.str6Len}},
+                                                                    {kScParamSerial, {d.serialData, d.serialLen}},
+                                                                    {kScParamStr4, {d.str4Data, d.str4Len}},
+                                                                    {kScParamStr3, {d.str3Data, d.str3Len}}};
+    for (const auto& [type, value] : strings)
+        if (value.first && value.second)
+            patchString(table, kTableSpan, valueOffset(type, cmnp), value.first, value.second);
+    return true;
+}
+
+bool within(uint32_t address, uint64_t n, uint32_t origin, uint32_t length)
+{
+    return address >= origin && uint64_t(address - origin) + n <= length;
 }
 
 }  // namespace
@@ -383,7 +412,7 @@ bool Camera::burnerFW(scDevDescriptor_t* descriptor, const uint8_t* image, uint3
     const uint32_t crcLength = cmnp ? (tableLength >= 256 ? tableLength - 256 : 0) : tableLength;
     if (length < 0x164 || (versionAt && uint64_t(versionAt) + 38 > length) || (endPos && uint64_t(endPos) + 2 > length))
         return false;
-    if (descriptor && (uint64_t(tableAddr) + 516 + 64 > length || uint64_t(crcAt) + 2 > length ||
+    if (descriptor && (uint64_t(tableAddr) + 516 + 66 > length || uint64_t(crcAt) + 2 > length ||
                        uint64_t(crcFrom) + crcLength > length))
         return false;
 
@@ -399,18 +428,8 @@ bool Camera::burnerFW(scDevDescriptor_t* descriptor, const uint8_t* image, uint3
         return finish(false);
 
     if (descriptor) {
-        if (descriptor->idData && descriptor->idLen)
-            std::memcpy(copy.data() + tableAddr + (cmnp ? 0 : 6), descriptor->idData,
-                        std::min<uint32_t>(descriptor->idLen, 4));
-        const std::pair<int, std::pair<uint8_t*, uint8_t>> strings[] = {
-            {kScParamStr2, {descriptor->str2Data, descriptor->str2Len}},
-            {kScParamStr6, {descriptor->str6Data, descriptor->str6Len}},
-            {kScParamSerial, {descriptor->serialData, descriptor->serialLen}},
-            {kScParamStr4, {descriptor->str4Data, descriptor->str4Len}},
-            {kScParamStr3, {descriptor->str3Data, descriptor->str3Len}}};
-        for (const auto& [type, value] : strings)
-            if (value.first && value.second)
-                patchString(copy.data(), length, tableAddr + valueOffset(type, cmnp), value.first, value.second);
+        if (!patchValues(copy.data(), length, 0, *descriptor, tableAddr, cmnp))
+            return finish(false);
         const uint16_t crc = checkCRC(copy.data() + crcFrom, crcLength);
         copy[crcAt] = uint8_t(crc >> 8);
         copy[crcAt + 1] = uint8_t(crc);
@@ -458,6 +477,62 @@ bool Camera::burnerFW(scDevDescriptor_t* descriptor, const uint8_t* image, uint3
     if (progress)
         progress(context, 1.0f);
     return finish(true);
+}
+
+bool Camera::setDevDescriptor(scDevDescriptor_t* descriptor, const uint8_t* image, uint32_t imageLength)
+{
+    if (!descriptor)
+        return false;
+    FirmwareView view = image ? FirmwareView::ofImage(image, imageLength) : FirmwareView::ofCamera(*this);
+    uint32_t tableAddr = 0, tableLength = 0, endPos = 0;
+    bool cmnp = false;
+    if (!locateTable(view, tableAddr, tableLength, endPos, cmnp) || sectorSize_ == 0)
+        return false;
+    const uint32_t start = cmnp ? view.tableBase : tableAddr / sectorSize_ * sectorSize_;
+    const uint32_t regionLength = cmnp ? tableLength : sectorSize_;
+    const uint32_t crcAt = cmnp ? endPos : endPos + 20;
+    const uint32_t crcFrom = cmnp ? view.tableBase : tableAddr;
+    const uint32_t crcLength = cmnp ? (tableLength >= 256 ? tableLength - 256 : 0) : tableLength;
+    if (regionLength == 0 || regionLength > 0x200000)
+        return false;
+    const bool crcInside = crcAt >= start && uint64_t(crcAt) + 2 <= uint64_t(start) + regionLength;
+    const uint32_t crcSector = crcAt / sectorSize_ * sectorSize_;
+    std::vector<uint8_t> region(regionLength);
+    if (!view.read(start, region.data(), regionLength))
+        return false;
+    std::vector<uint8_t> crcBytes;
+    if (!crcInside) {
+        crcBytes.resize(sectorSize_);
+        if (!view.read(crcSector, crcBytes.data(), sectorSize_))
+            return false;
+    }
+    if (!patchValues(region.data(), regionLength, start, *descriptor, tableAddr, cmnp) ||
+        !within(crcFrom, crcLength, start, regionLength))
+        return false;
+    const uint16_t crc = checkCRC(region.data() + (crcFrom - start), crcLength);
+    uint8_t* crcPlace = crcInside ? region.data() + (crcAt - start) : crcBytes.data() + (crcAt - crcSector);
+    if (!crcInside && !within(crcAt, 2, crcSector, sectorSize_))
+        return false;
+    crcPlace[0] = uint8_t(crc >> 8);
+    crcPlace[1] = uint8_t(crc);
+    if (!setWriteProtectedSF(true, 1) || !addrEraseRangeSF(start, regionLength))
+        return false;
+    if (!crcInside && !addrEraseSF(crcSector, sectorEraseCmd_))
+        return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint32_t chunk = flashChunk();
+    for (uint32_t off = 0; off < std::min(sectorSize_, regionLength); off += 256) {
+        uint8_t probe[64];
+        if (!sfReads(start + off, probe, chunk) ||
+            !std::all_of(probe, probe + chunk, [](uint8_t b) { return b == 0xFF; }))
+            return false;
+    }
+    const auto writeBack = [this](uint32_t address, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> back(bytes.size());
+        return sfWrites(address, bytes.data(), uint32_t(bytes.size())) &&
+               sfReads(address, back.data(), uint32_t(back.size())) && back == bytes;
+    };
+    return writeBack(start, region) && (crcInside || writeBack(crcSector, crcBytes));
 }
 
 }  // namespace sonix

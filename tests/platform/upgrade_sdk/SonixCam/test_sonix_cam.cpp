@@ -564,3 +564,41 @@ TEST(SonixLockTest, EnumerationDuringABurnWaitsForIt)
     EXPECT_GT(calls.load(), 0);
     EXPECT_EQ(cam->readFlash(0, uint32_t(image.size())), image);
 }
+
+TEST(SonixImageTest, DescriptorValuesWrittenInPlaceAndByTheBurn)
+{
+    SonixBench bench;
+    const Bytes image = image85(6);
+    auto cam = bench.add(config85(0x0A100000), image);
+    std::vector<scDevice_t> all = bench.enumerate();
+    std::string serial = "NEW0000000001";
+    scDevDescriptor_t d;
+    d.serialData = reinterpret_cast<uint8_t*>(serial.data());
+    d.serialLen = uint8_t(serial.size());
+    ASSERT_TRUE(SonixCam_SetDevDescriptor(&all[0], &d, nullptr, 0));
+    // The table's sector holds the new slot and a CRC over the table; nothing else moved.
+    Bytes expected = image;
+    std::fill(expected.begin() + kTableAddr + 192, expected.begin() + kTableAddr + 256, 0);
+    putSlot(expected, kTableAddr + 192, serial);
+    const uint16_t crc = modbus(&expected[kTableAddr], kTableLength);
+    expected[kEndPos + 20] = uint8_t(crc >> 8);
+    expected[kEndPos + 21] = uint8_t(crc);
+    EXPECT_EQ(cam->readFlash(0, uint32_t(image.size())), expected);
+    uint8_t out[128] = {};
+    ASSERT_TRUE(SonixCam_GetDevDescriptor(&all[0], SC_PARAM_SERIAL_NUMBER, out, 128, nullptr, 0));
+    EXPECT_STREQ(reinterpret_cast<char*>(out), serial.c_str());
+
+    // The burn puts the values into its copy before writing.
+    std::string other = "BURNED000002";
+    d.serialData = reinterpret_cast<uint8_t*>(other.data());
+    d.serialLen = uint8_t(other.size());
+    eraseFirst256K(all[0]);
+    Bytes fresh = image85(7);
+    ASSERT_TRUE(SonixCam_BurnerFW(&all[0], fresh.data(), uint32_t(fresh.size()), &d, nullptr, nullptr, true));
+    std::fill(fresh.begin() + kTableAddr + 192, fresh.begin() + kTableAddr + 256, 0);
+    putSlot(fresh, kTableAddr + 192, other);
+    const uint16_t crc2 = modbus(&fresh[kTableAddr], kTableLength);
+    fresh[kEndPos + 20] = uint8_t(crc2 >> 8);
+    fresh[kEndPos + 21] = uint8_t(crc2);
+    EXPECT_EQ(cam->readFlash(0, uint32_t(fresh.size())), fresh);
+}
