@@ -14,6 +14,9 @@ set(VN_THREADED_LIBS
   vn_sim_uvc
   vn_os_keychain
   vn_net_device
+  vn_fic760x
+  vn_sim_fic760x
+  vn_sim_sonix
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

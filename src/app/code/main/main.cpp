@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "ChipLibStartup.h"
 #include "CloudStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         {
             shell::singleInstance(ctx),
             shell::deviceTables(ctx),
+            chiplib::chipLibraries(),
             shell::qtAttributes(ctx),
             shell::surfaceFormat(ctx),
             shell::application(ctx),
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
             obs::kApplication,
             shell::kApplication,
             shell::kSurfaceFormat,
+            chiplib::kChipLibraries,
             shell::kSingleInstance,
         });
     if (!runner.start())
