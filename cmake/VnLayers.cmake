@@ -113,6 +113,7 @@ vn_layer(vn_device_model app_model)
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
+vn_layer(vn_usb_startup main)
 vn_layer(vantrel_studio main)
 
 # --- the check ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
+#include "UsbDeviceStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
@@ -23,9 +24,11 @@ int main(int argc, char** argv)
             window::windowSetup(ctx),       window::geometryHandler(ctx),
             window::closeHandlers(ctx),     window::widthRequests(ctx),
             window::showWindow(ctx),        shell::themeAppearance(ctx),
-            shell::cameraPermission(ctx),   shell::aboutToQuit(ctx),
+            shell::cameraPermission(ctx),   usb::discovery(ctx),
+            shell::aboutToQuit(ctx),
         },
         {
+            usb::kDiscovery,
             shell::kAboutToQuit,
             shell::kLogging,
             window::kRootComponent,
