@@ -76,8 +76,8 @@ TEST(UsbProgram, FollowsTheSampleScenario)
     EXPECT_GT(first, 0) << log.toStdString();
     EXPECT_TRUE(log.contains("serialNumber: VNSIM4720001"));
     EXPECT_EQ(index("micAddedSig:", 0), first);
-    EXPECT_TRUE(log.contains(QString("emit deviceAddedSig vid: 12943 , pid: 278 , sn: \"VNSIM4720001\" , index: %1")
-                                 .arg(first)));
+    EXPECT_TRUE(log.contains(
+        QString("emit deviceAddedSig vid: 12943 , pid: 278 , sn: \"VNSIM4720001\" , index: %1").arg(first)));
     // The unplug: the camera and its microphone go with their index; back with a new one.
     EXPECT_EQ(index("Normal usb device detached:", 0), first);
     EXPECT_EQ(index("micRemovedSig:", 0), first);
