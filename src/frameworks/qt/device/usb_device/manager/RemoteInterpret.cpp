@@ -3,7 +3,6 @@
 #include "VnClockTimer.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <vector>
 
@@ -96,7 +95,7 @@ RemoteLongFsm::~RemoteLongFsm()
     tickTimer_->stop();
     delete tickTimer_;
     tickTimer_ = nullptr;
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     pressTimes_.clear();
 }
 
@@ -107,7 +106,7 @@ void RemoteLongFsm::initialize()
 
 void RemoteLongFsm::remoteEventTrigger(quint16 vid, quint16 pid, QString sn, KeyType key, ValType val)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const RemoteKeyId id{vid, pid, std::move(sn), key};
     if (val == 2) {
         qDebug() << "Remote up:" << key;
@@ -120,7 +119,7 @@ void RemoteLongFsm::remoteEventTrigger(quint16 vid, quint16 pid, QString sn, Key
 
 void RemoteLongFsm::onRemoteDel(quint16 vid, quint16 pid, QString sn)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<RemoteKeyId> keys;
     for (const auto& [id, at] : pressTimes_) {
         if (id.vendorId == vid && id.productId == pid && id.serialNumber == sn)
@@ -134,7 +133,7 @@ void RemoteLongFsm::onRemoteDel(quint16 vid, quint16 pid, QString sn)
 
 void RemoteLongFsm::remoteTickTrigger()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const qint64 now = nowNs();
     if (lastTick_ == 0)
         lastTick_ = now;
@@ -165,6 +164,6 @@ void RemoteLongFsm::remoteTickTrigger()
 
 int RemoteLongFsm::heldKeyCount() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return int(pressTimes_.size());
 }

@@ -7,13 +7,13 @@
 #include "VnClock.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace vn {
 class ClockTimer;
@@ -109,7 +109,7 @@ private:
     qint64 nowNs() const { return clock_.nowMs() * 1'000'000; }
 
     vn::Clock clock_;
-    mutable QRecursiveMutex mutex_;
+    mutable std::recursive_mutex mutex_;
     vn::ClockTimer* tickTimer_ = nullptr;
     std::map<RemoteKeyId, qint64> pressTimes_;  // under mutex_
     qint64 lastTick_ = 0;                       // under mutex_

@@ -24,7 +24,8 @@
 
 using vn::usbmgr::qs;
 
-#define REGISTRY_LOCK(name) VnTimedRecursiveLocker registryLock(&registryMutex_, __FILE__, name, __LINE__)
+#define REGISTRY_LOCK(name) \
+    SimpleTimedMutexLocker<std::recursive_mutex> registryLock(&registryMutex_, __FILE__, name, __LINE__)
 
 namespace {
 
@@ -623,7 +624,7 @@ QList<VnRemoteDevice> UsbDeviceManager::getVnRemoteDevices()
 
 QList<VnMicDevice> UsbDeviceManager::get3rdMicDevices()
 {
-    QMutexLocker lock(&registryMutex_);
+    std::lock_guard<std::recursive_mutex> lock(registryMutex_);
     QList<VnMicDevice> out;
     for (const VnMicDevice& m : std::as_const(micDevices_)) {
         if (!UsbSupportDeviceUtils::needSupport(supportDevices_, m.vendorId, m.productId))

@@ -20,7 +20,6 @@
 #include <QCameraFormat>
 #include <QList>
 #include <QMap>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 
@@ -182,7 +181,9 @@ private:
     RemoteLongFsm* remoteFsm_ = nullptr;
     std::shared_ptr<Life> life_;
 
-    QRecursiveMutex registryMutex_;
+    // Recursive; taken through the timed guard (a standard mutex, so that thread
+    // checkers see it).
+    std::recursive_mutex registryMutex_;
     quint32 nextIndex_ = 1;
     std::atomic<bool> alive_{true};
     std::atomic<bool> firstMicEnumDone_{false};

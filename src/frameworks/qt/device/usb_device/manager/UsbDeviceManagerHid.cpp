@@ -20,7 +20,8 @@
 using vn::usbmgr::nowUs;
 using vn::usbmgr::qs;
 
-#define REGISTRY_LOCK(name) VnTimedRecursiveLocker registryLock(&registryMutex_, __FILE__, name, __LINE__)
+#define REGISTRY_LOCK(name) \
+    SimpleTimedMutexLocker<std::recursive_mutex> registryLock(&registryMutex_, __FILE__, name, __LINE__)
 
 namespace {
 
