@@ -103,10 +103,10 @@ const QStringList kDeviceSignals = {"deviceAdded", "deviceRemoved", "deviceListC
 
 TEST(UsbDeviceManagerQueue, RequestsWhileBusyCostOneRefresh)
 {
+    vn::test::LogCapture log;
     rig::Rig r;
     auto gate = std::make_shared<GateUsbBackend>(r.usb);
     auto previous = vn::os::usb::setUsbBackend(gate);
-    vn::test::LogCapture log;
 
     gate->arm();
     ASSERT_TRUE(r.manager().reqRefreshDevices());
@@ -138,10 +138,10 @@ TEST(UsbDeviceManagerQueue, RequestsWhileBusyCostOneRefresh)
 
 TEST(UsbDeviceManagerQueue, HundredAndFirstRequestIsRefused)
 {
+    vn::test::LogCapture log;
     rig::Rig r;
     auto gate = std::make_shared<GateUsbBackend>(r.usb);
     auto previous = vn::os::usb::setUsbBackend(gate);
-    vn::test::LogCapture log;
 
     gate->arm();
     ASSERT_TRUE(r.manager().reqRefreshDevices());
@@ -160,8 +160,8 @@ TEST(UsbDeviceManagerQueue, HundredAndFirstRequestIsRefused)
 
 TEST(UsbDeviceManagerHotplug, ArrivalAsksFiveTimesRemovalOnce)
 {
-    rig::Rig r;
     vn::test::LogCapture log;
+    rig::Rig r;
     r.manager().initialize(rig::table());
     // Starting the monitor reports one arrival and one removal at once.
     ASSERT_TRUE(vn::test::waitUntil([&] { return log.count("deviceListChanged,status:inserted!") == 5; }, 5000));
@@ -232,8 +232,8 @@ TEST(UsbDeviceManagerCameras, SignalsInOrderOnTheManagersThread)
 
 TEST(UsbDeviceManagerCameras, UnknownVideoInputWaitsForALaterRefresh)
 {
-    rig::Rig r;
     vn::test::LogCapture log;
+    rig::Rig r;
     vn::os::usb::UsbWalkEntry e;
     e.vendorId = kVid;
     e.productId = kCamPid;
@@ -336,8 +336,8 @@ TEST(UsbDeviceManagerCameras, UpgradeHoldBackFollowsTheProviders)
 
 TEST(UsbDeviceManagerRemotes, ReceiversOpenRegisterAndGo)
 {
-    rig::Rig r;
     vn::test::LogCapture log;
+    rig::Rig r;
     r.plugRemote(rig::kRemotePid, "usb-1-3:1.0", 30);
     r.plugRemote(rig::kBadRemotePid, "1-4:1.0", 31);
     r.manager().onRefreshDevices();
@@ -391,8 +391,8 @@ TEST(UsbDeviceManagerLookups, ManualRemovalKeepsTheDeviceAndSignalsEachTime)
 
 TEST(UsbDeviceManagerLookups, UnsupportedDeviceReportedOncePerPair)
 {
-    rig::Rig r;
     vn::test::LogCapture log;
+    rig::Rig r;
     r.manager().reportUnsupportedDevice(0x0BDA, 0x0a1f, "Web_Cam");
     r.manager().reportUnsupportedDevice(0x0BDA, 0x0a1f, "Web_Cam");
     ASSERT_EQ(log.count("未纳管的 USB 设备"), 1);

@@ -113,9 +113,9 @@ TEST(UsbManagerHid, DetachDuringTheOpenDiscardsTheChannel)
             rp->manager().onRefreshDevices();
         }
     };
+    vn::test::LogCapture log;
     rig::Rig r({}, opener.fn());
     rp = &r;
-    vn::test::LogCapture log;
     r.plugCamera(kCamPid, "D", 2, false);
     r.manager().onRefreshDevices();
     const VnUsbDevice cam = registered(r, "D");
@@ -176,6 +176,7 @@ protected:
         return opener_.calls.load() > before;
     }
 
+    vn::test::LogCapture log_;  // outlives the manager and its threads
     vn::ManualClock clock_{1'000'000};
     Opener opener_;
     std::unique_ptr<rig::Rig> rig_;
@@ -184,7 +185,8 @@ protected:
 
 TEST_F(Rebuild, LossGivesTheTimelineAndReattachRebuildsAtOnce)
 {
-    vn::test::LogCapture log;
+    vn::test::LogCapture& log = log_;
+    log.clear();
     auto ch = rig_->manager().getUsbHidCtrl(cam_);
     ASSERT_NE(ch, nullptr);
     opener_.fail = true;
@@ -239,7 +241,8 @@ TEST_F(Rebuild, LossGivesTheTimelineAndReattachRebuildsAtOnce)
 
 TEST_F(Rebuild, CloseLossesRaiseTheStreakAndItsDelay)
 {
-    vn::test::LogCapture log;
+    vn::test::LogCapture& log = log_;
+    log.clear();
     auto ch = rig_->manager().getUsbHidCtrl(cam_);
     lose(ch, 0);
     ASSERT_TRUE(attemptAfter(200));  // restored at attempt 0
@@ -275,8 +278,8 @@ TEST(UsbManagerRouting, CameraMessagesArriveUnchangedOnTheManagersThread)
 
 TEST(UsbManagerRouting, ObjectTrackingHeadGivesSixTraceLines)
 {
-    rig::Rig r;
     vn::test::LogCapture log;
+    rig::Rig r;
     sendFromThread(r, kCamPid, "CAM", bytes({9, 4, 1, 2, 0, 0, 0, 0}));
     sendFromThread(r, kCamPid, "CAM", bytes({9, 0x24, 1}));
     ASSERT_TRUE(vn::test::waitUntil([&] { return r.recorder().count("hidData") == 2; }));
@@ -342,6 +345,7 @@ protected:
     }
 
     const QString kPath = QStringLiteral("usb-1-3:1.0");
+    vn::test::LogCapture log_;  // outlives the manager and its threads
     vn::ManualClock clock_{0};
     qint64 start_ = 0;
     std::unique_ptr<rig::Rig> rig_;
@@ -349,7 +353,8 @@ protected:
 
 TEST_F(RemoteRouting, KeyReportGivesEventLongPressRepeatsAndGiveUp)
 {
-    vn::test::LogCapture log;
+    vn::test::LogCapture& log = log_;
+    log.clear();
     key(14, 0);
     ASSERT_TRUE(vn::test::waitUntil([&] { return rig_->recorder().count("hidData") == 1; }));
     const QStringList names = rig_->recorder().names().filter(QRegularExpression("^(remoteEvent|hidData)$"));
@@ -375,7 +380,8 @@ TEST_F(RemoteRouting, KeyReportGivesEventLongPressRepeatsAndGiveUp)
 
 TEST_F(RemoteRouting, RejectedReportGivesNothingAndARemovedRemoteNoKeyEvents)
 {
-    vn::test::LogCapture log;
+    vn::test::LogCapture& log = log_;
+    log.clear();
     key(14, 2);                                                                        // neither down nor up: dropped
     sendFromThread(*rig_, rig::kRemotePid, kPath.toStdString(), bytes({9, 3, 4, 0}));  // too short
     rig_->manager().reqRefreshDevices();  // a later task, to know the queue has run
