@@ -78,6 +78,7 @@ vn_layer(vn_usb_mic frameworks)
 vn_layer(vn_sonix frameworks)
 vn_layer(vn_usb_upg_enum frameworks)
 vn_layer(vn_hid_protocol frameworks)
+vn_layer(vn_av_capture frameworks)
 vn_layer(vn_remote_interpret frameworks)
 vn_layer(vn_usb_manager frameworks)
 vn_layer(vn_media_graph frameworks)
@@ -93,6 +94,7 @@ vn_layer(vn_apptool app_model)
 vn_layer(vn_ntp app_model)
 vn_layer(vn_perf_monitor app_model)
 vn_layer(vn_camera_monitoring app_model)
+vn_layer(vn_mac_fps_policy app_model)
 vn_layer(vn_network_utils app_model)
 vn_layer(vn_system_helpers app_model)
 vn_layer(vn_framework_widget app_model)
@@ -105,16 +107,21 @@ vn_layer(vn_filter_model app_model)
 vn_layer(vn_push_pull_param app_model)
 vn_layer(vn_color_grading_types app_model)
 vn_layer(vn_device_model app_model)
+vn_layer(vn_obs_core app_model)
+vn_layer(vn_av_model app_model)
 
 # controllers
+vn_layer(vn_av_support controllers)
 
 # view_models
 
 # main
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
+vn_layer(vn_obs_startup main)
 vn_layer(vn_usb_startup main)
 vn_layer(vantrel_studio main)
+vn_layer(vn_av_startup main)
 
 # --- the check ----------------------------------------------------------------------
 

@@ -68,9 +68,9 @@ void BM_FrameGapSteady(benchmark::State& state)
     VnFrameGapMonitor monitor(QStringLiteral("bench"), vn::Clock(&now));
     monitor.expectedFps = 30;
     const bool withStats = state.range(0) != 0;
-    FrameGapStats last;
+    VnFrameWindowStat last;
     if (withStats) {
-        monitor.statsCallback = [&last](const FrameGapStats& s) { last = s; };
+        monitor.onWindow = [&last](const VnFrameWindowStat& s) { last = s; };
     }
     for (auto _ : state) {
         now.t += 33;
@@ -87,7 +87,7 @@ void BM_FrameGapEveryFrameLate(benchmark::State& state)
     StepClock now;
     VnFrameGapMonitor monitor(QStringLiteral("bench"), vn::Clock(&now));
     monitor.expectedFps = 30;
-    monitor.gapThresholdMs = 100;
+    monitor.thresholdMs = 100;
     for (auto _ : state) {
         now.t += 120;
         monitor.onFrame();

@@ -29,6 +29,8 @@ struct AppContext {
     std::unique_ptr<RunGuardMac> guard;
     std::unique_ptr<QSurfaceFormat> format;
     std::unique_ptr<VnApplication> app;
+    // The OBS host (VnOBSApp); destroyed after the translator, before the application.
+    std::unique_ptr<QObject> obsApp;
     // No parent; deleted by the about-to-quit handler, never on a start-up failure.
     QQmlEngine* engine = nullptr;
     QString logFolder;

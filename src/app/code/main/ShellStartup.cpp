@@ -328,11 +328,7 @@ Step aboutToQuit(AppContext& ctx)
                     Qt::DirectConnection);
                 return true;
             },
-            [&ctx] {
-                qInfo() << "OBS_DEV exit start" << ctx.rc;
-                qInfo() << "OBS_DEV exit end" << ctx.rc;
-                qInfo() << "APP exit" << ctx.rc;
-            }};
+            [&ctx] { qInfo() << "APP exit" << ctx.rc; }};
 }
 
 }  // namespace shell

@@ -2,6 +2,8 @@
 
 #include "AppConfig.h"
 #include "AppContext.h"
+#include "AvStartup.h"
+#include "ObsStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
@@ -114,6 +116,9 @@ Step closeHandlers(AppContext& ctx)
                     if (closed)
                         return;
                     closed = true;
+                    obs::closingExit();
+                    av_startup::detachLatencyProbes();
+                    obs::closingTeardown();
                     qInfo() << "[main] mainWindow closing: call app.quit()";
                     QCoreApplication::quit();
                 });

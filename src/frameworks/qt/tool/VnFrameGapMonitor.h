@@ -7,54 +7,62 @@
 
 #include <functional>
 
-struct FrameGapStats {
-    double fps = 0;
-    double minGapMs = 0;
-    double maxGapMs = 0;
-    double peakGapMs = 0;  // largest gap over the last five statistics windows
+// Statistics of one closed window, handed to the window callback.
+struct VnFrameWindowStat {
+    double fps = 0.0;
+    double minGapMs = -1.0;
+    double maxGapMs = -1.0;
+    double recentMaxGapMs = -1.0;  // largest window maximum of the last five windows
 };
 
-// Watches the arrival of frames on one stream: warns about gaps at or above the
-// threshold, logs a frame-rate summary every report interval and hands rolling
-// statistics to statsCallback. Used by one thread at a time (the frame thread).
+// Watches the rhythm of one stream: the owner calls onFrame() per arriving frame; the
+// monitor warns about each gap at or above thresholdMs, hands per-window statistics
+// to onWindow every windowMs and logs a frame-rate summary every logIntervalMs. Not
+// thread-safe: one thread feeds it and changes its thresholds (also from inside the
+// callback).
 class VnFrameGapMonitor {
 public:
     explicit VnFrameGapMonitor(QString name, vn::Clock clock = {});
 
     void onFrame();
 
-    qint64 gapThresholdMs = 100;
-    double expectedFps = 0;
-    std::function<void(const FrameGapStats&)> statsCallback;
+    // Two frame intervals for a known target rate: 2000 / fps rounded, within
+    // [20, 2000] ms. Owners retune from their window callback.
+    static qint64 thresholdForFps(double fps);
+    // expectedFps and thresholdMs from a target rate above 0; otherwise nothing.
+    void retune(double targetFps);
 
-    double lastReportedFps() const { return lastFps_; }
-    void setReportIntervalMs(qint64 ms) { reportIntervalMs_ = ms; }
-    void setStatsIntervalMs(qint64 ms) { statsIntervalMs_ = ms; }
+    qint64 thresholdMs = 100;
+    double expectedFps = 0.0;  // 0 or less: no expected rate
+    std::function<void(const VnFrameWindowStat&)> onWindow;
 
 private:
     struct Watch {
         bool valid = false;
         qint64 start = 0;
+        qint64 elapsed(qint64 now) const { return now - start; }
     };
-    void resetSummary();
+    void windowStep(qint64 now);
+    void summaryStep(qint64 now);
 
     QString name_;
     vn::Clock clock_;
-    qint64 reportIntervalMs_ = 5000;
-    qint64 statsIntervalMs_ = 1000;
-    Watch frameClock_, reportClock_, statsClock_;
-    qint64 lastFrameTime_ = 0;
-    qint64 summaryFrames_ = 0;
-    qint64 statsFrames_ = 0;
-    qint64 maxGap_ = 0;
-    qint64 drops_ = 0;
-    qint64 minGap_ = -1;
-    qint64 gapSum_ = 0;
-    qint64 gapCount_ = 0;
-    qint64 statsMinGap_ = -1;
-    qint64 statsMaxGap_ = 0;
-    qint64 ring_[5] = {0, 0, 0, 0, 0};
-    int ringIndex_ = 0;
-    int ringFill_ = 0;
-    double lastFps_ = 0;
+    qint64 logIntervalMs_ = 5000;
+    qint64 windowMs_ = 1000;
+    Watch gapClock_;
+    Watch logClock_;
+    Watch windowClock_;
+    qint64 lastFrameMs_ = 0;
+    qint64 logFrames_ = 0;
+    qint64 windowFrames_ = 0;
+    qint64 logMaxGapMs_ = 0;
+    qint64 logLateFrames_ = 0;
+    qint64 logMinGapMs_ = -1;
+    qint64 logGapSumMs_ = 0;
+    qint64 logGapCount_ = 0;
+    qint64 windowMinGapMs_ = -1;
+    qint64 windowMaxGapMs_ = 0;
+    qint64 recentMaxGaps_[5] = {0, 0, 0, 0, 0};
+    int recentIndex_ = 0;
+    int recentCount_ = 0;
 };

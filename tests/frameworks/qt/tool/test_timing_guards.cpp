@@ -174,7 +174,7 @@ TEST(FrameGapMonitor, ExpectedRateDetail)
 {
     FrameFeed f;
     f.mon.expectedFps = 30;
-    f.mon.gapThresholdMs = 66;
+    f.mon.thresholdMs = 66;
     vn::test::LogCapture log;
     f.mon.onFrame();
     f.t.advance(70);
@@ -185,8 +185,8 @@ TEST(FrameGapMonitor, ExpectedRateDetail)
 TEST(FrameGapMonitor, StatsWindowsAndPeak)
 {
     FrameFeed f;
-    std::vector<FrameGapStats> got;
-    f.mon.statsCallback = [&](const FrameGapStats& s) { got.push_back(s); };
+    std::vector<VnFrameWindowStat> got;
+    f.mon.onWindow = [&](const VnFrameWindowStat& s) { got.push_back(s); };
     f.mon.onFrame();  // t=0
     // Second frame starts the statistics clock; windows then close every 1000 ms.
     const qint64 gaps[] = {10, 40, 40, 20, 900, /*close*/ 50, 950, /*close*/ 500, 500 /*close*/};
@@ -197,12 +197,13 @@ TEST(FrameGapMonitor, StatsWindowsAndPeak)
     ASSERT_EQ(got.size(), 3u);
     // Window 1: frames at 10..1010 after the clock start at 10 -> 5 frames counted
     EXPECT_DOUBLE_EQ(got[0].maxGapMs, 900);
-    EXPECT_DOUBLE_EQ(got[0].peakGapMs, 900);
+    EXPECT_DOUBLE_EQ(got[0].recentMaxGapMs, 900);
     EXPECT_DOUBLE_EQ(got[1].maxGapMs, 950);
     EXPECT_DOUBLE_EQ(got[1].minGapMs, 50);
     EXPECT_DOUBLE_EQ(got[2].maxGapMs, 500);
-    EXPECT_DOUBLE_EQ(got[2].peakGapMs, 950);
-    EXPECT_DOUBLE_EQ(f.mon.lastReportedFps(), got[2].fps);
+    EXPECT_DOUBLE_EQ(got[2].recentMaxGapMs, 950);
+    // Window 3 runs from 2010 (the frame that closed window 2) to 3010: two frames.
+    EXPECT_DOUBLE_EQ(got[2].fps, 2.0);
 }
 
 TEST(FrameGapMonitor, NoCallbackNoStatistics)
@@ -213,5 +214,65 @@ TEST(FrameGapMonitor, NoCallbackNoStatistics)
         f.t.advance(33);
         f.mon.onFrame();
     }
-    EXPECT_DOUBLE_EQ(f.mon.lastReportedFps(), 0);
+    // Without a callback nothing was reported or reset: the first window after one is
+    // installed still holds those 100 frames and their gaps.
+    std::vector<VnFrameWindowStat> got;
+    f.mon.onWindow = [&](const VnFrameWindowStat& s) { got.push_back(s); };
+    f.t.advance(10);
+    f.mon.onFrame();  // starts the window clock
+    f.t.advance(1000);
+    f.mon.onFrame();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_DOUBLE_EQ(got[0].fps, 102.0);
+    EXPECT_DOUBLE_EQ(got[0].minGapMs, 10);
+    EXPECT_DOUBLE_EQ(got[0].maxGapMs, 1000);
+}
+
+TEST(FrameGapMonitor, RetuningRule)
+{
+    struct Case {
+        double fps;
+        qint64 threshold;
+    } cases[] = {{30, 67}, {60, 33}, {25, 80}, {120, 20}, {0.5, 2000}, {0.1, 2000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VnFrameGapMonitor::thresholdForFps(c.fps), c.threshold) << c.fps;
+    FrameFeed f;
+    f.mon.retune(0);  // no target: unchanged
+    EXPECT_EQ(f.mon.thresholdMs, 100);
+    EXPECT_DOUBLE_EQ(f.mon.expectedFps, 0);
+    vn::test::LogCapture log;
+    f.mon.onWindow = [&](const VnFrameWindowStat&) { f.mon.retune(30); };
+    f.mon.onFrame();
+    f.t.advance(20);
+    f.mon.onFrame();  // window clock starts
+    f.t.advance(1000);
+    f.mon.onFrame();  // closes the window; judged against the retuned 67 ms
+    EXPECT_EQ(f.mon.thresholdMs, 67);
+    EXPECT_TRUE(
+        log.contains("[FrameGap] \"cam0\" frame gap 1000ms (\"expected 30.0fps ~33ms/frame, threshold 67ms\")"));
+    // A gap exactly at the threshold is late.
+    log.clear();
+    f.t.advance(67);
+    f.mon.onFrame();
+    EXPECT_EQ(log.count("[FrameGap] "), 1);
+    f.t.advance(66);
+    f.mon.onFrame();
+    EXPECT_EQ(log.count("[FrameGap] "), 1);
+}
+
+TEST(FrameGapMonitor, PauseCountsAsOneLateFrame)
+{
+    FrameFeed f;
+    vn::test::LogCapture log;
+    f.mon.retune(30);
+    f.mon.onFrame();
+    f.t.advance(33);
+    f.mon.onFrame();
+    f.t.advance(10000);
+    f.mon.onFrame();
+    EXPECT_EQ(log.count("[FrameGap] "), 1);
+    EXPECT_TRUE(log.contains("frame gap 10000ms"));
+    // The summary covers the whole pause: 2 frames in 10033 ms.
+    EXPECT_TRUE(
+        log.contains("[帧率] \"cam0\" 2 帧/10033ms（约 0fps），间隔 avg=5016.5ms min=33ms max=10000ms，掉帧 1 次"));
 }

@@ -1,10 +1,12 @@
 #include "MacCameraMonitoring.h"
 
 #include "VnCapturePlatform.h"
+#include "VnUsbPlatform.h"
 
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -44,10 +46,33 @@ struct Lookup {
     std::shared_ptr<CaptureDevice> device;
 };
 
+// Devices are counted as the system video index counts them (the USB layer's list of
+// video inputs); the capture device at a position is the one on that entry's node.
+// Capture devices that name no node (simulated ones) are taken by position.
 Lookup lookUp(int index)
 {
     Lookup l;
     l.list = captureBackend()->videoDevices();
+    const bool byNode =
+        std::any_of(l.list.begin(), l.list.end(), [](const auto& d) { return d && !d->node().empty(); });
+    if (!byNode) {
+        const auto count = static_cast<int32_t>(l.list.size());
+        l.valid = index >= 0 && !l.list.empty() && index < count;
+        if (l.valid)
+            l.device = l.list[static_cast<size_t>(index)];
+        return l;
+    }
+    const auto inputs = vn::os::usb::usbBackend()->videoInputs();
+    std::vector<std::shared_ptr<CaptureDevice>> ordered;
+    for (const auto& input : inputs) {
+        std::shared_ptr<CaptureDevice> match;
+        for (const auto& d : l.list) {
+            if (d && d->node() == input.node)
+                match = d;
+        }
+        ordered.push_back(match);  // null: that node is no capture device
+    }
+    l.list = std::move(ordered);
     const auto count = static_cast<int32_t>(l.list.size());
     l.valid = index >= 0 && !l.list.empty() && index < count;
     if (l.valid)

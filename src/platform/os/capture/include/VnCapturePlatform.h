@@ -52,6 +52,8 @@ class CaptureDevice {
 public:
     virtual ~CaptureDevice() = default;
     virtual std::string name() const = 0;
+    // The device node ("/dev/videoN"); empty when the backend has none.
+    virtual std::string node() const { return {}; }
     virtual std::vector<VideoFormat> formats() const = 0;
     // The active format, or nullopt when the device reports none.
     virtual std::optional<VideoFormat> activeFormat() const = 0;

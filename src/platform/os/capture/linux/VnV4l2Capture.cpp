@@ -86,6 +86,7 @@ public:
     }
 
     std::string name() const override { return card_; }
+    std::string node() const override { return path_; }
 
     std::vector<VideoFormat> formats() const override
     {

@@ -1,0 +1,392 @@
+#include "AvDeviceManager.h"
+
+#include "VnThreadName.h"
+
+#include <QDebug>
+
+AvDeviceManager* AvDeviceManager::instance()
+{
+    static AvDeviceManager manager;
+    return &manager;
+}
+
+AvDeviceManager::AvDeviceManager() : renderer_(this)
+{
+    connectObs();
+    thread_ = std::thread([this] { runCommands(); });
+}
+
+AvDeviceManager::~AvDeviceManager()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void AvDeviceManager::setUpgradeModeProvider(std::function<bool()> provider)
+{
+    std::lock_guard lock(mutex_);
+    upgradeModeProvider_ = std::move(provider);
+}
+
+bool AvDeviceManager::upgradeMode() const
+{
+    std::function<bool()> provider;
+    {
+        std::lock_guard lock(mutex_);
+        provider = upgradeModeProvider_;
+    }
+    return provider && provider();
+}
+
+bool AvDeviceManager::refusedInUpgrade(const char* operation) const
+{
+    if (!upgradeMode())
+        return false;
+    qInfo() << operation << "skip in upgrade mode";
+    return true;
+}
+
+// --- capture commands ---------------------------------------------------------------
+
+void AvDeviceManager::enqueue(CommandKind kind, quint32 index, const QString& uuid)
+{
+    {
+        std::lock_guard lock(mutex_);
+        commands_.push_back({kind, index, uuid});
+    }
+    wake_.notify_all();
+}
+
+void AvDeviceManager::createVideoCapturer(quint32 cameraIndex, const QString& uuid)
+{
+    if (!uuid.isEmpty()) {
+        std::lock_guard lock(mutex_);
+        uuids_[cameraIndex] = uuid;
+    }
+    enqueue(CommandKind::Create, cameraIndex, uuid);
+}
+
+void AvDeviceManager::releaseVideoCapturer(quint32 cameraIndex, const QString& uuid)
+{
+    enqueue(CommandKind::Release, cameraIndex, uuid);
+}
+
+void AvDeviceManager::forceReopenVideoCapturer(quint32 cameraIndex)
+{
+    QString uuid;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = uuids_.find(cameraIndex); it != uuids_.end())
+            uuid = it->second;
+    }
+    qInfo() << "forceReopenVideoCapturer cameraIndex:" << cameraIndex << "uuid:" << uuid;
+    enqueue(CommandKind::Reopen, cameraIndex, uuid);
+}
+
+bool AvDeviceManager::isVideoStreamRunning(quint32 index) const
+{
+    std::lock_guard lock(mutex_);
+    return running_.count(index) != 0;
+}
+
+int AvDeviceManager::pendingCommands() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(commands_.size()) + (inFlight_ ? 1 : 0);
+}
+
+void AvDeviceManager::runCommands()
+{
+    vnSetThreadName("[AV][cmdHandleThread]");
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || (!inFlight_ && !commands_.empty()); });
+        if (stopping_)
+            return;
+        current_ = commands_.front();
+        commands_.pop_front();
+        inFlight_ = true;
+        awaitingStopOfReopen_ = current_.kind == CommandKind::Reopen;
+        ++cmdCnt_;
+        const Command cmd = current_;
+        lock.unlock();
+        switch (cmd.kind) {
+        case CommandKind::Create: emit createVideoCapturerSig(cmd.index, cmd.uuid); break;
+        case CommandKind::Release: emit releaseVideoCapturerSig(cmd.index, cmd.uuid); break;
+        case CommandKind::Reopen: emit reopenVideoCapturerSig(cmd.index, cmd.uuid); break;
+        }
+        lock.lock();
+    }
+}
+
+void AvDeviceManager::onControllerStartDone(bool success, uint index)
+{
+    int count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (success)
+            running_.insert(index);
+        else
+            running_.erase(index);
+        if (inFlight_ && !awaitingStopOfReopen_ && current_.kind != CommandKind::Release && current_.index == index)
+            inFlight_ = false;
+        count = cmdCnt_;
+    }
+    qInfo() << "startVideoCapturerDone index,success,cmdCnt_" << index << success << count;
+    emit startVideoCapturerDone(success, index);
+    wake_.notify_all();
+}
+
+void AvDeviceManager::onControllerStopDone(bool success, uint index, const QString& uuid)
+{
+    Q_UNUSED(uuid)
+    int count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        running_.erase(index);
+        if (inFlight_ && current_.index == index) {
+            if (current_.kind == CommandKind::Release)
+                inFlight_ = false;
+            else if (current_.kind == CommandKind::Reopen)
+                awaitingStopOfReopen_ = false;  // the new open answers next
+        }
+        count = cmdCnt_;
+    }
+    qInfo() << "stopVideoCapturerDone index,success,cmdCnt_" << index << success << count;
+    emit stopVideoCapturerDone(success, index);
+    wake_.notify_all();
+}
+
+// --- camera records -----------------------------------------------------------------
+
+void AvDeviceManager::AvDeviceInfoAdd(quint32 cameraIndex, const QString& deviceKey)
+{
+    qInfo().noquote() << QStringLiteral("cameraIndex:%1 deviceKey:%2").arg(cameraIndex).arg(deviceKey);
+    std::shared_ptr<AvDeviceInfo> info;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = cameras_.begin(); it != cameras_.end(); ++it) {
+            if (it->second->deviceKey() == deviceKey) {
+                info = it->second;
+                cameras_.erase(it);
+                break;
+            }
+        }
+        if (info)
+            cameras_[cameraIndex] = info;
+    }
+    if (info) {
+        qInfo() << "index is exsit. update index";
+        if (info->cameraIndex() != cameraIndex)
+            info->set_alternateCamIndex(info->cameraIndex());
+        info->set_cameraIndex(cameraIndex);
+        return;
+    }
+    info = std::make_shared<AvDeviceInfo>();
+    info->set_cameraIndex(cameraIndex);
+    info->set_deviceKey(deviceKey);
+    std::lock_guard lock(mutex_);
+    cameras_[cameraIndex] = std::move(info);
+}
+
+std::shared_ptr<AvDeviceInfo> AvDeviceManager::getAvDeviceInfo(const QString& deviceKey) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [index, info] : cameras_) {
+        if (info->deviceKey() == deviceKey)
+            return info;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AvDeviceInfo> AvDeviceManager::getAvDeviceInfo(quint32 cameraIndex) const
+{
+    std::lock_guard lock(mutex_);
+    if (const auto it = cameras_.find(cameraIndex); it != cameras_.end())
+        return it->second;
+    for (const auto& [index, info] : cameras_) {
+        if (info->alternateCamIndex() == cameraIndex && cameraIndex != 0)
+            return info;
+    }
+    return nullptr;
+}
+
+// --- raw preview --------------------------------------------------------------------
+
+QVideoSink* AvDeviceManager::rawPreviewVideoSink() const
+{
+    return renderer_.videoSink();
+}
+
+void AvDeviceManager::setRawPreviewVideoSink(QVideoSink* sink)
+{
+    const bool wasReady = renderer_.isReady();
+    if (renderer_.videoSink() == sink)
+        return;
+    renderer_.setVideoSink(sink);
+    const bool ready = renderer_.isReady();
+    if (ready != wasReady && rawPreviewCamera_ != kNoCamera)
+        setRawPreviewRoute(rawPreviewCamera_, ready);
+    emit rawPreviewVideoSinkChanged();
+}
+
+void AvDeviceManager::setRawPreviewRoute(quint32 cameraIndex, bool on)
+{
+    if (on)
+        emit registerRawPreviewCallbackSig(cameraIndex);
+    else
+        emit unregisterRawPreviewCallbackSig(cameraIndex);
+}
+
+void AvDeviceManager::switchRawPreviewCamera(quint32 cameraIndex)
+{
+    if (cameraIndex == rawPreviewCamera_)
+        return;
+    const quint32 previous = rawPreviewCamera_;
+    rawPreviewCamera_ = cameraIndex;
+    if (!renderer_.isReady())
+        return;
+    if (previous != kNoCamera)
+        setRawPreviewRoute(previous, false);
+    if (cameraIndex != kNoCamera)
+        setRawPreviewRoute(cameraIndex, true);
+}
+
+void AvDeviceManager::onRawPreviewFrame(uint cameraIndex, AVFramePtr frame)
+{
+    if (cameraIndex == rawPreviewCamera_)
+        renderer_.renderFrame(frame);
+}
+
+// --- AV requests --------------------------------------------------------------------
+
+bool AvDeviceManager::audioUsersActive() const
+{
+    return monitoring_ || recording_ || pusherCount_ > 0 || virtualDevice_ || audioLevelMonitor_;
+}
+
+bool AvDeviceManager::audioPathActive() const
+{
+    return audioInited_;
+}
+
+// What the audio path sends to the media controller comes with it; here is which
+// users keep the path up.
+void AvDeviceManager::audioInit()
+{
+    audioInited_ = true;
+}
+
+void AvDeviceManager::audioDeinitUnlessUsed()
+{
+    if (!audioUsersActive())
+        audioInited_ = false;
+}
+
+void AvDeviceManager::enableRecording(bool enable, int segmentDurationS)
+{
+    if (refusedInUpgrade("enableRecording"))
+        return;
+    qInfo() << ">>>>>>>>>>>>>>>>>>>> enableRecording" << enable << "segmentDurationS" << segmentDurationS;
+    recording_ = enable;
+    emit enableRecordingSig(enable, segmentDurationS);
+    if (enable)
+        audioInit();
+    else
+        audioDeinitUnlessUsed();
+}
+
+void AvDeviceManager::enablePusher(const QString& url, bool enable)
+{
+    if (refusedInUpgrade("enablePusher"))
+        return;
+    qInfo() << ">>>>>>>>>>>>>>>>>>>> enablePusher" << enable;
+    if (enable)
+        ++pusherCount_;
+    else if (pusherCount_ > 0)
+        --pusherCount_;
+    emit enablePusherSig(url, enable);
+    if (enable)
+        audioInit();
+    else
+        audioDeinitUnlessUsed();
+}
+
+void AvDeviceManager::enableVirtualDevice(bool enable)
+{
+    if (refusedInUpgrade("enableVirtualDevice"))
+        return;
+    qInfo() << "enableVirtualDevice:" << enable;
+    virtualDevice_ = enable;
+    emit enableVirtualDeviceSig(enable);
+    if (enable)
+        audioInit();
+    else
+        audioDeinitUnlessUsed();
+}
+
+void AvDeviceManager::enableMonitoring(bool on)
+{
+    if (refusedInUpgrade("enableMonitoring"))
+        return;
+    qInfo() << "enableMonitoring:" << on;
+    monitoring_ = on;
+    emit enableMonitoringSig(on);
+    if (on)
+        audioInit();
+    else
+        audioDeinitUnlessUsed();
+}
+
+void AvDeviceManager::enableAudioLevelMonitor(bool on)
+{
+    if (refusedInUpgrade("enableAudioLevelMonitor"))
+        return;
+    if (on == audioLevelMonitor_)
+        return;
+    qInfo() << "[AudioLevel] enableAudioLevelMonitor:" << on;
+    audioLevelMonitor_ = on;
+    if (on)
+        audioInit();
+    else
+        audioDeinitUnlessUsed();
+}
+
+void AvDeviceManager::captureScreenshot(quint32 cameraIndex, const QString& saveDir, const QString& fileName,
+                                        const QString& format)
+{
+    if (refusedInUpgrade("captureScreenshot"))
+        return;
+    const QString fmt = format.isEmpty() ? QStringLiteral("jpeg") : format;
+    qInfo() << "captureScreenshot cameraIndex:" << cameraIndex << "saveDir:" << saveDir << "fileName:" << fileName
+            << "format:" << fmt;
+    emit captureScreenshotSig(cameraIndex, saveDir, fileName, fmt);
+}
+
+void AvDeviceManager::captureCanvasScreenshot(const QString& saveDir, const QString& fileName, const QString& format)
+{
+    if (refusedInUpgrade("canvasScreenshot"))
+        return;
+    qInfo() << "canvasScreenshot saveDir:" << saveDir << "fileName:" << fileName << "format:" << format;
+    emit canvasScreenshot(saveDir, fileName, format);
+}
+
+void AvDeviceManager::setAudioDelay(quint32 micIndex, double seconds)
+{
+    emit setAudioDelaySig(micIndex, seconds);
+}
+
+void AvDeviceManager::setInputVolumePercent(quint32 micIndex, double percent)
+{
+    emit setInputVolumePercentSig(micIndex, percent);
+}
+
+void AvDeviceManager::setOutputVolumePercent(double percent)
+{
+    emit setOutputVolumePercentSig(percent);
+}

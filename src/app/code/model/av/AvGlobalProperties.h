@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMap>
+#include <QReadWriteLock>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+enum class AvKey : int {
+    MonitoringEnabled = 0,  // bool: the user listens to the captured audio
+};
+
+// Process-wide AV settings that several threads read (the media controller writes the
+// monitoring switch, the audio monitor reads it). Any thread.
+class AvGlobalProperties {
+public:
+    static AvGlobalProperties* instance();
+    // Nothing to do; start-up calls it once so the store exists early.
+    void init() {}
+
+    void set(AvKey key, const QVariant& value);
+    // An invalid QVariant when the key was never set.
+    QVariant get(AvKey key) const;
+    uint32_t getUint32(AvKey key) const;
+    int getInt(AvKey key) const;
+    QString getStr(AvKey key) const;
+    // The stored value when it converts to bool, else defaultValue.
+    bool getBool(AvKey key, bool defaultValue) const;
+
+    AvGlobalProperties(const AvGlobalProperties&) = delete;
+    AvGlobalProperties& operator=(const AvGlobalProperties&) = delete;
+
+private:
+    AvGlobalProperties() = default;
+    ~AvGlobalProperties();
+
+    mutable QReadWriteLock lock_;
+    QMap<AvKey, QVariant> values_;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+// The canvas-capture calls the guarded video reset makes on the media controller. The
+// media controller binds itself here; with none bound the canvas counts as not working.
+class ObsCanvasControl {
+public:
+    virtual ~ObsCanvasControl() = default;
+    virtual bool isCanvasWork() = 0;
+    virtual void stopCanvasCaptureSlot() = 0;
+    virtual void startCanvasCaptureSlot(int width, int height) = 0;
+};

@@ -1,0 +1,418 @@
+#include "VnOBSApp.h"
+
+#include "FileStoreManager.h"
+#include "GlobalSettingManage.h"
+#include "ObsCanvasControl.h"
+#include "ObsFrontendUtil.h"
+#include "ObsLog.h"
+#include "ObsModules.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnOBSManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVariant>
+
+#include <obs-nix-platform.h>
+#include <stdexcept>
+#include <util/bmem.h>
+#include <util/dstr.h>
+#include <util/platform.h>
+
+namespace {
+
+vn::obs::LogHandlerFn g_savedDefaultHandler = nullptr;
+
+const char* yesNo(bool b)
+{
+    return b ? "YES" : "NO";
+}
+
+}  // namespace
+
+VnOBSApp* getVnOBSApp()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    const QVariant v = app->property("VnOBSAppPtr");
+    if (!v.isValid())
+        return nullptr;
+    if (v.canConvert<VnOBSApp*>())
+        return v.value<VnOBSApp*>();
+    return nullptr;
+}
+
+VnOBSApp::VnOBSApp(QObject* parent) : QObject(parent)
+{
+    void* unused = nullptr;
+    base_get_log_handler(&g_savedDefaultHandler, &unused);
+    screenSize_ = []() -> std::optional<QSize> {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return std::nullopt;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return std::nullopt;
+        return screen->size();
+    };
+}
+
+VnOBSApp::~VnOBSApp()
+{
+    config_close(basicConfig_);
+    config_close(userConfig_);
+    config_close(globalConfig_);
+    basicConfig_ = userConfig_ = globalConfig_ = nullptr;
+    if (logFile_.is_open())
+        logFile_.close();
+}
+
+void VnOBSApp::initBeforeUI()
+{
+    qputenv("VANTREL_OBS_LOG_DIR", FileStoreManager::getLogPath().toUtf8());
+    AppInit();
+
+    const std::string name = vn::obs::GenerateTimeDateFilename("txt", false);
+    char* path = GetAppLogPathPtr(name.c_str());
+    if (path)
+        logFile_.open(std::filesystem::path(path), std::ios::in | std::ios::out | std::ios::trunc);
+    bfree(path);
+    if (logFile_.is_open()) {
+        char folder[512];
+        if (GetAppLogPath(folder, sizeof(folder), nullptr) > 0)
+            vn::obs::deleteOldestLog(folder, config_get_uint(globalConfig_, "General", "MaxLogs"));
+        vn::obs::installLogHandler(&logFile_, g_savedDefaultHandler);
+    } else {
+        blog(LOG_ERROR, "Failed to open log file");
+    }
+    AppOBSInit();
+}
+
+void VnOBSApp::AppOBSInit()
+{
+    char path[512];
+    if (GetAppConfigPath(path, sizeof(path), "plugin_config") <= 0)
+        return;
+    // libobs renders through EGL on Qt's own X display, shared with Qt Quick.
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display()) {
+        blog(LOG_ERROR, "No X11 display: libobs not started");
+        return;
+    }
+    obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+    obs_set_nix_platform_display(x11->display());
+    obs_startup(locale_.c_str(), path, nullptr);
+}
+
+void VnOBSApp::BasicOBSInit()
+{
+    if (!InitBasicConfig())
+        throw ObsMessageError{"Failed to load basic.ini"};
+    const int code = ResetVideo();
+    if (code != 0) {
+        qCritical() << "ResetVideo failed:" << code;
+        throw ObsMessageError{videoErrorText(code)};
+    }
+    RefreshSceneCollectionCache();
+    loadModules();
+    obs_log_loaded_modules();
+    blog(LOG_INFO, "==== Startup complete ===============================================");
+
+    const char* sceneCollection = config_get_string(userConfig_, "Basic", "SceneCollection");
+    const std::string name = sceneCollection ? sceneCollection : "";
+    if (auto found = GetSceneCollectionByName(name)) {
+        ActivateSceneCollection(sceneCollectionCache_.at(name));
+    } else {
+        --savingBlockDepth_;
+        try {
+            SetupNewSceneCollection(name);
+        } catch (...) {
+            ++savingBlockDepth_;
+            throw;
+        }
+        ++savingBlockDepth_;
+    }
+    --savingBlockDepth_;
+}
+
+void VnOBSApp::loadModules()
+{
+    vn::obs::loadAllowedModules();
+}
+
+std::string VnOBSApp::videoErrorText(int code)
+{
+    switch (code) {
+    case OBS_VIDEO_MODULE_NOT_FOUND: return "Failed to initialize video:  Graphics module not found";
+    case OBS_VIDEO_INVALID_PARAM: return "Failed to initialize video:  Invalid parameters";
+    case OBS_VIDEO_NOT_SUPPORTED:
+        return "Failed to initialize video:\n\nRequired graphics API functionality not found.  Your GPU may not be "
+               "supported.";
+    default:
+        return "Failed to initialize video.  Your GPU may not be supported, or your graphics drivers may need to be "
+               "updated.";
+    }
+}
+
+bool VnOBSApp::initAfterUI()
+{
+    int fps = VnGlobalSignalSlot::instance()->OBSCanvasFPS();
+    fps = std::clamp(fps, 1, 120);
+    if (fps != canvas_fps_) {
+        qInfo() << "[CanvasFps] restore canvas fps before OBS init:" << canvas_fps_ << "->" << fps;
+        canvas_fps_ = fps;
+    }
+
+    try {
+        BasicOBSInit();
+        initialized_ = true;
+    } catch (const ObsMessageError& e) {
+        qCritical() << "OBS initialization failed:" << e.text.c_str();
+        initialized_ = false;
+        return false;
+    } catch (...) {
+        qCritical() << "OBS initialization failed: unknown error";
+        initialized_ = false;
+        return false;
+    }
+
+    connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigAspectRatioChanged, this,
+            &VnOBSApp::onAspectRatioChanged);
+    connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::OBSCanvasFPSChanged, this, &VnOBSApp::onFpsChanged);
+    connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::OBSCanvasResolutionChanged, this,
+            &VnOBSApp::onOBSCanvasResolution);
+    onOBSCanvasResolution(VnGlobalSignalSlot::instance()->OBSCanvasResolution());
+    emit obsInitialized();
+    return true;
+}
+
+void VnOBSApp::exitApp()
+{
+    vn::obs::setExiting();
+}
+
+void VnOBSApp::teardownForExit()
+{
+    auto pump = [] {
+        do {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+        } while (obs_wait_for_destroy_queue());
+    };
+    for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
+        obs_set_output_source(channel, nullptr);
+    os_sleep_ms(100);
+    pump();
+    // Read by the beauty module when its filter goes; no libobs thread reads the
+    // environment per frame.
+    qputenv("VANTREL_BEAUTY_EXIT_LEAK", "1");
+    VnOBSManager::instance()->removeBeautyFilter();
+    pump();
+}
+
+// ---- canvas video -------------------------------------------------------------------
+
+int VnOBSApp::ResetVideo()
+{
+    const bool portrait = GlobalSettingManage::Instance()->settingInfo().aspectRatio() == AspectRatio_Portrait;
+    obs_video_info ovi{};
+    ovi.graphics_module = graphicsModule_.c_str();
+    ovi.fps_num = static_cast<uint32_t>(canvas_fps_);
+    ovi.fps_den = 1;
+    ovi.base_width = static_cast<uint32_t>(portrait ? base_height_ : base_width_);
+    ovi.base_height = static_cast<uint32_t>(portrait ? base_width_ : base_height_);
+    ovi.output_width = static_cast<uint32_t>(portrait ? output_height_ : output_width_);
+    ovi.output_height = static_cast<uint32_t>(portrait ? output_width_ : output_height_);
+
+    const char* colorFormat = config_get_string(basicConfig_, "Video", "ColorFormat");
+    const char* colorSpace = config_get_string(basicConfig_, "Video", "ColorSpace");
+    const char* colorRange = config_get_string(basicConfig_, "Video", "ColorRange");
+    const char* scaleType = config_get_string(basicConfig_, "Video", "ScaleType");
+    auto is = [](const char* a, const char* b) { return a && astrcmpi(a, b) == 0; };
+    auto eq = [](const char* a, const char* b) { return a && strcmp(a, b) == 0; };
+
+    ovi.output_format = is(colorFormat, "I420")   ? VIDEO_FORMAT_I420
+                        : is(colorFormat, "NV12") ? VIDEO_FORMAT_NV12
+                        : is(colorFormat, "I444") ? VIDEO_FORMAT_I444
+                        : is(colorFormat, "I010") ? VIDEO_FORMAT_I010
+                        : is(colorFormat, "P010") ? VIDEO_FORMAT_P010
+                        : is(colorFormat, "P216") ? vn::obs::kVideoFormatP216
+                        : is(colorFormat, "P416") ? vn::obs::kVideoFormatP416
+                                                  : VIDEO_FORMAT_BGRA;
+    ovi.adapter = static_cast<uint32_t>(config_get_uint(userConfig_, "Video", "AdapterIdx"));
+    ovi.gpu_conversion = true;
+    ovi.colorspace = eq(colorSpace, "601")       ? VIDEO_CS_601
+                     : eq(colorSpace, "709")     ? VIDEO_CS_709
+                     : eq(colorSpace, "2100PQ")  ? VIDEO_CS_2100_PQ
+                     : eq(colorSpace, "2100HLG") ? VIDEO_CS_2100_HLG
+                                                 : VIDEO_CS_SRGB;
+    ovi.range = is(colorRange, "Full") ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL;
+    ovi.scale_type = is(scaleType, "bilinear")  ? OBS_SCALE_BILINEAR
+                     : is(scaleType, "lanczos") ? OBS_SCALE_LANCZOS
+                     : is(scaleType, "area")    ? OBS_SCALE_AREA
+                                                : OBS_SCALE_BICUBIC;
+
+    if (ovi.base_width < 32 || ovi.base_height < 32) {
+        ovi.base_width = 1920;
+        ovi.base_height = 1080;
+        config_set_uint(basicConfig_, "Video", "BaseCX", 1920);
+        config_set_uint(basicConfig_, "Video", "BaseCY", 1080);
+    }
+    if (ovi.output_width < 32 || ovi.output_height < 32) {
+        ovi.output_width = ovi.base_width;
+        ovi.output_height = ovi.base_height;
+        config_set_uint(basicConfig_, "Video", "OutputCX", ovi.base_width);
+        config_set_uint(basicConfig_, "Video", "OutputCY", ovi.base_height);
+    }
+
+    const int code = obs_reset_video(&ovi);
+    if (code == OBS_VIDEO_CURRENTLY_ACTIVE) {
+        qWarning() << "Tried to reset when already active";
+        return code;
+    }
+    if (code < 0) {
+        qCritical() << QStringLiteral("AttemptToResetVideo failed, code:%1").arg(code);
+        return code;
+    }
+    if (code == 0) {
+        pendingW = static_cast<int>(ovi.output_width);
+        pendingH = static_cast<int>(ovi.output_height);
+    }
+    return code;
+}
+
+bool VnOBSApp::isCanvasWork() const
+{
+    return canvasControl_ && canvasControl_->isCanvasWork();
+}
+
+void VnOBSApp::resetVideoWithCanvasGuard()
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto t = [&timer] { return static_cast<long long>(timer.elapsed()); };
+    auto line = [](const QString& text) { qInfo().noquote() << "[AspectSwitch]" << text; };
+    const bool wasCanvasWorking = isCanvasWork();
+    line(QStringLiteral("aspect switch BEGIN t=0ms wasCanvasWorking=%1").arg(wasCanvasWorking ? "true" : "false"));
+    if (wasCanvasWorking) {
+        canvasControl_->stopCanvasCaptureSlot();
+        line(QStringLiteral("aspect switch: canvas STOPPED at t=%1ms").arg(t()));
+    }
+    ResetVideo();
+    line(QStringLiteral("aspect switch: ResetVideo done at t=%1ms").arg(t()));
+    if (refreshRenderState_)
+        refreshRenderState_();
+    line(QStringLiteral("aspect switch: render state refreshed at t=%1ms").arg(t()));
+    if (wasCanvasWorking) {
+        canvasControl_->startCanvasCaptureSlot(0, 0);
+        line(QStringLiteral("aspect switch: canvas RESTARTED at t=%1ms").arg(t()));
+    }
+    line(QStringLiteral("aspect switch END at t=%1ms").arg(t()));
+}
+
+void VnOBSApp::onAspectRatioChanged(const AspectRatioType& newRatio, const AspectRatioType&)
+{
+    qInfo() << "Aspect ratio changed to:" << static_cast<int>(newRatio);
+    resetVideoWithCanvasGuard();
+}
+
+void VnOBSApp::onFpsChanged(int fps)
+{
+    qInfo() << "Forced FPS change to:" << fps;
+    // The same range as at start-up: a rate of 0 would fail every later reset.
+    canvas_fps_ = std::clamp(fps, 1, 120);
+    resetVideoWithCanvasGuard();
+}
+
+void VnOBSApp::onOBSCanvasResolution(std::pair<int, int> size)
+{
+    qInfo() << "Forced resolution change to:" << size.first << size.second;
+    // A negative size would reach libobs as a huge unsigned one.
+    if (size.first <= 0 || size.second <= 0) {
+        qWarning() << "Invalid resluton " << size.first << size.second;
+        return;
+    }
+    base_width_ = output_width_ = size.first;
+    base_height_ = output_height_ = size.second;
+    resetVideoWithCanvasGuard();
+    updatePreviewScale();
+}
+
+void VnOBSApp::updatePreviewScale()
+{
+    // The canvas preview item registers itself once it exists.
+    qWarning() << "[PreviewScale] canvasPreviewItem_ is null, skip";
+}
+
+void VnOBSApp::logCameraChainDiagnostics() const
+{
+    auto tf = [](bool b) { return b ? "true" : "false"; };
+    qInfo() << "===== [OBS Camera Chain Diagnostics BEGIN] =====";
+    qInfo() << "[OBS ] obs_initialized      :" << yesNo(obs_initialized());
+    qInfo() << "[OBS ] VnOBSApp initialized :" << yesNo(initialized_);
+    obs_video_info ovi{};
+    if (obs_get_video_info(&ovi)) {
+        qInfo() << "[Video] base   :" << ovi.base_width << "x" << ovi.base_height << " output:" << ovi.output_width
+                << "x" << ovi.output_height << " fps:" << ovi.fps_num << "/" << ovi.fps_den;
+        qInfo() << "[Video] graphics_module:" << (ovi.graphics_module ? ovi.graphics_module : "(null)");
+    } else {
+        qInfo() << "[Video] obs_get_video_info FAILED - OBS video subsystem not initialized";
+    }
+    qInfo() << "[Prev ] canvasPreviewItem_  :" << static_cast<const void*>(nullptr);
+    qInfo() << "[Prev ] canvasPreviewItem_ is NULL - setCanvasPreviewItem not called yet";
+
+    obs_source_t* ch0 = obs_get_output_source(0);
+    qInfo() << "[Ch0  ] output source ptr   :" << static_cast<const void*>(ch0);
+    if (ch0) {
+        qInfo() << "[Ch0  ] name    :" << obs_source_get_name(ch0) << " active:" << tf(obs_source_active(ch0))
+                << " showing:" << tf(obs_source_showing(ch0));
+        obs_source_release(ch0);
+    } else {
+        qInfo() << "[Ch0  ] EMPTY - no transition on channel 0, scene will NOT render!";
+    }
+
+    obs_scene_t* scene = currentScene_.load();
+    qInfo() << "[Scene] currentScene ptr    :" << static_cast<const void*>(scene);
+    if (!scene) {
+        qInfo() << "[Scene] NONE - no active scene, nothing to render!";
+    } else {
+        obs_source_t* src = obs_scene_get_source(scene);
+        const char* name = src ? obs_source_get_name(src) : nullptr;
+        qInfo() << "[Scene] name    :" << (name ? name : "(null)") << " active:" << tf(src && obs_source_active(src))
+                << " showing:" << tf(src && obs_source_showing(src));
+        qInfo() << "[Scene] --- enumerating scene items ---";
+        int count = 0;
+        auto each = [](obs_scene_t*, obs_sceneitem_t* item, void* param) {
+            int& n = *static_cast<int*>(param);
+            ++n;
+            obs_source_t* s = obs_sceneitem_get_source(item);
+            const std::string uuid = s ? vn::obs::sourceUuid(s) : std::string();
+            auto tf2 = [](bool b) { return b ? "true" : "false"; };
+            qInfo() << "[Item " << n << "]"
+                    << " name:" << (s ? obs_source_get_name(s) : "(null)") << " uuid:" << (s ? uuid.c_str() : "(null)")
+                    << " visible:" << tf2(obs_sceneitem_visible(item)) << " locked:" << tf2(obs_sceneitem_locked(item))
+                    << " active:" << tf2(s && obs_source_active(s)) << " showing:" << tf2(s && obs_source_showing(s))
+                    << " srcSize:" << (s ? obs_source_get_width(s) : 0u) << "x" << (s ? obs_source_get_height(s) : 0u);
+            return true;
+        };
+        obs_scene_enum_items(scene, each, &count);
+        if (count == 0)
+            qInfo() << "[Scene] NO scene items - scene is empty, will render BLACK!";
+        else
+            qInfo() << "[Scene] total items:" << count;
+    }
+    qInfo() << "===== [OBS Camera Chain Diagnostics END] =====";
+}
+
+void VnOBSApp::enumSource()
+{
+    obs_enum_sources(
+        [](void*, obs_source_t* source) {
+            qDebug() << "source name:" << obs_source_get_name(source);
+            return true;
+        },
+        nullptr);
+}

@@ -1,0 +1,77 @@
+#include "ObsStartup.h"
+
+#include "AppContext.h"
+#include "VnApplication.h"
+#include "VnOBSApp.h"
+
+#include <QDebug>
+#include <QVariant>
+
+#include <util/base.h>
+
+using vn::startup::Step;
+
+namespace obs {
+
+Step application(AppContext& ctx)
+{
+    return {kApplication,
+            [&ctx] {
+                auto* host = new VnOBSApp();
+                ctx.obsApp.reset(host);
+                ctx.app->setProperty("VnOBSAppPtr", QVariant::fromValue(host));
+                try {
+                    host->initBeforeUI();
+                } catch (const ObsMessageError& e) {
+                    // initAfterUI then fails and start-up goes on without a canvas.
+                    qCritical() << "initBeforeUI failed:" << e.text.c_str();
+                }
+                qInfo() << "initBeforeUI succeeded";
+                return true;
+            },
+            [&ctx] {
+                // libobs lives on; its log must not reach the destroyed host.
+                base_set_log_handler(nullptr, nullptr);
+                ctx.app->setProperty("VnOBSAppPtr", QVariant());
+                ctx.obsApp.reset();
+            }};
+}
+
+Step afterUI(AppContext&)
+{
+    return {kAfterUI, [] {
+                VnOBSApp* host = getVnOBSApp();
+                if (host && host->initAfterUI())
+                    qInfo() << "initAfterUI succeeded";
+                else
+                    qCritical() << "initAfterUI failed";
+                return true;
+            }};
+}
+
+Step exitLog(AppContext& ctx)
+{
+    return {kExitLog, [] { return true; },
+            [&ctx] {
+                qInfo() << "OBS_DEV exit start" << ctx.rc;
+                base_set_log_handler(nullptr, nullptr);
+                qInfo() << "OBS_DEV exit end" << ctx.rc;
+            }};
+}
+
+void closingExit()
+{
+    VnOBSApp::exitApp();
+}
+
+void closingTeardown()
+{
+    VnOBSApp* host = getVnOBSApp();
+    if (!host)
+        return;
+    qInfo() << "[main] tearing down OBS/beauty before quit...";
+    host->teardownForExit();
+    qInfo() << "[main] OBS/beauty teardown complete";
+}
+
+}  // namespace obs

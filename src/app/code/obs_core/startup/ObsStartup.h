@@ -1,0 +1,27 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+struct AppContext;
+
+// Start-up and exit steps of the OBS host.
+namespace obs {
+
+inline constexpr const char* kApplication = "obs application";
+inline constexpr const char* kAfterUI = "obs after ui";
+inline constexpr const char* kExitLog = "obs exit log";
+
+// Creates the OBS host, publishes it as "VnOBSAppPtr" and runs its first phase; its stop
+// half detaches libobs' log and destroys the host.
+vn::startup::Step application(AppContext& ctx);
+// The second phase once the window is shown; start-up goes on either way.
+vn::startup::Step afterUI(AppContext& ctx);
+// Its stop half, the first after the event loop, gives libobs back its own log handler
+// between the "OBS_DEV exit" lines.
+vn::startup::Step exitLog(AppContext& ctx);
+
+// Close handler parts: the OBS log goes silent, and later the host quiets OBS.
+void closingExit();
+void closingTeardown();
+
+}  // namespace obs

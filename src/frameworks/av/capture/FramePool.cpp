@@ -1,0 +1,378 @@
+#include "FramePool.h"
+
+#include "VnFrame.h"
+#include "VnThreadName.h"
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
+}
+
+namespace {
+
+std::atomic<FramePool::Now> g_now{nullptr};
+
+// Owned by a handed-out frame's buffer reference.
+struct Release {
+    std::weak_ptr<FramePool> pool;
+    uint64_t generation;
+    AVFrame* backing;
+};
+
+void releaseBuffer(void* opaque, uint8_t*)
+{
+    auto* r = static_cast<Release*>(opaque);
+    if (auto pool = r->pool.lock())
+        pool->recycleOrFreeFrame(r->generation, r->backing);
+    else
+        FramePool::freeBackingFrame(r->backing);
+    delete r;
+}
+
+void returnPooled(uint32_t index, AVFrame* frame)
+{
+    FramePoolManager::instance()->returnFrame(index, frame);
+}
+
+}  // namespace
+
+// --- FramePool ------------------------------------------------------------------------
+
+std::chrono::steady_clock::time_point FramePool::now()
+{
+    if (const Now n = g_now.load())
+        return n();
+    return std::chrono::steady_clock::now();
+}
+
+void FramePool::setNowForTest(Now now)
+{
+    g_now.store(now);
+}
+
+FramePool::FramePool(int width, int height, AVPixelFormat format, int count)
+    : width_(width), height_(height), capacity_(count), format_(format),
+      bufferSize_(av_image_get_buffer_size(format, width, height, 1)), lastAccess_(now())
+{
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < count; ++i) {
+        if (AVFrame* f = createBackingFrame(width_, height_, format_))
+            free_.push_back(f);
+    }
+}
+
+FramePool::~FramePool()
+{
+    std::lock_guard lock(mutex_);
+    for (AVFrame* f : free_)
+        freeBackingFrame(f);
+    free_.clear();
+}
+
+AVFrame* FramePool::createBackingFrame(int w, int h, AVPixelFormat format)
+{
+    AVFrame* f = av_frame_alloc();
+    if (!f)
+        return nullptr;
+    f->width = w;
+    f->height = h;
+    f->format = format;
+    if (av_image_alloc(f->data, f->linesize, w, h, format, 1) < 0) {
+        av_frame_free(&f);
+        return nullptr;
+    }
+    return f;
+}
+
+void FramePool::freeBackingFrame(AVFrame* backing)
+{
+    if (!backing)
+        return;
+    av_freep(&backing->data[0]);
+    av_frame_free(&backing);
+}
+
+void FramePool::updateLastAccessTime()
+{
+    lastAccess_ = now();
+}
+
+AVFrame* FramePool::getFrame(int w, int h)
+{
+    updateLastAccessTime();
+    if (w < 1 || h < 1)
+        return nullptr;
+    // Odd widths get a chroma line of half the width rounded up, so rows never overlap.
+    const int64_t chromaLine = (w + 1) / 2;
+    const int64_t chromaRows = (h + 1) / 2;
+    const int64_t backingChroma = static_cast<int64_t>((width_ + 1) / 2) * ((height_ + 1) / 2);
+    if (static_cast<int64_t>(w) * h > static_cast<int64_t>(width_) * height_ || chromaLine * chromaRows > backingChroma)
+        return nullptr;  // would write past the backing image
+
+    AVFrame* backing = nullptr;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (free_.empty())
+            return nullptr;
+        backing = free_.front();
+        free_.pop_front();
+        generation = generation_;
+    }
+    AVFrame* frame = av_frame_alloc();
+    auto* release = frame ? new Release{weak_from_this(), generation, backing} : nullptr;
+    AVBufferRef* buf =
+        release ? av_buffer_create(backing->data[0], static_cast<size_t>(bufferSize_), releaseBuffer, release, 0)
+                : nullptr;
+    if (!buf) {
+        delete release;
+        av_frame_free(&frame);
+        std::lock_guard lock(mutex_);
+        free_.push_back(backing);
+        return nullptr;
+    }
+    frame->width = w;
+    frame->height = h;
+    frame->format = format_;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i)
+        frame->data[i] = backing->data[i];
+    frame->linesize[0] = w;
+    frame->linesize[1] = static_cast<int>(chromaLine);
+    frame->linesize[2] = static_cast<int>(chromaLine);
+    frame->buf[0] = buf;
+    return frame;
+}
+
+void FramePool::returnFrame(AVFrame* frame)
+{
+    av_frame_free(&frame);
+}
+
+void FramePool::recycleOrFreeFrame(uint64_t generation, AVFrame* backing)
+{
+    std::lock_guard lock(mutex_);
+    if (generation != generation_)
+        freeBackingFrame(backing);
+    else
+        free_.push_back(backing);
+}
+
+void FramePool::reset()
+{
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    while (static_cast<int>(free_.size()) < capacity_) {
+        AVFrame* f = createBackingFrame(width_, height_, format_);
+        if (!f)
+            break;
+        free_.push_back(f);
+    }
+}
+
+int FramePool::freeCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(free_.size());
+}
+
+int FramePool::inUseCount() const
+{
+    std::lock_guard lock(mutex_);
+    const int free = static_cast<int>(free_.size());
+    return free > capacity_ ? 0 : capacity_ - free;
+}
+
+void FramePool::registerLogCallback(std::function<void(const std::string&)> cb)
+{
+    std::lock_guard lock(logMutex_);
+    log_ = std::move(cb);
+}
+
+void FramePool::unregisterLogCallback()
+{
+    std::lock_guard lock(logMutex_);
+    log_ = nullptr;
+}
+
+void FramePool::printLog(const std::string& message)
+{
+    std::lock_guard lock(logMutex_);
+    if (log_)
+        log_(message);
+}
+
+// --- FramePoolManager -----------------------------------------------------------------
+
+FramePoolManager* FramePoolManager::instance()
+{
+    static FramePoolManager* manager = [] {
+        auto* m = new FramePoolManager(std::chrono::seconds(10), std::chrono::seconds(10));
+        vn::setFramePoolReturn(&returnPooled);
+        return m;
+    }();
+    return manager;
+}
+
+std::unique_ptr<FramePoolManager> FramePoolManager::createForTest(std::chrono::milliseconds period,
+                                                                  std::chrono::milliseconds idle)
+{
+    return std::unique_ptr<FramePoolManager>(new FramePoolManager(period, idle));
+}
+
+FramePoolManager::FramePoolManager(std::chrono::milliseconds period, std::chrono::milliseconds idle)
+    : period_(period), idle_(idle)
+{
+    if (period_.count() > 0) {
+        cleanup_ = std::thread([this] { cleanupLoop(); });
+        printLog("[Thread] startCleanupThread started");
+    }
+}
+
+FramePoolManager::~FramePoolManager()
+{
+    {
+        std::lock_guard lock(wakeMutex_);
+        destroyed_ = true;
+    }
+    wake_.notify_all();
+    if (cleanup_.joinable())
+        cleanup_.join();
+}
+
+void FramePoolManager::cleanupLoop()
+{
+    vnSetThreadName("[AV][FramePool cleanup]");
+    for (;;) {
+        {
+            std::unique_lock lock(wakeMutex_);
+            wake_.wait_for(lock, period_, [this] { return destroyed_.load(); });
+        }
+        if (destroyed_)
+            break;
+        cleanupUnusedPools();
+    }
+    printLog("[Thread] startCleanupThread stopped");
+}
+
+void FramePoolManager::cleanupUnusedPools()
+{
+    const auto now = FramePool::now();
+    std::lock_guard lock(poolsMutex_);
+    for (auto it = indexFramePoolMap_.begin(); it != indexFramePoolMap_.end();) {
+        if (now - it->second->lastAccessTime() >= idle_)
+            it = indexFramePoolMap_.erase(it);
+        else
+            ++it;
+    }
+}
+
+AVFrame* FramePoolManager::getFrame(uint32_t index, int w, int h)
+{
+    if (h < 1 || w < 1 || index == 0 || destroyed_)
+        return nullptr;
+    std::lock_guard lock(poolsMutex_);
+    auto& pool = indexFramePoolMap_[index];
+    if (!pool) {
+        pool = std::make_shared<FramePool>(kPoolWidth, kPoolHeight, AV_PIX_FMT_YUV420P, kPoolImages);
+        pool->registerLogCallback([this](const std::string& m) { printLog(m); });
+        printLog("[FramePool] Allocated frame for <unique-index> " + std::to_string(index));
+    }
+    return pool->getFrame(w, h);
+}
+
+void FramePoolManager::returnFrame(uint32_t index, AVFrame* frame)
+{
+    if (index == 0) {
+        printLog("[FramePool] index < 1 " + std::to_string(index));
+        return;
+    }
+    if (!frame || frame->width <= 0 || frame->height <= 0) {
+        printLog("[FramePool] !frame || frame->width <= 0 || frame->height <= 0 " + std::to_string(index));
+        if (!frame)
+            printLog("FramePoolManager::returnFrame frame nullptr");
+        else
+            printLog("FramePoolManager::returnFrame w,h:" + std::to_string(frame->width) + " " +
+                     std::to_string(frame->height));
+        return;
+    }
+    if (destroyed_)
+        return;
+    std::shared_ptr<FramePool> pool;
+    {
+        std::lock_guard lock(poolsMutex_);
+        if (const auto it = indexFramePoolMap_.find(index); it != indexFramePoolMap_.end())
+            pool = it->second;
+    }
+    if (!pool)
+        printLog("[FramePool] pool for index not found, freeing frame directly " + std::to_string(index));
+    // Held while the buffer is released, so the image finds its pool alive.
+    av_frame_free(&frame);
+}
+
+void FramePoolManager::reset(uint32_t index)
+{
+    if (index == 0 || destroyed_)
+        return;
+    std::shared_ptr<FramePool> pool;
+    {
+        std::lock_guard lock(poolsMutex_);
+        if (indexFramePoolMap_.empty())
+            return;
+        const auto it = indexFramePoolMap_.find(index);
+        if (it == indexFramePoolMap_.end()) {
+            printLog("[FramePool] indexFramePoolMap_.find(index) failed " + std::to_string(index));
+            return;
+        }
+        pool = it->second;
+    }
+    pool->reset();
+}
+
+int FramePoolManager::inUseCount(uint32_t index) const
+{
+    if (index == 0 || destroyed_)
+        return -1;
+    std::lock_guard lock(poolsMutex_);
+    const auto it = indexFramePoolMap_.find(index);
+    return it == indexFramePoolMap_.end() ? -1 : it->second->inUseCount();
+}
+
+int FramePoolManager::capacity(uint32_t index) const
+{
+    if (index == 0 || destroyed_)
+        return -1;
+    std::lock_guard lock(poolsMutex_);
+    const auto it = indexFramePoolMap_.find(index);
+    return it == indexFramePoolMap_.end() ? -1 : it->second->capacity();
+}
+
+std::string FramePoolManager::dumpUsage() const
+{
+    if (destroyed_)
+        return "destructed";
+    std::lock_guard lock(poolsMutex_);
+    if (indexFramePoolMap_.empty())
+        return "none";
+    std::string out;
+    for (const auto& [index, pool] : indexFramePoolMap_) {
+        if (!out.empty())
+            out += ' ';
+        out +=
+            std::to_string(index) + ":" + std::to_string(pool->inUseCount()) + "/" + std::to_string(pool->capacity());
+    }
+    return out;
+}
+
+void FramePoolManager::registerLogCallback(const std::function<void(const std::string&)>& cb)
+{
+    std::lock_guard lock(logMutex_);
+    log_ = cb;
+}
+
+void FramePoolManager::printLog(const std::string& message)
+{
+    std::lock_guard lock(logMutex_);
+    if (log_)
+        log_(message);
+}

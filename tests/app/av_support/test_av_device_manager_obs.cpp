@@ -1,0 +1,97 @@
+// The AV device manager's OBS members on a running libobs (one start in this process,
+// under Xvfb): the obsInitialized connection, the render state of its cameras and the
+// item order.
+#include "AvDeviceManager.h"
+#include "VnOBSApp.h"
+#include "VnOBSManager.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <obs.h>
+
+namespace {
+
+obs_source_info cameraType()
+{
+    obs_source_info info{};
+    info.id = "vn_video_input";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
+    info.get_name = [](void*) { return "VantrelVideoInput"; };
+    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
+    info.destroy = [](void*) {};
+    return info;
+}
+
+float itemScale(obs_sceneitem_t* item)
+{
+    vec2 scale;
+    obs_sceneitem_get_scale(item, &scale);
+    return scale.x;
+}
+
+}  // namespace
+
+TEST(AvDeviceManagerObs, FollowsTheHostAndPlacesItsCameras)
+{
+    vn::test::PrivateHome home;
+    VnOBSApp host;
+    QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(&host));
+    host.initBeforeUI();
+    static const obs_source_info camera = cameraType();
+    obs_register_source(&camera);
+
+    // Created after the host is published, as main does.
+    AvDeviceManager* av = AvDeviceManager::instance();
+    av->AvDeviceInfoAdd(1, "cam-key-1");
+    av->AvDeviceInfoAdd(2, "cam-key-2");
+    std::shared_ptr<AvDeviceInfo> info = av->getAvDeviceInfo(1u);
+    ASSERT_TRUE(info);
+    info->set_resolution(QSize(1280, 720));
+
+    vn::test::LogCapture log;
+    ASSERT_TRUE(host.initAfterUI());
+    VnOBSManager* mgr = VnOBSManager::instance();
+    EXPECT_TRUE(mgr->isReady());
+    EXPECT_EQ(av->obsMainScene(), 0);
+    EXPECT_NE(mgr->loadingOverlay(), -1);
+
+    const VnSceneHandle main = av->obsMainScene();
+    const VnOBSSource src = mgr->addCameraSource(main, 1, "cam-1", "vn_video_input");
+    ASSERT_TRUE(src.isValid());
+    obs_sceneitem_t* item = mgr->sceneItemPtr(main, src.source);
+    ASSERT_TRUE(item);
+
+    // A guarded reset re-applies the render state of every camera.
+    log.clear();
+    host.resetVideoWithCanvasGuard();
+    EXPECT_NEAR(itemScale(item), 1.5, 1e-4);
+    // Camera 2 has no valid resolution yet.
+    EXPECT_TRUE(log.contains("[AvDeviceManager] render state skipped, invalid resolution, camIndex: 2"));
+
+    info->set_rotation(90);
+    info->set_resolution(QSize(1920, 1080));
+    av->applyRenderStateForCam(1);
+    EXPECT_NEAR(itemScale(item), 0.5625, 1e-4);
+    EXPECT_FLOAT_EQ(obs_sceneitem_get_rot(item), 90);
+
+    av->moveSceneItem(1, OBS_ORDER_MOVE_BOTTOM);
+    obs_sceneitem_t* bottom = nullptr;
+    obs_scene_enum_items(
+        mgr->scenePtr(main),
+        [](obs_scene_t*, obs_sceneitem_t* i, void* p) {
+            auto** first = static_cast<obs_sceneitem_t**>(p);
+            if (!*first)
+                *first = i;
+            return true;
+        },
+        &bottom);
+    EXPECT_EQ(bottom, item);
+    log.clear();
+    av->moveSceneItem(2, OBS_ORDER_MOVE_TOP);
+    EXPECT_EQ(log.count("moveSceneItem: source not found for camIndex: 2", QtCriticalMsg), 1);
+    base_set_log_handler(nullptr, nullptr);
+}

@@ -1,0 +1,207 @@
+// Pacer on a manual clock: budgets, audio, key-frame flush, drain rule,
+// padding and probe clusters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include "cc/vntp_pacer.h"
+}
+
+namespace {
+
+struct Sent {
+    int64_t at;
+    int32_t type;
+    uint32_t len;
+    uint16_t tag1;
+    int32_t cluster;
+};
+
+struct Pacer {
+    vntp_pacer_s *p;
+    std::vector<Sent> sent;
+    std::vector<int64_t> padding_asks;
+    int64_t now = 0;
+    int padding_size = 0;  // bytes per generated padding packet; 0 = generator makes nothing
+    Pacer()
+    {
+        p = vntp_pacer_create(
+            [](void *u, const uint8_t *, uint32_t len, int32_t type, int32_t, uint16_t tag1, uint16_t, int32_t cid,
+               int32_t, int32_t) {
+                auto *self = static_cast<Pacer *>(u);
+                self->sent.push_back({self->now, type, len, tag1, cid});
+            },
+            this);
+    }
+    ~Pacer() { vntp_pacer_destroy(p); }
+    void withPadding(int size)
+    {
+        padding_size = size;
+        vntp_pacer_set_padding_cb(
+            p,
+            [](void *u, int64_t target, vntp_padding_entry_s *e, int32_t max) -> int32_t {
+                auto *self = static_cast<Pacer *>(u);
+                self->padding_asks.push_back(target);
+                if (self->padding_size == 0) return 0;
+                int32_t n = 0;
+                for (int64_t left = target; left > 0 && n < max; left -= self->padding_size, n++) {
+                    std::memset(e[n].data, 0, sizeof e[n].data);
+                    e[n].size = self->padding_size;
+                    e[n].padding_size = self->padding_size;
+                    e[n].ssrc = 9;
+                    e[n].tag = uint16_t(n);
+                }
+                return n;
+            },
+            this);
+    }
+    void enqueue(int32_t type, uint32_t ssrc, int payload, uint16_t tag = 0, int key = 0, int first = 0)
+    {
+        std::vector<uint8_t> data(size_t(payload) + 12, 0x80);
+        vntp_pacer_enqueue(p, type, ssrc, key, first, tag, 0, data.data(), int32_t(data.size()), payload, now);
+    }
+    void process(int64_t t)
+    {
+        now = t;
+        vntp_pacer_process(p, t);
+    }
+};
+
+TEST(Pacer, AudioGoesOutUnpaced)
+{
+    Pacer x;
+    vntp_pacer_set_rates(x.p, 1000000, 0, 0);
+    x.enqueue(VNTP_PACER_VIDEO, 1, 6000);
+    x.enqueue(VNTP_PACER_VIDEO, 1, 6000);
+    x.process(0);
+    ASSERT_EQ(x.sent.size(), 1u);
+    EXPECT_EQ(x.p->media_debt, 6000);
+    x.now = 1000;
+    x.enqueue(VNTP_PACER_AUDIO, 2, 300, 77);
+    EXPECT_EQ(vntp_pacer_next_send_time(x.p, 1000), 1000);  // the audio head is due at once
+    x.process(1000);
+    ASSERT_EQ(x.sent.size(), 2u);
+    EXPECT_EQ(x.sent[1].type, VNTP_PACER_AUDIO);
+    EXPECT_EQ(x.sent[1].tag1, 77);
+    EXPECT_EQ(x.p->media_debt, 6000 - 125);  // paid off for 1 ms, nothing added by audio
+    EXPECT_EQ(vntp_pacer_queue_packets(x.p), 1);
+}
+
+TEST(Pacer, DrainTimeOfTheMediaDebt)
+{
+    for (int payload : {5000, 4999}) {
+        Pacer x;
+        vntp_pacer_set_rates(x.p, 1000000, 0, 0);
+        x.enqueue(VNTP_PACER_VIDEO, 1, payload);
+        x.enqueue(VNTP_PACER_VIDEO, 1, payload);
+        x.process(0);
+        if (payload == 5000) {
+            // 5000 bytes at 1 Mbit/s drain in 40000 µs, not below the 40 ms burst interval
+            EXPECT_EQ(x.sent.size(), 1u);
+            EXPECT_EQ(vntp_pacer_next_send_time(x.p, 0), 40000);
+            x.process(39999);
+            EXPECT_EQ(x.sent.size(), 1u);
+            x.process(40000);
+            EXPECT_EQ(x.sent.size(), 2u);
+        } else {
+            EXPECT_EQ(x.sent.size(), 2u);  // within the burst: both at once
+        }
+    }
+}
+
+TEST(Pacer, KeyFramePurgesQueuedVideoOfItsSsrcOnce)
+{
+    Pacer x;
+    vntp_pacer_set_rates(x.p, 1000, 0, 0);  // slow enough to keep everything queued
+    for (int i = 0; i < 3; i++) x.enqueue(VNTP_PACER_VIDEO, 1, 1000);
+    x.enqueue(VNTP_PACER_VIDEO, 2, 1000);
+    x.enqueue(VNTP_PACER_VIDEO, 1, 1000, 0, 1, 1);
+    EXPECT_EQ(vntp_pacer_purged_packets(x.p), 3);
+    EXPECT_EQ(vntp_pacer_purged_events(x.p), 1);
+    EXPECT_EQ(vntp_pacer_queue_packets(x.p), 2);
+    EXPECT_EQ(x.p->queued_bytes, 2000);
+    x.enqueue(VNTP_PACER_VIDEO, 1, 1000, 0, 1, 1);  // the first key frame is still queued
+    EXPECT_EQ(vntp_pacer_purged_events(x.p), 1);
+    EXPECT_EQ(vntp_pacer_queue_packets(x.p), 3);
+    x.enqueue(VNTP_PACER_VIDEO, 2, 1000, 0, 1, 0);  // not the first packet of its frame
+    EXPECT_EQ(vntp_pacer_queue_packets(x.p), 4);
+}
+
+TEST(Pacer, LongQueueDrainsWithinTwoSeconds)
+{
+    Pacer x;
+    vntp_pacer_set_rates(x.p, 1000, 0, 0);
+    x.enqueue(VNTP_PACER_VIDEO, 1, 1000);
+    x.enqueue(VNTP_PACER_VIDEO, 1, 1000);
+    EXPECT_EQ(x.p->adjusted_bps, 2000LL * 8000000 / 2000000);
+    vntp_pacer_set_rates(x.p, 1000, 0, 1999500);  // waited within 1 ms of 2 s
+    EXPECT_EQ(vntp_pacer_avg_queue_time_us(x.p), 1999500);
+    EXPECT_EQ(x.p->adjusted_bps, 16000000);
+    vntp_pacer_set_rates(x.p, 20000000, 0, 1999600);  // a higher pacing rate wins
+    EXPECT_EQ(x.p->adjusted_bps, 20000000);
+}
+
+TEST(Pacer, AtMostSixClustersPending)
+{
+    Pacer x;
+    for (int id = 1; id <= 8; id++) vntp_pacer_create_probe_cluster(x.p, id, 1000000, 15000, 2000, 5, 0);
+    EXPECT_EQ(x.p->cluster_count, 6);
+    EXPECT_EQ(x.p->clusters[x.p->cluster_head].id, 3);
+    vntp_pacer_create_probe_cluster(x.p, 9, 1000000, 15000, 0, 5, 0);  // no min probe delta: ignored
+    EXPECT_EQ(x.p->cluster_count, 6);
+    // clusters older than 5 s are dropped first
+    vntp_pacer_create_probe_cluster(x.p, 10, 1000000, 15000, 2000, 5, 5000001);
+    EXPECT_EQ(x.p->cluster_count, 1);
+}
+
+TEST(Pacer, ProbeClusterStartsWithALargeEnoughPacket)
+{
+    Pacer x;
+    vntp_pacer_set_rates(x.p, 1000000, 0, 0);
+    vntp_pacer_create_probe_cluster(x.p, 5, 1000000, 15000, 2000, 5, 0);
+    EXPECT_FALSE(vntp_pacer_is_probing(x.p));
+    x.enqueue(VNTP_PACER_VIDEO, 1, 187);  // 199 bytes on the wire
+    EXPECT_FALSE(vntp_pacer_is_probing(x.p));
+    x.enqueue(VNTP_PACER_VIDEO, 1, 188);  // 200: min(bytes(1 Mbit/s, 2 ms) = 250, 200)
+    EXPECT_TRUE(vntp_pacer_is_probing(x.p));
+    for (int i = 0; i < 8; i++) x.enqueue(VNTP_PACER_VIDEO, 1, 1000);
+    for (int64_t t = 0; t < 100000 && vntp_pacer_is_probing(x.p); t += 1000) x.process(t);
+    EXPECT_FALSE(vntp_pacer_is_probing(x.p));  // 1875 bytes (15 ms at 1 Mbit/s) in 5 probes
+    int tagged = 0;
+    for (auto &s : x.sent) tagged += s.cluster == 5;
+    EXPECT_GE(tagged, 5);
+}
+
+TEST(Pacer, PaddingForFiveMillisecondsAfterHalfASecondIdle)
+{
+    Pacer x;
+    x.withPadding(250);
+    vntp_pacer_set_rates(x.p, 1000000, 800000, 0);
+    EXPECT_EQ(vntp_pacer_next_send_time(x.p, 0), 500000);  // no packet seen yet
+    x.process(499999);
+    EXPECT_TRUE(x.padding_asks.empty());
+    x.process(500000);
+    ASSERT_FALSE(x.padding_asks.empty());
+    EXPECT_EQ(x.padding_asks[0], 500);  // bytes(800 kbit/s, 5 ms)
+    EXPECT_EQ(vntp_pacer_padding_bytes(x.p), 500);
+    EXPECT_EQ(vntp_pacer_padding_packets(x.p), 2);
+    ASSERT_EQ(x.sent.size(), 2u);
+    EXPECT_EQ(x.sent[0].type, VNTP_PACER_PADDING);
+}
+
+TEST(Pacer, PaddingThatIsNotProducedBecomesDebt)
+{
+    Pacer x;
+    x.withPadding(0);
+    vntp_pacer_set_rates(x.p, 1000000, 800000, 0);
+    x.process(500000);
+    ASSERT_EQ(x.padding_asks.size(), 1u);
+    EXPECT_EQ(x.p->padding_debt, 500);
+    EXPECT_EQ(vntp_pacer_padding_packets(x.p), 0);
+    x.process(500001);  // not asked again while the debt is unpaid
+    EXPECT_EQ(x.padding_asks.size(), 1u);
+}
+
+}  // namespace
