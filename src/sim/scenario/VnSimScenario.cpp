@@ -171,6 +171,67 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
     return true;
 }
 
+bool parseRemote(const QJsonValue& v, int index, ScenarioRemote* r, std::string* error)
+{
+    const QString where = QStringLiteral("remotes[%1]").arg(index);
+    if (!v.isObject())
+        return fail(error, where, QStringLiteral("not an object"));
+    const QJsonObject o = v.toObject();
+    qint64 n = 0;
+    if (!readNumber(o.value(QLatin1String("vendorId")), 1, 0xFFFF, &n))
+        return fail(error, where + QStringLiteral(".vendorId"), QStringLiteral("not an id 1..0xFFFF"));
+    r->vendorId = uint16_t(n);
+    if (!readNumber(o.value(QLatin1String("productId")), 1, 0xFFFF, &n))
+        return fail(error, where + QStringLiteral(".productId"), QStringLiteral("not an id 1..0xFFFF"));
+    r->productId = uint16_t(n);
+    if (o.contains(QLatin1String("usagePage"))) {
+        if (!readNumber(o.value(QLatin1String("usagePage")), 1, 0xFFFF, &n))
+            return fail(error, where + QStringLiteral(".usagePage"), QStringLiteral("not a number 1..0xFFFF"));
+        r->usagePage = uint16_t(n);
+    }
+    if (o.contains(QLatin1String("bus"))) {
+        if (!readNumber(o.value(QLatin1String("bus")), 1, 255, &n))
+            return fail(error, where + QStringLiteral(".bus"), QStringLiteral("not a number 1..255"));
+        r->bus = unsigned(n);
+    }
+    r->ports = std::to_string(10 + index);
+    if (!readText(o, "ports", &r->ports) || vn::os::usb::locationIdFromPortPath(r->bus, r->ports) == 0)
+        return fail(error, where + QStringLiteral(".ports"), QStringLiteral("not a port path such as \"2.1\""));
+    if (o.contains(QLatin1String("interface"))) {
+        if (!readNumber(o.value(QLatin1String("interface")), 0, 15, &n))
+            return fail(error, where + QStringLiteral(".interface"), QStringLiteral("not a number 0..15"));
+        r->hidInterface = int(n);
+    }
+    return true;
+}
+
+bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent* e, std::string* error)
+{
+    const QString where = QStringLiteral("events[%1]").arg(index);
+    if (!v.isObject())
+        return fail(error, where, QStringLiteral("not an object"));
+    const QJsonObject o = v.toObject();
+    qint64 n = 0;
+    if (!readNumber(o.value(QLatin1String("atMs")), 0, 86400000, &n))
+        return fail(error, where + QStringLiteral(".atMs"), QStringLiteral("not a number 0..86400000"));
+    e->atMs = n;
+    const QString action = o.value(QLatin1String("action")).toString();
+    if (action != QLatin1String("plug") && action != QLatin1String("unplug"))
+        return fail(error, where + QStringLiteral(".action"), QStringLiteral("not plug or unplug"));
+    e->plug = action == QLatin1String("plug");
+    const bool device = o.contains(QLatin1String("device"));
+    const bool remote = o.contains(QLatin1String("remote"));
+    if (device == remote)
+        return fail(error, where, QStringLiteral("names neither or both of device and remote"));
+    e->remote = remote;
+    const size_t count = remote ? s.remotes.size() : s.devices.size();
+    if (count == 0 || !readNumber(o.value(QLatin1String(remote ? "remote" : "device")), 0, qint64(count) - 1, &n))
+        return fail(error, where + QLatin1Char('.') + QLatin1String(remote ? "remote" : "device"),
+                    QStringLiteral("not a position in the list"));
+    e->index = size_t(n);
+    return true;
+}
+
 }  // namespace
 
 bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
@@ -205,6 +266,28 @@ bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
             return false;
         s.devices.push_back(std::move(d));
     }
+    const QJsonValue remotes = root.value(QLatin1String("remotes"));
+    if (!remotes.isUndefined() && !remotes.isArray())
+        return fail(error, QStringLiteral("remotes"), QStringLiteral("not a list"));
+    const QJsonArray remoteList = remotes.toArray();
+    for (int i = 0; i < remoteList.size(); ++i) {
+        ScenarioRemote r;
+        if (!parseRemote(remoteList[i], i, &r, error))
+            return false;
+        s.remotes.push_back(std::move(r));
+    }
+    const QJsonValue events = root.value(QLatin1String("events"));
+    if (!events.isUndefined() && !events.isArray())
+        return fail(error, QStringLiteral("events"), QStringLiteral("not a list"));
+    const QJsonArray eventList = events.toArray();
+    for (int i = 0; i < eventList.size(); ++i) {
+        ScenarioEvent e;
+        if (!parseEvent(eventList[i], i, s, &e, error))
+            return false;
+        s.events.push_back(e);
+    }
+    std::stable_sort(s.events.begin(), s.events.end(),
+                     [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.atMs < b.atMs; });
     *out = std::move(s);
     return true;
 }

@@ -15,6 +15,13 @@
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n }                                 optional: the HID interface
 //   "microphone": { "name": text, "source": text }              optional: its microphone
+//   "remotes": [ remote, ... ]            optional: remote-control receivers
+// A remote: "vendorId", "productId" (required), "usagePage" (default 0x0083),
+//   "bus", "ports" (as for a device; default port 10 + its position), "interface" 0..15
+//   "events": [ event, ... ]              optional: timed plug and unplug
+// An event: "atMs": 0..86400000 after the backends are first made, "action": "plug" or
+//   "unplug", and "device": n or "remote": n (a position in its list). Everything listed
+//   is plugged at the start; an event that changes nothing is skipped.
 // Keys this version does not know are ignored.
 
 #include <QByteArray>
@@ -53,11 +60,29 @@ struct ScenarioDevice {
     std::string micSource;
 };
 
+struct ScenarioRemote {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t usagePage = 0x0083;
+    unsigned bus = 1;
+    std::string ports;
+    int hidInterface = 0;
+};
+
+struct ScenarioEvent {
+    int64_t atMs = 0;
+    bool plug = false;    // false: unplug
+    bool remote = false;  // false: a device
+    size_t index = 0;     // position in devices or remotes
+};
+
 struct Scenario {
     int version = 0;
     std::string name;
     std::string description;
     std::vector<ScenarioDevice> devices;
+    std::vector<ScenarioRemote> remotes;
+    std::vector<ScenarioEvent> events;  // sorted by atMs, stable
 };
 
 inline constexpr int kScenarioVersion = 1;

@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QString>
 
+#include <chrono>
 #include <cmath>
 
 namespace vn::sim {
@@ -48,23 +49,45 @@ vn::os::capture::FrameDuration durationOf(double fps)
     return vn::os::capture::FrameDuration::fromSeconds(1.0 / fps, 1000000);
 }
 
-std::shared_ptr<void> makeUsb(const Scenario& s)
+vn::os::usb::UsbWalkEntry walkEntry(const ScenarioDevice& d, uint64_t session)
+{
+    vn::os::usb::UsbWalkEntry e;
+    e.vendorId = d.vendorId;
+    e.productId = d.productId;
+    e.hasSerial = !d.serial.empty();
+    e.serialNumber = d.serial;
+    e.productName = d.product;
+    e.sessionId = session;
+    e.locationId = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
+    e.videoNode = d.videoNode;
+    return e;
+}
+
+std::shared_ptr<vn::os::usb::SimUsbBackend> makeUsb(const Scenario& s)
 {
     auto usb = std::make_shared<vn::os::usb::SimUsbBackend>();
     uint64_t session = 0;
-    for (const ScenarioDevice& d : s.devices) {
-        vn::os::usb::UsbWalkEntry e;
-        e.vendorId = d.vendorId;
-        e.productId = d.productId;
-        e.hasSerial = !d.serial.empty();
-        e.serialNumber = d.serial;
-        e.productName = d.product;
-        e.sessionId = ++session;
-        e.locationId = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
-        e.videoNode = d.videoNode;
-        usb->plug(e);
-    }
+    for (const ScenarioDevice& d : s.devices)
+        usb->plug(walkEntry(d, ++session));
     return usb;
+}
+
+// The audio device id of device i's microphone (0: none).
+uint32_t micIdOf(const Scenario& s, size_t i)
+{
+    if (!s.devices[i].hasMicrophone)
+        return 0;
+    uint32_t id = 0;
+    for (size_t k = 0; k <= i; ++k)
+        id += s.devices[k].hasMicrophone ? 1 : 0;
+    return id;
+}
+
+void addMic(SimAudioBackend& audio, const Scenario& s, size_t i)
+{
+    const ScenarioDevice& d = s.devices[i];
+    audio.addUsbMic(micIdOf(s, i), d.micName.empty() ? d.product : d.micName, d.vendorId, d.productId, d.serial,
+                    d.micSource);
 }
 
 // Each camera of the scenario answers with a webcam's control table.
@@ -78,14 +101,12 @@ std::shared_ptr<void> makeUvc(const Scenario& s)
     return uvc;
 }
 
-std::shared_ptr<void> makeAudio(const Scenario& s)
+std::shared_ptr<SimAudioBackend> makeAudio(const Scenario& s)
 {
     auto audio = std::make_shared<SimAudioBackend>();
-    uint32_t id = 0;
-    for (const ScenarioDevice& d : s.devices) {
-        if (d.hasMicrophone)
-            audio->addUsbMic(++id, d.micName.empty() ? d.product : d.micName, d.vendorId, d.productId, d.serial,
-                             d.micSource);
+    for (size_t i = 0; i < s.devices.size(); ++i) {
+        if (s.devices[i].hasMicrophone)
+            addMic(*audio, s, i);
     }
     return audio;
 }
@@ -132,9 +153,95 @@ std::string describe(const ScenarioDevice& d)
     return text;
 }
 
+std::string describe(const ScenarioRemote& r)
+{
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", r.vendorId, r.productId);
+    return std::string(ids) + " remote receiver at " + std::to_string(r.bus) + "-" + r.ports;
+}
+
 }  // namespace
 
 ScenarioBackends::ScenarioBackends(Scenario scenario) : scenario_(std::move(scenario)) {}
+
+ScenarioBackends::~ScenarioBackends()
+{
+    stopEvents();
+}
+
+void ScenarioBackends::stopEvents()
+{
+    {
+        LockGuard<Mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (events_.joinable())
+        events_.join();
+}
+
+size_t ScenarioBackends::eventsDone() const
+{
+    LockGuard<Mutex> lock(mutex_);
+    return eventsDone_;
+}
+
+void ScenarioBackends::runEvents()
+{
+    const auto start = std::chrono::steady_clock::now();
+    UniqueLock lock(mutex_);
+    while (!stop_ && eventsDone_ < scenario_.events.size()) {
+        const ScenarioEvent event = scenario_.events[eventsDone_];
+        const auto due = start + std::chrono::milliseconds(event.atMs);
+        if (std::chrono::steady_clock::now() < due) {
+            wake_.wait_until(lock.native(), due);
+            continue;
+        }
+        apply(event);
+        ++eventsDone_;
+    }
+}
+
+void ScenarioBackends::apply(const ScenarioEvent& e)
+{
+    std::vector<bool>& plugged = e.remote ? remotePlugged_ : devicePlugged_;
+    if (e.index >= plugged.size() || plugged[e.index] == e.plug)
+        return;
+    plugged[e.index] = e.plug;
+    const std::string what = e.remote ? describe(scenario_.remotes[e.index]) : describe(scenario_.devices[e.index]);
+    qInfo().noquote() << "[sim] event at" << e.atMs << "ms:" << (e.plug ? "plug" : "unplug")
+                      << QString::fromStdString(what);
+    if (e.remote) {
+        if (hid_ && remoteHid_[e.index]) {
+            if (e.plug)
+                hid_->addDevice(remoteHid_[e.index]);
+            else
+                hid_->removeDevice(remoteHid_[e.index]->info().path);
+        }
+        return;
+    }
+    const ScenarioDevice& d = scenario_.devices[e.index];
+    // Unplugged, the opened HID interface fails its reads as a real one does.
+    if (hid_ && deviceHid_[e.index]) {
+        deviceHid_[e.index]->setReadFailure(!e.plug, L"device disconnected");
+        if (e.plug)
+            hid_->addDevice(deviceHid_[e.index]);
+        else
+            hid_->removeDevice(deviceHid_[e.index]->info().path);
+    }
+    if (audio_ && d.hasMicrophone) {
+        if (e.plug)
+            addMic(*audio_, scenario_, e.index);
+        else
+            audio_->removeDevice(micIdOf(scenario_, e.index));
+    }
+    if (usb_) {
+        if (e.plug)
+            usb_->plug(walkEntry(d, 1000 + eventsDone_));
+        else
+            usb_->unplug(d.vendorId, d.productId, d.serial);
+    }
+}
 
 bool ScenarioBackends::loadScenario(const std::string& value, std::string* name, std::string* error)
 {
@@ -142,9 +249,15 @@ bool ScenarioBackends::loadScenario(const std::string& value, std::string* name,
     const bool ok = vn::sim::loadScenario(value, &s, error);
     if (ok)
         *name = s.name;
+    stopEvents();
     LockGuard<Mutex> lock(mutex_);
     scenario_ = ok ? std::move(s) : Scenario{};
     announced_ = false;
+    stop_ = false;
+    eventsDone_ = 0;
+    usb_.reset();
+    audio_.reset();
+    hid_.reset();
     return ok;
 }
 
@@ -156,13 +269,25 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         announced_ = true;
         for (const ScenarioDevice& d : scenario_.devices)
             qInfo().noquote() << "[sim] device" << QString::fromStdString(describe(d));
+        for (const ScenarioRemote& r : scenario_.remotes)
+            qInfo().noquote() << "[sim] device" << QString::fromStdString(describe(r));
+        devicePlugged_.assign(scenario_.devices.size(), true);
+        remotePlugged_.assign(scenario_.remotes.size(), true);
+        deviceHid_.assign(scenario_.devices.size(), nullptr);
+        remoteHid_.assign(scenario_.remotes.size(), nullptr);
+        if (!scenario_.events.empty() && !events_.joinable())
+            events_ = std::thread([this] { runEvents(); });
     }
-    if (area == typeid(vn::os::usb::UsbBackend))
-        return makeUsb(scenario_);
+    if (area == typeid(vn::os::usb::UsbBackend)) {
+        usb_ = makeUsb(scenario_);
+        return usb_;
+    }
     if (area == typeid(vn::os::uvc::UvcBackend))
         return makeUvc(scenario_);
-    if (area == typeid(vn::os::audio::AudioBackend))
-        return makeAudio(scenario_);
+    if (area == typeid(vn::os::audio::AudioBackend)) {
+        audio_ = makeAudio(scenario_);
+        return audio_;
+    }
     if (area == typeid(vn::os::capture::CaptureBackend))
         return makeCapture(scenario_);
     if (area == typeid(vn::os::network::WifiBackend))
@@ -172,7 +297,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
     if (area == typeid(vn::os::hid::HidBackend)) {
         auto hid = std::make_shared<SimHidBackend>();
         int node = 0;
-        for (const ScenarioDevice& d : scenario_.devices) {
+        for (size_t i = 0; i < scenario_.devices.size(); ++i) {
+            const ScenarioDevice& d = scenario_.devices[i];
             if (!d.hasHid)
                 continue;
             vn::os::hid::HidDeviceInfo info;
@@ -189,8 +315,22 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             auto camera = std::make_shared<SimHidCamera>(modelState(d));
             camera->attach(device);
             hid->addDevice(device);
+            deviceHid_[i] = device;
             cameras_.push_back(std::move(camera));
         }
+        for (size_t i = 0; i < scenario_.remotes.size(); ++i) {
+            const ScenarioRemote& r = scenario_.remotes[i];
+            vn::os::hid::HidDeviceInfo info;
+            info.path = "/dev/hidraw" + std::to_string(node++);
+            info.pathId = std::to_string(r.bus) + "-" + r.ports + ":1." + std::to_string(r.hidInterface);
+            info.vendorId = r.vendorId;
+            info.productId = r.productId;
+            info.usagePage = r.usagePage;
+            info.interfaceNumber = r.hidInterface;
+            remoteHid_[i] = std::make_shared<SimHidDevice>(info);
+            hid->addDevice(remoteHid_[i]);
+        }
+        hid_ = hid;
         return hid;
     }
     return nullptr;

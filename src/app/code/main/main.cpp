@@ -6,6 +6,7 @@
 #include "ObsStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
+#include "UsbDeviceStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
@@ -49,11 +50,13 @@ int main(int argc, char** argv)
             obs::afterUI(ctx),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
+            usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
             shell::aboutToQuit(ctx),
             obs::exitLog(ctx),
         },
         {
+            usb::kDiscovery,
             obs::kExitLog,
             shell::kAboutToQuit,
             shell::kLogging,

@@ -1,0 +1,50 @@
+#include "UsbDeviceStartup.h"
+
+#include "AppContext.h"
+#include "RemoteInterpret.h"
+#include "SupportDeviceConfig.h"
+#include "UsbDeviceManager.h"
+#include "VnApplication.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnHidCmdHelper.h"
+
+namespace usb {
+
+namespace {
+
+constexpr quint16 kMakerVid = 0x328F;
+constexpr quint16 kRemotePids[] = {0x00DB, 0x0146};
+
+}  // namespace
+
+vn::startup::Step discovery(AppContext& ctx)
+{
+    return {kDiscovery,
+            [&ctx] {
+                UsbDeviceManager* manager = UsbDeviceManager::instance();
+                QObject::connect(manager, &UsbDeviceManager::sigCameraAccessDisabled, VnGlobalSignalSlot::instance(),
+                                 &VnGlobalSignalSlot::sigCameraAccessDisabled);
+                VnHidCmdHelper::setHidProtocolVerProvider([](quint16 vid, quint16 pid) -> quint16 {
+                    UsbDeviceManager* m = UsbDeviceManager::instance();
+                    return m ? m->getHidProtocolVer(vid, pid) : 0;
+                });
+                // The decoders are in place before the first refresh opens a receiver.
+                for (quint16 pid : kRemotePids) {
+                    RemoteInterpretRegistry::instance().registerInterpret(
+                        kMakerVid, pid, [] { return std::make_unique<RemoteInterpretVn>(); });
+                }
+                manager->initialize(SupportDeviceConfig::getSupportDevices());
+                ctx.app->installNativeEventFilter(manager);
+                return true;
+            },
+            [&ctx] {
+                if (UsbDeviceManager* manager = UsbDeviceManager::instance()) {
+                    if (ctx.app)
+                        ctx.app->removeNativeEventFilter(manager);
+                }
+                VnHidCmdHelper::setHidProtocolVerProvider({});
+                UsbDeviceManager::releaseInstance();
+            }};
+}
+
+}  // namespace usb

@@ -1,0 +1,135 @@
+// Scenario remotes and timed plug/unplug events: what the file may say, and what the
+// backends show before and after each event.
+#include "VnAudioPlatform.h"
+#include "VnHidTransport.h"
+#include "VnSimScenario.h"
+#include "VnSimScenarioBackends.h"
+#include "VnTestSupport.h"
+#include "VnUsbPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace vn::sim;
+namespace usb = vn::os::usb;
+
+namespace {
+
+const char* kDevice = R"({ "vendorId": "0x328F", "productId": "0x0116", "serial": "S1", "ports": "2",
+  "video": { "node": "/dev/video0" }, "hid": { "model": "gimbal-v2", "usagePage": "0x0083" },
+  "microphone": { "name": "Mic", "source": "src" } })";
+
+QByteArray doc(const QString& remotes, const QString& events)
+{
+    return QStringLiteral(R"({ "version": 1, "devices": [ %1 ], "remotes": [ %2 ], "events": [ %3 ] })")
+        .arg(QString::fromUtf8(kDevice), remotes, events)
+        .toUtf8();
+}
+
+template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
+{
+    return std::static_pointer_cast<T>(b.make(typeid(T)));
+}
+
+}  // namespace
+
+TEST(SimScenarioEvents, ReadsRemotesAndEventsInTimeOrder)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(doc(R"({ "vendorId": "0x328F", "productId": "0x00DB", "ports": "3", "interface": 1 })",
+                                  R"({ "atMs": 900, "action": "plug", "device": 0 },
+                                     { "atMs": 100, "action": "unplug", "remote": 0 },
+                                     { "atMs": 100, "action": "unplug", "device": 0 })"),
+                              &s, &error))
+        << error;
+    ASSERT_EQ(s.remotes.size(), 1u);
+    EXPECT_EQ(s.remotes[0].productId, 0x00DB);
+    EXPECT_EQ(s.remotes[0].usagePage, 0x0083);
+    EXPECT_EQ(s.remotes[0].ports, "3");
+    EXPECT_EQ(s.remotes[0].hidInterface, 1);
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_EQ(s.events[0].atMs, 100);
+    EXPECT_TRUE(s.events[0].remote);
+    EXPECT_FALSE(s.events[1].remote);
+    EXPECT_FALSE(s.events[1].plug);
+    EXPECT_EQ(s.events[2].atMs, 900);
+    EXPECT_TRUE(s.events[2].plug);
+}
+
+TEST(SimScenarioEvents, RefusesBadRemotesAndEvents)
+{
+    const std::vector<std::pair<QByteArray, std::string>> cases = {
+        {doc(R"({ "productId": "0x00DB" })", ""), "remotes[0].vendorId"},
+        {doc(R"({ "vendorId": 1, "productId": 2, "usagePage": 0 })", ""), "remotes[0].usagePage"},
+        {doc(R"({ "vendorId": 1, "productId": 2, "ports": "x" })", ""), "remotes[0].ports"},
+        {doc("", R"({ "atMs": -1, "action": "plug", "device": 0 })"), "events[0].atMs"},
+        {doc("", R"({ "atMs": 1, "action": "toggle", "device": 0 })"), "events[0].action"},
+        {doc("", R"({ "atMs": 1, "action": "plug" })"), "events[0]: names neither"},
+        {doc(R"({ "vendorId": 1, "productId": 2 })", R"({ "atMs": 1, "action": "plug", "device": 0, "remote": 0 })"),
+         "events[0]: names neither or both"},
+        {doc("", R"({ "atMs": 1, "action": "plug", "device": 1 })"), "events[0].device"},
+        {doc("", R"({ "atMs": 1, "action": "plug", "remote": 0 })"), "events[0].remote"},
+        {R"({ "version": 1, "devices": [], "events": {} })", "events: not a list"},
+    };
+    for (const auto& [json, where] : cases) {
+        Scenario s;
+        std::string error;
+        EXPECT_FALSE(parseScenario(json, &s, &error)) << where;
+        EXPECT_NE(error.find(where), std::string::npos) << error;
+    }
+}
+
+TEST(SimScenarioEvents, BackendsFollowTheEvents)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(doc(R"({ "vendorId": "0x328F", "productId": "0x00DB", "ports": "3" })",
+                                  R"({ "atMs": 30, "action": "unplug", "device": 0 },
+                                     { "atMs": 30, "action": "unplug", "device": 0 },
+                                     { "atMs": 30, "action": "unplug", "remote": 0 },
+                                     { "atMs": 300, "action": "plug", "device": 0 })"),
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    vn::test::LogCapture log;
+    auto bus = made<usb::UsbBackend>(b);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    auto audio = made<vn::os::audio::AudioBackend>(b);
+    std::atomic<int> arrivals{0};
+    std::atomic<int> removals{0};
+    ASSERT_EQ(bus->startHotplug([&](const usb::UsbHotplugEvent& e) { ++(e.arrived ? arrivals : removals); }), 0);
+
+    ASSERT_EQ(hid->enumerate(0x328F, 0x00DB).size(), 1u);
+    EXPECT_EQ(vn::os::hid::hidPathId(hid->enumerate(0x328F, 0x00DB)[0]), "1-3:1.0");
+    const auto infos = hid->enumerate(0x328F, 0x0116);
+    ASSERT_EQ(infos.size(), 1u);
+    auto opened = hid->openPath(infos[0].path);
+    ASSERT_NE(opened, nullptr);
+
+    ASSERT_TRUE(vn::test::waitUntil([&] { return b.eventsDone() >= 3; }, 5000));
+    if (b.eventsDone() == 3) {  // between the unplug and the plug
+        std::vector<usb::UsbWalkEntry> walk;
+        bus->walk(walk);
+        EXPECT_TRUE(walk.empty());
+        EXPECT_TRUE(hid->enumerate(0x328F, 0x0116).empty());
+        EXPECT_TRUE(audio->devices().empty());
+        uint8_t buffer[32];
+        EXPECT_EQ(opened->read(buffer, sizeof buffer), -1);  // the opened interface fails
+    }
+    ASSERT_TRUE(vn::test::waitUntil([&] { return b.eventsDone() == 4; }, 5000));
+    std::vector<usb::UsbWalkEntry> walk;
+    bus->walk(walk);
+    ASSERT_EQ(walk.size(), 1u);
+    EXPECT_EQ(walk[0].serialNumber, "S1");
+    EXPECT_EQ(hid->enumerate(0x328F, 0x0116).size(), 1u);
+    EXPECT_TRUE(hid->enumerate(0x328F, 0x00DB).empty());
+    EXPECT_EQ(audio->devices().size(), 1u);
+    EXPECT_EQ(removals.load(), 1);  // the repeated unplug changes nothing
+    EXPECT_EQ(arrivals.load(), 1);
+    EXPECT_EQ(log.count("[sim] event at 30 ms: unplug 328f:0116"), 1);
+    EXPECT_EQ(log.count("[sim] event at 30 ms: unplug 328f:00db remote receiver at 1-3"), 1);
+    EXPECT_EQ(log.count("[sim] event at 300 ms: plug 328f:0116"), 1);
+    bus->stopHotplug();
+}
