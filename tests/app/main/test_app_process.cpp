@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -82,13 +83,16 @@ protected:
     bool waitForShown(QProcess& p, QByteArray* output = nullptr)
     {
         // The camera-permission line comes after the window is shown and the settings are
-        // loaded (a first start writes the settings file); the guard was taken first.
+        // loaded (a first start writes the settings file); the guard was taken first. The
+        // scene collection is saved from the event loop, after the last start-up step.
         QByteArray local;
         QByteArray& out = output ? *output : local;
+        const QString scenes = home_.dataHome() + "/VANTREL STUDIO/obs/basic/scenes/Untitled.json";
         return vn::test::waitUntil(
             [&] {
                 out += p.readAll();
-                return out.contains("Camera permission granted:") || p.state() == QProcess::NotRunning;
+                return (out.contains("Camera permission granted:") && QFileInfo::exists(scenes)) ||
+                       p.state() == QProcess::NotRunning;
             },
             20000) &&
                p.state() == QProcess::Running;
