@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -458,13 +462,31 @@ int Fic760xUpgradeControl::startUpgradeThread(unsigned char* image, int length)
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    const int n = std::snprintf(upgradeFilePath_, sizeof upgradeFilePath_, "%s/FW-New-%04d%02d%02d-%02d%02d%02d.bin",
-                                folder.constData(), d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    // A cut path or a file not written would hand the writer something else than this image.
-    if (n < 0 || size_t(n) >= sizeof upgradeFilePath_) {
-        qCritical() << "upgrade file path too long:" << folder;
-        upgradeFilePath_[0] = '\0';
-        return -2;
+    // Two upgrades started in the same second must not share (and overwrite) one file: the
+    // name is reserved with an exclusive create, with a counter after the first.
+    for (int attempt = 0;; ++attempt) {
+        char suffix[16] = {};
+        if (attempt > 0)
+            std::snprintf(suffix, sizeof suffix, "-%d", attempt);
+        const int n =
+            std::snprintf(upgradeFilePath_, sizeof upgradeFilePath_, "%s/FW-New-%04d%02d%02d-%02d%02d%02d%s.bin",
+                          folder.constData(), d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), suffix);
+        // A cut path or a file not written would hand the writer something else than this image.
+        if (n < 0 || size_t(n) >= sizeof upgradeFilePath_) {
+            qCritical() << "upgrade file path too long:" << folder;
+            upgradeFilePath_[0] = '\0';
+            return -2;
+        }
+        const int fd = ::open(upgradeFilePath_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        if (errno != EEXIST || attempt >= 99) {
+            qCritical() << "cannot create the upgrade file:" << upgradeFilePath_ << std::strerror(errno);
+            upgradeFilePath_[0] = '\0';
+            return -2;
+        }
     }
     if (SaveMem2File(upgradeFilePath_, image, length) != 0) {
         qCritical() << "SaveMem2File failed:" << upgradeFilePath_;

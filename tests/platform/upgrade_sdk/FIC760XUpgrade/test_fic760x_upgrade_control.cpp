@@ -13,6 +13,12 @@ using namespace fic_fixture;
 
 namespace {
 
+// The control copies each image into the caches folder: keep that out of the user's home.
+struct PrivateCaches {
+    QTemporaryDir dir;
+    PrivateCaches() { qputenv("XDG_CACHE_HOME", dir.path().toUtf8()); }
+} privateCaches;
+
 constexpr int kSnOffset = 0x51000;
 
 struct ControlRun {
@@ -172,6 +178,7 @@ TEST(Fic760xControlTest, BootModeDeviceFoundAndRestoredWithItsHandle)
     EXPECT_EQ(handle, 0u);
 
     // Power leaves once the first block was blanked: the chip returns in boot mode.
+    QString firstCopy;
     {
         Fic760xUpgradeControl control(nullptr, kSnOffset);
         control.initFilePath(path, 0x328F, 0x0123, 0, "A123456789012345", 0);
@@ -179,6 +186,7 @@ TEST(Fic760xControlTest, BootModeDeviceFoundAndRestoredWithItsHandle)
         const ControlRun r = runControl(control);
         EXPECT_EQ(r.complete, std::vector<bool>{false});
         EXPECT_TRUE(std::find(r.progress.begin(), r.progress.end(), 100) == r.progress.end());
+        firstCopy = control.upgradeFilePath();
     }
     bench.chip->powerOn();
     ASSERT_EQ(bench.chip->productId(), 0x7609);
@@ -191,6 +199,8 @@ TEST(Fic760xControlTest, BootModeDeviceFoundAndRestoredWithItsHandle)
     control.initFilePath(path, 0x1D6B, 0x7609, realPid, "", handle);
     const ControlRun r = runControl(control);
     EXPECT_EQ(r.complete, std::vector<bool>{true});
+    // Each run flashes its own copy of the image, even within one second.
+    EXPECT_NE(control.upgradeFilePath(), firstCopy);
     EXPECT_EQ(bench.chip->state(), 256);
     EXPECT_EQ(bench.chip->productId(), 0x0123);
     // The serial number came over from the descriptor block the blank left in flash.
