@@ -12,6 +12,7 @@ set(VN_THREADED_LIBS
   vn_os_uvc
   vn_usb_uvc
   vn_sim_uvc
+  vn_os_vcam
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
