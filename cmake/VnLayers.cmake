@@ -113,6 +113,7 @@ vn_layer(vn_device_model app_model)
 vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
 vn_layer(vantrel_studio main)
+vn_layer(vn_vcam_extension main)
 
 # --- the check ----------------------------------------------------------------------
 
