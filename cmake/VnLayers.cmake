@@ -114,6 +114,7 @@ vn_layer(vn_runguard main)
 vn_layer(vn_startup main)
 vn_layer(vantrel_studio main)
 vn_layer(vn_vcam_extension main)
+vn_layer(vantrel_vcam main)
 
 # --- the check ----------------------------------------------------------------------
 

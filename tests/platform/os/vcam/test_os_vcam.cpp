@@ -263,3 +263,49 @@ TEST(VcamHost, SinkQueueSourceFramesAndOneExtension)
     EXPECT_EQ(src.stops, 2);
     EXPECT_EQ(src.disconnects, 1);
 }
+
+#include "VcamWire.h"
+
+TEST(VcamWire, RoundTripAndRefusals)
+{
+    wire::Message m;
+    m.type = wire::Type::Reply;
+    m.requestId = 7;
+    m.status = Status::NotAuthorized;
+    m.description = "no";
+    m.hasProperty = true;
+    m.property = {Duration{1, 60}, false};
+    m.devices = {{"D", "cam", {{"S", "cam.Video", Direction::Source, {{{kPixelFormatBGRA, 1280, 720}, {1, 30}, {1, 60}, {{1, 30}, {1, 60}}}}}}}};
+    auto bytes = wire::encode(m);
+    auto back = wire::decode(bytes.data(), bytes.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->requestId, 7u);
+    EXPECT_EQ(back->status, Status::NotAuthorized);
+    EXPECT_EQ(std::get<Duration>(back->property.value), (Duration{1, 60}));
+    ASSERT_EQ(back->devices.size(), 1u);
+    EXPECT_EQ(back->devices[0].streams[0].formats[0].validFrameDurations.size(), 2u);
+
+    wire::Message f;
+    f.type = wire::Type::Frame;
+    f.object = "S";
+    f.buffer = {9, 1280, 720, 5120, true};
+    auto fb = wire::encode(f);
+    ASSERT_TRUE(wire::decode(fb.data(), fb.size()));
+    // Every shortened datagram and a trailing byte are refused.
+    for (size_t n = 0; n < fb.size(); ++n)
+        EXPECT_FALSE(wire::decode(fb.data(), n)) << n;
+    auto longer = fb;
+    longer.push_back(0);
+    EXPECT_FALSE(wire::decode(longer.data(), longer.size()));
+    // Rows narrower than the width, a wrong magic, a wrong version.
+    wire::Message narrow = f;
+    narrow.buffer.bytesPerRow = 1280 * 4 - 4;
+    auto nb = wire::encode(narrow);
+    EXPECT_FALSE(wire::decode(nb.data(), nb.size()));
+    auto bad = fb;
+    bad[0] ^= 1;
+    EXPECT_FALSE(wire::decode(bad.data(), bad.size()));
+    bad = fb;
+    bad[4] = 2;
+    EXPECT_FALSE(wire::decode(bad.data(), bad.size()));
+}

@@ -1,5 +1,7 @@
 #include "VcamHost.h"
 
+#include "VcamSocket.h"
+
 #include <algorithm>
 
 namespace vn::vcam {
@@ -365,7 +367,7 @@ void InProcessHost::streamsChanged()
 vn::os::BackendSlot<ServiceBackend>& serviceBackendSlot()
 {
     static vn::os::BackendSlot<ServiceBackend> slot("camera extension service",
-                                                    []() -> std::shared_ptr<ServiceBackend> { return nullptr; });
+                                                    []() -> std::shared_ptr<ServiceBackend> { return SocketService::create(); });
     return slot;
 }
 
