@@ -2,6 +2,7 @@
 // frame-relay socket and runs the main queue until SIGINT or SIGTERM.
 
 #include "ExtensionProviderSource.h"
+#include "PipeWireCamera.h"
 #include "VcamSocket.h"
 #include "VirtualCameraLogger.h"
 #include "VirtualCameraMode.h"
@@ -60,6 +61,16 @@ int main()
         return 1;
     }
 
+    // PipeWire applications see the camera too, when a PipeWire daemon runs.
+    std::unique_ptr<PipeWireCamera> pipewire;
+    if (auto socket = std::dynamic_pointer_cast<vn::vcam::SocketService>(vn::vcam::serviceBackendSlot().get())) {
+        std::string why;
+        pipewire = PipeWireCamera::start(socket->host(), &why);
+        if (!pipewire)
+            VirtualCameraLogger::write(QStringLiteral("PipeWire camera unavailable: ") + QString::fromStdString(why),
+                                       QStringLiteral("service"), QStringLiteral("INFO"));
+    }
+
     std::thread waiter([&mainQueue, stopSignals] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
@@ -70,6 +81,7 @@ int main()
                                QStringLiteral("INFO"));
     VirtualCameraLogger::flush();
     waiter.join();
+    pipewire.reset();
     if (auto backend = vn::vcam::serviceBackendSlot().get())
         if (auto socket = std::dynamic_pointer_cast<vn::vcam::SocketService>(backend))
             socket->stop();
