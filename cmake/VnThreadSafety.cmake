@@ -13,6 +13,7 @@ set(VN_THREADED_LIBS
   vn_usb_uvc
   vn_sim_uvc
   vn_os_vcam
+  vn_vcam_extension
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

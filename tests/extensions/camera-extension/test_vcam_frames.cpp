@@ -110,7 +110,7 @@ TEST_F(FrameTest, ScalesCloseToLanczos)
     const QByteArray ref = ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-i", "-", "-vf",
                                    "scale=1280:720:flags=lanczos", "-f", "rawvideo", "-"},
                                   raw);
-    // Stated bound: within 40 dB of FFmpeg's own Lanczos scale.
+    // Stated bound: at least 40 dB PSNR against FFmpeg's Lanczos scale of the same picture.
     const double db = psnr(packed(cached), ref);
     std::printf("PSNR against ffmpeg lanczos: %.2f dB\n", db);
     EXPECT_GE(db, 40.0);

@@ -57,10 +57,12 @@ bool sameToken(const std::string& a, const std::string& b)
 
 bool writeToken(const std::string& path, const std::string& token)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+    // The container and its parents (a new user may have no data folder yet).
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        const std::string folder = path.substr(0, pos);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
     const std::string tmp = path + ".tmp";
     unlink(tmp.c_str());
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
