@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 using namespace vn::vcam;
 
@@ -49,11 +50,17 @@ ExtensionDeviceSource::ExtensionDeviceSource(Environment environment) : env_(std
 
 ExtensionDeviceSource::~ExtensionDeviceSource()
 {
-    vn::LockGuard<vn::Mutex> lock(state_);
-    if (timer_)
-        timer_->cancel();
-    if (readGroupTimer_)
-        readGroupTimer_->cancel();
+    {
+        vn::LockGuard<vn::Mutex> lock(state_);
+        if (timer_)
+            timer_->cancel();
+        if (readGroupTimer_)
+            readGroupTimer_->cancel();
+    }
+    // The last reference can go inside a tick: the queue's thread cannot join itself,
+    // so another thread ends the queue once the tick has returned.
+    if (ownTimerQueue_ && ownTimerQueue_->isCurrent())
+        std::thread([queue = std::move(ownTimerQueue_)]() mutable { queue.reset(); }).detach();
 }
 
 std::shared_ptr<ExtensionDeviceSource> ExtensionDeviceSource::create(const QString& localizedName,

@@ -4,14 +4,30 @@
 #include <cmath>
 #include <cstring>
 
-#include <libyuv/scale_argb.h>
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+FrameScaler::~FrameScaler()
+{
+    if (ctx_)
+        sws_freeContext(ctx_);
+}
 
 int FrameScaler::scale(const uint8_t* src, int sw, int sh, int srcStride, uint8_t* dst, int dw, int dh, int dstStride)
 {
     if (!src || !dst || sw < 1 || sh < 1 || dw < 1 || dh < 1)
         return -22;
-    // Four channels treated alike, so BGRA scales as ARGB does.
-    return libyuv::ARGBScale(src, srcStride, sw, sh, dst, dstStride, dw, dh, libyuv::kFilterBox);
+    ctx_ = sws_getCachedContext(ctx_, sw, sh, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr,
+                                nullptr);
+    if (!ctx_)
+        return -12;
+    const uint8_t* srcPlanes[4] = {src, nullptr, nullptr, nullptr};
+    const int srcStrides[4] = {srcStride, 0, 0, 0};
+    uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    const int dstStrides[4] = {dstStride, 0, 0, 0};
+    const int rows = sws_scale(ctx_, srcPlanes, srcStrides, 0, sh, dstPlanes, dstStrides);
+    return rows == dh ? 0 : (rows < 0 ? rows : -5);
 }
 
 bool needsLetterbox(int sw, int sh, int tw, int th)

@@ -1,17 +1,27 @@
 #pragma once
 
-// BGRA to BGRA scaling (libyuv, area filter), and the placeholder drawing. One scaler
-// per thread that uses it.
+// BGRA to BGRA scaling with an area filter (libswscale), and the placeholder drawing.
+// One scaler per thread that uses it; its context is made again only when the sizes change.
 
 #include <QImage>
 
 #include <cstdint>
 
+struct SwsContext;
+
 class FrameScaler {
 public:
+    FrameScaler() = default;
+    ~FrameScaler();
+    FrameScaler(const FrameScaler&) = delete;
+    FrameScaler& operator=(const FrameScaler&) = delete;
+
     // Scales the source image into a dw x dh region at dst (rows dstStride apart).
     // Returns 0, or a negative error code.
     int scale(const uint8_t* src, int sw, int sh, int srcStride, uint8_t* dst, int dw, int dh, int dstStride);
+
+private:
+    SwsContext* ctx_ = nullptr;
 };
 
 struct LetterboxRegion {

@@ -124,6 +124,33 @@ TEST_F(FrameTest, ScalesCloseToLanczos)
     EXPECT_EQ(count("Live frames flowing from app"), 1);
 }
 
+TEST_F(FrameTest, UniformColourStaysExact)
+{
+    writeDefaults(1920, 1080);
+    start();
+    auto v = viewer(0);
+    auto a = app();
+    auto pb = PixelBuffer::create(1920, 1080);
+    uint8_t* p = pb->lock(false);
+    for (size_t i = 0; i < pb->dataSize(); i += 4) {
+        p[i] = 0x30;
+        p[i + 1] = 0x80;
+        p[i + 2] = 0x20;
+        p[i + 3] = 0xff;
+    }
+    pb->unlock();
+    SampleBuffer sb;
+    ASSERT_EQ(makeSampleBuffer(pb, {kPixelFormatBGRA, 1920, 1080}, clock_.nowNs(), &sb), Status::Ok);
+    ASSERT_EQ(a->enqueue(kSink, sb), Status::Ok);
+    const QByteArray got = packed(dev().latestPixelBuffer());
+    ASSERT_EQ(got.size(), 1280 * 720 * 4);
+    qsizetype wrong = 0;
+    for (qsizetype i = 0; i < got.size(); i += 4)
+        wrong += uint8_t(got[i]) != 0x30 || uint8_t(got[i + 1]) != 0x80 || uint8_t(got[i + 2]) != 0x20 ||
+                 uint8_t(got[i + 3]) != 0xff;
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(FrameTest, LetterboxAtColumn240WithZeroBars)
 {
     writeDefaults(1440, 1080);

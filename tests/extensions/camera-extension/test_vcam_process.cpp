@@ -140,7 +140,8 @@ TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
     });
     startProducer(1920, 1080, 30);
     // Rate over two seconds once frames flow.
-    ASSERT_TRUE(vn::test::waitUntil([&] { std::lock_guard<std::mutex> l(m); return live.size() > 10; }, 10000));
+    ASSERT_TRUE(vn::test::waitUntil([&] { std::lock_guard<std::mutex> l(m); return live.size() > 10; }, 10000))
+        << logText().toStdString();
     const double from = seconds();
     vn::test::waitUntil([&] { return seconds() - from > 2.0; }, 5000);
     size_t inWindow = 0;
