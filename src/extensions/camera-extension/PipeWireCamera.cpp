@@ -3,12 +3,11 @@
 #include "ExtensionDeviceSource.h"
 #include "VirtualCameraLogger.h"
 
+#include <cstring>
+#include <mutex>
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
-
-#include <cstring>
-#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -116,8 +115,7 @@ struct PipeWireCamera::Impl {
             return;
         connection->setProperty(ExtensionDeviceSource::kSourceStreamID, prop::streamActiveFormatIndex(),
                                 int64_t(formatIndex));
-        connection->setProperty(ExtensionDeviceSource::kSourceStreamID, prop::streamFrameDuration(),
-                                Duration{1, fps});
+        connection->setProperty(ExtensionDeviceSource::kSourceStreamID, prop::streamFrameDuration(), Duration{1, fps});
     }
 
     void startSource()
@@ -288,10 +286,10 @@ std::unique_ptr<PipeWireCamera> PipeWireCamera::start(const std::shared_ptr<InPr
         return nullptr;
     }
     d->readModes();
-    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE, "Video",
-                                             PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
-                                             PW_KEY_NODE_NAME, d->deviceName.c_str(), PW_KEY_NODE_DESCRIPTION,
-                                             d->deviceName.c_str(), nullptr);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                          "Capture", PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_NODE_NAME, d->deviceName.c_str(),
+                          PW_KEY_NODE_DESCRIPTION, d->deviceName.c_str(), nullptr);
     d->stream = pw_stream_new(d->core, d->deviceName.c_str(), props);
     if (!d->stream) {
         pw_thread_loop_unlock(d->loop);
@@ -304,8 +302,8 @@ std::unique_ptr<PipeWireCamera> PipeWireCamera::start(const std::shared_ptr<InPr
     spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     auto params = d->enumFormats(b);
     const int rc = pw_stream_connect(d->stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                                     pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS),
-                                     params.data(), uint32_t(params.size()));
+                                     pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params.data(),
+                                     uint32_t(params.size()));
     pw_thread_loop_unlock(d->loop);
     if (rc < 0) {
         if (error)

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -79,9 +80,9 @@ protected:
         out_ = runtime_.path() + "/frames.raw";
         QFile::remove(out_);
         reader_.start("gst-launch-1.0",
-                      {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode), QString("num-buffers=%1").arg(frames),
-                       "!", "video/x-raw,format=BGRA,width=1280,height=720", "!", "filesink",
-                       "location=" + out_});
+                      {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                       QString("num-buffers=%1").arg(frames), "!", "video/x-raw,format=BGRA,width=1280,height=720", "!",
+                       "filesink", "location=" + out_});
         ASSERT_TRUE(reader_.waitForStarted());
     }
     QByteArray frames()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,7 +22,10 @@ namespace {
 const char* kSrc = "B2F47D08-61C9-4A35-8E12-9D3C5A7E40F1";
 const char* kSink = "0C9E5B27-D418-4F6A-B3E0-7A21F64C98D5";
 
-double seconds() { return double(hostTimeNs()) / 1e9; }
+double seconds()
+{
+    return double(hostTimeNs()) / 1e9;
+}
 }  // namespace
 
 class VcamProcess : public ::testing::Test {
@@ -140,7 +144,12 @@ TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
     });
     startProducer(1920, 1080, 30);
     // Rate over two seconds once frames flow.
-    ASSERT_TRUE(vn::test::waitUntil([&] { std::lock_guard<std::mutex> l(m); return live.size() > 10; }, 10000))
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(m);
+            return live.size() > 10;
+        },
+        10000))
         << logText().toStdString();
     const double from = seconds();
     vn::test::waitUntil([&] { return seconds() - from > 2.0; }, 5000);
@@ -157,8 +166,12 @@ TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
     killedAt = seconds();
     producer_.kill();
     producer_.waitForFinished();
-    ASSERT_TRUE(vn::test::waitUntil([&] { std::lock_guard<std::mutex> l(m); return firstPlaceholderAfterKill > 0; },
-                                    5000));
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(m);
+            return firstPlaceholderAfterKill > 0;
+        },
+        5000));
     const double delay = firstPlaceholderAfterKill - killedAt.load();
     std::printf("placeholder %.3f s after the producer died\n", delay);
     // The producer's connection ends with it, so the sink stops and the placeholder follows.

@@ -275,7 +275,12 @@ TEST(VcamWire, RoundTripAndRefusals)
     m.description = "no";
     m.hasProperty = true;
     m.property = {Duration{1, 60}, false};
-    m.devices = {{"D", "cam", {{"S", "cam.Video", Direction::Source, {{{kPixelFormatBGRA, 1280, 720}, {1, 30}, {1, 60}, {{1, 30}, {1, 60}}}}}}}};
+    m.devices = {{"D",
+                  "cam",
+                  {{"S",
+                    "cam.Video",
+                    Direction::Source,
+                    {{{kPixelFormatBGRA, 1280, 720}, {1, 30}, {1, 60}, {{1, 30}, {1, 60}}}}}}}};
     auto bytes = wire::encode(m);
     auto back = wire::decode(bytes.data(), bytes.size());
     ASSERT_TRUE(back);

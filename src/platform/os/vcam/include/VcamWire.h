@@ -25,13 +25,13 @@ inline constexpr size_t kMaxText = 4096;
 
 enum class Type : uint16_t {
     // client -> extension (each answered by a Reply with the same request id)
-    Hello = 1,        // role, token
+    Hello = 1,  // role, token
     ListDevices = 2,
     GetProperty = 3,  // object, name
     SetProperty = 4,  // object, name, value
     StartStream = 5,  // object = stream
     StopStream = 6,
-    Enqueue = 7,      // object = stream, buffer (fd the first time), timing
+    Enqueue = 7,  // object = stream, buffer (fd the first time), timing
     QueueFull = 8,
     // client -> extension, no reply
     ReleaseFrame = 20,  // the client is done with a source frame (bufferId)
@@ -40,12 +40,15 @@ enum class Type : uint16_t {
     Frame = 40,            // object = stream, buffer (fd the first time), timing
     ScheduledOutput = 41,  // object = stream, sequence, host time
     StreamsChanged = 42,
-    BufferReleased = 43,   // the extension dropped a sink buffer of the client
+    BufferReleased = 43,  // the extension dropped a sink buffer of the client
     ForgetFrameBuffer = 44,
-    Reply = 100,           // status, description, and the request's answer
+    Reply = 100,  // status, description, and the request's answer
 };
 
-enum class Role : uint8_t { Viewer = 0, SinkClient = 1 };
+enum class Role : uint8_t {
+    Viewer = 0,
+    SinkClient = 1
+};
 
 struct BufferRef {
     uint64_t id = 0;

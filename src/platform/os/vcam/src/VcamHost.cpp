@@ -366,8 +366,8 @@ void InProcessHost::streamsChanged()
 
 vn::os::BackendSlot<ServiceBackend>& serviceBackendSlot()
 {
-    static vn::os::BackendSlot<ServiceBackend> slot("camera extension service",
-                                                    []() -> std::shared_ptr<ServiceBackend> { return SocketService::create(); });
+    static vn::os::BackendSlot<ServiceBackend> slot(
+        "camera extension service", []() -> std::shared_ptr<ServiceBackend> { return SocketService::create(); });
     return slot;
 }
 

@@ -315,8 +315,7 @@ private:
             if (auto h = handlers(); h && h->streamsChanged)
                 h->streamsChanged();
             return;
-        default:
-            return;
+        default: return;
         }
     }
 

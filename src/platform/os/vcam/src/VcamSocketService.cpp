@@ -301,8 +301,7 @@ struct SocketService::Impl {
         }
         Connection& c = *p->connection;
         switch (m.type) {
-        case wire::Type::Hello:
-            return false;
+        case wire::Type::Hello: return false;
         case wire::Type::ListDevices: {
             wire::Message r = reply(m, Status::Ok);
             r.devices = c.devices();
@@ -363,14 +362,9 @@ struct SocketService::Impl {
             sb = {};
             return p->send(reply(m, s));
         }
-        case wire::Type::ReleaseFrame:
-            p->frameRead(m.buffer.id);
-            return true;
-        case wire::Type::ForgetBuffer:
-            p->sinkBuffers.erase(m.buffer.id);
-            return true;
-        default:
-            return false;  // events do not come from clients
+        case wire::Type::ReleaseFrame: p->frameRead(m.buffer.id); return true;
+        case wire::Type::ForgetBuffer: p->sinkBuffers.erase(m.buffer.id); return true;
+        default: return false;  // events do not come from clients
         }
     }
 
@@ -419,11 +413,20 @@ struct SocketService::Impl {
 SocketService::SocketService() : impl_(std::make_unique<Impl>()) {}
 SocketService::~SocketService() = default;
 
-std::shared_ptr<SocketService> SocketService::create() { return std::shared_ptr<SocketService>(new SocketService()); }
+std::shared_ptr<SocketService> SocketService::create()
+{
+    return std::shared_ptr<SocketService>(new SocketService());
+}
 
-std::shared_ptr<InProcessHost> SocketService::host() const { return impl_->host; }
+std::shared_ptr<InProcessHost> SocketService::host() const
+{
+    return impl_->host;
+}
 
-void SocketService::stop() { impl_->shutdown(); }
+void SocketService::stop()
+{
+    impl_->shutdown();
+}
 
 Error SocketService::publish(const std::shared_ptr<Provider>& provider)
 {

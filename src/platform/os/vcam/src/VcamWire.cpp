@@ -132,11 +132,22 @@ private:
 bool known(uint16_t t)
 {
     switch (Type(t)) {
-    case Type::Hello: case Type::ListDevices: case Type::GetProperty: case Type::SetProperty:
-    case Type::StartStream: case Type::StopStream: case Type::Enqueue: case Type::QueueFull:
-    case Type::ReleaseFrame: case Type::ForgetBuffer: case Type::Frame: case Type::ScheduledOutput:
-    case Type::StreamsChanged: case Type::BufferReleased: case Type::ForgetFrameBuffer: case Type::Reply:
-        return true;
+    case Type::Hello:
+    case Type::ListDevices:
+    case Type::GetProperty:
+    case Type::SetProperty:
+    case Type::StartStream:
+    case Type::StopStream:
+    case Type::Enqueue:
+    case Type::QueueFull:
+    case Type::ReleaseFrame:
+    case Type::ForgetBuffer:
+    case Type::Frame:
+    case Type::ScheduledOutput:
+    case Type::StreamsChanged:
+    case Type::BufferReleased:
+    case Type::ForgetFrameBuffer:
+    case Type::Reply: return true;
     }
     return false;
 }
@@ -244,8 +255,7 @@ std::vector<uint8_t> encode(const Message& m)
         w.text(m.token);
         break;
     case Type::ListDevices:
-    case Type::StreamsChanged:
-        break;
+    case Type::StreamsChanged: break;
     case Type::GetProperty:
         w.text(m.object);
         w.text(m.name);
@@ -257,9 +267,7 @@ std::vector<uint8_t> encode(const Message& m)
         break;
     case Type::StartStream:
     case Type::StopStream:
-    case Type::QueueFull:
-        w.text(m.object);
-        break;
+    case Type::QueueFull: w.text(m.object); break;
     case Type::Enqueue:
     case Type::Frame:
         w.text(m.object);
@@ -270,9 +278,7 @@ std::vector<uint8_t> encode(const Message& m)
     case Type::ReleaseFrame:
     case Type::ForgetBuffer:
     case Type::BufferReleased:
-    case Type::ForgetFrameBuffer:
-        w.u64(m.buffer.id);
-        break;
+    case Type::ForgetFrameBuffer: w.u64(m.buffer.id); break;
     case Type::ScheduledOutput:
         w.text(m.object);
         w.u64(m.sequence);
@@ -322,8 +328,7 @@ std::optional<Message> decode(const uint8_t* data, size_t size)
         break;
     }
     case Type::ListDevices:
-    case Type::StreamsChanged:
-        break;
+    case Type::StreamsChanged: break;
     case Type::GetProperty:
         m.object = r.text();
         m.name = r.text();
@@ -335,9 +340,7 @@ std::optional<Message> decode(const uint8_t* data, size_t size)
         break;
     case Type::StartStream:
     case Type::StopStream:
-    case Type::QueueFull:
-        m.object = r.text();
-        break;
+    case Type::QueueFull: m.object = r.text(); break;
     case Type::Enqueue:
     case Type::Frame: {
         m.object = r.text();
@@ -352,9 +355,7 @@ std::optional<Message> decode(const uint8_t* data, size_t size)
     case Type::ReleaseFrame:
     case Type::ForgetBuffer:
     case Type::BufferReleased:
-    case Type::ForgetFrameBuffer:
-        m.buffer.id = r.u64();
-        break;
+    case Type::ForgetFrameBuffer: m.buffer.id = r.u64(); break;
     case Type::ScheduledOutput:
         m.object = r.text();
         m.sequence = r.u64();
