@@ -1,6 +1,5 @@
 #include "VcamQueue.h"
 
-#include <future>
 #include <time.h>
 
 namespace vn::vcam {
@@ -166,10 +165,23 @@ void SerialQueue::drain()
         runDue();
         return;
     }
-    std::promise<void> done;
-    auto f = done.get_future();
-    async([&done] { done.set_value(); });
-    f.wait();
+    // A mutex and a flag rather than a promise: the thread checker follows these.
+    struct Done {
+        Mutex mutex;
+        std::condition_variable cv;
+        bool done VN_GUARDED_BY(mutex) = false;
+    };
+    auto d = std::make_shared<Done>();
+    async([d] {
+        {
+            LockGuard<Mutex> lock(d->mutex);
+            d->done = true;
+        }
+        d->cv.notify_all();
+    });
+    UniqueLock lock(d->mutex);
+    while (!d->done)
+        d->cv.wait(lock.native());
 }
 
 bool SerialQueue::isCurrent() const
