@@ -56,6 +56,7 @@ vn_layer(vn_os_backends platform)
 vn_layer(vn_os_keychain platform)
 vn_layer(vn_fic760x platform)
 vn_layer(vn_sonix_cam platform)
+vn_layer(vn_os_vcam platform)
 vn_layer(vn_sim_hid sim)
 vn_layer(vn_sim_audio sim)
 vn_layer(vn_sim_vlink sim)
@@ -139,6 +140,8 @@ vn_layer(vn_chiplib_startup main)
 vn_layer(vn_usb_startup main)
 vn_layer(vantrel_studio main)
 vn_layer(vn_av_startup main)
+vn_layer(vn_vcam_extension main)
+vn_layer(vantrel_vcam main)
 
 # --- the check ----------------------------------------------------------------------
 

@@ -17,6 +17,8 @@ set(VN_THREADED_LIBS
   vn_fic760x
   vn_sim_fic760x
   vn_sim_sonix
+  vn_os_vcam
+  vn_vcam_extension
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

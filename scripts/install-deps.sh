@@ -21,6 +21,7 @@ PKGS=(
   libcurl4-openssl-dev librist-dev
   qtkeychain-qt6-dev
   libpulse-dev pulseaudio
+  libpipewire-0.3-dev pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-bad
   qml6-module-qtqml-models xdg-utils iproute2 libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gstreamer1.0-tools gstreamer1.0-plugins-good python3-gst-1.0

@@ -1,0 +1,192 @@
+#include "ExtensionSinkStreamSource.h"
+
+#include "ExtensionDeviceSource.h"
+#include "VirtualCameraLogger.h"
+#include "VirtualCameraMode.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace vn::vcam;
+
+namespace {
+void log(const QString& message, const char* level = "INFO")
+{
+    VirtualCameraLogger::write(message, QStringLiteral("sink-stream"), QString::fromLatin1(level));
+}
+}  // namespace
+
+ExtensionSinkStreamSource::ExtensionSinkStreamSource(StreamFormat format, DeviceRef device)
+    : device_(std::move(device)), streamFormat_(std::move(format))
+{}
+
+std::shared_ptr<ExtensionSinkStreamSource> ExtensionSinkStreamSource::create(const std::string& localizedName,
+                                                                             const std::string& streamID,
+                                                                             StreamFormat streamFormat,
+                                                                             DeviceRef device)
+{
+    std::shared_ptr<ExtensionSinkStreamSource> self(
+        new ExtensionSinkStreamSource(std::move(streamFormat), std::move(device)));
+    self->stream_ = std::make_shared<Stream>(localizedName, streamID, Direction::Sink, ClockType::HostTime, self.get());
+    return self;
+}
+
+ExtensionDeviceSource& ExtensionSinkStreamSource::deviceSource() const
+{
+    auto* source = dynamic_cast<ExtensionDeviceSource*>(device_->source());
+    if (!source) {
+        log(QStringLiteral("Unexpected source type ") +
+                QString::number(reinterpret_cast<quintptr>(device_->source()), 16),
+            "ERROR");
+        VirtualCameraLogger::flush();
+        std::abort();
+    }
+    return *source;
+}
+
+void ExtensionSinkStreamSource::setConsumeSampleBuffer(Consumer consumer)
+{
+    vn::LockGuard<vn::Mutex> lock(mutex_);
+    consumeSampleBuffer_ = std::move(consumer);
+}
+
+bool ExtensionSinkStreamSource::hasConsumer() const
+{
+    vn::LockGuard<vn::Mutex> lock(mutex_);
+    return bool(consumeSampleBuffer_);
+}
+
+int ExtensionSinkStreamSource::activeFormatIndex() const
+{
+    vn::LockGuard<vn::Mutex> lock(mutex_);
+    return activeFormatIndex_;
+}
+
+PropertyNames ExtensionSinkStreamSource::availableProperties()
+{
+    return {prop::streamActiveFormatIndex(),       prop::streamFrameDuration(),     prop::sinkBufferQueueSize(),
+            prop::sinkBuffersRequiredForStartup(), prop::sinkBufferUnderrunCount(), prop::sinkEndOfData()};
+}
+
+PropertyStates ExtensionSinkStreamSource::streamProperties(const PropertyNames& names)
+{
+    PropertyStates out;
+    if (names.count(prop::streamActiveFormatIndex()))
+        out[prop::streamActiveFormatIndex()] = {int64_t(0)};
+    if (names.count(prop::streamFrameDuration()))
+        out[prop::streamFrameDuration()] = {Duration{1, VirtualCameraConstants::kFrameRate}};
+    if (names.count(prop::sinkBufferQueueSize()))
+        out[prop::sinkBufferQueueSize()] = {int64_t(1)};
+    if (names.count(prop::sinkBuffersRequiredForStartup()))
+        out[prop::sinkBuffersRequiredForStartup()] = {int64_t(1)};
+    return out;
+}
+
+Error ExtensionSinkStreamSource::setStreamProperties(const PropertyValues& values)
+{
+    if (auto it = values.find(prop::streamActiveFormatIndex()); it != values.end()) {
+        if (const auto* n = std::get_if<int64_t>(&it->second)) {
+            {
+                vn::LockGuard<vn::Mutex> lock(mutex_);
+                activeFormatIndex_ = int(*n);
+            }
+            if (*n > 0)
+                log(QStringLiteral("Invalid active format index: %1").arg(*n), "ERROR");
+        }
+    }
+    return Error::none();
+}
+
+bool ExtensionSinkStreamSource::authorizedToStartStream(const ClientRef& client)
+{
+    // Only the desktop application (the client holding the sink token) feeds the camera.
+    if (!client || !client->sinkToken) {
+        log(QStringLiteral("Sink client refused: pid %1").arg(client ? client->pid : 0), "ERROR");
+        return false;
+    }
+    vn::LockGuard<vn::Mutex> lock(mutex_);
+    client_ = client;
+    return true;
+}
+
+Error ExtensionSinkStreamSource::startStream()
+{
+    deviceSource().startSinkStreaming();
+    {
+        vn::LockGuard<vn::Mutex> lock(mutex_);
+        started_ = true;
+    }
+    subscribe();
+    log(QStringLiteral("Sink stream started"));
+    return Error::none();
+}
+
+Error ExtensionSinkStreamSource::stopStream()
+{
+    deviceSource().stopSinkStreaming();
+    {
+        vn::LockGuard<vn::Mutex> lock(mutex_);
+        started_ = false;
+    }
+    log(QStringLiteral("Sink stream stopped"));
+    return Error::none();
+}
+
+void ExtensionSinkStreamSource::subscribe()
+{
+    ClientRef client;
+    {
+        vn::LockGuard<vn::Mutex> lock(mutex_);
+        // One pull loop: a request still out from before a stop serves this start.
+        if (!client_ || requestOutstanding_)
+            return;
+        client = client_;
+    }
+    request(client);
+}
+
+void ExtensionSinkStreamSource::request(const ClientRef& client)
+{
+    {
+        vn::LockGuard<vn::Mutex> lock(mutex_);
+        requestOutstanding_ = true;
+    }
+    std::weak_ptr<ExtensionSinkStreamSource> weak = weak_from_this();
+    StreamRef stream = stream_;
+    stream->consumeSampleBufferFromClient(client, [weak](std::optional<SampleBuffer> buffer, uint64_t sequence,
+                                                         uint32_t, bool, std::optional<Error> error) {
+        if (auto self = weak.lock())
+            self->completed(std::move(buffer), sequence, std::move(error));
+    });
+}
+
+void ExtensionSinkStreamSource::completed(std::optional<SampleBuffer> buffer, uint64_t sequence,
+                                          std::optional<Error> error)
+{
+    Consumer consumer;
+    ClientRef client;
+    bool again = false;
+    {
+        vn::LockGuard<vn::Mutex> lock(mutex_);
+        requestOutstanding_ = false;
+        consumer = consumeSampleBuffer_;
+        client = client_;
+        again = started_ && client_ && !error;
+    }
+    if (error) {
+        log(QStringLiteral("Subscribe failed: ") + QString::fromStdString(error->localizedDescription()), "ERROR");
+        return;
+    }
+    if (buffer) {
+        if (consumer)
+            consumer(*buffer);
+        const double seconds = double(buffer->timing.presentationNs) / 1e9;
+        ScheduledOutput out{sequence, 0};
+        if (buffer->timing.presentationValid && std::isfinite(seconds) && seconds >= 0 && seconds * 1e9 < 1.8e19)
+            out.hostTimeNs = uint64_t(seconds * 1e9);
+        stream_->notifyScheduledOutputChanged(out);
+    }
+    // A stop ends the loop; the next start begins a new one.
+    if (again)
+        request(client);
+}

@@ -1,0 +1,143 @@
+// The camera as a PipeWire source, read by GStreamer's pipewiresrc in a private
+// PipeWire daemon.
+
+#include "VcamGroupDefaults.h"
+#include "VcamSocket.h"
+#include "VnTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace vn::vcam;
+
+namespace {
+const char* kDevice = "6A0E2C91-7B44-4D1F-9E3A-25C8D7F01B66";
+const char* kNode = "VANTREL STUDIO Virtual Camera";
+constexpr qsizetype kFrame = 1280 * 720 * 4;
+}  // namespace
+
+class VcamPipeWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"pipewire", "wireplumber", "dbus-run-session", "setsid", "gst-launch-1.0", "pw-cli"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+                << tool << " is missing: run scripts/install-deps.sh (pipewire, wireplumber, gstreamer1.0-pipewire)";
+        ASSERT_TRUE(runtime_.isValid());
+        chmod(runtime_.path().toUtf8().constData(), 0700);
+        saved_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+        // A private daemon and session manager, in a process group of their own.
+        pipewire_.start("setsid", {"dbus-run-session", "--", "sh", "-c",
+                                   "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
+                                   "exec wireplumber"});
+        ASSERT_TRUE(pipewire_.waitForStarted());
+        daemon_.start(VN_VCAM_PROGRAM);
+        ASSERT_TRUE(daemon_.waitForStarted());
+        ASSERT_TRUE(vn::test::waitUntil([&] { return nodeListed(); }, 15000))
+            << "no PipeWire node: " << logText().toStdString();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return bool(viewer_ = connectToService(wire::Role::Viewer)); }, 5000));
+    }
+    void TearDown() override
+    {
+        viewer_.reset();
+        for (QProcess* p : {&reader_, &producer_, &daemon_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished();
+            }
+        }
+        if (pipewire_.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(pipewire_.processId()), SIGTERM);
+            pipewire_.waitForFinished(5000);
+        }
+        qputenv("XDG_RUNTIME_DIR", saved_);
+    }
+    bool nodeListed()
+    {
+        QProcess p;
+        p.start("pw-cli", {"ls", "Node"});
+        p.waitForFinished(5000);
+        return p.readAllStandardOutput().contains(QByteArray("node.name = \"") + kNode + "\"");
+    }
+    QString logText() const
+    {
+        QFile f(home_.dataHome() + "/" + appGroupId() + "/Logs/vcam/VNSTUDIO_vcam.log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Starts pipewiresrc writing `frames` 1280x720 frames into a file.
+    void startReader(int frames)
+    {
+        out_ = runtime_.path() + "/frames.raw";
+        QFile::remove(out_);
+        reader_.start("gst-launch-1.0",
+                      {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                       QString("num-buffers=%1").arg(frames), "!", "video/x-raw,format=BGRA,width=1280,height=720", "!",
+                       "filesink", "location=" + out_});
+        ASSERT_TRUE(reader_.waitForStarted());
+    }
+    QByteArray frames()
+    {
+        QFile f(out_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int64_t scnt()
+    {
+        auto v = viewer_->property(kDevice, "4cc_scnt_glob_0000");
+        return v ? std::get<int64_t>(v->value) : -1;
+    }
+
+    vn::test::PrivateHome home_;
+    QTemporaryDir runtime_;
+    QByteArray saved_;
+    QProcess pipewire_, daemon_, producer_, reader_;
+    QString out_;
+    std::shared_ptr<Connection> viewer_;
+};
+
+TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
+{
+    // The placeholder, byte for byte.
+    QProcess ref;
+    ref.start("ffmpeg", {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
+                         "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black@0,hflip", "-pix_fmt", "bgra", "-f",
+                         "rawvideo", "-"});
+    ASSERT_TRUE(ref.waitForFinished(30000));
+    const QByteArray placeholder = ref.readAllStandardOutput();
+    ASSERT_EQ(placeholder.size(), kFrame);
+    startReader(3);
+    ASSERT_TRUE(reader_.waitForFinished(20000));
+    ASSERT_EQ(reader_.exitCode(), 0) << reader_.readAllStandardError().toStdString();
+    const QByteArray first = frames();
+    ASSERT_EQ(first.size(), 3 * kFrame);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(first.mid(i * kFrame, kFrame) == placeholder) << "frame " << i;
+    EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 0; }));
+
+    // The producer's canvas, scaled to the consumer's 1280x720.
+    producer_.start(VN_VCAM_TEST_CLIENT, {"produce", "1920", "1080", "30"});
+    ASSERT_TRUE(producer_.waitForReadyRead(10000)) << producer_.readAllStandardError().toStdString();
+    startReader(90);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 1; }, 10000));
+    ASSERT_TRUE(reader_.waitForFinished(30000));
+    ASSERT_EQ(reader_.exitCode(), 0) << reader_.readAllStandardError().toStdString();
+    const QByteArray got = frames();
+    ASSERT_EQ(got.size(), 90 * kFrame);
+    int live = 0;
+    for (int i = 0; i < 90; ++i) {
+        const char* centre = got.constData() + qsizetype(i) * kFrame + (360 * 1280 + 640) * 4;
+        live += uint8_t(centre[1]) == 0x80 && uint8_t(centre[2]) == 0x20 && (uint8_t(centre[0]) & 0xf0) == 0x30;
+    }
+    EXPECT_GE(live, 80);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 0; }));
+    EXPECT_TRUE(logText().contains("PipeWire format 1280x720"));
+}

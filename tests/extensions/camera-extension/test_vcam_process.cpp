@@ -1,0 +1,180 @@
+// The program vantrel-vcam in its own process, reached over the frame-relay socket.
+
+#include "VcamGroupDefaults.h"
+#include "VcamSocket.h"
+#include "VnTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <sys/stat.h>
+
+using namespace vn::vcam;
+
+namespace {
+const char* kSrc = "B2F47D08-61C9-4A35-8E12-9D3C5A7E40F1";
+const char* kSink = "0C9E5B27-D418-4F6A-B3E0-7A21F64C98D5";
+
+double seconds()
+{
+    return double(hostTimeNs()) / 1e9;
+}
+}  // namespace
+
+class VcamProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime_.isValid());
+        chmod(runtime_.path().toUtf8().constData(), 0700);
+        saved_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+        daemon_.setProgram(VN_VCAM_PROGRAM);
+        daemon_.start();
+        ASSERT_TRUE(daemon_.waitForStarted());
+        ASSERT_TRUE(vn::test::waitUntil([&] { return bool(viewer_ = connectToService(wire::Role::Viewer)); }, 10000));
+    }
+    void TearDown() override
+    {
+        viewer_.reset();
+        if (producer_.state() != QProcess::NotRunning) {
+            producer_.kill();
+            producer_.waitForFinished();
+        }
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+        qputenv("XDG_RUNTIME_DIR", saved_);
+    }
+    QString logText() const
+    {
+        QFile f(home_.dataHome() + "/" + appGroupId() + "/Logs/vcam/VNSTUDIO_vcam.log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void startProducer(int w, int h, int fps)
+    {
+        producer_.setProgram(VN_VCAM_TEST_CLIENT);
+        producer_.setArguments({"produce", QString::number(w), QString::number(h), QString::number(fps)});
+        producer_.start();
+        ASSERT_TRUE(producer_.waitForReadyRead(10000)) << producer_.readAllStandardError().toStdString();
+    }
+    // Starts the source stream at the given format; frames go to onFrame.
+    void watch(int formatIndex, std::function<void(const SampleBuffer&)> onFrame)
+    {
+        auto h = std::make_shared<Connection::Handlers>();
+        h->frame = [onFrame](const std::string&, const SampleBuffer& b) { onFrame(b); };
+        viewer_->setHandlers(h);
+        ASSERT_TRUE(viewer_->setProperty(kSrc, prop::streamActiveFormatIndex(), int64_t(formatIndex)).ok());
+        ASSERT_TRUE(viewer_->startStream(kSrc).ok());
+    }
+
+    vn::test::PrivateHome home_;
+    QTemporaryDir runtime_;
+    QByteArray saved_;
+    QProcess daemon_;
+    QProcess producer_;
+    std::shared_ptr<Connection> viewer_;
+};
+
+TEST_F(VcamProcess, StartsInOrderAndRefusesASecondExtension)
+{
+    ASSERT_TRUE(vn::test::waitUntil([&] { return logText().contains("Camera extension service starting"); }));
+    const QString log = logText();
+    EXPECT_GE(log.indexOf("Streams attached with 4 formats at 1920x1080"), 0);
+    EXPECT_LT(log.indexOf("Streams attached"), log.indexOf("Virtual camera device added"));
+    EXPECT_LT(log.indexOf("Virtual camera device added"), log.indexOf("Camera extension service starting"));
+    QProcess second;
+    second.start(VN_VCAM_PROGRAM);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    const auto devices = viewer_->devices();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].name, "VANTREL STUDIO Virtual Camera");
+    // The socket's folder is ours alone.
+    struct stat st {};
+    ASSERT_EQ(stat((runtime_.path() + "/" + appGroupId()).toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(QFile::encodeName(QString::fromStdString(sinkTokenPath())).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(VcamProcess, RefusesAnotherUserAndATokenlessSink)
+{
+    EXPECT_EQ(viewer_->startStream(kSink).status, Status::NotAuthorized);
+    QProcess nobody;
+    nobody.start(VN_VCAM_TEST_CLIENT, {"nobody"});
+    ASSERT_TRUE(nobody.waitForFinished(10000));
+    EXPECT_EQ(nobody.exitCode(), 0) << nobody.readAllStandardError().toStdString();
+    QByteArray err;
+    EXPECT_TRUE(vn::test::waitUntil([&] {
+        err += daemon_.readAllStandardError();
+        return err.contains("refused a client of uid 65534");
+    }));
+    // The viewer still works.
+    EXPECT_EQ(viewer_->devices().size(), 1u);
+}
+
+TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
+{
+    std::mutex m;
+    std::vector<double> live;  // arrival times of producer frames
+    double firstPlaceholderAfterKill = 0;
+    std::atomic<double> killedAt{0};
+    int wrongSize = 0;
+    watch(0, [&](const SampleBuffer& b) {
+        const int w = b.image->width(), h = b.image->height();
+        const uint8_t* p = b.image->lock(true);
+        const uint8_t* centre = p + size_t(h / 2) * size_t(b.image->bytesPerRow()) + size_t(w / 2) * 4;
+        const bool fromProducer = centre[1] == 0x80 && centre[2] == 0x20 && centre[0] >= 0x30 && centre[0] < 0x40;
+        b.image->unlock();
+        std::lock_guard<std::mutex> lock(m);
+        if (w != 1280 || h != 720)
+            ++wrongSize;
+        if (fromProducer)
+            live.push_back(seconds());
+        else if (killedAt.load() > 0 && firstPlaceholderAfterKill == 0)
+            firstPlaceholderAfterKill = seconds();
+    });
+    startProducer(1920, 1080, 30);
+    // Rate over two seconds once frames flow.
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(m);
+            return live.size() > 10;
+        },
+        10000))
+        << logText().toStdString();
+    const double from = seconds();
+    vn::test::waitUntil([&] { return seconds() - from > 2.0; }, 5000);
+    size_t inWindow = 0;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (double t : live)
+            inWindow += t >= from && t < from + 2.0;
+        EXPECT_EQ(wrongSize, 0);
+    }
+    std::printf("%.1f frames per second reached the consumer\n", double(inWindow) / 2.0);
+    EXPECT_NEAR(double(inWindow) / 2.0, 30.0, 3.0);
+
+    killedAt = seconds();
+    producer_.kill();
+    producer_.waitForFinished();
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(m);
+            return firstPlaceholderAfterKill > 0;
+        },
+        5000));
+    const double delay = firstPlaceholderAfterKill - killedAt.load();
+    std::printf("placeholder %.3f s after the producer died\n", delay);
+    // The producer's connection ends with it, so the sink stops and the placeholder follows.
+    EXPECT_LT(delay, 1.3);
+    EXPECT_EQ(viewer_->property("6A0E2C91-7B44-4D1F-9E3A-25C8D7F01B66", "4cc_scnt_glob_0000").has_value(), true);
+}
