@@ -43,7 +43,7 @@ std::vector<Packet> packetize(uint8_t pt, const Bytes &au, uint32_t max, uint32_
 Bytes nal(std::initializer_list<uint8_t> hdr, size_t total)
 {
     Bytes b = {0, 0, 0, 1};
-    b.insert(b.end(), hdr);
+    for (uint8_t h : hdr) b.push_back(h);
     while (b.size() < total + 4) b.push_back(uint8_t(b.size() * 31));
     return b;
 }
