@@ -20,7 +20,7 @@ PKGS=(
   libopencv-dev libyuv-dev
   libcurl4-openssl-dev librist-dev
   qtkeychain-qt6-dev
-  libpulse-dev pulseaudio
+  libpulse-dev pulseaudio libjack-jackd2-dev
   qml6-module-qtqml-models xdg-utils iproute2 libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gstreamer1.0-tools gstreamer1.0-plugins-good python3-gst-1.0
