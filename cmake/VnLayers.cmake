@@ -82,6 +82,7 @@ vn_layer(vn_av_capture frameworks)
 vn_layer(vn_media_graph frameworks)
 vn_layer(vn_blocking_queue frameworks)
 vn_layer(vn_audio_engine frameworks)
+vn_layer(vn_audio_monitor frameworks)
 vn_layer(vn_http frameworks)
 
 # app_model
@@ -110,6 +111,7 @@ vn_layer(vn_av_model app_model)
 
 # controllers
 vn_layer(vn_av_support controllers)
+vn_layer(vn_media_audio controllers)
 
 # view_models
 
