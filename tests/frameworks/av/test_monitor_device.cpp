@@ -17,6 +17,15 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#if defined(__SANITIZE_THREAD__)
+// libpulse is not built for the thread checker: its internal locking is invisible to it.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libpulsecommon-16.1.so\n"
+           "race:libpulse.so.0\n";
+}
+#endif
+
 namespace {
 constexpr size_t kFrame = 7680;
 
