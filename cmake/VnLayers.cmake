@@ -95,6 +95,7 @@ vn_layer(vn_usb_manager frameworks)
 vn_layer(vn_media_graph frameworks)
 vn_layer(vn_blocking_queue frameworks)
 vn_layer(vn_audio_engine frameworks)
+vn_layer(vn_audio_monitor frameworks)
 vn_layer(vn_http frameworks)
 
 # app_model
@@ -127,6 +128,7 @@ vn_layer(vn_fic760x_control app_model)
 
 # controllers
 vn_layer(vn_av_support controllers)
+vn_layer(vn_media_audio controllers)
 
 # view_models
 

@@ -276,4 +276,98 @@ void SimAudioBackend::changeMute(uint32_t id, uint32_t mute)
     emitChange(id, {SourceProperty::Mute});
 }
 
+void SimAudioBackend::addOutputDevice(const vn::os::audio::AudioOutputEntry& device)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outputs_.push_back(device);
+    }
+    notifyOutput(vn::os::audio::OutputEvent::OutputDevicesChanged);
+}
+
+bool SimAudioBackend::removeOutputDevice(uint32_t id)
+{
+    bool defaultGone = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& d) { return d.id == id; });
+        if (it == outputs_.end())
+            return false;
+        defaultGone = it->uid == defaultOutput_;
+        if (defaultGone)
+            defaultOutput_.clear();
+        outputs_.erase(it);
+    }
+    notifyOutput(vn::os::audio::OutputEvent::OutputDevicesChanged);
+    if (defaultGone)
+        notifyOutput(vn::os::audio::OutputEvent::DefaultOutputChanged);
+    return true;
+}
+
+bool SimAudioBackend::setDefaultOutput(const std::string& uid)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::none_of(outputs_.begin(), outputs_.end(), [&](const auto& d) { return d.uid == uid; }))
+            return false;
+        if (defaultOutput_ == uid)
+            return true;
+        defaultOutput_ = uid;
+    }
+    notifyOutput(vn::os::audio::OutputEvent::DefaultOutputChanged);
+    return true;
+}
+
+int SimAudioBackend::outputListenerCount() const
+{
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    return static_cast<int>(outputListeners_.size());
+}
+
+std::vector<vn::os::audio::AudioOutputEntry> SimAudioBackend::outputDevices()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outputs_;
+}
+
+int SimAudioBackend::defaultOutputDevice(vn::os::audio::AudioOutputEntry& out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& d : outputs_)
+        if (d.uid == defaultOutput_) {
+            out = d;
+            return 0;
+        }
+    return -1;
+}
+
+int SimAudioBackend::addOutputListener(std::function<void(vn::os::audio::OutputEvent)> listener)
+{
+    if (!listener)
+        return 0;
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    const int token = ++nextToken_;
+    outputListeners_[token] = std::move(listener);
+    return token;
+}
+
+void SimAudioBackend::removeOutputListener(int token)
+{
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    outputListeners_.erase(token);
+}
+
+void SimAudioBackend::notifyOutput(vn::os::audio::OutputEvent event)
+{
+    // Copied first: a listener may call back into the backend.
+    std::vector<std::function<void(vn::os::audio::OutputEvent)>> targets;
+    {
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        for (const auto& entry : outputListeners_)
+            targets.push_back(entry.second);
+    }
+    for (const auto& listener : targets)
+        listener(event);
+}
+
 }  // namespace vn::sim

@@ -60,6 +60,20 @@ public:
     bool removeDevice(uint32_t id);
     int listenerCount() const;
 
+    // Output devices. Adding or removing one tells the output listeners (on the calling
+    // thread); removing the default one leaves no default.
+    void addOutputDevice(const vn::os::audio::AudioOutputEntry& device);
+    bool removeOutputDevice(uint32_t id);
+    // Makes the output with this uid the default (false when there is none) and tells
+    // the output listeners when it is another one than before.
+    bool setDefaultOutput(const std::string& uid);
+    int outputListenerCount() const;
+
+    std::vector<vn::os::audio::AudioOutputEntry> outputDevices() override;
+    int defaultOutputDevice(vn::os::audio::AudioOutputEntry& out) override;
+    int addOutputListener(std::function<void(vn::os::audio::OutputEvent)> listener) override;
+    void removeOutputListener(int token) override;
+
     std::vector<vn::os::audio::AudioDeviceEntry> devices() override;
     int addDevicesListener(std::function<void()> listener) override;
     void removeDevicesListener(int token) override;
@@ -77,6 +91,7 @@ public:
 
 private:
     void notify();
+    void notifyOutput(vn::os::audio::OutputEvent event);
     // Under sourceMutex_: the state of id when op may run on it (counted either way).
     Source* usable(uint32_t id, Op op);
 
@@ -103,6 +118,10 @@ private:
     mutable std::mutex listenerMutex_;
     std::map<int, std::function<void()>> listeners_;
     int nextToken_ = 0;
+
+    std::vector<vn::os::audio::AudioOutputEntry> outputs_;                            // under mutex_
+    std::string defaultOutput_;                                                       // under mutex_
+    std::map<int, std::function<void(vn::os::audio::OutputEvent)>> outputListeners_;  // under listenerMutex_
 };
 
 }  // namespace vn::sim

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
 // libpulse is not built for the thread checker: its internal locking is invisible to it.
@@ -183,4 +185,66 @@ TEST(PulseAudioBackend, SourceListenerRunsWhenItsOwnValueChanges)
     EXPECT_EQ(volumeCalls.load(), 2);
     EXPECT_EQ(muteCalls.load(), 1);
     backend->removeSourceListener(st);
+}
+
+TEST(PulseAudioBackend, OutputDevicesDefaultAndTheirChanges)
+{
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+    auto backend = vn::os::audio::makePulseAudioBackend();
+    using vn::os::audio::OutputEvent;
+    std::vector<vn::os::audio::AudioOutputEntry> outputs;
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            outputs = backend->outputDevices();
+            return !outputs.empty();
+        },
+        10000));
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].uid, "vn_test_sink");
+    vn::os::audio::AudioOutputEntry def;
+    ASSERT_EQ(backend->defaultOutputDevice(def), 0);
+    EXPECT_EQ(def.uid, "vn_test_sink");
+    EXPECT_EQ(def.id, outputs[0].id);
+
+    std::mutex m;
+    std::vector<OutputEvent> events;
+    std::vector<std::string> defaults;  // read back inside the listener
+    const int token = backend->addOutputListener([&](OutputEvent e) {
+        vn::os::audio::AudioOutputEntry now;
+        const std::string name = backend->defaultOutputDevice(now) == 0 ? now.name : std::string("-");
+        std::lock_guard<std::mutex> lock(m);
+        events.push_back(e);
+        if (e == OutputEvent::DefaultOutputChanged)
+            defaults.push_back(name);
+    });
+    ASSERT_GT(token, 0);
+    auto count = [&](OutputEvent e) {
+        std::lock_guard<std::mutex> lock(m);
+        return std::count(events.begin(), events.end(), e);
+    };
+    ASSERT_EQ(runProgram("pactl", {"load-module", "module-null-sink", "sink_name=vn_second",
+                                   "sink_properties=device.description=Second"}),
+              0);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return count(OutputEvent::OutputDevicesChanged) > 0; }, 10000));
+    EXPECT_EQ(backend->outputDevices().size(), 2u);
+    EXPECT_EQ(count(OutputEvent::DefaultOutputChanged), 0);  // still the first sink
+    ASSERT_EQ(runProgram("pactl", {"set-default-sink", "vn_second"}), 0);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return count(OutputEvent::DefaultOutputChanged) == 1; }, 10000));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ASSERT_EQ(defaults.size(), 1u);
+        EXPECT_EQ(defaults[0], "Second");
+    }
+    ASSERT_EQ(backend->defaultOutputDevice(def), 0);
+    EXPECT_EQ(def.name, "Second");
+    // Setting the same default again is no change.
+    ASSERT_EQ(runProgram("pactl", {"set-default-sink", "vn_second"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-default-sink", "vn_test_sink"}), 0);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return count(OutputEvent::DefaultOutputChanged) == 2; }, 10000));
+    backend->removeOutputListener(token);
+    const auto seen = count(OutputEvent::OutputDevicesChanged);
+    runProgram("pactl", {"unload-module", "module-null-sink"});
+    EXPECT_TRUE(vn::test::waitUntil([&] { return backend->outputDevices().size() == 0; }, 10000));
+    EXPECT_EQ(count(OutputEvent::OutputDevicesChanged), seen);
 }

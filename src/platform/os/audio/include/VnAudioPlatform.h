@@ -25,6 +25,19 @@ struct AudioDeviceEntry {
     bool hasInput = false;      // the device records (a monitor of an output does not)
 };
 
+// An output device (PulseAudio sink).
+struct AudioOutputEntry {
+    uint32_t id = 0;   // object id of the device (PulseAudio sink index)
+    std::string name;  // human-readable name
+    std::string uid;   // sink name
+};
+
+// What changed about the outputs.
+enum class OutputEvent {
+    DefaultOutputChanged,  // another device became the default output
+    OutputDevicesChanged,  // an output device came or went
+};
+
 // A watched property of an input device.
 enum class SourceProperty {
     VolumeScalar,  // the volume, 0.0 (silent) to 1.0 (nominal)
@@ -66,6 +79,25 @@ public:
     // Returns only when no call of that listener is running any more (at once when
     // called from inside that listener).
     virtual void removeSourceListener(int token) = 0;
+
+    // Output devices, in the platform's order; none by default.
+    virtual std::vector<AudioOutputEntry> outputDevices() { return {}; }
+    // The default output; 0 on success, -1 when there is none or no audio server.
+    virtual int defaultOutputDevice(AudioOutputEntry& out)
+    {
+        (void)out;
+        return -1;
+    }
+    // The listener runs on a thread of the backend (it may call the operations above)
+    // for every output change. Returns a token (> 0) or 0 on failure.
+    virtual int addOutputListener(std::function<void(OutputEvent)> listener)
+    {
+        (void)listener;
+        return 0;
+    }
+    // Returns only when no call of that listener is running any more (at once when
+    // called from inside that listener).
+    virtual void removeOutputListener(int token) { (void)token; }
 };
 
 std::shared_ptr<AudioBackend> audioBackend();

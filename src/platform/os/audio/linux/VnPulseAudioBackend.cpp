@@ -238,7 +238,122 @@ public:
         watchIdle_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return runningToken_ != token; });
     }
 
+    std::vector<AudioOutputEntry> outputDevices() override
+    {
+        std::lock_guard<std::mutex> lock(connectMutex_);
+        std::vector<AudioOutputEntry> out;
+        if (!connect())
+            return out;
+        SinkRequest request{this, &out, false};
+        runQuery([&] { return pa_context_get_sink_info_list(ctx_, &PulseAudioBackend::onSink, &request); });
+        return out;
+    }
+
+    int defaultOutputDevice(AudioOutputEntry& out) override
+    {
+        std::lock_guard<std::mutex> lock(connectMutex_);
+        if (!connect())
+            return -1;
+        ServerRequest server{this, {}, false};
+        runQuery([&] { return pa_context_get_server_info(ctx_, &PulseAudioBackend::onServer, &server); });
+        if (server.defaultSink.empty())
+            return -1;
+        std::vector<AudioOutputEntry> found;
+        SinkRequest request{this, &found, false};
+        runQuery([&] {
+            return pa_context_get_sink_info_by_name(ctx_, server.defaultSink.c_str(), &PulseAudioBackend::onSink,
+                                                    &request);
+        });
+        if (found.empty())
+            return -1;
+        out = found.front();
+        return 0;
+    }
+
+    int addOutputListener(std::function<void(OutputEvent)> listener) override
+    {
+        if (!listener)
+            return 0;
+        {
+            std::lock_guard<std::mutex> lock(connectMutex_);
+            if (!connect())
+                return 0;
+        }
+        startNotifier();
+        AudioOutputEntry current;
+        const bool hasDefault = defaultOutputDevice(current) == 0;
+        vn::LockGuard<vn::Mutex> lock(watchMutex_);
+        if (outputListeners_.empty())
+            lastDefaultSink_ = hasDefault ? current.uid : std::string();
+        const int token = ++nextWatchToken_;
+        outputListeners_[token] = std::make_shared<std::function<void(OutputEvent)>>(std::move(listener));
+        return token;
+    }
+
+    void removeOutputListener(int token) override
+    {
+        vn::UniqueLock lock(watchMutex_);
+        outputListeners_.erase(token);
+        if (std::this_thread::get_id() == notifierId_)
+            return;
+        watchIdle_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return runningToken_ != token; });
+    }
+
 private:
+    struct SinkRequest {
+        PulseAudioBackend* self;
+        std::vector<AudioOutputEntry>* out;
+        bool done;
+    };
+    struct ServerRequest {
+        PulseAudioBackend* self;
+        std::string defaultSink;
+        bool done;
+    };
+
+    // Under connectMutex_, connected: starts the query and waits for its end.
+    template <class Start> void runQuery(Start start)
+    {
+        pa_threaded_mainloop_lock(loop_);
+        {
+            std::lock_guard<std::mutex> handover(resultMutex_);
+        }
+        pa_operation* op = start();
+        if (op) {
+            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
+                pa_threaded_mainloop_wait(loop_);
+            pa_operation_unref(op);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        std::lock_guard<std::mutex> handover(resultMutex_);
+    }
+
+    static void onSink(pa_context*, const pa_sink_info* info, int eol, void* user)
+    {
+        auto* request = static_cast<SinkRequest*>(user);
+        std::lock_guard<std::mutex> handover(request->self->resultMutex_);
+        if (eol || !info) {
+            request->done = true;
+            pa_threaded_mainloop_signal(request->self->loop_, 0);
+            return;
+        }
+        AudioOutputEntry entry;
+        entry.id = info->index;
+        entry.uid = info->name ? info->name : "";
+        entry.name = info->description && *info->description ? info->description : entry.uid;
+        request->out->push_back(std::move(entry));
+    }
+
+    static void onServer(pa_context*, const pa_server_info* info, void* user)
+    {
+        auto* request = static_cast<ServerRequest*>(user);
+        std::lock_guard<std::mutex> handover(request->self->resultMutex_);
+        if (info && info->default_sink_name)
+            request->defaultSink = info->default_sink_name;
+        request->done = true;
+        pa_threaded_mainloop_signal(request->self->loop_, 0);
+    }
+
     struct ListRequest {
         PulseAudioBackend* self;
         std::vector<AudioDeviceEntry>* out;
@@ -283,7 +398,11 @@ private:
             pa_threaded_mainloop_wait(loop_);
         const bool ready = s == PA_CONTEXT_READY;
         if (ready) {
-            pa_operation* op = pa_context_subscribe(ctx_, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr);
+            pa_operation* op = pa_context_subscribe(ctx_,
+                                                    static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                                                        PA_SUBSCRIPTION_MASK_SINK |
+                                                                                        PA_SUBSCRIPTION_MASK_SERVER),
+                                                    nullptr, nullptr);
             if (op)
                 pa_operation_unref(op);
         }
@@ -322,6 +441,11 @@ private:
         auto* self = static_cast<PulseAudioBackend*>(user);
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER ||
+            (facility == PA_SUBSCRIPTION_EVENT_SINK && kind != PA_SUBSCRIPTION_EVENT_CHANGE)) {
+            self->queueOutputChange(facility == PA_SUBSCRIPTION_EVENT_SINK);
+            return;
+        }
         if (facility != PA_SUBSCRIPTION_EVENT_SOURCE)
             return;
         if (kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
@@ -483,6 +607,60 @@ private:
         queueReady_.notify_one();
     }
 
+    // Main-loop thread: hands an output change to the notifier thread.
+    void queueOutputChange(bool deviceList)
+    {
+        {
+            vn::LockGuard<vn::Mutex> lock(queueMutex_);
+            if (!notifierRunning_)
+                return;
+            outputChanges_.push_back(deviceList);
+        }
+        queueReady_.notify_one();
+    }
+
+    // Notifier thread: a device-list change is told as it is; a server change only when
+    // the default output is another one than before.
+    void dispatchOutputChange(bool deviceList)
+    {
+        std::vector<std::pair<int, std::shared_ptr<std::function<void(OutputEvent)>>>> targets;
+        std::string last;
+        {
+            vn::LockGuard<vn::Mutex> lock(watchMutex_);
+            for (const auto& entry : outputListeners_)
+                targets.push_back(entry);
+            last = lastDefaultSink_;
+        }
+        if (targets.empty())
+            return;
+        OutputEvent event = OutputEvent::OutputDevicesChanged;
+        if (!deviceList) {
+            AudioOutputEntry current;
+            const std::string now = defaultOutputDevice(current) == 0 ? current.uid : std::string();
+            if (now == last)
+                return;
+            {
+                vn::LockGuard<vn::Mutex> lock(watchMutex_);
+                lastDefaultSink_ = now;
+            }
+            event = OutputEvent::DefaultOutputChanged;
+        }
+        for (const auto& [token, listener] : targets) {
+            {
+                vn::LockGuard<vn::Mutex> lock(watchMutex_);
+                if (!outputListeners_.count(token))
+                    continue;
+                runningToken_ = token;
+            }
+            (*listener)(event);
+            {
+                vn::LockGuard<vn::Mutex> lock(watchMutex_);
+                runningToken_ = 0;
+            }
+            watchIdle_.notify_all();
+        }
+    }
+
     void startNotifier()
     {
         vn::LockGuard<vn::Mutex> lock(queueMutex_);
@@ -515,16 +693,28 @@ private:
         }
         for (;;) {
             uint32_t index = 0;
+            bool output = false;
+            bool deviceList = false;
             {
                 vn::UniqueLock lock(queueMutex_);
-                queueReady_.wait(lock.native(),
-                                 [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return stopping_ || !changes_.empty(); });
+                queueReady_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS {
+                    return stopping_ || !changes_.empty() || !outputChanges_.empty();
+                });
                 if (stopping_)
                     return;
-                index = changes_.front();
-                changes_.pop_front();
+                if (!changes_.empty()) {
+                    index = changes_.front();
+                    changes_.pop_front();
+                } else {
+                    output = true;
+                    deviceList = outputChanges_.front();
+                    outputChanges_.pop_front();
+                }
             }
-            dispatchChange(index);
+            if (output)
+                dispatchOutputChange(deviceList);
+            else
+                dispatchChange(index);
         }
     }
 
@@ -592,10 +782,13 @@ private:
     int nextWatchToken_ VN_GUARDED_BY(watchMutex_) = 0;
     int runningToken_ VN_GUARDED_BY(watchMutex_) = 0;
     std::thread::id notifierId_ VN_GUARDED_BY(watchMutex_);
+    std::map<int, std::shared_ptr<std::function<void(OutputEvent)>>> outputListeners_ VN_GUARDED_BY(watchMutex_);
+    std::string lastDefaultSink_ VN_GUARDED_BY(watchMutex_);
     std::condition_variable watchIdle_;
 
     vn::Mutex queueMutex_;
     std::deque<uint32_t> changes_ VN_GUARDED_BY(queueMutex_);
+    std::deque<bool> outputChanges_ VN_GUARDED_BY(queueMutex_);
     bool notifierRunning_ VN_GUARDED_BY(queueMutex_) = false;
     bool stopping_ VN_GUARDED_BY(queueMutex_) = false;
     std::condition_variable queueReady_;
