@@ -222,7 +222,7 @@ TEST_F(NetDiscoveryNetns, ScanProbesIndicesRepeatsAndLateAnswer)
     double sum = 0;
     for (int i = 1; i < 10; ++i) {
         const double gap = times["10.77.0.1"][i] - times["10.77.0.1"][i - 1];
-        EXPECT_GT(gap, 0.5);
+        EXPECT_GT(gap, 0.3);  // one late probe shortens the next gap; the mean is checked below
         EXPECT_LT(gap, 1.5);
         sum += gap;
         EXPECT_LT(std::abs(times["10.77.0.11"][i] - times["10.77.0.1"][i]), 0.1);  // same pass
