@@ -241,6 +241,80 @@ typedef struct vntp_audio_decoder_s {
     void *fec;
 } vntp_audio_decoder_s;
 
+/* ---- sessions ------------------------------------------------------------ */
+
+typedef struct vntp_session_s vntp_session_s;
+
+/* Link watchdog settings of a receive session (24 bytes). */
+typedef struct vntp_reconnect_cfg_s {
+    uint32_t struct_size;
+    int32_t enabled;
+    uint32_t stall_ms;
+    uint32_t backoff_ms;
+    uint32_t backoff_max_ms;
+    uint32_t max_attempts; /* 0 = unlimited */
+} vntp_reconnect_cfg_s;
+
+/* event: 1 stalled, 2 recovered, 3 reconnect attempt, 4 given up, 5 reconnect requested. */
+typedef struct vntp_link_event_s {
+    uint32_t struct_size;
+    uint32_t state;
+    uint32_t event;
+    uint32_t attempt;
+    int64_t time_us;
+} vntp_link_event_s;
+
+typedef void (*vntp_link_event_cb)(void *user, const vntp_link_event_s *event);
+
+typedef struct vntp_stream_info_s {
+    uint32_t struct_size;
+    int32_t role;
+    uint16_t local_port;
+    uint16_t reserved;
+    uint32_t video_ssrc;
+    uint32_t audio_ssrc;
+    uint32_t video_pt;
+    uint32_t audio_clock_hz;
+    uint32_t running;
+} vntp_stream_info_s;
+
+/* One 10 ms block pulled by vntp_recv_audio_pcm (20 bytes). */
+typedef struct vntp_audio_block_s {
+    uint32_t samples; /* per channel */
+    uint32_t channels;
+    uint32_t rate_hz;
+    uint32_t rtp_ts;
+    uint32_t concealed;
+} vntp_audio_block_s;
+
+typedef void (*vntp_frame_cb)(void *user, const vntp_frame_s *frame);
+
+VNTP_API vntp_session_s *vntp_session_create(const vntp_config_s *cfg);
+VNTP_API vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_size);
+VNTP_API int32_t vntp_session_start(vntp_session_s *s);
+VNTP_API void vntp_session_destroy(vntp_session_s *s);
+VNTP_API int32_t vntp_session_fence(vntp_session_s *s);
+VNTP_API int32_t vntp_session_local_port(vntp_session_s *s, uint16_t *out);
+VNTP_API int32_t vntp_session_role(const vntp_session_s *s);
+VNTP_API int32_t vntp_session_get_stream_info(vntp_session_s *s, vntp_stream_info_s *out);
+VNTP_API int32_t vntp_session_set_reconnect_config(vntp_session_s *s, const vntp_reconnect_cfg_s *cfg);
+VNTP_API int32_t vntp_session_set_link_event_cb(vntp_session_s *s, vntp_link_event_cb cb, void *user);
+VNTP_API int32_t vntp_session_reconnect_now(vntp_session_s *s);
+
+/* Host receive API: pulled or pushed frames, decoders, PCM. */
+VNTP_API int32_t vntp_recv_frame(vntp_session_s *s, uint8_t *dst, uint32_t dst_len, vntp_frame_s *out);
+VNTP_API int32_t vntp_recv_frame_alloc(vntp_session_s *s, vntp_frame_s *out);
+VNTP_API int32_t vntp_recv_frame_alloc_sized(vntp_session_s *s, vntp_frame_s *out, size_t out_size);
+VNTP_API void vntp_frame_free(vntp_frame_s *frame);
+VNTP_API int32_t vntp_set_frame_cb(vntp_session_s *s, vntp_frame_cb cb, void *user);
+VNTP_API int32_t vntp_set_audio_decoder(vntp_session_s *s, const vntp_audio_decoder_s *dec);
+VNTP_API int32_t vntp_set_audio_decoder_sized(vntp_session_s *s, const vntp_audio_decoder_s *dec,
+                                              size_t dec_size);
+VNTP_API int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity,
+                                     vntp_audio_block_s *out);
+VNTP_API int32_t vntp_request_keyframe(vntp_session_s *s);
+VNTP_API void vntp_test_set_drop_pct(vntp_session_s *s, int32_t pct);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,566 @@
+// Sessions end to end on 127.0.0.1: a send session feeding a receive session, the host frame
+// API, the link watchdog and the peer lock. FFmpeg and ffprobe are the oracles for the media.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../vntp_tools.h"
+
+extern "C" {
+#include "core/vntp_session.h"
+#include "rtp/vntp_rtcp.h"
+#include "rtp/vntp_rtp.h"
+}
+
+using namespace vntp_test;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &pred, int timeout_ms = 10000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+vntp_session_counters_s counters(vntp_session_s *s)
+{
+    vntp_session_counters_s c;
+    vntp_session_get_counters(s, &c);
+    return c;
+}
+
+vntp_config_s recvConfig()
+{
+    vntp_config_s c;
+    vntp_config_default(&c);
+    c.role = 1;
+    strcpy(c.local_ip, "127.0.0.1");
+    c.local_port = 0;
+    return c;
+}
+
+vntp_config_s sendConfig(uint16_t port)
+{
+    vntp_config_s c;
+    vntp_config_default(&c);
+    c.role = 0;
+    strcpy(c.remote_ip, "127.0.0.1");
+    c.remote_port = port;
+    return c;
+}
+
+struct Unit {
+    size_t pos, size;
+    bool key;
+};
+
+// Access units of an elementary stream as FFmpeg's parser splits them.
+std::vector<Unit> probeUnits(const std::string &path)
+{
+    std::string out =
+        run(std::string(VNTP_FFPROBE) + " -v error -show_entries packet=pos,size,flags -of csv=p=0 '" + path + "'");
+    std::vector<Unit> units;
+    for (const auto &l : lines(out)) {
+        if (l.empty()) continue;
+        std::stringstream ss(l);
+        std::string size, pos, flags;
+        std::getline(ss, size, ',');
+        std::getline(ss, pos, ',');
+        std::getline(ss, flags, ',');
+        units.push_back({size_t(std::stoull(pos)), size_t(std::stoull(size)), flags.find('K') != std::string::npos});
+    }
+    return units;
+}
+
+std::vector<std::string> framemd5(const std::string &path, const std::string &fmt)
+{
+    std::string out = run(std::string(VNTP_FFMPEG) + " -v error -f " + fmt + " -i '" + path + "' -f framemd5 -");
+    std::vector<std::string> md5s;
+    for (const auto &l : lines(out)) {
+        if (l.empty() || l[0] == '#') continue;
+        md5s.push_back(l.substr(l.rfind(',') + 1));
+    }
+    return md5s;
+}
+
+struct Pair {
+    vntp_session_s *rx = nullptr, *tx = nullptr;
+    uint16_t port = 0;
+    explicit Pair(vntp_config_s rc = recvConfig())
+    {
+        rx = vntp_session_create(&rc);
+        if (!rx) return;
+        vntp_session_local_port(rx, &port);
+        vntp_config_s sc = sendConfig(port);
+        tx = vntp_session_create(&sc);
+    }
+    ~Pair()
+    {
+        vntp_session_destroy(tx);
+        vntp_session_destroy(rx);
+    }
+};
+
+// A send and a receive session carry an FFmpeg-encoded H.264 stream and AAC; what the
+// receiver pulls decodes to the sender's frames.
+TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264");
+    const std::string aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k -f adts '" + aac +
+            "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    ASSERT_GT(vunits.size(), 10u);
+    ASSERT_GT(aunits.size(), 10u);
+
+    Pair p;
+    ASSERT_NE(p.rx, nullptr);
+    ASSERT_NE(p.tx, nullptr);
+    ASSERT_EQ(vntp_session_start(p.rx), 0);
+    ASSERT_EQ(vntp_session_start(p.tx), 0);
+
+    int64_t t0 = vntp_plat_wallclock_us();
+    size_t ai = 0;
+    for (size_t i = 0; i < vunits.size(); i++) {
+        const auto &u = vunits[i];
+        ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(i * 3000),
+                                          t0 + int64_t(i) * 33333, 0, u.key),
+                  0);
+        // Audio at its own rate beside the video: 1024 samples per frame at 48 kHz.
+        while (ai < aunits.size() && ai * 1024 * 90000 / 48000 <= i * 3000) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024),
+                                              t0 + int64_t(ai) * 21333, 0, 1),
+                      0);
+            ai++;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // keep inside the socket buffers
+    }
+    const size_t asent = ai;
+
+    std::vector<uint8_t> vout, aout;
+    size_t vframes = 0, aframes = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    ASSERT_TRUE(waitFor([&] {
+        vntp_frame_s f;
+        while (vntp_recv_frame(p.rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            auto &dst = f.kind == 0 ? vout : aout;
+            dst.insert(dst.end(), f.data, f.data + f.size);
+            (f.kind == 0 ? vframes : aframes)++;
+        }
+        return vframes == vunits.size() && aframes == asent;
+    })) << "video "
+        << vframes << "/" << vunits.size() << " audio " << aframes << "/" << asent;
+
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    ASSERT_TRUE(writeFile(dir.file("out.aac"), aout));
+    std::vector<uint8_t> ain(abytes.begin(), abytes.begin() + long(aunits[asent - 1].pos + aunits[asent - 1].size));
+    ASSERT_TRUE(writeFile(dir.file("in.aac"), ain));
+    auto want = framemd5(h264, "h264");
+    ASSERT_EQ(want.size(), vunits.size());
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), want);
+    auto awant = framemd5(dir.file("in.aac"), "aac");
+    ASSERT_FALSE(awant.empty());
+    EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), awant);
+
+    auto rc = counters(p.rx), tc = counters(p.tx);
+    EXPECT_EQ(rc.rx_packets, tc.tx_packets);
+    EXPECT_EQ(rc.rx_foreign_ssrc, 0u);
+    EXPECT_EQ(rc.rx_queue_drops, 0u);
+}
+
+// A plain UDP socket on 127.0.0.1 for crafted packets.
+struct Udp {
+    int fd = -1;
+    uint16_t port = 0;
+    Udp()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t l = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &l);
+        port = ntohs(a.sin_port);
+        timeval tv{0, 200000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~Udp() { close(fd); }
+    void send(uint16_t to, const std::vector<uint8_t> &d) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(to);
+        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    }
+    std::vector<std::vector<uint8_t>> drain(int max_wait_ms)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_wait_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            uint8_t b[2048];
+            ssize_t n = recv(fd, b, sizeof b, 0);
+            if (n > 0) out.emplace_back(b, b + n);
+        }
+        return out;
+    }
+};
+
+std::vector<uint8_t> rtp(uint32_t ssrc, uint16_t seq, uint32_t ts, uint8_t pt, const std::vector<uint8_t> &payload,
+                         bool marker = true)
+{
+    vntp_rtp_header_s h{};
+    h.payload_type = pt;
+    h.sequence = seq;
+    h.timestamp = ts;
+    h.ssrc = ssrc;
+    h.marker = marker;
+    std::vector<uint8_t> b(12 + payload.size());
+    vntp_rtp_write_header(b.data(), b.size(), &h);
+    memcpy(b.data() + 12, payload.data(), payload.size());
+    return b;
+}
+
+// An IDR slice as a single NAL unit, preceded by SPS and PPS in a STAP-A is more than the
+// checks below need: the receive path only has to see session SSRCs.
+const std::vector<uint8_t> kAacFrame = {0x21, 0x10, 0x05, 0x00};
+
+TEST(VntpSession, ForeignSsrcAndForeignSourceAreCountedAndDropped)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera, intruder;
+    // A foreign SSRC before any peer: dropped, and it does not become the peer.
+    intruder.send(port, rtp(0xDEADBEEF, 1, 0, 98, kAacFrame));
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    // Once the camera is the peer, a session SSRC from another source is refused.
+    intruder.send(port, rtp(rc.audio_ssrc, 2, 1024, 98, kAacFrame));
+    camera.send(port, rtp(rc.audio_ssrc, 3, 2048, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 2; }));
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_foreign_ssrc, 1u);
+    EXPECT_EQ(c.rx_foreign_peer, 1u);
+    EXPECT_EQ(c.rx_audio_packets, 2u);
+    // Key-frame requests go to the camera, never to the intruder.
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    vntp_session_fence(rx);
+    auto got = camera.drain(300);
+    bool pli = false;
+    for (const auto &d : got)
+        if (d.size() >= 12 && d[1] == 206 && (d[0] & 0x1F) == 1) pli = true;
+    EXPECT_TRUE(pli);
+    EXPECT_TRUE(intruder.drain(50).empty());
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, TwoKeyframeRequestsWithin200msSendOnePli)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 1; }));
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the interval under test
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    vntp_session_fence(rx);
+    EXPECT_EQ(counters(rx).pli_sent, 1u);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, LifecycleRefusals)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    EXPECT_EQ(vntp_session_reconnect_now(rx), -2);
+    EXPECT_STREQ(vntp_last_error_message(), "vntp_session_reconnect_now: 会话还没 start");
+    vntp_stream_info_s info{};
+    info.struct_size = sizeof info;
+    ASSERT_EQ(vntp_session_get_stream_info(rx, &info), 0);
+    EXPECT_EQ(info.role, 1);
+    EXPECT_NE(info.local_port, 0);
+    EXPECT_EQ(info.running, 0u);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_session_start(rx), -2);  // a second start is refused
+    ASSERT_EQ(vntp_session_get_stream_info(rx, &info), 0);
+    EXPECT_EQ(info.running, 1u);
+
+    // Decoders only before start.
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return 0; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    EXPECT_EQ(vntp_set_audio_decoder(rx, &dec), -2);
+    vntp_session_destroy(rx);
+
+    // A bad local address fails creation and says why.
+    strcpy(rc.local_ip, "not-an-ip");
+    EXPECT_EQ(vntp_session_create(&rc), nullptr);
+    EXPECT_EQ(vntp_last_error_status(), VNTP_ERR_SOCKET);
+
+    // Sending is for send sessions only.
+    strcpy(rc.local_ip, "127.0.0.1");
+    rx = vntp_session_create(&rc);
+    uint8_t b[4] = {};
+    EXPECT_EQ(vntp_send_encoded_frame(rx, 0, b, 4, 0, 0, 0, 1), -2);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, DecoderRateMustMatchTheAudioClock)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return 0; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 44100; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    EXPECT_EQ(vntp_set_audio_decoder(rx, &dec), -1);
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    EXPECT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    // Before any audio the pull conceals: 480 silent samples; 479 is too small.
+    std::vector<int16_t> pcm(480, 7);
+    vntp_audio_block_s blk{};
+    EXPECT_EQ(vntp_recv_audio_pcm(rx, pcm.data(), 479, &blk), -5);
+    EXPECT_EQ(vntp_recv_audio_pcm(rx, pcm.data(), 480, &blk), 1);
+    EXPECT_EQ(blk.samples, 480u);
+    EXPECT_EQ(blk.channels, 1u);
+    EXPECT_EQ(blk.concealed, 1u);
+    for (int16_t v : pcm) ASSERT_EQ(v, 0);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, FrameQueueRetryAndOverflow)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    std::vector<uint8_t> big(4000, 0x5A);
+    vntp_frame_s f{};
+    f.kind = 0;
+    f.pt = 96;
+    f.data = big.data();
+    f.size = uint32_t(big.size());
+    f.rtp_ts = 1;
+    ASSERT_EQ(vntp_session_test_push_pull_frame(rx, &f), 0);
+    std::vector<uint8_t> small(10), dst(4000);
+    vntp_frame_s out{};
+    EXPECT_EQ(vntp_recv_frame(rx, small.data(), 10, &out), -5);
+    EXPECT_EQ(out.size, 4000u);
+    EXPECT_EQ(out.data, nullptr);
+    EXPECT_EQ(vntp_recv_frame(rx, dst.data(), 4000, &out), 1);
+    EXPECT_EQ(out.rtp_ts, 1u);
+    EXPECT_EQ(dst, big);
+    EXPECT_EQ(vntp_recv_frame(rx, dst.data(), 4000, &out), 0);
+
+    uint8_t b = 0;
+    f.data = &b;
+    f.size = 1;
+    for (uint32_t i = 0; i < 257; i++) {
+        f.rtp_ts = i;
+        ASSERT_EQ(vntp_session_test_push_pull_frame(rx, &f), 0);
+    }
+    EXPECT_EQ(counters(rx).fq_drops, 1u);
+    ASSERT_EQ(vntp_recv_frame_alloc(rx, &out), 1);
+    EXPECT_EQ(out.rtp_ts, 1u);  // frame 0 was dropped
+    vntp_frame_free(&out);
+    EXPECT_EQ(out.data, nullptr);
+    vntp_session_destroy(rx);
+}
+
+// The watchdog's transitions on a scaled timeline: stall, attempts with doubling back-off, give up.
+TEST(VntpSession, WatchdogTimeline)
+{
+    vntp_reconnect_cfg_s c{24, 1, 3000, 500, 8000, 0};
+    const int64_t start = 1000000;  // started at 1 s on the monotonic clock, no media since
+    vntp_wd_state_s wd{};
+    wd.state_since_us = start;
+    std::vector<std::pair<int64_t, int32_t>> events;
+    for (int64_t t = start; t <= start + 40000000; t += 100000) {
+        int32_t r = vntp_reconnect_step(&wd, t, &c);
+        if (r) events.push_back({t - start, r});
+    }
+    ASSERT_GE(events.size(), 8u);
+    EXPECT_EQ(events[0], std::make_pair(int64_t(3000000), 2));  // stalled
+    // Attempts from the next tick on, 0.5 s apart, doubling up to the 8 s cap.
+    const int64_t gaps[] = {100000, 500000, 1000000, 2000000, 4000000, 8000000, 8000000};
+    int64_t at = 3000000;
+    for (size_t i = 0; i < 7; i++) {
+        at += gaps[i];
+        EXPECT_EQ(events[i + 1], std::make_pair(at, 4)) << i;
+    }
+    c.max_attempts = 3;
+    wd = vntp_wd_state_s{};
+    wd.state_since_us = start;
+    events.clear();
+    for (int64_t t = start; t <= start + 20000000; t += 100000) {
+        int32_t r = vntp_reconnect_step(&wd, t, &c);
+        if (r) events.push_back({t - start, r});
+    }
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[4], std::make_pair(int64_t(3100000 + 500000 + 1000000 + 2000000), 8));  // the fourth due attempt
+    // Media brings it back.
+    wd.last_media_us = start + 20000000;
+    EXPECT_EQ(vntp_reconnect_step(&wd, start + 20100000, &c), 1);
+}
+
+TEST(VntpSession, ReconnectNowGivesEventFive)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    struct Seen {
+        std::mutex m;
+        std::vector<vntp_link_event_s> ev;
+    } seen;
+    ASSERT_EQ(vntp_session_set_link_event_cb(
+                  rx,
+                  [](void *u, const vntp_link_event_s *e) {
+                      auto *s = static_cast<Seen *>(u);
+                      std::lock_guard<std::mutex> g(s->m);
+                      s->ev.push_back(*e);
+                  },
+                  &seen),
+              0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_reconnect_now(rx), 0);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> g(seen.m);
+        return !seen.ev.empty();
+    }));
+    {
+        std::lock_guard<std::mutex> g(seen.m);
+        EXPECT_EQ(seen.ev[0].event, 5u);
+        EXPECT_EQ(seen.ev[0].state, 2u);
+        EXPECT_EQ(seen.ev[0].attempt, 1u);
+    }
+    vntp_session_destroy(rx);
+}
+
+// A flood larger than the pending cap while the queue is blocked: the excess is counted, and
+// destroy frees what is still queued.
+TEST(VntpSession, PendingDatagramsAreCappedAndDestroyIsClean)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    std::atomic<bool> release{false};
+    std::atomic<bool> blocked{false};
+    struct Block {
+        std::atomic<bool> *release, *blocked;
+    } blk{&release, &blocked};
+    vntp_tq_post_fn(
+        rx->tq,
+        [](void *u) {
+            auto *b = static_cast<Block *>(u);
+            b->blocked->store(true);
+            while (!b->release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        nullptr, &blk);
+    ASSERT_TRUE(waitFor([&] { return blocked.load(); }));
+    Udp camera;
+    int bufsz = 8 << 20;
+    setsockopt(camera.fd, SOL_SOCKET, SO_SNDBUF, &bufsz, sizeof bufsz);
+    for (uint16_t i = 0; i < 6000; i++) {
+        camera.send(port, rtp(rc.audio_ssrc, i, i * 1024u, 98, kAacFrame));
+        if (i % 200 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // let the I/O thread read
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return __atomic_load_n(&rx->c.rx_queue_drops, __ATOMIC_RELAXED) > 0 &&
+               vntp_atomic_load_int(&rx->rx_pending) == VNTP_RX_MAX_PENDING;
+    }));
+    EXPECT_LE(vntp_atomic_load_int(&rx->rx_pending), VNTP_RX_MAX_PENDING);
+    release.store(true);
+    vntp_session_destroy(rx);  // queued datagrams go through their cancel path (ASan checks the frees)
+}
+
+// The send side takes key-frame requests from its receiver only, at most once per 300 ms, and
+// resends what a NACK names.
+TEST(VntpSession, SendSideFeedback)
+{
+    Udp receiver, intruder;
+    auto sc = sendConfig(receiver.port);
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    std::atomic<int> kf{0};
+    vntp_set_keyframe_cb(
+        tx, [](void *u, int32_t, int32_t, int64_t) { static_cast<std::atomic<int> *>(u)->fetch_add(1); }, &kf);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    // One frame so the socket has a port and the history a packet.
+    std::vector<uint8_t> au = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x10};
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), 0, 0, 0, 1), 0);
+    auto first = receiver.drain(100);
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    ASSERT_NE(txport, 0);
+    std::vector<uint8_t> pli(12);
+    vntp_rtcp_write_pli(pli.data(), pli.size(), 0, sc.video_ssrc);
+    intruder.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_foreign_peer == 1; }));
+    EXPECT_EQ(kf.load(), 0);
+    receiver.send(txport, pli);
+    receiver.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_kfr_suppressed == 1; }));
+    EXPECT_EQ(kf.load(), 1);
+
+    // The first video packet had sequence number 0.
+    std::vector<uint8_t> nack(64);
+    uint16_t seq = 0;
+    int n = vntp_rtcp_write_nack(nack.data(), nack.size(), 0, sc.video_ssrc, &seq, 1);
+    nack.resize(size_t(n));
+    receiver.send(txport, nack);
+    auto again = receiver.drain(300);
+    bool resent = false;
+    for (const auto &d : again)
+        if (d.size() > 12 && (d[1] & 0x7F) == 96 && d[2] == 0 && d[3] == 0) resent = true;
+    EXPECT_TRUE(resent);
+    EXPECT_EQ(counters(tx).tx_resent, 1u);
+    vntp_session_destroy(tx);
+}
+
+}  // namespace
