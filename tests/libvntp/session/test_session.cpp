@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -118,6 +119,109 @@ struct Pair {
     }
 };
 
+// A relay between the two sessions on 127.0.0.1: seeded loss on the media direction and on
+// the feedback direction, and reordering (a held packet goes out after its successor).
+struct Relay {
+    int a = -1, b = -1;  // a faces the sender, b faces the receiver
+    uint16_t a_port = 0, rx_port = 0;
+    sockaddr_in sender{};
+    bool have_sender = false;
+    std::atomic<bool> stop{false}, lossy{true};
+    std::atomic<uint64_t> dropped{0}, reordered{0};
+    uint32_t x = 0x9E3779B9u;
+    int fwd_loss_pct, back_loss_pct;
+    std::thread th;
+    std::vector<uint8_t> held;
+    int media_seen = 0;
+
+    Relay(uint16_t receiver_port, int fwd, int back) : rx_port(receiver_port), fwd_loss_pct(fwd), back_loss_pct(back)
+    {
+        a = open(&a_port);
+        uint16_t unused = 0;
+        b = open(&unused);
+        th = std::thread([this] { loop(); });
+    }
+    ~Relay()
+    {
+        stop = true;
+        th.join();
+        close(a);
+        close(b);
+    }
+    static int open(uint16_t *port)
+    {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in s{};
+        s.sin_family = AF_INET;
+        s.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&s), sizeof s);
+        socklen_t l = sizeof s;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&s), &l);
+        *port = ntohs(s.sin_port);
+        int sz = 4 << 20;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof sz);
+        timeval tv{0, 5000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return fd;
+    }
+    uint32_t rnd()
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    }
+    void toReceiver(const uint8_t *d, size_t n)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(rx_port);
+        sendto(b, d, n, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    }
+    void loop()
+    {
+        uint8_t buf[2048];
+        while (!stop) {
+            sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            ssize_t n = recvfrom(a, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fl);
+            if (n > 0) {
+                sender = from;
+                have_sender = true;
+                bool media = n > 12 && ((buf[1] >> 5) & 3) != 2;
+                // A receiver cannot ask for what precedes the first packet it sees, so loss starts
+                // after the first few.
+                if (media && ++media_seen <= 4) {
+                    toReceiver(buf, size_t(n));
+                } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
+                    dropped++;
+                } else if (media && lossy && held.empty() && rnd() % 10 == 0) {
+                    held.assign(buf, buf + n);
+                    reordered++;
+                } else {
+                    toReceiver(buf, size_t(n));
+                    if (!held.empty()) {
+                        toReceiver(held.data(), held.size());
+                        held.clear();
+                    }
+                }
+            }
+            ssize_t m = recv(b, buf, sizeof buf, MSG_DONTWAIT);
+            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct))
+                sendto(a, buf, size_t(m), 0, reinterpret_cast<sockaddr *>(&sender), sizeof sender);
+            if (n <= 0 && m <= 0) {
+                if (!held.empty()) {
+                    toReceiver(held.data(), held.size());
+                    held.clear();
+                }
+                pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+                poll(p, 2, 5);
+            }
+        }
+    }
+};
+
 // A send and a receive session carry an FFmpeg-encoded H.264 stream and AAC; what the
 // receiver pulls decodes to the sender's frames.
 TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
@@ -190,6 +294,67 @@ TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
     EXPECT_EQ(rc.rx_packets, tc.tx_packets);
     EXPECT_EQ(rc.rx_foreign_ssrc, 0u);
     EXPECT_EQ(rc.rx_queue_drops, 0u);
+}
+
+// Through the relay at 5 % loss with reordering, NACK brings every frame back bit-exact.
+TEST(VntpSession, LossyRelayRecoversByNack)
+{
+    TempDir dir;
+    const std::string h264 = dir.file("in.h264");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=640x360:rate=30:duration=5 -c:v libx264 " +
+            "-preset ultrafast -g 30 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    ASSERT_EQ(vunits.size(), 150u);
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 5, 2);
+    auto scfg = sendConfig(relay.a_port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    for (size_t i = 0; i < vunits.size(); i++) {
+        if (i + 5 == vunits.size()) relay.lossy = false;  // the tail arrives whole, so every gap is seen
+        const auto &u = vunits[i];
+        ASSERT_EQ(
+            vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(i * 3000), 0, 0, u.key),
+            0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the stream's own pace
+    }
+    std::vector<uint8_t> vout;
+    size_t frames = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                vout.insert(vout.end(), f.data, f.data + f.size);
+                frames++;
+            }
+            return frames == vunits.size();
+        },
+        20000))
+        << frames << "/" << vunits.size() << " nacked " << counters(rx).nack_requested << " resent "
+        << counters(tx).tx_resent << " rejected " << counters(tx).tx_resend_rejected[1] << ","
+        << counters(tx).tx_resend_rejected[2] << "," << counters(tx).tx_resend_rejected[3] << " recovered "
+        << counters(rx).nack_recovered << " dropped " << relay.dropped.load();
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
+    EXPECT_GE(relay.dropped.load(), 5u);
+    EXPECT_GT(relay.reordered.load(), 0u);
+    auto rc = counters(rx), tc = counters(tx);
+    EXPECT_GT(rc.nack_requested, 0u);
+    EXPECT_GT(rc.nack_recovered, 0u);
+    EXPECT_GT(tc.tx_resent, 0u);
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
 }
 
 // A plain UDP socket on 127.0.0.1 for crafted packets.
