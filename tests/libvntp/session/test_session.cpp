@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -414,6 +415,120 @@ std::vector<uint8_t> rtp(uint32_t ssrc, uint16_t seq, uint32_t ts, uint8_t pt, c
 // An IDR slice as a single NAL unit, preceded by SPS and PPS in a STAP-A is more than the
 // checks below need: the receive path only has to see session SSRCs.
 const std::vector<uint8_t> kAacFrame = {0x21, 0x10, 0x05, 0x00};
+
+// What tshark reads in a list of datagrams (fields joined by '|', one line per datagram).
+std::vector<std::string> tsharkFields(const std::vector<std::vector<uint8_t>> &dgrams, const std::string &fields)
+{
+    TempDir dir;
+    {
+        std::ofstream txt(dir.file("in.txt"));
+        char hx[4];
+        for (const auto &d : dgrams) {
+            txt << "0000";
+            for (uint8_t b : d) {
+                snprintf(hx, sizeof hx, " %02x", b);
+                txt << hx;
+            }
+            txt << "\n";
+        }
+    }
+    std::string cmd = std::string(VNTP_TEXT2PCAP) + " -q -u 5006,5006 " + dir.file("in.txt") + " " +
+                      dir.file("x.pcap") + " 2>/dev/null && " + VNTP_TSHARK + " -r " + dir.file("x.pcap") +
+                      " -d udp.port==5006,rtcp -T fields -E separator='|' -E occurrence=a -E aggregator=',' " + fields +
+                      " 2>/dev/null";
+    auto out = lines(run(cmd));
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+// A single-NAL H.264 packet: IDR slice header bytes are enough for the receive path.
+std::vector<uint8_t> h264Packet(uint32_t ssrc, uint16_t seq, uint32_t ts)
+{
+    return rtp(ssrc, seq, ts, 96, {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF});
+}
+
+// RTCP on the wire as tshark reads it: nothing before media; RR + XR with a block per stream,
+// LSR from the sender's SR; a NACK naming the missing packet.
+TEST(VntpSession, RtcpOnTheWire)
+{
+    ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    EXPECT_TRUE(camera.drain(400).empty());  // no RTCP before the first packet
+
+    camera.send(port, h264Packet(rc.video_ssrc, 10, 0));
+    camera.send(port, rtp(rc.audio_ssrc, 500, 0, 98, kAacFrame));
+    vntp_rtcp_sr_s sr{};
+    sr.ssrc = rc.video_ssrc;
+    sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    sr.rtp_ts = 0;
+    std::vector<uint8_t> srb(28);
+    ASSERT_EQ(vntp_rtcp_write_sr(srb.data(), srb.size(), &sr, nullptr, 0), 28);
+    camera.send(port, srb);
+    camera.send(port, h264Packet(rc.video_ssrc, 12, 3000));  // 11 is missing
+    auto got = camera.drain(1500);
+    ASSERT_FALSE(got.empty());
+    auto rows = tsharkFields(got, "-e rtcp.pt -e rtcp.ssrc.identifier -e rtcp.ssrc.lsr -e rtcp.rtpfb.nack_pid");
+    bool rr = false, nack = false;
+    char lsr[16];
+    snprintf(lsr, sizeof lsr, "%u", vntp_rtcp_compact_ntp(sr.ntp));
+    for (const auto &r : rows) {
+        if (r.rfind("201,207|", 0) == 0) {
+            rr = true;
+            std::stringstream f(r);
+            std::string pt, ssrcs, lsrs;
+            std::getline(f, pt, '|');
+            std::getline(f, ssrcs, '|');
+            std::getline(f, lsrs, '|');
+            char v[16], a[16];
+            snprintf(v, sizeof v, "0x%08x", rc.video_ssrc);
+            snprintf(a, sizeof a, "0x%08x", rc.audio_ssrc);
+            EXPECT_EQ(ssrcs, std::string(v) + "," + a) << r;
+            EXPECT_EQ(lsrs.substr(0, lsrs.find(',')), lsr) << r;
+            EXPECT_EQ(lsrs.substr(lsrs.find(',') + 1), "0") << r;  // no audio SR yet
+        }
+        if (r.rfind("205|", 0) == 0) {
+            nack = true;
+            EXPECT_NE(r.find("|11"), std::string::npos) << r;
+        }
+    }
+    EXPECT_TRUE(rr);
+    EXPECT_TRUE(nack);
+    vntp_session_destroy(rx);
+}
+
+// With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.
+TEST(VntpSession, FirSequenceNumbers)
+{
+    setenv("VNTP_KFR_USE_FIR", "1", 1);
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    unsetenv("VNTP_KFR_USE_FIR");
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 1; }));
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(waitFor([&] { return counters(rx).fir_sent == uint64_t(i); }));
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(210));  // past the 200 ms guard
+        ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return counters(rx).fir_sent == 3; }));
+    std::vector<std::vector<uint8_t>> firs;
+    for (auto &d : camera.drain(300))
+        if (d.size() > 1 && d[1] == 206) firs.push_back(d);
+    auto rows = tsharkFields(firs, "-e rtcp.psfb.fir.fci.csn");
+    EXPECT_EQ(rows, (std::vector<std::string>{"1", "2", "3"}));
+    vntp_session_destroy(rx);
+}
 
 TEST(VntpSession, ForeignSsrcAndForeignSourceAreCountedAndDropped)
 {
