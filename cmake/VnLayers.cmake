@@ -64,6 +64,7 @@ vn_layer(vn_sim_scenario sim)
 vn_layer(vn_sim_register sim)
 vn_layer(vn_sim sim)
 vn_layer(vn_sim_uvc sim)
+vn_layer(vn_sim_vntp sim)
 
 # frameworks
 vn_layer(vn_tool frameworks)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../vntp_tools.h"
+#include "VnSimVntpSender.h"
 
 extern "C" {
 #include "core/vntp_session.h"
@@ -355,6 +356,78 @@ TEST(VntpSession, LossyRelayRecoversByNack)
     EXPECT_GT(rc.nack_recovered, 0u);
     EXPECT_GT(tc.tx_resent, 0u);
     vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// The simulated camera splits its streams as FFmpeg does, streams them to a vntp URL in a loop
+// (the first loop decodes to the fixture's frames) and answers a key-frame request with the
+// next key frame.
+TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264");
+    const std::string aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -f adts '" + aac + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto want = probeUnits(h264);
+    auto split = vn::sim::vntpSplitH264(vbytes);
+    ASSERT_EQ(split.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(split[i].pos, want[i].pos) << i;
+        EXPECT_EQ(split[i].size, want[i].size) << i;
+        EXPECT_EQ(split[i].key, want[i].key) << i;
+    }
+    auto awant = probeUnits(aac);
+    auto asplit = vn::sim::vntpSplitAdts(abytes);
+    ASSERT_EQ(asplit.size(), awant.size());
+
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    vn::sim::VnSimVntpSender cam(vbytes, abytes);
+    EXPECT_FALSE(cam.start("vntp://127.0.0.1"));
+    ASSERT_TRUE(cam.start("vntp://127.0.0.1:" + std::to_string(port), 60.0));
+
+    std::vector<uint8_t> vout, buf(1 << 20);
+    std::vector<bool> keys;  // per delivered video frame, in sending order on this lossless path
+    size_t audio = 0;
+    auto pull = [&](size_t until) {
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            if (f.kind == 1) {
+                audio++;
+                continue;
+            }
+            if (keys.size() < want.size()) vout.insert(vout.end(), f.data, f.data + f.size);
+            keys.push_back(f.keyframe != 0);
+        }
+        return keys.size() >= until;
+    };
+    ASSERT_TRUE(waitFor([&] { return pull(want.size()); }));
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
+    EXPECT_GT(audio, 0u);
+
+    // Mid-GOP, a key-frame request: a frame sent around the answer is a key frame where the
+    // looping stream has none (until the answer, frame i is unit i mod the unit count).
+    const size_t n = want.size();
+    ASSERT_TRUE(waitFor([&] { return cam.videoFramesSent() % n == 5; }));
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    ASSERT_TRUE(waitFor([&] { return cam.keyframeRequests() == 1; }));
+    size_t sent = size_t(cam.videoFramesSent());
+    ASSERT_TRUE(waitFor([&] { return pull(sent + 2); }));
+    size_t key_at = 0;
+    for (size_t i = sent - 1; i <= sent + 1; i++)
+        if (keys[i] && !want[i % n].key) key_at = i;
+    EXPECT_NE(key_at, 0u) << "sent " << sent;
+    cam.stop();
     vntp_session_destroy(rx);
 }
 
