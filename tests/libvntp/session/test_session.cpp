@@ -292,8 +292,13 @@ TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
     ASSERT_FALSE(awant.empty());
     EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), awant);
 
-    auto rc = counters(p.rx), tc = counters(p.tx);
-    EXPECT_EQ(rc.rx_packets, tc.tx_packets);
+    auto rc = counters(p.rx);
+    vntp_stats_s rs{}, ts{};
+    ASSERT_EQ(vntp_get_stats_sized(p.rx, &rs, sizeof rs), 0);
+    ASSERT_EQ(vntp_get_stats_sized(p.tx, &ts, sizeof ts), 0);
+    EXPECT_EQ(rs.rx_packets, ts.tx_packets);
+    EXPECT_EQ(rs.frames_delivered, vunits.size() + asent);
+    EXPECT_EQ(ts.tx_frames, vunits.size() + asent);
     EXPECT_EQ(rc.rx_foreign_ssrc, 0u);
     EXPECT_EQ(rc.rx_queue_drops, 0u);
 }
@@ -320,6 +325,7 @@ TEST(VntpSession, LossyRelayRecoversByNack)
     auto scfg = sendConfig(relay.a_port);
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
     ASSERT_EQ(vntp_session_start(rx), 0);
     ASSERT_EQ(vntp_session_start(tx), 0);
     for (size_t i = 0; i < vunits.size(); i++) {
@@ -355,6 +361,18 @@ TEST(VntpSession, LossyRelayRecoversByNack)
     EXPECT_GT(rc.nack_requested, 0u);
     EXPECT_GT(rc.nack_recovered, 0u);
     EXPECT_GT(tc.tx_resent, 0u);
+    // Each recovery is traced (kind 1: sequence number, request count, delay).
+    std::vector<vntp_trace_event_s> ev(64);
+    uint64_t overflow = 1;
+    int32_t n = vntp_trace_poll(rx, ev.data(), int32_t(ev.size()), &overflow);
+    EXPECT_EQ(overflow, 0u);
+    ASSERT_GT(n, 0);
+    EXPECT_LE(uint64_t(n), rc.nack_recovered);
+    for (int32_t i = 0; i < n; i++) {
+        EXPECT_EQ(ev[size_t(i)].kind, 1);
+        EXPECT_GE(ev[size_t(i)].b, 1);
+        EXPECT_GT(ev[size_t(i)].value, 0u);
+    }
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }
@@ -755,6 +773,60 @@ TEST(VntpSession, FrameQueueRetryAndOverflow)
     EXPECT_EQ(out.rtp_ts, 1u);  // frame 0 was dropped
     vntp_frame_free(&out);
     EXPECT_EQ(out.data, nullptr);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, StatisticsRecordCopyRulesAndRoleDefaults)
+{
+    Pair p;
+    ASSERT_NE(p.tx, nullptr);
+    std::vector<uint8_t> big(1000, 0xEE);
+    ASSERT_EQ(vntp_get_stats_sized(p.rx, reinterpret_cast<vntp_stats_s *>(big.data()), big.size()), 0);
+    for (size_t i = 840; i < 1000; i++) ASSERT_EQ(big[i], 0) << i;
+    vntp_stats_s st;
+    memcpy(&st, big.data(), sizeof st);
+    EXPECT_EQ(st.bwe_loss_permille, -1);
+    EXPECT_EQ(st.tx_packets, 0u);
+    EXPECT_EQ(st.fraction_lost_permille, -1);
+    ASSERT_EQ(vntp_get_stats_sized(p.tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.rx_ratio_permille, -1);
+    uint8_t au[] = {0, 0, 0, 1, 0x65, 0x88};
+    ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, au, sizeof au, 0, 0, 0, 1), 0);
+    std::vector<uint8_t> eight(16, 0xEE);
+    ASSERT_EQ(vntp_get_stats_sized(p.tx, reinterpret_cast<vntp_stats_s *>(eight.data()), 8), 0);
+    uint64_t txp;
+    memcpy(&txp, eight.data(), 8);
+    EXPECT_EQ(txp, 1u);
+    for (size_t i = 8; i < 16; i++) EXPECT_EQ(eight[i], 0xEE);  // nothing past len
+    EXPECT_EQ(vntp_get_stats_sized(p.tx, &st, 0), -1);
+}
+
+TEST(VntpSession, TraceRingOverflowAndOldestFirst)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint64_t overflow = 7;
+    EXPECT_EQ(vntp_trace_poll(rx, nullptr, 0, &overflow), 0);  // no ring yet
+    EXPECT_EQ(overflow, 0u);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
+    for (int i = 0; i < 20; i++) vntp_trace_push(rx, 1, i, i, 0, 0, 0);
+    vntp_trace_event_s ev[10];
+    ASSERT_EQ(vntp_trace_poll(rx, ev, 10, &overflow), 10);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(ev[i].a, i);
+    ASSERT_EQ(vntp_trace_poll(rx, ev, 10, &overflow), 10);
+    EXPECT_EQ(ev[0].a, 10);
+    // Off keeps what was recorded; a full ring counts what it cannot keep.
+    vntp_trace_push(rx, 1, 0, 99, 0, 0, 0);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 0), 0);
+    vntp_trace_push(rx, 1, 0, 100, 0, 0, 0);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
+    ASSERT_EQ(vntp_trace_poll(rx, ev, 10, &overflow), 1);
+    EXPECT_EQ(ev[0].a, 99);
+    for (int i = 0; i < 4097; i++) vntp_trace_push(rx, 1, 0, i, 0, 0, 0);
+    std::vector<vntp_trace_event_s> all(5000);
+    EXPECT_EQ(vntp_trace_poll(rx, all.data(), 5000, &overflow), 4096);
+    EXPECT_EQ(overflow, 1u);
     vntp_session_destroy(rx);
 }
 

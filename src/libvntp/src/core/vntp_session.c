@@ -225,6 +225,7 @@ void vntp_session_destroy(vntp_session_s *s)
     if (s->nq_lock) vntp_mutex_destroy(s->nq_lock);
     if (s->sock >= 0) vntp_udp_close(s->sock);
     vntp_recv_teardown(s);
+    vntp_trace_destroy(s);
     if (s->hist_v) vntp_send_history_destroy(s->hist_v);
     if (s->fq) {
         for (uint32_t i = 0; i < VNTP_FQ_SLOTS; i++) free(s->fq[i].data);

@@ -77,6 +77,8 @@ typedef struct vntp_session_counters_s {
     uint64_t fb_kfr_delivered;
     uint64_t fb_kfr_suppressed;
     uint64_t rx_concealed_blocks;
+    uint64_t send_fail_bytes;
+    int32_t send_errno;
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -161,6 +163,13 @@ struct vntp_session_s {
     int64_t clk_offset_us, clk_target_us, clk_last_slew_us;
     int clk_synced;
 
+    /* trace ring: created on demand, its own lock (polled by host threads) */
+    vntp_mutex_t *trace_lock;
+    vntp_trace_event_s *trace; /* atomic pointer, set once */
+    uint32_t trace_w, trace_count;
+    uint64_t trace_overflow;
+    int trace_running;
+
     vntp_session_counters_s c;
 };
 
@@ -179,6 +188,9 @@ int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
 int32_t vntp_session_test_push_pull_frame(vntp_session_s *s, const vntp_frame_s *frame);
 void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out);
+void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a, int32_t b, int32_t c,
+                     uint64_t value);
+void vntp_trace_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);
 
 /* One received datagram on its way to the queue. */

@@ -35,6 +35,8 @@ int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const 
     int r = vntp_udp_sendto(s->sock, ip, port, data, len);
     if (r < 0) {
         uint64_t n = __atomic_add_fetch(&s->c.send_failures, 1, __ATOMIC_RELAXED);
+        __atomic_add_fetch(&s->c.send_fail_bytes, len, __ATOMIC_RELAXED);
+        __atomic_store_n(&s->c.send_errno, vntp_plat_last_error(), __ATOMIC_RELAXED);
         if (n == 1)
             VNTP_LOGW("sendto 失败: 累计 %llu 次 (errno=%d, 本次 %zu B → %s:%u)", (unsigned long long)n,
                       vntp_plat_last_error(), len, ip, port);
@@ -59,6 +61,12 @@ static void on_nack_send(void *user, const uint16_t *seqs, int32_t count)
 }
 
 static void on_nack_kfr(void *user) { vntp_recv_send_kfr(user, vntp_plat_now_us()); }
+
+static void on_nack_recovered(void *user, uint16_t seq, int32_t requests, uint64_t delay_us, uint64_t now_us)
+{
+    if (requests > 0)
+        vntp_trace_push(user, 1, (int64_t)now_us, seq, requests, 0, delay_us); /* late, not requested */
+}
 
 void vntp_recv_send_kfr(vntp_session_s *s, int64_t now)
 {
@@ -302,6 +310,7 @@ int vntp_recv_build(vntp_session_s *s)
                   s->env.nack_off ? "1" : "0");
     } else {
         s->nack = vntp_nack_create(on_nack_send, s, on_nack_kfr, s);
+        if (s->nack) vntp_nack_set_recov_cb(s->nack, on_nack_recovered, s);
     }
     s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
     if (!s->fq) return -1;
