@@ -647,23 +647,38 @@ int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity, 
         memset(buf, 0, need * sizeof *buf);
         out->rtp_ts = s->nq_last_ts;
         out->concealed = 1;
-        s->c.rx_concealed_blocks++;
+        __atomic_add_fetch(&s->c.rx_concealed_blocks, 1, __ATOMIC_RELAXED);
     } else {
         s->nq_last_ts = vntp_neteq_frame_timestamp(s->nq);
         out->rtp_ts = s->nq_last_ts;
         if (!s->nq_has_audio || vntp_neteq_output_muted(s->nq)) {
             out->concealed = 1;
-            s->c.rx_concealed_blocks++;
+            __atomic_add_fetch(&s->c.rx_concealed_blocks, 1, __ATOMIC_RELAXED);
         }
     }
     vntp_mutex_unlock(s->nq_lock);
     return 1;
 }
 
+typedef struct counters_task_s {
+    const vntp_session_s *s;
+    vntp_session_counters_s *out;
+} counters_task_s;
+
+/* On the session's queue: its own counters are stable there, the others are read atomically. */
+static void copy_counters(void *u)
+{
+    counters_task_s *t = u;
+    _Static_assert(sizeof(vntp_session_counters_s) % 8 == 0, "counters are 64-bit words");
+    const uint64_t *src = (const uint64_t *)&t->s->c;
+    uint64_t *dst = (uint64_t *)t->out;
+    for (size_t i = 0; i < sizeof(vntp_session_counters_s) / 8; i++)
+        dst[i] = __atomic_load_n(&src[i], __ATOMIC_RELAXED);
+}
+
 void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out)
 {
     if (!s || !out) return;
-    if (s->tq && !vntp_tq_is_current(s->tq)) vntp_session_fence(s);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
-    *out = s->c;
+    counters_task_s t = {s, out};
+    if (!s->tq || vntp_tq_invoke(s->tq, copy_counters, &t) != VNTP_OK) copy_counters(&t);
 }

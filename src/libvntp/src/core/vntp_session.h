@@ -44,7 +44,8 @@ typedef struct vntp_wd_state_s {
     int64_t next_tick_us;
 } vntp_wd_state_s;
 
-/* Counters read by tests and the statistics; written by one side each. */
+/* Counters read by tests and the statistics. Queue-side ones are plain; those written by other
+ * threads (I/O thread, host sending or pulling thread) are written atomically. All are 64-bit. */
 typedef struct vntp_session_counters_s {
     uint64_t rx_packets; /* RTP datagrams accepted by the dispatch */
     uint64_t rx_bytes;
@@ -78,7 +79,7 @@ typedef struct vntp_session_counters_s {
     uint64_t fb_kfr_suppressed;
     uint64_t rx_concealed_blocks;
     uint64_t send_fail_bytes;
-    int32_t send_errno;
+    uint64_t send_errno;
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);

@@ -36,7 +36,7 @@ int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const 
     if (r < 0) {
         uint64_t n = __atomic_add_fetch(&s->c.send_failures, 1, __ATOMIC_RELAXED);
         __atomic_add_fetch(&s->c.send_fail_bytes, len, __ATOMIC_RELAXED);
-        __atomic_store_n(&s->c.send_errno, vntp_plat_last_error(), __ATOMIC_RELAXED);
+        __atomic_store_n(&s->c.send_errno, (uint64_t)vntp_plat_last_error(), __ATOMIC_RELAXED);
         if (n == 1)
             VNTP_LOGW("sendto 失败: 累计 %llu 次 (errno=%d, 本次 %zu B → %s:%u)", (unsigned long long)n,
                       vntp_plat_last_error(), len, ip, port);

@@ -93,7 +93,7 @@ static void assemble(void *u)
             st->syncbuf_ms = (uint32_t)vntp_neteq_sync_buffer_ms(s->nq);
             st->pktbuf_ms = (uint32_t)vntp_neteq_packet_buffer_ms(s->nq);
             st->pktbuf_packets = (uint32_t)vntp_neteq_packet_buffer_packets(s->nq);
-            st->pcm_concealed = c->rx_concealed_blocks;
+            st->pcm_concealed = __atomic_load_n(&c->rx_concealed_blocks, __ATOMIC_RELAXED);
             vntp_mutex_unlock(s->nq_lock);
         }
     } else {
