@@ -449,6 +449,120 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     vntp_session_destroy(rx);
 }
 
+// PCM carried as the payload, so that what NetEq plays can be compared with what was sent.
+int32_t pcmDecode(void *, const uint8_t *payload, int32_t length, int32_t, int16_t *pcm, int32_t capacity,
+                  int32_t *type)
+{
+    int32_t n = length / 2;
+    if (n > capacity) return -1;
+    memcpy(pcm, payload, size_t(n) * 2);
+    if (type) *type = 1;
+    return n;
+}
+
+// A lossless run through a PCM passthrough decoder: after the start the pulled PCM is the sent
+// PCM at one steady lag (cross-correlation of each half), with no concealment.
+TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
+{
+    ASSERT_FALSE(std::string(VNTP_TEST_PYTHON).empty());
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = pcmDecode;
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    dec.packet_duration = [](void *, const uint8_t *, int32_t len) -> int32_t { return len / 2; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+
+    // Band-limited noise: one clear correlation peak.
+    const int kBlocks = 300;  // 3 s of 10 ms packets
+    std::vector<int16_t> sent(size_t(kBlocks) * 480);
+    uint32_t x = 12345;
+    double lp = 0;
+    for (auto &v : sent) {
+        x = x * 1103515245u + 12345u;
+        lp = 0.7 * lp + 0.3 * (double(int32_t(x >> 16) & 0x7FFF) - 16384.0);
+        v = int16_t(lp);
+    }
+    std::vector<int16_t> got;
+    std::vector<int> concealed;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int b = 0; b < kBlocks; b++) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+            vntp_send_encoded_frame(tx, 1, reinterpret_cast<const uint8_t *>(sent.data() + size_t(b) * 480), 960,
+                                    uint32_t(b * 480), 0, 0, 1);
+        }
+        done = true;
+    });
+    {
+        // The host's pump: one block every 10 ms, for the sending time and 300 ms more.
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<int16_t> blk(480);
+        for (int b = 0; b < kBlocks + 30; b++) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+            vntp_audio_block_s info{};
+            ASSERT_EQ(vntp_recv_audio_pcm(rx, blk.data(), 480, &info), 1);
+            ASSERT_EQ(info.samples, 480u);
+            got.insert(got.end(), blk.begin(), blk.end());
+            concealed.push_back(int(info.concealed));
+        }
+    }
+    sender.join();
+    // Concealment only before the first audio.
+    size_t first = 0;
+    while (first < concealed.size() && concealed[first]) first++;
+    ASSERT_LT(first, size_t(50));
+    for (size_t i = first; i < size_t(kBlocks); i++) EXPECT_EQ(concealed[i], 0) << "block " << i;
+
+    TempDir dir;
+    writeFile(dir.file("sent.raw"), std::vector<uint8_t>(reinterpret_cast<uint8_t *>(sent.data()),
+                                                         reinterpret_cast<uint8_t *>(sent.data() + sent.size())));
+    writeFile(dir.file("got.raw"), std::vector<uint8_t>(reinterpret_cast<uint8_t *>(got.data()),
+                                                        reinterpret_cast<uint8_t *>(got.data() + got.size())));
+    const std::string py = "import numpy as np,sys\n"
+                           "s=np.fromfile(sys.argv[1],dtype=np.int16).astype(float)\n"
+                           "g=np.fromfile(sys.argv[2],dtype=np.int16).astype(float)\n"
+                           "def lag(a,b):\n"
+                           "  n=len(a)+len(b)\n"
+                           "  c=np.fft.irfft(np.fft.rfft(b,n)*np.conj(np.fft.rfft(a,n)),n)\n"
+                           "  k=int(np.argmax(c))\n"
+                           "  return k if k<len(b) else k-n\n"
+                           "def match(a,b,k):\n"
+                           "  w=b[k:k+len(a)]; a=a[:len(w)]\n"
+                           "  return (a*w).sum()/np.sqrt((a*a).sum()*(w*w).sum())\n"
+                           "h=len(s)//2\n"
+                           "l1=lag(s[:h],g[:h+24000]); l2=lag(s[h:],g[h:])\n"
+                           "p1=match(s[:h],g,l1); p2=match(s[h:],g[h:],l2)\n"
+                           "print(l1, l2+0, '%.3f'%p1, '%.3f'%p2)\n";
+    {
+        std::ofstream(dir.file("xc.py")) << py;
+    }
+    std::string out = run(std::string(VNTP_TEST_PYTHON) + " " + dir.file("xc.py") + " " + dir.file("sent.raw") + " " +
+                          dir.file("got.raw"));
+    std::stringstream ss(out);
+    long l1 = -1, l2 = -2;
+    double p1 = 0, p2 = 0;
+    ss >> l1 >> l2 >> p1 >> p2;
+    EXPECT_GT(l1, 0) << out;
+    EXPECT_LT(l1, 24000) << out;  // under 500 ms
+    EXPECT_EQ(l1, l2) << out;     // the same lag in both halves
+    EXPECT_GT(p1, 0.95) << out;
+    EXPECT_GT(p2, 0.95) << out;
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
 // A plain UDP socket on 127.0.0.1 for crafted packets.
 struct Udp {
     int fd = -1;
