@@ -22,6 +22,8 @@
 #include "../vntp_tools.h"
 #include "VnSimVntpSender.h"
 
+#include "../recv_pipeline.h"
+
 extern "C" {
 #include "core/vntp_session.h"
 #include "rtp/vntp_rtcp.h"
@@ -601,6 +603,56 @@ struct Udp {
         return out;
     }
 };
+
+// Packets captured from FFmpeg's RTP muxer and GStreamer's rtph264pay / rtph265pay, replayed
+// from 127.0.0.1 into a receive session: the frames decode as the senders' sources do.
+TEST(VntpSession, RealSenderCapturesDecodeLikeTheirSources)
+{
+    struct Case {
+        const char *capture, *source, *format;
+        uint32_t pt;
+    } cases[] = {
+        {"ff_h264.rtp", "ff_h264.h264", "h264", 96},
+        {"gst_h264.rtp", "gst_h264.h264", "h264", 96},
+        {"gst_h265.rtp", "gst_h265.h265", "hevc", 97},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.capture);
+        auto pkts = splitCapture(readFile(fixture(c.capture)));
+        ASSERT_FALSE(pkts.empty());
+        restampIfConstant(pkts);
+        auto rcfg = recvConfig();
+        rcfg.video_pt = c.pt;
+        vntp_session_s *rx = vntp_session_create(&rcfg);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        Udp camera;
+        for (size_t i = 0; i < pkts.size(); i++) {
+            camera.send(port, pkts[i]);
+            if (i % 32 == 31) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // within the socket buffer
+        }
+        auto want = framemd5(fixture(c.source), c.format);
+        ASSERT_FALSE(want.empty());
+        std::vector<uint8_t> out, buf(1 << 20);
+        size_t frames = 0;
+        ASSERT_TRUE(waitFor([&] {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                out.insert(out.end(), f.data, f.data + f.size);
+                frames++;
+            }
+            return frames == want.size();
+        })) << frames
+            << "/" << want.size();
+        TempDir dir;
+        ASSERT_TRUE(writeFile(dir.file("out.es"), out));
+        EXPECT_EQ(framemd5(dir.file("out.es"), c.format), want);
+        EXPECT_EQ(counters(rx).rx_packets, pkts.size());
+        vntp_session_destroy(rx);
+    }
+}
 
 std::vector<uint8_t> rtp(uint32_t ssrc, uint16_t seq, uint32_t ts, uint8_t pt, const std::vector<uint8_t> &payload,
                          bool marker = true)
