@@ -759,6 +759,49 @@ TEST(VntpSession, RtcpOnTheWire)
     vntp_session_destroy(rx);
 }
 
+// Transport-wide feedback every 100 ms names the packets that carried a transport-wide number.
+TEST(VntpSession, TransportFeedbackOnTheWire)
+{
+    ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    for (uint16_t i = 0; i < 10; i++) {
+        if (i == 4) continue;  // transport-wide 104 never arrives
+        vntp_rtp_header_s h{};
+        h.payload_type = 98;
+        h.sequence = i;
+        h.timestamp = i * 1024u;
+        h.ssrc = rc.audio_ssrc;
+        h.marker = 1;
+        h.has_twseq = 1;
+        h.twseq = uint16_t(100 + i);
+        std::vector<uint8_t> b(64);
+        int n = vntp_rtp_write_header(b.data(), b.size(), &h);
+        ASSERT_GT(n, 0);
+        b.resize(size_t(n));
+        b.insert(b.end(), kAacFrame.begin(), kAacFrame.end());
+        camera.send(port, b);
+    }
+    std::vector<std::vector<uint8_t>> fb;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto &d : camera.drain(50))
+                if (d.size() > 1 && d[1] == 205 && (d[0] & 0x1F) == 15) fb.push_back(d);
+            return !fb.empty();
+        },
+        2000));
+    auto rows = tsharkFields(fb, "-e rtcp.rtpfb.transportcc.baseseq -e rtcp.rtpfb.transportcc.statuscount");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "100|10") << rows[0];
+    EXPECT_GE(counters(rx).twcc_sent, 1u);
+    vntp_session_destroy(rx);
+}
+
 // With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.
 TEST(VntpSession, FirSequenceNumbers)
 {

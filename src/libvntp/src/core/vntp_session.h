@@ -8,6 +8,7 @@
 /* The depacketizer's payload-type enum comes before the configuration's macros of the same names. */
 #include "recv/vntp_depacketizer.h"
 
+#include "cc/vntp_twcc_builder.h"
 #include "core/vntp_config.h"
 #include "core/vntp_task_queue.h"
 #include "neteq/vntp_neteq.h"
@@ -67,6 +68,7 @@ typedef struct vntp_session_counters_s {
     uint64_t pli_sent;
     uint64_t fir_sent;
     uint64_t rr_sent;
+    uint64_t twcc_sent;
     uint64_t send_failures;
     uint64_t tx_packets;
     uint64_t tx_bytes;
@@ -117,6 +119,7 @@ struct vntp_session_s {
     vntp_timing_s timing;
     int vpipe;
     vntp_nack_s *nack;
+    vntp_twcc_s *twcc;
     char peer_ip[64];
     uint16_t peer_port;
     int peer_known;

@@ -13,6 +13,7 @@
 #include "rtp/vntp_rtp.h"
 
 #define NACK_PERIOD_US 20000
+#define TWCC_PERIOD_US 100000
 #define RR_PERIOD_US 200000
 #define RR_INTERVAL_US 1000000
 #define KFR_GUARD_US 200000
@@ -312,6 +313,7 @@ int vntp_recv_build(vntp_session_s *s)
         s->nack = vntp_nack_create(on_nack_send, s, on_nack_kfr, s);
         if (s->nack) vntp_nack_set_recov_cb(s->nack, on_nack_recovered, s);
     }
+    s->twcc = vntp_twcc_create();
     s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
     if (!s->fq) return -1;
     s->waiting_kf = 1;
@@ -337,6 +339,8 @@ void vntp_recv_teardown(vntp_session_s *s)
     if (s->rf) vntp_ref_finder_destroy(s->rf);
     if (s->fb) vntp_fb_destroy(s->fb);
     if (s->nack) vntp_nack_destroy(s->nack);
+    if (s->twcc) vntp_twcc_destroy(s->twcc);
+    s->twcc = NULL;
     s->apb = NULL;
     s->wpb = NULL;
     s->rf = NULL;
@@ -351,6 +355,23 @@ static void nack_tick(void *u)
     vntp_session_s *s = u;
     if (s->nack) vntp_nack_process(s->nack, (uint64_t)vntp_plat_now_us());
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
+}
+
+/* Transport-wide feedback for every packet seen since the last one, to the peer. */
+static void twcc_tick(void *u)
+{
+    vntp_session_s *s = u;
+    if (s->twcc && s->peer_known) {
+        uint8_t buf[1200];
+        for (int k = 0; k < 8; k++) {
+            int n =
+                vntp_twcc_maybe_build(s->twcc, vntp_plat_now_us(), VNTP_RTCP_RECEIVER_SSRC, buf, sizeof buf);
+            if (n <= 0) break;
+            send_to_peer(s, buf, (size_t)n);
+            s->c.twcc_sent++;
+        }
+    }
+    vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
 }
 
 static void fill_block(vntp_rtcp_rb_s *b, uint32_t ssrc, uint32_t base, uint32_t max_ext, uint32_t received,
@@ -404,6 +425,7 @@ static void rr_tick(void *u)
 void vntp_rx_start_periodic(vntp_session_s *s)
 {
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
+    vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
     vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
     if (s->vpipe) vntp_tq_post_delayed_safe(s->tq, s->flag, render_tick_run, NULL, s, 30000);
 }
@@ -521,6 +543,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_foreign_peer++;
         return;
     }
+    if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
     int is_audio = h.payload_type == VNTP_PT_AAC;
     int is_fec = s->cfg.flexfec_ssrc && h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
     if (is_fec) return; /* FlexFEC recovery is not wired into the session yet */
