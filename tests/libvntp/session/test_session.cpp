@@ -305,14 +305,15 @@ TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
     EXPECT_EQ(rc.rx_queue_drops, 0u);
 }
 
-// Through the relay at 5 % loss with reordering, NACK brings every frame back bit-exact.
+// Through the relay at 5 % loss with reordering, NACK brings every frame back bit-exact. One
+// key frame only: a later key frame would (rightly) let the receiver skip an unrepaired frame.
 TEST(VntpSession, LossyRelayRecoversByNack)
 {
     TempDir dir;
     const std::string h264 = dir.file("in.h264");
     int st = 0;
     run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=640x360:rate=30:duration=5 -c:v libx264 " +
-            "-preset ultrafast -g 30 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+            "-preset ultrafast -g 300 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
         &st);
     ASSERT_EQ(st, 0);
     auto vbytes = readFile(h264);
