@@ -131,7 +131,10 @@ struct Relay {
     sockaddr_in sender{};
     bool have_sender = false;
     std::atomic<bool> stop{false}, lossy{true};
-    std::atomic<uint64_t> dropped{0}, reordered{0};
+    std::atomic<uint64_t> dropped{0}, reordered{0}, policed{0};
+    std::atomic<int64_t> cap_bps{0};  // media-direction policer, 0 = none
+    double bucket = 0;
+    std::chrono::steady_clock::time_point last_fill = std::chrono::steady_clock::now();
     uint32_t x = 0x9E3779B9u;
     int fwd_loss_pct, back_loss_pct;
     std::thread th;
@@ -196,7 +199,21 @@ struct Relay {
                 bool media = n > 12 && ((buf[1] >> 5) & 3) != 2;
                 // A receiver cannot ask for what precedes the first packet it sees, so loss starts
                 // after the first few.
-                if (media && ++media_seen <= 4) {
+                bool over = false;
+                if (int64_t cap = cap_bps.load()) {
+                    auto t = std::chrono::steady_clock::now();
+                    bucket += std::chrono::duration<double>(t - last_fill).count() * double(cap) / 8;
+                    last_fill = t;
+                    if (bucket > 15000) bucket = 15000;
+                    if (bucket < double(n)) over = true;
+                    else bucket -= double(n);
+                } else {
+                    last_fill = std::chrono::steady_clock::now();
+                    bucket = 15000;
+                }
+                if (over) {
+                    policed++;
+                } else if (media && ++media_seen <= 4) {
                     toReceiver(buf, size_t(n));
                 } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
                     dropped++;
@@ -562,6 +579,62 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
     EXPECT_EQ(l1, l2) << out;     // the same lag in both halves
     EXPECT_GT(p1, 0.95) << out;
     EXPECT_GT(p2, 0.95) << out;
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// A 1 Mbit/s cap on the relay pulls the send session's target bitrate below it; lifting the
+// cap lets it recover.
+TEST(VntpSession, TargetBitrateFollowsARateCap)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 0, 0);
+    relay.lossy = false;
+    auto scfg = sendConfig(relay.a_port);
+    scfg.bwe_start_bps = 2000000;
+    std::atomic<uint32_t> target{0};
+    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+        static_cast<std::atomic<uint32_t> *>(u)->store(bps);
+    };
+    scfg.on_target_bitrate_user = &target;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(target.load(), 2000000u);  // the first target is the start value
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    // 2.4 Mbit/s of video: 10 kB frames at 30 fps.
+    std::vector<uint8_t> au(10000, 0x5A);
+    au[0] = 0, au[1] = 0, au[2] = 0, au[3] = 1, au[4] = 0x41;
+    uint32_t frame = 0;
+    auto sendFor = [&](int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame * 3000, 0, 0, 0);
+            frame++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the frame rate
+        }
+    };
+    sendFor(1000);
+    uint32_t free_run = target.load();
+    relay.cap_bps = 1000000;
+    uint32_t lowest = UINT32_MAX;
+    for (int i = 0; i < 60 && lowest >= 1000000; i++) {
+        sendFor(100);
+        lowest = std::min(lowest, target.load());
+    }
+    EXPECT_LT(lowest, 1000000u) << "free run " << free_run << " policed " << relay.policed.load();
+    relay.cap_bps = 0;
+    uint32_t after = 0;
+    for (int i = 0; i < 100 && after <= lowest * 3 / 2; i++) {
+        sendFor(100);
+        after = target.load();
+    }
+    EXPECT_GT(after, lowest * 3 / 2) << "lowest " << lowest;
+    EXPECT_GT(counters(tx).twcc_fb_received, 0u);
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }

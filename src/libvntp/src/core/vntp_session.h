@@ -69,6 +69,7 @@ typedef struct vntp_session_counters_s {
     uint64_t fir_sent;
     uint64_t rr_sent;
     uint64_t twcc_sent;
+    uint64_t twcc_fb_received;
     uint64_t send_failures;
     uint64_t tx_packets;
     uint64_t tx_bytes;
@@ -160,6 +161,9 @@ struct vntp_session_s {
     uint16_t seq_v, seq_a, twseq;
     int64_t last_sr_us[2];
     vntp_send_history_s *hist_v;
+    struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
+    vntp_mutex_t *cc_lock;
+    int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */
     vntp_keyframe_cb kf_cb;
     void *kf_user;
     int64_t last_kf_cb_us;
@@ -195,6 +199,8 @@ void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out);
 void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a, int32_t b, int32_t c,
                      uint64_t value);
 void vntp_trace_destroy(vntp_session_s *s);
+int vntp_send_cc_build(vntp_session_s *s);
+void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);
 
 /* One received datagram on its way to the queue. */

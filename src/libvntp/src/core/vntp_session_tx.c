@@ -8,6 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cc/vntp_acked_bitrate.h"
+#include "cc/vntp_delay_bwe.h"
+#include "cc/vntp_loss_bwe.h"
+#include "cc/vntp_twcc_adapter.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
 #include "send/vntp_packetizer.h"
@@ -15,6 +19,97 @@
 #define SR_INTERVAL_US 1000000
 #define KF_CB_GUARD_US 300000
 #define CAPTURE_EXT_EXTRA 8 /* header bytes the capture-time extension adds to the first packet */
+
+#define CC_MAX_RESULTS 1024
+
+typedef struct vntp_cc_s {
+    vntp_twcc_adapter_s adapter;
+    vntp_acked_bitrate_s acked;
+    vntp_delay_bwe_s delay;
+    vntp_loss_bwe_s loss;
+    vntp_twcc_status_s status[CC_MAX_RESULTS];
+    vntp_pkt_result_s results[CC_MAX_RESULTS];
+} vntp_cc_s;
+
+static void report_target(vntp_session_s *s, int64_t bps)
+{
+    if (!s->cfg.on_target_bitrate) return;
+    uint32_t v = bps <= 0 ? 0 : bps > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)bps;
+    s->cfg.on_target_bitrate(s->cfg.on_target_bitrate_user, v, 0);
+}
+
+int vntp_send_cc_build(vntp_session_s *s)
+{
+    s->cc = calloc(1, sizeof *s->cc);
+    s->cc_lock = s->cc ? vntp_mutex_create() : NULL;
+    if (!s->cc || !s->cc_lock) {
+        free(s->cc);
+        s->cc = NULL;
+        VNTP_LOGW("send_tq/pacer 部分创建失败 → 发送降级为直发（无 pacing/CC）");
+        return -1;
+    }
+    vntp_cc_s *cc = s->cc;
+    vntp_twcc_adapter_init(&cc->adapter);
+    vntp_acked_bitrate_init(&cc->acked);
+    vntp_delay_bwe_init(&cc->delay);
+    vntp_delay_bwe_set_beta(&cc->delay, s->cfg.aimd_beta_pct);
+    vntp_delay_bwe_set_increase_gain(&cc->delay, s->cfg.aimd_gain_pct);
+    vntp_delay_bwe_set_min_bitrate(&cc->delay, s->der.cc_min_bps);
+    vntp_delay_bwe_set_start_bitrate(&cc->delay, s->der.cc_start_bps);
+    vntp_loss_bwe_init(&cc->loss);
+    vntp_loss_bwe_set_min_max(&cc->loss, s->der.cc_min_bps, s->der.cc_max_bps);
+    s->cc_target_bps = vntp_delay_bwe_target_bps(&cc->delay);
+    VNTP_LOGI(
+        "cc: 起流首次下发编码器目标 %lld kbps（= BWE 起始值）—— 集成层应据此设编码器**初值**，别用自己的配置值",
+        (long long)(s->cc_target_bps / 1000));
+    report_target(s, s->cc_target_bps);
+    return 0;
+}
+
+void vntp_send_cc_destroy(vntp_session_s *s)
+{
+    free(s->cc);
+    s->cc = NULL;
+    if (s->cc_lock) vntp_mutex_destroy(s->cc_lock);
+    s->cc_lock = NULL;
+}
+
+/* One transport-wide feedback message: acknowledged rate, delay- and loss-based estimates. */
+static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
+{
+    if (!s->cc) return;
+    vntp_cc_s *cc = s->cc;
+    uint32_t sender = 0, media = 0;
+    uint16_t base = 0;
+    uint8_t fbc = 0;
+    int64_t ref = 0;
+    vntp_mutex_lock(s->cc_lock);
+    int n = vntp_rtcp_parse_twcc(pkt, len, &sender, &media, &base, &fbc, &ref, cc->status, CC_MAX_RESULTS);
+    size_t count = 0;
+    int64_t in_flight = 0, target = s->cc_target_bps, before = s->cc_target_bps;
+    if (n > 0 &&
+        vntp_twcc_on_feedback(&cc->adapter, now, ref, cc->status, (size_t)n, cc->results, CC_MAX_RESULTS,
+                              &count, &in_flight) >= 0 &&
+        count > 0) {
+        s->c.twcc_fb_received++;
+        for (size_t i = 0; i < count; i++)
+            if (cc->results[i].received)
+                vntp_acked_bitrate_incoming(&cc->acked, cc->results[i].recv_us, cc->results[i].send_us,
+                                            cc->results[i].size);
+        int64_t acked = vntp_acked_bitrate_bps(&cc->acked);
+        vntp_delay_bwe_result_s r;
+        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, -1, 0, &r);
+        if (acked >= 0) vntp_loss_bwe_set_acked(&cc->loss, acked);
+        vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), 0);
+        int32_t state = 3;
+        target = vntp_loss_bwe_result(&cc->loss, &state);
+        if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
+        if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
+        s->cc_target_bps = target;
+    }
+    vntp_mutex_unlock(s->cc_lock);
+    if (target != before) report_target(s, target);
+}
 
 static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc,
                      uint16_t twseq, int64_t capture_us, int marker, const uint8_t *payload, size_t len)
@@ -37,13 +132,19 @@ static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_
     return hl + (int)len;
 }
 
-static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int video)
+static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int video, uint16_t twseq)
 {
     if (len < 1 || len > 1600) return;
     int r = vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, len);
-    if (video && s->hist_v)
-        vntp_send_history_put(s->hist_v, seq, pkt, (uint32_t)len, (uint64_t)vntp_plat_now_us());
+    int64_t now = vntp_plat_now_us();
+    if (video && s->hist_v) vntp_send_history_put(s->hist_v, seq, pkt, (uint32_t)len, (uint64_t)now);
     if (r < 0) return;
+    if (s->cc) {
+        int64_t in_flight = 0;
+        vntp_mutex_lock(s->cc_lock);
+        vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, !video, -1, 0, 0, &in_flight);
+        vntp_mutex_unlock(s->cc_lock);
+    }
     __atomic_add_fetch(&s->c.tx_packets, 1, __ATOMIC_RELAXED);
     __atomic_add_fetch(&s->c.tx_bytes, len, __ATOMIC_RELAXED);
 }
@@ -94,7 +195,7 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
             rc = -2;
             break;
         }
-        egress(s, pkt, (size_t)n, s->seq_v, 1);
+        egress(s, pkt, (size_t)n, s->seq_v, 1, s->twseq);
         s->seq_v++;
         s->twseq++;
         idx++;
@@ -117,7 +218,7 @@ static int32_t send_plain(vntp_session_s *s, uint8_t pt, uint32_t ssrc, uint16_t
         int len = build_rtp(pkt, sizeof pkt, pt, *seq, ts, ssrc, s->twseq, off == 0 ? capture_us : 0, last,
                             data + off, n);
         if (len < 0) return -2;
-        egress(s, pkt, (size_t)len, *seq, 0);
+        egress(s, pkt, (size_t)len, *seq, 0, s->twseq);
         (*seq)++;
         s->twseq++;
         off += n;
@@ -226,6 +327,8 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
         uint8_t seq = 0;
         if (vntp_rtcp_parse_fir(pkt, len, &sender, &media, &seq) == VNTP_OK && media == s->cfg.video_ssrc)
             on_kfr(s, c->now);
+    } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 15) {
+        on_twcc_feedback(s, pkt, len, c->now);
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 1) {
         uint16_t seqs[512];
         int k = vntp_rtcp_parse_nack(pkt, len, &sender, &media, seqs, 512);
