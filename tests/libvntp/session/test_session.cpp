@@ -876,6 +876,80 @@ TEST(VntpSession, TransportFeedbackOnTheWire)
     vntp_session_destroy(rx);
 }
 
+// The test drop: 250 % drops every video packet, a negative value turns it off; audio is kept
+// unless VNTP_DROP_AUDIO asks otherwise.
+TEST(VntpSession, TestDropCountsWhatItDrops)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    vntp_test_set_drop_pct(rx, 250);
+    Udp camera;
+    for (uint16_t i = 0; i < 10; i++) camera.send(port, h264Packet(rc.video_ssrc, i, i * 3000u));
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_test_drops == 10 && counters(rx).rx_audio_packets == 1; }));
+    vntp_test_set_drop_pct(rx, -5);
+    camera.send(port, h264Packet(rc.video_ssrc, 10, 30000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 1; }));
+    EXPECT_EQ(counters(rx).rx_test_drops, 10u);
+    vntp_session_destroy(rx);
+}
+
+// FFmpeg receives the send session's stream through an SDP and decodes it to the source's frames.
+TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264");
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    Udp probe;  // a free port for FFmpeg (released just before it binds)
+    uint16_t port = probe.port;
+    close(probe.fd);
+    probe.fd = -1;
+    {
+        std::ofstream(dir.file("in.sdp")) << "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=vntp\nc=IN IP4 127.0.0.1\nt=0 0\n"
+                                          << "m=video " << port << " RTP/AVP 96\na=rtpmap:96 H264/90000\n"
+                                          << "a=fmtp:96 packetization-mode=1\n";
+    }
+    std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -protocol_whitelist file,udp,rtp -i '" +
+                      dir.file("in.sdp") + "' -c copy -f h264 -y '" + dir.file("out.h264") + "' >/dev/null 2>'" +
+                      dir.file("ff.log") + "' & echo $!";
+    std::string pid = run(cmd);
+    // FFmpeg is ready once its socket is bound.
+    char local[16];
+    snprintf(local, sizeof local, ":%04X ", unsigned(port));
+    ASSERT_TRUE(waitFor([&] { return run("cat /proc/net/udp").find(local) != std::string::npos; }));
+    auto scfg = sendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    for (size_t i = 0; i < vunits.size(); i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[i].pos, uint32_t(vunits[i].size),
+                                          uint32_t(i * 3000), 0, 0, vunits[i].key),
+                  0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // A last frame lets FFmpeg close the one before; then it is stopped.
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[0].pos, uint32_t(vunits[0].size),
+                                      uint32_t(vunits.size() * 3000), 0, 0, 1),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("kill -INT " + pid);
+    // Gone, or a zombie nobody reaps: either way it has written its file.
+    ASSERT_TRUE(waitFor([&] {
+        std::string st = run("cut -d' ' -f3 /proc/" + pid.substr(0, pid.find('\n')) + "/stat 2>/dev/null");
+        return st.empty() || st[0] == 'Z';
+    }));
+    vntp_session_destroy(tx);
+    auto want = framemd5(h264, "h264");
+    auto got = framemd5(dir.file("out.h264"), "h264");
+    ASSERT_GE(got.size(), want.size()) << run("cat '" + dir.file("ff.log") + "'");
+    got.resize(want.size());
+    EXPECT_EQ(got, want);
+}
+
 // With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.
 TEST(VntpSession, FirSequenceNumbers)
 {
