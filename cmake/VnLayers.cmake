@@ -72,6 +72,7 @@ vn_layer(vn_sim sim)
 vn_layer(vn_sim_uvc sim)
 vn_layer(vn_sim_fic760x sim)
 vn_layer(vn_sim_sonix sim)
+vn_layer(vn_sim_vntp sim)
 
 # frameworks
 vn_layer(vn_tool frameworks)

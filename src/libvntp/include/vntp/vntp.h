@@ -241,6 +241,191 @@ typedef struct vntp_audio_decoder_s {
     void *fec;
 } vntp_audio_decoder_s;
 
+/* ---- sessions ------------------------------------------------------------ */
+
+typedef struct vntp_session_s vntp_session_s;
+
+/* Link watchdog settings of a receive session (24 bytes). */
+typedef struct vntp_reconnect_cfg_s {
+    uint32_t struct_size;
+    int32_t enabled;
+    uint32_t stall_ms;
+    uint32_t backoff_ms;
+    uint32_t backoff_max_ms;
+    uint32_t max_attempts; /* 0 = unlimited */
+} vntp_reconnect_cfg_s;
+
+/* event: 1 stalled, 2 recovered, 3 reconnect attempt, 4 given up, 5 reconnect requested. */
+typedef struct vntp_link_event_s {
+    uint32_t struct_size;
+    uint32_t state;
+    uint32_t event;
+    uint32_t attempt;
+    int64_t time_us;
+} vntp_link_event_s;
+
+typedef void (*vntp_link_event_cb)(void *user, const vntp_link_event_s *event);
+
+typedef struct vntp_stream_info_s {
+    uint32_t struct_size;
+    int32_t role;
+    uint16_t local_port;
+    uint16_t reserved;
+    uint32_t video_ssrc;
+    uint32_t audio_ssrc;
+    uint32_t video_pt;
+    uint32_t audio_clock_hz;
+    uint32_t running;
+} vntp_stream_info_s;
+
+/* One 10 ms block pulled by vntp_recv_audio_pcm (20 bytes). */
+typedef struct vntp_audio_block_s {
+    uint32_t samples; /* per channel */
+    uint32_t channels;
+    uint32_t rate_hz;
+    uint32_t rtp_ts;
+    uint32_t concealed;
+} vntp_audio_block_s;
+
+typedef void (*vntp_frame_cb)(void *user, const vntp_frame_s *frame);
+
+VNTP_API vntp_session_s *vntp_session_create(const vntp_config_s *cfg);
+VNTP_API vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_size);
+VNTP_API int32_t vntp_session_start(vntp_session_s *s);
+VNTP_API void vntp_session_destroy(vntp_session_s *s);
+VNTP_API int32_t vntp_session_fence(vntp_session_s *s);
+VNTP_API int32_t vntp_session_local_port(vntp_session_s *s, uint16_t *out);
+VNTP_API int32_t vntp_session_role(const vntp_session_s *s);
+VNTP_API int32_t vntp_session_get_stream_info(vntp_session_s *s, vntp_stream_info_s *out);
+VNTP_API int32_t vntp_session_set_reconnect_config(vntp_session_s *s, const vntp_reconnect_cfg_s *cfg);
+VNTP_API int32_t vntp_session_set_link_event_cb(vntp_session_s *s, vntp_link_event_cb cb, void *user);
+VNTP_API int32_t vntp_session_reconnect_now(vntp_session_s *s);
+
+/* Host receive API: pulled or pushed frames, decoders, PCM. */
+VNTP_API int32_t vntp_recv_frame(vntp_session_s *s, uint8_t *dst, uint32_t dst_len, vntp_frame_s *out);
+VNTP_API int32_t vntp_recv_frame_alloc(vntp_session_s *s, vntp_frame_s *out);
+VNTP_API int32_t vntp_recv_frame_alloc_sized(vntp_session_s *s, vntp_frame_s *out, size_t out_size);
+VNTP_API void vntp_frame_free(vntp_frame_s *frame);
+VNTP_API int32_t vntp_set_frame_cb(vntp_session_s *s, vntp_frame_cb cb, void *user);
+VNTP_API int32_t vntp_set_audio_decoder(vntp_session_s *s, const vntp_audio_decoder_s *dec);
+VNTP_API int32_t vntp_set_audio_decoder_sized(vntp_session_s *s, const vntp_audio_decoder_s *dec,
+                                              size_t dec_size);
+VNTP_API int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity,
+                                     vntp_audio_block_s *out);
+VNTP_API int32_t vntp_request_keyframe(vntp_session_s *s);
+VNTP_API void vntp_test_set_drop_pct(vntp_session_s *s, int32_t pct);
+
+/* Session statistics (840 bytes), assembled on the session's queue. */
+typedef struct vntp_stats_s {
+    uint64_t tx_packets;
+    uint64_t tx_bytes;
+    uint64_t tx_frames;
+    uint64_t rx_packets;
+    uint64_t rx_bytes;
+    uint64_t frames_delivered;
+    uint64_t rx_lost;
+    uint64_t rx_late;
+    uint64_t frames_dropped;
+    uint64_t nack_requested;
+    uint64_t nack_recovered;
+    int32_t rx_ratio_total_permille;
+    int32_t reserved0;
+    double rtt_ms;
+    double rtt_max_ms;
+    double jitter_ms;
+    int32_t tx_bps;
+    int32_t rx_bps;
+    double e2e_last_ms;
+    double e2e_avg_ms;
+    double av_offset_ms;
+    uint64_t fec_recovered;
+    int32_t fps_in;
+    int32_t fps_out;
+    uint64_t rs_packets;
+    uint64_t rs_lost;
+    uint64_t rs_late;
+    uint64_t fb_dropped;
+    uint64_t pb_counters[4];
+    uint64_t ifd_max_ms;
+    double ifd_sum_s;
+    double ifd_sq_sum_s;
+    int32_t freezes, pauses, freeze_ms, pause_ms, frames_rendered;
+    int32_t loss_window[3];
+    int32_t bwe_loss_permille;
+    int32_t rx_ratio_permille;
+    int32_t fraction_lost_permille;
+    uint32_t reserved1;
+    uint64_t stream_restarts;
+    int32_t playout_delay_ms;
+    int32_t audio_target_ms;
+    uint64_t pcm_concealed;
+    uint64_t neteq_lifetime[8];
+    uint64_t interruptions;
+    uint64_t ared_rx_recovered, ared_rx_pkts, ared_rx_bad;
+    uint32_t target_bps;
+    uint32_t enc_target_bps, spare_bps;
+    uint32_t pacer_queue;
+    uint32_t alr;
+    uint32_t kfr_pending;
+    uint64_t anack_requested, anack_sent, ared_recovered_frames;
+    uint32_t rtt_valid;
+    uint32_t pacer_queue_ms;
+    uint64_t rtx[6];
+    uint64_t rtx_aux;
+    uint64_t flags;
+    uint64_t tx_aux1;
+    uint32_t tx_aux2;
+    uint32_t sender_clock_ahead_ms;
+    uint64_t send_fail_count, send_fail_bytes;
+    uint32_t send_errno;
+    uint32_t pacer_purge_events;
+    uint64_t frames_expected;
+    uint64_t video_frames;
+    uint64_t frames_missing;
+    int32_t missing_ms;
+    uint32_t frame_interval_us;
+    uint32_t tx_aux3, tx_aux4;
+    uint64_t pacer_purged;
+    uint64_t fec_before_nack, fec_after_nack, nack_wasted;
+    uint64_t tw_lost;
+    uint64_t rf_dropped[2];
+    uint32_t rr_rtt_ms;
+    uint32_t fec_allowance_ms;
+    uint64_t rs_video_gaps, rs_audio_gaps;
+    uint32_t latency_mode;
+    uint32_t jitter_q8;
+    uint32_t jitter_fig_ms;
+    int32_t av_rel_ms;
+    int32_t av_audio_cmd_ms, av_cur_audio_ms;
+    int32_t av_video_target_ms;
+    uint8_t av_state[16];
+    int32_t av_status;
+    uint32_t syncbuf_ms;
+    uint32_t reserved2;
+    uint64_t syncbuf_overrun;
+    uint64_t decode_failed, decode_zero, resyncs;
+    uint32_t fb_frames;
+    uint32_t pktbuf_ms;
+    uint32_t pktbuf_packets;
+    uint32_t nack_backoff_ms;
+    uint32_t clk_ready, clk_have_rtt;
+    int64_t clk_offset_us;
+    int32_t clk_ref_ms;
+    uint32_t jitter_base_ms, jitter_rtt_add_ms, jitter_rtt_max_ms;
+} vntp_stats_s;
+
+/* One trace event (32 bytes). kind 1: a packet recovered by retransmission. */
+typedef struct vntp_trace_event_s {
+    int64_t time_us;
+    uint64_t value;
+    int32_t kind;
+    int32_t a, b, c;
+} vntp_trace_event_s;
+
+VNTP_API int32_t vntp_get_stats_sized(vntp_session_s *s, vntp_stats_s *out, size_t len);
+VNTP_API int32_t vntp_trace_set_enabled(vntp_session_s *s, int32_t on);
+VNTP_API int32_t vntp_trace_poll(vntp_session_s *s, vntp_trace_event_s *out, int32_t max, uint64_t *overflow);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,220 @@
+/* Session record shared by the lifecycle, receive and send files. Receive-side state is touched
+ * only on the "vntp-recv" queue, send-side state only on "vntp-send", except where a lock says so. */
+#ifndef VNTP_CORE_SESSION_H
+#define VNTP_CORE_SESSION_H
+
+#include <stdint.h>
+
+/* The depacketizer's payload-type enum comes before the configuration's macros of the same names. */
+#include "recv/vntp_depacketizer.h"
+
+#include "cc/vntp_twcc_builder.h"
+#include "core/vntp_config.h"
+#include "core/vntp_task_queue.h"
+#include "neteq/vntp_neteq.h"
+#include "platform/platform_posix.h"
+#include "recv/vntp_frame_assembler.h"
+#include "recv/vntp_frame_buffer.h"
+#include "recv/vntp_nack_tracker.h"
+#include "recv/vntp_packet_buffer.h"
+#include "recv/vntp_ref_finder.h"
+#include "recv/vntp_timing.h"
+#include "send/vntp_send_history.h"
+#include "vntp/vntp.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VNTP_FQ_SLOTS 256
+#define VNTP_RX_MAX_PENDING 4096 /* datagrams waiting for the receive queue */
+#define VNTP_DGRAM_MAX 2048
+
+typedef struct vntp_fq_slot_s {
+    vntp_frame_s frame;
+    uint8_t *data;
+} vntp_fq_slot_s;
+
+/* Link watchdog state; the configuration under wd_lock, the rest on the receive I/O thread. */
+typedef struct vntp_wd_state_s {
+    uint32_t state; /* 0 linked, 1 stalled, 2 reconnecting, 3 given up */
+    int64_t state_since_us;
+    int64_t last_media_us;
+    uint32_t attempts;
+    int64_t next_attempt_us;
+    int64_t next_tick_us;
+} vntp_wd_state_s;
+
+/* Counters read by tests and the statistics. Queue-side ones are plain; those written by other
+ * threads (I/O thread, host sending or pulling thread) are written atomically. All are 64-bit. */
+typedef struct vntp_session_counters_s {
+    uint64_t rx_packets; /* RTP datagrams accepted by the dispatch */
+    uint64_t rx_bytes;
+    uint64_t rx_rtcp;
+    uint64_t rx_video_packets;
+    uint64_t rx_audio_packets;
+    uint64_t rx_foreign_ssrc; /* RTP of no session SSRC (dropped) */
+    uint64_t rx_foreign_peer; /* datagrams from a source other than the locked peer (dropped) */
+    uint64_t rx_queue_drops;  /* datagrams dropped because too many were pending */
+    uint64_t rx_test_drops;
+    uint64_t rx_restarts;
+    uint64_t sender_changes;
+    uint64_t nack_requested;
+    uint64_t nack_recovered;
+    uint64_t delivered_frames;
+    uint64_t delivered_video;
+    uint64_t delivered_audio;
+    uint64_t fq_drops;
+    uint64_t pli_sent;
+    uint64_t fir_sent;
+    uint64_t rr_sent;
+    uint64_t twcc_sent;
+    uint64_t twcc_fb_received;
+    uint64_t send_failures;
+    uint64_t tx_packets;
+    uint64_t tx_bytes;
+    uint64_t tx_frames;
+    uint64_t tx_resent;
+    uint64_t tx_resend_rejected[5]; /* by history reject code */
+    uint64_t tx_sr;
+    uint64_t fb_foreign_peer; /* feedback from a source other than the remote (dropped) */
+    uint64_t fb_kfr_delivered;
+    uint64_t fb_kfr_suppressed;
+    uint64_t rx_concealed_blocks;
+    uint64_t send_fail_bytes;
+    uint64_t send_errno;
+} vntp_session_counters_s;
+
+typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
+
+struct vntp_session_s {
+    vntp_config_s cfg;
+    vntp_config_derived_s der;
+    vntp_env_s env;
+    int sock;
+    vntp_thread_t *io;
+    int32_t running; /* atomic */
+    int32_t started; /* atomic: start ran once */
+    vntp_tq_s *tq;
+    vntp_flag_s *flag;
+    int32_t rx_pending; /* atomic */
+
+    /* receive: host side */
+    vntp_mutex_t *fq_lock;
+    vntp_fq_slot_s *fq;
+    uint32_t fq_read, fq_count;
+    vntp_frame_cb frame_cb;
+    void *frame_cb_user;
+    vntp_audio_decoder_s adec;
+    int adec_registered;
+    vntp_mutex_t *nq_lock;
+    vntp_neteq_s *nq;
+    uint32_t nq_last_ts;
+    int nq_has_audio; /* under nq_lock: a packet went in */
+
+    /* receive: pipeline */
+    vntp_pb_s *apb;
+    vntp_wpb_s *wpb;
+    vntp_ref_finder_s *rf;
+    vntp_fb_s *fb;
+    vntp_timing_s timing;
+    int vpipe;
+    vntp_nack_s *nack;
+    vntp_twcc_s *twcc;
+    char peer_ip[64];
+    uint16_t peer_port;
+    int peer_known;
+    int peer_locked_port; /* the configured remote fixes the port too */
+    int64_t peer_rtp_us;  /* last RTP from the peer */
+    int foreign_logged;
+    uint32_t drop_pct;
+    uint32_t drop_x;
+    int has_vseq;
+    uint16_t last_vseq;
+    int has_last_delivered;
+    uint16_t last_delivered_seq;
+    int64_t last_video_us;
+    int64_t stall_clock_us;
+    int waiting_kf;
+    int kf_seen;
+    int64_t last_kfr_us;
+    uint8_t fir_seq;
+    int64_t render_due_us; /* 0: no render task pending */
+    int rr_started;
+    uint32_t v_base_seq, v_max_ext, v_received;
+    int v_seq_init;
+    uint32_t a_base_seq, a_max_ext, a_received;
+    int a_seq_init;
+    uint32_t lsr[2], lsr_arrival[2];
+    int lsr_valid[2];
+    int periodic_started;
+
+    /* watchdog */
+    vntp_mutex_t *wd_lock;
+    vntp_reconnect_cfg_s rc;
+    vntp_link_event_cb link_cb;
+    void *link_user;
+    vntp_wd_state_s wd;
+    int32_t reconnect_request; /* atomic */
+
+    /* send */
+    uint16_t seq_v, seq_a, twseq;
+    int64_t last_sr_us[2];
+    vntp_send_history_s *hist_v;
+    struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
+    vntp_mutex_t *cc_lock;
+    int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */
+    vntp_keyframe_cb kf_cb;
+    void *kf_user;
+    int64_t last_kf_cb_us;
+    vntp_mutex_t *clk_lock;
+    int64_t clk_offset_us, clk_target_us, clk_last_slew_us;
+    int clk_synced;
+
+    /* trace ring: created on demand, its own lock (polled by host threads) */
+    vntp_mutex_t *trace_lock;
+    vntp_trace_event_s *trace; /* atomic pointer, set once */
+    uint32_t trace_w, trace_count;
+    uint64_t trace_overflow;
+    int trace_running;
+
+    vntp_session_counters_s c;
+};
+
+/* Internal entry points. */
+int32_t vntp_reconnect_step(vntp_wd_state_s *wd, int64_t now_us, const vntp_reconnect_cfg_s *cfg);
+void vntp_link_tick(vntp_session_s *s, int64_t now_us);
+void vntp_on_rx_packet(void *task);
+void vntp_rx_packet_cancel(void *task);
+void vntp_rx_start_periodic(vntp_session_s *s);
+void vntp_recv_send_kfr(vntp_session_s *s, int64_t now_us);
+void vntp_on_feedback(void *task);
+int vntp_recv_build(vntp_session_s *s);
+void vntp_recv_teardown(vntp_session_s *s);
+int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
+                                uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe);
+int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
+int32_t vntp_session_test_push_pull_frame(vntp_session_s *s, const vntp_frame_s *frame);
+void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out);
+void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a, int32_t b, int32_t c,
+                     uint64_t value);
+void vntp_trace_destroy(vntp_session_s *s);
+int vntp_send_cc_build(vntp_session_s *s);
+void vntp_send_cc_destroy(vntp_session_s *s);
+int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);
+
+/* One received datagram on its way to the queue. */
+typedef struct vntp_rx_task_s {
+    vntp_session_s *s;
+    int32_t len;
+    uint16_t port;
+    char ip[64];
+    int64_t recv_us;
+    uint8_t data[VNTP_DGRAM_MAX + 2];
+} vntp_rx_task_s;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,632 @@
+/* Receive role: pipeline build, datagram dispatch, frame delivery and the periodic tasks.
+ * Everything here runs on the session's "vntp-recv" queue unless a comment says otherwise. */
+#include "core/vntp_session.h"
+
+#define VNTP_LOG_SRC "src/core/vntp_session"
+#include "core/vntp_log.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "recv/vntp_depacketizer.h"
+#include "rtp/vntp_rtcp.h"
+#include "rtp/vntp_rtp.h"
+
+#define NACK_PERIOD_US 20000
+#define TWCC_PERIOD_US 100000
+#define RR_PERIOD_US 200000
+#define RR_INTERVAL_US 1000000
+#define KFR_GUARD_US 200000
+#define STALL_KF_US 200000
+#define STALL_US 3000000
+
+typedef struct vpayload_s {
+    uint8_t *bytes;
+    uint32_t len;
+    uint8_t pt;
+    uint64_t capture_us;
+    int64_t arrival_us;
+    int32_t nacked;
+} vpayload_s;
+
+/* ---- sending RTCP ------------------------------------------------------------------ */
+
+int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len)
+{
+    int r = vntp_udp_sendto(s->sock, ip, port, data, len);
+    if (r < 0) {
+        uint64_t n = __atomic_add_fetch(&s->c.send_failures, 1, __ATOMIC_RELAXED);
+        __atomic_add_fetch(&s->c.send_fail_bytes, len, __ATOMIC_RELAXED);
+        __atomic_store_n(&s->c.send_errno, (uint64_t)vntp_plat_last_error(), __ATOMIC_RELAXED);
+        if (n == 1)
+            VNTP_LOGW("sendto 失败: 累计 %llu 次 (errno=%d, 本次 %zu B → %s:%u)", (unsigned long long)n,
+                      vntp_plat_last_error(), len, ip, port);
+    }
+    return r;
+}
+
+static void send_to_peer(vntp_session_s *s, const uint8_t *d, size_t n)
+{
+    if (!s->peer_known || n == 0) return;
+    vntp_sendto_counted(s, s->peer_ip, s->peer_port, d, n);
+}
+
+static void nack_frag_send(void *ctx, const uint8_t *data, size_t len) { send_to_peer(ctx, data, len); }
+
+static void on_nack_send(void *user, const uint16_t *seqs, int32_t count)
+{
+    vntp_session_s *s = user;
+    if (!s->peer_known || count <= 0) return;
+    s->c.nack_requested += (uint64_t)count;
+    vntp_rtcp_write_nack_fragmented(0, s->cfg.video_ssrc, seqs, (size_t)count, s->cfg.mtu, nack_frag_send, s);
+}
+
+static void on_nack_kfr(void *user) { vntp_recv_send_kfr(user, vntp_plat_now_us()); }
+
+static void on_nack_recovered(void *user, uint16_t seq, int32_t requests, uint64_t delay_us, uint64_t now_us)
+{
+    if (requests > 0)
+        vntp_trace_push(user, 1, (int64_t)now_us, seq, requests, 0, delay_us); /* late, not requested */
+}
+
+void vntp_recv_send_kfr(vntp_session_s *s, int64_t now)
+{
+    if (!s->peer_known) return;
+    if (s->last_kfr_us && now - s->last_kfr_us < KFR_GUARD_US) return;
+    s->last_kfr_us = now;
+    uint8_t buf[64];
+    int n;
+    if (s->env.kfr_use_fir) {
+        n = vntp_rtcp_write_fir(buf, sizeof buf, 0, s->cfg.video_ssrc, ++s->fir_seq);
+        if (n > 0) s->c.fir_sent++;
+    } else {
+        n = vntp_rtcp_write_pli(buf, sizeof buf, 0, s->cfg.video_ssrc);
+        if (n > 0) s->c.pli_sent++;
+    }
+    if (n > 0) send_to_peer(s, buf, (size_t)n);
+}
+
+static void kfr_task(void *u)
+{
+    vntp_session_s *s = u;
+    vntp_recv_send_kfr(s, vntp_plat_now_us());
+}
+
+int32_t vntp_request_keyframe(vntp_session_s *s)
+{
+    if (!s) return -1;
+    if (s->cfg.role != 1 || !s->tq || !s->flag) return -2;
+    return vntp_tq_post_safe(s->tq, s->flag, kfr_task, NULL, s) == VNTP_OK ? 0 : -3;
+}
+
+/* ---- delivery ------------------------------------------------------------------------ */
+
+static void deliver_to_user(vntp_session_s *s, const vntp_frame_s *f)
+{
+    if (s->frame_cb) {
+        s->frame_cb(s->frame_cb_user, f);
+        return;
+    }
+    vntp_session_test_push_pull_frame(s, f);
+}
+
+static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
+{
+    s->c.delivered_frames++;
+    if (f->kind == 0) {
+        s->c.delivered_video++;
+        if (f->keyframe) {
+            s->kf_seen = 1;
+            s->waiting_kf = 0;
+        }
+    } else {
+        s->c.delivered_audio++;
+    }
+    if (f->kind == 1 && s->nq && s->nq_lock) {
+        vntp_mutex_lock(s->nq_lock);
+        int r =
+            vntp_neteq_insert_packet(s->nq, f->rtp_ts, (uint16_t)f->reserved, f->data, (int32_t)f->size, now);
+        if (r == 0) s->nq_has_audio = 1;
+        vntp_mutex_unlock(s->nq_lock);
+        if (r != 0) VNTP_LOGW("audio 帧进采样域失败（size=%u > 上限 %d?）⇒ 本帧丢弃", f->size, 2048);
+        return;
+    }
+    int want_kfr = f->kind == 0 && !s->kf_seen && !f->keyframe;
+    deliver_to_user(s, f);
+    if (want_kfr) vntp_recv_send_kfr(s, now);
+}
+
+static void render_tick_run(void *u);
+
+static void arm_render(vntp_session_s *s, int64_t now, int64_t due)
+{
+    if (due < now) due = now;
+    if (s->render_due_us && s->render_due_us <= due) return;
+    s->render_due_us = due;
+    vntp_tq_post_delayed_safe(s->tq, s->flag, render_tick_run, NULL, s, (uint64_t)(due - now));
+}
+
+static void render_maybe(vntp_session_s *s, int64_t now)
+{
+    if (!s->vpipe) return;
+    int64_t next_due = 0;
+    uint32_t ts;
+    while (vntp_fb_peek_next_ts(s->fb, &ts)) {
+        int64_t rt = vntp_timing_render_time(&s->timing, ts, now);
+        if (rt > now) {
+            next_due = rt;
+            break;
+        }
+        vntp_fb_frame_s *out[8];
+        int32_t n = 0;
+        if (!vntp_fb_extract_next(s->fb, out, 8, &n)) break;
+        int retrans = 0;
+        for (int32_t i = 0; i < n; i++) retrans |= out[i]->nacked > 0;
+        if (n == 0 || !retrans) vntp_timing_update_current_delay(&s->timing, rt, now);
+        for (int32_t i = 0; i < n; i++) {
+            vntp_fb_frame_s *ff = out[i];
+            vntp_frame_s f;
+            memset(&f, 0, sizeof f);
+            f.kind = 0;
+            f.pt = s->cfg.video_pt;
+            f.data = ff->data;
+            f.size = ff->size;
+            f.rtp_ts = ff->ts;
+            f.capture_us = (int64_t)ff->capture_us;
+            f.keyframe = ff->num_refs == 0;
+            finalize_deliver(s, &f, now);
+            uint16_t last = (uint16_t)ff->id;
+            s->has_last_delivered = 1;
+            s->last_delivered_seq = last;
+            if (ff->payload_type != VNTP_PT_H265) vntp_wpb_clear_to(s->wpb, last);
+            vntp_ref_finder_clear_to(s->rf, last, 1, ff->ts);
+            vntp_fb_frame_free(ff);
+        }
+        s->stall_clock_us = now;
+    }
+    int64_t thr = s->kf_seen ? STALL_US : STALL_KF_US;
+    if (now - s->stall_clock_us > thr) {
+        if (s->last_video_us && now - s->last_video_us < 5000000) vntp_recv_send_kfr(s, now);
+        s->stall_clock_us = now;
+    }
+    arm_render(s, now, next_due ? next_due : now + 100000);
+}
+
+static void render_tick_run(void *u)
+{
+    vntp_session_s *s = u;
+    s->render_due_us = 0;
+    render_maybe(s, vntp_plat_now_us());
+}
+
+static void on_audio_frame(void *user, uint8_t pt, int key, uint32_t ts, uint64_t capture_us, uint32_t extra,
+                           const uint8_t *data, size_t len)
+{
+    vntp_session_s *s = user;
+    vntp_frame_s f;
+    memset(&f, 0, sizeof f);
+    f.kind = pt == VNTP_PT_AAC ? 1 : 0;
+    f.pt = pt;
+    f.data = data;
+    f.size = (uint32_t)len;
+    f.rtp_ts = ts;
+    f.capture_us = (int64_t)capture_us;
+    f.reserved = extra;
+    f.keyframe = key != 0;
+    finalize_deliver(s, &f, vntp_plat_now_us());
+}
+
+static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint64_t capture_us,
+                         uint64_t arrival_us, int32_t nacked, uint16_t first_seq, uint16_t last_seq,
+                         const uint8_t *data, size_t len)
+{
+    vntp_session_s *s = user;
+    vpayload_s *pl = malloc(sizeof *pl);
+    if (!pl) return;
+    pl->bytes = malloc(len ? len : 1);
+    if (!pl->bytes) {
+        free(pl);
+        return;
+    }
+    memcpy(pl->bytes, data, len);
+    pl->len = (uint32_t)len;
+    pl->pt = pt;
+    pl->capture_us = capture_us;
+    pl->arrival_us = (int64_t)arrival_us;
+    pl->nacked = nacked;
+    vntp_rf_frame_s f;
+    memset(&f, 0, sizeof f);
+    f.first_seq = first_seq;
+    f.last_seq = last_seq;
+    f.ts = ts;
+    f.keyframe = keyframe != 0;
+    f.payload = pl;
+    vntp_ref_finder_manage(s->rf, &f);
+}
+
+static void on_rf_release(void *user, void *payload)
+{
+    (void)user;
+    vpayload_s *pl = payload;
+    free(pl->bytes);
+    free(pl);
+}
+
+static void on_rf_found(void *user, vntp_rf_frame_s *f)
+{
+    vntp_session_s *s = user;
+    vpayload_s *pl = f->payload;
+    vntp_fb_frame_s *ff = calloc(1, sizeof *ff);
+    if (!ff) {
+        on_rf_release(s, pl);
+        return;
+    }
+    ff->id = f->id;
+    ff->ts = f->ts;
+    ff->num_refs = (int32_t)(f->num_refs > VNTP_FB_MAX_REFS ? VNTP_FB_MAX_REFS : f->num_refs);
+    for (int32_t i = 0; i < ff->num_refs; i++) ff->refs[i] = f->refs[i];
+    ff->last_in_unit = 1;
+    ff->data = pl->bytes;
+    ff->size = pl->len;
+    ff->capture_us = pl->capture_us;
+    ff->payload_type = pl->pt;
+    ff->nacked = pl->nacked;
+    int64_t arrival = pl->arrival_us;
+    int retrans = pl->nacked > 0;
+    free(pl);
+    uint32_t ts = ff->ts;
+    if (vntp_fb_insert(s->fb, ff)) vntp_timing_on_complete_frame(&s->timing, ts, arrival, 1, retrans);
+}
+
+static void on_wpb_kfr(void *user) { vntp_recv_send_kfr(user, vntp_plat_now_us()); }
+
+/* ---- build and teardown ---------------------------------------------------------------- */
+
+static int ip_given(const char *ip) { return ip[0] && strcmp(ip, "0.0.0.0") != 0; }
+
+int vntp_recv_build(vntp_session_s *s)
+{
+    int64_t now = vntp_plat_now_us();
+    s->fq_lock = vntp_mutex_create();
+    if (!s->fq_lock) return -1;
+    s->apb = vntp_pb_create(on_audio_frame, s);
+    if (!s->apb) return -1;
+    s->wpb = vntp_wpb_create(on_wpb_frame, s);
+    s->rf = vntp_ref_finder_create(on_rf_found, s);
+    uint32_t fbn = s->cfg.frame_buffer_frames > 0 ? (uint32_t)s->cfg.frame_buffer_frames : 800;
+    s->fb = vntp_fb_create(fbn, 8192);
+    if (s->wpb && s->rf && s->fb) {
+        vntp_wpb_set_kfr_cb(s->wpb, on_wpb_kfr, s);
+        vntp_ref_finder_set_release_cb(s->rf, on_rf_release, s);
+        vntp_timing_init(&s->timing, now);
+        vntp_timing_set_playout_delay(&s->timing, (int64_t)s->der.playout_min_ms * 1000,
+                                      (int64_t)s->der.playout_max_ms * 1000);
+        s->vpipe = 1;
+        VNTP_LOGI("vpipe: enabled");
+    } else {
+        VNTP_LOGE("vpipe 创建失败 → 视频接收降级不可用");
+    }
+    if (s->der.rx_nack_off) {
+        VNTP_LOGI("nack(rx): 已关闭（nack_rtp_history_ms=%d, VNTP_NACK_OFF=%s）", s->cfg.nack_rtp_history_ms,
+                  s->env.nack_off ? "1" : "0");
+    } else {
+        s->nack = vntp_nack_create(on_nack_send, s, on_nack_kfr, s);
+        if (s->nack) vntp_nack_set_recov_cb(s->nack, on_nack_recovered, s);
+    }
+    s->twcc = vntp_twcc_create();
+    s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
+    if (!s->fq) return -1;
+    s->waiting_kf = 1;
+    s->stall_clock_us = now;
+    /* The peer is the configured remote, or the first source that sends a session SSRC. */
+    if (ip_given(s->cfg.remote_ip)) {
+        memcpy(s->peer_ip, s->cfg.remote_ip, sizeof s->peer_ip);
+        s->peer_ip[sizeof s->peer_ip - 1] = '\0';
+        s->peer_port = s->cfg.remote_port;
+        s->peer_locked_port = s->cfg.remote_port != 0;
+        s->peer_known = s->peer_locked_port;
+    }
+    s->tq = vntp_tq_create_bounded("vntp-recv", 2 * VNTP_RX_MAX_PENDING);
+    s->flag = vntp_flag_create();
+    if (!s->tq || !s->flag) VNTP_LOGW("recv_tq 创建失败 → 接收降级");
+    return 0;
+}
+
+void vntp_recv_teardown(vntp_session_s *s)
+{
+    if (s->apb) vntp_pb_destroy(s->apb);
+    if (s->wpb) vntp_wpb_destroy(s->wpb);
+    if (s->rf) vntp_ref_finder_destroy(s->rf);
+    if (s->fb) vntp_fb_destroy(s->fb);
+    if (s->nack) vntp_nack_destroy(s->nack);
+    if (s->twcc) vntp_twcc_destroy(s->twcc);
+    s->twcc = NULL;
+    s->apb = NULL;
+    s->wpb = NULL;
+    s->rf = NULL;
+    s->fb = NULL;
+    s->nack = NULL;
+}
+
+/* ---- periodic tasks ----------------------------------------------------------------------- */
+
+static void nack_tick(void *u)
+{
+    vntp_session_s *s = u;
+    if (s->nack) vntp_nack_process(s->nack, (uint64_t)vntp_plat_now_us());
+    vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
+}
+
+/* Transport-wide feedback for every packet seen since the last one, to the peer. */
+static void twcc_tick(void *u)
+{
+    vntp_session_s *s = u;
+    if (s->twcc && s->peer_known) {
+        uint8_t buf[1200];
+        for (int k = 0; k < 8; k++) {
+            int n =
+                vntp_twcc_maybe_build(s->twcc, vntp_plat_now_us(), VNTP_RTCP_RECEIVER_SSRC, buf, sizeof buf);
+            if (n <= 0) break;
+            send_to_peer(s, buf, (size_t)n);
+            s->c.twcc_sent++;
+        }
+    }
+    vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
+}
+
+static void fill_block(vntp_rtcp_rb_s *b, uint32_t ssrc, uint32_t base, uint32_t max_ext, uint32_t received,
+                       uint32_t lsr, uint32_t lsr_arrival, int lsr_valid, uint32_t now_compact)
+{
+    memset(b, 0, sizeof *b);
+    b->ssrc = ssrc;
+    int64_t expected = (int64_t)max_ext - (int64_t)base + 1;
+    int64_t lost = expected - (int64_t)received;
+    if (lost < 0) lost = 0;
+    if (lost > 0x7FFFFF) lost = 0x7FFFFF;
+    b->cumulative_lost = (int32_t)lost;
+    b->fraction_lost =
+        expected > 0 ? (uint8_t)((lost * 256) / expected > 255 ? 255 : (lost * 256) / expected) : 0;
+    b->ext_highest_seq = max_ext;
+    if (lsr_valid) {
+        b->lsr = lsr;
+        b->dlsr = now_compact - lsr_arrival;
+    }
+}
+
+static void rr_tick(void *u)
+{
+    vntp_session_s *s = u;
+    int64_t now = vntp_plat_now_us();
+    /* No reports before media: the peer is unknown until its first packet. */
+    if (s->peer_known && (s->v_seq_init || s->a_seq_init)) {
+        uint32_t now_c = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+        vntp_rtcp_rb_s rb[2];
+        size_t n = 0;
+        if (s->v_seq_init)
+            fill_block(&rb[n++], s->cfg.video_ssrc, s->v_base_seq, s->v_max_ext, s->v_received, s->lsr[0],
+                       s->lsr_arrival[0], s->lsr_valid[0], now_c);
+        if (s->a_seq_init)
+            fill_block(&rb[n++], s->cfg.audio_ssrc, s->a_base_seq, s->a_max_ext, s->a_received, s->lsr[1],
+                       s->lsr_arrival[1], s->lsr_valid[1], now_c);
+        uint8_t buf[256];
+        int len = vntp_rtcp_write_rr(buf, sizeof buf, VNTP_RTCP_RECEIVER_SSRC, rb, n);
+        if (len > 0) {
+            int x = vntp_rtcp_write_xr_rrtr(buf + len, sizeof buf - (size_t)len, VNTP_RTCP_RECEIVER_SSRC,
+                                            vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+            if (x > 0) len += x;
+            send_to_peer(s, buf, (size_t)len);
+            s->c.rr_sent++;
+        }
+    }
+    (void)now;
+    vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_INTERVAL_US);
+}
+
+void vntp_rx_start_periodic(vntp_session_s *s)
+{
+    vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
+    vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
+    vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
+    if (s->vpipe) vntp_tq_post_delayed_safe(s->tq, s->flag, render_tick_run, NULL, s, 30000);
+}
+
+/* ---- dispatch ------------------------------------------------------------------------------- */
+
+typedef struct rtcp_ctx_s {
+    vntp_session_s *s;
+    int64_t now;
+} rtcp_ctx_s;
+
+static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_rtcp_common_s *hdr)
+{
+    rtcp_ctx_s *c = ctx;
+    vntp_session_s *s = c->s;
+    if (hdr->pt != VNTP_RTCP_SR) return;
+    vntp_rtcp_sr_s sr;
+    if (vntp_rtcp_parse_sr(pkt, len, &sr, NULL, 0) < 0) return;
+    int slot;
+    if (sr.ssrc == s->cfg.video_ssrc) slot = 0;
+    else if (sr.ssrc == s->cfg.audio_ssrc) slot = 1;
+    else return; /* reports of other streams say nothing about ours */
+    s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
+    s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+    s->lsr_valid[slot] = 1;
+}
+
+static void track_seq(int *init, uint32_t *base, uint32_t *max_ext, uint32_t *received, uint16_t seq)
+{
+    if (!*init) {
+        *init = 1;
+        *base = seq;
+        *max_ext = seq;
+        *received = 1;
+        return;
+    }
+    int16_t d = (int16_t)(seq - (uint16_t)*max_ext);
+    if (d > 0) *max_ext += (uint32_t)d;
+    (*received)++;
+}
+
+static int session_ssrc(const vntp_session_s *s, uint32_t ssrc)
+{
+    return ssrc == s->cfg.video_ssrc || ssrc == s->cfg.audio_ssrc ||
+           (s->cfg.flexfec_ssrc && ssrc == s->cfg.flexfec_ssrc);
+}
+
+static int from_peer_host(const vntp_session_s *s, const vntp_rx_task_s *t)
+{
+    if (strcmp(s->peer_ip, t->ip) != 0) return 0;
+    return !s->peer_locked_port || s->peer_port == t->port;
+}
+
+#define PEER_TAKEOVER_US 1000000
+
+/* RTP must come from the peer's address and port. A new port on the same address takes over
+ * only after the peer fell silent (a restarted sender), and a configured remote never moves. */
+static int accept_rtp_source(vntp_session_s *s, const vntp_rx_task_s *t, int64_t now)
+{
+    if (!s->peer_ip[0]) {
+        memcpy(s->peer_ip, t->ip, sizeof s->peer_ip);
+        s->peer_port = t->port;
+        s->peer_known = 1;
+        s->peer_rtp_us = now;
+        return 1;
+    }
+    if (!from_peer_host(s, t)) return 0;
+    if (s->peer_known && s->peer_port != t->port) {
+        if (now - s->peer_rtp_us < PEER_TAKEOVER_US) return 0;
+        s->c.sender_changes++;
+    }
+    s->peer_port = t->port;
+    s->peer_known = 1;
+    s->peer_rtp_us = now;
+    return 1;
+}
+
+void vntp_rx_packet_cancel(void *task)
+{
+    vntp_rx_task_s *t = task;
+    vntp_atomic_dec(&t->s->rx_pending);
+    free(t);
+}
+
+static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
+{
+    const uint8_t *p = t->data;
+    size_t n = (size_t)t->len;
+    int64_t now = vntp_plat_now_us();
+    if (vntp_rtcp_is_rtcp(p, n)) {
+        s->c.rx_rtcp++;
+        if (!s->peer_ip[0] || !from_peer_host(s, t)) {
+            s->c.rx_foreign_peer++;
+            return;
+        }
+        rtcp_ctx_s c = {s, now};
+        vntp_rtcp_walk_compound(p, n, on_rtcp_packet, &c);
+        return;
+    }
+    vntp_rtp_header_s h;
+    size_t off = 0, plen = 0;
+    if (vntp_rtp_parse(p, n, &h, &off, &plen) < 0) return;
+    if (!session_ssrc(s, h.ssrc)) {
+        s->c.rx_foreign_ssrc++;
+        if (!s->foreign_logged) {
+            s->foreign_logged = 1;
+            VNTP_LOGW(
+                "recv: 端口上收到不属于本会话的 SSRC=0x%08X（本会话 v=0x%08X a=0x%08X）—— 多半是两台设备被指到了同一个接收端口",
+                h.ssrc, s->cfg.video_ssrc, s->cfg.audio_ssrc);
+        }
+        return;
+    }
+    /* Lock to the first source that uses a session SSRC; other sources are refused. */
+    if (!accept_rtp_source(s, t, now)) {
+        s->c.rx_foreign_peer++;
+        return;
+    }
+    if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
+    int is_audio = h.payload_type == VNTP_PT_AAC;
+    int is_fec = s->cfg.flexfec_ssrc && h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
+    if (is_fec) return; /* FlexFEC recovery is not wired into the session yet */
+    if (!is_audio && !s->vpipe) return;
+    if (s->drop_pct > 0 && (!is_audio || s->env.drop_audio)) {
+        uint32_t x = s->drop_x;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        s->drop_x = x;
+        if (x % 100 < s->drop_pct) {
+            s->c.rx_test_drops++;
+            return;
+        }
+    }
+    s->c.rx_packets++;
+    s->c.rx_bytes += n;
+    uint64_t capture =
+        h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
+    if (is_audio) {
+        s->c.rx_audio_packets++;
+        track_seq(&s->a_seq_init, &s->a_base_seq, &s->a_max_ext, &s->a_received, h.sequence);
+        vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture, h.sequence,
+                       p + off, plen);
+        return;
+    }
+    s->c.rx_video_packets++;
+    s->last_video_us = now;
+    track_seq(&s->v_seq_init, &s->v_base_seq, &s->v_max_ext, &s->v_received, h.sequence);
+    int32_t nacked = 0;
+    if (s->nack) {
+        nacked = vntp_nack_on_received(s->nack, h.sequence, 0, (uint64_t)now);
+        if (nacked > 0) s->c.nack_recovered++;
+        if (nacked < 0) nacked = 0;
+    }
+    if (plen == 0) {
+        vntp_ref_finder_padding_received(s->rf, h.sequence);
+        vntp_wpb_insert_padding(s->wpb, h.sequence, h.payload_type);
+    } else {
+        uint8_t buf[VNTP_DGRAM_MAX];
+        int k = vntp_depacketize(h.payload_type, p + off, plen, buf, sizeof buf);
+        if (k < 0) return;
+        vntp_payload_desc_s d;
+        vntp_depacketize_info(h.payload_type, p + off, plen, &d);
+        vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
+                        (uint64_t)now, nacked, &d, buf, (size_t)k);
+    }
+    render_maybe(s, now);
+    if (s->nack && s->has_last_delivered)
+        vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
+}
+
+void vntp_on_rx_packet(void *task)
+{
+    vntp_rx_task_s *t = task;
+    vntp_session_s *s = t->s;
+    vntp_atomic_dec(&s->rx_pending);
+    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX) dispatch(s, t);
+    free(t);
+}
+
+/* ---- test drop ------------------------------------------------------------------------------ */
+
+typedef struct drop_task_s {
+    vntp_session_s *s;
+    uint32_t pct;
+} drop_task_s;
+
+static void drop_run(void *u)
+{
+    drop_task_s *t = u;
+    t->s->drop_pct = t->pct;
+    if (!t->s->drop_x) t->s->drop_x = (uint32_t)vntp_plat_now_us() | 1u;
+    free(t);
+}
+
+void vntp_test_set_drop_pct(vntp_session_s *s, int32_t pct)
+{
+    if (!s) return;
+    drop_task_s *t = malloc(sizeof *t);
+    if (!t) return;
+    t->s = s;
+    t->pct = pct < 1 ? 0 : pct > 100 ? 100 : (uint32_t)pct;
+    if (s->tq && s->flag) vntp_tq_post_safe(s->tq, s->flag, drop_run, free, t);
+    else drop_run(t);
+}

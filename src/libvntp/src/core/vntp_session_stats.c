@@ -1,0 +1,210 @@
+/* Session statistics record, assembled on the session's queue, and the trace ring. */
+#include "core/vntp_session.h"
+
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define VNTP_TRACE_SLOTS 4096u
+
+_Static_assert(sizeof(vntp_stats_s) == 840, "statistics are 840 bytes");
+_Static_assert(offsetof(vntp_stats_s, rx_ratio_total_permille) == 88, "rx_ratio_total_permille");
+_Static_assert(offsetof(vntp_stats_s, rtt_ms) == 96, "rtt_ms");
+_Static_assert(offsetof(vntp_stats_s, fec_recovered) == 152, "fec_recovered");
+_Static_assert(offsetof(vntp_stats_s, pb_counters) == 200, "pb_counters");
+_Static_assert(offsetof(vntp_stats_s, freezes) == 256, "freezes");
+_Static_assert(offsetof(vntp_stats_s, bwe_loss_permille) == 288, "bwe_loss_permille");
+_Static_assert(offsetof(vntp_stats_s, stream_restarts) == 304, "stream_restarts");
+_Static_assert(offsetof(vntp_stats_s, neteq_lifetime) == 328, "neteq_lifetime");
+_Static_assert(offsetof(vntp_stats_s, target_bps) == 424, "target_bps");
+_Static_assert(offsetof(vntp_stats_s, anack_requested) == 448, "anack_requested");
+_Static_assert(offsetof(vntp_stats_s, rtx) == 480, "rtx");
+_Static_assert(offsetof(vntp_stats_s, flags) == 536, "flags");
+_Static_assert(offsetof(vntp_stats_s, send_fail_count) == 560, "send_fail_count");
+_Static_assert(offsetof(vntp_stats_s, frames_expected) == 584, "frames_expected");
+_Static_assert(offsetof(vntp_stats_s, pacer_purged) == 624, "pacer_purged");
+_Static_assert(offsetof(vntp_stats_s, tw_lost) == 656, "tw_lost");
+_Static_assert(offsetof(vntp_stats_s, rr_rtt_ms) == 680, "rr_rtt_ms");
+_Static_assert(offsetof(vntp_stats_s, latency_mode) == 704, "latency_mode");
+_Static_assert(offsetof(vntp_stats_s, av_state) == 732, "av_state");
+_Static_assert(offsetof(vntp_stats_s, av_status) == 748, "av_status");
+_Static_assert(offsetof(vntp_stats_s, syncbuf_overrun) == 760, "syncbuf_overrun");
+_Static_assert(offsetof(vntp_stats_s, fb_frames) == 792, "fb_frames");
+_Static_assert(offsetof(vntp_stats_s, clk_offset_us) == 816, "clk_offset_us");
+_Static_assert(offsetof(vntp_stats_s, jitter_base_ms) == 828, "jitter_base_ms");
+_Static_assert(sizeof(vntp_trace_event_s) == 32, "trace event is 32 bytes");
+
+typedef struct stats_task_s {
+    vntp_session_s *s;
+    vntp_stats_s *st;
+} stats_task_s;
+
+static void assemble(void *u)
+{
+    stats_task_s *t = u;
+    vntp_session_s *s = t->s;
+    vntp_stats_s *st = t->st;
+    const vntp_session_counters_s *c = &s->c;
+    memset(st, 0, sizeof *st);
+    st->tx_packets = __atomic_load_n(&c->tx_packets, __ATOMIC_RELAXED);
+    st->tx_bytes = __atomic_load_n(&c->tx_bytes, __ATOMIC_RELAXED);
+    st->tx_frames = __atomic_load_n(&c->tx_frames, __ATOMIC_RELAXED);
+    st->nack_requested = c->nack_requested;
+    st->nack_recovered = c->nack_recovered;
+    st->send_fail_count = __atomic_load_n(&c->send_failures, __ATOMIC_RELAXED);
+    st->send_fail_bytes = __atomic_load_n(&c->send_fail_bytes, __ATOMIC_RELAXED);
+    st->send_errno = (uint32_t)__atomic_load_n(&c->send_errno, __ATOMIC_RELAXED);
+    st->latency_mode = s->cfg.latency_mode;
+    st->fraction_lost_permille = -1;
+    st->loss_window[0] = -1;
+    if (s->cfg.role == 1) {
+        st->bwe_loss_permille = -1;
+        st->rx_ratio_permille = -1;
+        vntp_pb_stats_s pb;
+        memset(&pb, 0, sizeof pb);
+        if (s->apb) vntp_pb_get_stats(s->apb, &pb);
+        st->rx_packets = c->rx_video_packets + pb.packets;
+        st->rx_bytes = c->rx_bytes;
+        st->frames_delivered = c->delivered_frames;
+        st->video_frames = c->delivered_video;
+        st->pb_counters[0] = pb.packets;
+        st->pb_counters[1] = pb.skipped;
+        st->pb_counters[2] = pb.late;
+        st->pb_counters[3] = pb.dropped;
+        st->rx_lost = pb.skipped;
+        st->rx_late = pb.late;
+        if (s->fb) {
+            st->fb_dropped = vntp_fb_dropped(s->fb);
+            st->fb_frames = (uint32_t)vntp_fb_size(s->fb);
+        }
+        st->frames_dropped = pb.dropped + st->fb_dropped;
+        if (s->rf) vntp_ref_finder_dropped(s->rf, &st->rf_dropped[0], &st->rf_dropped[1]);
+        if (s->nack) {
+            st->rtt_ms = (double)vntp_nack_get_rtt(s->nack) / 1000.0;
+            st->rtt_max_ms = (double)vntp_nack_get_rtt_max(s->nack) / 1000.0;
+            st->fec_before_nack = vntp_nack_get_fec_before_nack(s->nack);
+            st->fec_after_nack = vntp_nack_get_fec_after_nack(s->nack);
+            st->nack_wasted = vntp_nack_get_wasted_sends(s->nack);
+        }
+        if (s->vpipe) st->playout_delay_ms = (int32_t)(vntp_timing_effective_delay_us(&s->timing) / 1000);
+        if (s->nq && s->nq_lock) {
+            vntp_mutex_lock(s->nq_lock);
+            st->audio_target_ms = vntp_neteq_target_level_ms(s->nq);
+            st->syncbuf_ms = (uint32_t)vntp_neteq_sync_buffer_ms(s->nq);
+            st->pktbuf_ms = (uint32_t)vntp_neteq_packet_buffer_ms(s->nq);
+            st->pktbuf_packets = (uint32_t)vntp_neteq_packet_buffer_packets(s->nq);
+            st->pcm_concealed = __atomic_load_n(&c->rx_concealed_blocks, __ATOMIC_RELAXED);
+            vntp_mutex_unlock(s->nq_lock);
+        }
+    } else {
+        st->rx_ratio_permille = -1;
+        st->bwe_loss_permille = -1;
+        st->rtx[5] = c->tx_resent;
+        st->rtx[1] = c->tx_resend_rejected[1];
+        st->rtx[2] = c->tx_resend_rejected[2];
+        st->rtx[3] = c->tx_resend_rejected[3];
+    }
+}
+
+int32_t vntp_get_stats_sized(vntp_session_s *s, vntp_stats_s *out, size_t len)
+{
+    if (!s || !out || len == 0) return -1;
+    vntp_stats_s st;
+    stats_task_s t = {s, &st};
+    if (!s->tq || vntp_tq_invoke(s->tq, assemble, &t) != VNTP_OK) assemble(&t);
+    size_t n = len < sizeof st ? len : sizeof st;
+    memcpy(out, &st, n);
+    if (len > sizeof st) memset((uint8_t *)out + sizeof st, 0, len - sizeof st);
+    return 0;
+}
+
+/* ---- trace ring ------------------------------------------------------------------ */
+
+void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a, int32_t b, int32_t c,
+                     uint64_t value)
+{
+    vntp_trace_event_s *ring = __atomic_load_n(&s->trace, __ATOMIC_ACQUIRE);
+    if (!ring) return;
+    vntp_mutex_lock(s->trace_lock);
+    if (s->trace_running) {
+        if (s->trace_count == VNTP_TRACE_SLOTS) {
+            s->trace_overflow++;
+        } else {
+            vntp_trace_event_s *e = &ring[s->trace_w];
+            e->time_us = time_us;
+            e->value = value;
+            e->kind = kind;
+            e->a = a;
+            e->b = b;
+            e->c = c;
+            s->trace_w = (s->trace_w + 1) % VNTP_TRACE_SLOTS;
+            s->trace_count++;
+        }
+    }
+    vntp_mutex_unlock(s->trace_lock);
+}
+
+typedef struct trace_task_s {
+    vntp_session_s *s;
+    int32_t on;
+    int32_t result;
+} trace_task_s;
+
+static void trace_enable_run(void *u)
+{
+    trace_task_s *t = u;
+    vntp_session_s *s = t->s;
+    if (!__atomic_load_n(&s->trace, __ATOMIC_ACQUIRE)) {
+        if (!t->on) return;
+        s->trace_lock = vntp_mutex_create();
+        vntp_trace_event_s *ring = calloc(VNTP_TRACE_SLOTS, sizeof *ring);
+        if (!s->trace_lock || !ring) {
+            free(ring);
+            if (s->trace_lock) vntp_mutex_destroy(s->trace_lock);
+            s->trace_lock = NULL;
+            t->result = -3;
+            return;
+        }
+        s->trace_running = 1;
+        __atomic_store_n(&s->trace, ring, __ATOMIC_RELEASE);
+        return;
+    }
+    vntp_mutex_lock(s->trace_lock);
+    s->trace_running = t->on != 0;
+    vntp_mutex_unlock(s->trace_lock);
+}
+
+int32_t vntp_trace_set_enabled(vntp_session_s *s, int32_t on)
+{
+    if (!s) return -1;
+    trace_task_s t = {s, on, 0};
+    if (!s->tq || vntp_tq_invoke(s->tq, trace_enable_run, &t) != VNTP_OK) return -3;
+    return t.result;
+}
+
+int32_t vntp_trace_poll(vntp_session_s *s, vntp_trace_event_s *out, int32_t max, uint64_t *overflow)
+{
+    if (overflow) *overflow = 0;
+    if (!s) return 0;
+    vntp_trace_event_s *ring = __atomic_load_n(&s->trace, __ATOMIC_ACQUIRE);
+    if (!ring) return 0;
+    vntp_mutex_lock(s->trace_lock);
+    uint32_t n = s->trace_count;
+    if (max < 0) max = 0;
+    if (n > (uint32_t)max) n = (uint32_t)max;
+    if (!out) n = 0;
+    uint32_t start = (s->trace_w + VNTP_TRACE_SLOTS - s->trace_count) % VNTP_TRACE_SLOTS;
+    for (uint32_t i = 0; i < n; i++) out[i] = ring[(start + i) % VNTP_TRACE_SLOTS];
+    s->trace_count -= n;
+    if (overflow) *overflow = s->trace_overflow;
+    vntp_mutex_unlock(s->trace_lock);
+    return (int32_t)n;
+}
+
+void vntp_trace_destroy(vntp_session_s *s)
+{
+    free(s->trace);
+    s->trace = NULL;
+    if (s->trace_lock) vntp_mutex_destroy(s->trace_lock);
+    s->trace_lock = NULL;
+}

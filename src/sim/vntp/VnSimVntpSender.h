@@ -1,0 +1,59 @@
+#pragma once
+// A simulated wireless camera's media side: streams an H.264 elementary stream and an AAC
+// (ADTS) stream through a libvntp send session to a vntp URL, looping, at their own pace.
+// Retransmissions for NACKs come from the send session's history; a key-frame request
+// (PLI or FIR) makes the next video frame sent the next key frame of the stream.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct vntp_session_s;
+
+namespace vn::sim {
+
+struct VntpAccessUnit {
+    size_t pos = 0, size = 0;
+    bool key = false;
+};
+
+// Access units of an Annex B H.264 stream: a new unit starts at an access unit delimiter,
+// at SPS/PPS/SEI after a slice, or at a slice whose first_mb_in_slice is 0.
+std::vector<VntpAccessUnit> vntpSplitH264(const std::vector<uint8_t> &es);
+// Frames of an ADTS stream (by their 13-bit frame length); stops at the first bad header.
+std::vector<VntpAccessUnit> vntpSplitAdts(const std::vector<uint8_t> &adts);
+
+class VnSimVntpSender {
+public:
+    VnSimVntpSender(std::vector<uint8_t> h264, std::vector<uint8_t> aac);
+    ~VnSimVntpSender();
+    VnSimVntpSender(const VnSimVntpSender &) = delete;
+    VnSimVntpSender &operator=(const VnSimVntpSender &) = delete;
+
+    // Starts streaming to "vntp://host:port[?ssrc=...]" (ssrc: the video SSRC). False when the
+    // URL does not parse, the stream has no access unit or the session cannot be made.
+    bool start(const std::string &url, double fps = 30.0);
+    void stop();
+
+    uint64_t videoFramesSent() const { return video_sent_.load(); }
+    uint64_t audioFramesSent() const { return audio_sent_.load(); }
+    uint64_t keyframeRequests() const { return kf_requests_.load(); }
+    size_t videoUnits() const { return vunits_.size(); }
+
+private:
+    void run(double fps);
+    static void onKeyframe(void *user, int32_t, int32_t, int64_t);
+
+    std::vector<uint8_t> h264_, aac_;
+    std::vector<VntpAccessUnit> vunits_, aunits_;
+    vntp_session_s *session_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> kf_wanted_{false};
+    std::atomic<uint64_t> video_sent_{0}, audio_sent_{0}, kf_requests_{0};
+};
+
+}  // namespace vn::sim

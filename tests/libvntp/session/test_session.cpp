@@ -1,0 +1,1348 @@
+// Sessions end to end on 127.0.0.1: a send session feeding a receive session, the host frame
+// API, the link watchdog and the peer lock. FFmpeg and ffprobe are the oracles for the media.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../vntp_tools.h"
+#include "VnSimVntpSender.h"
+
+#include "../recv_pipeline.h"
+
+extern "C" {
+#include "core/vntp_session.h"
+#include "rtp/vntp_rtcp.h"
+#include "rtp/vntp_rtp.h"
+}
+
+using namespace vntp_test;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &pred, int timeout_ms = 10000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+vntp_session_counters_s counters(vntp_session_s *s)
+{
+    vntp_session_counters_s c;
+    vntp_session_get_counters(s, &c);
+    return c;
+}
+
+vntp_config_s recvConfig()
+{
+    vntp_config_s c;
+    vntp_config_default(&c);
+    c.role = 1;
+    strcpy(c.local_ip, "127.0.0.1");
+    c.local_port = 0;
+    return c;
+}
+
+vntp_config_s sendConfig(uint16_t port)
+{
+    vntp_config_s c;
+    vntp_config_default(&c);
+    c.role = 0;
+    strcpy(c.remote_ip, "127.0.0.1");
+    c.remote_port = port;
+    return c;
+}
+
+struct Unit {
+    size_t pos, size;
+    bool key;
+};
+
+// Access units of an elementary stream as FFmpeg's parser splits them.
+std::vector<Unit> probeUnits(const std::string &path)
+{
+    std::string out =
+        run(std::string(VNTP_FFPROBE) + " -v error -show_entries packet=pos,size,flags -of csv=p=0 '" + path + "'");
+    std::vector<Unit> units;
+    for (const auto &l : lines(out)) {
+        if (l.empty()) continue;
+        std::stringstream ss(l);
+        std::string size, pos, flags;
+        std::getline(ss, size, ',');
+        std::getline(ss, pos, ',');
+        std::getline(ss, flags, ',');
+        units.push_back({size_t(std::stoull(pos)), size_t(std::stoull(size)), flags.find('K') != std::string::npos});
+    }
+    return units;
+}
+
+std::vector<std::string> framemd5(const std::string &path, const std::string &fmt)
+{
+    std::string out = run(std::string(VNTP_FFMPEG) + " -v error -f " + fmt + " -i '" + path + "' -f framemd5 -");
+    std::vector<std::string> md5s;
+    for (const auto &l : lines(out)) {
+        if (l.empty() || l[0] == '#') continue;
+        md5s.push_back(l.substr(l.rfind(',') + 1));
+    }
+    return md5s;
+}
+
+struct Pair {
+    vntp_session_s *rx = nullptr, *tx = nullptr;
+    uint16_t port = 0;
+    explicit Pair(vntp_config_s rc = recvConfig())
+    {
+        rx = vntp_session_create(&rc);
+        if (!rx) return;
+        vntp_session_local_port(rx, &port);
+        vntp_config_s sc = sendConfig(port);
+        tx = vntp_session_create(&sc);
+    }
+    ~Pair()
+    {
+        vntp_session_destroy(tx);
+        vntp_session_destroy(rx);
+    }
+};
+
+// A relay between the two sessions on 127.0.0.1: seeded loss on the media direction and on
+// the feedback direction, and reordering (a held packet goes out after its successor).
+struct Relay {
+    int a = -1, b = -1;  // a faces the sender, b faces the receiver
+    uint16_t a_port = 0, rx_port = 0;
+    sockaddr_in sender{};
+    bool have_sender = false;
+    std::atomic<bool> stop{false}, lossy{true};
+    std::atomic<uint64_t> dropped{0}, reordered{0}, policed{0};
+    std::atomic<int64_t> cap_bps{0};  // media-direction policer, 0 = none
+    double bucket = 0;
+    std::chrono::steady_clock::time_point last_fill = std::chrono::steady_clock::now();
+    uint32_t x = 0x9E3779B9u;
+    int fwd_loss_pct, back_loss_pct;
+    std::thread th;
+    std::vector<uint8_t> held;
+    int media_seen = 0;
+
+    Relay(uint16_t receiver_port, int fwd, int back) : rx_port(receiver_port), fwd_loss_pct(fwd), back_loss_pct(back)
+    {
+        a = open(&a_port);
+        uint16_t unused = 0;
+        b = open(&unused);
+        th = std::thread([this] { loop(); });
+    }
+    ~Relay()
+    {
+        stop = true;
+        th.join();
+        close(a);
+        close(b);
+    }
+    static int open(uint16_t *port)
+    {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in s{};
+        s.sin_family = AF_INET;
+        s.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&s), sizeof s);
+        socklen_t l = sizeof s;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&s), &l);
+        *port = ntohs(s.sin_port);
+        int sz = 4 << 20;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof sz);
+        timeval tv{0, 5000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return fd;
+    }
+    uint32_t rnd()
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    }
+    void toReceiver(const uint8_t *d, size_t n)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(rx_port);
+        sendto(b, d, n, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    }
+    void loop()
+    {
+        uint8_t buf[2048];
+        while (!stop) {
+            sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            ssize_t n = recvfrom(a, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fl);
+            if (n > 0) {
+                sender = from;
+                have_sender = true;
+                bool media = n > 12 && ((buf[1] >> 5) & 3) != 2;
+                // A receiver cannot ask for what precedes the first packet it sees, so loss starts
+                // after the first few.
+                bool over = false;
+                if (int64_t cap = cap_bps.load()) {
+                    auto t = std::chrono::steady_clock::now();
+                    bucket += std::chrono::duration<double>(t - last_fill).count() * double(cap) / 8;
+                    last_fill = t;
+                    if (bucket > 15000) bucket = 15000;
+                    if (bucket < double(n)) over = true;
+                    else bucket -= double(n);
+                } else {
+                    last_fill = std::chrono::steady_clock::now();
+                    bucket = 15000;
+                }
+                if (over) {
+                    policed++;
+                } else if (media && ++media_seen <= 4) {
+                    toReceiver(buf, size_t(n));
+                } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
+                    dropped++;
+                } else if (media && lossy && held.empty() && rnd() % 10 == 0) {
+                    held.assign(buf, buf + n);
+                    reordered++;
+                } else {
+                    toReceiver(buf, size_t(n));
+                    if (!held.empty()) {
+                        toReceiver(held.data(), held.size());
+                        held.clear();
+                    }
+                }
+            }
+            ssize_t m = recv(b, buf, sizeof buf, MSG_DONTWAIT);
+            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct))
+                sendto(a, buf, size_t(m), 0, reinterpret_cast<sockaddr *>(&sender), sizeof sender);
+            if (n <= 0 && m <= 0) {
+                if (!held.empty()) {
+                    toReceiver(held.data(), held.size());
+                    held.clear();
+                }
+                pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+                poll(p, 2, 5);
+            }
+        }
+    }
+};
+
+// A send and a receive session carry an FFmpeg-encoded H.264 stream and AAC; what the
+// receiver pulls decodes to the sender's frames.
+TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264");
+    const std::string aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k -f adts '" + aac +
+            "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    ASSERT_GT(vunits.size(), 10u);
+    ASSERT_GT(aunits.size(), 10u);
+
+    Pair p;
+    ASSERT_NE(p.rx, nullptr);
+    ASSERT_NE(p.tx, nullptr);
+    ASSERT_EQ(vntp_session_start(p.rx), 0);
+    ASSERT_EQ(vntp_session_start(p.tx), 0);
+
+    int64_t t0 = vntp_plat_wallclock_us();
+    size_t ai = 0;
+    for (size_t i = 0; i < vunits.size(); i++) {
+        const auto &u = vunits[i];
+        ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(i * 3000),
+                                          t0 + int64_t(i) * 33333, 0, u.key),
+                  0);
+        // Audio at its own rate beside the video: 1024 samples per frame at 48 kHz.
+        while (ai < aunits.size() && ai * 1024 * 90000 / 48000 <= i * 3000) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024),
+                                              t0 + int64_t(ai) * 21333, 0, 1),
+                      0);
+            ai++;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // keep inside the socket buffers
+    }
+    const size_t asent = ai;
+
+    std::vector<uint8_t> vout, aout;
+    size_t vframes = 0, aframes = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    ASSERT_TRUE(waitFor([&] {
+        vntp_frame_s f;
+        while (vntp_recv_frame(p.rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            auto &dst = f.kind == 0 ? vout : aout;
+            dst.insert(dst.end(), f.data, f.data + f.size);
+            (f.kind == 0 ? vframes : aframes)++;
+        }
+        return vframes == vunits.size() && aframes == asent;
+    })) << "video "
+        << vframes << "/" << vunits.size() << " audio " << aframes << "/" << asent;
+
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    ASSERT_TRUE(writeFile(dir.file("out.aac"), aout));
+    std::vector<uint8_t> ain(abytes.begin(), abytes.begin() + long(aunits[asent - 1].pos + aunits[asent - 1].size));
+    ASSERT_TRUE(writeFile(dir.file("in.aac"), ain));
+    auto want = framemd5(h264, "h264");
+    ASSERT_EQ(want.size(), vunits.size());
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), want);
+    auto awant = framemd5(dir.file("in.aac"), "aac");
+    ASSERT_FALSE(awant.empty());
+    EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), awant);
+
+    auto rc = counters(p.rx);
+    vntp_stats_s rs{}, ts{};
+    ASSERT_EQ(vntp_get_stats_sized(p.rx, &rs, sizeof rs), 0);
+    ASSERT_EQ(vntp_get_stats_sized(p.tx, &ts, sizeof ts), 0);
+    EXPECT_EQ(rs.rx_packets, ts.tx_packets);
+    EXPECT_EQ(rs.frames_delivered, vunits.size() + asent);
+    EXPECT_EQ(ts.tx_frames, vunits.size() + asent);
+    EXPECT_EQ(rc.rx_foreign_ssrc, 0u);
+    EXPECT_EQ(rc.rx_queue_drops, 0u);
+}
+
+// Through the relay at 5 % loss with reordering, NACK brings every frame back bit-exact. One
+// key frame only: a later key frame would (rightly) let the receiver skip an unrepaired frame.
+TEST(VntpSession, LossyRelayRecoversByNack)
+{
+    TempDir dir;
+    const std::string h264 = dir.file("in.h264");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=640x360:rate=30:duration=5 -c:v libx264 " +
+            "-preset ultrafast -g 300 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    ASSERT_EQ(vunits.size(), 150u);
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 5, 2);
+    auto scfg = sendConfig(relay.a_port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    for (size_t i = 0; i < vunits.size(); i++) {
+        if (i + 5 == vunits.size()) relay.lossy = false;  // the tail arrives whole, so every gap is seen
+        const auto &u = vunits[i];
+        ASSERT_EQ(
+            vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(i * 3000), 0, 0, u.key),
+            0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the stream's own pace
+    }
+    std::vector<uint8_t> vout;
+    size_t frames = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                vout.insert(vout.end(), f.data, f.data + f.size);
+                frames++;
+            }
+            return frames == vunits.size();
+        },
+        20000))
+        << frames << "/" << vunits.size() << " nacked " << counters(rx).nack_requested << " resent "
+        << counters(tx).tx_resent << " rejected " << counters(tx).tx_resend_rejected[1] << ","
+        << counters(tx).tx_resend_rejected[2] << "," << counters(tx).tx_resend_rejected[3] << " recovered "
+        << counters(rx).nack_recovered << " dropped " << relay.dropped.load();
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
+    EXPECT_GE(relay.dropped.load(), 5u);
+    EXPECT_GT(relay.reordered.load(), 0u);
+    auto rc = counters(rx), tc = counters(tx);
+    EXPECT_GT(rc.nack_requested, 0u);
+    EXPECT_GT(rc.nack_recovered, 0u);
+    EXPECT_GT(tc.tx_resent, 0u);
+    // Each recovery is traced (kind 1: sequence number, request count, delay).
+    std::vector<vntp_trace_event_s> ev(64);
+    uint64_t overflow = 1;
+    int32_t n = vntp_trace_poll(rx, ev.data(), int32_t(ev.size()), &overflow);
+    EXPECT_EQ(overflow, 0u);
+    ASSERT_GT(n, 0);
+    EXPECT_LE(uint64_t(n), rc.nack_recovered);
+    for (int32_t i = 0; i < n; i++) {
+        EXPECT_EQ(ev[size_t(i)].kind, 1);
+        EXPECT_GE(ev[size_t(i)].b, 1);
+        EXPECT_GT(ev[size_t(i)].value, 0u);
+    }
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// The simulated camera splits its streams as FFmpeg does, streams them to a vntp URL in a loop
+// (the first loop decodes to the fixture's frames) and answers a key-frame request with the
+// next key frame.
+TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264");
+    const std::string aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -f adts '" + aac + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto want = probeUnits(h264);
+    auto split = vn::sim::vntpSplitH264(vbytes);
+    ASSERT_EQ(split.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(split[i].pos, want[i].pos) << i;
+        EXPECT_EQ(split[i].size, want[i].size) << i;
+        EXPECT_EQ(split[i].key, want[i].key) << i;
+    }
+    auto awant = probeUnits(aac);
+    auto asplit = vn::sim::vntpSplitAdts(abytes);
+    ASSERT_EQ(asplit.size(), awant.size());
+
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    vn::sim::VnSimVntpSender cam(vbytes, abytes);
+    EXPECT_FALSE(cam.start("vntp://127.0.0.1"));
+    ASSERT_TRUE(cam.start("vntp://127.0.0.1:" + std::to_string(port), 60.0));
+
+    std::vector<uint8_t> vout, buf(1 << 20);
+    std::vector<bool> keys;  // per delivered video frame, in sending order on this lossless path
+    size_t audio = 0;
+    auto pull = [&](size_t until) {
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            if (f.kind == 1) {
+                audio++;
+                continue;
+            }
+            if (keys.size() < want.size()) vout.insert(vout.end(), f.data, f.data + f.size);
+            keys.push_back(f.keyframe != 0);
+        }
+        return keys.size() >= until;
+    };
+    ASSERT_TRUE(waitFor([&] { return pull(want.size()); }));
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
+    EXPECT_GT(audio, 0u);
+
+    // Mid-GOP, a key-frame request: a frame sent around the answer is a key frame where the
+    // looping stream has none (until the answer, frame i is unit i mod the unit count).
+    const size_t n = want.size();
+    ASSERT_TRUE(waitFor([&] { return cam.videoFramesSent() % n == 5; }));
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    ASSERT_TRUE(waitFor([&] { return cam.keyframeRequests() == 1; }));
+    size_t sent = size_t(cam.videoFramesSent());
+    ASSERT_TRUE(waitFor([&] { return pull(sent + 2); }));
+    size_t key_at = 0;
+    for (size_t i = sent - 1; i <= sent + 1; i++)
+        if (keys[i] && !want[i % n].key) key_at = i;
+    EXPECT_NE(key_at, 0u) << "sent " << sent;
+    cam.stop();
+    vntp_session_destroy(rx);
+}
+
+// PCM carried as the payload, so that what NetEq plays can be compared with what was sent.
+int32_t pcmDecode(void *, const uint8_t *payload, int32_t length, int32_t, int16_t *pcm, int32_t capacity,
+                  int32_t *type)
+{
+    int32_t n = length / 2;
+    if (n > capacity) return -1;
+    memcpy(pcm, payload, size_t(n) * 2);
+    if (type) *type = 1;
+    return n;
+}
+
+// A lossless run through a PCM passthrough decoder: after the start the pulled PCM is the sent
+// PCM at one steady lag (cross-correlation of each half), with no concealment.
+TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
+{
+    ASSERT_FALSE(std::string(VNTP_TEST_PYTHON).empty());
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = pcmDecode;
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    dec.packet_duration = [](void *, const uint8_t *, int32_t len) -> int32_t { return len / 2; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+
+    // Band-limited noise: one clear correlation peak.
+    const int kBlocks = 300;  // 3 s of 10 ms packets
+    std::vector<int16_t> sent(size_t(kBlocks) * 480);
+    uint32_t x = 12345;
+    double lp = 0;
+    for (auto &v : sent) {
+        x = x * 1103515245u + 12345u;
+        lp = 0.7 * lp + 0.3 * (double(int32_t(x >> 16) & 0x7FFF) - 16384.0);
+        v = int16_t(lp);
+    }
+    std::vector<int16_t> got;
+    std::vector<int> concealed;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int b = 0; b < kBlocks; b++) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+            vntp_send_encoded_frame(tx, 1, reinterpret_cast<const uint8_t *>(sent.data() + size_t(b) * 480), 960,
+                                    uint32_t(b * 480), 0, 0, 1);
+        }
+        done = true;
+    });
+    {
+        // The host's pump: one block every 10 ms, for the sending time and 300 ms more.
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<int16_t> blk(480);
+        for (int b = 0; b < kBlocks + 30; b++) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+            vntp_audio_block_s info{};
+            ASSERT_EQ(vntp_recv_audio_pcm(rx, blk.data(), 480, &info), 1);
+            ASSERT_EQ(info.samples, 480u);
+            got.insert(got.end(), blk.begin(), blk.end());
+            concealed.push_back(int(info.concealed));
+        }
+    }
+    sender.join();
+    // Concealment only before the first audio.
+    size_t first = 0;
+    while (first < concealed.size() && concealed[first]) first++;
+    ASSERT_LT(first, size_t(50));
+    for (size_t i = first; i < size_t(kBlocks); i++) EXPECT_EQ(concealed[i], 0) << "block " << i;
+
+    TempDir dir;
+    writeFile(dir.file("sent.raw"), std::vector<uint8_t>(reinterpret_cast<uint8_t *>(sent.data()),
+                                                         reinterpret_cast<uint8_t *>(sent.data() + sent.size())));
+    writeFile(dir.file("got.raw"), std::vector<uint8_t>(reinterpret_cast<uint8_t *>(got.data()),
+                                                        reinterpret_cast<uint8_t *>(got.data() + got.size())));
+    const std::string py = "import numpy as np,sys\n"
+                           "s=np.fromfile(sys.argv[1],dtype=np.int16).astype(float)\n"
+                           "g=np.fromfile(sys.argv[2],dtype=np.int16).astype(float)\n"
+                           "def lag(a,b):\n"
+                           "  n=len(a)+len(b)\n"
+                           "  c=np.fft.irfft(np.fft.rfft(b,n)*np.conj(np.fft.rfft(a,n)),n)\n"
+                           "  k=int(np.argmax(c))\n"
+                           "  return k if k<len(b) else k-n\n"
+                           "def match(a,b,k):\n"
+                           "  w=b[k:k+len(a)]; a=a[:len(w)]\n"
+                           "  return (a*w).sum()/np.sqrt((a*a).sum()*(w*w).sum())\n"
+                           "h=len(s)//2\n"
+                           "l1=lag(s[:h],g[:h+24000]); l2=lag(s[h:],g[h:])\n"
+                           "p1=match(s[:h],g,l1); p2=match(s[h:],g[h:],l2)\n"
+                           "print(l1, l2+0, '%.3f'%p1, '%.3f'%p2)\n";
+    {
+        std::ofstream(dir.file("xc.py")) << py;
+    }
+    std::string out = run(std::string(VNTP_TEST_PYTHON) + " " + dir.file("xc.py") + " " + dir.file("sent.raw") + " " +
+                          dir.file("got.raw"));
+    std::stringstream ss(out);
+    long l1 = -1, l2 = -2;
+    double p1 = 0, p2 = 0;
+    ss >> l1 >> l2 >> p1 >> p2;
+    EXPECT_GT(l1, 0) << out;
+    EXPECT_LT(l1, 24000) << out;  // under 500 ms
+    EXPECT_EQ(l1, l2) << out;     // the same lag in both halves
+    EXPECT_GT(p1, 0.95) << out;
+    EXPECT_GT(p2, 0.95) << out;
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// A 1 Mbit/s cap on the relay pulls the send session's target bitrate below it; lifting the
+// cap lets it recover.
+TEST(VntpSession, TargetBitrateFollowsARateCap)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 0, 0);
+    relay.lossy = false;
+    auto scfg = sendConfig(relay.a_port);
+    scfg.bwe_start_bps = 2000000;
+    std::atomic<uint32_t> target{0};
+    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+        static_cast<std::atomic<uint32_t> *>(u)->store(bps);
+    };
+    scfg.on_target_bitrate_user = &target;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(target.load(), 2000000u);  // the first target is the start value
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    // 2.4 Mbit/s of video: 10 kB frames at 30 fps.
+    std::vector<uint8_t> au(10000, 0x5A);
+    au[0] = 0, au[1] = 0, au[2] = 0, au[3] = 1, au[4] = 0x41;
+    uint32_t frame = 0;
+    auto sendFor = [&](int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame * 3000, 0, 0, 0);
+            frame++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the frame rate
+        }
+    };
+    sendFor(1000);
+    uint32_t free_run = target.load();
+    relay.cap_bps = 1000000;
+    uint32_t lowest = UINT32_MAX;
+    for (int i = 0; i < 60 && lowest >= 1000000; i++) {
+        sendFor(100);
+        lowest = std::min(lowest, target.load());
+    }
+    EXPECT_LT(lowest, 1000000u) << "free run " << free_run << " policed " << relay.policed.load();
+    relay.cap_bps = 0;
+    uint32_t after = 0;
+    for (int i = 0; i < 100 && after <= lowest * 3 / 2; i++) {
+        sendFor(100);
+        after = target.load();
+    }
+    EXPECT_GT(after, lowest * 3 / 2) << "lowest " << lowest;
+    EXPECT_GT(counters(tx).twcc_fb_received, 0u);
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// A plain UDP socket on 127.0.0.1 for crafted packets.
+struct Udp {
+    int fd = -1;
+    uint16_t port = 0;
+    Udp()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t l = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &l);
+        port = ntohs(a.sin_port);
+        timeval tv{0, 200000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~Udp() { close(fd); }
+    void send(uint16_t to, const std::vector<uint8_t> &d) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(to);
+        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    }
+    std::vector<std::vector<uint8_t>> drain(int max_wait_ms)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_wait_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            uint8_t b[2048];
+            ssize_t n = recv(fd, b, sizeof b, 0);
+            if (n > 0) out.emplace_back(b, b + n);
+        }
+        return out;
+    }
+};
+
+// Packets captured from FFmpeg's RTP muxer and GStreamer's rtph264pay / rtph265pay, replayed
+// from 127.0.0.1 into a receive session: the frames decode as the senders' sources do.
+TEST(VntpSession, RealSenderCapturesDecodeLikeTheirSources)
+{
+    struct Case {
+        const char *capture, *source, *format;
+        uint32_t pt;
+    } cases[] = {
+        {"ff_h264.rtp", "ff_h264.h264", "h264", 96},
+        {"gst_h264.rtp", "gst_h264.h264", "h264", 96},
+        {"gst_h265.rtp", "gst_h265.h265", "hevc", 97},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.capture);
+        auto pkts = splitCapture(readFile(fixture(c.capture)));
+        ASSERT_FALSE(pkts.empty());
+        restampIfConstant(pkts);
+        auto rcfg = recvConfig();
+        rcfg.video_pt = c.pt;
+        vntp_session_s *rx = vntp_session_create(&rcfg);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        Udp camera;
+        for (size_t i = 0; i < pkts.size(); i++) {
+            camera.send(port, pkts[i]);
+            if (i % 32 == 31) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // within the socket buffer
+        }
+        auto want = framemd5(fixture(c.source), c.format);
+        ASSERT_FALSE(want.empty());
+        std::vector<uint8_t> out, buf(1 << 20);
+        size_t frames = 0;
+        ASSERT_TRUE(waitFor([&] {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                out.insert(out.end(), f.data, f.data + f.size);
+                frames++;
+            }
+            return frames == want.size();
+        })) << frames
+            << "/" << want.size();
+        TempDir dir;
+        ASSERT_TRUE(writeFile(dir.file("out.es"), out));
+        EXPECT_EQ(framemd5(dir.file("out.es"), c.format), want);
+        EXPECT_EQ(counters(rx).rx_packets, pkts.size());
+        vntp_session_destroy(rx);
+    }
+}
+
+std::vector<uint8_t> rtp(uint32_t ssrc, uint16_t seq, uint32_t ts, uint8_t pt, const std::vector<uint8_t> &payload,
+                         bool marker = true)
+{
+    vntp_rtp_header_s h{};
+    h.payload_type = pt;
+    h.sequence = seq;
+    h.timestamp = ts;
+    h.ssrc = ssrc;
+    h.marker = marker;
+    std::vector<uint8_t> b(12 + payload.size());
+    vntp_rtp_write_header(b.data(), b.size(), &h);
+    memcpy(b.data() + 12, payload.data(), payload.size());
+    return b;
+}
+
+// An IDR slice as a single NAL unit, preceded by SPS and PPS in a STAP-A is more than the
+// checks below need: the receive path only has to see session SSRCs.
+const std::vector<uint8_t> kAacFrame = {0x21, 0x10, 0x05, 0x00};
+
+// What tshark reads in a list of datagrams (fields joined by '|', one line per datagram).
+std::vector<std::string> tsharkFields(const std::vector<std::vector<uint8_t>> &dgrams, const std::string &fields)
+{
+    TempDir dir;
+    {
+        std::ofstream txt(dir.file("in.txt"));
+        char hx[4];
+        for (const auto &d : dgrams) {
+            txt << "0000";
+            for (uint8_t b : d) {
+                snprintf(hx, sizeof hx, " %02x", b);
+                txt << hx;
+            }
+            txt << "\n";
+        }
+    }
+    std::string cmd = std::string(VNTP_TEXT2PCAP) + " -q -u 5006,5006 " + dir.file("in.txt") + " " +
+                      dir.file("x.pcap") + " 2>/dev/null && " + VNTP_TSHARK + " -r " + dir.file("x.pcap") +
+                      " -d udp.port==5006,rtcp -T fields -E separator='|' -E occurrence=a -E aggregator=',' " + fields +
+                      " 2>/dev/null";
+    auto out = lines(run(cmd));
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+// A single-NAL H.264 packet: IDR slice header bytes are enough for the receive path.
+std::vector<uint8_t> h264Packet(uint32_t ssrc, uint16_t seq, uint32_t ts)
+{
+    return rtp(ssrc, seq, ts, 96, {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF});
+}
+
+// RTCP on the wire as tshark reads it: nothing before media; RR + XR with a block per stream,
+// LSR from the sender's SR; a NACK naming the missing packet.
+TEST(VntpSession, RtcpOnTheWire)
+{
+    ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    EXPECT_TRUE(camera.drain(400).empty());  // no RTCP before the first packet
+
+    camera.send(port, h264Packet(rc.video_ssrc, 10, 0));
+    camera.send(port, rtp(rc.audio_ssrc, 500, 0, 98, kAacFrame));
+    vntp_rtcp_sr_s sr{};
+    sr.ssrc = rc.video_ssrc;
+    sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    sr.rtp_ts = 0;
+    std::vector<uint8_t> srb(28);
+    ASSERT_EQ(vntp_rtcp_write_sr(srb.data(), srb.size(), &sr, nullptr, 0), 28);
+    camera.send(port, srb);
+    camera.send(port, h264Packet(rc.video_ssrc, 12, 3000));  // 11 is missing
+    auto got = camera.drain(1500);
+    ASSERT_FALSE(got.empty());
+    auto rows = tsharkFields(got, "-e rtcp.pt -e rtcp.ssrc.identifier -e rtcp.ssrc.lsr -e rtcp.rtpfb.nack_pid");
+    bool rr = false, nack = false;
+    char lsr[16];
+    snprintf(lsr, sizeof lsr, "%u", vntp_rtcp_compact_ntp(sr.ntp));
+    for (const auto &r : rows) {
+        if (r.rfind("201,207|", 0) == 0) {
+            rr = true;
+            std::stringstream f(r);
+            std::string pt, ssrcs, lsrs;
+            std::getline(f, pt, '|');
+            std::getline(f, ssrcs, '|');
+            std::getline(f, lsrs, '|');
+            char v[16], a[16];
+            snprintf(v, sizeof v, "0x%08x", rc.video_ssrc);
+            snprintf(a, sizeof a, "0x%08x", rc.audio_ssrc);
+            EXPECT_EQ(ssrcs, std::string(v) + "," + a) << r;
+            EXPECT_EQ(lsrs.substr(0, lsrs.find(',')), lsr) << r;
+            EXPECT_EQ(lsrs.substr(lsrs.find(',') + 1), "0") << r;  // no audio SR yet
+        }
+        if (r.rfind("205|", 0) == 0) {
+            nack = true;
+            EXPECT_NE(r.find("|11"), std::string::npos) << r;
+        }
+    }
+    EXPECT_TRUE(rr);
+    EXPECT_TRUE(nack);
+    vntp_session_destroy(rx);
+}
+
+// Transport-wide feedback every 100 ms names the packets that carried a transport-wide number.
+TEST(VntpSession, TransportFeedbackOnTheWire)
+{
+    ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    for (uint16_t i = 0; i < 10; i++) {
+        if (i == 4) continue;  // transport-wide 104 never arrives
+        vntp_rtp_header_s h{};
+        h.payload_type = 98;
+        h.sequence = i;
+        h.timestamp = i * 1024u;
+        h.ssrc = rc.audio_ssrc;
+        h.marker = 1;
+        h.has_twseq = 1;
+        h.twseq = uint16_t(100 + i);
+        std::vector<uint8_t> b(64);
+        int n = vntp_rtp_write_header(b.data(), b.size(), &h);
+        ASSERT_GT(n, 0);
+        b.resize(size_t(n));
+        b.insert(b.end(), kAacFrame.begin(), kAacFrame.end());
+        camera.send(port, b);
+    }
+    std::vector<std::vector<uint8_t>> fb;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto &d : camera.drain(50))
+                if (d.size() > 1 && d[1] == 205 && (d[0] & 0x1F) == 15) fb.push_back(d);
+            return !fb.empty();
+        },
+        2000));
+    auto rows = tsharkFields(fb, "-e rtcp.rtpfb.transportcc.baseseq -e rtcp.rtpfb.transportcc.statuscount");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "100|10") << rows[0];
+    EXPECT_GE(counters(rx).twcc_sent, 1u);
+    vntp_session_destroy(rx);
+}
+
+// The test drop: 250 % drops every video packet, a negative value turns it off; audio is kept
+// unless VNTP_DROP_AUDIO asks otherwise.
+TEST(VntpSession, TestDropCountsWhatItDrops)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    vntp_test_set_drop_pct(rx, 250);
+    Udp camera;
+    for (uint16_t i = 0; i < 10; i++) camera.send(port, h264Packet(rc.video_ssrc, i, i * 3000u));
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_test_drops == 10 && counters(rx).rx_audio_packets == 1; }));
+    vntp_test_set_drop_pct(rx, -5);
+    camera.send(port, h264Packet(rc.video_ssrc, 10, 30000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 1; }));
+    EXPECT_EQ(counters(rx).rx_test_drops, 10u);
+    vntp_session_destroy(rx);
+}
+
+// FFmpeg receives the send session's stream through an SDP and decodes it to the source's frames.
+TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264");
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    Udp probe;  // a free port for FFmpeg (released just before it binds)
+    uint16_t port = probe.port;
+    close(probe.fd);
+    probe.fd = -1;
+    {
+        std::ofstream(dir.file("in.sdp")) << "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=vntp\nc=IN IP4 127.0.0.1\nt=0 0\n"
+                                          << "m=video " << port << " RTP/AVP 96\na=rtpmap:96 H264/90000\n"
+                                          << "a=fmtp:96 packetization-mode=1\n";
+    }
+    std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -protocol_whitelist file,udp,rtp -i '" +
+                      dir.file("in.sdp") + "' -c copy -f h264 -y '" + dir.file("out.h264") + "' >/dev/null 2>'" +
+                      dir.file("ff.log") + "' & echo $!";
+    std::string pid = run(cmd);
+    // FFmpeg is ready once its socket is bound.
+    char local[16];
+    snprintf(local, sizeof local, ":%04X ", unsigned(port));
+    ASSERT_TRUE(waitFor([&] { return run("cat /proc/net/udp").find(local) != std::string::npos; }));
+    auto scfg = sendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    for (size_t i = 0; i < vunits.size(); i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[i].pos, uint32_t(vunits[i].size),
+                                          uint32_t(i * 3000), 0, 0, vunits[i].key),
+                  0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // A last frame lets FFmpeg close the one before; then it is stopped.
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[0].pos, uint32_t(vunits[0].size),
+                                      uint32_t(vunits.size() * 3000), 0, 0, 1),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("kill -INT " + pid);
+    // Gone, or a zombie nobody reaps: either way it has written its file.
+    ASSERT_TRUE(waitFor([&] {
+        std::string st = run("cut -d' ' -f3 /proc/" + pid.substr(0, pid.find('\n')) + "/stat 2>/dev/null");
+        return st.empty() || st[0] == 'Z';
+    }));
+    vntp_session_destroy(tx);
+    auto want = framemd5(h264, "h264");
+    auto got = framemd5(dir.file("out.h264"), "h264");
+    ASSERT_GE(got.size(), want.size()) << run("cat '" + dir.file("ff.log") + "'");
+    got.resize(want.size());
+    EXPECT_EQ(got, want);
+}
+
+// With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.
+TEST(VntpSession, FirSequenceNumbers)
+{
+    setenv("VNTP_KFR_USE_FIR", "1", 1);
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    unsetenv("VNTP_KFR_USE_FIR");
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 1; }));
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(waitFor([&] { return counters(rx).fir_sent == uint64_t(i); }));
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(210));  // past the 200 ms guard
+        ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return counters(rx).fir_sent == 3; }));
+    std::vector<std::vector<uint8_t>> firs;
+    for (auto &d : camera.drain(300))
+        if (d.size() > 1 && d[1] == 206) firs.push_back(d);
+    auto rows = tsharkFields(firs, "-e rtcp.psfb.fir.fci.csn");
+    EXPECT_EQ(rows, (std::vector<std::string>{"1", "2", "3"}));
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, ForeignSsrcAndForeignSourceAreCountedAndDropped)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera, intruder;
+    // A foreign SSRC before any peer: dropped, and it does not become the peer.
+    intruder.send(port, rtp(0xDEADBEEF, 1, 0, 98, kAacFrame));
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    // Once the camera is the peer, a session SSRC from another source is refused.
+    intruder.send(port, rtp(rc.audio_ssrc, 2, 1024, 98, kAacFrame));
+    camera.send(port, rtp(rc.audio_ssrc, 3, 2048, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 2; }));
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_foreign_ssrc, 1u);
+    EXPECT_EQ(c.rx_foreign_peer, 1u);
+    EXPECT_EQ(c.rx_audio_packets, 2u);
+    // Key-frame requests go to the camera, never to the intruder.
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    vntp_session_fence(rx);
+    auto got = camera.drain(300);
+    bool pli = false;
+    for (const auto &d : got)
+        if (d.size() >= 12 && d[1] == 206 && (d[0] & 0x1F) == 1) pli = true;
+    EXPECT_TRUE(pli);
+    EXPECT_TRUE(intruder.drain(50).empty());
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, TwoKeyframeRequestsWithin200msSendOnePli)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, rtp(rc.audio_ssrc, 1, 0, 98, kAacFrame));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_packets == 1; }));
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the interval under test
+    ASSERT_EQ(vntp_request_keyframe(rx), 0);
+    vntp_session_fence(rx);
+    EXPECT_EQ(counters(rx).pli_sent, 1u);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, LifecycleRefusals)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    EXPECT_EQ(vntp_session_reconnect_now(rx), -2);
+    EXPECT_STREQ(vntp_last_error_message(), "vntp_session_reconnect_now: 会话还没 start");
+    vntp_stream_info_s info{};
+    info.struct_size = sizeof info;
+    ASSERT_EQ(vntp_session_get_stream_info(rx, &info), 0);
+    EXPECT_EQ(info.role, 1);
+    EXPECT_NE(info.local_port, 0);
+    EXPECT_EQ(info.running, 0u);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_session_start(rx), -2);  // a second start is refused
+    ASSERT_EQ(vntp_session_get_stream_info(rx, &info), 0);
+    EXPECT_EQ(info.running, 1u);
+
+    // Decoders only before start.
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return 0; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    EXPECT_EQ(vntp_set_audio_decoder(rx, &dec), -2);
+    vntp_session_destroy(rx);
+
+    // A bad local address fails creation and says why.
+    strcpy(rc.local_ip, "not-an-ip");
+    EXPECT_EQ(vntp_session_create(&rc), nullptr);
+    EXPECT_EQ(vntp_last_error_status(), VNTP_ERR_SOCKET);
+
+    // Sending is for send sessions only.
+    strcpy(rc.local_ip, "127.0.0.1");
+    rx = vntp_session_create(&rc);
+    uint8_t b[4] = {};
+    EXPECT_EQ(vntp_send_encoded_frame(rx, 0, b, 4, 0, 0, 0, 1), -2);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, DecoderRateMustMatchTheAudioClock)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return 0; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 44100; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    EXPECT_EQ(vntp_set_audio_decoder(rx, &dec), -1);
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    EXPECT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    // Before any audio the pull conceals: 480 silent samples; 479 is too small.
+    std::vector<int16_t> pcm(480, 7);
+    vntp_audio_block_s blk{};
+    EXPECT_EQ(vntp_recv_audio_pcm(rx, pcm.data(), 479, &blk), -5);
+    EXPECT_EQ(vntp_recv_audio_pcm(rx, pcm.data(), 480, &blk), 1);
+    EXPECT_EQ(blk.samples, 480u);
+    EXPECT_EQ(blk.channels, 1u);
+    EXPECT_EQ(blk.concealed, 1u);
+    for (int16_t v : pcm) ASSERT_EQ(v, 0);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, FrameQueueRetryAndOverflow)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    std::vector<uint8_t> big(4000, 0x5A);
+    vntp_frame_s f{};
+    f.kind = 0;
+    f.pt = 96;
+    f.data = big.data();
+    f.size = uint32_t(big.size());
+    f.rtp_ts = 1;
+    ASSERT_EQ(vntp_session_test_push_pull_frame(rx, &f), 0);
+    std::vector<uint8_t> small(10), dst(4000);
+    vntp_frame_s out{};
+    EXPECT_EQ(vntp_recv_frame(rx, small.data(), 10, &out), -5);
+    EXPECT_EQ(out.size, 4000u);
+    EXPECT_EQ(out.data, nullptr);
+    EXPECT_EQ(vntp_recv_frame(rx, dst.data(), 4000, &out), 1);
+    EXPECT_EQ(out.rtp_ts, 1u);
+    EXPECT_EQ(dst, big);
+    EXPECT_EQ(vntp_recv_frame(rx, dst.data(), 4000, &out), 0);
+
+    uint8_t b = 0;
+    f.data = &b;
+    f.size = 1;
+    for (uint32_t i = 0; i < 257; i++) {
+        f.rtp_ts = i;
+        ASSERT_EQ(vntp_session_test_push_pull_frame(rx, &f), 0);
+    }
+    EXPECT_EQ(counters(rx).fq_drops, 1u);
+    ASSERT_EQ(vntp_recv_frame_alloc(rx, &out), 1);
+    EXPECT_EQ(out.rtp_ts, 1u);  // frame 0 was dropped
+    vntp_frame_free(&out);
+    EXPECT_EQ(out.data, nullptr);
+    vntp_session_destroy(rx);
+}
+
+TEST(VntpSession, StatisticsRecordCopyRulesAndRoleDefaults)
+{
+    Pair p;
+    ASSERT_NE(p.tx, nullptr);
+    std::vector<uint8_t> big(1000, 0xEE);
+    ASSERT_EQ(vntp_get_stats_sized(p.rx, reinterpret_cast<vntp_stats_s *>(big.data()), big.size()), 0);
+    for (size_t i = 840; i < 1000; i++) ASSERT_EQ(big[i], 0) << i;
+    vntp_stats_s st;
+    memcpy(&st, big.data(), sizeof st);
+    EXPECT_EQ(st.bwe_loss_permille, -1);
+    EXPECT_EQ(st.tx_packets, 0u);
+    EXPECT_EQ(st.fraction_lost_permille, -1);
+    ASSERT_EQ(vntp_get_stats_sized(p.tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.rx_ratio_permille, -1);
+    uint8_t au[] = {0, 0, 0, 1, 0x65, 0x88};
+    ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, au, sizeof au, 0, 0, 0, 1), 0);
+    std::vector<uint8_t> eight(16, 0xEE);
+    ASSERT_EQ(vntp_get_stats_sized(p.tx, reinterpret_cast<vntp_stats_s *>(eight.data()), 8), 0);
+    uint64_t txp;
+    memcpy(&txp, eight.data(), 8);
+    EXPECT_EQ(txp, 1u);
+    for (size_t i = 8; i < 16; i++) EXPECT_EQ(eight[i], 0xEE);  // nothing past len
+    EXPECT_EQ(vntp_get_stats_sized(p.tx, &st, 0), -1);
+}
+
+TEST(VntpSession, TraceRingOverflowAndOldestFirst)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint64_t overflow = 7;
+    EXPECT_EQ(vntp_trace_poll(rx, nullptr, 0, &overflow), 0);  // no ring yet
+    EXPECT_EQ(overflow, 0u);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
+    for (int i = 0; i < 20; i++) vntp_trace_push(rx, 1, i, i, 0, 0, 0);
+    vntp_trace_event_s ev[10];
+    ASSERT_EQ(vntp_trace_poll(rx, ev, 10, &overflow), 10);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(ev[i].a, i);
+    ASSERT_EQ(vntp_trace_poll(rx, ev, 10, &overflow), 10);
+    EXPECT_EQ(ev[0].a, 10);
+    // Off keeps what was recorded; a full ring counts what it cannot keep.
+    vntp_trace_push(rx, 1, 0, 99, 0, 0, 0);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 0), 0);
+    vntp_trace_push(rx, 1, 0, 100, 0, 0, 0);
+    ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
+    ASSERT_EQ(vntp_trace_poll(rx, ev, 10, &overflow), 1);
+    EXPECT_EQ(ev[0].a, 99);
+    for (int i = 0; i < 4097; i++) vntp_trace_push(rx, 1, 0, i, 0, 0, 0);
+    std::vector<vntp_trace_event_s> all(5000);
+    EXPECT_EQ(vntp_trace_poll(rx, all.data(), 5000, &overflow), 4096);
+    EXPECT_EQ(overflow, 1u);
+    vntp_session_destroy(rx);
+}
+
+// The watchdog's transitions on a scaled timeline: stall, attempts with doubling back-off, give up.
+TEST(VntpSession, WatchdogTimeline)
+{
+    vntp_reconnect_cfg_s c{24, 1, 3000, 500, 8000, 0};
+    const int64_t start = 1000000;  // started at 1 s on the monotonic clock, no media since
+    vntp_wd_state_s wd{};
+    wd.state_since_us = start;
+    std::vector<std::pair<int64_t, int32_t>> events;
+    for (int64_t t = start; t <= start + 40000000; t += 100000) {
+        int32_t r = vntp_reconnect_step(&wd, t, &c);
+        if (r) events.push_back({t - start, r});
+    }
+    ASSERT_GE(events.size(), 8u);
+    EXPECT_EQ(events[0], std::make_pair(int64_t(3000000), 2));  // stalled
+    // Attempts from the next tick on, 0.5 s apart, doubling up to the 8 s cap.
+    const int64_t gaps[] = {100000, 500000, 1000000, 2000000, 4000000, 8000000, 8000000};
+    int64_t at = 3000000;
+    for (size_t i = 0; i < 7; i++) {
+        at += gaps[i];
+        EXPECT_EQ(events[i + 1], std::make_pair(at, 4)) << i;
+    }
+    c.max_attempts = 3;
+    wd = vntp_wd_state_s{};
+    wd.state_since_us = start;
+    events.clear();
+    for (int64_t t = start; t <= start + 20000000; t += 100000) {
+        int32_t r = vntp_reconnect_step(&wd, t, &c);
+        if (r) events.push_back({t - start, r});
+    }
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[4], std::make_pair(int64_t(3100000 + 500000 + 1000000 + 2000000), 8));  // the fourth due attempt
+    // Media brings it back.
+    wd.last_media_us = start + 20000000;
+    EXPECT_EQ(vntp_reconnect_step(&wd, start + 20100000, &c), 1);
+}
+
+TEST(VntpSession, ReconnectNowGivesEventFive)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    struct Seen {
+        std::mutex m;
+        std::vector<vntp_link_event_s> ev;
+    } seen;
+    ASSERT_EQ(vntp_session_set_link_event_cb(
+                  rx,
+                  [](void *u, const vntp_link_event_s *e) {
+                      auto *s = static_cast<Seen *>(u);
+                      std::lock_guard<std::mutex> g(s->m);
+                      s->ev.push_back(*e);
+                  },
+                  &seen),
+              0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_reconnect_now(rx), 0);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> g(seen.m);
+        return !seen.ev.empty();
+    }));
+    {
+        std::lock_guard<std::mutex> g(seen.m);
+        EXPECT_EQ(seen.ev[0].event, 5u);
+        EXPECT_EQ(seen.ev[0].state, 2u);
+        EXPECT_EQ(seen.ev[0].attempt, 1u);
+    }
+    vntp_session_destroy(rx);
+}
+
+// A flood larger than the pending cap while the queue is blocked: the excess is counted, and
+// destroy frees what is still queued.
+TEST(VntpSession, PendingDatagramsAreCappedAndDestroyIsClean)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    std::atomic<bool> release{false};
+    std::atomic<bool> blocked{false};
+    struct Block {
+        std::atomic<bool> *release, *blocked;
+    } blk{&release, &blocked};
+    vntp_tq_post_fn(
+        rx->tq,
+        [](void *u) {
+            auto *b = static_cast<Block *>(u);
+            b->blocked->store(true);
+            while (!b->release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        nullptr, &blk);
+    ASSERT_TRUE(waitFor([&] { return blocked.load(); }));
+    Udp camera;
+    int bufsz = 8 << 20;
+    setsockopt(camera.fd, SOL_SOCKET, SO_SNDBUF, &bufsz, sizeof bufsz);
+    for (uint16_t i = 0; i < 6000; i++) {
+        camera.send(port, rtp(rc.audio_ssrc, i, i * 1024u, 98, kAacFrame));
+        if (i % 200 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // let the I/O thread read
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return __atomic_load_n(&rx->c.rx_queue_drops, __ATOMIC_RELAXED) > 0 &&
+               vntp_atomic_load_int(&rx->rx_pending) == VNTP_RX_MAX_PENDING;
+    }));
+    EXPECT_LE(vntp_atomic_load_int(&rx->rx_pending), VNTP_RX_MAX_PENDING);
+    release.store(true);
+    vntp_session_destroy(rx);  // queued datagrams go through their cancel path (ASan checks the frees)
+}
+
+// The send side takes key-frame requests from its receiver only, at most once per 300 ms, and
+// resends what a NACK names.
+TEST(VntpSession, SendSideFeedback)
+{
+    Udp receiver, intruder;
+    auto sc = sendConfig(receiver.port);
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    std::atomic<int> kf{0};
+    vntp_set_keyframe_cb(
+        tx, [](void *u, int32_t, int32_t, int64_t) { static_cast<std::atomic<int> *>(u)->fetch_add(1); }, &kf);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    // One frame so the socket has a port and the history a packet.
+    std::vector<uint8_t> au = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x10};
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), 0, 0, 0, 1), 0);
+    auto first = receiver.drain(100);
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    ASSERT_NE(txport, 0);
+    std::vector<uint8_t> pli(12);
+    vntp_rtcp_write_pli(pli.data(), pli.size(), 0, sc.video_ssrc);
+    intruder.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_foreign_peer == 1; }));
+    EXPECT_EQ(kf.load(), 0);
+    receiver.send(txport, pli);
+    receiver.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_kfr_suppressed == 1; }));
+    EXPECT_EQ(kf.load(), 1);
+
+    // The first video packet had sequence number 0.
+    std::vector<uint8_t> nack(64);
+    uint16_t seq = 0;
+    int n = vntp_rtcp_write_nack(nack.data(), nack.size(), 0, sc.video_ssrc, &seq, 1);
+    nack.resize(size_t(n));
+    receiver.send(txport, nack);
+    auto again = receiver.drain(300);
+    bool resent = false;
+    for (const auto &d : again)
+        if (d.size() > 12 && (d[1] & 0x7F) == 96 && d[2] == 0 && d[3] == 0) resent = true;
+    EXPECT_TRUE(resent);
+    EXPECT_EQ(counters(tx).tx_resent, 1u);
+    vntp_session_destroy(tx);
+}
+
+}  // namespace
