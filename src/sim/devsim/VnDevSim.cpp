@@ -1,13 +1,20 @@
 #include "VnDevSim.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace vn::sim {
 
@@ -159,6 +166,60 @@ void DevSim::stop()
         *fd = -1;
     }
     closeClient();
+    stopPush();
+}
+
+// The test pattern, encoded and sent over RIST to the URL the application gave. The
+// URL is passed as one argument, never through a shell.
+void DevSim::startPush(const lib_vlink_rist_push_start_info_s &request)
+{
+    stopPush();
+    std::string url(request.rist_url, strnlen(request.rist_url, sizeof request.rist_url));
+    if (url.rfind("rist://", 0) != 0)
+        return;
+    auto clamp = [](int v, int lo, int hi, int dflt) { return v <= 0 ? dflt : std::min(std::max(v, lo), hi); };
+    const int width = clamp(request.video_width, 16, 3840, 640) & ~1;
+    const int height = clamp(request.video_height, 16, 2160, 360) & ~1;
+    const int fps = clamp(request.video_fps, 1, 60, 30);
+    const std::string source =
+        "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + std::to_string(fps);
+    std::vector<std::string> args = {config_.pushProgram,
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-re",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     source,
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-tune",
+                                     "zerolatency",
+                                     "-g",
+                                     std::to_string(fps),
+                                     "-f",
+                                     "mpegts",
+                                     url};
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, config_.pushProgram.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+        pushPid_ = pid;
+}
+
+void DevSim::stopPush()
+{
+    if (pushPid_ <= 0)
+        return;
+    ::kill(pushPid_, SIGTERM);
+    ::waitpid(pushPid_, nullptr, 0);
+    pushPid_ = -1;
 }
 
 int DevSim::requestCount(lib_vlink_cmd_id_e id) const
@@ -184,6 +245,27 @@ void DevSim::setReply(lib_vlink_cmd_id_e id, const void *record, size_t size)
     std::lock_guard<std::mutex> lock(cameraMutex_);
     if (camera_)
         camera_->setReply(id, record, size);
+}
+
+void DevSim::setSilentCount(lib_vlink_cmd_id_e id, int n)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setSilentCount(id, n);
+}
+
+void DevSim::setRawReply(lib_vlink_cmd_id_e id, const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setRawReply(id, text);
+}
+
+void DevSim::setResult(lib_vlink_cmd_id_e id, int result)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setResult(id, result);
 }
 
 void DevSim::run()
@@ -255,7 +337,20 @@ void DevSim::onClientBytes()
     std::lock_guard<std::mutex> lock(cameraMutex_);
     const int verifiesBefore = camera_->requestCount(LIB_VLINK_CMD_identity_verify_set);
     collecting_ = true;
+    const int startsBefore = camera_->requestCount(LIB_VLINK_CMD_rist_push_start_set);
+    const int stopsBefore = camera_->requestCount(LIB_VLINK_CMD_rist_push_stop_set);
     camera_->feed(buf.data(), static_cast<size_t>(n));
+    if (!config_.pushProgram.empty()) {
+        if (camera_->requestCount(LIB_VLINK_CMD_rist_push_stop_set) > stopsBefore)
+            stopPush();
+        const Bytes start = camera_->lastRequest(LIB_VLINK_CMD_rist_push_start_set);
+        if (camera_->requestCount(LIB_VLINK_CMD_rist_push_start_set) > startsBefore &&
+            start.size() == sizeof(lib_vlink_rist_push_start_info_s)) {
+            lib_vlink_rist_push_start_info_s request;
+            std::memcpy(&request, start.data(), sizeof request);
+            startPush(request);
+        }
+    }
     const bool verified = camera_->requestCount(LIB_VLINK_CMD_identity_verify_set) > verifiesBefore &&
                           config_.verify == DevSimConfig::Verify::Accept;
     if (verified && config_.burstBytes > 0)
