@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -87,6 +88,12 @@ bool DevSim::start(std::string *error)
     putText(basic.device_model, config_.model);
     putText(basic.device_id, config_.id);
     camera_->setReply(LIB_VLINK_CMD_device_basic_info_get, &basic, sizeof basic);
+    if (config_.ntpExchange)
+        camera_->setRequestHook([this](lib_vlink_cmd_id_e id, const void *request) -> std::optional<int> {
+            if (id != LIB_VLINK_CMD_ntp_time_sync_start_set || !request)
+                return std::nullopt;
+            return askTimeServer(*static_cast<const lib_vlink_ntp_time_sync_info_s *>(request)) ? 0 : -1;
+        });
 
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
@@ -167,6 +174,65 @@ void DevSim::stop()
     }
     closeClient();
     stopPush();
+}
+
+namespace {
+
+double nowSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void putDouble(uint8_t *at, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+double getDouble(const uint8_t *at)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<uint64_t>(at[i]) << (8 * i);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+// One exchange with the application's time server: our transmit time goes out in bytes
+// 24..31; the reply must echo it in bytes 8..15 and carries the server time first.
+bool DevSim::askTimeServer(const lib_vlink_ntp_time_sync_info_s &request)
+{
+    ++ntpExchanges_;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(request.ntp_server_port));
+    const std::string ip(request.ntp_server_ip, strnlen(request.ntp_server_ip, sizeof request.ntp_server_ip));
+    if (request.ntp_server_port <= 0 || request.ntp_server_port > 65535 ||
+        ::inet_pton(AF_INET, ip.c_str(), &to.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    uint8_t out[32] = {};
+    const double sent = nowSeconds();
+    putDouble(out + 24, sent);
+    bool ok = false;
+    if (::sendto(fd, out, sizeof out, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) == sizeof out) {
+        pollfd p{fd, POLLIN, 0};
+        uint8_t in[64];
+        if (::poll(&p, 1, 1000) > 0 && ::recv(fd, in, sizeof in, 0) == 32 && getDouble(in + 8) == sent) {
+            clockOffsetMs_ = static_cast<int64_t>((getDouble(in) - nowSeconds()) * 1000.0);
+            ok = true;
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 // The test pattern, encoded and sent over RIST to the URL the application gave. The

@@ -40,6 +40,9 @@ struct DevSimConfig {
     // Not empty: a RIST push start runs this FFmpeg program, sending a test pattern to the
     // request's URL until the stop (or the next start, or stop()).
     std::string pushProgram;
+    // A time sync request asks the time server it names (UDP, 32-byte exchange) and is
+    // answered with success only when the server replied within a second.
+    bool ntpExchange = false;
 
     // The key the cameras use unless told otherwise.
     static std::array<uint8_t, 16> defaultKey();
@@ -70,6 +73,9 @@ public:
     void setRawReply(lib_vlink_cmd_id_e id, const std::string &text);
     void setResult(lib_vlink_cmd_id_e id, int result);
     int burstReplies() const { return burstReplies_.load(); }
+    // Server time minus camera time of the last successful time sync, in ms; 0 before.
+    int64_t clockOffsetMs() const { return clockOffsetMs_.load(); }
+    int ntpExchanges() const { return ntpExchanges_.load(); }
     size_t lastBurstBytes() const { return lastBurstBytes_.load(); }
     bool clientConnected() const { return clientFd_.load() >= 0; }
     const DevSimConfig &config() const { return config_; }
@@ -108,6 +114,9 @@ private:
     std::vector<uint8_t> pendingOut_;
     bool collecting_ = false;
     int pushPid_ = -1;
+    std::atomic<int64_t> clockOffsetMs_{0};
+    std::atomic<int> ntpExchanges_{0};
+    bool askTimeServer(const lib_vlink_ntp_time_sync_info_s &request);
 };
 
 }  // namespace vn::sim

@@ -61,6 +61,7 @@ int main(int argc, char **argv)
 {
     vn::sim::DevSimConfig base;
     base.key = vn::sim::DevSimConfig::defaultKey();
+    base.ntpExchange = true;  // time sync asks the application's time server
     int cameras = 1;
     bool discovery = true;
     enum {

@@ -86,6 +86,12 @@ void VlinkSimCamera::setRawReply(lib_vlink_cmd_id_e id, const std::string &text)
     rawReplies_[id] = text;
 }
 
+void VlinkSimCamera::setRequestHook(RequestHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+}
+
 Bytes VlinkSimCamera::lastRequest(lib_vlink_cmd_id_e id) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -197,6 +203,9 @@ int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request,
         rec.resize(get->rep_size, 0);
         std::memcpy(rec.data(), &value, sizeof value); // current_value or the single value
     }
+    if (hook_ && cmd->special != LIB_VLINK_SP_RAW)
+        if (std::optional<int> hooked = hook_(static_cast<lib_vlink_cmd_id_e>(id), request))
+            return *hooked;
     auto r = results_.find(id);
     return r == results_.end() ? 0 : r->second;
 }

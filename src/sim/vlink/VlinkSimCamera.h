@@ -8,12 +8,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // The reply text of a raw row (the vntp push commands); {"status_code": 32, or 64
     // when setResult gave a negative result} unless set.
     void setRawReply(lib_vlink_cmd_id_e id, const std::string &text);
+    // Called for every request before it is answered; a result it returns replaces the
+    // one of setResult. Runs with the camera's lock held.
+    using RequestHook = std::function<std::optional<int>(lib_vlink_cmd_id_e id, const void *request)>;
+    void setRequestHook(RequestHook hook);
     Bytes lastRequest(lib_vlink_cmd_id_e id) const;
     int requestCount(lib_vlink_cmd_id_e id) const;
     // Every request taken, in arrival order.
@@ -79,6 +84,7 @@ private:
     std::vector<lib_vlink_cmd_id_e> log_;
     std::atomic<bool> dropAnswer_{false};
     bool rawSilent_ = false;
+    RequestHook hook_;
 };
 
 // The application side: a lib_vlink instance that records every reply it parses.

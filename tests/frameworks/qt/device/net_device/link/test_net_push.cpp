@@ -4,10 +4,13 @@
 #include "NetDeviceVntp.h"
 #include "NetLinkTestSupport.h"
 #include "VnNetCmdHelper.h"
+#include "VnNtpServer.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QUdpSocket>
 
 #include <atomic>
 #include <thread>
@@ -37,6 +40,13 @@ template <class T> T record(const vn::sim::Bytes& bytes)
     if (bytes.size() == sizeof r)
         std::memcpy(&r, bytes.data(), sizeof r);
     return r;
+}
+
+quint16 closedUdpPort()
+{
+    QUdpSocket s;
+    EXPECT_TRUE(s.bind(QHostAddress::LocalHost, 0));
+    return s.localPort();
 }
 
 QJsonObject jsonOf(const vn::sim::Bytes& bytes)
@@ -347,4 +357,26 @@ TEST_F(NetPush, RistPushReachesAnFfmpegListener)
     EXPECT_EQ(listener.exitCode(), 0) << listener.readAllStandardError().toStdString();
     EXPECT_EQ(mgr_->stopRistPush(d->index()), 0);
     ASSERT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == 1; }));
+}
+
+// The camera sets its clock from the program's time server; without an answer it refuses.
+TEST_F(NetPush, TimeSyncIsAnExchangeWithTheTimeServer)
+{
+    VnNtpServer server;
+    ASSERT_GT(server.localPort_, 0);
+    auto cfg = simConfig();
+    cfg.ntpExchange = true;
+    vn::sim::DevSim sim(cfg);
+    auto d = verified(sim, "clock");
+    LogCapture log;
+    VnNetCmdHelper::setNtpTimeSyncStart(d, "127.0.0.1", closedUdpPort());
+    ASSERT_TRUE(log.waitFor("ntp sync failed(ignored)"));
+    EXPECT_FALSE(d->isNtpSynced());
+
+    VnNetCmdHelper::setNtpTimeSyncStart(d, "127.0.0.1", server.localPort_);
+    ASSERT_TRUE(waitUntil([&] { return d->isNtpSynced(); }));
+    EXPECT_EQ(sim.ntpExchanges(), 2);
+    // the server counts local time as UTC: the camera's offset is the local UTC offset
+    const qint64 utcOffsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    EXPECT_NEAR(double(sim.clockOffsetMs()), double(utcOffsetMs), 2000.0);
 }
