@@ -1,13 +1,21 @@
 #include "VnDevSim.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace vn::sim {
 
@@ -80,6 +88,12 @@ bool DevSim::start(std::string *error)
     putText(basic.device_model, config_.model);
     putText(basic.device_id, config_.id);
     camera_->setReply(LIB_VLINK_CMD_device_basic_info_get, &basic, sizeof basic);
+    if (config_.ntpExchange)
+        camera_->setRequestHook([this](lib_vlink_cmd_id_e id, const void *request) -> std::optional<int> {
+            if (id != LIB_VLINK_CMD_ntp_time_sync_start_set || !request)
+                return std::nullopt;
+            return askTimeServer(*static_cast<const lib_vlink_ntp_time_sync_info_s *>(request)) ? 0 : -1;
+        });
 
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
@@ -159,6 +173,119 @@ void DevSim::stop()
         *fd = -1;
     }
     closeClient();
+    stopPush();
+}
+
+namespace {
+
+double nowSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void putDouble(uint8_t *at, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+double getDouble(const uint8_t *at)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<uint64_t>(at[i]) << (8 * i);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+// One exchange with the application's time server: our transmit time goes out in bytes
+// 24..31; the reply must echo it in bytes 8..15 and carries the server time first.
+bool DevSim::askTimeServer(const lib_vlink_ntp_time_sync_info_s &request)
+{
+    ++ntpExchanges_;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(request.ntp_server_port));
+    const std::string ip(request.ntp_server_ip, strnlen(request.ntp_server_ip, sizeof request.ntp_server_ip));
+    if (request.ntp_server_port <= 0 || request.ntp_server_port > 65535 ||
+        ::inet_pton(AF_INET, ip.c_str(), &to.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    uint8_t out[32] = {};
+    const double sent = nowSeconds();
+    putDouble(out + 24, sent);
+    bool ok = false;
+    if (::sendto(fd, out, sizeof out, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) == sizeof out) {
+        pollfd p{fd, POLLIN, 0};
+        uint8_t in[64];
+        if (::poll(&p, 1, 1000) > 0 && ::recv(fd, in, sizeof in, 0) == 32 && getDouble(in + 8) == sent) {
+            clockOffsetMs_ = static_cast<int64_t>((getDouble(in) - nowSeconds()) * 1000.0);
+            ok = true;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The test pattern, encoded and sent over RIST to the URL the application gave. The
+// URL is passed as one argument, never through a shell.
+void DevSim::startPush(const lib_vlink_rist_push_start_info_s &request)
+{
+    stopPush();
+    std::string url(request.rist_url, strnlen(request.rist_url, sizeof request.rist_url));
+    if (url.rfind("rist://", 0) != 0)
+        return;
+    auto clamp = [](int v, int lo, int hi, int dflt) { return v <= 0 ? dflt : std::min(std::max(v, lo), hi); };
+    const int width = clamp(request.video_width, 16, 3840, 640) & ~1;
+    const int height = clamp(request.video_height, 16, 2160, 360) & ~1;
+    const int fps = clamp(request.video_fps, 1, 60, 30);
+    const std::string source =
+        "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + std::to_string(fps);
+    std::vector<std::string> args = {config_.pushProgram,
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-re",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     source,
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-tune",
+                                     "zerolatency",
+                                     "-g",
+                                     std::to_string(fps),
+                                     "-f",
+                                     "mpegts",
+                                     url};
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, config_.pushProgram.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+        pushPid_ = pid;
+}
+
+void DevSim::stopPush()
+{
+    if (pushPid_ <= 0)
+        return;
+    ::kill(pushPid_, SIGTERM);
+    ::waitpid(pushPid_, nullptr, 0);
+    pushPid_ = -1;
 }
 
 int DevSim::requestCount(lib_vlink_cmd_id_e id) const
@@ -184,6 +311,27 @@ void DevSim::setReply(lib_vlink_cmd_id_e id, const void *record, size_t size)
     std::lock_guard<std::mutex> lock(cameraMutex_);
     if (camera_)
         camera_->setReply(id, record, size);
+}
+
+void DevSim::setSilentCount(lib_vlink_cmd_id_e id, int n)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setSilentCount(id, n);
+}
+
+void DevSim::setRawReply(lib_vlink_cmd_id_e id, const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setRawReply(id, text);
+}
+
+void DevSim::setResult(lib_vlink_cmd_id_e id, int result)
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    if (camera_)
+        camera_->setResult(id, result);
 }
 
 void DevSim::run()
@@ -255,7 +403,20 @@ void DevSim::onClientBytes()
     std::lock_guard<std::mutex> lock(cameraMutex_);
     const int verifiesBefore = camera_->requestCount(LIB_VLINK_CMD_identity_verify_set);
     collecting_ = true;
+    const int startsBefore = camera_->requestCount(LIB_VLINK_CMD_rist_push_start_set);
+    const int stopsBefore = camera_->requestCount(LIB_VLINK_CMD_rist_push_stop_set);
     camera_->feed(buf.data(), static_cast<size_t>(n));
+    if (!config_.pushProgram.empty()) {
+        if (camera_->requestCount(LIB_VLINK_CMD_rist_push_stop_set) > stopsBefore)
+            stopPush();
+        const Bytes start = camera_->lastRequest(LIB_VLINK_CMD_rist_push_start_set);
+        if (camera_->requestCount(LIB_VLINK_CMD_rist_push_start_set) > startsBefore &&
+            start.size() == sizeof(lib_vlink_rist_push_start_info_s)) {
+            lib_vlink_rist_push_start_info_s request;
+            std::memcpy(&request, start.data(), sizeof request);
+            startPush(request);
+        }
+    }
     const bool verified = camera_->requestCount(LIB_VLINK_CMD_identity_verify_set) > verifiesBefore &&
                           config_.verify == DevSimConfig::Verify::Accept;
     if (verified && config_.burstBytes > 0)

@@ -37,6 +37,12 @@ struct DevSimConfig {
     Verify verify = Verify::Accept;
     bool silentHeartbeat = false;
     size_t burstBytes = 0;  // > 0: replies of at least this many bytes after verifying
+    // Not empty: a RIST push start runs this FFmpeg program, sending a test pattern to the
+    // request's URL until the stop (or the next start, or stop()).
+    std::string pushProgram;
+    // A time sync request asks the time server it names (UDP, 32-byte exchange) and is
+    // answered with success only when the server replied within a second.
+    bool ntpExchange = false;
 
     // The key the cameras use unless told otherwise.
     static std::array<uint8_t, 16> defaultKey();
@@ -61,7 +67,15 @@ public:
     std::vector<lib_vlink_cmd_id_e> requestLog() const;
     // Sets the reply record of a get command.
     void setReply(lib_vlink_cmd_id_e id, const void *record, size_t size);
+    // As VlinkSimCamera's: the next n requests unanswered, a raw row's reply text, a
+    // set command's handler result. Take effect on the control link after start().
+    void setSilentCount(lib_vlink_cmd_id_e id, int n);
+    void setRawReply(lib_vlink_cmd_id_e id, const std::string &text);
+    void setResult(lib_vlink_cmd_id_e id, int result);
     int burstReplies() const { return burstReplies_.load(); }
+    // Server time minus camera time of the last successful time sync, in ms; 0 before.
+    int64_t clockOffsetMs() const { return clockOffsetMs_.load(); }
+    int ntpExchanges() const { return ntpExchanges_.load(); }
     size_t lastBurstBytes() const { return lastBurstBytes_.load(); }
     bool clientConnected() const { return clientFd_.load() >= 0; }
     const DevSimConfig &config() const { return config_; }
@@ -74,6 +88,8 @@ private:
     void sendToClient(const uint8_t *data, size_t len);
     void sendBurst();
     void closeClient();
+    void startPush(const lib_vlink_rist_push_start_info_s &request);
+    void stopPush();
 
     DevSimConfig config_;
     int udpFd_ = -1;     // 0.0.0.0:discoveryPort, joined to the group
@@ -97,6 +113,10 @@ private:
     std::unique_ptr<VlinkSimCamera> camera_;
     std::vector<uint8_t> pendingOut_;
     bool collecting_ = false;
+    int pushPid_ = -1;
+    std::atomic<int64_t> clockOffsetMs_{0};
+    std::atomic<int> ntpExchanges_{0};
+    bool askTimeServer(const lib_vlink_ntp_time_sync_info_s &request);
 };
 
 }  // namespace vn::sim

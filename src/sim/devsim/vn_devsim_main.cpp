@@ -38,7 +38,8 @@ void usage(FILE *out)
                       "  --key TEXT           16-character link key (default: the cameras' key)\n"
                       "  --verify MODE        accept (default), refuse or missing\n"
                       "  --silent-heartbeat   take heartbeats without acknowledging them\n"
-                      "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n");
+                      "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n"
+                      "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n");
 }
 
 bool nextAddress(const std::string &base, int k, std::string *out)
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
 {
     vn::sim::DevSimConfig base;
     base.key = vn::sim::DevSimConfig::defaultKey();
+    base.ntpExchange = true;  // time sync asks the application's time server
     int cameras = 1;
     bool discovery = true;
     enum {
@@ -75,6 +77,7 @@ int main(int argc, char **argv)
         kVerify,
         kSilent,
         kBurst,
+        kRistPush,
         kHelp
     };
     static const option opts[] = {
@@ -90,6 +93,7 @@ int main(int argc, char **argv)
         {"verify", required_argument, nullptr, kVerify},
         {"silent-heartbeat", no_argument, nullptr, kSilent},
         {"burst", required_argument, nullptr, kBurst},
+        {"rist-push", no_argument, nullptr, kRistPush},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -125,6 +129,7 @@ int main(int argc, char **argv)
             break;
         case kSilent: base.silentHeartbeat = true; break;
         case kBurst: base.burstBytes = static_cast<size_t>(std::strtoul(arg.c_str(), nullptr, 10)); break;
+        case kRistPush: base.pushProgram = "ffmpeg"; break;
         case kHelp: usage(stdout); return 0;
         default: usage(stderr); return 2;
         }

@@ -74,6 +74,24 @@ void VlinkSimCamera::setSilent(lib_vlink_cmd_id_e id, bool silent)
     silent_[id] = silent;
 }
 
+void VlinkSimCamera::setSilentCount(lib_vlink_cmd_id_e id, int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    silentCount_[id] = n;
+}
+
+void VlinkSimCamera::setRawReply(lib_vlink_cmd_id_e id, const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    rawReplies_[id] = text;
+}
+
+void VlinkSimCamera::setRequestHook(RequestHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+}
+
 Bytes VlinkSimCamera::lastRequest(lib_vlink_cmd_id_e id) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -103,11 +121,42 @@ void VlinkSimCamera::onSend(lib_vlink_init_info info, const uint8_t *frame, uint
     self->out_(frame, len);
 }
 
-int VlinkSimCamera::onRequest(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *,
+int VlinkSimCamera::onRequest(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info,
                               const void *request, void *reply, uint32_t requestLen)
 {
     auto *self = static_cast<VlinkSimCamera *>(lib_vlink_get_init_info(inst)->user_data);
-    return self->handle(cmd, request, reply, requestLen);
+    const int rc = self->handle(cmd, request, reply, requestLen);
+    if (cmd->special == LIB_VLINK_SP_RAW)
+        self->answerRaw(cmd, info, request);
+    return rc;
+}
+
+// The library does not answer raw rows: the camera sends its reply itself, on the
+// request's ids and data type.
+void VlinkSimCamera::answerRaw(const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info,
+                               const void *request)
+{
+    const int id = static_cast<int>(cmd - lib_vlink_cmd_table());
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (rawSilent_)
+            return;
+        auto it = rawReplies_.find(id);
+        if (it != rawReplies_.end()) {
+            text = it->second;
+        } else {
+            auto r = results_.find(id);
+            text = std::string("{\"status_code\":") + (r != results_.end() && r->second < 0 ? "64" : "32") + "}";
+        }
+    }
+    const auto *pkt = static_cast<const lib_vlink_high_speed_complete_ctrl_packet_s *>(request);
+    lib_vlink_packet_info_s ai{info ? info->kind : 0, info ? info->device_type : 0, 1};
+    const uint8_t dt =
+        pkt ? static_cast<uint8_t>(pkt->flags >> 5) : static_cast<uint8_t>(LIB_VLINK_DATA_TYPE_ENCRYPT_JSON);
+    lib_vlink_high_speed_send_ctrl_packet(inst_, &ai, dt, cmd->function_type, cmd->cmd, cmd->subcmd,
+                                          reinterpret_cast<const uint8_t *>(text.data()),
+                                          static_cast<uint32_t>(text.size()));
 }
 
 int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request, void *reply, uint32_t requestLen)
@@ -116,11 +165,26 @@ int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request,
     std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[id];
     log_.push_back(static_cast<lib_vlink_cmd_id_e>(id));
+    bool silent = false;
     if (auto s = silent_.find(id); s != silent_.end() && s->second)
+        silent = true;
+    if (auto c = silentCount_.find(id); c != silentCount_.end() && c->second > 0) {
+        --c->second;
+        silent = true;
+    }
+    rawSilent_ = silent && cmd->special == LIB_VLINK_SP_RAW;
+    if (silent && cmd->special != LIB_VLINK_SP_RAW)
         dropAnswer_ = true;
     size_t reqSize = cmd->special == LIB_VLINK_SP_DATA_STREAM ? requestLen : cmd->req_size;
-    if (cmd->special == LIB_VLINK_SP_HEARTBEAT || cmd->special == LIB_VLINK_SP_RAW)
+    if (cmd->special == LIB_VLINK_SP_HEARTBEAT)
         reqSize = 0;
+    if (cmd->special == LIB_VLINK_SP_RAW && request) {
+        // a raw row's request is the packet: keep its payload bytes
+        const auto *pkt = static_cast<const lib_vlink_high_speed_complete_ctrl_packet_s *>(request);
+        const size_t n = pkt->length >= LIB_VLINK_HS_CTRL_HEAD_LEN ? pkt->length - LIB_VLINK_HS_CTRL_HEAD_LEN : 0u;
+        requests_[id] = Bytes(pkt->payload, pkt->payload + n);
+        reqSize = 0;
+    }
     if (request && reqSize) {
         auto p = static_cast<const uint8_t *>(request);
         requests_[id] = Bytes(p, p + reqSize);
@@ -139,6 +203,9 @@ int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request,
         rec.resize(get->rep_size, 0);
         std::memcpy(rec.data(), &value, sizeof value); // current_value or the single value
     }
+    if (hook_ && cmd->special != LIB_VLINK_SP_RAW)
+        if (std::optional<int> hooked = hook_(static_cast<lib_vlink_cmd_id_e>(id), request))
+            return *hooked;
     auto r = results_.find(id);
     return r == results_.end() ? 0 : r->second;
 }

@@ -8,12 +8,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,15 @@ public:
     void setResult(lib_vlink_cmd_id_e id, int result);
     // A silent command is taken (and counted) but never answered.
     void setSilent(lib_vlink_cmd_id_e id, bool silent);
+    // The next n requests of the command are taken (and counted) but not answered.
+    void setSilentCount(lib_vlink_cmd_id_e id, int n);
+    // The reply text of a raw row (the vntp push commands); {"status_code": 32, or 64
+    // when setResult gave a negative result} unless set.
+    void setRawReply(lib_vlink_cmd_id_e id, const std::string &text);
+    // Called for every request before it is answered; a result it returns replaces the
+    // one of setResult. Runs with the camera's lock held.
+    using RequestHook = std::function<std::optional<int>(lib_vlink_cmd_id_e id, const void *request)>;
+    void setRequestHook(RequestHook hook);
     Bytes lastRequest(lib_vlink_cmd_id_e id) const;
     int requestCount(lib_vlink_cmd_id_e id) const;
     // Every request taken, in arrival order.
@@ -59,6 +69,7 @@ private:
     static int onRequest(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info,
                          const void *request, void *reply, uint32_t requestLen);
     int handle(const lib_vlink_cmd_desc_s *cmd, const void *request, void *reply, uint32_t requestLen);
+    void answerRaw(const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info, const void *request);
 
     lib_vlink_t *inst_ = nullptr;
     Sender out_;
@@ -68,8 +79,12 @@ private:
     std::map<int, int> counts_;
     std::map<int, int> results_;
     std::map<int, bool> silent_;
+    std::map<int, int> silentCount_;
+    std::map<int, std::string> rawReplies_;
     std::vector<lib_vlink_cmd_id_e> log_;
     std::atomic<bool> dropAnswer_{false};
+    bool rawSilent_ = false;
+    RequestHook hook_;
 };
 
 // The application side: a lib_vlink instance that records every reply it parses.

@@ -1,10 +1,15 @@
 #include "VnNetCmdHelper.h"
 
+#include "NetDeviceDto.h"
+#include "NetDeviceDtoUtils.h"
 #include "NetDeviceHelper.h"
 #include "NetDeviceState.h"
 #include "VnNetDevice.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -66,3 +71,28 @@ VN_IMAGE_PAIR(ExposureMode, exposure_mode)
 VN_IMAGE_PAIR(ExposureTime, exposure_time)
 
 #undef VN_IMAGE_PAIR
+
+void VnNetCmdHelper::setRistPushStart(Device device, const ReqStartStreamPushDto& request)
+{
+    const lib_vlink_rist_push_start_info_s req = NetDeviceDtoUtils::toStartRistPushReq(request);
+    queue(std::move(device), [req](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) {
+        lib_vlink_send_rist_push_start_set_cmd(inst, kDataType, info, &req);
+    });
+}
+
+void VnNetCmdHelper::setRistPushStop(Device device, int streamId)
+{
+    queueSet(std::move(device), &lib_vlink_send_rist_push_stop_set_cmd, streamId);
+}
+
+void VnNetCmdHelper::setNtpTimeSyncStart(Device device, const QString& ntpServerIp, int ntpServerPort)
+{
+    lib_vlink_ntp_time_sync_info_s req{};
+    const QByteArray ip = ntpServerIp.toUtf8();
+    std::memcpy(req.ntp_server_ip, ip.constData(),
+                std::min<size_t>(static_cast<size_t>(ip.size()), sizeof req.ntp_server_ip - 1));
+    req.ntp_server_port = ntpServerPort;
+    queue(std::move(device), [req](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) {
+        lib_vlink_send_ntp_time_sync_start_set_cmd(inst, kDataType, info, &req);
+    });
+}

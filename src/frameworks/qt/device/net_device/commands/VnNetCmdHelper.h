@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class VnNetDevice;
+struct ReqStartStreamPushDto;
 
 // Network commands to a camera. Each function queues a task on the camera's own queue;
 // when it runs, the command goes out through the camera's lib_vlink instance (data type
@@ -36,4 +39,9 @@ public:
     static void setImageExposureMode(Device device, int value);
     static void getImageExposureTime(Device device);
     static void setImageExposureTime(Device device, int value);
+
+    static void setRistPushStart(Device device, const ReqStartStreamPushDto& request);
+    static void setRistPushStop(Device device, int streamId);
+    // The address goes out cut to 15 bytes.
+    static void setNtpTimeSyncStart(Device device, const QString& ntpServerIp, int ntpServerPort);
 };

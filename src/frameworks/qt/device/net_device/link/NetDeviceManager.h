@@ -55,6 +55,24 @@ public:
     // Drops every camera without a connected control socket.
     void clearNetDevice();
 
+    // Stream push and time sync of one camera. The push starts block the calling thread
+    // until the camera answers or the timeout passes: never call them on the GUI thread.
+    // startRistPush: 0 started; -1 no such camera; -2 not verified; -3 no acknowledgement;
+    // -4 acknowledgement unreadable; -5 refused; -6 not time-synchronised.
+    int startRistPush(quint32 index, quint32 fps, quint32 width, quint32 height, quint32 videoBitrate,
+                      quint32 timeoutMs);
+    // 0 request queued; -1 no such camera; -2 not verified.
+    int stopRistPush(quint32 index);
+    // 0 verification restarted (or already verified); -1 no such camera.
+    int retryVerify(quint32 index);
+    // Tells the camera to sync its clock with the local time server.
+    void setNtpInfo(quint32 index);
+    // 0 ok; -1 arguments refused; -2 no such camera or not verified; -3 no reply in time;
+    // -4 reply not a JSON object; -5 refused.
+    int startVntpPush(quint32 index, const QString& url, quint32 fps, quint32 width, quint32 height, quint32 bitrate,
+                      quint32 timeoutMs);
+    int stopVntpPush(quint32 index, quint32 timeoutMs);
+
     // The UvcKind and UVCParameter a network image-parameter reply reports.
     static std::pair<UvcKind, UVCParameter> toUvcParam(const ResImageParamDto& dto);
 

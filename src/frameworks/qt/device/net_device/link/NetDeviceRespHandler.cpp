@@ -4,6 +4,7 @@
 #include "NetDeviceHelper.h"
 #include "NetDeviceManager.h"
 #include "NetDeviceRepDispatcher.h"
+#include "NetDeviceVntp.h"
 
 #include <QDebug>
 #include <QHash>
@@ -219,6 +220,9 @@ int NetDeviceRespHandler::onResponse(lib_vlink_t* inst, const lib_vlink_cmd_desc
 {
     if (!inst || !cmd)
         return -1;
+    const auto id = static_cast<lib_vlink_cmd_id_e>(cmd - lib_vlink_cmd_table());
+    if (id == LIB_VLINK_CMD_vntp_push_start || id == LIB_VLINK_CMD_vntp_push_stop)
+        return vnParseVntpResponse(inst, static_cast<const lib_vlink_high_speed_complete_ctrl_packet_s*>(reply));
     const quint32 userId = lib_vlink_get_init_info(inst)->user_id;
     switch (cmd->resp_code) {
     case LIB_VLINK_RESP_VERIFY:

@@ -388,17 +388,30 @@ void VnNetDevice::onCmdRespSetNtpTimeSync(const QByteArray& json)
 
 QByteArray VnNetDevice::waitAck(NetDeviceResp resp, quint32 timeoutMs)
 {
-    vn::UniqueLock lock(ackMutex_);
+    armAck(resp);
+    return awaitAck(resp, timeoutMs);
+}
+
+void VnNetDevice::armAck(NetDeviceResp resp)
+{
+    vn::LockGuard<vn::Mutex> lock(ackMutex_);
     ackWaiting_.insert(resp, true);
     ackReplies_.remove(resp);
+}
+
+QByteArray VnNetDevice::awaitAck(NetDeviceResp resp, quint32 timeoutMs, bool disarm)
+{
+    vn::UniqueLock lock(ackMutex_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!ackReplies_.contains(resp)) {
         if (std::chrono::steady_clock::now() >= deadline)
             break;
         ackCond_.wait_until(lock.native(), deadline);
     }
+    if (!disarm)
+        return ackReplies_.take(resp);
     ackWaiting_.insert(resp, false);
-    return ackReplies_.value(resp);
+    return ackReplies_.take(resp);
 }
 
 QString VnNetDevice::getRistPushUrl()

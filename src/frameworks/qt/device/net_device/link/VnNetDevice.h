@@ -66,6 +66,15 @@ public:
     // Blocks until a reply with that code arrives or timeoutMs pass; empty when none.
     // Not for the device's own thread.
     QByteArray waitAck(NetDeviceResp resp, quint32 timeoutMs);
+    // The two halves of waitAck, so a waiter can be in place before its request leaves:
+    // armAck registers it (dropping a stored reply); awaitAck waits for the reply, and
+    // with disarm ends the wait and takes the reply out.
+    void armAck(NetDeviceResp resp);
+    QByteArray awaitAck(NetDeviceResp resp, quint32 timeoutMs, bool disarm = true);
+    // Held by a blocking push call for its whole run: one such call per camera at a time.
+    vn::Mutex& pushCallMutex() { return pushCallMutex_; }
+    void setRistPushStartMs(qint64 ms) { ristPushStartMs_ = ms; }
+    qint64 ristPushStartMs() const { return ristPushStartMs_.load(); }
 
     QString getRistPushUrl();
     QString getRistPlayUrl() const;
@@ -121,7 +130,7 @@ private:
     QString ipFrom_;
     quint16 discoveryPort_ = 0;
     quint16 ristPort_ = 0;
-    qint64 ristPushStartMs_ = 0;
+    std::atomic<qint64> ristPushStartMs_{0};
     int ristStreamId_ = -1;
     QString ristPushUrl_;
     int32_t batteryLevel_ = 0;
@@ -142,6 +151,7 @@ private:
     QTcpSocket* tcpSocket_ = nullptr;
     lib_vlink_t* vlinkIns_ = nullptr;
     int lastSocketError_ = -1;
+    vn::Mutex pushCallMutex_;
     vn::Mutex ackMutex_;
     std::condition_variable ackCond_;
     QMap<NetDeviceResp, bool> ackWaiting_ VN_GUARDED_BY(ackMutex_);
