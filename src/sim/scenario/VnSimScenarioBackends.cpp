@@ -1,11 +1,13 @@
 #include "VnSimScenarioBackends.h"
 
 #include "VnAudioPlatform.h"
+#include "VnCaptureInput.h"
 #include "VnCapturePlatform.h"
 #include "VnHidTransport.h"
 #include "VnNetworkPlatform.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
+#include "VnSimCaptureInput.h"
 #include "VnSimHidDevice.h"
 #include "VnSimUsbBackend.h"
 #include "VnSimUvc.h"
@@ -61,6 +63,7 @@ std::shared_ptr<void> makeUsb(const Scenario& s)
         e.sessionId = ++session;
         e.locationId = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
         e.videoNode = d.videoNode;
+        e.videoBulkTransfer = d.videoBulk;
         usb->plug(e);
     }
     return usb;
@@ -116,6 +119,17 @@ std::shared_ptr<void> makeCapture(const Scenario& s)
     return capture;
 }
 
+// Each camera delivers generated frames, each microphone a tone.
+std::shared_ptr<void> makeCaptureInput(const Scenario& s)
+{
+    auto input = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
+    for (const auto& v : std::static_pointer_cast<vn::os::usb::UsbBackend>(makeUsb(s))->videoInputs())
+        input->addCamera(v.uniqueId);
+    for (const auto& m : std::static_pointer_cast<vn::os::audio::AudioBackend>(makeAudio(s))->devices())
+        input->addMicrophone(m.uid);
+    return input;
+}
+
 std::string describe(const ScenarioDevice& d)
 {
     char ids[16];
@@ -164,6 +178,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         return makeAudio(scenario_);
     if (area == typeid(vn::os::capture::CaptureBackend))
         return makeCapture(scenario_);
+    if (area == typeid(vn::os::capture::CaptureInputBackend))
+        return makeCaptureInput(scenario_);
     if (area == typeid(vn::os::network::WifiBackend))
         return std::make_shared<vn::os::network::SimWifiBackend>();
     if (area == typeid(vn::os::hid::HidBackend)) {
