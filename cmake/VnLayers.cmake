@@ -110,6 +110,7 @@ vn_layer(vn_av_model app_model)
 
 # controllers
 vn_layer(vn_av_support controllers)
+vn_layer(vn_media_capturers controllers)
 
 # view_models
 

@@ -134,8 +134,12 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(third->exitCode(), 0);
     const QString log = volumeText(volumes().last());
-    const QStringList order = {"] [main] mainWindow closing: call app.quit()\n", "] APP aboutToQuit\n",
-                               "] OBS_DEV exit start 0\n", "] OBS_DEV exit end 0\n", "] APP exit 0\n"};
+    const QStringList order = {"] [main] normal exit: no in-flight video open (count=0), graceful app.quit()\n",
+                               "] [main] mainWindow closing: call app.quit()\n",
+                               "] APP aboutToQuit\n",
+                               "] OBS_DEV exit start 0\n",
+                               "] OBS_DEV exit end 0\n",
+                               "] APP exit 0\n"};
     int pos = 0;
     for (const QString& l : order) {
         const int at = log.indexOf(l, pos);

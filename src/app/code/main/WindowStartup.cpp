@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "InFlightVideoOpens.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
@@ -13,6 +14,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
 
 // The close event type is private to Qt Quick; the handler never looks inside it.
 Q_DECLARE_OPAQUE_POINTER(QQuickCloseEvent*)
@@ -115,6 +119,16 @@ Step closeHandlers(AppContext& ctx)
                     if (closed)
                         return;
                     closed = true;
+                    // A camera open still running would hold the media teardown: leave at once.
+                    const int inFlight = vn_shutdown::inFlightVideoOpenCount();
+                    if (inFlight > 0) {
+                        qWarning().nospace()
+                            << "[main] abnormal exit: in-flight/stuck video open exists (count=" << inFlight
+                            << "), hard-exit via std::_Exit(0) to avoid crash/hang";
+                        std::fflush(nullptr);
+                        std::_Exit(0);
+                    }
+                    qInfo() << "[main] normal exit: no in-flight video open (count=0), graceful app.quit()";
                     av_startup::detachLatencyProbes();
                     qInfo() << "[main] mainWindow closing: call app.quit()";
                     QCoreApplication::quit();
