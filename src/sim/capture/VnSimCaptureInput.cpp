@@ -188,7 +188,7 @@ std::optional<CaptureInput> SimCaptureInputBackend::audioInput(const std::string
     CaptureInput in;
     in.format = "lavfi";
     in.url = "sine=frequency=" + std::to_string(it->frequency) +
-             ":sample_rate=44100,aformat=sample_fmts=flt:channel_layouts=mono";
+             ":sample_rate=44100,aformat=sample_fmts=flt:channel_layouts=mono,arealtime";
     return in;
 }
 
