@@ -81,7 +81,7 @@ protected:
         if (capturer_) {
             QSignalSpy closed(capturer_.get(), &VideoCapturer::sigClose);
             capturer_->stopWork();
-            EXPECT_TRUE(closed.wait(5000));
+            EXPECT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
             capturer_.reset();
         }
         vn::os::capture::setCaptureInputBackend(previous_);
@@ -104,7 +104,7 @@ protected:
     {
         QSignalSpy started(&c, &VideoCapturer::sigStart);
         c.startWork();
-        if (!started.wait(10000))
+        if (!waitUntil([&] { return started.count() > 0; }, 10000))
             return false;
         return started.at(0).at(0).toBool();
     }
@@ -171,7 +171,7 @@ TEST_F(VideoCapturerTest, FailedOpenReportsInUseBeforeStart)
 
     QSignalSpy closed(&c, &VideoCapturer::sigClose);
     c.stopWork();
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
     EXPECT_TRUE(log.contains("onSyncCloseStream: not working, skip stop, camIndex: 5"));
 }
 
@@ -218,7 +218,7 @@ TEST_F(VideoCapturerTest, WatchdogWarnsOnlyWithoutAFrameIn1500ms)
         EXPECT_EQ(log.contains("[OCCUPY][WATCHDOG] open succeeded but no frame in 1500ms, camIndex: 5"), !withFrame);
         QSignalSpy closed(&c, &VideoCapturer::sigClose);
         c.stopWork();
-        ASSERT_TRUE(closed.wait(5000));
+        ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
         capturer_.reset();
     }
 }
@@ -233,7 +233,7 @@ TEST_F(VideoCapturerTest, CountsOpensInFlight)
     ASSERT_TRUE(waitUntil([&] { return source_->readWaiting(); }));
     EXPECT_EQ(vn_shutdown::inFlightVideoOpenCount(), 1);
     source_->pushFrames(1);
-    ASSERT_TRUE(started.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return started.count() > 0; }, 10000));
     EXPECT_TRUE(started.at(0).at(0).toBool());
     EXPECT_EQ(vn_shutdown::inFlightVideoOpenCount(), 0);
 }
