@@ -180,7 +180,7 @@ bool AudioCaptureImpl::initAudio()
         return false;
     if (!initSwrContext(outSampleRate_, outSampleFormat_, outChannels_))
         return false;
-    AVChannelLayout stereo;
+    AVChannelLayout stereo{};
     av_channel_layout_default(&stereo, 2);
     mediaParams_.sampleRate = 48000;
     mediaParams_.channels = 2;
@@ -194,7 +194,7 @@ bool AudioCaptureImpl::initSwrContext(int rate, int format, int channels)
 {
     std::lock_guard<std::mutex> lock(swrMutex_);
     swr_free(&swrContext_);
-    AVChannelLayout out, in;
+    AVChannelLayout out{}, in{};
     av_channel_layout_default(&out, channels);
     if (codecContext_->ch_layout.nb_channels > 0 && codecContext_->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
         av_channel_layout_copy(&in, &codecContext_->ch_layout);
@@ -399,8 +399,13 @@ void AudioCaptureImpl::stop()
         std::lock_guard<std::mutex> lock(audioMutex_);
         audioCallback_ = nullptr;
     }
+    // Waits at most 3 s for an open in flight (polled: a timed lock is not visible to
+    // the thread checker).
     std::unique_lock<std::timed_mutex> lock(openMutex_, std::defer_lock);
-    if (!lock.try_lock_until(std::chrono::steady_clock::now() + std::chrono::seconds(3))) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!lock.owns_lock()) {
         printLog("stop: open still in flight after 3000ms, skip free to avoid use-after-free", 0);
         return;
     }

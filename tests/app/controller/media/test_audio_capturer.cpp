@@ -20,11 +20,43 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 using vn::test::waitUntil;
 
 namespace {
+
+// Signals emitted on pool threads, recorded under a lock.
+template <typename... Args> class Recorder {
+public:
+    template <typename Obj, typename Sig> Recorder(Obj* obj, Sig sig)
+    {
+        connection_ = QObject::connect(
+            obj, sig, obj,
+            [this](Args... a) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.push_back(std::make_tuple(a...));
+            },
+            Qt::DirectConnection);
+    }
+    ~Recorder() { QObject::disconnect(connection_); }
+    int count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return int(calls_.size());
+    }
+    std::tuple<Args...> at(int i) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.at(size_t(i));
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    mutable std::mutex mutex_;
+    std::vector<std::tuple<Args...>> calls_;
+};
 
 class Collector final : public vn::StreamSender<vn::FramePointer> {
 public:
@@ -79,14 +111,14 @@ protected:
 
     static bool start(AudioCapturer& c)
     {
-        QSignalSpy started(&c, &AudioCapturer::sigStart);
+        Recorder<bool> started(&c, &AudioCapturer::sigStart);
         c.startWork();
-        return waitUntil([&] { return started.count() > 0; }, 10000) && started.at(0).at(0).toBool();
+        return waitUntil([&] { return started.count() > 0; }, 10000) && std::get<0>(started.at(0));
     }
 
     static void stop(AudioCapturer& c)
     {
-        QSignalSpy closed(&c, &AudioCapturer::sigClose);
+        Recorder<> closed(&c, &AudioCapturer::sigClose);
         c.stopWork();
         EXPECT_TRUE(waitUntil([&] { return closed.count() > 0; }, 10000));
     }
@@ -157,7 +189,7 @@ TEST_F(AudioCapturerTest, LevelSignalOnlyWhileTheDialogIsShown)
 {
     std::atomic<bool> shown{false};
     AudioCapturer::setAudioSetDialogVisibleQuery([&] { return shown.load(); });
-    QSignalSpy levels(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigVolumeChanged);
+    Recorder<uint, int, int> levels(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigVolumeChanged);
     auto c = make(0.5);
     auto sink = std::make_shared<Collector>();
     c->insertAudioSender(sink);
@@ -168,8 +200,8 @@ TEST_F(AudioCapturerTest, LevelSignalOnlyWhileTheDialogIsShown)
     ASSERT_TRUE(waitUntil([&] { return levels.count() >= 3; }, 10000));
     // The dialog shows the microphone's own level, before the volume.
     const auto frames = sink->frames();
-    EXPECT_EQ(levels.at(0).at(0).toUInt(), 4u);
-    EXPECT_GT(levels.at(0).at(1).toInt(), frames.back()->levelLeft * 1.5);
+    EXPECT_EQ(std::get<0>(levels.at(0)), 4u);
+    EXPECT_GT(std::get<1>(levels.at(0)), frames.back()->levelLeft * 1.5);
     stop(*c);
 }
 

@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 using vn::os::capture::SimCaptureInputBackend;
@@ -28,6 +29,37 @@ using vn::test::LogCapture;
 using vn::test::waitUntil;
 
 namespace {
+
+// Signals emitted on pool threads, recorded under a lock.
+template <typename... Args> class Recorder {
+public:
+    template <typename Obj, typename Sig> Recorder(Obj* obj, Sig sig)
+    {
+        connection_ = QObject::connect(
+            obj, sig, obj,
+            [this](Args... a) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.push_back(std::make_tuple(a...));
+            },
+            Qt::DirectConnection);
+    }
+    ~Recorder() { QObject::disconnect(connection_); }
+    int count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return int(calls_.size());
+    }
+    std::tuple<Args...> at(int i) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.at(size_t(i));
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    mutable std::mutex mutex_;
+    std::vector<std::tuple<Args...>> calls_;
+};
 
 // A sink that keeps what it is given.
 class Collector final : public vn::StreamSender<vn::FramePointer> {
@@ -79,7 +111,7 @@ protected:
     void TearDown() override
     {
         if (capturer_) {
-            QSignalSpy closed(capturer_.get(), &VideoCapturer::sigClose);
+            Recorder<> closed(capturer_.get(), &VideoCapturer::sigClose);
             capturer_->stopWork();
             EXPECT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
             capturer_.reset();
@@ -102,11 +134,11 @@ protected:
     // Starts and waits for the open task's verdict.
     bool start(VideoCapturer& c)
     {
-        QSignalSpy started(&c, &VideoCapturer::sigStart);
+        Recorder<bool> started(&c, &VideoCapturer::sigStart);
         c.startWork();
         if (!waitUntil([&] { return started.count() > 0; }, 10000))
             return false;
-        return started.at(0).at(0).toBool();
+        return std::get<0>(started.at(0));
     }
 
     static constexpr unsigned kCam = 5;
@@ -169,7 +201,7 @@ TEST_F(VideoCapturerTest, FailedOpenReportsInUseBeforeStart)
     EXPECT_FALSE(c.isCameraInUse());
     EXPECT_FALSE(c.isStreamStalled(0));
 
-    QSignalSpy closed(&c, &VideoCapturer::sigClose);
+    Recorder<> closed(&c, &VideoCapturer::sigClose);
     c.stopWork();
     ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
     EXPECT_TRUE(log.contains("onSyncCloseStream: not working, skip stop, camIndex: 5"));
@@ -216,7 +248,7 @@ TEST_F(VideoCapturerTest, WatchdogWarnsOnlyWithoutAFrameIn1500ms)
         EXPECT_FALSE(log.contains("[OCCUPY][WATCHDOG]"));
         clock.advance(1);
         EXPECT_EQ(log.contains("[OCCUPY][WATCHDOG] open succeeded but no frame in 1500ms, camIndex: 5"), !withFrame);
-        QSignalSpy closed(&c, &VideoCapturer::sigClose);
+        Recorder<> closed(&c, &VideoCapturer::sigClose);
         c.stopWork();
         ASSERT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
         capturer_.reset();
@@ -227,14 +259,14 @@ TEST_F(VideoCapturerTest, CountsOpensInFlight)
 {
     source_->setBlocking(true);  // the open's first read waits for data
     VideoCapturer& c = make("cam-script", 32, 16, 30);
-    QSignalSpy started(&c, &VideoCapturer::sigStart);
+    Recorder<bool> started(&c, &VideoCapturer::sigStart);
     EXPECT_EQ(vn_shutdown::inFlightVideoOpenCount(), 0);
     c.startWork();
     ASSERT_TRUE(waitUntil([&] { return source_->readWaiting(); }));
     EXPECT_EQ(vn_shutdown::inFlightVideoOpenCount(), 1);
     source_->pushFrames(1);
     ASSERT_TRUE(waitUntil([&] { return started.count() > 0; }, 10000));
-    EXPECT_TRUE(started.at(0).at(0).toBool());
+    EXPECT_TRUE(std::get<0>(started.at(0)));
     EXPECT_EQ(vn_shutdown::inFlightVideoOpenCount(), 0);
 }
 

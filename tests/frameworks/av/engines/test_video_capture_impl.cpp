@@ -41,6 +41,11 @@ struct Received {
         std::lock_guard<std::mutex> lock(mutex);
         return int(frames.size());
     }
+    std::vector<AVFrame*> snapshot()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames;
+    }
 };
 
 class VideoCaptureImplTest : public ::testing::Test {
@@ -108,7 +113,7 @@ TEST_F(VideoCaptureImplTest, GeneratedFramesMatchFfmpegConversion)
     e.startCapture();
     ASSERT_TRUE(waitUntil([&] { return received_.count() >= 3; })) << log_.dump();
     const int64_t nowMs = av_gettime() / 1000;
-    AVFrame* f = received_.frames.front();
+    AVFrame* f = received_.snapshot().front();
     EXPECT_EQ(f->format, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(f->width, 64);
     EXPECT_EQ(f->height, 48);
@@ -184,8 +189,9 @@ TEST_F(VideoCaptureImplTest, JitterBufferFillsThenDeepensToFive)
     ASSERT_TRUE(waitUntil([&] { return received_.count() == 13; }));
     EXPECT_EQ(log_.count("filling done"), 3);
     EXPECT_FALSE(log_.contains("depth -> 6"));
-    for (size_t i = 1; i < received_.frames.size(); ++i)
-        EXPECT_GE(received_.frames[i]->pts, received_.frames[i - 1]->pts);
+    const std::vector<AVFrame*> got = received_.snapshot();
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_GE(got[i]->pts, got[i - 1]->pts);
 }
 
 TEST_F(VideoCaptureImplTest, ScriptedFaults)

@@ -137,9 +137,13 @@ void AudioCapturer::onSyncOpenStream()
     if (captureImpl_->open(path.constData(), ctx.sampleRate, ctx.channels, ctx.delayMs)) {
         qInfo() << "AudioCapturer::open succeeded";
         srcParams_ = captureImpl_->getMediaParams();
-        gainer_.setInputFormat({srcParams_.sampleFormat, srcParams_.sampleRate, uint64_t(srcParams_.channelLayout)});
-        gainer_.setVolumeSettingMode(VOLUME_LINEAR);
-        gainer_.setVolume(ctx.volume);
+        {
+            std::lock_guard<std::mutex> gain(gainMutex_);
+            gainer_.setInputFormat(
+                {srcParams_.sampleFormat, srcParams_.sampleRate, uint64_t(srcParams_.channelLayout)});
+            gainer_.setVolumeSettingMode(VOLUME_LINEAR);
+            gainer_.setVolume(ctx.volume);
+        }
         qInfo() << "AudioCapturer initial volume:" << ctx.volume;
         if (ctx.delayMs > 0) {
             captureImpl_->setAudioDelay(ctx.delayMs);
@@ -178,8 +182,12 @@ void AudioCapturer::onSyncCloseStream()
 
 void AudioCapturer::onAudioFrame(AVFrame* frame)
 {
-    gainer_.pushFrame(frame);
-    AVFrame* gained = gainer_.popFrame();
+    AVFrame* gained = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gainMutex_);
+        gainer_.pushFrame(frame);
+        gained = gainer_.popFrame();
+    }
     if (!gained) {
         const int64_t n = ++g_nullGainCount;
         if (n <= 10 || n % 100 == 0)
@@ -251,11 +259,13 @@ bool AudioCapturer::isAudioEnabled() const
 
 void AudioCapturer::setVolume(double volume)
 {
+    std::lock_guard<std::mutex> lock(gainMutex_);
     gainer_.setVolume(volume);
 }
 
 double AudioCapturer::getVolume() const
 {
+    std::lock_guard<std::mutex> lock(gainMutex_);
     return gainer_.getVolume();
 }
 

@@ -76,6 +76,7 @@ private:
     std::atomic<bool> audioEnabled_{true};
     std::atomic<bool> working_{false};
     VnAudioGainer gainer_;
+    mutable std::mutex gainMutex_;  // the gain stage is not safe across threads on its own
     const uint32_t index_;
     std::unique_ptr<AudioCaptureImpl> captureImpl_;
     std::mutex captureMutex_;
