@@ -93,6 +93,7 @@ vn_layer(vn_hid_protocol frameworks)
 vn_layer(vn_av_capture frameworks)
 vn_layer(vn_remote_interpret frameworks)
 vn_layer(vn_usb_manager frameworks)
+vn_layer(vn_av_engines frameworks)
 vn_layer(vn_media_graph frameworks)
 vn_layer(vn_blocking_queue frameworks)
 vn_layer(vn_audio_engine frameworks)
@@ -130,6 +131,7 @@ vn_layer(vn_fic760x_control app_model)
 # controllers
 vn_layer(vn_av_support controllers)
 vn_layer(vn_media_audio controllers)
+vn_layer(vn_media_capturers controllers)
 
 # view_models
 

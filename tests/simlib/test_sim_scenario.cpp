@@ -3,6 +3,7 @@
 #include "SupportDeviceConfig.h"
 #include "VnAudioPlatform.h"
 #include "VnBackends.h"
+#include "VnCaptureInput.h"
 #include "VnCapturePlatform.h"
 #include "VnHidTransport.h"
 #include "VnNetworkPlatform.h"
@@ -126,6 +127,38 @@ TEST(SimScenario, ItsDevicesAppearThroughEveryBackend)
     auto wifi = made<vn::os::network::WifiBackend>(b);
     ASSERT_NE(wifi, nullptr);
     EXPECT_FALSE(wifi->activeWifi().has_value());
+
+    // Its camera delivers generated frames, its microphone a tone.
+    auto input = made<vn::os::capture::CaptureInputBackend>(b);
+    EXPECT_EQ(input->videoInputIds(), std::vector<std::string>{"0x1200000328f0116"});
+    EXPECT_EQ(input->audioInputIds(), std::vector<std::string>{mics[0].uid});
+    const auto cam = input->videoInput("0x1200000328f0116", 640, 360, 30);
+    ASSERT_TRUE(cam);
+    EXPECT_EQ(cam->format, "lavfi");
+    EXPECT_EQ(cam->url, "testsrc2=size=640x360:rate=30,format=nv12");
+    const auto mic = input->audioInput(mics[0].uid, 48000, 2);
+    ASSERT_TRUE(mic);
+    EXPECT_EQ(mic->format, "lavfi");
+    EXPECT_EQ(mic->url.rfind("sine=", 0), 0u);
+    EXPECT_FALSE(walk[0].videoBulkTransfer);
+}
+
+TEST(SimScenario, MarksABulkCamera)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
+        "video": {"node": "/dev/video3", "bulk": true}}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    std::vector<usb::UsbWalkEntry> walk;
+    ASSERT_EQ(made<usb::UsbBackend>(b)->walk(walk), 0);
+    ASSERT_EQ(walk.size(), 1u);
+    EXPECT_TRUE(walk[0].videoBulkTransfer);
+    EXPECT_FALSE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
+        "video": {"node": "/dev/video3", "bulk": 1}}]})",
+                               &s, &error));
 }
 
 TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)

@@ -129,6 +129,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
         if (!node.match(path).hasMatch())
             return fail(error, where + QStringLiteral(".video.node"), QStringLiteral("not a /dev/videoN path"));
         d->videoNode = path.toStdString();
+        if (video.contains(QLatin1String("bulk"))) {
+            if (!video.value(QLatin1String("bulk")).isBool())
+                return fail(error, where + QStringLiteral(".video.bulk"), QStringLiteral("not true or false"));
+            d->videoBulk = video.value(QLatin1String("bulk")).toBool();
+        }
         const QJsonArray formats = video.value(QLatin1String("formats")).toArray();
         for (int i = 0; i < formats.size(); ++i) {
             ScenarioFormat f;

@@ -11,7 +11,8 @@
 //   "product", "serial": text              optional
 //   "bus": 1..255 (default 1), "ports": "2.1" (default the device's position, from 1)
 //   "video": { "node": "/dev/videoN", "formats": [ { "width", "height", "fourcc": "MJPG",
-//              "fps": [30, 25] }, ... ] }                       optional: the camera
+//              "fps": [30, 25] }, ... ], "bulk": false }        optional: the camera
+//              ("bulk": its video streams over a bulk endpoint)
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n }                                 optional: the HID interface
 //   "microphone": { "name": text, "source": text }              optional: its microphone
@@ -49,6 +50,7 @@ struct ScenarioDevice {
     // Camera (empty node: none).
     std::string videoNode;
     std::vector<ScenarioFormat> formats;
+    bool videoBulk = false;  // streams over bulk transfer
     // HID interface.
     bool hasHid = false;
     std::string hidModel;

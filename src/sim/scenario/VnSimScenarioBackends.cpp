@@ -1,12 +1,14 @@
 #include "VnSimScenarioBackends.h"
 
 #include "VnAudioPlatform.h"
+#include "VnCaptureInput.h"
 #include "VnCapturePlatform.h"
 #include "VnHidTransport.h"
 #include "VnNetworkPlatform.h"
 #include "VnSecureStore.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
+#include "VnSimCaptureInput.h"
 #include "VnSimHidDevice.h"
 #include "VnSimUsbBackend.h"
 #include "VnSimUvc.h"
@@ -60,6 +62,7 @@ vn::os::usb::UsbWalkEntry walkEntry(const ScenarioDevice& d, uint64_t session)
     e.sessionId = session;
     e.locationId = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
     e.videoNode = d.videoNode;
+    e.videoBulkTransfer = d.videoBulk;
     return e;
 }
 
@@ -136,6 +139,17 @@ std::shared_ptr<void> makeCapture(const Scenario& s)
     }
     capture->setDevices(std::move(devices));
     return capture;
+}
+
+// Each camera delivers generated frames, each microphone a tone.
+std::shared_ptr<void> makeCaptureInput(const Scenario& s)
+{
+    auto input = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
+    for (const auto& v : std::static_pointer_cast<vn::os::usb::UsbBackend>(makeUsb(s))->videoInputs())
+        input->addCamera(v.uniqueId);
+    for (const auto& m : std::static_pointer_cast<vn::os::audio::AudioBackend>(makeAudio(s))->devices())
+        input->addMicrophone(m.uid);
+    return input;
 }
 
 std::string describe(const ScenarioDevice& d)
@@ -290,6 +304,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
     }
     if (area == typeid(vn::os::capture::CaptureBackend))
         return makeCapture(scenario_);
+    if (area == typeid(vn::os::capture::CaptureInputBackend))
+        return makeCaptureInput(scenario_);
     if (area == typeid(vn::os::network::WifiBackend))
         return std::make_shared<vn::os::network::SimWifiBackend>();
     if (area == typeid(vn::os::keychain::SecureStore))

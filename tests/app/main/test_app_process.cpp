@@ -140,6 +140,7 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     const QString log = volumeText(volumes().last());
     const QStringList order = {"] initBeforeUI succeeded\n",
                                "] initAfterUI succeeded\n",
+                               "] [main] normal exit: no in-flight video open (count=0), graceful app.quit()\n",
                                "] [main] tearing down OBS/beauty before quit...\n",
                                "] [main] OBS/beauty teardown complete\n",
                                "] [main] mainWindow closing: call app.quit()\n",

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AppContext.h"
 #include "AvStartup.h"
+#include "InFlightVideoOpens.h"
 #include "ObsStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
@@ -14,6 +15,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
 
 // The close event type is private to Qt Quick; the handler never looks inside it.
 Q_DECLARE_OPAQUE_POINTER(QQuickCloseEvent*)
@@ -117,6 +121,16 @@ Step closeHandlers(AppContext& ctx)
                         return;
                     closed = true;
                     obs::closingExit();
+                    // A camera open still running would hold the media teardown: leave at once.
+                    const int inFlight = vn_shutdown::inFlightVideoOpenCount();
+                    if (inFlight > 0) {
+                        qWarning().nospace()
+                            << "[main] abnormal exit: in-flight/stuck video open exists (count=" << inFlight
+                            << "), hard-exit via std::_Exit(0) to avoid crash/hang";
+                        std::fflush(nullptr);
+                        std::_Exit(0);
+                    }
+                    qInfo() << "[main] normal exit: no in-flight video open (count=0), graceful app.quit()";
                     av_startup::detachLatencyProbes();
                     obs::closingTeardown();
                     qInfo() << "[main] mainWindow closing: call app.quit()";

@@ -23,6 +23,7 @@ struct UsbWalkEntry {
     uint64_t sessionId = 0;     // changes with every attachment; 0 when unknown
     uint32_t locationId = 0;    // bus in the top byte, then one nibble per hub port
     std::string videoNode;      // "/dev/videoN" of the camera's capture node, or empty
+    bool videoBulkTransfer = false;  // the camera's video streams over a bulk endpoint
     bool hasBcdDevice = false;  // the device's release number (bcdDevice) was read
     uint16_t bcdDevice = 0;
 };

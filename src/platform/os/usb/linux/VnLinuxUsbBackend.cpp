@@ -94,6 +94,30 @@ std::string videoNodeOf(const fs::path& deviceDir)
     return best < 0 ? std::string() : "/dev/video" + std::to_string(best);
 }
 
+// A video streaming interface (class 0x0e, subclass 2) of the device with a bulk
+// endpoint in its current setting. An isochronous camera has none in setting 0.
+bool hasBulkVideoStream(const fs::path& deviceDir)
+{
+    std::error_code ec;
+    const std::string prefix = deviceDir.filename().string() + ":";
+    for (const auto& entry : fs::directory_iterator(deviceDir, ec)) {
+        if (entry.path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        std::string cls, sub;
+        if (!readLine(entry.path() / "bInterfaceClass", cls) || !readLine(entry.path() / "bInterfaceSubClass", sub) ||
+            cls != "0e" || sub != "02")
+            continue;
+        std::error_code ec2;
+        for (const auto& ep : fs::directory_iterator(entry.path(), ec2)) {
+            std::string type;
+            if (ep.path().filename().string().rfind("ep_", 0) == 0 && readLine(ep.path() / "type", type) &&
+                type == "Bulk")
+                return true;
+        }
+    }
+    return false;
+}
+
 bool readWalkEntry(const fs::path& dir, UsbWalkEntry& out)
 {
     if (!readHex16(dir / "idVendor", out.vendorId) || !readHex16(dir / "idProduct", out.productId))
@@ -113,6 +137,7 @@ bool readWalkEntry(const fs::path& dir, UsbWalkEntry& out)
     out.locationId = locationIdFromPortPath(static_cast<unsigned>(bus),
                                             dash == std::string::npos ? std::string() : name.substr(dash + 1));
     out.videoNode = videoNodeOf(dir);
+    out.videoBulkTransfer = !out.videoNode.empty() && hasBulkVideoStream(dir);
     out.hasBcdDevice = readHex16(dir / "bcdDevice", out.bcdDevice);
     if (!out.hasBcdDevice)
         out.bcdDevice = 0;

@@ -29,6 +29,7 @@ struct VnUsbDevice {
     std::string uvcUniqueId;
     FicDeviceHandle ficHandle = 0;
     bool manuallyRemoved = false;
+    bool isVideoBulkTransfer = false;  // the camera streams over a bulk endpoint
 
     VnUsbDevice() = default;
     VnUsbDevice(quint16 vendorId, quint16 productId, std::string serialNumber, std::string manufacturer,

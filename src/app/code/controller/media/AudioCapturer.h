@@ -1,0 +1,89 @@
+#pragma once
+
+#include "VnAudioGainer.h"
+#include "VnFrame.h"
+#include "VnMediaParams.h"
+#include "VnStream.h"
+#include "VnStreamInterfaces.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+struct AVFrame;
+class AudioCaptureImpl;
+
+// Parameters of one microphone, shared between the media controller and its capturer.
+struct MicContext {
+    QString path;  // the microphone's uid
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+    int32_t delayMs = 0;
+    double volume = 1.0;  // linear gain
+};
+
+// Media-graph source of one microphone: opens and closes its engine on the global
+// thread pool, applies the volume and fans each frame out to its senders as a vn::Frame
+// that owns a copy of the samples.
+class AudioCapturer : public QObject,
+                      public vn::AudioSourceInterface,
+                      public vn::StreamControllerInterface,
+                      public vn::VolumeProperty {
+    Q_OBJECT
+    Q_INTERFACES(vn::AudioSourceInterface vn::StreamControllerInterface vn::VolumeProperty)
+public:
+    // Whether the audio settings dialog is shown; the default answers no.
+    static void setAudioSetDialogVisibleQuery(std::function<bool()> query);
+
+    AudioCapturer(unsigned long long index, std::shared_ptr<MicContext> context, QObject* parent = nullptr);
+    ~AudioCapturer() override;
+
+    void init(std::shared_ptr<MicContext> context);
+    std::shared_ptr<MicContext> context() const;
+
+    void startWork() override;
+    void stopWork() override;
+    bool isWorking() const override;
+    void insertAudioSender(vn::FrameSenderPointer sender) override;
+    void removeAudioSender(vn::FrameSenderPointer sender) override;
+    void setAudioEnabled(bool enabled) override;
+    bool isAudioEnabled() const override;
+    void setVolume(double volume) override;
+    double getVolume() const override;
+    void setAudioDelay(int delayMs);
+
+signals:
+    void sigStart(bool success);
+    void sigClose();
+
+private slots:
+    void onSyncOpenStream();
+    void onSyncCloseStream();
+
+private:
+    void onAudioFrame(AVFrame* frame);
+    void runTask(void (AudioCapturer::*task)());
+
+    VnSrcMediaParamContext srcParams_;
+    std::unordered_set<vn::FrameSenderPointer> audioSenders_;
+    std::mutex audioSendersMutex_;
+    std::atomic<bool> audioEnabled_{true};
+    std::atomic<bool> working_{false};
+    VnAudioGainer gainer_;
+    mutable std::mutex gainMutex_;  // the gain stage is not safe across threads on its own
+    const uint32_t index_;
+    std::unique_ptr<AudioCaptureImpl> captureImpl_;
+    std::mutex captureMutex_;
+    std::shared_ptr<MicContext> context_;
+    bool initialized_ = false;
+    std::atomic<bool> captureEnded_{false};
+    std::mutex tasksMutex_;
+    std::condition_variable tasksDone_;
+    int pendingTasks_ = 0;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "InFlightVideoOpens.h"
+#include "RawPreviewRenderer.h"
+#include "VnClock.h"
+#include "VnFrame.h"
+#include "VnStream.h"
+#include "VnStreamInterfaces.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+struct AVFrame;
+struct VnUsbDevice;
+class MacFpsPolicy;
+class VideoCaptureImpl;
+class VnFrameGapMonitor;
+
+// Capture parameters of one USB camera, filled by the media controller.
+struct VideoCaptureInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    QString device = QStringLiteral("");  // the camera's unique id
+    int32_t fps = 0;                      // the user's rate; 0 or less: none
+    QString uuid;
+    double openTimeoutSec = 3.0;
+};
+
+// Media-graph source of one USB camera: opens and closes its engine on the global
+// thread pool, wraps each delivered frame into a vn::Frame for its senders, and keeps
+// the liveness data the controller judges a stream by.
+class VideoCapturer : public QObject, public vn::VideoSourceInterface, public vn::StreamControllerInterface {
+    Q_OBJECT
+    Q_INTERFACES(vn::VideoSourceInterface vn::StreamControllerInterface)
+public:
+    // The USB device manager's record of a camera index (true when listed).
+    using DeviceLookup = std::function<bool(uint32_t camIndex, VnUsbDevice& device)>;
+    // Latency statistics of one graph node (node, pts in ms).
+    using LatencyReport = std::function<void(int node, int64_t ptsMs)>;
+    // Installed by their owners; the defaults find no device and report nothing.
+    static void setDeviceLookup(DeviceLookup lookup);
+    static void setLatencyReport(LatencyReport report);
+
+    VideoCapturer(unsigned camIndex, std::shared_ptr<VideoCaptureInfo> info, QObject* parent = nullptr,
+                  vn::Clock clock = vn::Clock::wall());
+    ~VideoCapturer() override;
+
+    void init(std::shared_ptr<VideoCaptureInfo> info);
+    std::shared_ptr<VideoCaptureInfo> context() const;
+    double expectedFps() const;
+
+    void insertVideoSender(vn::FrameSenderPointer sender) override;
+    void removeVideoSender(vn::FrameSenderPointer sender) override;
+    void setVideoEnabled(bool enabled) override;
+    bool isVideoEnabled() const override;
+    void startWork() override;
+    void stopWork() override;
+    bool isWorking() const override;
+
+    bool isOpened() const;
+    bool isCameraInUse() const;
+    int64_t msSinceLastFrame() const;
+    bool isStreamStalled(int64_t thresholdMs) const;
+    void resetVideoCapFrameCnt();
+    void printVideoCapFrameCnt();
+    void registerRawPreviewCallback();
+    void unregisterRawPreviewCallback();
+    void requestScreenshot(const QString& saveDir, const QString& fileName, const QString& format);
+
+signals:
+    void sigStart(bool ok);
+    void sigClose();
+    void cameraInUse(uint cameraIndex, bool inUse);
+    void sigScreenshotSaved(uint cameraIndex, bool success, QString filePath);
+    void sigRawPreviewFrame(uint cameraIndex, AVFramePtr frame);
+    void sigVideoFrameComing(AVFrame* frame);
+
+public slots:
+    void onSyncOpenStream();
+    void onSyncCloseStream();
+    void onVideoFrameComing(AVFrame* frame);
+    int systemVideoIndex(int index = 0);
+    void lockCamera(int index = 0);
+    void unlockCamera(int index = 0);
+    void armFirstFrameWatchdog();
+
+private:
+    void onWindow(double fps, double minGapMs, double recentMaxGapMs);
+    void engineLog(const std::string& text, int32_t code);
+    void startWatchdogTimer(int generation);
+    // Runs a task on the global pool; the destructor waits for the tasks still due.
+    void runTask(void (VideoCapturer::*task)());
+
+    const uint32_t camIndex_;
+    std::shared_ptr<VideoCaptureInfo> info_;
+    bool initialized_ = false;
+    QString uuid_;
+    std::unique_ptr<VideoCaptureImpl> capImpl_;
+    mutable std::mutex captureMutex_;
+    std::unordered_set<vn::FrameSenderPointer> videoSenders_;
+    std::mutex videoSendersMutex_;
+    std::atomic<bool> videoEnabled_{true};
+    std::atomic<bool> working_{false};
+    std::atomic<bool> captureRunning_{false};
+    std::atomic<int32_t> videoFrameCount_{0};
+    std::unique_ptr<VnFrameGapMonitor> gapMonitor_;
+    std::unique_ptr<MacFpsPolicy> fpsPolicy_;
+    std::atomic<bool> firstFrameSeen_{true};
+    std::atomic<int32_t> watchdogGeneration_{0};
+    std::atomic<int64_t> openTimeMs_{0};
+    std::atomic<int64_t> lastFrameMs_{0};
+    std::atomic<bool> lastReportedOccupied_{false};
+    const vn::Clock clock_;
+    std::mutex tasksMutex_;
+    std::condition_variable tasksDone_;
+    int pendingTasks_ = 0;
+};
