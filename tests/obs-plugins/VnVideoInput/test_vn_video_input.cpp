@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <dlfcn.h>
 #include <obs.h>
 #include <util/platform.h>
 
@@ -94,6 +95,22 @@ TEST_F(VnVideoInput, LoadsFromTheBuildModuleFolderThroughTheAllowList)
         &seen);
     EXPECT_EQ(QFileInfo(QString::fromStdString(seen.bin)).canonicalFilePath(),
               QFileInfo(VN_OBS_MODULE_DIR "/VnVideoInput.so").canonicalFilePath());
+}
+
+TEST_F(VnVideoInput, ModulesReportTheLibobsApiTheyAreBuiltAgainst)
+{
+    // libobs-dev 29.0.2: major << 24 | minor << 16 | patch.
+    constexpr uint32_t api29 = (29u << 24) | (0u << 16) | 2u;
+    for (const char* file : {"VnVideoInput.so", "keystone-filter.so"}) {
+        SCOPED_TRACE(file);
+        void* so = dlopen((std::string(VN_OBS_MODULE_DIR "/") + file).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(so, nullptr) << "loaded by libobs";
+        auto ver = reinterpret_cast<uint32_t (*)()>(dlsym(so, "obs_module_ver"));
+        ASSERT_NE(ver, nullptr);
+        EXPECT_EQ(ver(), api29);
+        EXPECT_EQ(ver(), uint32_t(LIBOBS_API_VER));
+        dlclose(so);
+    }
 }
 
 TEST_F(VnVideoInput, TypeRecord)
