@@ -12,7 +12,7 @@ namespace vn::obs {
 const std::vector<std::string>& allowedModules()
 {
     static const std::vector<std::string> names = {
-        "obs-transitions", "image-source", "vn-video-input", "vn-retouch-filter", "vn-keystone-filter",
+        "obs-transitions", "image-source", "VnVideoInput", "vn-retouch-filter", "keystone-filter",
     };
     return names;
 }
@@ -35,7 +35,9 @@ struct Found {
 std::vector<std::string> loadAllowedModules()
 {
     const std::string own = ownModuleFolder();
-    obs_add_module_path((own + "/%module%.so").c_str(), (own + "/%module%/data").c_str());
+    // A bin path without %module%: libobs 29 then takes every <own>/<name>.so (with %module%
+    // it looks for <path with %module% replaced>/<name>.so instead).
+    obs_add_module_path((own + "/").c_str(), (own + "/%module%/data").c_str());
     std::vector<Found> found;
     obs_find_modules2(
         [](void* param, const obs_module_info2* info) {
