@@ -116,6 +116,7 @@ UsbDeviceManager::~UsbDeviceManager()
     // Users first, the USB libraries last: notifications, then every task and callback
     // handed out, then the refresh loop, then the channels.
     macMonitor_.reset();
+    uvcHandler_->detach();  // no worker call enters the manager from here on
     alive_ = false;
     {
         std::unique_lock<std::shared_mutex> gate(life_->gate);

@@ -142,7 +142,16 @@ quint32 UsbUvcMsgHandler::nowMs() const
 
 void UsbUvcMsgHandler::setCallback(Callback callback)
 {
+    std::unique_lock<std::shared_mutex> gate(hookGate_);
     callback_ = std::move(callback);
+    attached_ = true;
+}
+
+void UsbUvcMsgHandler::detach()
+{
+    std::unique_lock<std::shared_mutex> gate(hookGate_);
+    callback_ = nullptr;
+    attached_ = false;
 }
 
 int UsbUvcMsgHandler::sendMsg(const VnUsbDevice& device, UvcType type, UvcKind kind, qint64 val, bool isAuto,
@@ -247,7 +256,11 @@ void UsbUvcMsgHandler::msgHandleLoop()
             if (slot < 0 || slot >= MAX_DEVICE_NUM || queues[size_t(slot)].empty())
                 continue;
             Queue followUps;
-            processDevice(index, queues[size_t(slot)], followUps);
+            {
+                std::shared_lock<std::shared_mutex> gate(hookGate_);
+                if (attached_)
+                    processDevice(index, queues[size_t(slot)], followUps);
+            }
             queues[size_t(slot)].clear();
             if (followUps.empty())
                 continue;

@@ -22,6 +22,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -64,8 +65,11 @@ public:
     // Any thread. 0 queued or merged (or dropped once destruction began), -1 when no
     // slot is free for the device.
     int sendMsg(const VnUsbDevice& device, UvcType type, UvcKind kind, qint64 val, bool isAuto, UvcParamSource source);
-    // Before messages flow; not changed afterwards.
+    // Before messages flow. Also lets the worker use its hooks again after detach().
     void setCallback(Callback callback);
+    // The owner of the hooks goes: waits for a device's work in progress, then drops the
+    // callback and stops using the hooks; messages of later passes are dropped.
+    void detach();
     // Frees the device's slot and drops its waiting messages.
     void onDeviceRemove(const VnUsbDevice& device);
 
@@ -81,8 +85,11 @@ private:
     void processDevice(quint32 index, const Queue& queue, Queue& followUps);
     quint32 nowMs() const;
 
+    // Held shared by the worker while it runs a device's messages.
+    std::shared_mutex hookGate_;
+    bool attached_ = true;  // under hookGate_
     Hooks hooks_;
-    Callback callback_;
+    Callback callback_;  // under hookGate_
     std::mutex mutex_;
     std::unordered_map<quint32, int> slots_;    // under mutex_
     std::array<Queue, MAX_DEVICE_NUM> queues_;  // under mutex_

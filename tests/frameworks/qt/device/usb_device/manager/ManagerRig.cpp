@@ -120,9 +120,9 @@ Rig::Rig(vn::Clock clock, UsbDeviceManager::HidOpener opener, std::function<void
 Rig::~Rig()
 {
     recorder_.reset();
-    uvcHandler_.reset();  // its worker asks the manager
+    manager_.reset();  // detaches the worker first
     managerPtr_ = nullptr;
-    manager_.reset();
+    uvcHandler_.reset();
     fsm_.reset();
     vn::os::uvc::setUvcBackend(previousUvc_);
     vn::os::usb::setUsbBackend(previousUsb_);

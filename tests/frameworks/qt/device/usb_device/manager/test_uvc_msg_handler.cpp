@@ -351,3 +351,23 @@ TEST(UvcMsgHandler, SendDuringDestructionAnswersZero)
     ender.join();
     EXPECT_EQ(int(w->ctrl->calls().size()), before);  // nothing more ran
 }
+
+TEST(UvcMsgHandler, DetachWaitsForTheRunningDeviceAndStopsTheHooks)
+{
+    vn::ManualClock clock(0);
+    Worker w(clock);
+    w.busy();
+    std::atomic<bool> detached{false};
+    std::thread owner([&] {
+        w.handler->detach();
+        detached = true;
+    });
+    EXPECT_FALSE(detached);  // the gain get still runs
+    w.ctrl->release();
+    owner.join();
+    EXPECT_TRUE(detached);
+    ASSERT_EQ(w.send(1, UvcType::Get, UvcKind::Zoom), 0);
+    w.handler.reset();  // joins the worker after its last pass
+    EXPECT_EQ(w.ctrl->calls(), (QStringList{"get 10"}));
+    EXPECT_EQ(w.reports().size(), 1u);  // the gain, reported before detach returned
+}
