@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+// The PulseAudio client libraries are not built with the thread checker, nor is the
+// QMutex of the task queue and of the log capture (both in libQt6Core).
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
@@ -17,7 +19,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:LineTaskObjet::processTasks\n"
            "race:LineTaskObjet::~LineTaskObjet\n"
            "race:tzset_internal\n"
-           "race:QWaitCondition::~QWaitCondition\n";
+           "race:QWaitCondition::~QWaitCondition\n"
+           "race:vn::test::LogCapture::handler\n";
 }
 #endif
 

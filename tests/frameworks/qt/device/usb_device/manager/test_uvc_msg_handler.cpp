@@ -49,6 +49,8 @@ public:
             reports_.push_back({d.index, k, p, s});
         });
     }
+    // The worker goes before what its callback and hooks touch.
+    ~Worker() { handler.reset(); }
     int send(quint32 index, UvcType type, UvcKind kind, qint64 val = 0, bool isAuto = false,
              UvcParamSource source = UvcParamSource::Default)
     {
