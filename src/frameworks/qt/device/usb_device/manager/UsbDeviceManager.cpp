@@ -1,12 +1,15 @@
 #include "UsbDeviceManager.h"
 
 #include "SimpleTimedMutexLocker.h"
+#include "SonixLib.h"
 #include "UsbCommonUtils.h"
 #include "UsbDeviceHelper.h"
 #include "UsbDeviceMac.h"
 #include "UsbDeviceManagerLife.h"
 #include "UsbHidCtrlFactory.h"
+#include "UsbMicCtrlMac.h"
 #include "UsbSupportDeviceUtils.h"
+#include "UsbUvcMsgHandler.h"
 #include "VnSlowCallGuard.h"
 #include "VnStageTimer.h"
 #include "VnThreadName.h"
@@ -71,6 +74,13 @@ UsbDeviceManager::UsbDeviceManager(Options options)
 {
     if (!options_.hidOpener)
         options_.hidOpener = &UsbHidCtrlFactory::createOne;
+    if (!options_.uvcCtrlFactory)
+        options_.uvcCtrlFactory = &UsbUvcCtrlFactory::createOne;
+    if (!options_.micCtrlFactory) {
+        options_.micCtrlFactory = [](quint32 index, quint32 deviceId, MicStateCallback callback) {
+            return std::unique_ptr<UsbMicCtrl>(std::make_unique<UsbMicCtrlMac>(index, deviceId, std::move(callback)));
+        };
+    }
     remoteFsm_ = options_.remoteFsm ? options_.remoteFsm : RemoteLongFsm::instance();
     if (options_.watchVideoInputs)
         mediaDevices_ = new QMediaDevices(this);
@@ -82,11 +92,23 @@ UsbDeviceManager::UsbDeviceManager(Options options)
             onHidDataRecv(vid, pid, std::move(sn), data, length);
     };
     registerVnUsbDeviceMetaTypes();
+    qRegisterMetaType<UvcKind>("UvcMsgKind");
+    qRegisterMetaType<UVCParameter>("UVCParameter");
+    qRegisterMetaType<UvcParamSource>("UvcParamSource");
+
+    uvcHandler_ = options_.uvcHandler ? options_.uvcHandler : UsbUvcMsgHandler::getInstance();
+    uvcHandler_->setCallback(
+        [life = life_, this](const VnUsbDevice& device, UvcKind kind, UVCParameter param, UvcParamSource source) {
+            std::shared_lock<std::shared_mutex> gate(life->gate);
+            if (life->alive)
+                onUvcParamRecv(device, kind, param, source);
+        });
 
     refreshThread_ = std::thread([this] { refreshThreadFunc(); });
     createMacUsbDeviceMonitor();
     if (mediaDevices_)
         connect(mediaDevices_, &QMediaDevices::videoInputsChanged, this, &UsbDeviceManager::onVideoInputsChanged);
+    SonixLib::init();
 }
 
 UsbDeviceManager::~UsbDeviceManager()
@@ -94,6 +116,7 @@ UsbDeviceManager::~UsbDeviceManager()
     // Users first, the USB libraries last: notifications, then every task and callback
     // handed out, then the refresh loop, then the channels.
     macMonitor_.reset();
+    uvcHandler_->detach();  // no worker call enters the manager from here on
     alive_ = false;
     {
         std::unique_lock<std::shared_mutex> gate(life_->gate);
@@ -110,18 +133,25 @@ UsbDeviceManager::~UsbDeviceManager()
 
     std::map<VnUsbDevice, std::shared_ptr<UsbHidCtrl>> hid;
     std::map<VnRemoteDevice, std::shared_ptr<UsbHidCtrl>> remote;
+    std::map<VnUsbDevice, std::shared_ptr<UsbUvcCtrl>> uvc;
+    std::map<VnMicDevice, std::shared_ptr<UsbMicCtrl>> mic;
     {
         REGISTRY_LOCK("~UsbDeviceManager");
         hid.swap(hidCtrls_);
         remote.swap(remoteHidCtrls_);
+        uvc.swap(uvcCtrls_);
+        mic.swap(micCtrls_);
     }
     hid.clear();
     remote.clear();
+    uvc.clear();
+    mic.clear();
     {
         std::unique_lock<std::mutex> lock(life_->sleepMutex);
         life_->sleepCv.wait(lock, [this] { return life_->jobs == 0; });
     }
     UsbDeviceHelper::deinitEnv();
+    SonixLib::unInit();
     UsbCommonUtils::registerPrintCallback(nullptr);
 }
 
@@ -229,6 +259,8 @@ void UsbDeviceManager::onRefreshDevices()
     timer.stage("refreshMicDevices");
     refreshRemoteDevices();
     timer.stage("refreshRemoteDevices");
+    refreshSonixDevices();
+    timer.stage("refreshSonixDevices");
 }
 
 void UsbDeviceManager::createMacUsbDeviceMonitor()
@@ -395,6 +427,7 @@ void UsbDeviceManager::maintainExcludedUsbDevices(const QList<VnUsbDevice>& excl
 void UsbDeviceManager::maintainNormalUsbDevices(const QList<VnUsbDevice>& normal)
 {
     std::vector<std::shared_ptr<UsbHidCtrl>> retired;
+    std::vector<std::shared_ptr<UsbUvcCtrl>> retiredUvc;
     {
         REGISTRY_LOCK("maintainNormalUsbDevices");
         const bool holdBack = upgradeMode() && !waitingRestart();
@@ -414,8 +447,14 @@ void UsbDeviceManager::maintainNormalUsbDevices(const QList<VnUsbDevice>& normal
                 retired.push_back(std::move(it->second));
                 hidCtrls_.erase(it);
             }
+            if (auto it = uvcCtrls_.find(d); it != uvcCtrls_.end()) {
+                retiredUvc.push_back(std::move(it->second));
+                uvcCtrls_.erase(it);
+            }
+            uvcCreateFailAtMs_.erase(d);
             videoParamCache_.remove(d.index);
             usbDevices_.removeOne(d);
+            uvcHandler_->onDeviceRemove(d);
             qInfo().noquote() << "Normal usb device detached: " << qs(d.toString());
             enqueueTask([this, d] {
                 qInfo() << "emit deviceRemovedSig vid:" << d.vendorId << ", pid:" << d.productId
@@ -453,7 +492,8 @@ void UsbDeviceManager::maintainNormalUsbDevices(const QList<VnUsbDevice>& normal
         std::stable_sort(usbDevices_.begin(), usbDevices_.end(),
                          [](const VnUsbDevice& a, const VnUsbDevice& b) { return a.index < b.index; });
     }
-    retired.clear();  // channels close outside the lock
+    retired.clear();  // channels and controls close outside the lock
+    retiredUvc.clear();
 }
 
 // ---- microphones and remote receivers ----
@@ -463,6 +503,7 @@ void UsbDeviceManager::refreshMicDevices()
     VnStageTimer timer("UsbDeviceManager::refreshMicDevices", 100);
     const auto set = getMicDeviceSet();
     timer.stage("getMicDeviceSet");
+    std::vector<std::shared_ptr<UsbMicCtrl>> retired;
     {
         REGISTRY_LOCK("refreshMicDevices");
         bool changed = false;
@@ -484,6 +525,10 @@ void UsbDeviceManager::refreshMicDevices()
                 removed.append(m);
         }
         for (const VnMicDevice& m : std::as_const(removed)) {
+            if (auto it = micCtrls_.find(m); it != micCtrls_.end()) {
+                retired.push_back(std::move(it->second));
+                micCtrls_.erase(it);
+            }
             micDevices_.removeOne(m);
             const quint32 flag = UsbSupportDeviceUtils::needSupport(supportDevices_, m.vendorId, m.productId) ? 0 : 1;
             qInfo().noquote() << "micRemovedSig:" << qs(m.toString());
@@ -498,6 +543,7 @@ void UsbDeviceManager::refreshMicDevices()
         if (!firstMicEnumDone_.exchange(true))
             enqueueTask([this] { emit firstMicEnumDone(); });
     }
+    retired.clear();  // controls close outside the lock
     timer.stage("locked maintain");
 }
 

@@ -11,9 +11,16 @@
 
 #include "LineTaskObjet.h"
 #include "RemoteInterpret.h"
+#include "SonixCameraCtrl.h"
+#include "UVCParameter.h"
 #include "UsbHidCtrl.h"
+#include "UsbMicCtrl.h"
 #include "UsbSupportDevice.h"
+#include "UsbUvcCtrl.h"
+#include "UvcAsyncCtrl.h"
+#include "UvcKind.h"
 #include "VnClock.h"
+#include "VnScDevice.h"
 #include "VnUsbDevice.h"
 
 #include <QAbstractNativeEventFilter>
@@ -35,6 +42,11 @@
 
 class QMediaDevices;
 class UsbDeviceMacMonitor;
+class UsbUvcMsgHandler;
+
+// 0 a control was returned or nothing reported; -1 a creation for the camera failed
+// less than 500 ms before; anything else is what the control factory wrote.
+using UvcCreateError = qint64;
 
 class UsbDeviceManager : public LineTaskObjet, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -44,10 +56,21 @@ public:
                                                                 quint16 usagePage, std::shared_ptr<VnHidCmdRecvFsm> fsm,
                                                                 HidDataCallback callback, bool bySerial)>;
 
+    // Makes the standard UVC control of a camera (UsbUvcCtrlFactory::createOne by default).
+    using UvcCtrlFactory = std::function<std::shared_ptr<UsbUvcCtrl>(const VnUsbDevice& device, long* error)>;
+    using MicStateCallback = std::function<void(quint32 index, bool muted, float volScalar, float volDb)>;
+    // Makes the volume and mute control of a microphone (UsbMicCtrlMac by default).
+    using MicCtrlFactory =
+        std::function<std::unique_ptr<UsbMicCtrl>(quint32 index, quint32 deviceId, MicStateCallback callback)>;
+
     struct Options {
-        // Health windows and the rebuild timers.
+        // Health windows, the rebuild timers and the control-object windows.
         vn::Clock clock;
         HidOpener hidOpener;
+        UvcCtrlFactory uvcCtrlFactory;
+        MicCtrlFactory micCtrlFactory;
+        // UVC message worker; the process's one when null.
+        UsbUvcMsgHandler* uvcHandler = nullptr;
         // Remote long-press machine; RemoteLongFsm::instance() when null.
         RemoteLongFsm* remoteFsm = nullptr;
         // Watch the system's video inputs (Qt Multimedia).
@@ -111,6 +134,21 @@ public:
     // Refresh thread. Warns once per id pair.
     void reportUnsupportedDevice(quint16 vid, quint16 pid, const std::string& product);
 
+    // Control objects. Any thread.
+    std::shared_ptr<UsbUvcCtrl> getUsbUvcCtrl(const VnUsbDevice& device, UvcCreateError* error);
+    void invalidateUvcCtrl(const VnUsbDevice& device);
+    // A new facade on every call, never null.
+    std::shared_ptr<UvcAsyncCtrl> getUvcAsyncCtrl(const VnUsbDevice& device);
+    std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice& device);
+    // A new controller on every call, or null.
+    std::shared_ptr<SonixCameraCtrl> getSonixCameraCtrl(const VnUsbDevice& device);
+    // Always empty here.
+    QString getCorePath(const VnUsbDevice& device);
+    // Rebuilds the Sonix registry; the last step of every refresh.
+    void refreshSonixDevices();
+    // Result callback of the UVC worker; the worker's thread.
+    void onUvcParamRecv(const VnUsbDevice& device, UvcKind kind, UVCParameter param, UvcParamSource source);
+
     // Receive callback of every channel the manager opens; HID read threads.
     void onHidDataRecv(quint16 vid, quint16 pid, std::string sn, const char* data, size_t length);
     // The object-tracking head that the latency trace follows.
@@ -140,6 +178,9 @@ signals:
     void hidChannelRestoredSig(quint16 vid, quint16 pid, QString sn, quint16 realProductId);
     void hidChannelUnavailableSig(quint16 vid, quint16 pid, QString sn, quint16 realProductId);
     void videoInputsRefreshed();
+    void uvcParamRecvSig(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
+    void uvcControlChanged(quint32 index, qint32 uvcControlId);
+    void micStaChanged(quint32 index, bool muted, float volScalar, float volDb);
     // Declared for the application shell, which relays it; nothing here raises it.
     void sigCameraAccessDisabled();
 
@@ -208,6 +249,12 @@ private:
     QSet<QString> hidLostKeys_;
     qint64 lastHidCtrlLogMs_ = 0;
     std::map<VnRemoteDevice, std::shared_ptr<UsbHidCtrl>> remoteHidCtrls_;
+    UsbUvcMsgHandler* uvcHandler_ = nullptr;
+    std::map<VnUsbDevice, std::shared_ptr<UsbUvcCtrl>> uvcCtrls_;
+    std::map<VnUsbDevice, qint64> uvcCreateFailAtMs_;
+    std::map<VnMicDevice, std::shared_ptr<UsbMicCtrl>> micCtrls_;
+    std::map<std::string, VnScDevice_t> sonixDevices_;
+    qint64 lastSonixEnumMs_ = 0;
     std::unique_ptr<UsbDeviceMacMonitor> macMonitor_;
     std::deque<qint64> refreshRequests_;
     std::thread refreshThread_;

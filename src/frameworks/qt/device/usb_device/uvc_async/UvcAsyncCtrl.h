@@ -7,11 +7,11 @@
 // and after every set) arrives later through the owning manager's uvcParamRecvSig.
 // Each operation returns 0 when the request was accepted, -1 when it was refused.
 //
-// Position 2k-1 is the get and 2k the set of the control whose UvcKind is k. There is
-// no virtual destructor: an instance is made with its concrete class and owned only
-// through shared pointers, which run the concrete destructor.
+// Position 2k-1 is the get and 2k the set of the control whose UvcKind is k.
 class UvcAsyncCtrl {
 public:
+    virtual ~UvcAsyncCtrl() = default;
+
     virtual int getBrightness() = 0;
     virtual int setBrightness(qint64 value, bool isAuto) = 0;
     virtual int getContrast() = 0;
@@ -53,6 +53,4 @@ protected:
     UvcAsyncCtrl() = default;
     UvcAsyncCtrl(const UvcAsyncCtrl&) = default;
     UvcAsyncCtrl& operator=(const UvcAsyncCtrl&) = default;
-    // Not virtual and not public: never deleted through this interface.
-    ~UvcAsyncCtrl() = default;
 };

@@ -80,18 +80,38 @@ int Recorder::count(const QString& name) const
     return int(names().count(name));
 }
 
-Rig::Rig(vn::Clock clock, UsbDeviceManager::HidOpener opener)
+Rig::Rig(vn::Clock clock, UsbDeviceManager::HidOpener opener, std::function<void(UsbDeviceManager::Options&)> tweak)
 {
     previousUsb_ = vn::os::usb::setUsbBackend(usb);
     previousAudio_ = vn::os::audio::setAudioBackend(audio);
     previousHid_ = vn::os::hid::setHidBackend(hid);
+    previousUvc_ = vn::os::uvc::setUvcBackend(uvc);
     fsm_ = std::make_unique<RemoteLongFsm>(clock);
+    UsbUvcMsgHandler::Hooks hooks;
+    hooks.clock = clock;
+    hooks.deviceByIndex = [this](quint32 index, VnUsbDevice& out) {
+        UsbDeviceManager* m = managerPtr_.load();
+        return m ? m->getDeviceByIndex(index, out) : -1;
+    };
+    hooks.uvcCtrl = [this](const VnUsbDevice& device) -> std::shared_ptr<UsbUvcCtrl> {
+        UsbDeviceManager* m = managerPtr_.load();
+        return m ? m->getUsbUvcCtrl(device, nullptr) : nullptr;
+    };
+    hooks.invalidateUvcCtrl = [this](const VnUsbDevice& device) {
+        if (UsbDeviceManager* m = managerPtr_.load())
+            m->invalidateUvcCtrl(device);
+    };
+    uvcHandler_ = std::make_unique<UsbUvcMsgHandler>(std::move(hooks));
     UsbDeviceManager::Options options;
     options.clock = clock;
     options.hidOpener = std::move(opener);
     options.remoteFsm = fsm_.get();
     options.watchVideoInputs = false;
+    options.uvcHandler = uvcHandler_.get();
+    if (tweak)
+        tweak(options);
     manager_ = std::make_unique<UsbDeviceManager>(options);
+    managerPtr_ = manager_.get();
     manager_->addSupportDevice(table());
     recorder_ = std::make_unique<Recorder>(manager_.get());
     hid->init();
@@ -100,8 +120,11 @@ Rig::Rig(vn::Clock clock, UsbDeviceManager::HidOpener opener)
 Rig::~Rig()
 {
     recorder_.reset();
-    manager_.reset();
+    manager_.reset();  // detaches the worker first
+    managerPtr_ = nullptr;
+    uvcHandler_.reset();
     fsm_.reset();
+    vn::os::uvc::setUvcBackend(previousUvc_);
     vn::os::usb::setUsbBackend(previousUsb_);
     vn::os::audio::setAudioBackend(previousAudio_);
     vn::os::hid::setHidBackend(previousHid_);
@@ -125,13 +148,25 @@ std::shared_ptr<vn::sim::SimHidDevice> Rig::plugCamera(quint16 pid, const std::s
                                 QString::fromStdString(serial).toStdWString(), kUsage, "1-" + std::to_string(port));
     if (mic)
         audio->addUsbMic(micId(port), "Cam_" + serial + " Microphone", kVid, pid, serial, "src-" + serial);
+    uvc->addCamera(e.videoNode, vn::sim::SimUvcCamera::webcam());
     usb->plug(e);
     return device;
+}
+
+VnUsbDevice Rig::camera(const std::string& serial)
+{
+    for (const VnUsbDevice& d : manager_->getVnUsbDevices()) {
+        if (d.serialNumber == serial)
+            return d;
+    }
+    return {};
 }
 
 void Rig::unplugCamera(quint16 pid, const std::string& serial, int port, bool mic)
 {
     usb->unplug(kVid, pid, serial);
+    if (auto cam = uvc->camera("/dev/video" + std::to_string(port)))
+        cam->unplug();
     hid->removeDevice("/dev/hidraw" + std::to_string(port));
     if (mic)
         audio->removeDevice(micId(port));

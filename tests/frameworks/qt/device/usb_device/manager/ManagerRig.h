@@ -8,17 +8,21 @@
 #include "RemoteInterpret.h"
 #include "UsbDeviceManager.h"
 #include "UsbHidCtrlFactory.h"
+#include "UsbUvcMsgHandler.h"
 #include "VnAudioPlatform.h"
 #include "VnClock.h"
 #include "VnHidTransport.h"
 #include "VnSimAudioBackend.h"
 #include "VnSimHidDevice.h"
 #include "VnSimUsbBackend.h"
+#include "VnSimUvc.h"
 #include "VnUsbPlatform.h"
+#include "VnUvcPlatform.h"
 
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,13 +98,16 @@ private:
 
 class Rig {
 public:
-    explicit Rig(vn::Clock clock = {}, UsbDeviceManager::HidOpener opener = {});
+    // tweak may change the options before the manager is made. The rig's own UVC
+    // worker (clock: the rig's) asks this manager.
+    explicit Rig(vn::Clock clock = {}, UsbDeviceManager::HidOpener opener = {},
+                 std::function<void(UsbDeviceManager::Options&)> tweak = {});
     ~Rig();
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    // A camera on the bus: walk entry with its video node, its HID interface (served by
-    // a silent simulated device) and, when mic, its microphone.
+    // A camera on the bus: walk entry with its video node and UVC control table, its HID
+    // interface (served by a silent simulated device) and, when mic, its microphone.
     std::shared_ptr<vn::sim::SimHidDevice> plugCamera(quint16 pid, const std::string& serial, int port, bool mic = true,
                                                       bool hid = true);
     void unplugCamera(quint16 pid, const std::string& serial, int port, bool mic = true);
@@ -111,17 +118,24 @@ public:
 
     UsbDeviceManager& manager() { return *manager_; }
     RemoteLongFsm& fsm() { return *fsm_; }
+    UsbUvcMsgHandler& uvcHandler() { return *uvcHandler_; }
+    // The record the manager holds for the camera with this serial; index 0 when none.
+    VnUsbDevice camera(const std::string& serial);
     Recorder& recorder() { return *recorder_; }
 
     std::shared_ptr<vn::os::usb::SimUsbBackend> usb = std::make_shared<vn::os::usb::SimUsbBackend>();
     std::shared_ptr<vn::sim::SimAudioBackend> audio = std::make_shared<vn::sim::SimAudioBackend>();
     std::shared_ptr<vn::sim::SimHidBackend> hid = std::make_shared<vn::sim::SimHidBackend>();
+    std::shared_ptr<vn::sim::SimUvcBackend> uvc = std::make_shared<vn::sim::SimUvcBackend>();
 
 private:
     std::shared_ptr<vn::os::usb::UsbBackend> previousUsb_;
     std::shared_ptr<vn::os::audio::AudioBackend> previousAudio_;
     std::shared_ptr<vn::os::hid::HidBackend> previousHid_;
+    std::shared_ptr<vn::os::uvc::UvcBackend> previousUvc_;
     std::unique_ptr<RemoteLongFsm> fsm_;
+    std::atomic<UsbDeviceManager*> managerPtr_{nullptr};
+    std::unique_ptr<UsbUvcMsgHandler> uvcHandler_;
     std::unique_ptr<UsbDeviceManager> manager_;
     std::unique_ptr<Recorder> recorder_;
 };
