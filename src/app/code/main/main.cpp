@@ -41,6 +41,7 @@ int main(int argc, char** argv)
             window::titleBarWindow(ctx),
             shell::language(ctx),
             shell::qmlImportPaths(ctx),
+            registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

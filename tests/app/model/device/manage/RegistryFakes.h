@@ -139,7 +139,8 @@ struct RegistryFixture {
     }
     VideoDeviceManage& make()
     {
-        reg = std::make_unique<VideoDeviceManage>(VideoDeviceManage::Options{dir.path(), clock.clock(), nullptr, usb});
+        reg = std::make_unique<VideoDeviceManage>(
+            VideoDeviceManage::Options{dir.path(), clock.clock(), nullptr, usb, [this] { return hostWifi; }});
         return *reg;
     }
     void installAll(VideoDeviceManage& r)
@@ -170,5 +171,6 @@ struct RegistryFixture {
     std::shared_ptr<FakeUpgrade> upgrade;
     std::shared_ptr<FakeNetConfig> netConfig;
     std::shared_ptr<FakeUsb> usb = std::make_shared<FakeUsb>();
+    QString hostWifi;
     std::unique_ptr<VideoDeviceManage> reg;
 };

@@ -146,7 +146,7 @@ TEST(RegistrySavedList, SavedWifiCameraState)
             link->cameras = {{"model", "CAM-1", 0x80000005u}};
             link->states.insert(0x80000005u, *c.state);
         }
-        VideoDeviceManage r(VideoDeviceManage::Options{f.dir.path(), f.clock.clock(), link, nullptr});
+        VideoDeviceManage r(VideoDeviceManage::Options{f.dir.path(), f.clock.clock(), link, nullptr, {}});
         auto d = r.findVideoDeviceByKey("221_12943_S1");
         ASSERT_TRUE(d.has_value());
         EXPECT_EQ(int(d->connectedSta()), c.sta);

@@ -61,8 +61,10 @@ TEST(RegistryUsb, WifiCameraKeepsLiveWifiConnection)
     QSignalSpy wAdded(&r, &VideoDeviceManage::wirelessDeviceAdded);
     QSignalSpy wRemoved(&r, &VideoDeviceManage::wirelessDeviceRemoved);
     f.log->calls.clear();
+    f.hostWifi = "office";
     f.usb->plug(0x00DD, "W1", 6, "CAM-W");
     r.onUsbDeviceAdded(0x328F, 0x00DD, "W1", 6, "CAM-W", 0);
+    EXPECT_TRUE(f.log->calls.contains("ssidHistory " + kWifi));
     auto d = r.findVideoDeviceByKey(kWifi);
     EXPECT_EQ(d->connectedType(), WIFI_CONNECTED);
     EXPECT_EQ(d->connectedSta(), CONNECTED_STA_CONNECTED);

@@ -2,6 +2,7 @@
 
 #include "Debouncer.h"
 #include "FileStoreManager.h"
+#include "NetworkManage.h"
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
 #include "VnStageTimer.h"
@@ -32,8 +33,12 @@ public:
 
 VideoDeviceManage* makeInstance()
 {
-    auto* reg =
-        new VideoDeviceManage(VideoDeviceManage::Options{QString(), {}, nullptr, std::make_shared<UsbManagerSource>()});
+    auto hostWifi = [] {
+        NetworkManage* net = NetworkManage::Instance();
+        return net->isComputerUseWifi() ? net->hostWifiName() : QString();
+    };
+    auto* reg = new VideoDeviceManage(
+        VideoDeviceManage::Options{QString(), {}, nullptr, std::make_shared<UsbManagerSource>(), hostWifi});
     if (auto* mgr = UsbDeviceManager::instance()) {
         QObject::connect(mgr, &UsbDeviceManager::hidDataRecvSig, reg, &VideoDeviceManage::receiveDataSync,
                          Qt::QueuedConnection);
@@ -312,6 +317,16 @@ QString VideoDeviceManage::getDisplayDeviceName(const QString& key) const
     if (!d)
         return {};
     return d->customDeviceName().isEmpty() ? d->deviceName() : d->customDeviceName();
+}
+
+bool VideoDeviceManage::findDeviceIsNetConfiged(const QString& key)
+{
+    auto d = findVideoDeviceByKey(key);
+    const QString wifi = options_.hostWifiName ? options_.hostWifiName() : QString();
+    if (!d || wifi.isEmpty())
+        return false;
+    SsidConfigInfo entry;
+    return d->configuringNetInfo().getSsidConfig(wifi, entry) && entry.isSaved;
 }
 
 QList<VideoDeviceInfo> VideoDeviceManage::getAllVideoDevices() const

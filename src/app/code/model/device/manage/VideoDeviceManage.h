@@ -38,6 +38,8 @@ public:
         std::shared_ptr<RegistryNetLink> netLink;
         // USB devices; Instance() uses the USB device manager and connects its signals.
         std::shared_ptr<RegistryUsbSource> usb;
+        // The computer's Wi-Fi name, empty when it is on no Wi-Fi; none when unknown.
+        std::function<QString()> hostWifiName;
     };
 
     static VideoDeviceManage* Instance();
@@ -73,6 +75,7 @@ public:
     std::optional<VideoDeviceInfo> findVideoDeviceByProductName(const QString& productName) const;
     std::optional<ConnectedType> findConnectedTypeByKey(const QString& key) const;
     QString getDisplayDeviceName(const QString& key) const;
+    bool findDeviceIsNetConfiged(const QString& key);
     QList<VideoDeviceInfo> getAllVideoDevices() const;
     QList<VideoDeviceInfo> getAllConfiguredDevices() const;
     QList<VideoDeviceInfo> getInConfigWirelessDevices() const;

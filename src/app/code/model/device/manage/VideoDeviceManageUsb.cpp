@@ -173,6 +173,14 @@ void VideoDeviceManage::onUsbDeviceAdded(quint16 vid, quint16 pid, QString sn, q
         if (hid_)
             hid_->sendGetDeviceFuncUsageSta(key);
         timer.stage("sendGetDeviceFuncUsageSta");
+        const QString hostWifi = options_.hostWifiName ? options_.hostWifiName() : QString();
+        if (!hostWifi.isEmpty() && hidArrival_) {
+            qInfo()
+                << "[调用追踪] VideoDeviceManage::onUsbDeviceAdded() [无线设备插入] -> sendGetSsidHistory, deviceKey:"
+                << key << ", hostWifiName:" << hostWifi;
+            hidArrival_->sendGetSsidHistory(key, hostWifi);
+            timer.stage("sendGetSsidHistory");
+        }
     }
     emit sigUsbDeviceAdded(key, record.connectedSta(), record.connectedType(), wireless);
     timer.stage("emit sigUsbDeviceAdded");

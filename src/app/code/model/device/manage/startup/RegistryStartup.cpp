@@ -1,5 +1,6 @@
 #include "RegistryStartup.h"
 
+#include "NetworkManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 
@@ -10,6 +11,14 @@ vn::startup::Step deviceRegistry(AppContext&)
     return {kDeviceRegistry, [] {
                 VideoDeviceManage* reg = VideoDeviceManage::Instance();
                 VnApplication::Instance()->addQuitFlush([reg] { reg->flushPendingSave(); });
+                return true;
+            }};
+}
+
+vn::startup::Step hostNetwork(AppContext&)
+{
+    return {kHostNetwork, [] {
+                NetworkManage::Instance();
                 return true;
             }};
 }

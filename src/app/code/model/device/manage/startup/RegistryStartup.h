@@ -13,4 +13,9 @@ inline constexpr const char* kDeviceRegistry = "device registry";
 // save at quit.
 vn::startup::Step deviceRegistry(AppContext& ctx);
 
+inline constexpr const char* kHostNetwork = "host network";
+
+// Creates the host-network monitor, which polls the computer's Wi-Fi every 5000 ms.
+vn::startup::Step hostNetwork(AppContext& ctx);
+
 }  // namespace registry
