@@ -4,6 +4,7 @@
 #include "CloudStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
+#include "RegistryStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "UsbDeviceStartup.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
             shell::storagePaths(ctx),
             shell::developerFlags(ctx),
             cloud::regions(ctx),
+            registry::deviceRegistry(ctx),
             shell::currentFolder(ctx),
             obs::application(ctx),
             av_startup::avDeviceManager(ctx.engine),
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
             window::titleBarWindow(ctx),
             shell::language(ctx),
             shell::qmlImportPaths(ctx),
+            registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

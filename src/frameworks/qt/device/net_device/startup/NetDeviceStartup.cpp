@@ -4,7 +4,9 @@
 #include "FileStoreManager.h"
 #include "NetDeviceManager.h"
 #include "NetLinkSettings.h"
+#include "VideoDeviceManage.h"
 #include "VnApplication.h"
+#include "VnNetDevice.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -27,6 +29,33 @@ void readLinkSettings()
     }
 }
 
+// The registry's view of the link.
+class RegistryLinkAdapter : public RegistryNetLink {
+public:
+    explicit RegistryLinkAdapter(NetDeviceManager* mgr) : mgr_(mgr) {}
+    int beginScanNetDevice() override { return mgr_->beginScanNetDevice(); }
+    QList<RegistryNetCamera> netDevices() override
+    {
+        QList<RegistryNetCamera> out;
+        for (const auto& d : mgr_->getNetDevices())
+            out.append({d->deviceModel(), d->deviceId(), d->index()});
+        return out;
+    }
+    std::optional<int> deviceState(quint32 index) override
+    {
+        auto d = mgr_->getNetDevice(index);
+        return d ? std::optional<int>(d->getState()) : std::nullopt;
+    }
+    void connectManually(quint32 index) override
+    {
+        if (auto d = mgr_->getNetDevice(index))
+            d->connectManually();
+    }
+
+private:
+    NetDeviceManager* mgr_;
+};
+
 }  // namespace
 
 vn::startup::Step networkDiscovery(AppContext&)
@@ -35,8 +64,11 @@ vn::startup::Step networkDiscovery(AppContext&)
                 readLinkSettings();
                 NetDeviceManager* mgr = NetDeviceManager::instance();
                 mgr->initialize(VnApplication::Instance()->getNtpPort());
-                if (NetLinkSettings::loopbackDiscovery())
-                    mgr->enqueueTask([mgr] { qInfo() << "loopback scan:" << mgr->beginScanNetDevice(); });
+                // The registry makes the start-up scan once it has the link.
+                VideoDeviceManage* reg = VideoDeviceManage::Instance();
+                QObject::connect(mgr, &NetDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onNetDeviceAdded);
+                QObject::connect(mgr, &NetDeviceManager::deviceRemovedSig, reg, &VideoDeviceManage::onNetDeviceRemoved);
+                reg->installNetLink(std::make_shared<RegistryLinkAdapter>(mgr));
                 return true;
             }};
 }

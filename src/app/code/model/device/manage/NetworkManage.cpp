@@ -1,0 +1,58 @@
+#include "NetworkManage.h"
+
+#include "NetworkTask.h"
+#include "VnGlobalSignalSlot.h"
+
+#include <QThreadPool>
+
+NetworkManage* NetworkManage::Instance()
+{
+    static NetworkManage* instance = new NetworkManage(Options{});
+    return instance;
+}
+
+NetworkManage::NetworkManage(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), pollTimer_(options_.clock, this)
+{
+    if (!options_.query) {
+        options_.query = [] {
+            QThreadPool::globalInstance()->start(new NetworkTask(NetworkTask::WifiName));
+            QThreadPool::globalInstance()->start(new NetworkTask(NetworkTask::WifiEncrypt));
+        };
+    }
+    VnGlobalSignalSlot* hub = VnGlobalSignalSlot::instance();
+    connect(hub, &VnGlobalSignalSlot::wifiNameReady, this, &NetworkManage::setHostWifiName);
+    connect(hub, &VnGlobalSignalSlot::wifiEncryptReady, this, &NetworkManage::setIsComputerWifiEncrypt);
+    connect(&pollTimer_, &vn::ClockTimer::timeout, this, &NetworkManage::getHostNetwork);
+    pollTimer_.start(5000);
+}
+
+void NetworkManage::setHostWifiName(const QString& name)
+{
+    if (name != hostWifiName_) {
+        hostWifiName_ = name;
+        emit hostWifiNameChanged(name);
+    }
+    setIsComputerUseWifi(!name.isEmpty());
+}
+
+void NetworkManage::setIsComputerUseWifi(bool use)
+{
+    if (use == isComputerUseWifi_)
+        return;
+    isComputerUseWifi_ = use;
+    emit isComputerUseWifiChanged(use);
+}
+
+void NetworkManage::setIsComputerWifiEncrypt(bool encrypted)
+{
+    if (encrypted == isComputerWifiEncrypt_)
+        return;
+    isComputerWifiEncrypt_ = encrypted;
+    emit isComputerWifiEncryptChanged(encrypted);
+}
+
+void NetworkManage::getHostNetwork()
+{
+    options_.query();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DeviceType.h"
+#include "VideoDeviceInfo.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the registry calls on the services around it. Each is installed once the
+// service exists; until then the registry skips its calls and its queries answer
+// "absent".
+
+// HID configuration of USB cameras.
+class RegistryHidConfig {
+public:
+    virtual ~RegistryHidConfig() = default;
+    virtual void getFirmwareConfigFromServers(DeviceType type, bool flag) = 0;
+    virtual void sendGetStaNetInfo(const QString& deviceKey) = 0;
+    virtual void sendGetDeviceFuncUsageSta(const QString& deviceKey) = 0;
+};
+
+// Device control: sets a connected camera up.
+class RegistryDeviceControl {
+public:
+    virtual ~RegistryDeviceControl() = default;
+    virtual void initDeviceCtrlConfig(const QString& deviceKey, ConnectedType type, quint32 index) = 0;
+};
+
+// Image-parameter service.
+class RegistryUvcFilter {
+public:
+    virtual ~RegistryUvcFilter() = default;
+    virtual void loadUvcParamsByUsbAsyncCtrl(const QString& deviceKey, ConnectedType type, quint32 index) = 0;
+};
+
+// One camera as the network link knows it.
+struct RegistryNetCamera {
+    QString deviceModel;
+    QString deviceId;
+    quint32 index = 0;
+};
+
+// Network camera link.
+class RegistryNetLink {
+public:
+    virtual ~RegistryNetLink() = default;
+    // 0 started, -1 no network, -2 a scan is running.
+    virtual int beginScanNetDevice() = 0;
+    virtual QList<RegistryNetCamera> netDevices() = 0;
+    // Link state of the camera with that index; empty when the link does not know it.
+    virtual std::optional<int> deviceState(quint32 index) = 0;
+    virtual void connectManually(quint32 index) = 0;
+};
+
+// Network camera configuration.
+class RegistryNetConfig {
+public:
+    virtual ~RegistryNetConfig() = default;
+    virtual void updateConnStaByProductName(const QString& productName) = 0;
+    virtual void finishDisconnect(const QString& deviceKey) = 0;
+    virtual void sendGetStaNetInfo(const QString& deviceKey) = 0;
+    virtual void refreshIsSameNetAsComputer(const QString& deviceKey) = 0;
+};
+
+// Firmware upgrade.
+class RegistryUpgrade {
+public:
+    virtual ~RegistryUpgrade() = default;
+    virtual bool isUpgradeMode() = 0;
+};
+
+struct VnUsbDevice;
+
+// The USB device manager as the registry uses it.
+class RegistryUsbSource {
+public:
+    virtual ~RegistryUsbSource() = default;
+    virtual QList<VnUsbDevice> usbDevices() = 0;
+    // Opens or fetches the device's HID channel; false when there is none.
+    virtual bool hasHidChannel(const VnUsbDevice& device) = 0;
+};
+
+// HID requests a plugged-in camera is asked for on arrival.
+class RegistryHidArrival {
+public:
+    virtual ~RegistryHidArrival() = default;
+    virtual void sendGetBatteryLevel(const QString& deviceKey) = 0;
+    virtual void sendGetChargeStatus(const QString& deviceKey) = 0;
+    virtual void sendGetSsidHistory(const QString& deviceKey, const QString& hostWifiName) = 0;
+    virtual void checkIsNeedUpdatedByDeviceKey(const QString& deviceKey) = 0;
+    virtual void failedUpgradeStaDuringUpgrade() = 0;
+};

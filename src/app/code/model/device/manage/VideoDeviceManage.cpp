@@ -1,0 +1,781 @@
+#include "VideoDeviceManage.h"
+
+#include "Debouncer.h"
+#include "FileStoreManager.h"
+#include "NetworkManage.h"
+#include "SupportDeviceConfig.h"
+#include "UsbDeviceManager.h"
+#include "VnStageTimer.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+
+class UsbManagerSource : public RegistryUsbSource {
+public:
+    QList<VnUsbDevice> usbDevices() override
+    {
+        auto* mgr = UsbDeviceManager::instance();
+        return mgr ? mgr->getVnUsbDevices() : QList<VnUsbDevice>{};
+    }
+    bool hasHidChannel(const VnUsbDevice& device) override
+    {
+        auto* mgr = UsbDeviceManager::instance();
+        return mgr && mgr->getUsbHidCtrl(device, false) != nullptr;
+    }
+};
+
+VideoDeviceManage* makeInstance()
+{
+    auto hostWifi = [] {
+        NetworkManage* net = NetworkManage::Instance();
+        return net->isComputerUseWifi() ? net->hostWifiName() : QString();
+    };
+    auto* reg = new VideoDeviceManage(
+        VideoDeviceManage::Options{QString(), {}, nullptr, std::make_shared<UsbManagerSource>(), hostWifi});
+    if (auto* mgr = UsbDeviceManager::instance()) {
+        QObject::connect(mgr, &UsbDeviceManager::hidDataRecvSig, reg, &VideoDeviceManage::receiveDataSync,
+                         Qt::QueuedConnection);
+        QObject::connect(mgr, &UsbDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onUsbDeviceAdded);
+        QObject::connect(mgr, &UsbDeviceManager::deviceRemovedSig, reg,
+                         [reg](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {
+                             reg->onUsbDeviceRemoved(vid, pid, sn, index, realPid, true);
+                         });
+        QObject::connect(mgr, &UsbDeviceManager::deviceRemovedManuallySig, reg,
+                         [reg](quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid) {
+                             reg->onUsbDeviceRemoved(vid, pid, sn, index, realPid, false);
+                         });
+        QObject::connect(mgr, &UsbDeviceManager::excludedDeviceAddedSig, reg,
+                         &VideoDeviceManage::onExcludedUsbDeviceAdded);
+    }
+    return reg;
+}
+
+}  // namespace
+
+VideoDeviceManage* VideoDeviceManage::Instance()
+{
+    // Lives until the process ends; the application flushes its pending save at quit.
+    static VideoDeviceManage* instance = makeInstance();
+    return instance;
+}
+
+VideoDeviceManage::VideoDeviceManage(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
+{
+    qRegisterMetaType<VideoDeviceInfo>("VideoDeviceInfo");
+    resolutionTable_ = {{0, QSize(3840, 2160)}, {1, QSize(2560, 1440)}, {2, QSize(1920, 1080)},
+                        {3, QSize(1280, 720)},  {4, QSize(864, 486)},   {5, QSize(640, 360)}};
+    netLink_ = options_.netLink;
+    usb_ = options_.usb;
+    initialize();
+}
+
+VideoDeviceManage::~VideoDeviceManage()
+{
+    // A pending save must not run against members that are already gone.
+    if (saveDebouncer_)
+        saveDebouncer_->flushOnDestroy = false;
+    if (controlledDebouncer_)
+        controlledDebouncer_->flushOnDestroy = false;
+}
+
+bool VideoDeviceManage::modifyByKey(const QString& key, const std::function<void(VideoDeviceInfo&)>& fn)
+{
+    std::lock_guard lock(registryMutex_);
+    for (auto& d : devices_) {
+        if (d.deviceKey() == key) {
+            fn(d);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VideoDeviceManage::initialize()
+{
+    beginScanDeviceResult();
+    QString folder = options_.configFolder.isEmpty() ? FileStoreManager::getConfigPath() : options_.configFolder;
+    QDir dir(folder);
+    if (!dir.exists())
+        qDebug() << (dir.mkpath(".") ? "Directory created successfully!" : "Failed to create directory!");
+    savedListPath_ = QDir::cleanPath(folder + QStringLiteral("/wiressDeviceListConfig.json"));
+    loadDeviceListFromJson(savedListPath_);
+
+    saveDebouncer_ = new Debouncer(500, this, options_.clock);
+    controlledDebouncer_ = new Debouncer(500, this, options_.clock);
+
+    connect(this, &VideoDeviceManage::sigDeviceConnectedStaChanged, this,
+            &VideoDeviceManage::onDeviceConnectedStaChanged);
+    connect(this, &VideoDeviceManage::deviceAdded, this,
+            [this](const VideoDeviceInfo& d) { onDeviceUpdated(d.deviceKey(), d, VideoDeviceInfo()); });
+    connect(this, &VideoDeviceManage::deviceRemoved, this,
+            [this](const QString& key) { requestSave("deviceRemoved", key); });
+    connect(this, &VideoDeviceManage::deviceUpdated, this, &VideoDeviceManage::onDeviceUpdated);
+    connect(this, &VideoDeviceManage::sigDeviceConnectedTypeChanged, this,
+            [this](const QString& key, ConnectedType type, ConnectedSta sta, quint32 index) {
+                if (sta == CONNECTED_STA_CONNECTED)
+                    setUpDevice(key, type, index);
+                requestSave("sigDeviceConnectedTypeChanged", key);
+            });
+    connect(this, &VideoDeviceManage::sigDevicePresetPosListChanged, this,
+            [this](const QString& key) { requestSave("sigDevicePresetPosListChanged", key); });
+    connect(this, &VideoDeviceManage::sigDeviceCtrlConfigChanged, this,
+            [this](const QString& key) { requestSave("sigDeviceCtrlConfigChanged", key); });
+    connect(this, &VideoDeviceManage::sigCustomDeviceNameChanged, this,
+            [this](const QString& key) { requestSave("sigCustomDeviceNameChanged", key); });
+    connect(this, &VideoDeviceManage::sigDeviceIndexUpdated, this, [this](const QString& key, quint32 index) {
+        if (key == controlledDeviceKey())
+            setControlledDeviceIndex(index);
+    });
+    getUsbDeviceList();
+    getNetDeviceList();
+}
+
+void VideoDeviceManage::installNetLink(std::shared_ptr<RegistryNetLink> link)
+{
+    // The start-up scan and replay that the construction could not make without a link.
+    netLink_ = std::move(link);
+    beginScanDeviceResult();
+    getNetDeviceList();
+}
+
+QString VideoDeviceManage::generateUniqueSn(quint16 vid, quint16 pid, QString sn, quint16 realProductId)
+{
+    if (realProductId != 0 && sn.isEmpty())
+        sn = QString::number(realProductId);
+    return QStringLiteral("%1_%2_%3").arg(QString::number(pid), QString::number(vid), sn);
+}
+
+bool VideoDeviceManage::isWirelessDevice(const DeviceType& type)
+{
+    const auto v = static_cast<quint32>(type);
+    return v == 0x00DD || v == 0x0117 || v == 0x0126;
+}
+
+bool VideoDeviceManage::isMorrin4KDevice(const DeviceType& type)
+{
+    const auto v = static_cast<quint32>(type);
+    return v == 0x00A5 || v == 0x00E5 || v == 0x00F3 || v == 0x0136;
+}
+
+bool VideoDeviceManage::isUpgradeMode()
+{
+    if (!upgrade_) {
+        qDebug() << "upgrade manager not installed, not in upgrade mode";
+        return false;
+    }
+    return upgrade_->isUpgradeMode();
+}
+
+void VideoDeviceManage::setUpDevice(const QString& key, ConnectedType type, quint32 index)
+{
+    if (deviceControl_)
+        deviceControl_->initDeviceCtrlConfig(key, type, index);
+    else
+        qDebug() << "device control not installed, skip initDeviceCtrlConfig" << key;
+    if (uvcFilter_)
+        uvcFilter_->loadUvcParamsByUsbAsyncCtrl(key, type, index);
+    else
+        qDebug() << "uvc filter not installed, skip loadUvcParamsByUsbAsyncCtrl" << key;
+}
+
+void VideoDeviceManage::requestSave(const char* reason, const QString& key)
+{
+    qInfo().noquote() << QStringLiteral("saveWiressDeviceListToJson triggered by %1, deviceKey:").arg(reason) << key;
+    saveWiressDeviceListToJson(savedListPath_);
+}
+
+// ---- records ----
+
+void VideoDeviceManage::addVideoDevice(const VideoDeviceInfo& info, bool)
+{
+    VnStageTimer timer("VideoDeviceManage::addVideoDevice", 200, options_.clock);
+    const QString key = info.deviceKey();
+    bool known = false;
+    {
+        std::lock_guard lock(registryMutex_);
+        known = std::any_of(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.deviceKey() == key; });
+    }
+    if (known) {
+        updateVideoDeviceByKey(key, info);
+        timer.stage("updateVideoDeviceByKey");
+    } else {
+        {
+            std::lock_guard lock(registryMutex_);
+            devices_.append(info);
+        }
+        emit deviceAdded(info);
+        timer.stage("emit deviceAdded");
+        if (hid_)
+            hid_->getFirmwareConfigFromServers(info.deviceType(), false);
+        else
+            qDebug() << "hid config not installed, skip getFirmwareConfigFromServers" << key;
+        timer.stage("getFirmwareConfigFromServers");
+        if (hid_)
+            hid_->sendGetStaNetInfo(key);
+        timer.stage("sendGetStaNetInfo");
+    }
+    if (isUpgradeMode()) {
+        qInfo() << "refreshControlledVideoDevice skipped in upgrade mode, keep controlledDeviceKey:"
+                << controlledDeviceKey();
+    } else {
+        qInfo() << "refreshControlledVideoDevice";
+        refreshControlledVideoDevice();
+    }
+    timer.stage("refreshControlledVideoDevice");
+}
+
+bool VideoDeviceManage::updateVideoDeviceByKey(const QString& key, const VideoDeviceInfo& info)
+{
+    VideoDeviceInfo old;
+    if (!modifyByKey(key, [&](VideoDeviceInfo& d) {
+            old = d;
+            d = info;
+        }))
+        return false;
+    emit deviceUpdated(key, info, old);
+    return true;
+}
+
+bool VideoDeviceManage::removeVideoDeviceByKey(const QString& key)
+{
+    std::optional<VideoDeviceInfo> first;
+    {
+        std::lock_guard lock(registryMutex_);
+        auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.deviceKey() == key; });
+        if (it == devices_.end())
+            return false;
+        devices_.erase(it);
+        if (!devices_.isEmpty())
+            first = devices_.first();
+    }
+    emit deviceRemoved(key);
+    if (key == controlledDeviceKey()) {
+        if (first) {
+            qInfo() << "setControlledDevice after remove, deviceKey:" << first->deviceKey()
+                    << "| deviceIndex:" << first->deviceIndex();
+            setControlledDevice({first->deviceKey(), first->deviceIndex()});
+        } else {
+            setControlledDevice({QString(), 0});
+        }
+    }
+    removePreviewDeviceByKey(key);
+    return true;
+}
+
+void VideoDeviceManage::clearAllVideoDevices()
+{
+    std::lock_guard lock(registryMutex_);
+    devices_.clear();
+}
+
+// ---- lookups ----
+
+std::optional<VideoDeviceInfo> VideoDeviceManage::findVideoDeviceByKey(const QString& key) const
+{
+    const QString k = key.isEmpty() ? controlledDeviceKey() : key;
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.deviceKey() == k)
+            return d;
+    return std::nullopt;
+}
+
+std::optional<VideoDeviceInfo> VideoDeviceManage::findVideoDeviceByIndex(quint32 index) const
+{
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.deviceIndex() == index)
+            return d;
+    return std::nullopt;
+}
+
+std::optional<VideoDeviceInfo> VideoDeviceManage::findVideoDeviceByProductName(const QString& productName) const
+{
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.productName() == productName)
+            return d;
+    return std::nullopt;
+}
+
+std::optional<ConnectedType> VideoDeviceManage::findConnectedTypeByKey(const QString& key) const
+{
+    auto d = findVideoDeviceByKey(key);
+    return d ? std::optional<ConnectedType>(d->connectedType()) : std::nullopt;
+}
+
+QString VideoDeviceManage::getDisplayDeviceName(const QString& key) const
+{
+    auto d = findVideoDeviceByKey(key);
+    if (!d)
+        return {};
+    return d->customDeviceName().isEmpty() ? d->deviceName() : d->customDeviceName();
+}
+
+bool VideoDeviceManage::findDeviceIsNetConfiged(const QString& key)
+{
+    auto d = findVideoDeviceByKey(key);
+    const QString wifi = options_.hostWifiName ? options_.hostWifiName() : QString();
+    if (!d || wifi.isEmpty())
+        return false;
+    SsidConfigInfo entry;
+    return d->configuringNetInfo().getSsidConfig(wifi, entry) && entry.isSaved;
+}
+
+QList<VideoDeviceInfo> VideoDeviceManage::getAllVideoDevices() const
+{
+    std::lock_guard lock(registryMutex_);
+    return devices_;
+}
+
+QList<VideoDeviceInfo> VideoDeviceManage::getAllConfiguredDevices() const
+{
+    QList<VideoDeviceInfo> out;
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.connectedType() != 0)
+            out.append(d);
+    return out;
+}
+
+QList<VideoDeviceInfo> VideoDeviceManage::getInConfigWirelessDevices() const
+{
+    QList<VideoDeviceInfo> out;
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.isInConfigWireless())
+            out.append(d);
+    return out;
+}
+
+void VideoDeviceManage::setDisplayOrder(const QList<QString>& keys)
+{
+    std::lock_guard lock(registryMutex_);
+    displayOrder_ = keys;
+}
+
+QList<VideoDeviceInfo> VideoDeviceManage::getAllConfiguredDevicesInDisplayOrder() const
+{
+    QList<VideoDeviceInfo> devices = getAllConfiguredDevices();
+    QList<QString> order;
+    {
+        std::lock_guard lock(registryMutex_);
+        order = displayOrder_;
+    }
+    if (order.isEmpty())
+        return devices;
+    std::stable_sort(devices.begin(), devices.end(), [&](const VideoDeviceInfo& a, const VideoDeviceInfo& b) {
+        const bool ca = a.connectedSta() == CONNECTED_STA_CONNECTED;
+        const bool cb = b.connectedSta() == CONNECTED_STA_CONNECTED;
+        if (!(ca && cb))
+            return ca && !cb;
+        const auto ia = order.indexOf(a.deviceKey());
+        const auto ib = order.indexOf(b.deviceKey());
+        if (ia == -1 || ib == -1)
+            return ia != -1 && ib == -1;
+        return ia < ib;
+    });
+    return devices;
+}
+
+int VideoDeviceManage::beginScanDeviceResult()
+{
+    if (!netLink_) {
+        qDebug() << "network link not installed, skip beginScanNetDevice";
+        return -1;
+    }
+    return netLink_->beginScanNetDevice();
+}
+
+void VideoDeviceManage::sortDevicesByConnectionSta()
+{
+    QList<VideoDeviceInfo> online, offline;
+    {
+        std::lock_guard lock(registryMutex_);
+        if (devices_.isEmpty()) {
+            qDebug() << "No devices to reorder";
+            return;
+        }
+        qInfo() << "sort" << devices_.size() << "devices by connection status";
+        for (const auto& d : devices_) {
+            if (d.connectedSta() == CONNECTED_STA_CONNECTED && d.connectedType() != 0)
+                online.append(d);
+            else
+                offline.append(d);
+        }
+        devices_ = online + offline;
+        qInfo() << "Device sort completed.Online size:" << online.size() << "| Offline size:" << offline.size();
+    }
+    qInfo() << "Q_EMIT sigVideoDevicesSorted";
+    emit sigVideoDevicesSorted(online, offline);
+}
+
+// ---- saved list ----
+
+void VideoDeviceManage::loadDeviceListFromJson(const QString& path)
+{
+    QJsonDocument doc;
+    {
+        std::lock_guard lock(saveMutex_);
+        doc = FileStoreManager::readJsonDocumentFromFile(path);
+    }
+    if (doc.isNull() || !doc.isObject()) {
+        qWarning() << "Failed to load or parse JSON document.";
+        return;
+    }
+    const QJsonObject root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        VideoDeviceInfo record = loadDeviceInfo(it.value().toObject());
+        const QString key = record.deviceKey();
+        refreshBaseFieldsFromUsb(record);
+        if (SupportDeviceConfig::isUnknownDeviceType(record.deviceType())) {
+            // Kept as read and written back, so a model this build does not know is not lost.
+            qInfo() << "loadDeviceListFromJson, keep entry of unknown model, deviceKey:" << key;
+            std::lock_guard lock(registryMutex_);
+            unknownEntries_.insert(it.key(), it.value().toObject());
+            continue;
+        }
+        qInfo() << "loadDeviceListFromJson, deviceKey:" << key << "| connectedType:" << int(record.connectedType());
+        const bool wireless = isWirelessDevice(record.deviceType());
+        if (record.connectedType() == USB_CONNECTED) {
+            if (auto usbDevice = getUsbDeviceByDeviceKey(key)) {
+                record.setDeviceIndex(usbDevice->index);
+                record.setIsUsbInserted(true);
+                record.setConnectedSta(CONNECTED_STA_CONNECTED);
+            }
+            if (hid_)
+                hid_->sendGetDeviceFuncUsageSta(key);
+        } else if (record.connectedType() == WIFI_CONNECTED) {
+            std::optional<RegistryNetCamera> cam;
+            if (netLink_) {
+                for (const auto& c : netLink_->netDevices())
+                    if (c.deviceId == record.productName() ||
+                        (!c.deviceId.isEmpty() && record.deviceSn().endsWith(c.deviceId))) {
+                        cam = c;
+                        break;
+                    }
+            }
+            if (cam) {
+                record.setDeviceIndex(cam->index);
+                record.setIsSaved(true);
+                if (netLink_->deviceState(cam->index).value_or(0) == 6) {
+                    qInfo() << "updateConnStaByProductName Tcp Connected! To updateDeviceConnectedSta";
+                    record.setConnectedSta(CONNECTED_STA_CONNECTED);
+                } else {
+                    qInfo() << "updateConnStaByProductName Tcp Not Connected! To Connect Tcp";
+                    netLink_->connectManually(cam->index);
+                }
+            } else {
+                qInfo() << "App Start.No network devices detected yet.to scanNetDevice";
+                const int r = beginScanDeviceResult();
+                if (r == -2)
+                    qInfo() << "loadDeviceListFromJson to scanNetDevice error.IsScanning";
+                else if (r == -1)
+                    qInfo() << "loadDeviceListFromJson to scanNetDevice error.Host None Net";
+                else if (r == 0)
+                    qInfo() << "loadDeviceListFromJson to scanNetDevice started";
+            }
+        }
+        addVideoDevice(record, false);
+        qInfo() << "EMIT sigDevicePresetPosListChanged,deviceKey:" << key
+                << "| newPresetPosConfig.size:" << record.getPresetPosList().size();
+        if (wireless)
+            emit wirelessDeviceAdded(record);
+        emit sigDevicePresetPosListChanged(key, record.getPresetPosList());
+    }
+}
+
+VideoDeviceInfo VideoDeviceManage::loadDeviceInfo(const QJsonObject& entry)
+{
+    VideoDeviceInfo record;
+    record.fromJson(entry);
+    if (record.deviceSn().isEmpty() && record.realProductId() != 0) {
+        const QStringList parts = record.deviceKey().split(QLatin1Char('_'));
+        if (parts.size() >= 2 && (parts.size() < 3 || parts.at(2).isEmpty())) {
+            bool okPid = false, okVid = false;
+            const uint pid = parts.at(0).toUInt(&okPid);
+            const uint vid = parts.at(1).toUInt(&okVid);
+            if (okPid && okVid && pid < 65536 && vid < 65536) {
+                const QString newKey = generateUniqueSn(quint16(vid), quint16(pid), QString(), record.realProductId());
+                qInfo() << "loadDeviceInfo: regenerate deviceKey from" << record.deviceKey() << "to" << newKey;
+                record.setDeviceKey(newKey);
+            }
+        }
+    }
+    record.setDeviceName(isWirelessDevice(record.deviceType())
+                             ? record.productName()
+                             : VideoDeviceInfo::generateDeviceName(record.deviceType()));
+    record.setConnectedSta(CONNECTED_STA_INITIAL);
+    record.setIsSaved(false);
+    record.setIsUsbInserted(false);
+    return record;
+}
+
+void VideoDeviceManage::saveWiressDeviceListToJson(const QString& path)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (!saveDebouncer_)
+                return;
+            saveDebouncer_->emitSignal([this, path] { onSaveWiressDeviceListToJson(path); });
+        },
+        Qt::QueuedConnection);
+}
+
+void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
+{
+    qInfo() << "onSaveWiressDeviceListToJson, filePath:" << path;
+    QJsonObject root;
+    {
+        std::lock_guard lock(registryMutex_);
+        for (auto it = unknownEntries_.cbegin(); it != unknownEntries_.cend(); ++it)
+            root.insert(it.key(), it.value());
+    }
+    for (const auto& d : getAllConfiguredDevices()) {
+        qInfo() << "onSaveWiressDeviceListToJson, deviceKey:" << d.deviceKey()
+                << "| connectedType:" << int(d.connectedType());
+        root.insert(d.deviceKey(), d.toJsonForSaveFile());
+    }
+    std::lock_guard lock(saveMutex_);
+    if (!FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(root)))
+        qWarning() << "onSaveWiressDeviceListToJson, write failed:" << path;
+}
+
+void VideoDeviceManage::flushPendingSave()
+{
+    qInfo() << "flushPendingSave, force save pending device list";
+    if (saveDebouncer_)
+        saveDebouncer_->emitImmediately();
+}
+
+// ---- controlled and preview devices ----
+
+QString VideoDeviceManage::controlledDeviceKey() const
+{
+    std::lock_guard lock(controlledMutex_);
+    return controlledDevice_.first;
+}
+
+quint32 VideoDeviceManage::controlledDeviceIndex() const
+{
+    std::lock_guard lock(controlledMutex_);
+    return controlledDevice_.second;
+}
+
+VideoDeviceManage::DevicePair VideoDeviceManage::controlledDevice() const
+{
+    std::lock_guard lock(controlledMutex_);
+    return controlledDevice_;
+}
+
+std::optional<VideoDeviceInfo> VideoDeviceManage::findControlledVideoDevice() const
+{
+    const QString key = controlledDeviceKey();
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.deviceKey() == key)
+            return d;
+    return std::nullopt;
+}
+
+void VideoDeviceManage::setControlledDevice(const DevicePair& device)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, device] {
+            if (!controlledDebouncer_)
+                return;
+            controlledDebouncer_->emitSignal([this, device] { realSetControlledDevice(device); });
+        },
+        Qt::QueuedConnection);
+}
+
+void VideoDeviceManage::setControlledDeviceIndex(quint32 index)
+{
+    setControlledDevice({controlledDeviceKey(), index});
+}
+
+void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
+{
+    DevicePair old;
+    {
+        std::lock_guard lock(controlledMutex_);
+        if (controlledDevice_ == device)
+            return;
+        old = controlledDevice_;
+        controlledDevice_ = device;
+    }
+    qInfo() << "EMIT controlledDeviceChanged.controlledDeviceKey:" << device.first
+            << "| controlledDeviceIndex:" << device.second << "| old controlledDeviceKey:" << old.first
+            << "| old controlledDeviceIndex:" << old.second;
+    emit controlledDeviceChanged(device, old);
+}
+
+void VideoDeviceManage::refreshControlledVideoDevice()
+{
+    const QString key = controlledDeviceKey();
+    if (!key.isEmpty()) {
+        auto current = findVideoDeviceByKey(key);
+        if (current && current->connectedSta() == CONNECTED_STA_CONNECTED)
+            return;
+    }
+    const auto configured = getAllConfiguredDevices();
+    for (const auto& d : configured) {
+        if (d.connectedSta() == CONNECTED_STA_CONNECTED) {
+            qInfo() << "setControlledDevice,FindConnectedDevice,deviceKey:" << d.deviceKey()
+                    << " | deviceIndex:" << d.deviceIndex();
+            setControlledDevice({d.deviceKey(), d.deviceIndex()});
+            return;
+        }
+    }
+    if (!configured.isEmpty()) {
+        const auto& d = configured.first();
+        qInfo() << "setControlledDevice,not FindConnectedDevice,set firstConfiguredDevice. deviceKey:" << d.deviceKey()
+                << " | deviceIndex:" << d.deviceIndex();
+        setControlledDevice({d.deviceKey(), d.deviceIndex()});
+    }
+}
+
+void VideoDeviceManage::addPreviewDevice(const QString& key, quint32 index)
+{
+    {
+        std::lock_guard lock(previewMutex_);
+        for (const auto& p : previewDevices_)
+            if (p.first == key)
+                return;
+        previewDevices_.append({key, index});
+    }
+    emit previewDeviceAdded({key, index});
+}
+
+bool VideoDeviceManage::removePreviewDeviceByKey(const QString& key)
+{
+    {
+        std::lock_guard lock(previewMutex_);
+        auto it =
+            std::find_if(previewDevices_.begin(), previewDevices_.end(), [&](const auto& p) { return p.first == key; });
+        if (it == previewDevices_.end())
+            return false;
+        previewDevices_.erase(it);
+    }
+    emit previewDeviceRemoved(key);
+    return true;
+}
+
+bool VideoDeviceManage::containsPreviewDeviceByKey(const QString& key) const
+{
+    std::lock_guard lock(previewMutex_);
+    return std::any_of(previewDevices_.cbegin(), previewDevices_.cend(), [&](const auto& p) { return p.first == key; });
+}
+
+QList<VideoDeviceManage::DevicePair> VideoDeviceManage::getAllPreviewDevices() const
+{
+    std::lock_guard lock(previewMutex_);
+    return previewDevices_;
+}
+
+void VideoDeviceManage::clearAllPreviewDevices()
+{
+    QList<QString> keys;
+    {
+        std::lock_guard lock(previewMutex_);
+        for (const auto& p : previewDevices_)
+            keys.append(p.first);
+        previewDevices_.clear();
+    }
+    for (const auto& k : keys)
+        emit previewDeviceRemoved(k);
+}
+
+// ---- reactions ----
+
+void VideoDeviceManage::onDeviceUpdated(const QString& key, const VideoDeviceInfo& n, const VideoDeviceInfo& o)
+{
+    if (n.deviceIndex() == o.deviceIndex()) {
+        qInfo() << "onDeviceUpdated. DeviceIndex not changed,deviceKey:" << key
+                << "| newDeviceIndex:" << n.deviceIndex();
+    } else {
+        qInfo() << "EMIT sigDeviceIndexUpdated,deviceKey:" << key << "| newDeviceIndex:" << n.deviceIndex();
+        emit sigDeviceIndexUpdated(key, n.deviceIndex());
+    }
+    auto tail = [&](QDebug d) {
+        d << key << "| newConnectedType:" << int(n.connectedType()) << "| newConnectedSta:" << int(n.connectedSta())
+          << "| newDeviceIndex:" << n.deviceIndex();
+    };
+    if (n.connectedType() == o.connectedType()) {
+        tail(qInfo() << "onDeviceUpdated. ConnectedType not changed,deviceKey:");
+    } else {
+        tail(qInfo() << "EMIT sigDeviceConnectedTypeChanged,deviceKey:");
+        emit sigDeviceConnectedTypeChanged(key, n.connectedType(), n.connectedSta(), n.deviceIndex());
+    }
+    if (n.connectedSta() == o.connectedSta()) {
+        tail(qInfo() << "onDeviceUpdated. DeviceConnectedSta not changed,deviceKey:");
+    } else {
+        tail(qInfo() << "EMIT sigDeviceConnectedStaChanged,deviceKey:");
+        emit sigDeviceConnectedStaChanged(key, n.connectedSta(), n.connectedType(), n.deviceIndex());
+    }
+    if (n.isUsbInserted() == o.isUsbInserted()) {
+        qInfo() << "onDeviceUpdated. DeviceIsUsbInserted not changed,deviceKey:" << key
+                << "| newIsUsbInserted:" << n.isUsbInserted();
+    } else {
+        qInfo() << "EMIT sigDeviceIsUsbInsertedChanged,deviceKey:" << key << "| newIsUsbInserted:" << n.isUsbInserted();
+        emit sigDeviceIsUsbInsertedChanged(key, n.isUsbInserted());
+    }
+    if (n.isSaved() == o.isSaved()) {
+        qInfo() << "onDeviceUpdated. DeviceIsSaved not changed,deviceKey:" << key << "| newIsSaved:" << n.isSaved();
+    } else {
+        qInfo() << "EMIT sigDeviceIsSavedChanged,deviceKey:" << key << "| newIsSaved:" << n.isSaved();
+        emit sigDeviceIsSavedChanged(key, n.isSaved());
+    }
+    if (n.isUsed() == o.isUsed()) {
+        qInfo() << "onDeviceUpdated. DeviceIsUsed not changed,deviceKey:" << key << "| newIsUsed:" << n.isUsed();
+    } else {
+        qInfo() << "EMIT sigDeviceIsUsedChanged,deviceKey:" << key << "| newIsUsed:" << n.isUsed();
+        emit sigDeviceIsUsedChanged(key, n.isUsed());
+    }
+    requestSave("onDeviceUpdated", key);
+}
+
+void VideoDeviceManage::onDeviceConnectedStaChanged(const QString& key, const ConnectedSta& sta,
+                                                    const ConnectedType& type, quint32 index)
+{
+    if (sta == CONNECTED_STA_CONNECTED) {
+        qInfo() << "onConnStaChanged to initUvcConfig and initCtrlConfig!deviceIndex:" << index
+                << "| connectedType:" << int(type);
+        setUpDevice(key, type, index);
+    }
+    const bool upgrading = isUpgradeMode();
+    qInfo() << "onDeviceConnectedStaChanged isUpgradeMode" << upgrading;
+    if (!upgrading)
+        sortDevicesByConnectionSta();
+}
+
+QSize VideoDeviceManage::getResolutionSize(int resolution) const
+{
+    return resolutionTable_.value(resolution, QSize(0, 0));
+}
+
+std::optional<int> VideoDeviceManage::findResolutionBySize(int width, int height) const
+{
+    for (auto it = resolutionTable_.cbegin(); it != resolutionTable_.cend(); ++it)
+        if (it.value().width() == width && it.value().height() == height)
+            return it.key();
+    return std::nullopt;
+}
+
+QString VideoDeviceManage::formatBssid(const char* bytes)
+{
+    QStringList parts;
+    for (int i = 0; i < 6; ++i)
+        parts.append(
+            QStringLiteral("%1").arg(uint(static_cast<unsigned char>(bytes[i])), 2, 16, QLatin1Char('0')).toUpper());
+    return parts.join(QLatin1Char(':'));
+}

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "RegistryNeighbours.h"
+#include "VideoDeviceInfo.h"
+#include "VnClock.h"
+#include "VnUsbDevice.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+
+class Debouncer;
+
+// Registry of every known camera: one record per device key, handed out as copies.
+// Records change on the registry's thread; lookups may come from any thread. No lock
+// is held while a signal is emitted or a neighbour is called.
+class VideoDeviceManage : public QObject {
+    Q_OBJECT
+public:
+    using DevicePair = std::pair<QString, quint32>;
+
+    struct Options {
+        // Folder of the saved list; the configuration folder when empty.
+        QString configFolder;
+        vn::Clock clock;
+        // Network link known at construction (tests); otherwise installed later.
+        std::shared_ptr<RegistryNetLink> netLink;
+        // USB devices; Instance() uses the USB device manager and connects its signals.
+        std::shared_ptr<RegistryUsbSource> usb;
+        // The computer's Wi-Fi name, empty when it is on no Wi-Fi; none when unknown.
+        std::function<QString()> hostWifiName;
+    };
+
+    static VideoDeviceManage* Instance();
+
+    explicit VideoDeviceManage(Options options, QObject* parent = nullptr);
+    ~VideoDeviceManage() override;
+
+    // Neighbours; each installed once, on the registry's thread.
+    void installHidConfig(std::shared_ptr<RegistryHidConfig> hid) { hid_ = std::move(hid); }
+    void installDeviceControl(std::shared_ptr<RegistryDeviceControl> ctrl) { deviceControl_ = std::move(ctrl); }
+    void installUvcFilter(std::shared_ptr<RegistryUvcFilter> uvc) { uvcFilter_ = std::move(uvc); }
+    void installNetConfig(std::shared_ptr<RegistryNetConfig> cfg) { netConfig_ = std::move(cfg); }
+    void installHidArrival(std::shared_ptr<RegistryHidArrival> hid) { hidArrival_ = std::move(hid); }
+    void installUpgrade(std::shared_ptr<RegistryUpgrade> upgrade) { upgrade_ = std::move(upgrade); }
+    // Connects nothing by itself: the installer forwards the link's announcements to
+    // onNetDeviceAdded/onNetDeviceRemoved. Starts a scan and replays the known cameras.
+    void installNetLink(std::shared_ptr<RegistryNetLink> link);
+
+    // Device key: pid_vid_sn in decimal; an empty sn becomes the real product id when not 0.
+    static QString generateUniqueSn(quint16 vid, quint16 pid, QString sn, quint16 realProductId);
+    static bool isWirelessDevice(const DeviceType& type);
+    static bool isMorrin4KDevice(const DeviceType& type);
+
+    // Records.
+    void addVideoDevice(const VideoDeviceInfo& info, bool unused = false);
+    bool updateVideoDeviceByKey(const QString& key, const VideoDeviceInfo& info);
+    bool removeVideoDeviceByKey(const QString& key);
+    void clearAllVideoDevices();
+
+    // Lookups (copies). An empty key stands for the controlled device.
+    std::optional<VideoDeviceInfo> findVideoDeviceByKey(const QString& key) const;
+    std::optional<VideoDeviceInfo> findVideoDeviceByIndex(quint32 index) const;
+    std::optional<VideoDeviceInfo> findVideoDeviceByProductName(const QString& productName) const;
+    std::optional<ConnectedType> findConnectedTypeByKey(const QString& key) const;
+    QString getDisplayDeviceName(const QString& key) const;
+    bool findDeviceIsNetConfiged(const QString& key);
+    QList<VideoDeviceInfo> getAllVideoDevices() const;
+    QList<VideoDeviceInfo> getAllConfiguredDevices() const;
+    QList<VideoDeviceInfo> getInConfigWirelessDevices() const;
+    void setDisplayOrder(const QList<QString>& keys);
+    QList<VideoDeviceInfo> getAllConfiguredDevicesInDisplayOrder() const;
+    int beginScanDeviceResult();
+    void sortDevicesByConnectionSta();
+
+    // Saved list.
+    QString savedListPath() const { return savedListPath_; }
+    VideoDeviceInfo loadDeviceInfo(const QJsonObject& entry);
+    void saveWiressDeviceListToJson(const QString& path);
+    void flushPendingSave();
+
+    // Controlled and preview devices.
+    QString controlledDeviceKey() const;
+    quint32 controlledDeviceIndex() const;
+    DevicePair controlledDevice() const;
+    std::optional<VideoDeviceInfo> findControlledVideoDevice() const;
+    void setControlledDevice(const DevicePair& device);
+    void setControlledDeviceIndex(quint32 index);
+    void refreshControlledVideoDevice();
+    void addPreviewDevice(const QString& key, quint32 index);
+    bool removePreviewDeviceByKey(const QString& key);
+    bool containsPreviewDeviceByKey(const QString& key) const;
+    QList<DevicePair> getAllPreviewDevices() const;
+    void clearAllPreviewDevices();
+
+    // Field updates.
+    void updateDeviceIsSavedByDeviceKey(const QString& deviceKey, bool isSaved);
+    void updateDeviceIsSavedByProductName(const QString& productName, bool isSaved);
+    void updateDeviceIsSameNetAsComputer(const QString& deviceKey, bool isSame);
+    void updateDeviceIsUsed(const QString& deviceKey, bool isUsed);
+    void updateDeviceIsUvcUsed(const QString& deviceKey, bool isUsed);
+    void updateDeviceIsRistUsed(const QString& deviceKey, bool isUsed);
+    void updateDeviceMacAddress(const QString& deviceKey, const QString& address);
+    void updateDeviceFirewareConfig(const QString& deviceKey, const std::optional<FirmwareConfig>& config);
+    void updateDeviceIsNeedUpdateFirmware(const QString& deviceKey, bool isNeedUpdate);
+    void updateDeviceCtrlConfig(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config);
+    void updateCustomDeviceName(const QString& deviceKey, const QString& name);
+    void updateDevicePresetPosList(const QString& deviceKey, const QList<PresetPosConfig>& list);
+    void updateDeviceBatteryLevel(const QString& deviceKey, quint8 val);
+    void updateDeviceIsCharging(const QString& deviceKey, bool isCharging);
+    void updateDeviceIsUsbInserted(const QString& deviceKey, bool isInserted);
+    void updateDeviceConnectedType(const QString& deviceKey, const ConnectedType& type, quint32 index, bool unused);
+    void updateDeviceConnectedSta(const QString& deviceKey, const ConnectedSta& sta);
+    void updateDeviceConnectedStaByProductName(const QString& productName, const ConnectedSta& sta);
+    void updateDeviceIndexByProductName(const QString& productName, quint32 index);
+
+    // Network cameras.
+    void addOrUpdateNetDevice(const QString& id, quint32 index);
+    bool removeNetDevice(const QString& id);
+    bool containsNetDevice(const QString& id) const;
+    quint32 getNetDeviceIndex(const QString& id) const;
+
+    // Resolution table and BSSID text.
+    QSize getResolutionSize(int resolution) const;
+    std::optional<int> findResolutionBySize(int width, int height) const;
+    static QString formatBssid(const char* bytes);
+
+    // USB cameras.
+    void getUsbDeviceList();
+    std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& key);
+    DeviceType generateDeviceType(const QString& key);
+    void refreshBaseFieldsFromUsb(VideoDeviceInfo& record);
+    bool sureSwitchToUsb(const QString& key);
+    void connectedWithUsb(const QString& key);
+    static QString excludedModelName(quint16 pid);
+
+public slots:
+    void onUsbDeviceAdded(quint16 vid, quint16 pid, QString sn, quint32 index, QString product, quint16 realProductId);
+    void onUsbDeviceRemoved(quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realProductId,
+                            bool isSigWirelessRemoved);
+    void onExcludedUsbDeviceAdded(quint16 vid, quint16 pid, QString sn);
+    void receiveDataSync(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
+    void onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index);
+    void onNetDeviceRemoved(QString deviceModel, QString deviceId, quint32 index);
+
+signals:
+    void deviceAdded(VideoDeviceInfo device);
+    void deviceRemoved(QString key);
+    void deviceUpdated(QString deviceKey, VideoDeviceInfo newDevice, VideoDeviceInfo oldDevice);
+    void sigDeviceIndexUpdated(QString deviceKey, quint32 deviceIndex);
+    void sigVideoDevicesSorted(QList<VideoDeviceInfo> onlineDevices, QList<VideoDeviceInfo> offlineDevices);
+    void previewDeviceAdded(std::pair<QString, quint32> device);
+    void previewDeviceRemoved(QString key);
+    void controlledDeviceChanged(std::pair<QString, quint32> device, std::pair<QString, quint32> oldDevice);
+    void sigDeviceConnectedStaChanged(QString deviceKey, ConnectedSta sta, ConnectedType connectedType,
+                                      quint32 deviceIndex);
+    void sigDeviceConnectedTypeChanged(QString deviceKey, ConnectedType type, ConnectedSta connectedSta,
+                                       quint32 deviceIndex);
+    void sigDeviceIsSavedChanged(QString deviceKey, bool isSaved);
+    void sigDeviceIsUsedChanged(QString deviceKey, bool isUsed);
+    void sigDeviceIsUsbInsertedChanged(QString deviceKey, bool isInserted);
+    void sigDeviceIsSameNetAsComputerChanged(QString deviceKey, bool isSame);
+    void sigDeviceIsUvcUsedChanged(QString deviceKey, bool isUsed);
+    void sigDeviceIsRistUsedChanged(QString deviceKey, bool isUsed);
+    void sigDeviceMacAddressChanged(QString deviceKey, QString address);
+    void sigFirewareConfigChanged(QString deviceKey, std::optional<FirmwareConfig> config);
+    void sigFirewareVersionChanged(QString deviceKey, QString newFirewareVer);
+    void sigNewestFirewareVerChanged(QString deviceKey, QString newFirewareVer);
+    void sigMajorVerChanged(QString deviceKey, QString newMajorVer);
+    void sigIsNeedUpdateFirewareChanged(QString deviceKey, bool isNeedUpdate);
+    void sigDeviceCtrlConfigChanged(QString deviceKey, std::optional<DeviceCtrlConfig> config);
+    void sigCustomDeviceNameChanged(QString deviceKey, QString name);
+    void sigDevicePresetPosListChanged(QString deviceKey, QList<PresetPosConfig> list);
+    void sigDeviceBatteryLevelChanged(QString deviceKey, quint8 val);
+    void sigDeviceIsChargingChanged(QString deviceKey, bool isCharging);
+    void networkAdded(WirelessNetworkInfo wirelessNetworkInfo);
+    void sigUsbDeviceAdded(QString deviceKey, ConnectedSta sta, ConnectedType connectedType, bool isWirelessDev);
+    void wirelessDeviceAdded(VideoDeviceInfo device);
+    void wirelessDeviceRemoved(QString deviceKey);
+    void sigConnectedWifiResult(QString deviceKey, bool isConnected, int type);
+
+private:
+    void initialize();
+    void loadDeviceListFromJson(const QString& path);
+    void onSaveWiressDeviceListToJson(const QString& path);
+    void realSetControlledDevice(const DevicePair& device);
+    void onDeviceUpdated(const QString& deviceKey, const VideoDeviceInfo& newDevice, const VideoDeviceInfo& oldDevice);
+    void onDeviceConnectedStaChanged(const QString& deviceKey, const ConnectedSta& sta,
+                                     const ConnectedType& connectedType, quint32 deviceIndex);
+    void getNetDeviceList();
+    void updateOldDeviceInfo(VideoDeviceInfo& record, quint32 index, std::optional<ConnectedType> type);
+    VideoDeviceInfo generateNewDeviceInfo(const QString& key, quint16 pid, quint16 realProductId, const QString& sn,
+                                          quint32 index, const QString& productName, std::optional<ConnectedType> type);
+    std::optional<ConnectedSta> generateConnStaByProductName(const QString& key, ConnectedType type);
+    bool isUpgradeMode();
+    void setUpDevice(const QString& key, ConnectedType type, quint32 index);
+    void requestSave(const char* reason, const QString& key);
+    // Applies fn to the first record with the key under the registry lock; false when none.
+    bool modifyByKey(const QString& key, const std::function<void(VideoDeviceInfo&)>& fn);
+
+    Options options_;
+    QList<VideoDeviceInfo> devices_;
+    QList<QString> displayOrder_;
+    // Saved entries of models this build does not know, written back unchanged.
+    QMap<QString, QJsonObject> unknownEntries_;
+    mutable std::mutex registryMutex_;
+    std::set<QString> wirelessTimedOutKeys_;
+    QList<DevicePair> previewDevices_;
+    mutable std::mutex previewMutex_;
+    DevicePair controlledDevice_{QString(), 0};
+    mutable std::mutex controlledMutex_;
+    QPointer<Debouncer> controlledDebouncer_;
+    QString savedListPath_;
+    std::mutex saveMutex_;
+    QPointer<Debouncer> saveDebouncer_;
+    QMap<QString, quint32> netDeviceIndexMap_;
+    mutable std::mutex netDeviceIndexMutex_;
+    QMap<int, QSize> resolutionTable_;
+
+    std::shared_ptr<RegistryHidConfig> hid_;
+    std::shared_ptr<RegistryDeviceControl> deviceControl_;
+    std::shared_ptr<RegistryUvcFilter> uvcFilter_;
+    std::shared_ptr<RegistryNetLink> netLink_;
+    std::shared_ptr<RegistryNetConfig> netConfig_;
+    std::shared_ptr<RegistryUpgrade> upgrade_;
+    std::shared_ptr<RegistryUsbSource> usb_;
+    std::shared_ptr<RegistryHidArrival> hidArrival_;
+};

@@ -1,0 +1,283 @@
+#include "VideoDeviceManage.h"
+
+#include <QDebug>
+
+namespace {
+
+QList<QString> ctrlKeys(const std::optional<DeviceCtrlConfig>& config)
+{
+    return config ? config->toJson().keys() : QList<QString>{};
+}
+
+}  // namespace
+
+void VideoDeviceManage::updateDeviceIsSavedByDeviceKey(const QString& deviceKey, bool isSaved)
+{
+    bool changed = false;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (d.isSaved() != isSaved) {
+            d.setIsSaved(isSaved);
+            changed = true;
+        }
+    });
+    if (!changed)
+        return;
+    qInfo() << "EMIT sigDeviceIsSavedChanged,deviceKey && newIsSaved:" << deviceKey << "| newIsSaved:" << isSaved;
+    emit sigDeviceIsSavedChanged(deviceKey, isSaved);
+}
+
+void VideoDeviceManage::updateDeviceIsSavedByProductName(const QString& productName, bool isSaved)
+{
+    QString key;
+    {
+        std::lock_guard lock(registryMutex_);
+        for (auto& d : devices_) {
+            if (d.productName() == productName) {
+                if (d.isSaved() != isSaved) {
+                    d.setIsSaved(isSaved);
+                    key = d.deviceKey();
+                }
+                break;
+            }
+        }
+    }
+    if (key.isNull())
+        return;
+    qInfo() << "EMIT sigDeviceIsSavedChanged,deviceKey :" << key << "| newIsSaved:" << isSaved;
+    emit sigDeviceIsSavedChanged(key, isSaved);
+}
+
+#define VN_CHANGED_UPDATE(Op, Type, getter, setter, Sig, LogText, Label) \
+    void VideoDeviceManage::Op(const QString& deviceKey, Type value)     \
+    {                                                                    \
+        bool changed = false;                                            \
+        modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {                 \
+            if (d.getter() != value) {                                   \
+                d.setter(value);                                         \
+                changed = true;                                          \
+            }                                                            \
+        });                                                              \
+        if (!changed)                                                    \
+            return;                                                      \
+        qInfo() << LogText << deviceKey << Label << value;               \
+        emit Sig(deviceKey, value);                                      \
+    }
+
+VN_CHANGED_UPDATE(updateDeviceIsSameNetAsComputer, bool, isSameNetAsComputer, setIsSameNetAsComputer,
+                  sigDeviceIsSameNetAsComputerChanged,
+                  "EMIT sigDeviceIsSameNetAsComputerChanged,deviceKey:", "| newIsSame:")
+VN_CHANGED_UPDATE(updateDeviceIsUsed, bool, isUsed, setIsUsed, sigDeviceIsUsedChanged,
+                  "EMIT sigDeviceIsUsedChanged,deviceKey :", "| isUsed:")
+VN_CHANGED_UPDATE(updateDeviceMacAddress, const QString&, macAddress, setMacAddress, sigDeviceMacAddressChanged,
+                  "EMIT sigDeviceMacAddressChanged,deviceKey:", "| address:")
+VN_CHANGED_UPDATE(updateDeviceIsNeedUpdateFirmware, bool, isNeedUpdateFireware, setIsNeedUpdateFireware,
+                  sigIsNeedUpdateFirewareChanged, "EMIT sigIsNeedUpdateFirewareChanged,deviceKey:", "| isNeedUpdate:")
+#undef VN_CHANGED_UPDATE
+
+void VideoDeviceManage::updateDeviceIsUvcUsed(const QString& deviceKey, bool isUsed)
+{
+    const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (d.isUvcUsed() != isUsed)
+            d.setIsUvcUsed(isUsed);
+    });
+    if (!found) {
+        qWarning() << "Can not find deviceKey = " << deviceKey;
+        return;
+    }
+    qInfo() << "EMIT sigDeviceIsUvcUsedChanged,deviceKey :" << deviceKey << "| isUsed:" << isUsed;
+    emit sigDeviceIsUvcUsedChanged(deviceKey, isUsed);
+}
+
+void VideoDeviceManage::updateDeviceIsRistUsed(const QString& deviceKey, bool isUsed)
+{
+    const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (d.isRistUsed() != isUsed)
+            d.setIsRistUsed(isUsed);
+    });
+    if (!found) {
+        qWarning() << "Can not find deviceKey = " << deviceKey;
+        return;
+    }
+    qInfo() << "EMIT sigDeviceIsRistUsedChanged,deviceKey:" << deviceKey << "| isUsed:" << isUsed;
+    emit sigDeviceIsRistUsedChanged(deviceKey, isUsed);
+}
+
+void VideoDeviceManage::updateDeviceFirewareConfig(const QString& deviceKey,
+                                                   const std::optional<FirmwareConfig>& config)
+{
+    QString oldVer, oldNewest, oldMajor;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (const auto& fw = d.firmwareConfig()) {
+            oldVer = fw->firmwareVersion();
+            oldNewest = fw->firmwareVer(FirmwareModule(8));
+            oldMajor = fw->majorVer();
+        }
+        d.setFirmwareConfig(config);
+    });
+    emit sigFirewareConfigChanged(deviceKey, config);
+    const QString newVer = config ? config->firmwareVersion() : QString();
+    const QString newNewest = config ? config->firmwareVer(FirmwareModule(8)) : QString();
+    const QString newMajor = config ? config->majorVer() : QString();
+    if (newVer != oldVer)
+        emit sigFirewareVersionChanged(deviceKey, newVer);
+    if (newNewest != oldNewest)
+        emit sigNewestFirewareVerChanged(deviceKey, newNewest);
+    if (newMajor != oldMajor)
+        emit sigMajorVerChanged(deviceKey, newMajor);
+}
+
+void VideoDeviceManage::updateDeviceCtrlConfig(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config)
+{
+    qInfo() << "[VideoDeviceManage][ConfigUpdate] deviceKey=" << deviceKey << "hasConfig=" << config.has_value()
+            << "fields=" << ctrlKeys(config);
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setDeviceCtrlConfig(config); });
+    emit sigDeviceCtrlConfigChanged(deviceKey, config);
+}
+
+void VideoDeviceManage::updateCustomDeviceName(const QString& deviceKey, const QString& name)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setCustomDeviceName(name); });
+    emit sigCustomDeviceNameChanged(deviceKey, name);
+}
+
+void VideoDeviceManage::updateDevicePresetPosList(const QString& deviceKey, const QList<PresetPosConfig>& list)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setPresetPosList(list); });
+    emit sigDevicePresetPosListChanged(deviceKey, list);
+}
+
+void VideoDeviceManage::updateDeviceBatteryLevel(const QString& deviceKey, quint8 val)
+{
+    if (modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setBatteryLevel(val); }))
+        emit sigDeviceBatteryLevelChanged(deviceKey, val);
+}
+
+void VideoDeviceManage::updateDeviceIsCharging(const QString& deviceKey, bool isCharging)
+{
+    if (modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setIsCharging(isCharging); }))
+        emit sigDeviceIsChargingChanged(deviceKey, isCharging);
+}
+
+void VideoDeviceManage::updateDeviceIsUsbInserted(const QString& deviceKey, bool isInserted)
+{
+    if (!modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setIsUsbInserted(isInserted); }))
+        return;
+    qInfo() << "EMIT sigDeviceIsUsbInsertedChanged,deviceKey:" << deviceKey << "| newIsUsbInserted:" << isInserted;
+    emit sigDeviceIsUsbInsertedChanged(deviceKey, isInserted);
+}
+
+void VideoDeviceManage::updateDeviceConnectedType(const QString& deviceKey, const ConnectedType& type, quint32 index,
+                                                  bool)
+{
+    bool changed = false, indexSet = false, inserted = false;
+    ConnectedSta sta = CONNECTED_STA_INITIAL;
+    QString productName;
+    quint32 deviceIndex = 0;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (d.connectedType() == type)
+            return;
+        changed = true;
+        d.setConnectedType(type);
+        productName = d.productName();
+        inserted = d.isUsbInserted();
+        sta = d.connectedSta();
+        if (index != 0) {
+            d.setDeviceIndex(index);
+            indexSet = true;
+        }
+        deviceIndex = d.deviceIndex();
+    });
+    if (!changed)
+        return;
+    qInfo() << "EMIT sigDeviceConnectedTypeChanged,deviceKey:" << deviceKey << "| connectedType:" << int(type)
+            << "| deviceConnectedSta:" << int(sta) << "| deviceIndex:" << deviceIndex;
+    emit sigDeviceConnectedTypeChanged(deviceKey, type, sta, deviceIndex);
+    if (type == 0) {
+        updateDeviceConnectedSta(deviceKey, CONNECTED_STA_INITIAL);
+    } else if (type == USB_CONNECTED) {
+        const bool connected = sta == CONNECTED_STA_CONNECTED;
+        if (connected != inserted)
+            updateDeviceConnectedSta(deviceKey, inserted ? CONNECTED_STA_CONNECTED : CONNECTED_STA_INITIAL);
+    } else if (type == WIFI_CONNECTED) {
+        if (netConfig_)
+            netConfig_->updateConnStaByProductName(productName);
+        else
+            qDebug() << "network config not installed, skip updateConnStaByProductName" << productName;
+    }
+    if (indexSet) {
+        qInfo() << "EMIT sigDeviceIndexUpdated,deviceKey:" << deviceKey << "| deviceIndex:" << index;
+        emit sigDeviceIndexUpdated(deviceKey, index);
+    }
+}
+
+void VideoDeviceManage::updateDeviceConnectedSta(const QString& deviceKey, const ConnectedSta& sta)
+{
+    bool changed = false, ctrlChanged = false;
+    ConnectedType type = ConnectedType(0);
+    quint32 index = 0;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (d.connectedSta() == sta)
+            return;
+        changed = true;
+        d.setConnectedSta(sta);
+        auto cfg = d.deviceCtrlConfig();
+        if (sta != CONNECTED_STA_CONNECTED && cfg && (cfg->isGimbalLimitReached || cfg->isGimbalProtect)) {
+            cfg->isGimbalLimitReached = false;
+            cfg->isGimbalProtect = false;
+            d.setDeviceCtrlConfig(cfg);
+            ctrlChanged = true;
+        }
+        type = d.connectedType();
+        index = d.deviceIndex();
+    });
+    if (!changed)
+        return;
+    if (ctrlChanged) {
+        if (auto d = findVideoDeviceByKey(deviceKey))
+            emit sigDeviceCtrlConfigChanged(deviceKey, d->deviceCtrlConfig());
+    }
+    qInfo() << "EMIT sigDeviceConnectedStaChanged,deviceKey:" << deviceKey << "| connectedSta:" << int(sta)
+            << "| connectedType:" << int(type) << "| deviceIndex:" << index;
+    emit sigDeviceConnectedStaChanged(deviceKey, sta, type, index);
+}
+
+void VideoDeviceManage::updateDeviceConnectedStaByProductName(const QString& productName, const ConnectedSta& sta)
+{
+    QString key;
+    ConnectedType type = ConnectedType(0);
+    quint32 index = 0;
+    {
+        std::lock_guard lock(registryMutex_);
+        for (auto& d : devices_) {
+            if (d.productName() == productName) {
+                d.setConnectedSta(sta);
+                key = d.deviceKey();
+                type = d.connectedType();
+                index = d.deviceIndex();
+                break;
+            }
+        }
+    }
+    if (key.isNull())
+        return;
+    qInfo() << "EMIT sigDeviceConnectedStaChanged,deviceKey:" << key << "| connectedSta:" << int(sta)
+            << "| connectedType:" << int(type) << "| deviceIndex:" << index;
+    emit sigDeviceConnectedStaChanged(key, sta, type, index);
+}
+
+void VideoDeviceManage::updateDeviceIndexByProductName(const QString& productName, quint32 index)
+{
+    QString key;
+    {
+        std::lock_guard lock(registryMutex_);
+        for (auto& d : devices_) {
+            if (d.productName() == productName && d.deviceIndex() != index) {
+                d.setDeviceIndex(index);
+                key = d.deviceKey();
+                break;
+            }
+        }
+    }
+    if (!key.isNull())
+        emit sigDeviceIndexUpdated(key, index);
+}

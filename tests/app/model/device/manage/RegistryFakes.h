@@ -1,0 +1,176 @@
+#pragma once
+
+#include "SupportDeviceConfig.h"
+#include "VideoDeviceManage.h"
+#include "VnClock.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Records every neighbour call as one line, in order.
+struct CallLog {
+    QStringList calls;
+};
+
+class FakeHid : public RegistryHidConfig {
+public:
+    explicit FakeHid(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    void getFirmwareConfigFromServers(DeviceType type, bool) override
+    {
+        log_->calls << QStringLiteral("firmware %1").arg(static_cast<quint32>(type));
+    }
+    void sendGetStaNetInfo(const QString& key) override { log_->calls << "staNetInfo " + key; }
+    void sendGetDeviceFuncUsageSta(const QString& key) override { log_->calls << "funcUsage " + key; }
+
+private:
+    std::shared_ptr<CallLog> log_;
+};
+
+class FakeControl : public RegistryDeviceControl, public RegistryUvcFilter {
+public:
+    explicit FakeControl(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    void initDeviceCtrlConfig(const QString& key, ConnectedType type, quint32 index) override
+    {
+        log_->calls << QStringLiteral("init %1 %2 %3").arg(key).arg(int(type)).arg(index);
+    }
+    void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 index) override
+    {
+        log_->calls << QStringLiteral("uvc %1 %2 %3").arg(key).arg(int(type)).arg(index);
+    }
+
+private:
+    std::shared_ptr<CallLog> log_;
+};
+
+class FakeUpgrade : public RegistryUpgrade {
+public:
+    bool isUpgradeMode() override { return upgrading; }
+    bool upgrading = false;
+};
+
+class FakeNetLink : public RegistryNetLink {
+public:
+    explicit FakeNetLink(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    int beginScanNetDevice() override
+    {
+        log_->calls << "scan";
+        return scanResult;
+    }
+    QList<RegistryNetCamera> netDevices() override { return cameras; }
+    std::optional<int> deviceState(quint32 index) override
+    {
+        return states.contains(index) ? std::optional<int>(states.value(index)) : std::nullopt;
+    }
+    void connectManually(quint32 index) override { log_->calls << QStringLiteral("connect %1").arg(index); }
+
+    int scanResult = 0;
+    QList<RegistryNetCamera> cameras;
+    QMap<quint32, int> states;
+
+private:
+    std::shared_ptr<CallLog> log_;
+};
+
+class FakeNetConfig : public RegistryNetConfig {
+public:
+    explicit FakeNetConfig(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    void updateConnStaByProductName(const QString& name) override { log_->calls << "updateConnSta " + name; }
+    void finishDisconnect(const QString& key) override { log_->calls << "finishDisconnect " + key; }
+    void sendGetStaNetInfo(const QString& key) override { log_->calls << "netStaInfo " + key; }
+    void refreshIsSameNetAsComputer(const QString& key) override { log_->calls << "sameNet " + key; }
+
+private:
+    std::shared_ptr<CallLog> log_;
+};
+
+class FakeUsb : public RegistryUsbSource {
+public:
+    QList<VnUsbDevice> usbDevices() override { return devices; }
+    bool hasHidChannel(const VnUsbDevice&) override { return hidChannel; }
+    void plug(quint16 pid, const std::string& sn, quint32 index, const std::string& product = "cam",
+              quint16 realPid = 0)
+    {
+        VnUsbDevice d(0x328F, pid, sn, "maker", product);
+        d.index = index;
+        d.realProductId = realPid;
+        devices.append(d);
+    }
+    QList<VnUsbDevice> devices;
+    bool hidChannel = true;
+};
+
+class FakeHidArrival : public RegistryHidArrival {
+public:
+    explicit FakeHidArrival(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    void sendGetBatteryLevel(const QString& key) override { log_->calls << "battery " + key; }
+    void sendGetChargeStatus(const QString& key) override { log_->calls << "charge " + key; }
+    void sendGetSsidHistory(const QString& key, const QString&) override { log_->calls << "ssidHistory " + key; }
+    void checkIsNeedUpdatedByDeviceKey(const QString& key) override { log_->calls << "needUpdate " + key; }
+    void failedUpgradeStaDuringUpgrade() override { log_->calls << "failedUpgrade"; }
+
+private:
+    std::shared_ptr<CallLog> log_;
+};
+
+inline VideoDeviceInfo makeDevice(const QString& key, quint32 pid, int type = 0, int sta = 0, quint32 index = 0)
+{
+    VideoDeviceInfo d;
+    d.setDeviceKey(key);
+    d.setDeviceType(toDeviceType(pid));
+    d.setProductId(quint16(pid));
+    d.setConnectedType(ConnectedType(type));
+    d.setConnectedSta(ConnectedSta(sta));
+    d.setDeviceIndex(index);
+    return d;
+}
+
+// A registry on a manual clock with a private folder for its saved list.
+struct RegistryFixture {
+    explicit RegistryFixture(const QByteArray& savedList = {})
+    {
+        SupportDeviceConfig::initSupportDeviceConfig();
+        if (!savedList.isNull()) {
+            QFile f(dir.path() + "/wiressDeviceListConfig.json");
+            f.open(QIODevice::WriteOnly);
+            f.write(savedList);
+        }
+    }
+    VideoDeviceManage& make()
+    {
+        reg = std::make_unique<VideoDeviceManage>(
+            VideoDeviceManage::Options{dir.path(), clock.clock(), nullptr, usb, [this] { return hostWifi; }});
+        return *reg;
+    }
+    void installAll(VideoDeviceManage& r)
+    {
+        r.installHidConfig(std::make_shared<FakeHid>(log));
+        control = std::make_shared<FakeControl>(log);
+        r.installDeviceControl(control);
+        r.installUvcFilter(control);
+        upgrade = std::make_shared<FakeUpgrade>();
+        r.installUpgrade(upgrade);
+        netConfig = std::make_shared<FakeNetConfig>(log);
+        r.installNetConfig(netConfig);
+        r.installHidArrival(std::make_shared<FakeHidArrival>(log));
+    }
+    // Runs the queued calls, then moves the clock.
+    void advance(qint64 ms)
+    {
+        QCoreApplication::processEvents();
+        clock.advance(ms);
+        QCoreApplication::processEvents();
+    }
+    QString savedPath() const { return dir.path() + "/wiressDeviceListConfig.json"; }
+
+    QTemporaryDir dir;
+    vn::ManualClock clock;
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    std::shared_ptr<FakeControl> control;
+    std::shared_ptr<FakeUpgrade> upgrade;
+    std::shared_ptr<FakeNetConfig> netConfig;
+    std::shared_ptr<FakeUsb> usb = std::make_shared<FakeUsb>();
+    QString hostWifi;
+    std::unique_ptr<VideoDeviceManage> reg;
+};

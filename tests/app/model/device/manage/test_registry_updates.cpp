@@ -1,0 +1,215 @@
+#include "RegistryFakes.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Names of the registry signals, in emission order.
+struct SignalRecorder {
+    explicit SignalRecorder(VideoDeviceManage& r)
+    {
+        auto rec = [this](const char* n) { return [this, n] { names << n; }; };
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceIsSavedChanged, &ctx, rec("saved"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceIsUsedChanged, &ctx, rec("used"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceIsUvcUsedChanged, &ctx, rec("uvcUsed"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceIsSameNetAsComputerChanged, &ctx, rec("sameNet"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceMacAddressChanged, &ctx, rec("mac"));
+        QObject::connect(&r, &VideoDeviceManage::sigCustomDeviceNameChanged, &ctx, rec("name"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceCtrlConfigChanged, &ctx, rec("ctrl"));
+        QObject::connect(&r, &VideoDeviceManage::sigDevicePresetPosListChanged, &ctx, rec("presets"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceBatteryLevelChanged, &ctx, rec("battery"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceIsUsbInsertedChanged, &ctx, rec("usbInserted"));
+        QObject::connect(&r, &VideoDeviceManage::sigIsNeedUpdateFirewareChanged, &ctx, rec("needUpdate"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceConnectedTypeChanged, &ctx, rec("type"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceConnectedStaChanged, &ctx, rec("sta"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceIndexUpdated, &ctx, rec("index"));
+        QObject::connect(&r, &VideoDeviceManage::sigFirewareConfigChanged, &ctx, rec("fwConfig"));
+        QObject::connect(&r, &VideoDeviceManage::sigFirewareVersionChanged, &ctx, rec("fwVersion"));
+        QObject::connect(&r, &VideoDeviceManage::sigNewestFirewareVerChanged, &ctx, rec("fwNewest"));
+        QObject::connect(&r, &VideoDeviceManage::sigMajorVerChanged, &ctx, rec("fwMajor"));
+    }
+    QObject ctx;
+    QStringList names;
+};
+
+}  // namespace
+
+TEST(RegistryUpdates, SignalsForAbsentUnchangedChanged)
+{
+    using Op = std::function<void(VideoDeviceManage&, const QString&, bool changed)>;
+    struct Case {
+        const char* name;
+        Op op;
+        QStringList absent, unchanged, changed;
+    };
+    const QStringList none;
+    const Case cases[] = {
+        {"isSaved", [](auto& r, auto& k, bool c) { r.updateDeviceIsSavedByDeviceKey(k, c); }, none, none, {"saved"}},
+        {"isUsed", [](auto& r, auto& k, bool c) { r.updateDeviceIsUsed(k, c); }, none, none, {"used"}},
+        {"isUvcUsed", [](auto& r, auto& k, bool c) { r.updateDeviceIsUvcUsed(k, c); }, none, {"uvcUsed"}, {"uvcUsed"}},
+        {"sameNet", [](auto& r, auto& k, bool c) { r.updateDeviceIsSameNetAsComputer(k, c); }, none, none, {"sameNet"}},
+        {"mac", [](auto& r, auto& k, bool c) { r.updateDeviceMacAddress(k, c ? "AA" : ""); }, none, none, {"mac"}},
+        {"needUpdate",
+         [](auto& r, auto& k, bool c) { r.updateDeviceIsNeedUpdateFirmware(k, c); },
+         none,
+         none,
+         {"needUpdate"}},
+        {"name",
+         [](auto& r, auto& k, bool c) { r.updateCustomDeviceName(k, c ? "x" : ""); },
+         {"name"},
+         {"name"},
+         {"name"}},
+        {"ctrl",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceCtrlConfig(k, c ? std::optional<DeviceCtrlConfig>(DeviceCtrlConfig()) : std::nullopt);
+         },
+         {"ctrl"},
+         {"ctrl"},
+         {"ctrl"}},
+        {"presets",
+         [](auto& r, auto& k, bool c) {
+             r.updateDevicePresetPosList(k, c ? QList<PresetPosConfig>{PresetPosConfig()} : QList<PresetPosConfig>{});
+         },
+         {"presets"},
+         {"presets"},
+         {"presets"}},
+        {"battery",
+         [](auto& r, auto& k, bool c) { r.updateDeviceBatteryLevel(k, c ? 50 : 0); },
+         none,
+         {"battery"},
+         {"battery"}},
+        {"usbInserted",
+         [](auto& r, auto& k, bool c) { r.updateDeviceIsUsbInserted(k, c); },
+         none,
+         {"usbInserted"},
+         {"usbInserted"}},
+        {"type",
+         [](auto& r, auto& k, bool c) { r.updateDeviceConnectedType(k, c ? WIFI_CONNECTED : USB_CONNECTED, 9, false); },
+         none,
+         none,
+         {"type", "index"}},
+        {"sta",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceConnectedSta(k, c ? CONNECTED_STA_CONNECTED : CONNECTED_STA_INITIAL);
+         },
+         none,
+         none,
+         {"sta"}},
+    };
+    for (const auto& c : cases) {
+        RegistryFixture f;
+        auto& r = f.make();
+        r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
+        SignalRecorder rec(r);
+        c.op(r, "absent", true);
+        EXPECT_EQ(rec.names, c.absent) << c.name << " absent";
+        rec.names.clear();
+        c.op(r, "K", false);
+        EXPECT_EQ(rec.names, c.unchanged) << c.name << " unchanged";
+        rec.names.clear();
+        c.op(r, "K", true);
+        EXPECT_EQ(rec.names, c.changed) << c.name << " changed";
+    }
+}
+
+TEST(RegistryUpdates, SavesForAbsentKeyStillRequested)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    r.updateCustomDeviceName("absent", "x");
+    f.advance(500);
+    EXPECT_TRUE(QFile::exists(f.savedPath()));
+}
+
+TEST(RegistryUpdates, ConnectedTypeSequences)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    f.installAll(r);
+    auto d = makeDevice("K", 0x012D, 2, 1, 4);
+    d.setProductName("CAM");
+    r.addVideoDevice(d);
+    SignalRecorder rec(r);
+    QSignalSpy types(&r, &VideoDeviceManage::sigDeviceConnectedTypeChanged);
+    QSignalSpy stas(&r, &VideoDeviceManage::sigDeviceConnectedStaChanged);
+    // USB with state 1 but no cable: the type change carries state 1, then the state drops to 0.
+    r.updateDeviceConnectedType("K", USB_CONNECTED, 0, false);
+    EXPECT_EQ(rec.names, QStringList({"type", "sta"}));
+    EXPECT_EQ(types.at(0).at(2).value<ConnectedSta>(), CONNECTED_STA_CONNECTED);
+    EXPECT_EQ(stas.at(0).at(1).value<ConnectedSta>(), CONNECTED_STA_INITIAL);
+    EXPECT_EQ(r.findVideoDeviceByKey("K")->deviceIndex(), 4u);
+    // Same type again: nothing, the index stays.
+    rec.names.clear();
+    r.updateDeviceConnectedType("K", USB_CONNECTED, 8, false);
+    EXPECT_TRUE(rec.names.isEmpty());
+    EXPECT_EQ(r.findVideoDeviceByKey("K")->deviceIndex(), 4u);
+    // Wi-Fi asks the network configuration for the state.
+    f.log->calls.clear();
+    r.updateDeviceConnectedType("K", WIFI_CONNECTED, 0, false);
+    EXPECT_TRUE(f.log->calls.contains("updateConnSta CAM"));
+}
+
+TEST(RegistryUpdates, GimbalFlagsClearedBeforeStateSignal)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    auto d = makeDevice("K", 0x012D, 1, 1);
+    DeviceCtrlConfig cfg;
+    cfg.isGimbalProtect = true;
+    d.setDeviceCtrlConfig(cfg);
+    r.addVideoDevice(d);
+    SignalRecorder rec(r);
+    QSignalSpy ctrl(&r, &VideoDeviceManage::sigDeviceCtrlConfigChanged);
+    r.updateDeviceConnectedSta("K", CONNECTED_STA_INITIAL);
+    EXPECT_EQ(rec.names, QStringList({"ctrl", "sta"}));
+    EXPECT_FALSE(ctrl.at(0).at(1).value<std::optional<DeviceCtrlConfig>>()->isGimbalProtect);
+    rec.names.clear();
+    r.updateDeviceConnectedSta("K", CONNECTED_STA_CONNECTED);
+    r.updateDeviceConnectedSta("K", CONNECTED_STA_INITIAL);
+    EXPECT_EQ(rec.names, QStringList({"sta", "sta"}));
+}
+
+TEST(RegistryUpdates, FirmwareSignals)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
+    SignalRecorder rec(r);
+    FirmwareConfig fw;
+    fw.setFirmwareVersion("1.0");
+    fw.setFirmwareVer(FirmwareModule(8), "2.0");
+    r.updateDeviceFirewareConfig("K", fw);
+    EXPECT_EQ(rec.names, QStringList({"fwConfig", "fwVersion", "fwNewest"}));
+    rec.names.clear();
+    r.updateDeviceFirewareConfig("K", fw);
+    EXPECT_EQ(rec.names, QStringList({"fwConfig"}));
+    rec.names.clear();
+    r.updateDeviceFirewareConfig("K", std::nullopt);
+    EXPECT_EQ(rec.names, QStringList({"fwConfig", "fwVersion", "fwNewest"}));
+}
+
+TEST(RegistryReactions, NewUsbRecord)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    f.installAll(r);
+    SignalRecorder rec(r);
+    QSignalSpy sorted(&r, &VideoDeviceManage::sigVideoDevicesSorted);
+    auto d = makeDevice("U", 0x012D, 1, 1, 5);
+    d.setIsUsbInserted(true);
+    f.log->calls.clear();
+    r.addVideoDevice(d);
+    EXPECT_EQ(rec.names, QStringList({"index", "type", "sta", "usbInserted"}));
+    EXPECT_EQ(f.log->calls.count("init U 1 5"), 2);
+    EXPECT_EQ(f.log->calls.count("uvc U 1 5"), 2);
+    EXPECT_EQ(sorted.count(), 1);
+    f.advance(499);
+    EXPECT_FALSE(QFile::exists(f.savedPath()));
+    f.advance(1);
+    EXPECT_TRUE(QFile::exists(f.savedPath()));
+    QFile::remove(f.savedPath());
+    f.advance(2000);
+    EXPECT_FALSE(QFile::exists(f.savedPath()));
+}
