@@ -158,7 +158,7 @@ int enumerateUsbDevices(UsbWalkCallback callback, void* context)
         const std::string product =
             UsbDiscoveryRules::normalizeProductName(UsbDiscoveryRules::fitTextBuffer(e.productName));
         if (callback(e.vendorId, e.productId, serial.c_str(), product.c_str(), e.sessionId, e.locationId,
-                     e.videoNode.c_str(), context) != 0)
+                     e.videoNode.c_str(), e.videoBulkTransfer, context) != 0)
             break;
     }
     return 0;
@@ -173,7 +173,7 @@ struct WalkContext {
 };
 
 int walkToSet(quint16 vid, quint16 pid, const char* serial, const char* product, quint64 sessionId, quint32 locationId,
-              const char* videoNode, void* context)
+              const char* videoNode, bool videoBulk, void* context)
 {
     auto* ctx = static_cast<WalkContext*>(context);
     if (!ctx->supported(vid, pid)) {
@@ -187,6 +187,7 @@ int walkToSet(quint16 vid, quint16 pid, const char* serial, const char* product,
         device.locationId = locationId;
         device.uvcUniqueId = UsbDiscoveryRules::makeUvcUniqueId(locationId, vid, pid);
         device.uvcPath = videoNode;
+        device.isVideoBulkTransfer = videoBulk;
         ctx->result.insert(device);
     } else {
         ctx->result.insert(VnUsbDevice(vid, pid, "", "", ""));

@@ -20,8 +20,8 @@ using UsbSupportedFn = std::function<bool(quint16 vendorId, quint16 productId)>;
 using UsbReportUnsupportedFn = std::function<void(quint16 vendorId, quint16 productId, const std::string& product)>;
 
 // Walk callback: (vendorId, productId, serial, product name, sessionId, locationId,
-// video node, context); a non-zero result stops the walk.
-using UsbWalkCallback = int (*)(quint16, quint16, const char*, const char*, quint64, quint32, const char*, void*);
+// video node, streams over a bulk endpoint, context); a non-zero result stops the walk.
+using UsbWalkCallback = int (*)(quint16, quint16, const char*, const char*, quint64, quint32, const char*, bool, void*);
 
 constexpr size_t kUsbTextBufferSize = 256;
 

@@ -81,7 +81,9 @@ TEST_F(Discovery, WalkBuildsRecordsByKind)
 {
     Table t;
     t.kinds = {{{0x1A2B, 0x00C4}, 1}, {{0x1A2B, 0x0002}, 2}};
-    usb_->plug(walkEntry(0x1A2B, 0x00C4, "CAM1", "Cam_Pro_X", 0x123, "/dev/video2"));
+    auto bulkCam = walkEntry(0x1A2B, 0x00C4, "CAM1", "Cam_Pro_X", 0x123, "/dev/video2");
+    bulkCam.videoBulkTransfer = true;
+    usb_->plug(bulkCam);
     usb_->plug(walkEntry(0x1A2B, 0x0002, "BOOT", "Loader"));
     usb_->plug(walkEntry(0x0BDA, 0x1111, "OTHER", "Foreign_Cam"));
     usb_->plug(walkEntry(0x0BDA, 0x2222, nullptr, "NoSerial"));  // neither listed nor reported
@@ -99,10 +101,12 @@ TEST_F(Discovery, WalkBuildsRecordsByKind)
     EXPECT_EQ(cam->locationId, 0x123u);
     EXPECT_EQ(cam->sessionId, 77u);
     EXPECT_EQ(cam->manufacturer, "");
+    EXPECT_TRUE(cam->isVideoBulkTransfer);
     // Kind 2 gives ids only.
     auto boot = set.find(VnUsbDevice(0x1A2B, 0x0002, "", "", ""));
     ASSERT_NE(boot, set.end());
     EXPECT_EQ(boot->product, "");
+    EXPECT_FALSE(boot->isVideoBulkTransfer);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], (std::pair<quint16, std::string>{0x1111, "Foreign-Cam"}));
 
