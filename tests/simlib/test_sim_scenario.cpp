@@ -155,6 +155,11 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
              R"(, "video": {"node": "/dev/video2", "formats": [{"width": 64, "height": 64, "fourcc": "MJPG", "fps": [-1]}]}}]})",
          "devices[0].video.formats[0].fps"},
         {R"({"version": 1, "devices": [{}, {)" + device + R"(}]})", "devices[0].vendorId"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": "sonix"}]})", "devices[0].chip: not an object"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {}}]})", "devices[0].chip.kind"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "Sonix"}}]})", "devices[0].chip.kind"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "fic760x", "bootMode": 1}}]})",
+         "devices[0].chip.bootMode"},
     };
     for (const auto& c : cases) {
         Scenario s;
