@@ -81,9 +81,10 @@ TEST(SimChipProgram, ListsTheSonixWebcamAndTheBootModeFicCamera)
                   R"(realProductId: 259\n)")),
               1)
         << log.toStdString();
-    EXPECT_EQ(log.count(QRegularExpression(
-                  R"(emit deviceAddedSig vid: 7531 , pid: 30217 , sn: "" , index: \d+ , product: "" , realProductId: 274\n)")),
-              1)
+    EXPECT_EQ(
+        log.count(QRegularExpression(
+            R"(emit deviceAddedSig vid: 7531 , pid: 30217 , sn: "" , index: \d+ , product: "" , realProductId: 274\n)")),
+        1)
         << log.toStdString();
     EXPECT_TRUE(log.contains("fic760x device typeStr: \"0112\""));
     EXPECT_TRUE(log.contains("] APP exit 0\n"));
@@ -98,7 +99,8 @@ TEST(SimChipProgram, AMalformedChipEntryGivesOneCriticalLine)
     f.write(R"({"version": 1, "devices": [{"vendorId": "0x328F", "productId": "0x0112", "chip": {"kind": "fic"}}]})");
     f.close();
     const QString log = runProgram(path, "Camera permission granted:", 1);
-    const QString line = "[Backends] scenario " + path + " cannot be used: devices[0].chip.kind: not one of sonix, fic760x";
+    const QString line =
+        "[Backends] scenario " + path + " cannot be used: devices[0].chip.kind: not one of sonix, fic760x";
     EXPECT_EQ(log.count(line), 1) << log.toStdString();
     const int at = log.indexOf(line);
     ASSERT_GE(at, 0);
