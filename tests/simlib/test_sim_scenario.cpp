@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <tuple>
 
 using namespace vn::sim;
 namespace usb = vn::os::usb;
@@ -188,6 +190,11 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
              R"(, "video": {"node": "/dev/video2", "formats": [{"width": 64, "height": 64, "fourcc": "MJPG", "fps": [-1]}]}}]})",
          "devices[0].video.formats[0].fps"},
         {R"({"version": 1, "devices": [{}, {)" + device + R"(}]})", "devices[0].vendorId"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": "sonix"}]})", "devices[0].chip: not an object"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {}}]})", "devices[0].chip.kind"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "Sonix"}}]})", "devices[0].chip.kind"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "fic760x", "bootMode": 1}}]})",
+         "devices[0].chip.bootMode"},
     };
     for (const auto& c : cases) {
         Scenario s;
@@ -206,6 +213,36 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
     ASSERT_EQ(s.devices.size(), 1u);
     EXPECT_EQ(s.devices[0].productId, 0x0116);
     EXPECT_EQ(s.devices[0].ports, "1");
+}
+
+TEST(SimScenario, ChipsPutTheirDevicesOnTheBus)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [
+        {"vendorId": "0x328F", "productId": "0x0103", "ports": "4", "chip": {"kind": "sonix", "bootMode": true}},
+        {"vendorId": "0x328F", "productId": "0x0112", "ports": "5", "chip": {"kind": "fic760x", "bootMode": true}},
+        {"vendorId": "0x328F", "productId": "0x0103", "ports": "6", "serial": "S6", "chip": {"kind": "sonix"}}],
+        "events": [{"atMs": 0, "action": "unplug", "device": 0}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(std::move(s));
+    auto bus = made<usb::UsbBackend>(b);
+    ASSERT_NE(bus, nullptr);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return b.eventsDone() == 1; }, 5000));
+    std::vector<usb::UsbWalkEntry> walk;
+    ASSERT_EQ(bus->walk(walk), 0);
+    std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> seen;
+    for (const usb::UsbWalkEntry& e : walk)
+        seen.emplace_back(e.vendorId, e.productId, e.locationId);
+    std::sort(seen.begin(), seen.end());
+    // The unplugged Sonix in upgrade mode is gone; the FIC760x waits under its boot-ROM ids
+    // and the committed Sonix shows its chip's own ids.
+    const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> expected = {
+        {0x0C45, 0x636B, usb::locationIdFromPortPath(1, "6")},
+        {0x1D6B, 0x7609, usb::locationIdFromPortPath(1, "5")},
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(SimScenario, NamesAndFiles)

@@ -173,6 +173,19 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
         if (!readText(mic, "name", &d->micName) || !readText(mic, "source", &d->micSource) || d->micSource.empty())
             return fail(error, where + QStringLiteral(".microphone"), QStringLiteral("needs a name and a source"));
     }
+    if (o.contains(QLatin1String("chip"))) {
+        const QJsonValue cv = o.value(QLatin1String("chip"));
+        if (!cv.isObject())
+            return fail(error, where + QStringLiteral(".chip"), QStringLiteral("not an object"));
+        const QJsonObject chip = cv.toObject();
+        d->chipKind = chip.value(QLatin1String("kind")).toString().toStdString();
+        if (d->chipKind != "sonix" && d->chipKind != "fic760x")
+            return fail(error, where + QStringLiteral(".chip.kind"), QStringLiteral("not one of sonix, fic760x"));
+        const QJsonValue boot = chip.value(QLatin1String("bootMode"));
+        if (!boot.isUndefined() && !boot.isBool())
+            return fail(error, where + QStringLiteral(".chip.bootMode"), QStringLiteral("not true or false"));
+        d->chipBootMode = boot.toBool(false);
+    }
     return true;
 }
 

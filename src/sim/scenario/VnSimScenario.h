@@ -16,6 +16,10 @@
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n }                                 optional: the HID interface
 //   "microphone": { "name": text, "source": text }              optional: its microphone
+//   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
+//            the UVC extension unit, which then puts the device on the bus itself; the
+//            device's ids are the model's (in the chip's flash). In boot mode a FIC760x
+//            appears under its boot-ROM ids and a Sonix under its upgrade-mode ids.
 //   "remotes": [ remote, ... ]            optional: remote-control receivers
 // A remote: "vendorId", "productId" (required), "usagePage" (default 0x0083),
 //   "bus", "ports" (as for a device; default port 10 + its position), "interface" 0..15
@@ -60,6 +64,9 @@ struct ScenarioDevice {
     bool hasMicrophone = false;
     std::string micName;
     std::string micSource;
+    // Chip behind the extension unit (empty kind: none).
+    std::string chipKind;
+    bool chipBootMode = false;
 };
 
 struct ScenarioRemote {

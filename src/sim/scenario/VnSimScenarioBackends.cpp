@@ -9,7 +9,9 @@
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
 #include "VnSimCaptureInput.h"
+#include "VnSimFic760x.h"
 #include "VnSimHidDevice.h"
+#include "VnSimSonix.h"
 #include "VnSimUsbBackend.h"
 #include "VnSimUvc.h"
 #include "VnSimWifi.h"
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace vn::sim {
 
@@ -66,13 +69,101 @@ vn::os::usb::UsbWalkEntry walkEntry(const ScenarioDevice& d, uint64_t session)
     return e;
 }
 
+// A device with a chip behind its extension unit is put on the bus by the chip.
 std::shared_ptr<vn::os::usb::SimUsbBackend> makeUsb(const Scenario& s)
 {
     auto usb = std::make_shared<vn::os::usb::SimUsbBackend>();
     uint64_t session = 0;
-    for (const ScenarioDevice& d : s.devices)
-        usb->plug(walkEntry(d, ++session));
+    for (const ScenarioDevice& d : s.devices) {
+        ++session;
+        if (d.chipKind.empty())
+            usb->plug(walkEntry(d, session));
+    }
     return usb;
+}
+
+void put16le(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+void put16be(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+}
+
+// Complemented big-endian word sum, as the chip's customer memory carries it.
+uint16_t wordSum(const uint8_t* p, size_t words)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < words; ++i)
+        sum += uint16_t(p[2 * i] << 8 | p[2 * i + 1]);
+    return uint16_t(~sum);
+}
+
+// The FIC760x customer memory whose sign names the model ("328f" and its product id).
+std::vector<uint8_t> ficCustomerMemory(uint16_t vendorId, uint16_t productId)
+{
+    char sign[16];
+    std::snprintf(sign, sizeof sign, "%04x%04x", vendorId, productId);
+    const size_t length = (std::strlen(sign) + 2) / 2 * 2;
+    std::vector<uint8_t> m(4096, 0);
+    put16be(m, 2, 0x0001);
+    std::memcpy(m.data() + 8, sign, std::strlen(sign));
+    put16be(m, 6, uint16_t(length));
+    put16be(m, 4, wordSum(&m[8], length / 2));
+    put16be(m, 0, wordSum(&m[2], 3));
+    return m;
+}
+
+// The chips of the scenario's devices, on the given bus and UVC backend.
+void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBackend>& usb,
+               const std::shared_ptr<SimUvcBackend>& uvc, std::vector<std::function<void(bool)>>* chips)
+{
+    chips->assign(s.devices.size(), nullptr);
+    for (size_t i = 0; i < s.devices.size(); ++i) {
+        const ScenarioDevice& d = s.devices[i];
+        const uint32_t location = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
+        if (d.chipKind == "fic760x") {
+            SimFicConfig config;
+            config.locationId = location;
+            auto chip = std::make_shared<SimFic760xChip>(config);
+            chip->connect(usb, uvc);
+            // Running: the model's device descriptor in the descriptor block.
+            std::vector<uint8_t> block(96, 0xFF);
+            block[64] = 18;
+            block[65] = 1;
+            put16le(block, 72, d.vendorId);
+            put16le(block, 74, d.productId);
+            chip->writeFlash(config.descriptorAddress, block);
+            chip->writeFlash(0x55000, ficCustomerMemory(d.vendorId, d.productId));
+            chip->setBootBlockValid(!d.chipBootMode);
+            chip->powerOn();
+            (*chips)[i] = [chip](bool on) { on ? chip->powerOn() : chip->powerOff(); };
+        } else if (d.chipKind == "sonix") {
+            // A chip with the 64-byte flash window, which reaches the whole flash.
+            SimSonixConfig config;
+            config.romString = "276R0";
+            config.locationId = location;
+            if (!d.product.empty())
+                config.product = d.product;
+            if (!d.serial.empty())
+                config.serial = d.serial;
+            auto camera = std::make_shared<SimSonixCamera>(config);
+            camera->connect(usb, uvc);
+            // The model's ids at 0x40040; a committed word at 0x160 unless in upgrade mode.
+            std::vector<uint8_t> ids(4);
+            put16le(ids, 0, d.vendorId);
+            put16le(ids, 2, d.productId);
+            camera->writeFlash(0x40040, ids);
+            if (!d.chipBootMode)
+                camera->writeFlash(0x160, {'S', 'N', 'X', 'W'});
+            camera->powerOn();
+            (*chips)[i] = [camera](bool on) { on ? camera->powerOn() : camera->powerOff(); };
+        }
+    }
 }
 
 // The audio device id of device i's microphone (0: none).
@@ -94,7 +185,7 @@ void addMic(SimAudioBackend& audio, const Scenario& s, size_t i)
 }
 
 // Each camera of the scenario answers with a webcam's control table.
-std::shared_ptr<void> makeUvc(const Scenario& s)
+std::shared_ptr<SimUvcBackend> makeUvc(const Scenario& s)
 {
     auto uvc = std::make_shared<SimUvcBackend>();
     for (const ScenarioDevice& d : s.devices) {
@@ -164,6 +255,8 @@ std::string describe(const ScenarioDevice& d)
         text += ", HID " + d.hidModel;
     if (d.hasMicrophone)
         text += ", microphone " + d.micSource;
+    if (!d.chipKind.empty())
+        text += ", chip " + d.chipKind + (d.chipBootMode ? " in boot mode" : "");
     return text;
 }
 
@@ -249,7 +342,9 @@ void ScenarioBackends::apply(const ScenarioEvent& e)
         else
             audio_->removeDevice(micIdOf(scenario_, e.index));
     }
-    if (usb_) {
+    if (e.index < chips_.size() && chips_[e.index]) {
+        chips_[e.index](e.plug);
+    } else if (usb_) {
         if (e.plug)
             usb_->plug(walkEntry(d, 1000 + eventsDone_));
         else
@@ -270,6 +365,8 @@ bool ScenarioBackends::loadScenario(const std::string& value, std::string* name,
     stop_ = false;
     eventsDone_ = 0;
     usb_.reset();
+    uvc_.reset();
+    chips_.clear();
     audio_.reset();
     hid_.reset();
     return ok;
@@ -292,12 +389,21 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         if (!scenario_.events.empty() && !events_.joinable())
             events_ = std::thread([this] { runEvents(); });
     }
+    // The chips need the bus and the UVC backend: they are made with the first of them
+    // and share one UVC backend.
     if (area == typeid(vn::os::usb::UsbBackend)) {
         usb_ = makeUsb(scenario_);
+        if (!uvc_)
+            uvc_ = makeUvc(scenario_);
+        chips_.clear();
+        makeChips(scenario_, usb_, uvc_, &chips_);
         return usb_;
     }
-    if (area == typeid(vn::os::uvc::UvcBackend))
-        return makeUvc(scenario_);
+    if (area == typeid(vn::os::uvc::UvcBackend)) {
+        if (!uvc_)
+            uvc_ = makeUvc(scenario_);
+        return uvc_;
+    }
     if (area == typeid(vn::os::audio::AudioBackend)) {
         audio_ = makeAudio(scenario_);
         return audio_;

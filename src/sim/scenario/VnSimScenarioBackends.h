@@ -2,7 +2,8 @@
 
 // The simulated backends of a scenario: its devices on the USB bus (device walk and
 // HID interfaces, each HID interface answered by a simulated camera), its microphones
-// and its cameras' capture devices; the computer's Wi-Fi is not connected. Registered
+// and its cameras' capture devices, the chips behind their extension units (one UVC
+// backend for them all); the computer's Wi-Fi is not connected. Registered
 // with the platform's backend choice (VnBackends.h) by the simulation library.
 
 #include "VnBackends.h"
@@ -11,6 +12,7 @@
 #include "VnSimScenario.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@ namespace vn::sim {
 class SimAudioBackend;
 class SimHidBackend;
 class SimHidDevice;
+class SimUvcBackend;
 
 class ScenarioBackends final : public vn::os::SimulatedBackends {
 public:
@@ -53,6 +56,8 @@ private:
     bool announced_ VN_GUARDED_BY(mutex_) = false;
     // What the events act on: the backends made so far and each listed interface.
     std::shared_ptr<vn::os::usb::SimUsbBackend> usb_ VN_GUARDED_BY(mutex_);
+    std::shared_ptr<SimUvcBackend> uvc_ VN_GUARDED_BY(mutex_);
+    std::vector<std::function<void(bool)>> chips_ VN_GUARDED_BY(mutex_);  // per device: its chip's power, may be null
     std::shared_ptr<SimAudioBackend> audio_ VN_GUARDED_BY(mutex_);
     std::shared_ptr<SimHidBackend> hid_ VN_GUARDED_BY(mutex_);
     std::vector<std::shared_ptr<SimHidDevice>> deviceHid_ VN_GUARDED_BY(mutex_);  // per device, may be null
