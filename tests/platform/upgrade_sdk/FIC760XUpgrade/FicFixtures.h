@@ -75,7 +75,7 @@ inline void putString(Bytes& block, size_t index, const std::u16string& text, ui
     be16(block, at + 62, wordSum(&block[at], block[at] / 2, version));
 }
 
-struct BlockSpec {
+struct BlockLayout {
     uint16_t version = 0x0102;
     uint16_t vendorId = 0x328F;
     uint16_t productId = 0x0123;
@@ -83,27 +83,27 @@ struct BlockSpec {
     uint16_t length = 8192;
 };
 
-inline Bytes usbDescBlock(const BlockSpec& spec = {})
+inline Bytes usbDescBlock(const BlockLayout& layout = {})
 {
     Bytes b(8192, 0);
-    be16(b, 2, spec.version);
-    be16(b, 4, spec.length);
+    be16(b, 2, layout.version);
+    be16(b, 4, layout.length);
     const uint8_t device[18] = {18, 1, 0x00, 0x02, 0xEF, 2, 1, 64, 0, 0, 0, 0, 0x00, 0x01, 1, 2, 3, 1};
     std::copy(device, device + 18, b.begin() + 64);
-    le16(b, 72, spec.vendorId);
-    le16(b, 74, spec.productId);
-    be16(b, 82, wordSum(&b[64], 9, spec.version));
-    putString(b, 1, u"Vantrel", spec.version);
-    putString(b, 2, u"Camera", spec.version);
-    if (!spec.serial.empty())
-        putString(b, 3, spec.serial, spec.version);
+    le16(b, 72, layout.vendorId);
+    le16(b, 74, layout.productId);
+    be16(b, 82, wordSum(&b[64], 9, layout.version));
+    putString(b, 1, u"Vantrel", layout.version);
+    putString(b, 2, u"Camera", layout.version);
+    if (!layout.serial.empty())
+        putString(b, 3, layout.serial, layout.version);
     else
         b[80] = 0;
     const Bytes config = configDescriptor();
     const uint16_t l = uint16_t(config.size());
     be16(b, 4096, uint16_t(0x10000 - l));
     be16(b, 4098, l);
-    if (spec.version == 0x0100) {
+    if (layout.version == 0x0100) {
         for (size_t done = 0, chunk = 0; done < l; done += 64, ++chunk) {
             const size_t at = 4100 + 66 * chunk;
             std::copy(config.begin() + long(done), config.begin() + long(std::min<size_t>(l, done + 64)),
@@ -112,9 +112,9 @@ inline Bytes usbDescBlock(const BlockSpec& spec = {})
         }
     } else {
         std::copy(config.begin(), config.end(), b.begin() + 4104);
-        be16(b, 4100, wordSum(&b[4104], (l + 1) / 2, spec.version));
+        be16(b, 4100, wordSum(&b[4104], (l + 1) / 2, layout.version));
     }
-    be16(b, 0, wordSum(&b[2], spec.length / 2 - 1, spec.version));
+    be16(b, 0, wordSum(&b[2], layout.length / 2 - 1, layout.version));
     return b;
 }
 
@@ -171,7 +171,7 @@ inline Bytes firstBlock(uint32_t size, uint8_t seed)
 }
 
 // A typical image: the first 0x18000 bytes at 0, then the descriptor block at 0x20000.
-inline Bytes typicalImage(uint8_t seed, const BlockSpec& block = {}, uint32_t chipField = 0x7600)
+inline Bytes typicalImage(uint8_t seed, const BlockLayout& block = {}, uint32_t chipField = 0x7600)
 {
     return imagePlus(chipField, 0x0200 + seed, {{0, firstBlock(0x18000, seed)}, {0x20000, usbDescBlock(block)}});
 }

@@ -224,7 +224,7 @@ TEST(Fic760xPlanTest, FirstBlockRule)
 TEST(Fic760xUpdateTest, WritesBlankFirstThenTheRealFirstBlockAndRuns)
 {
     ChipBench bench;
-    const BlockSpec newBlock{0x0102, 0x328F, 0x0123, u"A999999999999999"};
+    const BlockLayout newBlock{0x0102, 0x328F, 0x0123, u"A999999999999999"};
     const Bytes image = typicalImage(2, newBlock);
     const std::string path = writeFile("new", image);
     const FicDeviceHandle h = bench.firstHandle();

@@ -112,7 +112,7 @@ TEST(Fic760xControlTest, SerialNumberCarriedFromTheDescriptorElseTheFactoryArea)
         {"no factory area", u"bad", "B222222222222222", -1, "C777777777777777"},
     };
     for (const Case& c : cases) {
-        BlockSpec device;
+        BlockLayout device;
         device.serial = c.deviceSerial;
         ChipBench bench({}, typicalImage(1, device));
         bench.chip->writeFlash(kSnOffset, factorySerial(c.factory));

@@ -138,9 +138,9 @@ class FicBlockTest : public ::testing::TestWithParam<uint16_t> {};
 
 TEST_P(FicBlockTest, StringAndAssociationRoundTrips)
 {
-    BlockSpec spec;
-    spec.version = GetParam();
-    Bytes b = usbDescBlock(spec);
+    BlockLayout layout;
+    layout.version = GetParam();
+    Bytes b = usbDescBlock(layout);
     ASSERT_EQ(Fic_UsbDescFlash_Check(b.data(), uint32_t(b.size())), 0);
     EXPECT_EQ(serialOf(b), text(u"A123456789012345"));
 
@@ -160,8 +160,8 @@ TEST_P(FicBlockTest, StringAndAssociationRoundTrips)
 
     // The slot checksum is the version sum over its descriptor words.
     const uint8_t* slot = &b[3072 + 64 * 3];
-    EXPECT_EQ(rbe16(slot + 62), wordSum(slot, slot[0] / 2, spec.version));
-    EXPECT_EQ(rbe16(&b[82]), wordSum(&b[64], 9, spec.version));
+    EXPECT_EQ(rbe16(slot + 62), wordSum(slot, slot[0] / 2, layout.version));
+    EXPECT_EQ(rbe16(&b[82]), wordSum(&b[64], 9, layout.version));
 
     // Association strings take idle slots and rebuild the configuration form.
     ASSERT_TRUE(Fic_UsbDescFlash_SetUsbVideoIadStr(b.data(), u"Video"));
@@ -193,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, FicBlockTest,
 
 TEST(FicBlockEdgeTest, RemovingProductStringOfAVersion0100Block)
 {
-    BlockSpec spec;
-    spec.version = 0x0100;
-    Bytes b = usbDescBlock(spec);
+    BlockLayout layout;
+    layout.version = 0x0100;
+    Bytes b = usbDescBlock(layout);
     b[79] = 3;  // product at index 3
     ASSERT_TRUE(Fic_UsbDescFlash_SetProductStr(b.data(), u""));
     EXPECT_EQ(b[79], 0);
@@ -208,9 +208,9 @@ TEST(FicBlockEdgeTest, RemovingProductStringOfAVersion0100Block)
 
 TEST(FicBlockEdgeTest, RefusedBlocksAndFullSlots)
 {
-    BlockSpec spec;
-    spec.version = 0x0101;
-    Bytes b = usbDescBlock(spec);
+    BlockLayout layout;
+    layout.version = 0x0101;
+    Bytes b = usbDescBlock(layout);
     EXPECT_EQ(Fic_UsbDescFlash_Check(b.data(), 8192), -1);
     Bytes ok = usbDescBlock();
     EXPECT_EQ(Fic_UsbDescFlash_Check(ok.data(), 8191), -1);  // length field 8192 > available
