@@ -27,7 +27,8 @@ PKGS=(
   gstreamer1.0-tools gstreamer1.0-plugins-good python3-gst-1.0
   libsoundtouch-dev libopus-dev espeak-ng sox
   xvfb xauth x11-utils imagemagick
-  python3 python3-numpy python3-scapy python3-aiortc python3-crcmod
+  python3 python3-numpy python3-scapy python3-aiortc python3-crcmod python3-regex python3-opencv
+  jq pulseaudio-utils dbus-bin
   python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus
   tshark tcpdump socat
   libfftw3-dev

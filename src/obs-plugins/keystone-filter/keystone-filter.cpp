@@ -1,5 +1,5 @@
 // Module entry: registers the perspective filter.
-#include "perspective-filter.h"
+#include "keystone-warp.h"
 
 #include <obs-module.h>
 

@@ -23,7 +23,7 @@ TEST(KeystoneFilterNoEffect, CreationFails)
     ASSERT_TRUE(QFile::copy(VN_OBS_MODULE_DIR "/keystone-filter.so", bin));
     ASSERT_TRUE(QDir().mkpath(data + "/locale"));
     ASSERT_TRUE(QFile::copy(VN_OBS_MODULE_DIR "/keystone-filter/data/locale/en-US.ini", data + "/locale/en-US.ini"));
-    ASSERT_FALSE(QFile::exists(data + "/perspective_filter.effect"));
+    ASSERT_FALSE(QFile::exists(data + "/keystone_warp.effect"));
 
     obs_module_t* module = nullptr;
     ASSERT_EQ(obs_open_module(&module, bin.toUtf8().constData(), data.toUtf8().constData()), MODULE_SUCCESS);

@@ -5,7 +5,7 @@
 #include <obs-module.h>
 
 #define PERSPECTIVE_FILTER_ID "perspective_filter"
-#define PERSPECTIVE_FILTER_EFFECT "perspective_filter.effect"
+#define PERSPECTIVE_FILTER_EFFECT "keystone_warp.effect"
 
 // Settings keys, in the order of the context's corners.
 #define SETTING_CORNER_TL_X "corner_tl_x"

@@ -1,4 +1,4 @@
-#include "perspective-filter.h"
+#include "keystone-warp.h"
 
 #include "homography.h"
 
