@@ -86,8 +86,14 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext& ctx, const QS
 
 QList<CapturedLine> LogCapture::lines() const
 {
+    // An element-wise copy: a shared QList would let the logging thread move
+    // elements the reader still holds (QList tests sharing with a relaxed load).
     QMutexLocker lock(&mutex_);
-    return lines_;
+    QList<CapturedLine> copy;
+    copy.reserve(lines_.size());
+    for (const auto& l : lines_)
+        copy.append(l);
+    return copy;
 }
 
 QStringList LogCapture::messages() const
