@@ -134,9 +134,22 @@ bool LogCapture::waitFor(const QString& needle, int timeoutMs) const
     return waitUntil([&] { return contains(needle); }, timeoutMs);
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 4;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr int kSanitizerSlowdown = 4;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    // The time-out only bounds a failing wait; instrumented builds run several times slower.
+    QDeadlineTimer deadline(qint64(timeoutMs) * kSanitizerSlowdown);
     while (!pred()) {
         if (deadline.hasExpired())
             return pred();

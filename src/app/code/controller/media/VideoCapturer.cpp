@@ -265,8 +265,11 @@ void VideoCapturer::onSyncCloseStream()
 void VideoCapturer::onVideoFrameComing(AVFrame* frame)
 {
     const int64_t now = clock_.nowMs();
+    // Seen before the frame time is published: whoever reads a frame time also sees the
+    // watchdog's flag set.
+    const bool first = !firstFrameSeen_.exchange(true);
     lastFrameMs_ = now;
-    if (!firstFrameSeen_.exchange(true)) {
+    if (first) {
         const int64_t opened = openTimeMs_.load();
         qInfo() << "[OCCUPY][TRACE] app first frame, camIndex:" << camIndex_
                 << "sinceOpenMs:" << (opened > 0 ? now - opened : -1);
