@@ -63,6 +63,8 @@ public:
     void setIsUsbAutoPowerOnConfig(const QString& deviceKey, bool on);
     void setLedLightConfig(const QString& deviceKey, const LedIndicatorType& type, quint8 level);
     void setLedIndicatorColorConfig(const QString& deviceKey, const LightColor& color);
+    // An indicator colour reported as RGB; a triple in neither colour table stores nothing.
+    void setLedIndicatorColorFromRgb(const QString& deviceKey, quint8 r, quint8 g, quint8 b);
     void setDeviceSingleClickConfig(const QString& deviceKey, const SingleClickKeyType& key,
                                     const SingleClickFunType& fun);
 

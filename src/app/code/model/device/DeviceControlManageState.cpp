@@ -1,5 +1,6 @@
 #include "DeviceControlManage.h"
 #include "DeviceCtrlConfigHelper.h"
+#include "LightColorTables.h"
 #include "VideoDeviceManage.h"
 
 #include <QDebug>
@@ -265,6 +266,15 @@ void DeviceControlManage::setLedLightConfig(const QString& deviceKey, const LedI
     else if (type == LedIndicatorType::BatteryLight)
         c.batteryLight = level;
     storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setLedIndicatorColorFromRgb(const QString& deviceKey, quint8 r, quint8 g, quint8 b)
+{
+    const LightColor color = lightColorFromRgb(r, g, b);
+    qDebug() << "setLedIndicatorColorFromRgb: RGB(" << int(r) << int(g) << int(b) << ") -> LightColor:" << int(color);
+    if (color == LightColor::None)
+        return;
+    setLedIndicatorColorConfig(deviceKey, color);
 }
 
 void DeviceControlManage::setDeviceSingleClickConfig(const QString& deviceKey, const SingleClickKeyType& key,
