@@ -24,6 +24,17 @@ enum class UvcVideoDir : quint8 {
     Landscape = 1,
 };
 
+// LED whose level a report or command carries.
+enum class LedIndicatorType : quint32 {
+    StatusLight = 1,
+    BatteryLight = 3,
+};
+
+// Key whose single click a function is assigned to.
+enum class SingleClickKeyType : quint32 {
+    Power = 0,
+};
+
 // Function of a single click of the power key.
 enum class SingleClickFunType : quint32 {
     None = 0,

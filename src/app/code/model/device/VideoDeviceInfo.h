@@ -35,6 +35,12 @@ enum ConnectedSta : quint8 {
     CONNECTED_STA_CONNECTED = 1,
 };
 
+// Which of a camera's serial numbers a report carries.
+enum class SnType : quint32 {
+    Package = 0,
+    Device = 1,
+};
+
 #define VN_RECORD_FIELD(Type, name, Name, ParamType)          \
 public:                                                       \
     Type name() const { return name##_; }                     \

@@ -29,6 +29,9 @@ struct SignalRecorder {
         QObject::connect(&r, &VideoDeviceManage::sigFirewareVersionChanged, &ctx, rec("fwVersion"));
         QObject::connect(&r, &VideoDeviceManage::sigNewestFirewareVerChanged, &ctx, rec("fwNewest"));
         QObject::connect(&r, &VideoDeviceManage::sigMajorVerChanged, &ctx, rec("fwMajor"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceSnChanged, &ctx, rec("sn"));
+        QObject::connect(&r, &VideoDeviceManage::sigDeviceMicInfoChanged, &ctx, rec("mic"));
+        QObject::connect(&r, &VideoDeviceManage::sigSupportWbFineTuneChanged, &ctx, rec("wbSupport"));
     }
     QObject ctx;
     QStringList names;
@@ -90,6 +93,23 @@ TEST(RegistryUpdates, SignalsForAbsentUnchangedChanged)
          none,
          none,
          {"type", "index"}},
+        {"sn",
+         [](auto& r, auto& k, bool c) { r.updateDeviceSn(k, c ? "SN1" : "", SnType::Device); },
+         {"sn"},
+         {"sn"},
+         {"sn"}},
+        {"mic",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceMicInfo(k, c ? std::optional<DeviceMicInfo>(DeviceMicInfo()) : std::nullopt);
+         },
+         {"mic"},
+         {"mic"},
+         {"mic"}},
+        {"wbSupport",
+         [](auto& r, auto& k, bool c) { r.updateSupportWbFineTune(k, c); },
+         {"wbSupport"},
+         {"wbSupport"},
+         {"wbSupport"}},
         {"sta",
          [](auto& r, auto& k, bool c) {
              r.updateDeviceConnectedSta(k, c ? CONNECTED_STA_CONNECTED : CONNECTED_STA_INITIAL);
@@ -112,6 +132,28 @@ TEST(RegistryUpdates, SignalsForAbsentUnchangedChanged)
         c.op(r, "K", true);
         EXPECT_EQ(rec.names, c.changed) << c.name << " changed";
     }
+}
+
+TEST(RegistryUpdates, SerialNumbersByType)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
+    QSignalSpy sn(&r, &VideoDeviceManage::sigDeviceSnChanged);
+    // The package serial number is stored normalised and announced as stored.
+    r.updateDeviceSn("K", QStringLiteral("  PKG7") + QChar(0), SnType::Package);
+    EXPECT_EQ(r.findVideoDeviceByKey("K")->packageSn(), "PKG7");
+    EXPECT_EQ(sn.at(0).at(1).toString(), "PKG7");
+    r.updateDeviceSn("K", "DEV 1", SnType::Device);
+    EXPECT_EQ(r.findVideoDeviceByKey("K")->deviceSn(), "DEV 1");
+    EXPECT_EQ(sn.at(1).at(1).toString(), "DEV 1");
+    // Another type writes nothing but is announced with the given text.
+    r.updateDeviceSn("K", "X", SnType(5));
+    EXPECT_EQ(r.findVideoDeviceByKey("K")->packageSn(), "PKG7");
+    EXPECT_EQ(r.findVideoDeviceByKey("K")->deviceSn(), "DEV 1");
+    ASSERT_EQ(sn.count(), 3);
+    EXPECT_EQ(sn.at(2).at(1).toString(), "X");
+    EXPECT_EQ(quint32(sn.at(2).at(2).value<SnType>()), 5u);
 }
 
 TEST(RegistryUpdates, SavesForAbsentKeyStillRequested)

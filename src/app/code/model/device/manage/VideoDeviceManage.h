@@ -114,6 +114,10 @@ public:
     void updateDeviceMacAddress(const QString& deviceKey, const QString& address);
     void updateDeviceFirewareConfig(const QString& deviceKey, const std::optional<FirmwareConfig>& config);
     void updateDeviceIsNeedUpdateFirmware(const QString& deviceKey, bool isNeedUpdate);
+    // Type 0 the package serial number, 1 the device one; the signal goes out whatever the type.
+    void updateDeviceSn(const QString& deviceKey, const QString& sn, const SnType& type);
+    void updateDeviceMicInfo(const QString& deviceKey, const std::optional<DeviceMicInfo>& info);
+    void updateSupportWbFineTune(const QString& deviceKey, bool support);
     void updateDeviceCtrlConfig(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config);
     void updateCustomDeviceName(const QString& deviceKey, const QString& name);
     void updateDevicePresetPosList(const QString& deviceKey, const QList<PresetPosConfig>& list);
@@ -179,6 +183,9 @@ signals:
     void sigNewestFirewareVerChanged(QString deviceKey, QString newFirewareVer);
     void sigMajorVerChanged(QString deviceKey, QString newMajorVer);
     void sigIsNeedUpdateFirewareChanged(QString deviceKey, bool isNeedUpdate);
+    void sigDeviceSnChanged(QString deviceKey, QString sn, SnType type);
+    void sigDeviceMicInfoChanged(QString deviceKey, std::optional<DeviceMicInfo> info);
+    void sigSupportWbFineTuneChanged(QString deviceKey, bool support);
     void sigDeviceCtrlConfigChanged(QString deviceKey, std::optional<DeviceCtrlConfig> config);
     void sigCustomDeviceNameChanged(QString deviceKey, QString name);
     void sigDevicePresetPosListChanged(QString deviceKey, QList<PresetPosConfig> list);

@@ -126,6 +126,32 @@ void VideoDeviceManage::updateDeviceFirewareConfig(const QString& deviceKey,
         emit sigMajorVerChanged(deviceKey, newMajor);
 }
 
+void VideoDeviceManage::updateDeviceSn(const QString& deviceKey, const QString& sn, const SnType& type)
+{
+    QString announced = sn;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (type == SnType::Package) {
+            d.setPackageSn(sn);
+            announced = d.packageSn();
+        } else if (type == SnType::Device) {
+            d.setDeviceSn(sn);
+        }
+    });
+    emit sigDeviceSnChanged(deviceKey, announced, type);
+}
+
+void VideoDeviceManage::updateDeviceMicInfo(const QString& deviceKey, const std::optional<DeviceMicInfo>& info)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setDeviceMicInfo(info); });
+    emit sigDeviceMicInfoChanged(deviceKey, info);
+}
+
+void VideoDeviceManage::updateSupportWbFineTune(const QString& deviceKey, bool support)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setSupportWbFineTune(support); });
+    emit sigSupportWbFineTuneChanged(deviceKey, support);
+}
+
 void VideoDeviceManage::updateDeviceCtrlConfig(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config)
 {
     qInfo() << "[VideoDeviceManage][ConfigUpdate] deviceKey=" << deviceKey << "hasConfig=" << config.has_value()

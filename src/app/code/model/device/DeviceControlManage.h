@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DeviceControlTypes.h"
+#include "DeviceCtrlConfig.h"
+#include "HidDeviceParams.h"
+#include "VideoDeviceInfo.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class VideoDeviceManage;
+
+// Model-independent control of the cameras. The state updaters below carry what a
+// camera reports into the device registry: each looks the device up, changes one
+// field of a copy of its record and hands the record back to the registry, which
+// stores and announces it. Every member runs on the GUI thread.
+class DeviceControlManage : public QObject {
+    Q_OBJECT
+public:
+    // Sends a metering mode to a camera.
+    using MeterModeSender = std::function<void(const QString& deviceKey, FocusMode mode, const SquareInfo& area)>;
+
+    static DeviceControlManage* Instance();
+
+    // Stores into registry, or into the process-wide registry when it is null.
+    explicit DeviceControlManage(VideoDeviceManage* registry = nullptr, QObject* parent = nullptr);
+
+    // The command through which an unsupported metering mode is corrected; until one
+    // is installed the correction is skipped.
+    void installMeterModeSender(MeterModeSender sender) { meterModeSender_ = std::move(sender); }
+
+    // Control configuration updaters.
+    void setDeviceModeConfig(const QString& deviceKey, const DeviceMode& mode);
+    void setDeviceStandbyConfig(const QString& deviceKey, bool isStandby);
+    void setMeterModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& area);
+    void setPrivacyTimeConfig(const QString& deviceKey, int seconds);
+    void setAutoShutdownTimeConfig(const QString& deviceKey, int seconds, bool enabled);
+    void setGestureCtrlConfig(const QString& deviceKey, GestureType type, quint8 enabled,
+                              std::optional<bool> available);
+    void clearGestureAvailabilityConfig(const QString& deviceKey);
+    void setReverseStaConfig(const QString& deviceKey, const ReverseType& type, quint8 on);
+    void setHdrConfig(const QString& deviceKey, int value);
+    void setLowLightConfig(const QString& deviceKey, int value);
+    void setRollAxisConfig(const QString& deviceKey, int angle);
+    void setObjectTrackModeConfig(const QString& deviceKey, ObjectTrackMode mode);
+    void setObjectTrackReportEnableConfig(const QString& deviceKey, bool enable);
+    void setGimbalModeConfig(const QString& deviceKey, GimbalMode mode);
+    void setGimbalFollowSpeedConfig(const QString& deviceKey, GimbalFollowSpeed speed);
+    void setDevicePostureModeConfig(const QString& deviceKey, DevicePostureMode mode);
+    void setGimbalLimitReachedConfig(const QString& deviceKey, bool reached);
+    void setGimbalProtectConfig(const QString& deviceKey, bool protect);
+    void setMultiSpectralConfig(const QString& deviceKey, bool open);
+    void setWbFineTuneConfig(const QString& deviceKey, int value);
+    void setHdmiConnectedConfig(const QString& deviceKey, bool connected);
+    void setHdmiVideoDirConfig(const QString& deviceKey, const HdmiVideoDir& dir);
+    void setUvcVideoDirConfig(const QString& deviceKey, const UvcVideoDir& dir);
+    void setPowerLineModeConfig(const QString& deviceKey, bool isAutoMode);
+    void setAudioModeConfig(const QString& deviceKey, const MusicMode& mode);
+    void setIsUsbAutoPowerOnConfig(const QString& deviceKey, bool on);
+    void setLedLightConfig(const QString& deviceKey, const LedIndicatorType& type, quint8 level);
+    void setLedIndicatorColorConfig(const QString& deviceKey, const LightColor& color);
+    // An indicator colour reported as RGB; a triple in neither colour table stores nothing.
+    void setLedIndicatorColorFromRgb(const QString& deviceKey, quint8 r, quint8 g, quint8 b);
+    void setDeviceSingleClickConfig(const QString& deviceKey, const SingleClickKeyType& key,
+                                    const SingleClickFunType& fun);
+
+signals:
+    // The mode as the device reported it (standby stays 3).
+    void sigDeviceModeChanged(const QString& deviceKey, DeviceMode deviceMode);
+    void sigGimbalProtectChanged(const QString& deviceKey, bool protect);
+    void sigPowerLineModeChanged(const QString& deviceKey, bool isAutoMode);
+
+private:
+    VideoDeviceManage* registry() const;
+    std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
+    // The device's control record, or a default one when it has none yet.
+    static DeviceCtrlConfig ctrlConfigOf(const VideoDeviceInfo& device);
+    // Hands the record back to the registry under the device's own key.
+    void storeCtrlConfig(const VideoDeviceInfo& device, const DeviceCtrlConfig& config);
+
+    VideoDeviceManage* registry_ = nullptr;
+    // Devices whose metering mode is being corrected right now.
+    QSet<QString> meterModeCorrecting_;
+    MeterModeSender meterModeSender_;
+};

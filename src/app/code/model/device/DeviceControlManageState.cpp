@@ -1,0 +1,290 @@
+#include "DeviceControlManage.h"
+#include "DeviceCtrlConfigHelper.h"
+#include "LightColorTables.h"
+#include "VideoDeviceManage.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr DeviceMode kStandbyMode = DeviceMode(3);
+constexpr std::array<int, 6> kPrivacyTimes{0, 10, 60, 900, 1800, 3600};
+constexpr std::array<int, 5> kAutoShutdownTimes{0, 900, 1800, 3600, 7200};
+
+template <std::size_t N> bool accepted(const std::array<int, N>& set, int seconds)
+{
+    return std::find(set.begin(), set.end(), seconds) != set.end();
+}
+
+}  // namespace
+
+// Every member below looks the device up first and does nothing for a key the
+// registry does not hold. "Always" members store on every call, even when the
+// value is unchanged; the others return early when the value is already held.
+
+void DeviceControlManage::setDeviceModeConfig(const QString& deviceKey, const DeviceMode& mode)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    c.deviceMode = mode == kStandbyMode ? DeviceMode::Manual : mode;
+    c.isStandby = false;
+    storeCtrlConfig(*device, c);
+    emit sigDeviceModeChanged(deviceKey, mode);
+}
+
+void DeviceControlManage::setDeviceStandbyConfig(const QString& deviceKey, bool isStandby)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (c.isStandby == isStandby)
+        return;
+    qInfo() << "DEVICE_MODE,setDeviceStandbyConfig deviceKey:" << deviceKey << "isStandby:" << isStandby;
+    c.isStandby = isStandby;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setMeterModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& area)
+{
+    // Reports that arrive while this device's correction is being sent are ignored;
+    // the device answers the correction later, as an ordinary report.
+    if (meterModeCorrecting_.contains(deviceKey))
+        return;
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    const DeviceType type = device->deviceType();
+    const DeviceCtrlConfigHelper* helper = DeviceCtrlConfigHelper::Instance();
+    if (helper->isMeterModeSupported(type, mode)) {
+        DeviceCtrlConfig c = ctrlConfigOf(*device);
+        c.meterMode = mode;
+        storeCtrlConfig(*device, c);
+        return;
+    }
+    if (!helper->isMeterModeAvailable(type))
+        return;
+    if (!meterModeSender_) {
+        qDebug() << "meter mode sender not installed, skip correcting" << deviceKey;
+        return;
+    }
+    meterModeCorrecting_.insert(deviceKey);
+    meterModeSender_(deviceKey, helper->getDefaultMeterMode(type), area);
+    meterModeCorrecting_.remove(deviceKey);
+}
+
+void DeviceControlManage::setPrivacyTimeConfig(const QString& deviceKey, int seconds)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (accepted(kPrivacyTimes, seconds)) {
+        c.privacyTime = seconds;
+    } else {
+        qInfo() << "PRIVACY_TRIGGER_TIME,不在枚举中，重置为Never.privacyTime:" << seconds;
+        c.privacyTime = 0;
+    }
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setAutoShutdownTimeConfig(const QString& deviceKey, int seconds, bool enabled)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (accepted(kAutoShutdownTimes, seconds)) {
+        c.autoPowerOffTime = enabled ? seconds : 0;
+    } else {
+        qInfo() << "AUTO_SHUTDOWN_TIME,不在枚举中，重置为Never";
+        c.autoPowerOffTime = 0;
+    }
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setGestureCtrlConfig(const QString& deviceKey, GestureType type, quint8 enabled,
+                                               std::optional<bool> available)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    c.updateGestureAvailability(type, available);
+    if (type == GestureType::Palm)
+        c.isOpenPalmGesture = enabled != 0;
+    else if (type == GestureType::Yes)
+        c.isOpenYesGesture = enabled != 0;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::clearGestureAvailabilityConfig(const QString& deviceKey)
+{
+    auto device = findDevice(deviceKey);
+    if (!device || !device->deviceCtrlConfig())
+        return;
+    DeviceCtrlConfig c = *device->deviceCtrlConfig();
+    c.palmGestureAvailable.reset();
+    c.yesGestureAvailable.reset();
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setReverseStaConfig(const QString& deviceKey, const ReverseType& type, quint8 on)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    switch (quint8(type)) {
+    case 1: c.isHorizontalFlip = on != 0; break;
+    case 2: c.isVerticalFlip = on != 0; break;
+    case 4: c.isAutoRotateWhenUpDown = on != 0; break;
+    default: break;
+    }
+    storeCtrlConfig(*device, c);
+}
+
+// Members that write one field and store on every call.
+#define VN_ALWAYS_STORES(Member, Param, field, value)                 \
+    void DeviceControlManage::Member(const QString& deviceKey, Param) \
+    {                                                                 \
+        auto device = findDevice(deviceKey);                          \
+        if (!device)                                                  \
+            return;                                                   \
+        DeviceCtrlConfig c = ctrlConfigOf(*device);                   \
+        c.field = value;                                              \
+        storeCtrlConfig(*device, c);                                  \
+    }
+
+VN_ALWAYS_STORES(setHdrConfig, int value, isHdrOpen, value != 0)
+VN_ALWAYS_STORES(setLowLightConfig, int value, isLowLightOpen, value != 0)
+VN_ALWAYS_STORES(setObjectTrackReportEnableConfig, bool enable, objectTrackReportEnable, enable)
+VN_ALWAYS_STORES(setGimbalModeConfig, GimbalMode mode, gimbalMode, mode)
+VN_ALWAYS_STORES(setGimbalFollowSpeedConfig, GimbalFollowSpeed speed, gimbalFollowSpeed, speed)
+VN_ALWAYS_STORES(setGimbalLimitReachedConfig, bool reached, isGimbalLimitReached, reached)
+VN_ALWAYS_STORES(setMultiSpectralConfig, bool open, isMultiSpectralOpen, open)
+VN_ALWAYS_STORES(setHdmiConnectedConfig, bool connected, isHdmiConnected, connected)
+VN_ALWAYS_STORES(setHdmiVideoDirConfig, const HdmiVideoDir& dir, hdmiVideoDir, dir)
+VN_ALWAYS_STORES(setUvcVideoDirConfig, const UvcVideoDir& dir, uvcVideoDir, dir)
+VN_ALWAYS_STORES(setAudioModeConfig, const MusicMode& mode, musicMode, mode)
+VN_ALWAYS_STORES(setIsUsbAutoPowerOnConfig, bool on, isPowerOnWhenUsbConnect, on)
+VN_ALWAYS_STORES(setLedIndicatorColorConfig, const LightColor& color, ledIndicatorConfig, LedIndicatorConfig{color})
+#undef VN_ALWAYS_STORES
+
+void DeviceControlManage::setRollAxisConfig(const QString& deviceKey, int angle)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (c.rollAxisAngle == angle)
+        return;
+    c.rollAxisAngle = angle;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setObjectTrackModeConfig(const QString& deviceKey, ObjectTrackMode mode)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (c.objectTrackMode == mode)
+        return;
+    c.objectTrackMode = mode;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setDevicePostureModeConfig(const QString& deviceKey, DevicePostureMode mode)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    const bool postureChanged = c.devicePostureMode != mode;
+    const bool gimbalModeReady = c.gimbalMode.has_value();
+    qInfo() << "[DeviceControlManage][Posture] deviceKey:" << deviceKey << "| mode:" << int(mode)
+            << "| gimbalModeReady:" << gimbalModeReady << "| postureChanged:" << postureChanged;
+    if (!postureChanged)
+        return;
+    c.devicePostureMode = mode;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setGimbalProtectConfig(const QString& deviceKey, bool protect)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    const bool changed = c.isGimbalProtect != protect;
+    c.isGimbalProtect = protect;
+    storeCtrlConfig(*device, c);
+    if (changed)
+        emit sigGimbalProtectChanged(deviceKey, protect);
+}
+
+void DeviceControlManage::setWbFineTuneConfig(const QString& deviceKey, int value)
+{
+    // Marked first, so that the copy below already holds whatever its announcement stored.
+    registry()->updateSupportWbFineTune(deviceKey, true);
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    c.wbFineTune = value;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setPowerLineModeConfig(const QString& deviceKey, bool isAutoMode)
+{
+    qInfo() << "[DeviceControlManage] setPowerLineModeConfig deviceKey:" << deviceKey << ", isAutoMode:" << isAutoMode;
+    auto device = findDevice(deviceKey);
+    if (!device) {
+        qWarning() << "[DeviceControlManage] setPowerLineModeConfig skipped, device not found:" << deviceKey;
+        return;
+    }
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    c.isPowerLineAutoMode = isAutoMode;
+    storeCtrlConfig(*device, c);
+    emit sigPowerLineModeChanged(deviceKey, isAutoMode);
+}
+
+void DeviceControlManage::setLedLightConfig(const QString& deviceKey, const LedIndicatorType& type, quint8 level)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (type == LedIndicatorType::StatusLight)
+        c.statusLight = level;
+    else if (type == LedIndicatorType::BatteryLight)
+        c.batteryLight = level;
+    storeCtrlConfig(*device, c);
+}
+
+void DeviceControlManage::setLedIndicatorColorFromRgb(const QString& deviceKey, quint8 r, quint8 g, quint8 b)
+{
+    const LightColor color = lightColorFromRgb(r, g, b);
+    qDebug() << "setLedIndicatorColorFromRgb: RGB(" << int(r) << int(g) << int(b) << ") -> LightColor:" << int(color);
+    if (color == LightColor::None)
+        return;
+    setLedIndicatorColorConfig(deviceKey, color);
+}
+
+void DeviceControlManage::setDeviceSingleClickConfig(const QString& deviceKey, const SingleClickKeyType& key,
+                                                     const SingleClickFunType& fun)
+{
+    auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig c = ctrlConfigOf(*device);
+    if (key == SingleClickKeyType::Power)
+        c.singleClickOfPower = fun;
+    storeCtrlConfig(*device, c);
+}
