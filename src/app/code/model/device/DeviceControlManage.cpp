@@ -31,3 +31,13 @@ void DeviceControlManage::storeCtrlConfig(const VideoDeviceInfo& device, const D
 {
     registry()->updateDeviceCtrlConfig(device.deviceKey(), config);
 }
+
+DeviceMicInfo DeviceControlManage::micInfoOf(const VideoDeviceInfo& device)
+{
+    return device.deviceMicInfo().value_or(DeviceMicInfo());
+}
+
+void DeviceControlManage::storeMicInfo(const VideoDeviceInfo& device, const DeviceMicInfo& info)
+{
+    registry()->updateDeviceMicInfo(device.deviceKey(), info);
+}

@@ -2,6 +2,7 @@
 
 #include "DeviceControlTypes.h"
 #include "DeviceCtrlConfig.h"
+#include "DeviceMicInfo.h"
 #include "HidDeviceParams.h"
 #include "VideoDeviceInfo.h"
 
@@ -68,11 +69,32 @@ public:
     void setDeviceSingleClickConfig(const QString& deviceKey, const SingleClickKeyType& key,
                                     const SingleClickFunType& fun);
 
+    // Microphone, power and identity updaters.
+    void setDeviceMicTypeConfig(const QString& deviceKey, const DeviceMicType& type);
+    // A gain above 127 that the range does not reach is a signed byte; kept to one
+    // decimal. A volume of 0 is derived from the gain within the gain range.
+    void setDeviceMicGainConfig(const QString& deviceKey, float gain, float volume);
+    void setDeviceMicGainRangeConfig(const QString& deviceKey, float gainMin, float gainMax);
+    void setDeviceMicIsAutoGainConfig(const QString& deviceKey, bool isAutoGain);
+    void setDeviceMicIsMuteConfig(const QString& deviceKey, bool isMute);
+    // Stored rounded up to tens, at most 100.
+    void setBatteryLevelConfig(QString deviceKey, unsigned int level);
+    void setChargeStatusConfig(QString deviceKey, bool isCharging);
+    void setUsbInsertStatusConfig(QString deviceKey, bool isUsbInserted);
+    // A device serial number loses its NUL characters; other types than 0 and 1 are ignored.
+    void setSnConfig(const QString& deviceKey, const QString& sn, const SnType& type);
+    void setDeviceMajorVerConfig(const QString& deviceKey, const QString& majorVer);
+    // Handed to the registry without a lookup.
+    void setCustomDeviceNameConfig(const QString& deviceKey, const QString& name);
+    // Only relayed as sigPowerOnDefaultPosModeChanged; nothing is stored.
+    void setPowerOnDefaultPosModeConfig(const QString& deviceKey, DefaultPosMode mode);
+
 signals:
     // The mode as the device reported it (standby stays 3).
     void sigDeviceModeChanged(const QString& deviceKey, DeviceMode deviceMode);
     void sigGimbalProtectChanged(const QString& deviceKey, bool protect);
     void sigPowerLineModeChanged(const QString& deviceKey, bool isAutoMode);
+    void sigPowerOnDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode posMode);
 
 private:
     VideoDeviceManage* registry() const;
@@ -81,6 +103,9 @@ private:
     static DeviceCtrlConfig ctrlConfigOf(const VideoDeviceInfo& device);
     // Hands the record back to the registry under the device's own key.
     void storeCtrlConfig(const VideoDeviceInfo& device, const DeviceCtrlConfig& config);
+    // The device's microphone record, or a default one when it has none yet.
+    static DeviceMicInfo micInfoOf(const VideoDeviceInfo& device);
+    void storeMicInfo(const VideoDeviceInfo& device, const DeviceMicInfo& info);
 
     VideoDeviceManage* registry_ = nullptr;
     // Devices whose metering mode is being corrected right now.
