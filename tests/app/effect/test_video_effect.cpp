@@ -5,21 +5,29 @@
 #include "ObsInjectPacer.h"
 #include "ObsPrivateFilters.h"
 #include "VideoEffectManager.h"
+#include "VnMediaTool.h"
 #include "VnOBSApp.h"
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <obs.h>
 
 extern "C" {
+#include "convex_quad_to_rect_perspective_api.h"
+#include "merge_remap_image.h"
+
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 }
@@ -360,6 +368,224 @@ TEST(StageGeometry, ScalingAccessorsAtFactorOne)
     EXPECT_EQ(stage.getScaledResolution(2.0), std::make_pair(960, 540));
     EXPECT_EQ(stage.getScaleOriginByLast({1280, 720}, 1.0, 2.0), std::make_pair(0, 0));
     EXPECT_EQ(stage.getScaleOriginByLast({1280, 720}, 2.0, 1.0), std::make_pair((1280 - 960) / 2, (720 - 540) / 2));
+}
+
+// ---- desk and whiteboard correction ----------------------------------------------------
+
+// Gives the set result for every frame put while a run waits.
+class SetCornersDetector : public WhiteboardDetector {
+public:
+    static inline std::atomic<int> count{1};
+    static inline std::array<float, 8> corners{};
+    void put(image_planes_s, int, int) override
+    {
+        std::lock_guard lock(mutex_);
+        if (waiting_) {
+            frame_ = true;
+            cv_.notify_all();
+        }
+    }
+    int run(Result& r) override
+    {
+        std::unique_lock lock(mutex_);
+        waiting_ = true;
+        cv_.wait(lock, [&] { return frame_ || exit_; });
+        waiting_ = false;
+        if (exit_)
+            return -1;
+        frame_ = false;
+        r.count = count.load();
+        r.corners = corners;
+        return 0;
+    }
+    void snapExit() override
+    {
+        std::lock_guard lock(mutex_);
+        exit_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool waiting_ = false, frame_ = false, exit_ = false;
+};
+
+// An I420 picture with structure in every plane.
+vn::FramePointer pattern(int w, int h, int64_t pts)
+{
+    AVFrame* f = VnVideoConvert::i420New(w, h, AV_PIX_FMT_YUV420P);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f->data[0][y * f->linesize[0] + x] = uint8_t(16 + (x * 3 + y * 5) % 220);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            f->data[1][y * f->linesize[1] + x] = uint8_t(64 + (x * 7) % 128);
+            f->data[2][y * f->linesize[2] + x] = uint8_t(64 + (y * 11) % 128);
+        }
+    f->pts = pts;
+    auto frame = std::make_shared<vn::Frame>();
+    frame->kind = vn::Frame::VIDEO;
+    frame->frame = f;
+    frame->pts = pts;
+    return frame;
+}
+
+// The perspective library's own remap of the picture, as a still.
+QImage referenceRemap(const AVFrame* src, bool desk, point_s* corners)
+{
+    merge_remap_task_s* task = nullptr;
+    EXPECT_EQ(merge_remap_task_create(src->width, src->height, 0, desk ? -1 : 0, 0x101010, &task), 0);
+    if (desk)
+        EXPECT_EQ(pitch_quad_perspective_task_mmap_update(task, src->width, src->height, src->width, src->height, 70.0f,
+                                                          45.0f),
+                  0);
+    else
+        EXPECT_EQ(general_quad_perspective_task_mmap_update(task, src->width, src->height, src->width, src->height,
+                                                            corners, -1.0f, 0),
+                  0);
+    AVFrame* out = VnVideoConvert::i420New(src->width, src->height, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(merge_remap_image_task_run(task, image_planes_s{out->data[0], out->data[1], out->data[2]},
+                                         image_planes_s{src->data[0], src->data[1], src->data[2]}),
+              0);
+    merge_remap_task_destory(&task);
+    const QString path =
+        QDir::tempPath() + "/vn-remap-ref-" + QString::number(QCoreApplication::applicationPid()) + ".png";
+    EXPECT_EQ(VnVideoConvert::saveI420ToImage(out, path.toStdString()), 0);
+    VnVideoConvert::i420Free(out);
+    QImage img(path);
+    QFile::remove(path);
+    return img;
+}
+
+class Correction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(obs_initialized());
+        WhiteboardDetector::setFactory([] { return std::make_unique<SetCornersDetector>(); });
+        VideoEffectManager::setControlledDeviceIndexSource([] { return 20u; });
+        SetCornersDetector::count = 1;
+        SetCornersDetector::corners = {40, 30, 280, 20, 300, 170, 20, 160};
+        stage_.startWork();
+        input_ = stage_.getVideoSender().lock();
+    }
+    void TearDown() override
+    {
+        stage_.stopWork();
+        WhiteboardDetector::setFactory({});
+        VideoEffectManager::setControlledDeviceIndexSource({});
+    }
+    // Pushes frames until `pred`; the last pushed frame.
+    vn::FramePointer pushUntil(const std::function<bool()>& pred)
+    {
+        vn::FramePointer f;
+        EXPECT_TRUE(vn::test::waitUntil(
+            [&] {
+                f = pattern(kW, kH, pts_ += 33);
+                input_->push(f);
+                return pred();
+            },
+            10000));
+        return f;
+    }
+    QImage still()
+    {
+        QSignalSpy saved(&stage_, &VideoEffectManager::sigScreenshotSaved);
+        stage_.requestScreenshot(dir_.path(), "still", "png");
+        pushUntil([&] { return saved.count() > 0; });
+        return QImage(dir_.path() + "/still.png");
+    }
+
+    static constexpr int kW = 320, kH = 180;
+    QTemporaryDir dir_;
+    VideoEffectManager stage_{20, {kW, kH}, "", nullptr, false};
+    std::shared_ptr<vn::FrameSender> input_;
+    int64_t pts_ = 1000;
+};
+
+TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
+{
+    stage_.onDeskModeToggled(true);
+    ASSERT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);
+    const QImage shot = still();
+    ASSERT_FALSE(shot.isNull());
+    const auto src = pattern(kW, kH, 0);
+    const QImage ref = referenceRemap(src->frame, true, nullptr);
+    EXPECT_EQ(shot, ref);
+    const QString plainPath = dir_.path() + "/plain.png";
+    ASSERT_EQ(VnVideoConvert::saveI420ToImage(src->frame, plainPath.toStdString()), 0);
+    EXPECT_NE(shot, QImage(plainPath));  // the correction changed the picture
+    stage_.onDeskModeToggled(false);
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+}
+
+TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)
+{
+    QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    stage_.onWhiteBoardToggled(20, true);
+    EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbDetecting);
+    pushUntil([&] { return stage_.whiteboardState() == VideoEffectManager::WbCorrecting; });
+    ASSERT_TRUE(vn::test::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    const auto c = stage_.whiteboardCorners();
+    EXPECT_EQ(c[1].x, 280);
+    EXPECT_EQ(c[2].y, 170);
+    const QImage shot = still();
+    point_s corners[4] = {{40, 30}, {280, 20}, {300, 170}, {20, 160}};
+    const auto src = pattern(kW, kH, 0);
+    EXPECT_EQ(shot, referenceRemap(src->frame, false, corners));
+    EXPECT_NE(shot, referenceRemap(src->frame, true, nullptr));
+    EXPECT_EQ(finished.count(), 1);
+    stage_.onWhiteBoardToggled(20, false);
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbIdle);
+}
+
+TEST_F(Correction, NothingFoundSwitchesOffAndReportsOnce)
+{
+    SetCornersDetector::count = 0;
+    QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    stage_.onWhiteBoardToggled(20, true);
+    pushUntil([&] { return finished.count() > 0; });
+    pushUntil([&] { return true; });
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(1).toBool());
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbIdle);
+}
+
+TEST_F(Correction, StateTable)
+{
+    vn::test::LogCapture log;
+    // Other cameras and the device views' other camera leave the stage alone.
+    stage_.onWhiteBoardToggled(3, true);
+    stage_.onDeskModeToggled(true);
+    VideoEffectManager::setControlledDeviceIndexSource([] { return 2u; });
+    stage_.onDeskModeToggled(true);
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);  // 20 was controlled first
+    stage_.onDeskModeToggled(false);
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);
+    // Three points: nothing.
+    stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(QList<QPoint>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_TRUE(log.contains("manual point data error!"));
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);
+    // Four points: clamped into the input, corners set, whiteboard type.
+    stage_.onManualWhiteBoardChecked(
+        20, QVariant::fromValue(QList<QPoint>{{-10, 5}, {2000, 5}, {2000, 1100}, {-10, 1100}}));
+    const auto c = stage_.whiteboardCorners();
+    EXPECT_EQ((std::vector<int>{c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y}),
+              (std::vector<int>{0, 5, kW, 5, kW, kH, 0, kH}));
+    EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbCornersSet);
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveWhiteboard);
+    pushUntil([&] { return stage_.whiteboardState() == VideoEffectManager::WbCorrecting; });
+    // Corners the library refuses (all on one line): off at the next frame, finish(false).
+    QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(QList<QPoint>{{5, 5}, {6, 6}, {7, 7}, {8, 8}}));
+    pushUntil([&] { return finished.count() > 0; });
+    EXPECT_FALSE(finished.at(0).at(1).toBool());
+    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbIdle);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "ObsCompat.h"
 #include "ObsInjectPacer.h"
 #include "ObsPrivateFilters.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnMediaTool.h"
+#include "VnThreadName.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -15,6 +17,9 @@
 #include <obs.h>
 
 extern "C" {
+#include "convex_quad_to_rect_perspective_api.h"
+#include "merge_remap_image.h"
+
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 }
@@ -24,6 +29,13 @@ namespace {
 std::atomic<uint64_t> g_nullSourceCount{0};
 std::atomic<uint64_t> g_flowCount{0};
 std::atomic<long long> g_firstPts{-1};
+std::mutex g_controlledMutex;
+std::function<quint32()> g_controlledIndex;
+
+image_planes_s planesOf(const AVFrame* f)
+{
+    return image_planes_s{f->data[0], f->data[1], f->data[2]};
+}
 
 video_format obsFormat(int pixelFormat)
 {
@@ -119,6 +131,11 @@ VideoEffectManager::VideoEffectManager(quint32 camIndex, std::pair<int, int> inp
     input_ = std::make_shared<vn::FrameStream>();
     inputResolution_ = inputSize;
     outputResolution_ = inputSize;
+    auto* hub = VnGlobalSignalSlot::instance();
+    connect(hub, &VnGlobalSignalSlot::sigWhiteBoardToggled, this,
+            [this](uint index, bool on) { onWhiteBoardToggled(index, on); });
+    connect(hub, &VnGlobalSignalSlot::sigManualWhiteBoardChecked, this,
+            [this](uint index, QVariant points) { onManualWhiteBoardChecked(static_cast<int>(index), points); });
 }
 
 VideoEffectManager::~VideoEffectManager()
@@ -193,6 +210,7 @@ void VideoEffectManager::startWork()
         return;
     if (!input_)
         input_ = std::make_shared<vn::FrameStream>();
+    init();
     ObsInjectPacer::instance().registerChannel(camIndex_, [this](AVFrame* f) { forwardFrameToObs(f); });
     input_->start([this](vn::FramePointer&& f) { onFrame(std::move(f)); });
 }
@@ -210,6 +228,7 @@ void VideoEffectManager::stopWork()
             obs_source_output_video2(obsSrc_, nullptr);
             qInfo() << "[VEM-CLEAR] output_video2(nullptr) done, camIndex:" << camIndex_;
         }
+        deinit();
     } else if (obsSrc_) {
         obs_source_output_video2(obsSrc_, nullptr);
         qInfo() << "[VEM-CLEAR] output_video2(nullptr) done (not-working path), camIndex:" << camIndex_;
@@ -218,10 +237,245 @@ void VideoEffectManager::stopWork()
 
 void VideoEffectManager::ensureEffectResolution(int width, int height)
 {
-    std::lock_guard lock(effectMutex_);
-    if (width > 0 && height > 0 && std::make_pair(width, height) != inputResolution_) {
+    {
+        std::lock_guard lock(effectMutex_);
+        if (width < 1 || height < 1 || std::make_pair(width, height) == inputResolution_)
+            return;
+        qInfo() << "VideoEffectManager: reinit effect resolution" << inputResolution_.first << "x"
+                << inputResolution_.second << "=>" << width << "x" << height;
         inputResolution_ = {width, height};
         outputResolution_ = inputResolution_;
+        if (workFrame_ || effectFrame_) {
+            VnVideoConvert::i420Free(workFrame_);
+            VnVideoConvert::i420Free(effectFrame_);
+            workFrame_ = VnVideoConvert::i420New(width, height, AV_PIX_FMT_YUV420P);
+            effectFrame_ = VnVideoConvert::i420New(width, height, AV_PIX_FMT_YUV420P);
+            createRemapTasks(width, height);
+        }
+    }
+    if (deskTask_)
+        perspectiveInit({width, height}, true, false);
+    rebuild_.store(true);
+}
+
+void VideoEffectManager::createRemapTasks(int width, int height)
+{
+    merge_remap_task_destory(&deskTask_);
+    merge_remap_task_destory(&wbTask_);
+    merge_remap_task_create(width, height, 0, -1, kMarginFill, &deskTask_);
+    merge_remap_task_create(width, height, 0, 0, kMarginFill, &wbTask_);
+}
+
+bool VideoEffectManager::init()
+{
+    std::pair<int, int> size;
+    {
+        std::lock_guard lock(effectMutex_);
+        size = inputResolution_;
+        createRemapTasks(size.first, size.second);
+        if (!workFrame_)
+            workFrame_ = VnVideoConvert::i420New(size.first, size.second, AV_PIX_FMT_YUV420P);
+        if (!effectFrame_)
+            effectFrame_ = VnVideoConvert::i420New(size.first, size.second, AV_PIX_FMT_YUV420P);
+    }
+    detector_ = WhiteboardDetector::create();
+    detecting_.store(true);
+    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
+    perspectiveInit(size, true, false);
+    return true;
+}
+
+void VideoEffectManager::deinit()
+{
+    if (detecting_.exchange(false) && detectThread_.joinable()) {
+        if (detector_)
+            detector_->snapExit();
+        detectThread_.join();
+    }
+    detector_.reset();
+    std::lock_guard lock(effectMutex_);
+    merge_remap_task_destory(&deskTask_);
+    merge_remap_task_destory(&wbTask_);
+    VnVideoConvert::i420Free(workFrame_);
+    VnVideoConvert::i420Free(effectFrame_);
+    workFrame_ = nullptr;
+    effectFrame_ = nullptr;
+}
+
+void VideoEffectManager::perspectiveInit(std::pair<int, int> size, bool desk, bool whiteboard)
+{
+    bool failed = false;
+    {
+        std::lock_guard lock(effectMutex_);
+        const int w = size.first, h = size.second;
+        if (desk) {
+            const int r = pitch_quad_perspective_task_mmap_update(deskTask_, w, h, w, h, kDeskFov, kDeskPitch);
+            qDebug() << (r == 0 ? "pitch_quad_perspective_task_mmap_update success"
+                                : "pitch_quad_perspective_task_mmap_update failed");
+        }
+        if (whiteboard) {
+            point_s corners[4];
+            std::copy(std::begin(corners_), std::end(corners_), corners);
+            if (general_quad_perspective_task_mmap_update(wbTask_, w, h, w, h, corners, -1.0f, 0) != 0) {
+                qDebug() << "whiteboard convex_quad_verification failed";
+                perspectiveType_.store(PerspectiveNone);
+                wbState_.store(WbIdle);
+                failed = true;
+            } else {
+                qDebug() << "whiteboard general_quad_perspective_task_mmap_update success";
+                wbState_.store(WbCorrecting);
+            }
+        }
+    }
+    if (failed)
+        emit sigWhiteboardDetectFinish(camIndex_, false);
+}
+
+bool VideoEffectManager::perspectiveProcess(AVFrame* frame)
+{
+    merge_remap_task_s* task = nullptr;
+    const int type = perspectiveType_.load();
+    if (type == PerspectiveWhiteboard) {
+        const int state = wbState_.load();
+        if (state == WbDetecting && detector_)
+            detector_->put(planesOf(frame), frame->width, frame->height);
+        if (state != WbCorrecting) {
+            qDebug() << "merge_remap_image_task_run failed";
+            return false;
+        }
+        task = wbTask_;
+    } else if (type == PerspectiveDesk) {
+        task = deskTask_;
+    } else {
+        qDebug() << "merge_remap_image_task_run failed";
+        return false;
+    }
+    std::lock_guard lock(effectMutex_);
+    if (!task || !workFrame_ || !workFrame_->data[0] || !frame->data[0]) {
+        qDebug() << "merge_remap_image_task_run failed";
+        return false;
+    }
+    VnVideoConvert::i420Copy(workFrame_, frame, false);
+    if (merge_remap_image_task_run(task, planesOf(workFrame_), planesOf(frame)) != 0) {
+        qDebug() << "remap faile";
+        qDebug() << "merge_remap_image_task_run failed";
+        return false;
+    }
+    const int r = VnVideoConvert::i420Copy(frame, workFrame_, true);
+    if (r < 0) {
+        qDebug() << "av_frame_copy ret < 0" << r;
+        return false;
+    }
+    return true;
+}
+
+int VideoEffectManager::setWhiteboardCornerPoint(const point_s* corners)
+{
+    std::lock_guard lock(effectMutex_);
+    for (int i = 0; i < 4; ++i) {
+        corners_[i] = corners[i];
+        qDebug() << "x:" << corners[i].x << "y:" << corners[i].y;
+    }
+    rebuild_.store(true);
+    return 0;
+}
+
+std::array<point_s, 4> VideoEffectManager::whiteboardCorners() const
+{
+    std::lock_guard lock(effectMutex_);
+    return {corners_[0], corners_[1], corners_[2], corners_[3]};
+}
+
+void VideoEffectManager::setWhiteboardStateMachineType(WhiteboardStateMachineType t)
+{
+    std::lock_guard lock(effectMutex_);
+    wbState_.store(t);
+    if (t == WbCornersSet)
+        rebuild_.store(true);
+    qDebug() << "whiteboard type:" << int(t);
+}
+
+void VideoEffectManager::setPersepctiveType(PerspectiveType t)
+{
+    std::lock_guard lock(effectMutex_);
+    perspectiveType_.store(t);
+    qDebug() << "effect type:" << int(t);
+}
+
+void VideoEffectManager::setControlledDeviceIndexSource(std::function<quint32()> source)
+{
+    std::lock_guard lock(g_controlledMutex);
+    g_controlledIndex = std::move(source);
+}
+
+void VideoEffectManager::onWhiteBoardToggled(quint32 camIndex, bool on)
+{
+    qDebug() << "sigWhiteBoardToggled checked:" << on;
+    if (camIndex != camIndex_)
+        return;
+    setPersepctiveType(on ? PerspectiveWhiteboard : PerspectiveNone);
+    setWhiteboardStateMachineType(on ? WbDetecting : WbIdle);
+}
+
+void VideoEffectManager::onManualWhiteBoardChecked(int camIndex, QVariant points)
+{
+    if (static_cast<quint32>(camIndex) != camIndex_)
+        return;
+    QList<QPoint> list = points.value<QList<QPoint>>();
+    if (list.size() != 4) {
+        qDebug() << "manual point data error!";
+        return;
+    }
+    const auto [w, h] = getInputResolution();
+    point_s corners[4];
+    for (int i = 0; i < 4; ++i) {
+        QPoint& p = list[i];
+        if (w >= 1)
+            p.setX(std::clamp(p.x(), 0, w));
+        if (h >= 1)
+            p.setY(std::clamp(p.y(), 0, h));
+        corners[i] = point_s{p.x(), p.y()};
+    }
+    qInfo() << "list point =" << list << "clamped to" << w << "x" << h;
+    setWhiteboardCornerPoint(corners);
+    setWhiteboardStateMachineType(WbCornersSet);
+    setPersepctiveType(PerspectiveWhiteboard);
+}
+
+void VideoEffectManager::onDeskModeToggled(bool on)
+{
+    qDebug() << "sigDeskModeToggled checked:" << on;
+    std::function<quint32()> controlled;
+    {
+        std::lock_guard lock(g_controlledMutex);
+        controlled = g_controlledIndex;
+    }
+    if (controlled && controlled() == camIndex_)
+        setPersepctiveType(on ? PerspectiveDesk : PerspectiveNone);
+}
+
+void VideoEffectManager::whiteboardDetectTask()
+{
+    vnSetThreadName("[AV][effect whiteboardDetectTask]");
+    WhiteboardDetector::Result result;
+    while (detecting_.load()) {
+        if (!detector_ || detector_->run(result) != 0)
+            continue;
+        if (wbState_.load() != WbDetecting)
+            continue;
+        qDebug() << "whiteboard detect_num:" << result.count;
+        if (result.count < 1) {
+            setWhiteboardStateMachineType(WbIdle);
+            setPersepctiveType(PerspectiveNone);
+        } else {
+            point_s corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = point_s{static_cast<int32_t>(result.corners[size_t(2 * i)]),
+                                     static_cast<int32_t>(result.corners[size_t(2 * i + 1)])};
+            setWhiteboardCornerPoint(corners);
+            setWhiteboardStateMachineType(WbCornersSet);
+        }
+        emit sigWhiteboardDetectFinish(camIndex_, result.count > 0);
     }
 }
 
@@ -230,8 +484,33 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
     if (!frame || frame->kind != vn::Frame::VIDEO || !frame->frame)
         return;
     ensureEffectResolution(frame->frame->width, frame->frame->height);
-    ObsInjectPacer::instance().submitFrame(camIndex_, frame->frame);
-    processScreenshot(frame->frame);
+    if (rebuild_.load()) {
+        perspectiveInit(getInputResolution(), false, true);
+        rebuild_.store(false);
+    }
+    AVFrame* out = frame->frame;
+    if (perspectiveType_.load() != PerspectiveNone) {
+        AVFrame* effect = nullptr;
+        {
+            std::lock_guard lock(effectMutex_);
+            effect = effectFrame_;
+        }
+        const int r = effect ? av_frame_copy(effect, frame->frame) : AVERROR(EINVAL);
+        if (r < 0) {
+            qCritical() << "av_frame_copy failed for perspective:" << r;
+            return;
+        }
+        effect->pts = frame->frame->pts;
+        effect->time_base = frame->frame->time_base;
+        effect->color_range = frame->frame->color_range;
+        effect->colorspace = frame->frame->colorspace;
+        effect->color_trc = frame->frame->color_trc;
+        effect->color_primaries = frame->frame->color_primaries;
+        perspectiveProcess(effect);
+        out = effect;
+    }
+    ObsInjectPacer::instance().submitFrame(camIndex_, out);
+    processScreenshot(out);
 }
 
 void VideoEffectManager::forwardFrameToObs(AVFrame* frame)
