@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <obs.h>
 
@@ -207,26 +208,40 @@ void CanvasCapture::convertToAVFrame(video_data* frame, AVFrame* out)
     out->time_base = AVRational{1, 1000};
 }
 
+AVFrame* CanvasCapture::copyIntoPool(uint8_t* const planes[3], const uint32_t linesizes[3], int width, int height)
+{
+    AVFrame* pooled = FramePoolManager::instance()->getFrame(kSourceIndex, width, height);
+    if (!pooled)
+        return nullptr;
+    // The pooled frame keeps the pool's own line sizes (its planes are laid out for
+    // them); OBS rows may be padded, so the pixels are copied row by row, once.
+    pooled->format = AV_PIX_FMT_YUV420P;
+    for (int i = 0; i < 3; ++i) {
+        const int rowBytes = i == 0 ? width : (width + 1) / 2;
+        const int rows = i == 0 ? height : (height + 1) / 2;
+        if (int(linesizes[i]) == pooled->linesize[i])  // unpadded rows: one block
+            memcpy(pooled->data[i], planes[i], size_t(rowBytes) * size_t(rows));
+        else
+            av_image_copy_plane(pooled->data[i], pooled->linesize[i], planes[i], int(linesizes[i]), rowBytes, rows);
+    }
+    return pooled;
+}
+
 void CanvasCapture::handleVideoFrame(video_data* frame)
 {
     if (!frame || !working_.load())
         return;
     const int w = width_.load();
     const int h = height_.load();
-    AVFrame* pooled = FramePoolManager::instance()->getFrame(kSourceIndex, w, h);
+    AVFrame* pooled = copyIntoPool(frame->data, frame->linesize, w, h);
     if (!pooled) {
         reportPoolEmpty();
         return;
     }
     AVFrame borrowed{};
     convertToAVFrame(frame, &borrowed);
-    // The pooled frame keeps the pool's own line sizes (its planes are laid out for
-    // them); OBS rows may be padded, so the pixels are copied row by row, once.
-    pooled->format = borrowed.format;
     pooled->pts = borrowed.pts;
     pooled->time_base = borrowed.time_base;
-    av_image_copy(pooled->data, pooled->linesize, const_cast<const uint8_t**>(borrowed.data), borrowed.linesize,
-                  AV_PIX_FMT_YUV420P, w, h);
     if (screenshotPending_.exchange(false))
         takeScreenshot(pooled);
     emit sigVideoFrameComing(pooled);

@@ -65,6 +65,9 @@ public:
     static void colorInfoFor(int obsColorspace, int obsRange, AVColorSpace& space, AVColorRange& range);
 
     static void rawVideoCallback(void* param, video_data* frame);
+    // A pooled yuv420p frame of the canvas index holding a copy of the three planes, or
+    // null when the pool has none free.
+    static AVFrame* copyIntoPool(uint8_t* const planes[3], const uint32_t linesizes[3], int width, int height);
 
     static void setDisplayedSource(const void* source);
     static const void* displayedSource();

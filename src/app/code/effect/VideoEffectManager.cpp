@@ -427,19 +427,27 @@ void VideoEffectManager::onManualWhiteBoardChecked(int camIndex, QVariant points
         return;
     }
     const auto [w, h] = getInputResolution();
-    point_s corners[4];
-    for (int i = 0; i < 4; ++i) {
-        QPoint& p = list[i];
-        if (w >= 1)
-            p.setX(std::clamp(p.x(), 0, w));
-        if (h >= 1)
-            p.setY(std::clamp(p.y(), 0, h));
-        corners[i] = point_s{p.x(), p.y()};
-    }
+    const std::array<point_s, 4> corners = clampCorners(list, w, h);
+    for (int i = 0; i < 4; ++i)
+        list[i] = QPoint(corners[size_t(i)].x, corners[size_t(i)].y);
     qInfo() << "list point =" << list << "clamped to" << w << "x" << h;
-    setWhiteboardCornerPoint(corners);
+    setWhiteboardCornerPoint(corners.data());
     setWhiteboardStateMachineType(WbCornersSet);
     setPersepctiveType(PerspectiveWhiteboard);
+}
+
+std::array<point_s, 4> VideoEffectManager::clampCorners(const QList<QPoint>& points, int width, int height)
+{
+    std::array<point_s, 4> out{};
+    for (int i = 0; i < 4 && i < points.size(); ++i) {
+        int x = points[i].x(), y = points[i].y();
+        if (width >= 1)
+            x = std::clamp(x, 0, width);
+        if (height >= 1)
+            y = std::clamp(y, 0, height);
+        out[size_t(i)] = point_s{x, y};
+    }
+    return out;
 }
 
 void VideoEffectManager::onDeskModeToggled(bool on)

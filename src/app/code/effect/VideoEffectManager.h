@@ -81,6 +81,8 @@ public:
         return static_cast<WhiteboardStateMachineType>(wbState_.load());
     }
     std::array<point_s, 4> whiteboardCorners() const;
+    // Each x into 0..width and y into 0..height (a size below 1 leaves that axis alone).
+    static std::array<point_s, 4> clampCorners(const QList<QPoint>& points, int width, int height);
     // The camera the device views control (read by the desk-mode toggle); none until set.
     static void setControlledDeviceIndexSource(std::function<quint32()> source);
 
