@@ -1,6 +1,7 @@
 // The scene manager on a running libobs (one start in this process, under Xvfb), with a
 // test input type under the camera id and a recording stand-in under the beauty id.
 #include "AvObsBinding.h"
+#include "CanvasCapture.h"
 #include "ObsCompat.h"
 #include "VnOBSApp.h"
 #include "VnOBSManager.h"
@@ -204,6 +205,7 @@ TEST_F(ObsManager, CameraSourcesAreReusedOrCreatedAndStayBelowTheTestPattern)
 {
     VnOBSSource cam = mgr()->addCameraSource(0, 1, "cam-1", "vn_video_input");
     ASSERT_TRUE(cam.isValid());
+    EXPECT_EQ(CanvasCapture::displayedSource(), mgr()->sourcePtr(cam.source));  // added visible
     EXPECT_NE(cam.source, mgr()->testPattern());
     EXPECT_GT(cam.source, mgr()->testPattern());
     const std::string uuid = mgr()->getSourceUuid(cam.source);
@@ -380,9 +382,15 @@ TEST_F(ObsManager, GuardedResetRefreshesTheCamerasThroughTheBinding)
 
 TEST_F(ObsManager, LoadingOverlayShowsOnTopAndHides)
 {
+    CanvasCapture::setDisplayedSource(nullptr);
     mgr()->showLoadingOverlay(0);
     obs_sceneitem_t* loading = mgr()->sceneItemPtr(0, mgr()->loadingOverlay());
     EXPECT_TRUE(obs_sceneitem_visible(loading));
+    EXPECT_EQ(CanvasCapture::displayedSource(), mgr()->sourcePtr(mgr()->loadingOverlay()));
+    mgr()->setVisible(0, mgr()->testPattern(), false);
+    EXPECT_EQ(CanvasCapture::displayedSource(), mgr()->sourcePtr(mgr()->loadingOverlay()));
+    mgr()->setVisible(0, mgr()->testPattern(), true);
+    EXPECT_EQ(CanvasCapture::displayedSource(), mgr()->sourcePtr(mgr()->testPattern()));
     EXPECT_EQ(itemOrder(mgr()->scenePtr(0)).back(), "vantrel_loading_overlay");
     mgr()->hideLoadingOverlay(0);
     EXPECT_FALSE(obs_sceneitem_visible(loading));

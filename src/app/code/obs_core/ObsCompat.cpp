@@ -3,6 +3,8 @@
 #include <QUuid>
 
 #include <cstring>
+#include <list>
+#include <mutex>
 
 namespace vn::obs {
 
@@ -75,6 +77,43 @@ obs_source_t* sourceByUuid(const std::string& uuid)
     // Inputs, scenes and transitions alike.
     obs_enum_all_sources(matchUuid, &search);
     return search.found;
+}
+
+namespace {
+
+struct RenderedHook {
+    void (*callback)(void*);
+    void* param;
+};
+
+std::mutex g_hooksMutex;
+std::list<RenderedHook> g_hooks;  // stable addresses: libobs holds them
+
+void tickTrampoline(void* data, float)
+{
+    auto* hook = static_cast<RenderedHook*>(data);
+    hook->callback(hook->param);
+}
+
+}  // namespace
+
+void addMainRenderedCallback(void (*callback)(void* param), void* param)
+{
+    std::lock_guard lock(g_hooksMutex);
+    RenderedHook& hook = g_hooks.emplace_back(RenderedHook{callback, param});
+    obs_add_tick_callback(&tickTrampoline, &hook);
+}
+
+void removeMainRenderedCallback(void (*callback)(void* param), void* param)
+{
+    std::lock_guard lock(g_hooksMutex);
+    for (auto it = g_hooks.begin(); it != g_hooks.end(); ++it) {
+        if (it->callback == callback && it->param == param) {
+            obs_remove_tick_callback(&tickTrampoline, &*it);
+            g_hooks.erase(it);
+            return;
+        }
+    }
 }
 
 }  // namespace vn::obs

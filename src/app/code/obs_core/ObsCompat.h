@@ -50,6 +50,11 @@ inline bool dataSaveJsonPrettySafe(obs_data_t* data, const char* file, const cha
 inline constexpr video_format kVideoFormatP216 = VIDEO_FORMAT_BGRA;
 inline constexpr video_format kVideoFormatP416 = VIDEO_FORMAT_BGRA;
 
+// The post-render hook: libobs 29 has no main-rendered callback, so a tick callback (once
+// per video frame, on the graphics thread) stands in for it.
+void addMainRenderedCallback(void (*callback)(void* param), void* param);
+void removeMainRenderedCallback(void (*callback)(void* param), void* param);
+
 // Graphics module name on this platform.
 inline constexpr const char* kGraphicsModule = "libobs-opengl";
 

@@ -1,6 +1,7 @@
 // Handles, scenes, lookups and the value handles of the OBS scene manager.
 #include "VnOBSManager.h"
 
+#include "CanvasCapture.h"
 #include "ObsCompat.h"
 #include "VnOBSApp.h"
 
@@ -226,6 +227,8 @@ obs_sceneitem_t* VnOBSManager::addToScene(obs_scene_t* scene, obs_source_t* sour
             if (a->setup->crop)
                 obs_sceneitem_set_crop(item, &*a->setup->crop);
             obs_sceneitem_set_visible(item, a->setup->visible);
+            if (a->setup->visible)
+                CanvasCapture::setDisplayedSource(a->source);
             if (a->setup->scale) {
                 const vec2 scale{{{*a->setup->scale, *a->setup->scale}}};
                 obs_sceneitem_set_scale(item, &scale);

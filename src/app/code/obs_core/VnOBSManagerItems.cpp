@@ -1,5 +1,6 @@
 // Camera sources, transforms and render state, filters and overlays.
 #include "AppConfig.h"
+#include "CanvasCapture.h"
 #include "FileStoreManager.h"
 #include "ObsCompat.h"
 #include "VnOBSManager.h"
@@ -243,8 +244,11 @@ void VnOBSManager::setPosition(VnSceneHandle scene, VnSourceHandle source, float
 
 void VnOBSManager::setVisible(VnSceneHandle scene, VnSourceHandle source, bool visible)
 {
-    if (obs_sceneitem_t* item = sceneItemPtr(scene, source))
+    if (obs_sceneitem_t* item = sceneItemPtr(scene, source)) {
         obs_sceneitem_set_visible(item, visible);
+        if (visible)
+            CanvasCapture::setDisplayedSource(obs_sceneitem_get_source(item));
+    }
 }
 
 bool VnOBSManager::isVisible(VnSceneHandle scene, VnSourceHandle source)
@@ -625,6 +629,7 @@ void VnOBSManager::showLoadingOverlay(VnSceneHandle scene)
         return;
     if (obs_sceneitem_t* item = sceneItemPtr(scene, loadingOverlay_)) {
         obs_sceneitem_set_visible(item, true);
+        CanvasCapture::setDisplayedSource(obs_sceneitem_get_source(item));
         obs_sceneitem_set_order(item, OBS_ORDER_MOVE_TOP);
     }
     qInfo() << "[VnOBSManager] showLoadingOverlay";

@@ -1,0 +1,346 @@
+#include "ObsPrivateFilters.h"
+
+#include "CanvasCapture.h"
+#include "PerfMonitor.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// ---- colour transfer -------------------------------------------------------------------
+
+const char* const kTrcEffect = R"(
+uniform float4x4 ViewProj;
+uniform texture2d image;
+
+sampler_state def_sampler {
+	Filter   = Linear;
+	AddressU = Clamp;
+	AddressV = Clamp;
+};
+
+struct VertInOut {
+	float4 pos : POSITION;
+	float2 uv  : TEXCOORD0;
+};
+
+VertInOut VSDefault(VertInOut vert_in)
+{
+	VertInOut vert_out;
+	vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
+	vert_out.uv  = vert_in.uv;
+	return vert_out;
+}
+
+float3 Rec709ToLinear(float3 v)
+{
+	return pow(max(v, float3(0.0, 0.0, 0.0)), float3(1.961, 1.961, 1.961));
+}
+
+float3 LinearToSrgb(float3 l)
+{
+	float3 lo = 12.92 * l;
+	float3 hi = 1.055 * pow(max(l, float3(0.0, 0.0, 0.0)), float3(1.0 / 2.4, 1.0 / 2.4, 1.0 / 2.4)) - 0.055;
+	float3 t = step(float3(0.0031308, 0.0031308, 0.0031308), l);
+	return lerp(lo, hi, t);
+}
+
+float4 PSColorTrc(VertInOut vert_in) : TARGET
+{
+	float4 c = image.Sample(def_sampler, vert_in.uv);
+	float3 rgb = clamp(c.rgb, 0.0, 1.0);
+	return float4(LinearToSrgb(Rec709ToLinear(rgb)), c.a);
+}
+
+technique Draw
+{
+	pass
+	{
+		vertex_shader = VSDefault(vert_in);
+		pixel_shader  = PSColorTrc(vert_in);
+	}
+}
+)";
+
+struct TrcFilter {
+    obs_source_t* context = nullptr;
+    gs_effect_t* effect = nullptr;
+};
+
+std::atomic<uint64_t> g_trcSkips{0};
+std::atomic<uint64_t> g_trcDraws{0};
+std::atomic_flag g_trcRegistered = ATOMIC_FLAG_INIT;
+
+void* trcCreate(obs_data_t*, obs_source_t* source)
+{
+    obs_enter_graphics();
+    char* errors = nullptr;
+    gs_effect_t* effect = gs_effect_create(kTrcEffect, "vn_color_trc.effect", &errors);
+    obs_leave_graphics();
+    if (!effect) {
+        qCritical() << "[COLOR-TRC] gs_effect_create failed:" << (errors ? errors : "(no error string)");
+        bfree(errors);
+        return nullptr;
+    }
+    bfree(errors);
+    qInfo() << "[COLOR-TRC] filter created";
+    return new TrcFilter{source, effect};
+}
+
+void trcDestroy(void* data)
+{
+    auto* f = static_cast<TrcFilter*>(data);
+    if (!f)
+        return;
+    if (f->effect) {
+        obs_enter_graphics();
+        gs_effect_destroy(f->effect);
+        obs_leave_graphics();
+    }
+    delete f;
+}
+
+void trcVideoRender(void* data, gs_effect_t*)
+{
+    auto* f = static_cast<TrcFilter*>(data);
+    if (!f)
+        return;
+    if (!f->effect) {
+        obs_source_skip_video_filter(f->context);
+        return;
+    }
+    if (!obs_source_process_filter_begin(f->context, GS_RGBA, OBS_ALLOW_DIRECT_RENDERING))
+        return;
+    const bool previousLinear = gs_set_linear_srgb(false);
+    const bool previousFramebuffer = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(false);
+    obs_source_process_filter_end(f->context, f->effect, 0, 0);
+    const uint64_t n = g_trcDraws.fetch_add(1) + 1;
+    if (n <= 3 || n % 18000 == 0)
+        qInfo() << "[COLOR-TRC] video_render active, n=" << n;
+    gs_enable_framebuffer_srgb(previousFramebuffer);
+    gs_set_linear_srgb(previousLinear);
+}
+
+// ---- frame tap -------------------------------------------------------------------------
+
+std::atomic<vn::Clock> g_tapSteady{vn::Clock::steady()};
+std::atomic<vn::Clock> g_tapWall{vn::Clock::wall()};
+std::atomic_flag g_tapRegistered = ATOMIC_FLAG_INIT;
+
+struct FrameTap {
+    obs_source_t* context = nullptr;
+    std::atomic<bool> writePts{true};
+    std::atomic<int> camIndex{-1};
+    std::atomic<bool> resetPending{false};
+    int64_t windowStart = 0;
+    uint64_t frames = 0;
+    int64_t lastFrame = 0;
+    int64_t minInterval = -1;
+    int64_t maxInterval = 0;
+    int64_t recentMax[5] = {};
+    int ringIndex = 0;
+    int ringCount = 0;
+};
+
+void* tapCreate(obs_data_t* settings, obs_source_t* context)
+{
+    auto* t = new FrameTap();
+    t->context = context;
+    if (settings) {
+        t->writePts.store(obs_data_get_bool(settings, "write_pts"));
+        t->camIndex.store(static_cast<int>(obs_data_get_int(settings, "cam_index")));
+    }
+    return t;
+}
+
+void tapDestroy(void* data)
+{
+    delete static_cast<FrameTap*>(data);
+}
+
+void tapUpdate(void* data, obs_data_t* settings)
+{
+    auto* t = static_cast<FrameTap*>(data);
+    if (!t || !settings)
+        return;
+    t->writePts.store(obs_data_get_bool(settings, "write_pts"));
+    const int cam = static_cast<int>(obs_data_get_int(settings, "cam_index"));
+    if (t->camIndex.exchange(cam) != cam)
+        t->resetPending.store(true);
+}
+
+obs_source_frame* tapFilterVideo(void* data, obs_source_frame* frame)
+{
+    auto* t = static_cast<FrameTap*>(data);
+    if (!t || !frame)
+        return frame;
+    if (t->resetPending.exchange(false)) {
+        t->windowStart = 0;
+        t->frames = 0;
+        t->lastFrame = 0;
+        t->minInterval = -1;
+        t->maxInterval = 0;
+        std::fill(std::begin(t->recentMax), std::end(t->recentMax), 0);
+        t->ringIndex = 0;
+        t->ringCount = 0;
+    }
+    const int cam = t->camIndex.load();
+    if (cam >= 0) {
+        const int64_t now = g_tapSteady.load().nowMs();
+        if (t->windowStart == 0)
+            t->windowStart = now;
+        if (t->lastFrame != 0) {
+            const int64_t interval = now - t->lastFrame;
+            if (t->minInterval == -1 || interval < t->minInterval)
+                t->minInterval = interval;
+            if (interval > t->maxInterval)
+                t->maxInterval = interval;
+        }
+        t->lastFrame = now;
+        ++t->frames;
+        if (now - t->windowStart >= 1000) {
+            t->recentMax[t->ringIndex] = t->maxInterval;
+            t->ringIndex = (t->ringIndex + 1) % 5;
+            t->ringCount = std::min(t->ringCount + 1, 5);
+            int64_t peak = 0;
+            for (int i = 0; i < t->ringCount; ++i)
+                peak = std::max(peak, t->recentMax[i]);
+            PerfMonitor::instance()->reportOutputFps(cam, double(t->frames) * 1000.0 / double(now - t->windowStart),
+                                                     double(t->minInterval), double(peak));
+            t->windowStart = now;
+            t->frames = 0;
+            t->minInterval = -1;
+            t->maxInterval = 0;
+        }
+    }
+    const long long ptsMs = static_cast<long long>(frame->timestamp / 1000000);
+    if (t->writePts.load())
+        CanvasCapture::pushRenderedPts(g_tapWall.load().nowMs(), ptsMs, obs_filter_get_parent(t->context));
+    return frame;
+}
+
+}  // namespace
+
+// ---- ObsColorTrc -----------------------------------------------------------------------
+
+void ObsColorTrc::registerFilterType()
+{
+    if (g_trcRegistered.test_and_set())
+        return;
+    static obs_source_info info{};
+    info.id = kId;
+    info.type = OBS_SOURCE_TYPE_FILTER;
+    info.output_flags = OBS_SOURCE_VIDEO;
+    info.get_name = [](void*) { return ObsColorTrc::kName; };
+    info.create = trcCreate;
+    info.destroy = trcDestroy;
+    info.video_render = trcVideoRender;
+    obs_register_source_s(&info, sizeof(info));
+    qInfo() << "[COLOR-TRC] filter type registered:" << kId;
+}
+
+bool ObsColorTrc::attachIfNeeded(obs_source_t* source, int colorTrc)
+{
+    if (!source)
+        return false;
+    if (colorTrc != 1) {
+        const uint64_t n = g_trcSkips.fetch_add(1);
+        if (n % 300 == 0)
+            qInfo() << "[COLOR-TRC] skip attach, color_trc=" << colorTrc << "(expect BT709 =" << 1 << ")";
+        return false;
+    }
+    registerFilterType();
+    if (obs_source_t* existing = obs_source_get_filter_by_name(source, kName)) {
+        obs_source_release(existing);
+        return true;
+    }
+    obs_source_t* filter = obs_source_create_private(kId, kName, nullptr);
+    // libobs hands back a source even when its create callback failed.
+    if (filter && !obs_obj_get_data(filter)) {
+        obs_source_release(filter);
+        filter = nullptr;
+    }
+    if (!filter) {
+        qCritical() << "[COLOR-TRC] create filter failed";
+        return false;
+    }
+    obs_source_filter_add(source, filter);
+    obs_source_release(filter);
+    qInfo() << "[COLOR-TRC] attached to source" << obs_source_get_name(source) << "color_trc=" << 1;
+    return true;
+}
+
+double ObsColorTrc::encode(double rec709)
+{
+    const double v = std::clamp(rec709, 0.0, 1.0);
+    const double l = std::pow(v, 1.961);
+    return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
+
+// ---- ObsFrameTap -----------------------------------------------------------------------
+
+void ObsFrameTap::setClocks(vn::Clock steady, vn::Clock wall)
+{
+    g_tapSteady.store(steady);
+    g_tapWall.store(wall);
+}
+
+void ObsFrameTap::registerFilterType()
+{
+    if (g_tapRegistered.test_and_set())
+        return;
+    static obs_source_info info{};
+    info.id = kId;
+    info.type = OBS_SOURCE_TYPE_FILTER;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_ASYNC;
+    info.get_name = [](void*) { return ObsFrameTap::kName; };
+    info.create = tapCreate;
+    info.destroy = tapDestroy;
+    info.update = tapUpdate;
+    info.filter_video = tapFilterVideo;
+    obs_register_source_s(&info, sizeof(info));
+    qInfo() << "[FRAME-TAP] filter type registered:" << kId;
+}
+
+void ObsFrameTap::attachTo(obs_source_t* source, bool writePts, int camIndex)
+{
+    if (!source)
+        return;
+    registerFilterType();
+    if (obs_source_t* existing = obs_source_get_filter_by_name(source, kName)) {
+        obs_data_t* settings = obs_source_get_settings(existing);
+        const int oldCam = static_cast<int>(obs_data_get_int(settings, "cam_index"));
+        const bool oldWrite = obs_data_get_bool(settings, "write_pts");
+        if (oldCam != camIndex || oldWrite != writePts) {
+            obs_data_set_bool(settings, "write_pts", writePts);
+            obs_data_set_int(settings, "cam_index", camIndex);
+            obs_source_update(existing, settings);
+            qInfo() << "[FRAME-TAP] re-sync on reused source" << obs_source_get_name(source) << "cam" << oldCam << "->"
+                    << camIndex;
+            if (oldWrite != writePts)
+                qInfo() << "[FRAME-TAP] re-sync write_pts" << oldWrite << "->" << writePts;
+        }
+        obs_data_release(settings);
+        obs_source_release(existing);
+        return;
+    }
+    obs_data_t* settings = obs_data_create();
+    obs_data_set_bool(settings, "write_pts", writePts);
+    obs_data_set_int(settings, "cam_index", camIndex);
+    obs_source_t* filter = obs_source_create_private(kId, kName, settings);
+    obs_data_release(settings);
+    if (!filter) {
+        qCritical() << "[FRAME-TAP] create filter failed";
+        return;
+    }
+    obs_source_filter_add(source, filter);
+    obs_source_release(filter);
+    qInfo() << "[FRAME-TAP] attached to source" << obs_source_get_name(source) << "write_pts=" << writePts
+            << "cam=" << camIndex;
+}

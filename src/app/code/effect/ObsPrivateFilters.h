@@ -1,0 +1,33 @@
+#pragma once
+
+#include "VnClock.h"
+
+#include <obs.h>
+
+// Re-encodes a BT.709-coded camera picture with the sRGB transfer curve when OBS draws
+// the source (filter id "vn_color_trc"). Graphics thread.
+class ObsColorTrc {
+public:
+    static constexpr const char* kId = "vn_color_trc";
+    static constexpr const char* kName = "Vn Color TRC (BT.709 -> sRGB)";
+
+    // True when the source carries the filter after the call; only transfer 1 (BT.709)
+    // attaches.
+    static bool attachIfNeeded(obs_source_t* source, int colorTrc);
+    static void registerFilterType();
+    // The shader's curve on the CPU: BT.709-coded value to sRGB-coded value.
+    static double encode(double rec709);
+};
+
+// Watches every async frame of a camera source on its way to rendering: output frame
+// rate reports and the rendered timestamps of the canvas capture (filter id "vn_frame_tap").
+class ObsFrameTap {
+public:
+    static constexpr const char* kId = "vn_frame_tap";
+    static constexpr const char* kName = "Vn Frame Tap (debug)";
+
+    static void registerFilterType();
+    static void attachTo(obs_source_t* source, bool writePts, int camIndex);
+    // Steady clock of the frame-rate windows and wall clock of the rendered timestamps (tests).
+    static void setClocks(vn::Clock steady, vn::Clock wall);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+class QQuickWindow;
+
+// Resident diagnostic of how smoothly the canvas preview reaches the screen: a summary
+// line every 5 s and an "ABN" line for an abnormal frame swap (at most one per 200 ms).
+// On unless VN_FRAME_PROBE is exactly "0". Swap and paint notes come from the render
+// thread(s); every hooked window feeds the same statistics (kept under one lock).
+namespace vnprobe {
+
+void start();
+bool enabled();
+void event(const char* text);
+// True when the variable holds an integer other than 0; read once per name.
+bool envOn(const char* name);
+void onFrameSwapped();
+void markNewFrame();
+void noteShownFrame(long long seq, long long ageNs);
+void noteShownContent(unsigned long long signature, int meanLuma, bool newSeq);
+void noteUpdateRequested(const QQuickWindow* window);
+
+// Tests: the steady clock (ns) every note reads; null restores the real one. Also
+// forgets every statistic and switches the probe off.
+using NowFn = long long (*)();
+void resetForTest(NowFn now);
+
+}  // namespace vnprobe
+
+extern "C" {
+long long vn_probe_now_ns(void);
+void vn_probe_event(const char* text);
+}

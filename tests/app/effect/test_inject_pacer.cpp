@@ -1,0 +1,173 @@
+// The inject pacer ticked by hand on a manual wall clock.
+#include "ObsInjectPacer.h"
+#include "VnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+FramePtr nv12(int w, int h, int64_t pts, uint8_t y = 50)
+{
+    FramePtr f(av_frame_alloc());
+    f->width = w;
+    f->height = h;
+    f->format = AV_PIX_FMT_NV12;
+    EXPECT_EQ(av_frame_get_buffer(f.get(), 32), 0);
+    memset(f->data[0], y, static_cast<size_t>(f->linesize[0]) * h);
+    memset(f->data[1], 128, static_cast<size_t>(f->linesize[1]) * h / 2);
+    f->pts = pts;
+    f->color_trc = AVCOL_TRC_BT709;
+    return f;
+}
+
+class Pacer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(qgetenv("VN_PACER_DEPTH"), QByteArray());
+        pacer_.setInstallHook(false);
+        pacer_.setClock(clock_.clock());
+        pacer_.registerChannel(1, [this](AVFrame* f) {
+            injected_.push_back(f->pts);
+            lastY_ = f->data[0][0];
+        });
+    }
+    void tick(int n = 1, qint64 stepMs = 33)
+    {
+        for (int i = 0; i < n; ++i) {
+            pacer_.onTick();
+            clock_.advance(stepMs);
+        }
+    }
+
+    vn::ManualClock clock_{1'700'000'000'000};
+    ObsInjectPacer pacer_;
+    std::vector<int64_t> injected_;
+    int lastY_ = -1;
+};
+
+TEST(PacerDepth, EnvironmentTable)
+{
+    struct Row {
+        const char* text;
+        int depth, prefill;
+    } rows[] = {{nullptr, 4, 3}, {"0", 4, 3}, {"9", 4, 3}, {"abc", 4, 3}, {"-2", 4, 3},
+                {"4x", 4, 3},    {"1", 1, 1}, {"2", 2, 1}, {"3", 3, 2},   {"8", 8, 7}};
+    for (const Row& r : rows) {
+        const int d = ObsInjectPacer::parseQueueDepth(r.text);
+        EXPECT_EQ(d, r.depth) << (r.text ? r.text : "(unset)");
+        EXPECT_EQ(ObsInjectPacer::prefillDepth(d), r.prefill) << (r.text ? r.text : "(unset)");
+    }
+    EXPECT_EQ(ObsInjectPacer::configuredQueueDepth(), 4);
+}
+
+TEST_F(Pacer, RegistrationLogsDepthPrefillAndRing)
+{
+    vn::test::LogCapture log;
+    pacer_.registerChannel(2, [](AVFrame*) {});
+    EXPECT_TRUE(
+        log.contains("[PACER] channel registered, cam=2 queueDepth=4 (queue holds 3 frames) prefill=3 ringSize=6"));
+    EXPECT_EQ(pacer_.channels(), (QList<quint32>{1, 2}));
+    pacer_.registerChannel(3, {});  // empty inject function ignored
+    EXPECT_EQ(pacer_.channels().size(), 2);
+}
+
+TEST_F(Pacer, PrefillThenOneFramePerTickWithUnderruns)
+{
+    vn::test::LogCapture log;
+    for (int i = 1; i <= 2; ++i)
+        pacer_.submitFrame(1, nv12(64, 36, i).get());
+    EXPECT_TRUE(log.contains("[PACER] ring (re)built, cam=1 64x36 fmt=23 ringSize=6"));
+    tick(3);  // below the prefill target of 3: nothing, nothing counted
+    EXPECT_TRUE(injected_.empty());
+    auto s = pacer_.stats(1);
+    EXPECT_TRUE(s.valid);
+    EXPECT_EQ(s.underrunTotal, 0);
+    EXPECT_EQ(s.depth, 2);
+    pacer_.submitFrame(1, nv12(64, 36, 3).get());
+    tick(5);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_TRUE(log.contains("[PACER] channel ready, cam=1 queued=3 target=3 elapsedMs=99"));
+    s = pacer_.stats(1);
+    EXPECT_EQ(s.underrunTotal, 2);
+    EXPECT_DOUBLE_EQ(s.feedMs, 33.0);
+    EXPECT_GT(s.underrunPerSec, 0);
+    s = pacer_.stats(1);  // read-and-reset
+    EXPECT_EQ(s.underrunPerSec, 0);
+    EXPECT_EQ(s.underrunTotal, 2);
+    pacer_.resetTotals();
+    EXPECT_EQ(pacer_.stats(1).underrunTotal, 0);
+    EXPECT_FALSE(pacer_.stats(42).valid);
+}
+
+TEST_F(Pacer, FifthFrameBeforeATickIsOneOverrunOfTheOldest)
+{
+    for (int i = 1; i <= 5; ++i)
+        pacer_.submitFrame(1, nv12(64, 36, i, uint8_t(10 * i)).get());
+    auto s = pacer_.stats(1);
+    EXPECT_EQ(s.overrunTotal, 1);
+    EXPECT_EQ(s.depth, 4);
+    tick(4);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{2, 3, 4, 5}));
+    EXPECT_EQ(lastY_, 50);  // pixels were copied at submit
+}
+
+TEST_F(Pacer, SlowSourceLeavesPrefillAfter500msWithTimeout)
+{
+    vn::test::LogCapture log;
+    pacer_.submitFrame(1, nv12(64, 36, 1).get());
+    tick(1, 250);
+    tick(1, 250);
+    tick(1, 1);  // 500 ms: still waiting
+    EXPECT_TRUE(injected_.empty());
+    tick(1);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{1}));
+    EXPECT_TRUE(log.contains("[PACER] channel ready, cam=1 queued=1 target=3 (timeout) elapsedMs=501"));
+}
+
+TEST_F(Pacer, SizeChangeRebuildsAndRestartsPrefill)
+{
+    for (int i = 1; i <= 3; ++i)
+        pacer_.submitFrame(1, nv12(64, 36, i).get());
+    tick(1);
+    EXPECT_EQ(injected_.size(), 1u);
+    pacer_.submitFrame(1, nv12(128, 72, 10).get());
+    EXPECT_EQ(pacer_.stats(1).depth, 1);  // queued frames discarded
+    tick(2);
+    EXPECT_EQ(injected_.size(), 1u);  // new prefill phase
+}
+
+TEST_F(Pacer, UnregisteredChannelDropsFrames)
+{
+    vn::test::LogCapture log;
+    pacer_.unregisterChannel(1);
+    EXPECT_TRUE(log.contains("[PACER] channel unregistered, cam=1"));
+    pacer_.submitFrame(1, nv12(64, 36, 1).get());
+    tick(20);
+    EXPECT_TRUE(injected_.empty());
+    EXPECT_FALSE(pacer_.stats(1).valid);
+}
+
+TEST_F(Pacer, PeriodicLogEveryFiveSeconds)
+{
+    vn::test::LogCapture log;
+    for (int i = 0; i < 200; ++i) {
+        pacer_.submitFrame(1, nv12(64, 36, i).get());
+        tick(1);
+    }
+    EXPECT_TRUE(log.contains("[PACER] cam=1 depth(avg)="));
+    EXPECT_TRUE(log.contains("/4 depth(now)="));
+}
+
+}  // namespace
