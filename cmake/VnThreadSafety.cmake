@@ -19,6 +19,7 @@ set(VN_THREADED_LIBS
   vn_sim_sonix
   vn_os_vcam
   vn_vcam_extension
+  vn_av_output
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
