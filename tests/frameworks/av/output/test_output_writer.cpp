@@ -306,11 +306,24 @@ TEST(VnMuxer, WriteErrorsToDevFullAreRateLimited)
     const int err = m->takeVideoWriteError() + m->takeAudioWriteError();
     EXPECT_LT(err, 0);
     EXPECT_EQ(m->takeVideoWriteError(), 0);
+    // More failures inside 10 s stay silent; the first one after 10 s names them.
+    const auto failAgain = [&](int64_t pts) {
+        AVPacket* pkt = fakePacket(pts, true, 64 * 1024);
+        m->pushPacket(pkt, true, AVRational{1, 30});
+        av_packet_free(&pkt);
+        AVPacket* a = fakePacket(pts * 1600, true, 300);
+        m->pushPacket(a, false, AVRational{1, 48000});
+        av_packet_free(&a);
+        vnWait([&] { return m->queueStats().queuedPackets == 0; });
+    };
+    for (int i = 0; i < 3; ++i)
+        failAgain(1000 + i);
+    EXPECT_EQ(log.count("error_api:write"), 1);
     g_fakeNow += 11000000;
-    m->onMuxWriteError(true, AVERROR(ENOSPC));
+    failAgain(2000);
     EXPECT_EQ(log.count("error_api:write"), 2);
     EXPECT_EQ(log.count(" times in last 10s)"), 1);
-    m->onMuxWriteError(true, AVERROR(ENOSPC));
+    failAgain(2001);
     EXPECT_EQ(log.count("error_api:write"), 2);
     m->stop();
     EXPECT_EQ(log.count("result=degraded"), 1);
