@@ -68,6 +68,9 @@ VnSyncer::~VnSyncer()
     // The owners remove their outputs first; stopping here covers one that did not.
     if (videoSendThread_.joinable() || audioSendThread_.joinable() || audioCheckThread_.joinable())
         stopSendThread();
+    // Only a send thread that destroys its own syncer can still be running here.
+    if (videoSendThread_.joinable())
+        videoSendThread_.detach();
     drainRetireQueue();
     log("~VnSyncer()");
     release();
@@ -618,11 +621,13 @@ void VnSyncer::videoSendThread()
 {
     vnSetThreadName("[VnSyncer][videoSendThread]");
     tl_sendThreadOwner = this;
-    log("========Thread [videoSendThread] startded!");
+    // Frames queued before the thread ran are dropped; the start line comes after, so
+    // that whatever is pushed once it is seen stays queued.
     {
         vn::LockGuard v(videoMtx_);
         videoFrames_.clear();
     }
+    log("========Thread [videoSendThread] startded!");
     const AVRational timeBase{1, fps_};
     while (sendRunning_) {
         std::shared_ptr<vn::ffmpeg::VnAVFrame> frame;

@@ -172,10 +172,10 @@ private:
     // Counters.
     int64_t recvAudioFrames_ = 0;
     int64_t videoDropCnt_ = 0;
-    int64_t videoCompensateCnt_ = 0;
-    int64_t videoCompSkipTotal_ = 0;
-    int64_t videoDupPtsSkipCnt_ = 0;
-    int64_t videoMicroSpliceCnt_ = 0;
+    std::atomic<int64_t> videoCompensateCnt_{0};   // written by the video send thread
+    std::atomic<int64_t> videoCompSkipTotal_{0};   // written by the video send thread
+    std::atomic<int64_t> videoDupPtsSkipCnt_{0};   // written by the video send thread
+    std::atomic<int64_t> videoMicroSpliceCnt_{0};  // written by the video send thread
     int64_t audioDropCnt_ = 0;
     int64_t silenceSamplesCnt_ = 0;
     int64_t audioWriteNbSamples_ = 0;
@@ -233,7 +233,6 @@ private:
     // Segments: set up here, files rotated by the send side.
     int32_t segmentDurationMs_ = 0;
     int64_t videoSegBasePts_ = 0;
-    int64_t audioSegBaseSamples_ = 0;
     std::string segBasePath_;
     std::string segDirHead_;
     std::string segExt_;
@@ -250,8 +249,6 @@ private:
 
     bool firstVideoEventSent_ = false;
     bool firstVideoAcceptedSent_ = false;
-    bool firstAudioEventSent_ = false;
-    bool firstAudioAcceptedSent_ = false;
     std::map<std::string, int64_t> timeStartPts_ VN_GUARDED_BY(videoMtx_);
     std::map<std::string, int64_t> timeLastReportPts_ VN_GUARDED_BY(videoMtx_);
     EventCallback eventCallback_ VN_GUARDED_BY(videoMtx_);
