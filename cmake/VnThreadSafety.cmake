@@ -19,6 +19,8 @@ set(VN_THREADED_LIBS
   vn_sim_sonix
   vn_os_vcam
   vn_vcam_extension
+  vn_av_output
+  vn_av_syncer
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

@@ -1,0 +1,265 @@
+#pragma once
+
+#include "AvPerfStage.h"
+#include "PusherTypes.h"
+#include "VnAVFrame.h"
+#include "VnMediaParams.h"
+#include "VnMutex.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/rational.h>
+}
+
+struct AVAudioFifo;
+struct SwrContext;
+struct SwsContext;
+class VnEncoder;
+class VnMuxer;
+
+// Puts an owner's canvas video (and, with the audio side, its mixed audio) on one
+// timeline and feeds one encoder whose packets go to one writer per output URL.
+class VnSyncer {
+public:
+    using EventCallback = std::function<void(std::string url, PusherEvent_E event, const PusherErrInfo_T& err)>;
+    using TimeCallback = std::function<void(std::string url, uint64_t elapsedMs)>;
+
+    struct SegmentRetireJob {
+        std::shared_ptr<VnEncoder> encoder;
+        std::shared_ptr<VnMuxer> muxer;
+        std::string url;
+    };
+
+    static constexpr int64_t DROP_VIDEO_MS = 1000;
+    static constexpr size_t kVideoQueueBound = 11;
+
+    VnSyncer(bool videoCompensate, unsigned audioCompFlags, std::string name);
+    VnSyncer(bool videoCompensate, int audioCompFlags, std::string name)
+        : VnSyncer(videoCompensate, static_cast<unsigned>(audioCompFlags), std::move(name))
+    {}
+    VnSyncer(bool videoCompensate, bool audioComp, std::string name);
+    virtual ~VnSyncer();
+    VnSyncer(const VnSyncer&) = delete;
+    VnSyncer& operator=(const VnSyncer&) = delete;
+
+    void setEventCallback(EventCallback cb);
+    void setTimeCallback(TimeCallback cb);
+    void setAudioEnable(bool enable);
+    void setAudioDropPpm(double ppm);
+    void setAudioLeadMs(int ms);
+    void setRecAnchorVideo(bool on);
+
+    bool init(const VnEncoderParamContext* ctx);
+    bool initAudioFifo();
+    bool initSwrContext();
+    bool initAFrame();
+    bool audioDropExtraForNextFrame();
+
+    bool addSender(std::string url, const VnEncoderParamContext* ctx, PusherErrInfo_T& err, int segmentSeconds);
+    bool removeSender(std::string url);
+    std::string getCurrentUrl();
+    void interruptAllEncoders();
+    void startSendThread();
+    void stopSendThread();
+    bool isOnSendThread() const;
+
+    void pushVideoFrame(unsigned sourceIndex, AVFrame* frame);
+    void onPusherEvent(std::string url, PusherEvent_E event, int code);
+    void onPusherEventRaw(std::string url, PusherEvent_E event, int code);
+    void notifyXrun();
+
+    void stop();
+    void stopFollowupWork();
+    void drainRetireQueue();
+    void release();
+    void clearFrames();
+    void clearVideoFrames();
+    void clearAudioFrames();
+    void deinitAudioFifo();
+
+    void enqueueRetireJob(SegmentRetireJob job);
+    void notifyEventUnlocked(const std::string& url, PusherEvent_E event, PusherErrInfo_T err);
+
+    // Read-only views for the owner's diagnostics and tests.
+    struct Counters {
+        int64_t recvVideoFrames = 0;
+        int64_t sentVideoFrames = 0;
+        int64_t videoDropCnt = 0;
+        int64_t videoCompensateCnt = 0;
+        int64_t videoCompSkipTotal = 0;
+        int64_t videoDupPtsSkipCnt = 0;
+        int64_t videoMicroSpliceCnt = 0;
+        size_t queuedVideoFrames = 0;
+        size_t senders = 0;
+        bool started = false;
+        bool fatal = false;
+        int dstWidth = 0;
+        int dstHeight = 0;
+        int segmentDurationMs = 0;
+        std::string segBaseUrl;
+        std::string segBasePath;
+        std::string segExt;
+        std::string segDirHead;
+    };
+    Counters counters();
+    double audioDropAccForTest() const { return audioDropAcc_; }
+    // Samples the FIFO holds, 0 without one.
+    int audioFifoSize();
+    // Writes n samples of silence into the FIFO (tests of the drop rule).
+    bool fillAudioFifoForTest(int samples);
+    int outChannelsForTest() const { return outChLayout_.nb_channels; }
+
+private:
+    void videoSendThread();
+    int prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, AVRational timeBase);
+    void compensateVideoGap(int64_t thisPts);
+    bool videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame);
+    bool allocVFrame(int width, int height);
+    void sendVFrame();
+    void statusLineIfDue();
+    void failVideoSend(int code);
+    void removeFailedSenders(vn::UniqueLock& videoLock, const std::vector<std::string>& urls) VN_REQUIRES(videoMtx_);
+    void retireThread();
+    void log(const std::string& text, int code = 0) const;
+    void joinIfNotSelf(std::thread& t, const char* joining, const char* joined);
+
+    // Identity and configuration.
+    bool videoCompensate_ = false;
+    uint32_t audioCompFlags_ = 0;
+    int32_t fps_ = 0;
+    int32_t dstWidth_ = 0;
+    int32_t dstHeight_ = 0;
+    int32_t swsInWidth_ = 0;
+    int32_t swsInHeight_ = 0;
+    int32_t swsInFormat_ = -1;
+
+    // Audio format.
+    int outSampleFmt_ = 8;  // AV_SAMPLE_FMT_FLTP
+    int inSampleFmt_ = 2;   // AV_SAMPLE_FMT_S32
+    int outSampleRate_ = 48000;
+    int32_t frameSize_ = 1024;
+    int inSampleRate_ = 48000;
+    AVChannelLayout inChLayout_{};
+    AVChannelLayout outChLayout_{};
+    SwrContext* swrc_ = nullptr;
+    std::atomic<double> audioDropPpm_{0.0};
+    double audioDropAcc_ = 0;
+    bool audioDropCapLogged_ = false;
+    std::atomic<int32_t> audioLeadMs_{0};
+    std::atomic<bool> recAnchorVideo_{false};
+
+    SwsContext* swsc_ = nullptr;
+    AvPerfStage swsPerf_{"videoSwscale"};
+    AVFrame* outVFrame_ = nullptr;
+    AVFrame* outAFrame_ = nullptr;
+    AVFrame* audioSendFrame_ = nullptr;
+    int64_t videoPtsFirst_ = 0;
+    int64_t videoPtsRecvPre_ = 0;
+
+    // Counters.
+    int64_t recvAudioFrames_ = 0;
+    int64_t videoDropCnt_ = 0;
+    std::atomic<int64_t> videoCompensateCnt_{0};   // written by the video send thread
+    std::atomic<int64_t> videoCompSkipTotal_{0};   // written by the video send thread
+    std::atomic<int64_t> videoDupPtsSkipCnt_{0};   // written by the video send thread
+    std::atomic<int64_t> videoMicroSpliceCnt_{0};  // written by the video send thread
+    int64_t audioDropCnt_ = 0;
+    int64_t silenceSamplesCnt_ = 0;
+    int64_t audioWriteNbSamples_ = 0;
+    // Ledger of the audio side (all 0 until it runs).
+    int64_t audioEndMs_ = 0;
+    int64_t audioRealMs_ = 0;
+    int64_t audioInstLatencyMs_ = 0;
+    int64_t audioInSamples_ = 0;
+    int64_t audioInFrames_ = 0;
+    int64_t audioOutSamples_ = 0;
+    int64_t audioInDupCnt_ = 0;
+    int64_t audioInOddCnt_ = 0;
+    int64_t fifoWriteRealSamples_ = 0;
+    int64_t fifoWriteSilenceSamples_ = 0;
+    int64_t fifoDrainMs_ = 0;
+    int64_t fwdDropMs_ = 0;
+    int64_t fwdDropCnt_ = 0;
+    int64_t realSamples_ = 0;
+    int64_t audioPtsFirst_ = 0;
+    int64_t audioPtsOriginPre_ = 0;
+    int64_t videoLatencyMs_ = 0;
+    int64_t firstVideoWallMs_ = 0;
+    int64_t rebuildWindowStartMs_ = 0;
+    uint32_t lastSourceIndex_ = 0;
+    std::chrono::steady_clock::time_point lastMediaSteady_{};
+
+    std::atomic<bool> audioEnable_{true};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> fatal_{false};
+    std::atomic<bool> xrunPending_{false};
+    std::atomic<bool> sendRunning_{false};
+    std::thread videoSendThread_;
+    std::thread audioSendThread_;
+    std::thread audioCheckThread_;
+    std::array<uint8_t*, 8> silenceBuf_{};
+
+    vn::Mutex videoMtx_;
+    vn::Mutex audioMtx_ VN_ACQUIRED_AFTER(videoMtx_);
+    vn::Mutex encodeMtx_;
+    std::deque<std::shared_ptr<vn::ffmpeg::VnAVFrame>> videoFrames_ VN_GUARDED_BY(videoMtx_);
+    std::condition_variable videoCv_;
+    AVAudioFifo* audioFifo_ = nullptr;
+    std::condition_variable audioCv_;
+    AVFrame* fifoReadFrame_ = nullptr;
+    std::atomic<int64_t> recvVideoFrames_{0};
+    std::atomic<int64_t> sentVideoFrames_{0};
+    int64_t sentAudioFrames_ = 0;
+
+    std::shared_ptr<VnEncoder> encoder_ VN_GUARDED_BY(videoMtx_);
+    std::map<std::string, std::shared_ptr<VnMuxer>> senders_ VN_GUARDED_BY(videoMtx_);
+    vn::Mutex interruptMtx_ VN_ACQUIRED_AFTER(videoMtx_, audioMtx_);
+    std::map<std::string, std::shared_ptr<VnMuxer>> interruptTargets_ VN_GUARDED_BY(interruptMtx_);
+    std::string name_;
+
+    // Segments: set up here, files rotated by the send side.
+    int32_t segmentDurationMs_ = 0;
+    int64_t videoSegBasePts_ = 0;
+    std::string segBasePath_;
+    std::string segDirHead_;
+    std::string segExt_;
+    std::string segBaseUrl_;
+    VnEncoderParamContext segParams_;
+    uint32_t segIndex_ = 0;
+    int64_t segVideoFrames_ = 0;
+
+    std::unique_ptr<std::thread> retireThread_ VN_GUARDED_BY(retireMtx_);
+    vn::Mutex retireMtx_;
+    std::condition_variable retireCv_;
+    std::deque<SegmentRetireJob> retireQueue_ VN_GUARDED_BY(retireMtx_);
+    bool retireStop_ VN_GUARDED_BY(retireMtx_) = false;
+
+    bool firstVideoEventSent_ = false;
+    bool firstVideoAcceptedSent_ = false;
+    std::map<std::string, int64_t> timeStartPts_ VN_GUARDED_BY(videoMtx_);
+    std::map<std::string, int64_t> timeLastReportPts_ VN_GUARDED_BY(videoMtx_);
+    EventCallback eventCallback_ VN_GUARDED_BY(videoMtx_);
+    TimeCallback timeCallback_ VN_GUARDED_BY(videoMtx_);
+    int64_t normalVideoPtsFirst_ = 0;
+    bool videoDropDone_ = false;
+
+    // Video send thread only.
+    int64_t lastRawVideoPts_ = 0;
+    bool videoFirstSent_ = false;
+    int64_t lastCompLogPts_ = 0;
+    std::chrono::steady_clock::time_point lastStatLogTime_{};
+    int lastSwsError_ = 0;
+};

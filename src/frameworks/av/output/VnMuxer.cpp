@@ -1,0 +1,496 @@
+#include "VnMuxer.h"
+
+#include "VnEncoder.h"
+#include "VnOutputNames.h"
+#include "VnThreadName.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libavutil/time.h>
+}
+
+namespace {
+
+void log(const std::string& text, int code = 0)
+{
+    VnCommonTools::printLog(text, code);
+}
+
+std::atomic<int64_t (*)()> g_errorClock{nullptr};
+
+int64_t errorClockNow()
+{
+    auto clock = g_errorClock.load();
+    return clock ? clock() : av_gettime();
+}
+
+constexpr int64_t kErrLineIntervalUs = 10000000;
+constexpr int64_t kBacklogLineIntervalUs = 10000000;
+constexpr int64_t kTailDiffWarnMs = 400;
+
+}  // namespace
+
+void VnMuxer::setErrorClockForTest(int64_t (*clock)())
+{
+    g_errorClock.store(clock);
+}
+
+VnMuxer::VnMuxer()
+{
+    log("VnMuxer()");
+}
+
+VnMuxer::~VnMuxer()
+{
+    log("~VnMuxer() url=" + logName_);
+    stopMuxThread(false);
+    if (fmtCtx_) {
+        if (fmtCtx_->pb && fmtCtx_->oformat && !(fmtCtx_->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&fmtCtx_->pb);
+        avformat_free_context(fmtCtx_);
+        fmtCtx_ = nullptr;
+    }
+}
+
+void VnMuxer::reportError(int line, const char* api, int code)
+{
+    log(VnFFmpegLog::APIFatalError(__FILE__, line, VnCommonTools::ffmpegErr2str(code).c_str(), api, code), code);
+}
+
+int VnMuxer::interruptCallback(void* opaque)
+{
+    return static_cast<VnMuxer*>(opaque)->doIOInterrupt();
+}
+
+bool VnMuxer::init(const std::string& name, const VnEncoder& encoder)
+{
+    pushType_ = VnCommonTools::getPushType(name);
+    name_ = name;
+    logName_ = vnLogUrl(name);
+    fps_ = encoder.fps();
+    writePerf_.tag = logName_;
+    queueDelayPerf_.tag = logName_;
+
+    int ret = 0;
+    if (pushType_ == AV_PUSH_RTMP) {
+        ret = avformat_alloc_output_context2(&fmtCtx_, nullptr, "flv", name.c_str());
+        if (ret >= 0 && fmtCtx_ && !fmtCtx_->oformat) {
+            fmtCtx_->oformat = av_guess_format("flv", nullptr, nullptr);
+            if (!fmtCtx_->oformat) {
+                log("av_guess_format null");
+                return false;
+            }
+        }
+    } else {
+        ret = avformat_alloc_output_context2(&fmtCtx_, nullptr, nullptr, name.c_str());
+    }
+    if (ret < 0 || !fmtCtx_) {
+        reportError(__LINE__, "avformat_alloc_output_context2", ret);
+        return false;
+    }
+    fmtCtx_->interrupt_callback.callback = &VnMuxer::interruptCallback;
+    fmtCtx_->interrupt_callback.opaque = this;
+
+    if (AVCodecContext* v = encoder.videoContext()) {
+        videoStream_ = avformat_new_stream(fmtCtx_, nullptr);
+        if (videoStream_) {
+            avcodec_parameters_from_context(videoStream_->codecpar, v);
+            videoStream_->codecpar->codec_tag = 0;
+            videoStream_->time_base = AVRational{1, fps_};
+        }
+    }
+    if (AVCodecContext* a = encoder.audioContext()) {
+        audioStream_ = avformat_new_stream(fmtCtx_, nullptr);
+        if (audioStream_) {
+            avcodec_parameters_from_context(audioStream_->codecpar, a);
+            audioStream_->codecpar->codec_tag = 0;
+            audioStream_->time_base = AVRational{1, a->sample_rate};
+        }
+    }
+    if (!videoStream_) {
+        log("VnMuxer add stream failed, url=" + logName_, -1);
+        return false;
+    }
+    return true;
+}
+
+int VnMuxer::start()
+{
+    const bool rtmp = pushType_ == AV_PUSH_RTMP;
+    if (rtmp) {
+        // Bounded connect and handshake; later writes are only cut by a stop request.
+        openInterruptCheck(av_gettime());
+        setInterruptTime(kRtmpConnectTimeoutUs);
+    }
+    int ret = avio_open2(&fmtCtx_->pb, name_.c_str(), AVIO_FLAG_WRITE, rtmp ? &fmtCtx_->interrupt_callback : nullptr,
+                         nullptr);
+    if (ret < 0) {
+        closeInterruptCheck();
+        reportError(__LINE__, "avio_open", ret);
+        return ret;
+    }
+    if (!fmtCtx_->pb) {
+        closeInterruptCheck();
+        log("avio_open2 succeeded but pb is NULL, url: " + logName_, -1);
+        return AVERROR_UNKNOWN;
+    }
+    AVDictionary* opts = nullptr;
+    const std::string format = fmtCtx_->oformat->name ? fmtCtx_->oformat->name : "";
+    if (format == "mp4" || format == "mov") {
+        std::string flags = "frag_keyframe+empty_moov";
+        const AVClass* cls = fmtCtx_->oformat->priv_class;
+        if (cls && av_opt_find(&cls, "mehd_update", "movflags", 0, AV_OPT_SEARCH_FAKE_OBJ))
+            flags += "+mehd_update";
+        else
+            log("[VnMuxer] movflag mehd_update not known to this FFmpeg, left out, url=" + logName_);
+        av_dict_set(&opts, "movflags", flags.c_str(), 0);
+    }
+    ret = avformat_write_header(fmtCtx_, &opts);
+    av_dict_free(&opts);
+    closeInterruptCheck();
+    if (ret < 0) {
+        reportError(__LINE__, "avformat_write_header", ret);
+        avio_closep(&fmtCtx_->pb);
+        return ret;
+    }
+    headerWritten_ = true;
+    {
+        vn::LockGuard lock(queueMtx_);
+        accepting_ = true;
+        stopRequested_ = false;
+    }
+    thread_ = std::make_unique<std::thread>(&VnMuxer::muxThreadFunc, this);
+    return 0;
+}
+
+int VnMuxer::pushPacket(const AVPacket* packet, bool isVideo, AVRational timeBase)
+{
+    std::string lateLine;
+    std::string backlogLine;
+    bool queued = false;
+    int result = 0;
+    {
+        vn::UniqueLock lock(queueMtx_);
+        if (!accepting_)
+            return AVERROR_EXIT;
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        if (waitKeyframe_) {
+            if (isVideo && key) {
+                waitKeyframe_ = false;
+                lateLine = "[MUX-Q] late join started at keyframe, url=" + logName_ +
+                           " droppedBeforeKey=" + std::to_string(waitKeyDrop_);
+            } else {
+                ++waitKeyDrop_;
+                return 0;
+            }
+        }
+        bool drop = false;
+        if (pushType_ == AV_PUSH_RTMP) {
+            if (isVideo) {
+                const int64_t videoLimit = std::max(3 * fps_, 1);
+                if (queuedVideo_ >= videoLimit || queuedBytes_ >= kRtmpQueueBytes) {
+                    if (!dropUntilKey_) {
+                        purgeQueuedVideoLocked();
+                        dropUntilKey_ = true;
+                        ++purges_;
+                    }
+                }
+                if (dropUntilKey_) {
+                    if (key)
+                        dropUntilKey_ = false;
+                    else
+                        drop = true;
+                }
+            } else if (queuedBytes_ >= kRtmpQueueBytes) {
+                drop = true;
+            }
+            if (drop) {
+                if (isVideo)
+                    ++dropV_;
+                else
+                    ++dropA_;
+                const int64_t now = av_gettime_relative();
+                if (lastBacklogLogUs_ == 0 || now - lastBacklogLogUs_ > kBacklogLineIntervalUs) {
+                    lastBacklogLogUs_ = now;
+                    backlogLine = "[MUX-Q] rtmp backlog drop, url=" + logName_ +
+                                  " queuedVideo=" + std::to_string(queuedVideo_) +
+                                  " queuedBytes=" + std::to_string(queuedBytes_) + " dropV=" + std::to_string(dropV_) +
+                                  " dropA=" + std::to_string(dropA_) + " purge=" + std::to_string(purges_);
+                }
+            }
+        } else if (queuedBytes_ >= kFileQueueBytes) {
+            ++blocks_;
+            const int64_t t0 = av_gettime_relative();
+            notFull_.wait(lock.native(),
+                          [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return queuedBytes_ < kFileQueueBytes || !accepting_; });
+            blockedUs_ += av_gettime_relative() - t0;
+            if (!accepting_)
+                return AVERROR_EXIT;
+        }
+        if (!drop) {
+            AVPacket* copy = av_packet_alloc();
+            if (copy) {
+                if (av_packet_ref(copy, packet) < 0) {
+                    av_packet_free(&copy);
+                    result = AVERROR(ENOMEM);
+                } else {
+                    AVStream* st = isVideo ? videoStream_ : audioStream_;
+                    if (!st) {
+                        av_packet_free(&copy);
+                    } else {
+                        av_packet_rescale_ts(copy, timeBase, st->time_base);
+                        copy->stream_index = st->index;
+                        copy->time_base = st->time_base;
+                        queuedBytes_ += copy->size;
+                        if (isVideo)
+                            ++queuedVideo_;
+                        maxQueuedBytes_ = std::max(maxQueuedBytes_, queuedBytes_);
+                        queue_.push_back(Entry{copy, isVideo, av_gettime_relative()});
+                        queued = true;
+                    }
+                }
+            }
+        }
+    }
+    if (!lateLine.empty())
+        log(lateLine);
+    if (!backlogLine.empty())
+        log(backlogLine);
+    if (queued)
+        notEmpty_.notify_one();
+    return result;
+}
+
+void VnMuxer::purgeQueuedVideoLocked()
+{
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->isVideo) {
+            queuedBytes_ -= it->packet->size;
+            --queuedVideo_;
+            ++dropV_;
+            av_packet_free(&it->packet);
+            it = queue_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void VnMuxer::setWaitKeyframe()
+{
+    vn::LockGuard lock(queueMtx_);
+    waitKeyframe_ = true;
+}
+
+void VnMuxer::interruptIfRtmp()
+{
+    if (pushType_ == AV_PUSH_RTMP)
+        exitInterruptCheck();
+}
+
+VnMuxer::QueueStats VnMuxer::queueStats()
+{
+    vn::LockGuard lock(queueMtx_);
+    QueueStats s;
+    s.queuedBytes = queuedBytes_;
+    s.queuedVideo = queuedVideo_;
+    s.queuedPackets = static_cast<int64_t>(queue_.size());
+    s.dropV = dropV_;
+    s.dropA = dropA_;
+    s.purges = purges_;
+    s.waitKeyDrop = waitKeyDrop_;
+    s.blocks = blocks_;
+    s.waitKeyframe = waitKeyframe_;
+    return s;
+}
+
+void VnMuxer::muxThreadFunc()
+{
+    vnSetThreadName("[VnMuxer][muxThread]");
+    log("[VnMuxer] mux thread started, url=" + logName_);
+    while (true) {
+        Entry entry;
+        {
+            vn::UniqueLock lock(queueMtx_);
+            bool leave = false;
+            while (queue_.empty()) {
+                if (stopRequested_) {
+                    leave = true;
+                    break;
+                }
+                notEmpty_.wait(lock.native());
+            }
+            if (leave)
+                break;
+            entry = queue_.front();
+            queue_.pop_front();
+            queuedBytes_ -= entry.packet->size;
+            if (entry.isVideo)
+                --queuedVideo_;
+        }
+        notFull_.notify_one();
+        const int64_t t0 = av_gettime_relative();
+        queueDelayPerf_.record(t0 - entry.enqueueUs, t0);
+        const int ret = write(entry.packet);
+        const int64_t t1 = av_gettime_relative();
+        writePerf_.record(t1 - t0, t1);
+        if (ret < 0)
+            onMuxWriteError(entry.isVideo, ret);
+        av_packet_free(&entry.packet);
+    }
+    log("[VnMuxer] mux thread exited, url=" + logName_);
+}
+
+int VnMuxer::write(AVPacket* packet)
+{
+    vn::LockGuard lock(writeMtx_);
+    if (!headerWritten_)
+        return AVERROR_EXIT;
+    if (pushType_ == AV_PUSH_FILE && packet->stream_index >= 0 &&
+        packet->stream_index < static_cast<int>(fmtCtx_->nb_streams)) {
+        AVStream* st = fmtCtx_->streams[packet->stream_index];
+        const AVRational us{1, 1000000};
+        const int64_t ptsUs = av_rescale_q(packet->pts, st->time_base, us);
+        const int64_t endUs =
+            av_rescale_q(packet->pts + (packet->duration > 0 ? packet->duration : 0), st->time_base, us);
+        if (st == videoStream_) {
+            ++vPkts_;
+            vBytes_ += packet->size;
+            maxVideoPkt_ = std::max<int64_t>(maxVideoPkt_, packet->size);
+            if (vFirstUs_ < 0)
+                vFirstUs_ = ptsUs;
+            vEndUs_ = std::max(vEndUs_, endUs);
+        } else {
+            ++aPkts_;
+            aBytes_ += packet->size;
+            if (aFirstUs_ < 0)
+                aFirstUs_ = ptsUs;
+            aEndUs_ = std::max(aEndUs_, endUs);
+        }
+    }
+    return av_interleaved_write_frame(fmtCtx_, packet);
+}
+
+void VnMuxer::onMuxWriteError(bool isVideo, int code)
+{
+    if (isVideo) {
+        ++writeErrV_;
+        lastVideoWriteErr_.exchange(code);
+    } else {
+        ++writeErrA_;
+        lastAudioWriteErr_.exchange(code);
+    }
+    std::string report = VnFFmpegLog::APIFatalError(__FILE__, __LINE__, VnCommonTools::ffmpegErr2str(code).c_str(),
+                                                    isVideo ? "writeVideo" : "writeAudio", code);
+    const int64_t now = errorClockNow();
+    if (errLogged_ && now - lastErrLogUs_ <= kErrLineIntervalUs) {
+        ++suppressedErrLines_;
+        return;
+    }
+    if (suppressedErrLines_ > 0) {
+        report += " (suppressed " + std::to_string(suppressedErrLines_) + " times in last 10s)";
+        suppressedErrLines_ = 0;
+    }
+    report += " url=" + logName_;
+    log(report, code);
+    lastErrLogUs_ = now;
+    errLogged_ = true;
+}
+
+void VnMuxer::stopMuxThread(bool drain)
+{
+    {
+        vn::LockGuard lock(queueMtx_);
+        accepting_ = false;
+        stopRequested_ = true;
+        if (!drain) {
+            for (auto& e : queue_)
+                av_packet_free(&e.packet);
+            queue_.clear();
+            queuedBytes_ = 0;
+            queuedVideo_ = 0;
+        }
+    }
+    notEmpty_.notify_all();
+    notFull_.notify_all();
+    if (!thread_)
+        return;
+    if (thread_->joinable())
+        thread_->join();
+    thread_.reset();
+
+    vn::LockGuard lock(queueMtx_);
+    log("[MUX-Q] url=" + logName_ + " drain=" + std::to_string(drain ? 1 : 0) + " maxQueuedBytes=" +
+        std::to_string(maxQueuedBytes_) + " dropV=" + std::to_string(dropV_) + " dropA=" + std::to_string(dropA_) +
+        " purge=" + std::to_string(purges_) + " waitKeyDrop=" + std::to_string(waitKeyDrop_) +
+        " block=" + std::to_string(blocks_) + "cnt/" + std::to_string(blockedUs_ / 1000) +
+        "ms writeErrV=" + std::to_string(writeErrV_) + " writeErrA=" + std::to_string(writeErrA_));
+    if (pushType_ == AV_PUSH_FILE) {
+        const int64_t vDurMs = (vFirstUs_ >= 0 && vEndUs_ >= 0) ? (vEndUs_ - vFirstUs_) / 1000 : 0;
+        const int64_t aDurMs = (aFirstUs_ >= 0 && aEndUs_ >= 0) ? (aEndUs_ - aFirstUs_) / 1000 : 0;
+        const int64_t tailDiffMs = (aEndUs_ >= 0 && vEndUs_ >= 0) ? (aEndUs_ - vEndUs_) / 1000 : 0;
+        const int64_t kbps = vDurMs > 0 ? vBytes_ * 8 / vDurMs : 0;
+        const bool ok = drain && writeErrV_ == 0 && writeErrA_ == 0;
+        log("[REC-SUMMARY] url=" + logName_ + " vPkts=" + std::to_string(vPkts_) + " vBytes=" +
+            std::to_string(vBytes_) + " aPkts=" + std::to_string(aPkts_) + " aBytes=" + std::to_string(aBytes_) +
+            " payloadBytes=" + std::to_string(vBytes_ + aBytes_) + " vDurMs=" + std::to_string(vDurMs) +
+            " aDurMs=" + std::to_string(aDurMs) + " avTailDiffMs=" + std::to_string(tailDiffMs) +
+            " avgVideoKbps=" + std::to_string(kbps) + " maxVideoPkt=" + std::to_string(maxVideoPkt_) +
+            " dropV=" + std::to_string(dropV_) + " dropA=" + std::to_string(dropA_) +
+            " writeErrV=" + std::to_string(writeErrV_) + " writeErrA=" + std::to_string(writeErrA_) +
+            " drain=" + std::to_string(drain ? 1 : 0) + " result=" + (ok ? "ok" : "degraded") + " schema=2");
+        if (!ok) {
+            log("[REC-SUMMARY][WARN] 存在写出错误或未 drain，请检查落盘结果 url=" + logName_ +
+                " writeErrV=" + std::to_string(writeErrV_) + " writeErrA=" + std::to_string(writeErrA_) +
+                " drain=" + std::to_string(drain ? 1 : 0));
+        }
+        if (tailDiffMs > kTailDiffWarnMs) {
+            log("[REC-SUMMARY][WARN] 视频轨尾部短于音频轨 " + std::to_string(tailDiffMs) + "ms（阈值 " +
+                std::to_string(kTailDiffWarnMs) + "ms），疑似 stop 前未冲刷编码器缓冲，成片尾部会冻帧 url=" + logName_ +
+                " vPkts=" + std::to_string(vPkts_) + " aPkts=" + std::to_string(aPkts_));
+        }
+    }
+    writePerf_.logTotals();
+    queueDelayPerf_.logTotals();
+}
+
+int VnMuxer::stop()
+{
+    if (!headerWritten_)
+        return 0;
+    if (stopping_.exchange(true))
+        return 1;
+    const bool rtmp = pushType_ == AV_PUSH_RTMP;
+    if (rtmp)
+        exitInterruptCheck();
+    const int64_t t0 = av_gettime();
+    stopMuxThread(!rtmp);
+    log("VnMuxer::stop mux thread joined, url=" + logName_ + " cost_ms:" + std::to_string((av_gettime() - t0) / 1000));
+    int result = 0;
+    {
+        vn::LockGuard lock(writeMtx_);
+        headerWritten_ = false;
+        log("========Before av_write_trailer");
+        const int64_t tt = av_gettime();
+        const int ret = av_write_trailer(fmtCtx_);
+        log("========After av_write_trailer, cost_ms:" + std::to_string((av_gettime() - tt) / 1000));
+        if (ret < 0) {
+            reportError(__LINE__, "av_write_trailer", ret);
+            result = ret;
+        }
+        if (fmtCtx_->pb) {
+            const int ioErr = fmtCtx_->pb->error;
+            const int closeRet = avio_closep(&fmtCtx_->pb);
+            if (result == 0 && ioErr < 0)
+                result = ioErr;
+            if (result == 0 && closeRet < 0)
+                result = closeRet;
+        }
+    }
+    log("===VnMuxer::stop duration:" + std::to_string(av_gettime() - t0));
+    return result;
+}

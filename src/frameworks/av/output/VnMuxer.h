@@ -1,0 +1,134 @@
+#pragma once
+
+#include "AvPerfStage.h"
+#include "VnFFmpegHelper.h"
+#include "VnIOInterrupt.h"
+#include "VnMutex.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+struct AVFormatContext;
+struct AVPacket;
+struct AVStream;
+class VnEncoder;
+
+// Container writer of one output: an MP4/MOV file (fragmented) or FLV over RTMP, fed
+// through a bounded packet queue and written on its own thread.
+class VnMuxer : public VnIOInterrupt {
+public:
+    static constexpr int64_t kRtmpQueueBytes = 32LL * 1024 * 1024;
+    static constexpr int64_t kFileQueueBytes = 128LL * 1024 * 1024;
+    // An RTMP connect and header that take longer than this are given up.
+    static constexpr int64_t kRtmpConnectTimeoutUs = 10000000;
+
+    VnMuxer();
+    ~VnMuxer() override;
+
+    bool init(const std::string& name, const VnEncoder& encoder);
+    int start();
+    int pushPacket(const AVPacket* packet, bool isVideo, AVRational timeBase);
+    int write(AVPacket* packet);
+    // 0 when closed (or nothing to close), 1 when another stop is under way, or the
+    // negative result of the trailer or the close.
+    int stop();
+    void stopMuxThread(bool drain);
+    void interruptIfRtmp();
+    void setWaitKeyframe();
+    int takeVideoWriteError() { return lastVideoWriteErr_.exchange(0); }
+    int takeAudioWriteError() { return lastAudioWriteErr_.exchange(0); }
+    void onMuxWriteError(bool isVideo, int code);
+
+    const std::string& outputName() const { return name_; }
+    AVPushType pushType() const { return pushType_; }
+    // For tests and the owner's diagnostics.
+    struct QueueStats {
+        int64_t queuedBytes = 0;
+        int64_t queuedVideo = 0;
+        int64_t queuedPackets = 0;
+        int64_t dropV = 0;
+        int64_t dropA = 0;
+        int64_t purges = 0;
+        int64_t waitKeyDrop = 0;
+        int64_t blocks = 0;
+        bool waitKeyframe = false;
+    };
+    QueueStats queueStats();
+    // For tests: the wall clock of the write-error rate limit (null: av_gettime).
+    static void setErrorClockForTest(int64_t (*clock)());
+
+private:
+    struct Entry {
+        AVPacket* packet = nullptr;
+        bool isVideo = false;
+        int64_t enqueueUs = 0;
+    };
+
+    void purgeQueuedVideoLocked() VN_REQUIRES(queueMtx_);
+    void muxThreadFunc();
+    void reportError(int line, const char* api, int code);
+    static int interruptCallback(void* opaque);
+
+    AVFormatContext* fmtCtx_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    AVStream* audioStream_ = nullptr;
+    int fps_ = 0;
+    std::atomic<bool> headerWritten_{false};
+    std::atomic<bool> stopping_{false};
+    std::string name_;
+    std::string logName_;
+    AVPushType pushType_ = AV_PUSH_FILE;
+    vn::Mutex writeMtx_;
+    vn::Mutex queueMtx_;
+    std::condition_variable notEmpty_;
+    std::condition_variable notFull_;
+    std::deque<Entry> queue_ VN_GUARDED_BY(queueMtx_);
+    int64_t queuedBytes_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t queuedVideo_ VN_GUARDED_BY(queueMtx_) = 0;
+    bool accepting_ VN_GUARDED_BY(queueMtx_) = false;
+    bool stopRequested_ VN_GUARDED_BY(queueMtx_) = false;
+    bool dropUntilKey_ VN_GUARDED_BY(queueMtx_) = false;
+    bool waitKeyframe_ VN_GUARDED_BY(queueMtx_) = false;
+    std::unique_ptr<std::thread> thread_;
+    std::atomic<int> lastVideoWriteErr_{0};
+    std::atomic<int> lastAudioWriteErr_{0};
+
+    int64_t dropV_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t dropA_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t waitKeyDrop_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t purges_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t maxQueuedBytes_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t blocks_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t blockedUs_ VN_GUARDED_BY(queueMtx_) = 0;
+    int64_t lastBacklogLogUs_ VN_GUARDED_BY(queueMtx_) = 0;
+
+    // Writer thread only.
+    int64_t writeErrV_ = 0;
+    int64_t writeErrA_ = 0;
+    int64_t lastErrLogUs_ = 0;
+    bool errLogged_ = false;
+    int32_t suppressedErrLines_ = 0;
+
+    // Under writeMtx_ (written by write, read by the summary after the join).
+    int64_t vPkts_ = 0;
+    int64_t vBytes_ = 0;
+    int64_t aPkts_ = 0;
+    int64_t aBytes_ = 0;
+    int64_t maxVideoPkt_ = 0;
+    int64_t vFirstUs_ = -1;
+    int64_t vEndUs_ = -1;
+    int64_t aFirstUs_ = -1;
+    int64_t aEndUs_ = -1;
+
+    AvPerfStage writePerf_{"write"};
+    AvPerfStage queueDelayPerf_{"queueDelay"};
+};

@@ -1,0 +1,545 @@
+#include "OutputTestUtil.h"
+#include "VnEncoder.h"
+#include "VnMuxer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+}
+
+using namespace outtest;
+
+namespace {
+
+struct Output {
+    std::shared_ptr<VnEncoder> encoder;
+    std::shared_ptr<VnMuxer> muxer;
+};
+
+std::shared_ptr<VnMuxer> openMuxer(const std::string& url, const VnEncoder& encoder, int* startResult = nullptr)
+{
+    auto muxer = std::make_shared<VnMuxer>();
+    if (!muxer->init(url, encoder))
+        return nullptr;
+    const int r = muxer->start();
+    if (startResult)
+        *startResult = r;
+    return r == 0 ? muxer : nullptr;
+}
+
+Output openOutput(const std::string& url, const VnEncoderParamContext& p)
+{
+    Output o;
+    o.encoder = std::make_shared<VnEncoder>();
+    if (!o.encoder->init(p, VnCommonTools::getPushType(url), url))
+        return {};
+    o.muxer = openMuxer(url, *o.encoder);
+    if (o.muxer)
+        o.encoder->attachMuxer(o.muxer);
+    return o;
+}
+
+// Video frames [from, to) with the audio that covers them.
+void feed(VnEncoder& enc, const VnEncoderParamContext& p, int from, int to, int* audioIndex)
+{
+    for (int i = from; i < to; ++i) {
+        AVFrame* v = makeVideoFrame(p.width, p.height, i, i);
+        ASSERT_EQ(enc.encodeVideo(v), 0);
+        av_frame_free(&v);
+        while (int64_t(*audioIndex) * 1024 * p.fps < int64_t(i + 1) * 48000) {
+            AVFrame* a = makeAudioFrame(*audioIndex);
+            ASSERT_EQ(enc.encodeAudio(a), 0);
+            av_frame_free(&a);
+            ++*audioIndex;
+        }
+    }
+}
+
+void finish(Output& o)
+{
+    o.encoder->flushTail();
+    o.encoder->detachMuxer(o.muxer);
+    EXPECT_EQ(o.muxer->stop(), 0);
+}
+
+AVPacket* fakePacket(int64_t pts, bool key, int size)
+{
+    AVPacket* pkt = av_packet_alloc();
+    av_new_packet(pkt, size);
+    // One Annex B NAL unit, as x264 delivers them.
+    std::memset(pkt->data, 0x55, size);
+    pkt->data[0] = pkt->data[1] = pkt->data[2] = 0;
+    pkt->data[3] = 1;
+    pkt->data[4] = key ? 0x65 : 0x41;
+    pkt->pts = pkt->dts = pts;
+    pkt->duration = 1;
+    if (key)
+        pkt->flags |= AV_PKT_FLAG_KEY;
+    return pkt;
+}
+
+}  // namespace
+
+struct OptionCase {
+    int width;
+    int height;
+    const char* url;
+    const char* preset;
+    const char* rc;
+    const char* bframes;
+    int aacBitrate;
+};
+
+TEST(VnEncoder, OptionTableBySizeAndPushType)
+{
+    const OptionCase cases[] = {
+        {3840, 2160, "/tmp/a.mp4", "preset=veryfast(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 192000},
+        {1920, 1080, "/tmp/a.mp4", "preset=faster(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
+        {1280, 720, "/tmp/a.mp4", "preset=slow(file)", "rc=capped-crf", "max_b_frames(ctx)=0", 128000},
+        {1920, 1080, "rtmp://127.0.0.1/live/k", "preset=fast(rtmp)", "rc=abr", "tune=zerolatency(rtmp)", 128000},
+    };
+    for (const auto& c : cases) {
+        LogSink log;
+        VnEncoder enc;
+        auto p = params(c.width, c.height);
+        ASSERT_TRUE(enc.init(p, VnCommonTools::getPushType(c.url), c.url)) << c.preset;
+        const std::string line = log.first("[ENC-PARAMS] ");
+        EXPECT_NE(line.find(c.preset), std::string::npos) << line;
+        EXPECT_NE(line.find(c.rc), std::string::npos) << line;
+        EXPECT_NE(line.find(c.bframes), std::string::npos) << line;
+        EXPECT_NE(log.first("[ENC-AUDIO-PARAMS]").find("bitrate=" + std::to_string(c.aacBitrate)), std::string::npos);
+        EXPECT_EQ(enc.audioContext()->bit_rate, c.aacBitrate);
+    }
+}
+
+TEST(VnEncoder, FileWithoutCrfOrMaxrateStillOpens)
+{
+    LogSink log;
+    VnEncoder enc;
+    auto p = params(640, 360);
+    p.crf = 0;
+    p.maxrate = 0;
+    p.bufsize = 0;
+    ASSERT_TRUE(enc.init(p, AV_PUSH_FILE, "/tmp/a.mp4"));
+    EXPECT_NE(log.first("[ENC-PARAMS] ").find(" rc=crf "), std::string::npos);
+    EXPECT_NE(log.first("[ENC-PARAMS] ").find("crf=23"), std::string::npos);
+    EXPECT_EQ(log.count("maxrate=0，capped CRF"), 1);
+}
+
+TEST(VnEncoder, ColourMetadataLine)
+{
+    const std::pair<int, const char*> cases[] = {
+        {6, "colorspace=6, range=1, primaries=6, trc=13"},
+        {5, "colorspace=5, range=1, primaries=6, trc=13"},
+        {1, "colorspace=1, range=1, primaries=1, trc=13"},
+    };
+    for (const auto& [space, expected] : cases) {
+        LogSink log;
+        VnEncoder enc;
+        auto p = params(640, 360);
+        p.colorSpace = space;
+        ASSERT_TRUE(enc.init(p, AV_PUSH_FILE, "/tmp/a.mp4"));
+        EXPECT_EQ(log.count(std::string("Encoder color metadata: ") + expected), 1) << space;
+        EXPECT_EQ(enc.videoContext()->color_primaries, space == 1 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M);
+    }
+}
+
+class FileContainer : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FileContainer, WrittenFragmentedAndReadByFfprobe)
+{
+    TempDir dir;
+    const std::string path = dir.file(std::string("rec.") + GetParam());
+    LogSink log;
+    auto p = params(640, 360);
+    Output o = openOutput(path, p);
+    ASSERT_TRUE(o.muxer);
+    int ai = 0;
+    feed(*o.encoder, p, 0, 90, &ai);
+    finish(o);
+    EXPECT_EQ(log.count("result=ok"), 1);
+    EXPECT_EQ(log.count("movflag mehd_update not known"), 1);
+
+    const std::string streams = probeStreams(path);
+    EXPECT_NE(streams.find("codec_name=h264|profile=High|codec_type=video|width=640|height=360"), std::string::npos)
+        << streams;
+    EXPECT_NE(streams.find("codec_name=aac|profile=LC|codec_type=audio|sample_rate=48000|channels=2"),
+              std::string::npos)
+        << streams;
+    const auto pkts = probeVideoPackets(path);
+    ASSERT_EQ(pkts.size(), 90u);
+    for (size_t i = 0; i < pkts.size(); ++i) {
+        EXPECT_EQ(pkts[i].key, i % 30 == 0) << i;
+        if (i > 0) {
+            EXPECT_GT(pkts[i].pts, pkts[i - 1].pts);
+        }
+    }
+    EXPECT_GE(moofCount(path), 3);
+    EXPECT_TRUE(decodesCleanly(path));
+    const std::string text = fileText(path);
+    EXPECT_NE(text.find("bframes=0"), std::string::npos);
+    EXPECT_NE(text.find("rc=crf"), std::string::npos);
+    EXPECT_NE(text.find("keyint=30"), std::string::npos);
+
+    // Cut before the last fragment, as a crash mid-recording would leave it.
+    const size_t lastMoof = text.rfind("moof");
+    ASSERT_NE(lastMoof, std::string::npos);
+    const std::string cut = dir.file(std::string("cut.") + GetParam());
+    {
+        std::ofstream out(cut, std::ios::binary);
+        out.write(text.data(), static_cast<std::streamsize>(lastMoof - 4));
+    }
+    EXPECT_TRUE(decodesCleanly(cut));
+    EXPECT_GE(probeVideoPackets(cut).size(), 30u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp4AndMov, FileContainer, ::testing::Values("mp4", "mov"));
+
+TEST(VnMuxer, UnknownExtensionFailsInInit)
+{
+    LogSink log;
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_FILE, "/tmp/x.notacontainer"));
+    VnMuxer muxer;
+    EXPECT_FALSE(muxer.init("/tmp/x.notacontainer", enc));
+    EXPECT_EQ(log.count("error_api:avformat_alloc_output_context2"), 1);
+    EXPECT_EQ(muxer.stop(), 0);
+}
+
+TEST(VnEncoder, LateJoinedMuxerStartsAtForcedKeyframe)
+{
+    TempDir dir;
+    LogSink log;
+    auto p = params(320, 240);
+    Output a = openOutput(dir.file("a.mp4"), p);
+    ASSERT_TRUE(a.muxer);
+    a.encoder->attachMuxer(a.muxer);
+    EXPECT_EQ(a.encoder->muxerCount(), 1u);
+    EXPECT_EQ(log.count("late join"), 0);
+    int ai = 0;
+    // Past x264's lookahead, so that packets have been dispatched.
+    feed(*a.encoder, p, 0, 65, &ai);
+    auto b = openMuxer(dir.file("b.mp4"), *a.encoder);
+    ASSERT_TRUE(b);
+    a.encoder->attachMuxer(b);
+    EXPECT_TRUE(b->queueStats().waitKeyframe);
+    feed(*a.encoder, p, 65, 100, &ai);
+    a.encoder->flushTail();
+    a.encoder->detachMuxer(a.muxer);
+    a.encoder->detachMuxer(b);
+    EXPECT_EQ(a.muxer->stop(), 0);
+    EXPECT_EQ(b->stop(), 0);
+    EXPECT_EQ(log.count("[VnEncoder] late join, wait keyframe and force IDR"), 1);
+    EXPECT_EQ(log.count("[MUX-Q] late join started at keyframe"), 1);
+
+    const auto pa = probeVideoPackets(dir.file("a.mp4"));
+    const auto pb = probeVideoPackets(dir.file("b.mp4"));
+    ASSERT_FALSE(pb.empty());
+    EXPECT_TRUE(pb.front().key);
+    ASSERT_EQ(pa.size(), 100u);
+    // The first frame encoded after the join is an IDR, off the 30-frame grid.
+    EXPECT_TRUE(pa[65].key);
+    EXPECT_FALSE(pa[64].key);
+    // B starts at the first keyframe dispatched after the join (x264's lookahead may
+    // still deliver a regular GOP start before the forced one).
+    ASSERT_LE(pb.size(), pa.size());
+    EXPECT_TRUE(pa[pa.size() - pb.size()].key);
+    EXPECT_LE(pb.size(), 70u);
+    EXPECT_TRUE(decodesCleanly(dir.file("b.mp4")));
+}
+
+namespace {
+std::atomic<int64_t> g_fakeNow{0};
+int64_t fakeNow()
+{
+    return g_fakeNow.load();
+}
+}  // namespace
+
+TEST(VnMuxer, WriteErrorsToDevFullAreRateLimited)
+{
+    LogSink log;
+    g_fakeNow = 1000000000;
+    VnMuxer::setErrorClockForTest(&fakeNow);
+    TempDir dir;
+    auto p = params(320, 240);
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(p, AV_PUSH_FILE, dir.file("full.mp4")));
+    // MP4's empty moov is flushed with the header: the start itself reports the error.
+    const std::string mp4 = dir.file("full.mp4");
+    ASSERT_EQ(symlink("/dev/full", mp4.c_str()), 0);
+    int started = 0;
+    EXPECT_FALSE(openMuxer(mp4, enc, &started));
+    EXPECT_EQ(started, AVERROR(ENOSPC));
+    EXPECT_EQ(log.count("error_api:avformat_write_header"), 1);
+    // FLV's header stays in the I/O buffer: the packet writes fail.
+    const std::string flv = dir.file("full.flv");
+    ASSERT_EQ(symlink("/dev/full", flv.c_str()), 0);
+    auto m = openMuxer(flv, enc);
+    ASSERT_TRUE(m);
+    for (int i = 0; i < 400 && log.count("error_api:writeVideo") == 0; ++i) {
+        AVPacket* pkt = fakePacket(i, true, 64 * 1024);
+        m->pushPacket(pkt, true, AVRational{1, 30});
+        av_packet_free(&pkt);
+        AVPacket* a = fakePacket(i * 1600, true, 300);
+        m->pushPacket(a, false, AVRational{1, 48000});
+        av_packet_free(&a);
+        vnWait([&] { return m->queueStats().queuedPackets < 8; });
+    }
+    ASSERT_TRUE(log.waitFor("error_api:write")) << [&] {
+        std::string all;
+        for (const auto& l : log.lines())
+            all += l + "\n";
+        return all;
+    }();
+    vnWait([&] { return m->queueStats().queuedPackets == 0; });
+    const int lines = log.count("error_api:write");
+    EXPECT_EQ(lines, 1);  // everything inside 10 s of the first line is suppressed
+    const int err = m->takeVideoWriteError() + m->takeAudioWriteError();
+    EXPECT_LT(err, 0);
+    EXPECT_EQ(m->takeVideoWriteError(), 0);
+    // More failures inside 10 s stay silent; the first one after 10 s names them.
+    const auto failAgain = [&](int64_t pts) {
+        AVPacket* pkt = fakePacket(pts, true, 64 * 1024);
+        m->pushPacket(pkt, true, AVRational{1, 30});
+        av_packet_free(&pkt);
+        AVPacket* a = fakePacket(pts * 1600, true, 300);
+        m->pushPacket(a, false, AVRational{1, 48000});
+        av_packet_free(&a);
+        vnWait([&] { return m->queueStats().queuedPackets == 0; });
+    };
+    for (int i = 0; i < 3; ++i)
+        failAgain(1000 + i);
+    EXPECT_EQ(log.count("error_api:write"), 1);
+    g_fakeNow += 11000000;
+    failAgain(2000);
+    EXPECT_EQ(log.count("error_api:write"), 2);
+    EXPECT_EQ(log.count(" times in last 10s)"), 1);
+    failAgain(2001);
+    EXPECT_EQ(log.count("error_api:write"), 2);
+    m->stop();
+    EXPECT_EQ(log.count("result=degraded"), 1);
+    EXPECT_EQ(log.count("[REC-SUMMARY][WARN] 存在写出错误或未 drain"), 1);
+    VnMuxer::setErrorClockForTest(nullptr);
+}
+
+TEST(VnMuxer, DestroyedWithoutStopLogsDegraded)
+{
+    TempDir dir;
+    LogSink log;
+    auto p = params(320, 240);
+    {
+        Output o = openOutput(dir.file("d.mp4"), p);
+        ASSERT_TRUE(o.muxer);
+        int ai = 0;
+        feed(*o.encoder, p, 0, 5, &ai);
+        o.encoder->detachMuxer(o.muxer);
+    }
+    EXPECT_EQ(log.count("drain=0"), 3);  // queue line, summary and its warning
+    EXPECT_EQ(log.count("result=degraded"), 1);
+    EXPECT_EQ(log.count("[REC-SUMMARY][WARN] 存在写出错误或未 drain"), 1);
+}
+
+TEST(VnMuxer, RefusesPacketsBeforeStartAndAfterStop)
+{
+    TempDir dir;
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_FILE, dir.file("r.mp4")));
+    auto m = std::make_shared<VnMuxer>();
+    ASSERT_TRUE(m->init(dir.file("r.mp4"), enc));
+    AVPacket* pkt = fakePacket(0, true, 100);
+    EXPECT_EQ(m->pushPacket(pkt, true, AVRational{1, 30}), AVERROR_EXIT);
+    ASSERT_EQ(m->start(), 0);
+    EXPECT_EQ(m->pushPacket(pkt, true, AVRational{1, 30}), 0);
+    EXPECT_EQ(m->stop(), 0);
+    EXPECT_EQ(m->pushPacket(pkt, true, AVRational{1, 30}), AVERROR_EXIT);
+    EXPECT_EQ(m->stop(), 0);
+    av_packet_free(&pkt);
+}
+
+// The writer is held up by a FIFO that the test reads only when it wants to.
+TEST(VnMuxer, FileProducerBlocksAt128MiBAndIsReleasedByStop)
+{
+    TempDir dir;
+    LogSink log;
+    const std::string fifo = dir.file("slow.mp4");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<int> readFd{-1};
+    std::thread opener([&] { readFd = open(fifo.c_str(), O_RDONLY); });
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_FILE, fifo));
+    auto m = std::make_shared<VnMuxer>();
+    ASSERT_TRUE(m->init(fifo, enc));
+    ASSERT_EQ(m->start(), 0);
+    opener.join();
+    ASSERT_GE(readFd.load(), 0);
+
+    const int kPkt = 1024 * 1024;
+    std::atomic<int> pushed{0};
+    std::atomic<int> lastResult{0};
+    std::thread producer([&] {
+        for (int i = 0; i < 200; ++i) {
+            AVPacket* a = fakePacket(int64_t(i) * 1600, true, 300);
+            int r = m->pushPacket(a, false, AVRational{1, 48000});
+            av_packet_free(&a);
+            AVPacket* pkt = fakePacket(i, i % 30 == 0, kPkt);
+            if (r == 0)
+                r = m->pushPacket(pkt, true, AVRational{1, 30});
+            av_packet_free(&pkt);
+            lastResult = r;
+            if (r != 0)
+                return;
+            ++pushed;
+        }
+    });
+    ASSERT_TRUE(vnWait([&] { return m->queueStats().blocks >= 1; }))
+        << m->queueStats().queuedBytes << " pushed " << pushed;
+    const int before = pushed.load();
+    EXPECT_GE(m->queueStats().queuedBytes, VnMuxer::kFileQueueBytes);
+    // Reading lets the writer take packets: the producer goes on.
+    std::vector<char> buf(4 * kPkt);
+    ASSERT_TRUE(vnWait([&] {
+        (void)!read(readFd, buf.data(), buf.size());
+        return pushed.load() > before;
+    }));
+    // Stop while it is blocked again: the producer gets AVERROR_EXIT.
+    ASSERT_TRUE(vnWait([&] { return m->queueStats().blocks >= 2; }));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        m->stop();
+        stopped = true;
+    });
+    producer.join();
+    EXPECT_EQ(lastResult.load(), AVERROR_EXIT);
+    while (!stopped)
+        (void)!read(readFd, buf.data(), buf.size());
+    stopper.join();
+    close(readFd);
+    EXPECT_EQ(log.count("drain=1"), 2);
+}
+
+TEST(VnMuxer, RtmpToClosedPortFailsInStart)
+{
+    LogSink log;
+    const int port = freePort();
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/secretkey";
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_RTMP, url));
+    int r = 0;
+    EXPECT_FALSE(openMuxer(url, enc, &r));
+    EXPECT_LT(r, 0);
+    EXPECT_EQ(log.count("error_api:avio_open"), 1);
+    for (const auto& l : log.lines())
+        EXPECT_EQ(l.find("secretkey"), std::string::npos) << l;
+}
+
+TEST(VnMuxer, RtmpConnectToSilentPeerTimesOut)
+{
+    // Accepts the connection (kernel backlog) and never answers the handshake.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ASSERT_EQ(listen(fd, 4), 0);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/live/k";
+    LogSink log;
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_RTMP, url));
+    int r = 0;
+    EXPECT_FALSE(openMuxer(url, enc, &r));
+    EXPECT_LT(r, 0);
+    close(fd);
+}
+
+TEST(VnMuxer, RtmpStreamReachesReceiverWithKeyMasked)
+{
+    TempDir dir;
+    LogSink log;
+    const int port = freePort();
+    const std::string got = dir.file("got.flv");
+    auto rx = rtmpReceiver(port, got);
+    ASSERT_TRUE(rx);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/secretkey";
+    auto p = params(320, 240);
+    p.bitrate = 400000;
+    p.maxrate = 600000;
+    p.bufsize = 800000;
+    Output o = openOutput(url, p);
+    ASSERT_TRUE(o.muxer);
+    int ai = 0;
+    feed(*o.encoder, p, 0, 60, &ai);
+    o.encoder->flushTail();
+    o.encoder->detachMuxer(o.muxer);
+    o.muxer->stop();
+    ASSERT_TRUE(rx->wait(20000));
+    const std::string streams = probeStreams(got);
+    EXPECT_NE(streams.find("codec_name=h264|profile=Main|codec_type=video|width=320|height=240"), std::string::npos)
+        << streams;
+    EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
+    const std::string text = fileText(got);
+    EXPECT_NE(text.find("rc=abr"), std::string::npos);
+    EXPECT_NE(text.find("bitrate=400"), std::string::npos);
+    EXPECT_EQ(text.find("crf="), std::string::npos);
+    EXPECT_GE(probeVideoPackets(got).size(), 50u);
+    EXPECT_GT(log.count("live/****"), 0);
+    for (const auto& l : log.lines())
+        EXPECT_EQ(l.find("secretkey"), std::string::npos) << l;
+}
+
+TEST(VnMuxer, RtmpPeerThatStopsReadingPurgesAndStopReturns)
+{
+    TempDir dir;
+    LogSink log;
+    const int port = freePort();
+    auto rx = rtmpReceiver(port, dir.file("got.flv"));
+    ASSERT_TRUE(rx);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/k";
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_RTMP, url));
+    auto m = openMuxer(url, enc);
+    ASSERT_TRUE(m);
+    rx->signal(SIGSTOP);
+    // Non-key video until the queue passes 90 packets and is purged.
+    int64_t pts = 0;
+    for (; pts < 200000 && m->queueStats().purges == 0; ++pts) {
+        AVPacket* pkt = fakePacket(pts, pts == 0, 16 * 1024);
+        EXPECT_EQ(m->pushPacket(pkt, true, AVRational{1, 30}), 0);
+        av_packet_free(&pkt);
+        if (pts % 64 == 0) {
+            AVPacket* a = fakePacket(pts * 1600, true, 300);
+            m->pushPacket(a, false, AVRational{1, 48000});
+            av_packet_free(&a);
+        }
+    }
+    auto s = m->queueStats();
+    ASSERT_EQ(s.purges, 1);
+    EXPECT_EQ(s.queuedVideo, 0);
+    EXPECT_GT(s.queuedPackets, 0);  // audio stays
+    // Non-key video is dropped until a keyframe, which is queued.
+    AVPacket* nk = fakePacket(pts++, false, 1000);
+    m->pushPacket(nk, true, AVRational{1, 30});
+    EXPECT_EQ(m->queueStats().queuedVideo, 0);
+    AVPacket* k = fakePacket(pts++, true, 1000);
+    m->pushPacket(k, true, AVRational{1, 30});
+    EXPECT_EQ(m->queueStats().queuedVideo, 1);
+    m->pushPacket(nk, true, AVRational{1, 30});
+    EXPECT_EQ(m->queueStats().queuedVideo, 2);
+    av_packet_free(&nk);
+    av_packet_free(&k);
+    EXPECT_EQ(log.count("[MUX-Q] rtmp backlog drop"), 1);
+    // stop neither waits for the peer nor writes what is queued.
+    m->stop();
+    EXPECT_EQ(log.count("drain=0"), 1);
+    rx->kill(SIGKILL);
+}
