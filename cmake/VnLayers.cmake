@@ -73,6 +73,7 @@ vn_layer(vn_sim_uvc sim)
 vn_layer(vn_sim_fic760x sim)
 vn_layer(vn_sim_sonix sim)
 vn_layer(vn_sim_vntp sim)
+vn_layer(vn_sim_rist sim)
 
 # frameworks
 vn_layer(vn_tool frameworks)

@@ -3,6 +3,9 @@
 #include "MediaCaptureImpl.h"
 #include "RistTestUtil.h"
 #include "VnFFmpegHelper.h"
+#include "VnNetPtsMapper.h"
+#include "VnSimRistPtsSender.h"
+#include "VnSimUdpRelay.h"
 #include "VnTestSupport.h"
 
 #include <QElapsedTimer>
@@ -232,4 +235,125 @@ TEST(MediaCaptureImpl, StartWithoutOpenMakesNoThreadAndStopOnlyLogs)
     engine.stop();
     EXPECT_FALSE(log.contains("captureLoop started"));
     EXPECT_TRUE(log.contains("MediaCaptureImpl stopped"));
+}
+
+TEST(MediaCaptureImpl, CameraClockInLocalMsGivesTheInverseMode)
+{
+    const int port = freeUdpPortPair();
+    EngineLog log;
+    std::mutex mutex;
+    std::vector<int64_t> residuals;
+    VnSimRistPtsSender sender({"rist://127.0.0.1:" + std::to_string(port), 320, 240, 30},
+                              [](int64_t) { return VnSimRistPtsSender::localClockPts(); });
+    MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
+    engine.registerVideoCallback([&](AVFrame* f) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            residuals.push_back(VnNetPtsMapper::systemNowMs() - f->pts);
+        }
+        FramePoolManager::instance()->returnFrame(kIndex, f);
+    });
+    ASSERT_TRUE(openAsync(engine, context(port, 320, 240))) << log.dump() << sender.error();
+    EXPECT_FALSE(engine.hasAudioStream());
+    engine.startCapture();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return residuals.size() >= 20;
+        },
+        20000))
+        << log.dump();
+    engine.stop();
+    EXPECT_EQ(engine.timestampMode(), VnNetPtsMapper::Inverse);
+    EXPECT_TRUE(log.contains("[PTS-INVERSE] session mode=inverse | first video residual=")) << log.dump();
+    EXPECT_FALSE(log.contains("[NET-PTS-SYNC]"));
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const int64_t r : residuals) {
+        EXPECT_GE(r, 0);
+        EXPECT_LT(r, 3000);  // capture to delivery on loopback, buffer included
+    }
+}
+
+TEST(MediaCaptureImpl, VideoFrameMoreThan500MsBehindTheNewestIsDropped)
+{
+    const int port = freeUdpPortPair();
+    EngineLog log;
+    std::mutex mutex;
+    std::vector<int64_t> delivered;
+    // Once frames flow, frame `late` claims a capture 600 ms older than its predecessors,
+    // frame `late` + 10 one 400 ms older.
+    std::atomic<int64_t> late{INT64_MAX};
+    VnSimRistPtsSender sender({"rist://127.0.0.1:" + std::to_string(port), 320, 240, 30}, [&late](int64_t i) {
+        const int64_t now = VnSimRistPtsSender::localClockPts();
+        return i == late ? now - 600 : i == late + 10 ? now - 400 : now;
+    });
+    MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
+    engine.registerVideoCallback([&](AVFrame* f) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            delivered.push_back(f->pts);
+        }
+        FramePoolManager::instance()->returnFrame(kIndex, f);
+    });
+    ASSERT_TRUE(openAsync(engine, context(port, 320, 240))) << log.dump() << sender.error();
+    engine.startCapture();
+    ASSERT_TRUE(waitUntil([&] { return engine.videoFrames() >= 10; }, 20000)) << log.dump();
+    const int64_t from = sender.framesSent() + 5;
+    late = from;
+    ASSERT_TRUE(waitUntil([&] { return engine.videoFrames() >= 10 + 30; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return sender.framesSent() > from + 30; }, 20000));
+    const uint64_t sent = uint64_t(sender.framesSent());
+    ASSERT_TRUE(waitUntil([&] { return engine.videoFrames() + 40 >= sent; }, 20000));
+    engine.stop();
+    EXPECT_EQ(log.count("[FIX_OOO_DROP] drop out-of-order video frame"), 1) << log.dump();
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(delivered.empty());
+    int64_t newest = delivered.front();
+    int lateKept = 0;
+    for (const int64_t ts : delivered) {
+        EXPECT_LE(newest - ts, 500);
+        lateKept += newest - ts > 300;
+        newest = std::max(newest, ts);
+    }
+    EXPECT_EQ(lateKept, 1);
+}
+
+TEST(MediaCaptureImpl, LossThroughTheRelayShowsInStatisticsAndCorruptLines)
+{
+    const int port = freeUdpPortPair();
+    // Every 25th datagram to the engine is lost and no retransmission request gets back.
+    VnSimUdpRelay relay(uint16_t(port), [](VnSimUdpRelay::Direction d, uint64_t i) {
+        VnSimUdpRelay::Action a;
+        a.drop = d == VnSimUdpRelay::Direction::ToSender || (i > 200 && i % 25 == 0);
+        return a;
+    });
+    ASSERT_TRUE(relay.ok());
+    std::mutex statsMutex;
+    uint64_t lost = 0;
+    double quality = 100.0;
+    VnFFmpegHelper::registerRistStatsCb([&](const VnFFmpegHelper::RistNetStats& s) {
+        std::lock_guard<std::mutex> lock(statsMutex);
+        lost = std::max<uint64_t>(lost, s.lostPackets);
+        quality = std::min(quality, s.quality);
+    });
+    EngineLog log;
+    Seen seen;
+    RistSender sender(VN_FFMPEG_BIN, relay.listenPort());
+    MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
+    wire(engine, seen);
+    ASSERT_TRUE(openAsync(engine, context(port))) << log.dump();
+    engine.startCapture();
+    ASSERT_TRUE(waitUntil([&] { return log.contains("[RIST-CORRUPT]"); }, 20000)) << log.dump();
+    const int atFirstCorrupt = seen.video;
+    EXPECT_TRUE(waitUntil([&] { return seen.video >= atFirstCorrupt + 30; }, 20000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(statsMutex);
+            return lost > 0 && quality < 100.0;
+        },
+        20000));
+    engine.stop();
+    VnFFmpegHelper::registerRistStatsCb(nullptr);
+    EXPECT_GT(relay.dropped(VnSimUdpRelay::Direction::ToReceiver), 0u);
+    EXPECT_GT(engine.corruptVideoFrames() + uint64_t(log.count("[RIST-CORRUPT] pkt")), 0u);
 }
