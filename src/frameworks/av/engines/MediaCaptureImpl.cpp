@@ -205,7 +205,11 @@ bool MediaCaptureImpl::openNetworkStream(const std::string& url, AVDictionary** 
     setInterruptTime(10000000);
 
     const AVInputFormat* forced = nullptr;
-    if (VnRistInput::isRistUrl(url)) {
+    if (hooks_.customIo) {
+        formatCtx_->pb = hooks_.customIo;
+        formatCtx_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        forced = av_find_input_format("mpegts");
+    } else if (VnRistInput::isRistUrl(url)) {
         // Our librist receiver feeds the mpegts demuxer; the "buffer_size" option is ours.
         std::string error;
         ristInput_ = VnRistInput::open(url, std::atoi(ristBuffer_.c_str()), formatCtx_->interrupt_callback, error);

@@ -22,6 +22,7 @@ extern "C" {
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVIOContext;
 struct AVPacket;
 struct AVStream;
 struct SwrContext;
@@ -58,6 +59,8 @@ public:
         VnNetPtsMapper::NowFn nowMs;
         VnNetPtsMapper::ZoneFn zoneOffsetMs;
         int64_t readTimeoutUs = 10000000;
+        // MPEG-TS bytes from this I/O context (not owned) in place of the URL's input.
+        AVIOContext* customIo = nullptr;
     };
 
     MediaCaptureImpl(uint32_t deviceIndex, const char* name, const LogCallback& logCallback);
