@@ -165,7 +165,7 @@ private:
     std::atomic<uint64_t> videoFrames_{0};
     std::atomic<uint64_t> audioFrames_{0};
     std::atomic<uint64_t> corruptVideoFrames_{0};
-    int32_t outputFrameCount_ = 0;
+    std::atomic<int32_t> outputFrameCount_{0};
 
     std::mutex videoCbMutex_, audioCbMutex_, logCbMutex_, shotCbMutex_, errorCbMutex_;
     FrameCallback videoCb_;

@@ -211,7 +211,7 @@ void MediaCaptureImpl::processVideoPacket(AVPacket* packet)
                             "action=%s",
                             av_get_picture_type_char(frame->pict_type), errType, frame->decode_error_flags,
                             frame->flags, (long long)frame->pts, (unsigned long long)total,
-                            (long long)flow_.markCorruptAndGetSinceFirstMs(), outputFrameCount_, "renderAnyway"),
+                            (long long)flow_.markCorruptAndGetSinceFirstMs(), outputFrameCount_.load(), "renderAnyway"),
                      0);
             printLog(std::string("[FILTER-OFF] Video frame ") + errType +
                          ", render anyway, decode_error_flags: " + str(frame->decode_error_flags),
