@@ -73,6 +73,7 @@ vn_layer(vn_sim_uvc sim)
 vn_layer(vn_sim_fic760x sim)
 vn_layer(vn_sim_sonix sim)
 vn_layer(vn_sim_vntp sim)
+vn_layer(vn_sim_rist sim)
 
 # frameworks
 vn_layer(vn_tool frameworks)
@@ -143,6 +144,7 @@ vn_layer(vn_fic760x_control app_model)
 vn_layer(vn_av_support controllers)
 vn_layer(vn_media_audio controllers)
 vn_layer(vn_media_capturers controllers)
+vn_layer(vn_media_net_capturer controllers)
 
 # view_models
 

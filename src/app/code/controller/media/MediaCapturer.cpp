@@ -1,0 +1,568 @@
+#include "MediaCapturer.h"
+
+#include "MediaCaptureImpl.h"
+#include "PerfMonitor.h"
+#include "RistStreamStats.h"
+#include "VnClockTimer.h"
+#include "VnFrameGapMonitor.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnMediaTool.h"
+#include "VnThreadName.h"
+
+#include <QDebug>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <chrono>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+constexpr int kLinkHealthMs = 5000;
+constexpr int kReconnectMs = 2000;
+constexpr int kLatencyNodeQueue = 3;
+
+std::mutex g_hooksMutex;
+MediaCapturer::NetLagGauge g_lagGauge;
+std::function<bool()> g_dialogVisible;
+std::function<void(int, int64_t)> g_latencyReport;
+
+template <typename T> T hook(const T& slot)
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return slot;
+}
+
+int64_t wallMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void engineLog(const std::string& text, int code)
+{
+    qInfo() << "MediaCapturer:"
+            << "[Media]" << QString::fromStdString(text) << code;
+}
+
+struct TaskName {
+    explicit TaskName(const char* name) { vnSetThreadName(name); }
+    ~TaskName() { vnSetThreadName("[Qt][ThreadPool]"); }
+};
+
+}  // namespace
+
+double VnLinkHealth::ratio(int fps, double windowSec, uint64_t frames, uint64_t corrupt)
+{
+    const double expected = fps * windowSec;
+    if (expected <= 0)
+        return 0.0;
+    const double shortfall = double(frames) < expected ? expected - double(frames) : 0.0;
+    return std::min(1.0, (double(corrupt) + shortfall) / expected);
+}
+
+void MediaCapturer::setNetLagGauge(NetLagGauge gauge)
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_lagGauge = std::move(gauge);
+}
+
+void MediaCapturer::setAudioSetDialogVisibleQuery(std::function<bool()> query)
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_dialogVisible = std::move(query);
+}
+
+void MediaCapturer::setLatencyReport(std::function<void(int node, int64_t ptsMs)> report)
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_latencyReport = std::move(report);
+}
+
+MediaCapturer::MediaCapturer(unsigned int index, std::shared_ptr<MediaCaptureInfo> info, QObject* parent)
+    : MediaCapturer(index, std::move(info), parent, Timing{})
+{}
+
+MediaCapturer::MediaCapturer(unsigned int index, std::shared_ptr<MediaCaptureInfo> info, QObject* parent, Timing timing)
+    : QObject(parent), deviceIndex_(index), info_(std::move(info)), srcParams_(vn::CreateDefaultMediaContext()),
+      timing_(timing)
+{
+    qRegisterMetaType<NetVideoHandOver>();
+    qRegisterMetaType<AVFramePtr>();
+    initialized_ = info_ != nullptr;
+    if (info_)
+        uuid_ = info_->uuid;
+    gapMonitor_ = std::make_unique<VnFrameGapMonitor>(QStringLiteral("RIST采集 dev=%1").arg(deviceIndex_));
+    gapMonitor_->onWindow = [this](const VnFrameWindowStat& s) { onWindow(s.fps, s.minGapMs, s.recentMaxGapMs); };
+    connect(this, &MediaCapturer::sigVideoFrameComingInternal, this, &MediaCapturer::onVideoFrameComing,
+            Qt::QueuedConnection);
+    connect(this, &MediaCapturer::sigAudioFrameComingInternal, this, &MediaCapturer::onAudioFrameComing,
+            Qt::QueuedConnection);
+    linkHealthTimer_ = new vn::ClockTimer(timing_.clock, this);
+    connect(linkHealthTimer_, &vn::ClockTimer::timeout, this, &MediaCapturer::onLinkHealthSample);
+    connect(this, &MediaCapturer::sigStart, this, &MediaCapturer::onStarted, Qt::QueuedConnection);
+    connect(this, &MediaCapturer::sigClose, this, &MediaCapturer::onClosed, Qt::QueuedConnection);
+}
+
+MediaCapturer::~MediaCapturer()
+{
+    {
+        std::unique_lock<std::mutex> lock(tasksMutex_);
+        tasksDone_.wait(lock, [this] { return pendingTasks_ == 0; });
+    }
+    // The engine's thread ends before anything it reports into goes away.
+    if (captureImpl_) {
+        captureImpl_->stop();
+        captureImpl_.reset();
+    }
+    gapMonitor_.reset();
+    info_.reset();
+}
+
+void MediaCapturer::runTask(void (MediaCapturer::*task)())
+{
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        ++pendingTasks_;
+    }
+    QThreadPool::globalInstance()->start([this, task] {
+        (this->*task)();
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        --pendingTasks_;
+        tasksDone_.notify_all();
+    });
+}
+
+void MediaCapturer::init(std::shared_ptr<MediaCaptureInfo> info)
+{
+    info_ = std::move(info);
+    initialized_ = info_ != nullptr;
+}
+
+std::shared_ptr<MediaCaptureInfo> MediaCapturer::context() const
+{
+    return info_ ? std::make_shared<MediaCaptureInfo>(*info_) : std::make_shared<MediaCaptureInfo>();
+}
+
+void MediaCapturer::startWork()
+{
+    if (!initialized_) {
+        qWarning() << "MediaCapturer: start failed, not initialized";
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(captureMutex_);
+        MediaCaptureImpl::Hooks hooks;
+        hooks.readTimeoutUs = timing_.readTimeoutUs;
+        captureImpl_ = std::make_unique<MediaCaptureImpl>(deviceIndex_, uuid_.toUtf8().constData(), &engineLog, hooks);
+        captureImpl_->setRistBufferSize(std::to_string(info_->ristBufferMs));
+        captureImpl_->registerVideoCallback([this](AVFrame* frame) {
+            ++videoFrameCount_;
+            const NetLagGauge gauge = hook(g_lagGauge);
+            if (gauge.heartbeat)
+                gauge.heartbeat();
+            if (gauge.feed)
+                gauge.feed(wallMs() - frame->pts);
+            if (rawPreviewEnabled_) {
+                AVFramePtr ref = RawPreviewRenderer::makeFrameRef(frame);
+                if (ref)
+                    emit sigRawPreviewFrame(deviceIndex_, ref);
+            }
+            // The record owns the pool frame from here: dropped undelivered, it still goes back.
+            auto record = std::make_shared<vn::Frame>();
+            record->index = deviceIndex_;
+            record->kind = vn::Frame::VIDEO;
+            record->frame = frame;
+            record->pts = frame->pts;
+            record->fromPool = true;
+            emit sigVideoFrameComingInternal(NetVideoHandOver{record});
+        });
+        captureImpl_->registerAudioCallback([this](AVFrame* frame) {
+            ++audioFrameCount_;
+            AVFrame* clone = av_frame_clone(frame);
+            if (clone)
+                emit sigAudioFrameComingInternal(AVFramePtr(clone, [](AVFrame* f) { av_frame_free(&f); }));
+        });
+        captureImpl_->registerScreenshotCallback([this](const std::string& path, bool ok) {
+            emit sigScreenshotSaved(deviceIndex_, ok, QString::fromUtf8(path.c_str()));
+        });
+        captureImpl_->registerLogCallback(
+            [](const std::string& text, int code) { qInfo() << "[Media]" << QString::fromStdString(text) << code; });
+        captureImpl_->registerErrorCallback([this] {
+            qWarning() << "[RIST-WATCHDOG] Consecutive timeouts on device" << deviceIndex_ << ", triggering restart";
+            emit sigRistTimeout(deviceIndex_);
+            QMetaObject::invokeMethod(this, "onRistTimeoutRestart", Qt::QueuedConnection);
+        });
+    }
+    runTask(&MediaCapturer::onSyncOpenStream);
+}
+
+void MediaCapturer::onSyncOpenStream()
+{
+    TaskName name("[AV][media onSyncOpenStream]");
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    if (!captureImpl_) {
+        qWarning() << "onSyncOpenStream: captureImpl_ is null, deviceIndex:" << deviceIndex_;
+        emit sigStart(false);
+        return;
+    }
+    const MediaCaptureInfo info = *info_;
+    MediaCaptureContext ctx;
+    ctx.url = info.url.toUtf8().toStdString();
+    ctx.width = info.width;
+    ctx.height = info.height;
+    ctx.fps = info.fps;
+    ctx.sampleRate = info.sampleRate;
+    ctx.channels = info.channels;
+    ctx.audioDelayMs = info.audioDelayMs;
+    qInfo().noquote() << QStringLiteral("<WIFI> Opening stream index=%1, url=%2, resolution=%3x%4, fps=%5")
+                             .arg(deviceIndex_)
+                             .arg(info.url)
+                             .arg(info.width)
+                             .arg(info.height)
+                             .arg(info.fps);
+    RistStreamStats::Instance()->registerStream(info.url, deviceIndex_);
+    if (captureImpl_->open(ctx)) {
+        qInfo() << "MediaCapturer::open succeeded";
+        srcParams_ = *captureImpl_->getMediaParams();
+        {
+            std::lock_guard<std::mutex> gain(gainMutex_);
+            gainer_.setInputFormat(
+                {srcParams_.sampleFormat, srcParams_.sampleRate, uint64_t(srcParams_.channelLayout)});
+            gainer_.setVolumeSettingMode(VOLUME_LINEAR);
+            gainer_.setVolume(info.volume);
+        }
+        qInfo() << "MediaCapturer initial volume:" << info.volume;
+        if (info.audioDelayMs > 0) {
+            captureImpl_->setAudioDelay(info.audioDelayMs);
+            qInfo() << "MediaCapturer initial audioDelayMs:" << info.audioDelayMs;
+        }
+        captureImpl_->startCapture();
+        working_ = true;
+        emit sigStart(true);
+        return;
+    }
+    qCritical() << "MediaCapturer::open failed";
+    RistStreamStats::Instance()->unregisterStream(info.url);
+    working_ = false;
+    emit sigStart(false);
+}
+
+void MediaCapturer::stopWork()
+{
+    runTask(&MediaCapturer::onSyncCloseStream);
+}
+
+void MediaCapturer::onSyncCloseStream()
+{
+    TaskName name("[AV][media onSyncCloseStream]");
+    {
+        std::lock_guard<std::mutex> lock(captureMutex_);
+        if (working_) {
+            captureImpl_->stop();
+            captureImpl_.reset();
+            working_ = false;
+            if (info_)
+                RistStreamStats::Instance()->unregisterStream(info_->url);
+        }
+    }
+    emit sigClose();
+}
+
+bool MediaCapturer::isWorking() const
+{
+    return working_;
+}
+
+void MediaCapturer::onStarted(bool success)
+{
+    linkHealthBaselineSet_ = false;
+    if (success) {
+        linkHealthTimer_->start(kLinkHealthMs);
+        PerfMonitor::instance()->reportCaptureAttached(int(deviceIndex_));
+    } else {
+        linkHealthTimer_->stop();
+    }
+}
+
+void MediaCapturer::onClosed()
+{
+    linkHealthTimer_->stop();
+    PerfMonitor::instance()->reportCaptureStopped(int(deviceIndex_));
+    if (reconnectAfterClose_) {
+        reconnectAfterClose_ = false;
+        reconnect();
+    }
+}
+
+void MediaCapturer::onRistTimeoutRestart()
+{
+    if (!working_)
+        return;
+    qWarning() << "[RIST-WATCHDOG] Restarting RIST stream, device=" << deviceIndex_;
+    stopWork();
+    auto* timer = new vn::ClockTimer(timing_.clock, this);
+    timer->setSingleShot(true);
+    connect(timer, &vn::ClockTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        // A close still running when the delay ends reconnects as soon as it is done.
+        if (working_)
+            reconnectAfterClose_ = true;
+        else
+            reconnect();
+    });
+    timer->start(kReconnectMs);
+}
+
+void MediaCapturer::reconnect()
+{
+    if (!initialized_ || working_)
+        return;
+    qWarning() << "[RIST-WATCHDOG] Reconnecting RIST, device=" << deviceIndex_;
+    startWork();
+}
+
+void MediaCapturer::onVideoFrameComing(NetVideoHandOver handOver)
+{
+    if (!handOver.frame)
+        return;
+    if (gapMonitor_)
+        gapMonitor_->onFrame();
+    handOver.frame->enabled = isVideoEnabled();
+    const vn::FramePointer record = std::move(handOver.frame);
+    const auto report = hook(g_latencyReport);
+    std::lock_guard<std::mutex> lock(videoSendersMutex_);
+    for (const vn::FrameSenderPointer& s : videoSenders_) {
+        if (s.expired())
+            continue;
+        if (report)
+            report(kLatencyNodeQueue, record->pts);
+        if (auto sender = s.lock())
+            sender->push(record);
+    }
+}
+
+void MediaCapturer::onAudioFrameComing(AVFramePtr incoming)
+{
+    if (!incoming)
+        return;
+    AVFrame* gained = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gainMutex_);
+        gainer_.pushFrame(incoming.get());
+        gained = gainer_.popFrame();
+    }
+    if (!gained)
+        return;
+    gained->pts = incoming->pts;
+    gained->time_base = incoming->time_base;
+    AVFrame* copy = VnAudioConvert::PCMCopy(gained);
+    if (!copy) {
+        av_frame_free(&gained);
+        return;
+    }
+    copy->time_base = gained->time_base;
+    copy->pts = gained->pts;
+    auto record = std::make_shared<vn::Frame>();
+    record->index = deviceIndex_;
+    record->frame = copy;
+    record->kind = vn::Frame::AUDIO;
+    record->ownsSamples = true;
+    record->pts = gained->pts;
+    record->enabled = isAudioEnabled();
+    const auto levels = vn::CalculateLinerVolume(copy);
+    record->levelLeft = levels.first;
+    record->levelRight = levels.second;
+    av_frame_free(&gained);
+    const auto dialogVisible = hook(g_dialogVisible);
+    if (dialogVisible && dialogVisible()) {
+        const auto input = vn::CalculateLinerVolume(incoming.get());
+        emit VnGlobalSignalSlot::instance()->sigVolumeChanged(deviceIndex_, input.first, input.second);
+    }
+    const vn::FramePointer shared = record;
+    std::lock_guard<std::mutex> lock(audioSendersMutex_);
+    for (const vn::FrameSenderPointer& s : audioSenders_) {
+        if (s.expired())
+            continue;
+        if (auto sender = s.lock())
+            sender->push(shared);
+    }
+}
+
+void MediaCapturer::onWindow(double fps, double minGapMs, double recentMaxGapMs)
+{
+    const int target = info_ ? info_->fps : 0;
+    if (target > 0) {
+        gapMonitor_->expectedFps = target;
+        gapMonitor_->thresholdMs = VnFrameGapMonitor::thresholdForFps(target);
+    }
+    PerfMonitor::instance()->reportCaptureFps(int(deviceIndex_), fps, target, minGapMs, recentMaxGapMs);
+}
+
+void MediaCapturer::onLinkHealthSample()
+{
+    if (!working_)
+        return;
+    uint64_t corrupt = 0;
+    {
+        std::lock_guard<std::mutex> lock(captureMutex_);
+        if (!captureImpl_)
+            return;
+        corrupt = captureImpl_->corruptVideoFrames();
+    }
+    const uint64_t frames = videoFrameCount_;
+    const int64_t now = timing_.clock.nowMs();
+    if (!linkHealthBaselineSet_) {
+        lastVideoFrames_ = frames;
+        lastCorruptFrames_ = corrupt;
+        linkHealthStartMs_ = now;
+        linkHealthBaselineSet_ = true;
+        return;
+    }
+    const int64_t elapsed = now - linkHealthStartMs_.value_or(now);
+    linkHealthStartMs_ = now;
+    // A counter reset between two samples counts from zero rather than wrapping.
+    const uint64_t frameDelta = frames >= lastVideoFrames_ ? frames - lastVideoFrames_ : frames;
+    const uint64_t corruptDelta = corrupt >= lastCorruptFrames_ ? corrupt - lastCorruptFrames_ : corrupt;
+    lastVideoFrames_ = frames;
+    lastCorruptFrames_ = corrupt;
+    if (!info_ || info_->fps < 1)
+        return;
+    const double window = double(elapsed) / 1000.0;
+    if (window <= 0)
+        return;
+    const double ratio = VnLinkHealth::ratio(info_->fps, window, frameDelta, corruptDelta);
+    if (ratio < VnLinkHealth::kDegraded)
+        return;
+    const double actualFps = double(frameDelta) / window;
+    qInfo() << "[LINK-HEALTH] degraded: device" << deviceIndex_ << "ratio:" << ratio << "targetFps:" << info_->fps
+            << "actualFps:" << actualFps << "corrupt:" << corruptDelta << "window(s):" << window;
+    emit sigWirelessLinkDegraded(deviceIndex_, ratio, actualFps);
+}
+
+void MediaCapturer::insertVideoSender(vn::FrameSenderPointer sender)
+{
+    if (sender.expired())
+        return;
+    std::lock_guard<std::mutex> lock(videoSendersMutex_);
+    videoSenders_.insert(sender);
+}
+
+void MediaCapturer::removeVideoSender(vn::FrameSenderPointer sender)
+{
+    std::lock_guard<std::mutex> lock(videoSendersMutex_);
+    videoSenders_.erase(sender);
+}
+
+void MediaCapturer::setVideoEnabled(bool enabled)
+{
+    videoEnabled_ = enabled;
+}
+
+bool MediaCapturer::isVideoEnabled() const
+{
+    return videoEnabled_;
+}
+
+void MediaCapturer::insertAudioSender(vn::FrameSenderPointer sender)
+{
+    if (sender.expired())
+        return;
+    std::lock_guard<std::mutex> lock(audioSendersMutex_);
+    audioSenders_.insert(sender);
+}
+
+void MediaCapturer::removeAudioSender(vn::FrameSenderPointer sender)
+{
+    std::lock_guard<std::mutex> lock(audioSendersMutex_);
+    audioSenders_.erase(sender);
+}
+
+void MediaCapturer::setAudioEnabled(bool enabled)
+{
+    audioEnabled_ = enabled;
+}
+
+bool MediaCapturer::isAudioEnabled() const
+{
+    return audioEnabled_;
+}
+
+void MediaCapturer::setVolume(double volume)
+{
+    std::lock_guard<std::mutex> lock(gainMutex_);
+    gainer_.setVolume(volume);
+}
+
+double MediaCapturer::getVolume() const
+{
+    std::lock_guard<std::mutex> lock(gainMutex_);
+    return gainer_.getVolume();
+}
+
+void MediaCapturer::requestScreenshot(const QString& saveDir, const QString& fileName, const QString& format)
+{
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    if (captureImpl_) {
+        captureImpl_->requestScreenshot(saveDir.toUtf8().toStdString(), fileName.toUtf8().toStdString(),
+                                        format.toUtf8().toStdString());
+        return;
+    }
+    qWarning() << "MediaCapturer: Cannot take screenshot, captureImpl_ is null";
+    emit sigScreenshotSaved(deviceIndex_, false, QString());
+}
+
+void MediaCapturer::registerRawPreviewCallback()
+{
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    rawPreviewEnabled_ = true;
+}
+
+void MediaCapturer::unregisterRawPreviewCallback()
+{
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    rawPreviewEnabled_ = false;
+}
+
+void MediaCapturer::setAudioDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    if (captureImpl_)
+        captureImpl_->setAudioDelay(ms);
+}
+
+void MediaCapturer::setAudioMuted(bool muted)
+{
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    if (captureImpl_)
+        captureImpl_->setAudioMuted(muted);
+}
+
+bool MediaCapturer::hasAudioStream() const
+{
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    return captureImpl_ && captureImpl_->hasAudioStream();
+}
+
+void MediaCapturer::resetFrameCounters()
+{
+    videoFrameCount_ = 0;
+    audioFrameCount_ = 0;
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    if (captureImpl_)
+        captureImpl_->resetFrameCounters();
+}
+
+void MediaCapturer::printFrameCounters()
+{
+    qInfo() << "MediaCapturer frame counts - Video:" << videoFrameCount_.load()
+            << ", Audio:" << audioFrameCount_.load();
+    videoFrameCount_ = 0;
+    audioFrameCount_ = 0;
+    std::lock_guard<std::mutex> lock(captureMutex_);
+    if (captureImpl_)
+        captureImpl_->printFrameCounters();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+struct rist_ctx;
+struct rist_stats;
+struct rist_logging_settings;
+
+// The RIST input of the network engine: a librist receiver whose payload (MPEG-TS)
+// FFmpeg's mpegts demuxer reads through an AVIOContext. Reads poll the given
+// interrupt callback and end with AVERROR_EXIT when it fires. Every librist
+// statistics report goes to the RIST statistics hook with the URL as opened.
+class VnRistInput {
+public:
+    struct Address {
+        std::string peer;   // librist peer URL, without our options
+        int bufferMs = -1;  // from "buffer_size"; -1 when the URL has none
+        int profile = 1;    // librist profile: 0 simple, 1 main, 2 advanced
+    };
+
+    static bool isRistUrl(const std::string& url);
+    // Accepts rist://[@]host:port[?buffer_size=ms&rist_profile=simple|main|advanced].
+    static bool parseUrl(const std::string& url, Address& out, std::string& error);
+
+    // A listening (or calling) receiver, started; null with `error` set on failure.
+    static std::unique_ptr<VnRistInput> open(const std::string& url, int bufferMs, AVIOInterruptCB interrupt,
+                                             std::string& error);
+    ~VnRistInput();
+    VnRistInput(const VnRistInput&) = delete;
+    VnRistInput& operator=(const VnRistInput&) = delete;
+
+    AVIOContext* avio() const { return avio_; }
+    int bufferMs() const { return bufferMs_; }
+
+    static constexpr int kStatsIntervalMs = 500;
+
+private:
+    VnRistInput() = default;
+    static int readPacket(void* opaque, uint8_t* buf, int size);
+    static int onStats(void* arg, const rist_stats* stats);
+
+    rist_ctx* ctx_ = nullptr;
+    rist_logging_settings* logging_ = nullptr;
+    AVIOContext* avio_ = nullptr;
+    AVIOInterruptCB interrupt_{nullptr, nullptr};
+    std::string url_;
+    int bufferMs_ = 0;
+    std::vector<uint8_t> pending_;  // payload not yet handed to the demuxer
+    size_t pendingPos_ = 0;
+};
