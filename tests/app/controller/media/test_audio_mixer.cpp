@@ -22,6 +22,16 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+// Qt's PulseAudio backend probes for a server at start-up; libpulse's own threads are
+// not ours to check.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libpulsecommon-16.1.so\n"
+           "race:libpulse.so.0\n";
+}
+#endif
+
 namespace {
 
 constexpr quint32 kBus = VnAudioMixer::kVntpBusIndex;
@@ -83,6 +93,8 @@ public:
         thread_ = std::thread([this] { run(); });
     }
     ~Producers() { stop(); }
+    // The enabled flag of every later frame.
+    void setEnabled(bool on) { enabled_ = on; }
     void stop()
     {
         running_ = false;
@@ -102,7 +114,10 @@ private:
                 auto sink = s.handle.lock();
                 if (!sink)
                     continue;
-                sink->push(s.bus ? busFrame(s.value, pts, 1, seq, (seq - 1) * 480) : constantFrame(s.value, 480, pts));
+                vn::FramePointer f =
+                    s.bus ? busFrame(s.value, pts, 1, seq, (seq - 1) * 480) : constantFrame(s.value, 480, pts);
+                f->enabled = enabled_;
+                sink->push(f);
             }
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
@@ -110,6 +125,7 @@ private:
     }
 
     std::vector<Source> sources_;
+    std::atomic<bool> enabled_{true};
     std::atomic<bool> running_{true};
     std::thread thread_;
 };
@@ -359,6 +375,97 @@ TEST(VnAudioMixer, ReceiverCreatedBeforeStartIsMixed)
         },
         10000));
     again.stop();
+    mixer.stopWork();
+}
+
+// A disabled frame reaches the synchroniser as silence: the line keeps delivering
+// silent blocks, and sound comes back with the next enabled frames.
+TEST(VnAudioMixer, DisabledFramesKeepTheLineRunningOnSilence)
+{
+    NoAudioServer noServer;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.setOutputVolume(1.0);
+    mixer.startWork();
+    auto usb = mixer.createAudioReceiver(1, AUDIO_LINE_USB);
+    Producers producers({{usb, 0.3f, false}});
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.3))
+                    return true;
+            return false;
+        },
+        10000));
+    producers.setEnabled(false);
+    int silentInARow = 0;
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                silentInARow = peakOf(f) == 0.0 ? silentInARow + 1 : 0;
+            return silentInARow >= 15;
+        },
+        10000))
+        << "silent blocks keep coming";
+    producers.setEnabled(true);
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.3))
+                    return true;
+            return false;
+        },
+        10000));
+    producers.stop();
+    mixer.stopWork();
+}
+
+// The worker's timestamp and silence checks only log. A new receiver's first frame
+// ("data start", written after the worker read its clock) shows that every frame
+// pushed before it was handled.
+TEST(VnAudioMixer, InputTimestampChecks)
+{
+    NoAudioServer noServer;
+    vn::test::LogCapture log;
+    vn::ManualClock steady(100000);
+    VnAudioMixer mixer(nullptr, steady);
+    mixer.startWork();
+    auto r = mixer.createAudioReceiver(3);
+    auto push = [&](int64_t pts) { r.lock()->push(constantFrame(0.1f, 960, pts)); };
+    quint32 barrierIndex = 100;
+    auto barrier = [&] {
+        const quint32 i = barrierIndex++;
+        mixer.createAudioReceiver(i).lock()->push(constantFrame(0.1f, 960, 1));
+        return log.waitFor(QString("[CHAIN] audio line data start | index: %1 ").arg(i));
+    };
+    push(1000);
+    ASSERT_TRUE(log.waitFor("[CHAIN] audio line data start | index: 3 | pts: 1000"));
+    push(1020);
+    push(1090);
+    ASSERT_TRUE(log.waitFor("[OOO-MIXIN] index=3 | pts=1090 | prev=1020 | delta=70ms | expect=20ms | queueSize="));
+    push(1240);
+    ASSERT_TRUE(log.waitFor("[STREAM_PTS_JUMP] index=3 | pts=1240 | prev=1090 | delta=150ms | queueSize="));
+    push(1235);
+    ASSERT_TRUE(log.waitFor("[OOO-MIXIN] index=3 | pts=1235 | prev=1240 | delta=-5ms"));
+    ASSERT_TRUE(barrier());
+    EXPECT_EQ(log.count("index=3 | pts=1020"), 0) << "20 ms apart: nothing";
+
+    steady.advance(5000);
+    push(1255);
+    ASSERT_TRUE(barrier());
+    EXPECT_EQ(log.count("[CHAIN] audio line data resume"), 0) << "5000 ms is not a pause";
+    steady.advance(6000);
+    push(1275);
+    ASSERT_TRUE(log.waitFor("[CHAIN] audio line data resume | index: 3 | silentMs: 6000 | pts: 1275"));
+
+    // A first frame at pts 0 disables the checks for the next one.
+    auto z = mixer.createAudioReceiver(7);
+    z.lock()->push(constantFrame(0.1f, 960, 0));
+    z.lock()->push(constantFrame(0.1f, 960, 500));
+    z.lock()->push(constantFrame(0.1f, 960, 800));
+    ASSERT_TRUE(log.waitFor("[STREAM_PTS_JUMP] index=7 | pts=800 | prev=500"));
+    EXPECT_EQ(log.count("index=7 | pts=500"), 0);
     mixer.stopWork();
 }
 
