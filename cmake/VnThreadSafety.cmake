@@ -6,6 +6,7 @@
 set(VN_THREADED_LIBS
   vn_usb_access
   vn_audio_engine
+  vn_media_audio
   vn_os_backends
   vn_os_audio
   vn_usb_mic

@@ -66,7 +66,7 @@ public:
     void resetToBuffering();
     void resetEmptyReadCount() { emptyReads_.store(0); }
     size_t emptyReadCount() const { return emptyReads_.load(); }
-    bool isBuffering() const { return buffering_; }
+    bool isBuffering() const { return buffering_.load(); }
     size_t requestAccumulator() const { return requestAcc_; }
 
     bool open(OpenMode mode) override;
@@ -87,6 +87,6 @@ private:
     size_t requestAcc_ = 0;
     size_t sourceAcc_ = 0;
     size_t watermark_ = 0;
-    bool buffering_ = true;
+    std::atomic<bool> buffering_{true};  // also read by the mixer's threads
     std::atomic<size_t> emptyReads_{0};
 };

@@ -1,5 +1,6 @@
 #include "AudioSyncHandlerWrapper.h"
 
+#include "AiMixer.h"
 #include "StreamMultipleAudioSyncHandler.h"
 
 extern "C" {
@@ -19,6 +20,7 @@ int AudioSyncHandlerWrapper::startHandle(std::function<int(AVFrame*)> callback)
 {
     callback_ = std::move(callback);
     sync_ = std::make_unique<StreamMultipleAudioSyncHandler>(MIXER_GENERAL);
+    AiMixer::install(*sync_);
     internal_.sampleFormat = sync_->getSampleFormat();
     internal_.sampleRate = sync_->getSampleRate();
     internal_.channelLayout = sync_->getChannelLayout();

@@ -76,8 +76,6 @@ StreamMultipleAudioSyncHandler::StreamMultipleAudioSyncHandler(MixerType request
             ld.slot = s;
             rows_[r][s] = &ld;
         }
-    aiHistory_.resize(kMaxLines);
-    aiTail_.resize(kMaxLines);
     // Dropped output frames are freed, never leaked.
     outQueue_.setDropHandler([](AVFrame*& f) { freeOutFrame(f); });
     rowQueue_.setDropHandler([this](LineData**&) { finishRow(); });
@@ -112,10 +110,22 @@ void StreamMultipleAudioSyncHandler::setWallClock(vn::Clock clock)
     wallClock_ = clock;
 }
 
-void StreamMultipleAudioSyncHandler::setAiMixer(MixerFn fn)
+void StreamMultipleAudioSyncHandler::setAiMixer(MixerFn fn, MixerSwitchFn onLines)
 {
     vn::LockGuard<vn::Mutex> lk(aiMutex_);
     aiMixer_ = std::move(fn);
+    aiSwitch_ = std::move(onLines);
+}
+
+void StreamMultipleAudioSyncHandler::tellAiMixer(MixerType active, bool switched)
+{
+    MixerSwitchFn fn;
+    {
+        vn::LockGuard<vn::Mutex> lk(aiMutex_);
+        fn = aiSwitch_;
+    }
+    if (fn)
+        fn(active, switched);
 }
 
 void StreamMultipleAudioSyncHandler::setMixerOutCallback(std::function<int(AVFrame*)> cb)
@@ -173,11 +183,6 @@ void StreamMultipleAudioSyncHandler::stopMixer()
     qDebug() << "handle join over";
     destoryAudioLine();
     silence_.clear();
-    vn::LockGuard<vn::Mutex> lk(aiMutex_);
-    for (auto& h : aiHistory_)
-        h.clear();
-    for (auto& t : aiTail_)
-        t.clear();
 }
 
 void StreamMultipleAudioSyncHandler::destoryAudioLine()
@@ -415,26 +420,18 @@ void StreamMultipleAudioSyncHandler::updateMixerType()
         if (activeMixerType_.load() == MIXER_GENERAL)
             return;
         activeMixerType_.store(MIXER_GENERAL);
-        {
-            vn::LockGuard<vn::Mutex> lk(aiMutex_);
-            for (auto& h : aiHistory_)
-                h.clear();
-            for (auto& t : aiTail_)
-                t.clear();
-            aiBlockCounter_ = 0;
-        }
+        tellAiMixer(MIXER_GENERAL, true);
         qInfo() << "[MIXER] GeneralMixer enabled"
                 << "| reason:" << (lines < 2 ? "single-device" : "pure-USB") << "| networkLineCount:" << net
                 << "| totalLines:" << lines;
         return;
     }
-    if (activeMixerType_.load() == MIXER_AI)
+    if (activeMixerType_.load() == MIXER_AI) {
+        tellAiMixer(MIXER_AI, false);
         return;
-    activeMixerType_.store(MIXER_AI);
-    {
-        vn::LockGuard<vn::Mutex> lk(aiMutex_);
-        aiFadeIn_ = true;
     }
+    activeMixerType_.store(MIXER_AI);
+    tellAiMixer(MIXER_AI, true);
     constexpr int kMaxAi = 8;
     if (lines > kMaxAi) {
         qWarning() << "[MIXER WARNING] Device count exceeds AI_MIXER_MAX_CHANNELS!"

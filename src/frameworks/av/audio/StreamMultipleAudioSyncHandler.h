@@ -107,7 +107,10 @@ public:
     int mixOutProc(float* samples, uint32_t sampleCount, int64_t pts, AVRational timeBase);
 
     // The beamforming mixer is installed by its owner; until then the general mixer runs.
-    void setAiMixer(MixerFn fn) VN_EXCLUDES(aiMutex_);
+    // onLines hears every line change while the AI mixer is chosen or when the choice
+    // flips: (active mixer, whether it just switched). Called on the changing thread.
+    using MixerSwitchFn = std::function<void(MixerType active, bool switched)>;
+    void setAiMixer(MixerFn fn, MixerSwitchFn onLines = {}) VN_EXCLUDES(aiMutex_);
     // Wall clock in ms since the epoch; tests inject their own.
     void setWallClock(vn::Clock clock) VN_EXCLUDES(clockMutex_);
 
@@ -160,6 +163,7 @@ private:
     std::set<uint32_t> usedSlots() const VN_EXCLUDES(slotMutex_);
     void resetMixerInternal(uint32_t slot) VN_REQUIRES(slotMutex_);
     void updateMixerType() VN_EXCLUDES(slotMutex_, aiMutex_);
+    void tellAiMixer(MixerType active, bool switched) VN_EXCLUDES(aiMutex_);
     void releaseChunk(uint32_t slot, AudioChunk* c, bool discardBytes);
     void setLinePts(LineContext& lc, int64_t ms);
     void pushRequest();
@@ -257,10 +261,7 @@ private:
 
     vn::Mutex aiMutex_;
     MixerFn aiMixer_ VN_GUARDED_BY(aiMutex_);
-    std::vector<std::vector<float>> aiHistory_ VN_GUARDED_BY(aiMutex_);
-    std::vector<std::vector<float>> aiTail_ VN_GUARDED_BY(aiMutex_);
-    uint32_t aiBlockCounter_ VN_GUARDED_BY(aiMutex_) = 0;
-    bool aiFadeIn_ VN_GUARDED_BY(aiMutex_) = true;
+    MixerSwitchFn aiSwitch_ VN_GUARDED_BY(aiMutex_);
 
     mutable vn::Mutex clockMutex_;
     vn::Clock wallClock_ VN_GUARDED_BY(clockMutex_) = vn::Clock::wall();

@@ -51,7 +51,7 @@ VnAudioGainer::VnAudioGainer(QPointer<QObject> parent) : QObject(parent.data()) 
 
 VnAudioGainer::~VnAudioGainer()
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     if (!contexts_.empty())
         ReleaseContext(contexts_.front());
     contexts_.clear();
@@ -73,13 +73,13 @@ VnAudioGainer::Context& VnAudioGainer::newest()
 
 double VnAudioGainer::getVolume() const
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     return const_cast<VnAudioGainer*>(this)->current().volume;
 }
 
 void VnAudioGainer::setVolume(double volume)
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     Context c;
     const Context& n = newest();
     c.input = n.input;
@@ -90,7 +90,7 @@ void VnAudioGainer::setVolume(double volume)
 
 void VnAudioGainer::setInputFormat(const Format& format)
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     Context c;
     const Context& n = newest();
     c.input = format;
@@ -103,26 +103,26 @@ void VnAudioGainer::setVolumeSettingMode(VolumeSettingMode mode) { mode_.store(m
 
 bool VnAudioGainer::hasContext() const
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     return !contexts_.empty();
 }
 
 bool VnAudioGainer::hasNewContext() const
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     return contexts_.size() > 1;
 }
 
 void VnAudioGainer::syncNewestContext()
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     while (contexts_.size() > 1)
         contexts_.pop_front();
 }
 
 void VnAudioGainer::pushFrame(AVFrame* frame)
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     if (contexts_.empty()) {
         const Context def = newest();
         Context c;
@@ -150,7 +150,7 @@ void VnAudioGainer::pushFrame(AVFrame* frame)
 
 AVFrame* VnAudioGainer::popFrame()
 {
-    QMutexLocker lk(&mutex_);
+    std::lock_guard<std::recursive_mutex> lk(mutex_);
     Context& cur = current();
     if (!cur.initialised)
         return nullptr;

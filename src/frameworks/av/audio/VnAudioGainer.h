@@ -5,10 +5,10 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 
 extern "C" {
 struct AVFilterGraph;
@@ -62,7 +62,8 @@ private:
     Context& current();
     Context& newest();
 
-    mutable QRecursiveMutex mutex_;
+    // A standard mutex, so that thread checkers see it.
+    mutable std::recursive_mutex mutex_;
     std::deque<Context> contexts_;
     std::atomic<int32_t> mode_{VOLUME_DB};
 };

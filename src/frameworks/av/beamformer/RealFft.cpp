@@ -34,7 +34,13 @@ namespace {
 
 using Plan = RealFft::Plan;
 
+// The clones' resolvers run before ThreadSanitizer's runtime is up and crash it: one
+// plain version in that build.
+#if defined(__SANITIZE_THREAD__)
+#define VN_CLONES
+#else
 #define VN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 // First radix-4 pass from interleaved input: y[4p + q] for p < n1. upperZero: the input's
 // second half is zero.

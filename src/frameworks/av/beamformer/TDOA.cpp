@@ -20,10 +20,17 @@ std::vector<float> hamming(int w)
     return win;
 }
 
+// Clone resolvers run before ThreadSanitizer's runtime is up and crash it.
+#if defined(__SANITIZE_THREAD__)
+#define VN_TDOA_CLONES
+#else
+#define VN_TDOA_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Phase transform of chan x conj(ref), 1/n included: a bin of zero magnitude stays zero.
-__attribute__((target_clones("avx2", "default"))) void
-phatProduct(int count, float n, const float* __restrict ar, const float* __restrict ai, const float* __restrict br,
-            const float* __restrict bi, float* __restrict pr, float* __restrict pi)
+VN_TDOA_CLONES void phatProduct(int count, float n, const float* __restrict ar, const float* __restrict ai,
+                                const float* __restrict br, const float* __restrict bi, float* __restrict pr,
+                                float* __restrict pi)
 {
     for (int k = 0; k < count; ++k) {
         const float re = ar[k] * br[k] + ai[k] * bi[k];

@@ -1,0 +1,666 @@
+// The audio bus: receivers and senders, the pull-buffer rule, the output stream of
+// three kinds of source, output volume, the vntp delivery words, the xrun policy and
+// its marker, and stopping under load. The monitor player runs in drain mode (no
+// audio server), as it does on a machine without speakers.
+#include "VnAudioMixer.h"
+#include "VnQaudioOutput.h"
+#include "VnTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+// Qt's PulseAudio backend probes for a server at start-up; libpulse's own threads are
+// not ours to check.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libpulsecommon-16.1.so\n"
+           "race:libpulse.so.0\n";
+}
+#endif
+
+namespace {
+
+constexpr quint32 kBus = VnAudioMixer::kVntpBusIndex;
+
+// No audio server for the player: drain mode.
+class NoAudioServer {
+public:
+    NoAudioServer() { qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/none").toUtf8()); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Float stereo 48 kHz frame of a constant value.
+vn::FramePointer constantFrame(float v, int samples, int64_t pts)
+{
+    auto f = std::make_shared<vn::Frame>();
+    f->kind = vn::Frame::AUDIO;
+    AVFrame* av = av_frame_alloc();
+    av->format = AV_SAMPLE_FMT_FLT;
+    av->sample_rate = 48000;
+    av->nb_samples = samples;
+    av_channel_layout_default(&av->ch_layout, 2);
+    av_frame_get_buffer(av, 0);
+    auto* s = reinterpret_cast<float*>(av->data[0]);
+    std::fill(s, s + 2 * samples, v);
+    av->pts = pts;
+    av->time_base = AVRational{1, 1000};
+    f->frame = av;
+    f->pts = pts;
+    return f;
+}
+
+vn::FramePointer busFrame(float v, int64_t pts, uint64_t g, uint64_t s, uint64_t p, int samples = 480)
+{
+    vn::FramePointer f = constantFrame(v, samples, pts);
+    f->deliveryGeneration = g;
+    f->blockSequence = s;
+    f->firstSamplePosition = p;
+    return f;
+}
+
+int64_t wallMs()
+{
+    return vn::Clock::wall().nowMs();
+}
+
+// Pushes 10 ms of each source every 10 ms of real time (the pace of a capture device)
+// on its own thread; each push takes the producer's handle afresh.
+class Producers {
+public:
+    struct Source {
+        vn::FrameSenderPointer handle;
+        float value;
+        bool bus;
+    };
+    explicit Producers(std::vector<Source> sources) : sources_(std::move(sources))
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Producers() { stop(); }
+    // The enabled flag of every later frame.
+    void setEnabled(bool on) { enabled_ = on; }
+    void stop()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void run()
+    {
+        auto next = std::chrono::steady_clock::now();
+        uint64_t seq = 0;
+        while (running_) {
+            const int64_t pts = wallMs();
+            ++seq;
+            for (const Source& s : sources_) {
+                auto sink = s.handle.lock();
+                if (!sink)
+                    continue;
+                vn::FramePointer f =
+                    s.bus ? busFrame(s.value, pts, 1, seq, (seq - 1) * 480) : constantFrame(s.value, 480, pts);
+                f->enabled = enabled_;
+                sink->push(f);
+            }
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    std::vector<Source> sources_;
+    std::atomic<bool> enabled_{true};
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+// A test sender that keeps every frame.
+std::shared_ptr<vn::FrameStream> makeSender()
+{
+    auto s = std::make_shared<vn::FrameStream>();
+    s->setCapacity(100000);
+    return s;
+}
+
+std::vector<vn::FramePointer> drain(vn::FrameStream& s)
+{
+    std::vector<vn::FramePointer> out;
+    vn::FramePointer f;
+    while (s.queue().tryPop(f))
+        out.push_back(f);
+    return out;
+}
+
+// Peak magnitude of a bus-format block as a fraction of full scale.
+double peakOf(const vn::FramePointer& f)
+{
+    const auto* s = reinterpret_cast<const int32_t*>(f->frame->data[0]);
+    double peak = 0;
+    for (int i = 0; i < 2 * f->frame->nb_samples; ++i)
+        peak = std::max(peak, std::fabs(double(s[i]) / 2147483648.0));
+    return peak;
+}
+
+// Collects blocks until `n` have arrived.
+std::vector<vn::FramePointer> collect(vn::FrameStream& s, size_t n, int timeoutMs = 10000)
+{
+    std::vector<vn::FramePointer> got;
+    vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(s))
+                got.push_back(f);
+            return got.size() >= n;
+        },
+        timeoutMs);
+    return got;
+}
+
+// Every sample of the block equals `v` (fraction of full scale) within 1e-5.
+bool blockIs(const vn::FramePointer& f, double v)
+{
+    const auto* s = reinterpret_cast<const int32_t*>(f->frame->data[0]);
+    for (int i = 0; i < 2 * f->frame->nb_samples; ++i)
+        if (std::fabs(double(s[i]) / 2147483648.0 - v) > 1e-5)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(VnAudioMixer, ReceiverTableAndPullBufferRule)
+{
+    NoAudioServer noServer;
+    vn::test::LogCapture log;
+    VnAudioMixer mixer;
+    QSignalSpy changed(&mixer, &VnAudioMixer::sigAudioLinesChanged);
+    auto player = mixer.getAudioPlayer();
+    ASSERT_TRUE(player);
+
+    vn::FrameSenderPointer a = mixer.createAudioReceiver(5);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(log.contains("[VnAudioMixer] PullBuffer resized to 7 frames (hasNetwork: false , totalDevices: 1 )"));
+    EXPECT_EQ(player->pullBufferCapacity(), size_t(7 * 7680 + 1));
+    // A second creation returns the same receiver and changes nothing.
+    vn::FrameSenderPointer again = mixer.createAudioReceiver(5, AUDIO_LINE_NETWORK);
+    EXPECT_TRUE(again == a);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(mixer.hasNetworkAudioLine());
+    EXPECT_TRUE(log.contains("[VnAudioMixer::createAudioReceiver] Receiver already exists for index: 5"));
+
+    mixer.createAudioReceiver(9, AUDIO_LINE_NETWORK);
+    EXPECT_TRUE(mixer.hasNetworkAudioLine());
+    EXPECT_TRUE(log.contains("[VnAudioMixer] PullBuffer resized to 10 frames (hasNetwork: true , totalDevices: 2 )"));
+    EXPECT_EQ(player->pullBufferCapacity(), size_t(10 * 7680 + 1));
+    EXPECT_EQ(player->watermarkDepth(), 3u);
+    mixer.deleteAudioReceiver(9);
+    EXPECT_FALSE(mixer.hasNetworkAudioLine());
+    EXPECT_TRUE(log.contains("[VnAudioMixer] PullBuffer resized to 7 frames (hasNetwork: false , totalDevices: 1 )"));
+    mixer.createAudioReceiver(6);
+    EXPECT_EQ(player->watermarkDepth(), 4u) << "two USB lines";
+    mixer.deleteAudioReceiver(6);
+
+    // Queue bounds: 32, and 24 on the bus line.
+    for (int i = 0; i < 40; ++i)
+        a.lock()->push(constantFrame(0.f, 480, i));
+    EXPECT_EQ(a.lock()->size(), 32u);
+    vn::FrameSenderPointer bus = mixer.createAudioReceiver(kBus, AUDIO_LINE_BUS);
+    for (int i = 0; i < 40; ++i)
+        bus.lock()->push(constantFrame(0.f, 480, i));
+    EXPECT_EQ(bus.lock()->size(), 24u);
+    EXPECT_EQ(bus.lock()->front()->frame->pts, 16) << "oldest dropped";
+
+    EXPECT_FALSE(mixer.hasOnlyVntpBus());
+    mixer.deleteAudioReceiver(5);
+    EXPECT_TRUE(a.expired()) << "a producer's push after the delete reaches nothing";
+    EXPECT_TRUE(mixer.hasOnlyVntpBus());
+    mixer.createAudioReceiver(7);
+    EXPECT_FALSE(mixer.hasOnlyVntpBus());
+    mixer.deleteAudioReceiver(kBus);
+    EXPECT_FALSE(mixer.hasOnlyVntpBus());
+    EXPECT_FALSE(mixer.getAudioReceiver(kBus).lock());
+    EXPECT_TRUE(mixer.getAudioReceiver(7).lock());
+    const int before = changed.count();
+    mixer.deleteAudioReceiver(1234);  // unknown: still signals and resizes
+    EXPECT_EQ(changed.count(), before + 1);
+}
+
+TEST(VnAudioMixer, DeviceKeysComeFromTheInstalledRegistry)
+{
+    NoAudioServer noServer;
+    vn::test::LogCapture log;
+    VnAudioMixer mixer;
+    mixer.createAudioReceiver(1);
+    mixer.createAudioReceiver(2, AUDIO_LINE_NETWORK);
+    EXPECT_EQ(mixer.activeUsbAudioDeviceKeys(), std::vector<QString>{QString()}) << "no registry: no device";
+    mixer.setNeighbours({[](quint32 i) { return i == 1 ? QString("3141_2718_SN1") : QString(); }, {}, {}});
+    mixer.createAudioReceiver(3);
+    std::vector<QString> keys = mixer.activeUsbAudioDeviceKeys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<QString>{QString(), QString("3141_2718_SN1")}));
+    mixer.logActiveAudioSources("start");
+    EXPECT_TRUE(log.contains("[REC_AUDIO_SRC] \"start\" | active audio line(s): 3"));
+    EXPECT_TRUE(log.contains("[REC_AUDIO_SRC]   index= 1 | type= USB | deviceKey= \"3141_2718_SN1\""));
+    EXPECT_TRUE(log.contains("[REC_AUDIO_SRC]   index= 2 | type= NET | deviceKey= \"\""));
+    mixer.setMute(true);
+    EXPECT_TRUE(log.contains("VnAudioMixer::setMute true player_: true"));
+    EXPECT_TRUE(mixer.getAudioPlayer()->isMute());
+}
+
+// A USB microphone, a network camera and the vntp bus give one stream of 20 ms s32
+// 48 kHz stereo blocks, silent until the output volume is set; the blocks carry the
+// plain sum of the three constant sources (0.1 + 0.2 + 0.05), halved at volume 0.5.
+TEST(VnAudioMixer, ThreeKindsOfSourceGiveOneBusStream)
+{
+    NoAudioServer noServer;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.startWork();
+    auto usb = mixer.createAudioReceiver(1, AUDIO_LINE_USB);
+    auto net = mixer.createAudioReceiver(2, AUDIO_LINE_NETWORK);
+    auto bus = mixer.createAudioReceiver(kBus, AUDIO_LINE_BUS);
+    Producers producers({{usb, 0.1f, false}, {net, 0.2f, false}, {bus, 0.05f, true}});
+
+    std::vector<vn::FramePointer> silent = collect(*sender, 20);
+    ASSERT_GE(silent.size(), 20u);
+    for (const auto& f : silent)
+        ASSERT_EQ(peakOf(f), 0.0) << "volume 0 until setOutputVolume";
+
+    mixer.setOutputVolume(1.0);
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.35))
+                    return true;
+            return false;
+        },
+        10000))
+        << "the sum of the three sources";
+    std::vector<vn::FramePointer> full = collect(*sender, 25);
+    ASSERT_GE(full.size(), 25u);
+    int summed = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        const AVFrame* av = full[i]->frame;
+        ASSERT_EQ(av->format, AV_SAMPLE_FMT_S32);
+        ASSERT_EQ(av->sample_rate, 48000);
+        ASSERT_EQ(av->ch_layout.nb_channels, 2);
+        ASSERT_EQ(av->nb_samples, 960);
+        EXPECT_EQ(full[i]->index, 0u);
+        EXPECT_EQ(full[i]->kind, vn::Frame::AUDIO);
+        EXPECT_TRUE(full[i]->enabled);
+        if (i > 0) {
+            EXPECT_EQ(full[i]->pts - full[i - 1]->pts, 20) << "block " << i;
+        }
+        summed += blockIs(full[i], 0.35) ? 1 : 0;
+    }
+    EXPECT_GE(summed, 20) << "steady sum";
+    EXPECT_NEAR(full.back()->levelLeft, 35.0, 0.5);
+
+    mixer.setOutputVolume(0.5);
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.175))
+                    return true;
+            return false;
+        },
+        10000))
+        << "half the level";
+    std::vector<vn::FramePointer> half = collect(*sender, 10);
+    int halved = 0;
+    for (const auto& f : half)
+        halved += blockIs(f, 0.175) ? 1 : 0;
+    EXPECT_GE(halved, 8);
+
+    // Disabled output: still delivered, marked disabled.
+    mixer.setAudioEnabled(false);
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (!f->enabled)
+                    return true;
+            return false;
+        },
+        5000));
+    producers.stop();
+    mixer.stopWork();
+}
+
+// A receiver created before the worker starts is a line of the new synchroniser.
+TEST(VnAudioMixer, ReceiverCreatedBeforeStartIsMixed)
+{
+    NoAudioServer noServer;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.setOutputVolume(1.0);
+    auto usb = mixer.createAudioReceiver(1, AUDIO_LINE_USB);
+    mixer.startWork();
+    Producers producers({{usb, 0.25f, false}});
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.25))
+                    return true;
+            return false;
+        },
+        10000));
+    producers.stop();
+    mixer.stopWork();
+    // And again after a restart.
+    mixer.startWork();
+    Producers again({{usb, 0.125f, false}});
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.125))
+                    return true;
+            return false;
+        },
+        10000));
+    again.stop();
+    mixer.stopWork();
+}
+
+// A disabled frame reaches the synchroniser as silence: the line keeps delivering
+// silent blocks, and sound comes back with the next enabled frames.
+TEST(VnAudioMixer, DisabledFramesKeepTheLineRunningOnSilence)
+{
+    NoAudioServer noServer;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.setOutputVolume(1.0);
+    mixer.startWork();
+    auto usb = mixer.createAudioReceiver(1, AUDIO_LINE_USB);
+    Producers producers({{usb, 0.3f, false}});
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.3))
+                    return true;
+            return false;
+        },
+        10000));
+    producers.setEnabled(false);
+    int silentInARow = 0;
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                silentInARow = peakOf(f) == 0.0 ? silentInARow + 1 : 0;
+            return silentInARow >= 15;
+        },
+        10000))
+        << "silent blocks keep coming";
+    producers.setEnabled(true);
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender))
+                if (blockIs(f, 0.3))
+                    return true;
+            return false;
+        },
+        10000));
+    producers.stop();
+    mixer.stopWork();
+}
+
+// The worker's timestamp and silence checks only log. A new receiver's first frame
+// ("data start", written after the worker read its clock) shows that every frame
+// pushed before it was handled.
+TEST(VnAudioMixer, InputTimestampChecks)
+{
+    NoAudioServer noServer;
+    vn::test::LogCapture log;
+    vn::ManualClock steady(100000);
+    VnAudioMixer mixer(nullptr, steady);
+    mixer.startWork();
+    auto r = mixer.createAudioReceiver(3);
+    auto push = [&](int64_t pts) { r.lock()->push(constantFrame(0.1f, 960, pts)); };
+    quint32 barrierIndex = 100;
+    auto barrier = [&] {
+        const quint32 i = barrierIndex++;
+        mixer.createAudioReceiver(i).lock()->push(constantFrame(0.1f, 960, 1));
+        return log.waitFor(QString("[CHAIN] audio line data start | index: %1 ").arg(i));
+    };
+    push(1000);
+    ASSERT_TRUE(log.waitFor("[CHAIN] audio line data start | index: 3 | pts: 1000"));
+    push(1020);
+    push(1090);
+    ASSERT_TRUE(log.waitFor("[OOO-MIXIN] index=3 | pts=1090 | prev=1020 | delta=70ms | expect=20ms | queueSize="));
+    push(1240);
+    ASSERT_TRUE(log.waitFor("[STREAM_PTS_JUMP] index=3 | pts=1240 | prev=1090 | delta=150ms | queueSize="));
+    push(1235);
+    ASSERT_TRUE(log.waitFor("[OOO-MIXIN] index=3 | pts=1235 | prev=1240 | delta=-5ms"));
+    ASSERT_TRUE(barrier());
+    EXPECT_EQ(log.count("index=3 | pts=1020"), 0) << "20 ms apart: nothing";
+
+    steady.advance(5000);
+    push(1255);
+    ASSERT_TRUE(barrier());
+    EXPECT_EQ(log.count("[CHAIN] audio line data resume"), 0) << "5000 ms is not a pause";
+    steady.advance(6000);
+    push(1275);
+    ASSERT_TRUE(log.waitFor("[CHAIN] audio line data resume | index: 3 | silentMs: 6000 | pts: 1275"));
+
+    // A first frame at pts 0 disables the checks for the next one.
+    auto z = mixer.createAudioReceiver(7);
+    z.lock()->push(constantFrame(0.1f, 960, 0));
+    z.lock()->push(constantFrame(0.1f, 960, 500));
+    z.lock()->push(constantFrame(0.1f, 960, 800));
+    ASSERT_TRUE(log.waitFor("[STREAM_PTS_JUMP] index=7 | pts=800 | prev=500"));
+    EXPECT_EQ(log.count("index=7 | pts=500"), 0);
+    mixer.stopWork();
+}
+
+struct BusCase {
+    const char* name;
+    VntpBusDeliveryState before;
+    uint64_t g, s, p;
+    int samples;
+    VntpBusDecision::Action action;
+    uint64_t gap;
+    VntpBusDeliveryState after;
+};
+
+class VntpBusDelivery : public ::testing::TestWithParam<BusCase> {};
+
+TEST_P(VntpBusDelivery, Decision)
+{
+    const BusCase c = GetParam();
+    VntpBusDeliveryState st = c.before;
+    const VntpBusDecision d = decideVntpBusDelivery(st, c.g, c.s, c.p, c.samples);
+    EXPECT_EQ(d.action, c.action);
+    EXPECT_EQ(d.gap, c.gap);
+    EXPECT_EQ(st.valid, c.after.valid);
+    EXPECT_EQ(st.generation, c.after.generation);
+    EXPECT_EQ(st.sequence, c.after.sequence);
+    EXPECT_EQ(st.nextPosition, c.after.nextPosition);
+}
+
+// State after blocks P = 0, 480, 960 with S = 1, 2, 3 of generation 1.
+constexpr VntpBusDeliveryState kAt3{true, 1, 3, 1440};
+constexpr uint64_t kMaxP = UINT64_MAX - 480;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VntpBusDelivery,
+    ::testing::Values(
+        BusCase{"first", {}, 1, 1, 0, 480, VntpBusDecision::Feed, 0, {true, 1, 1, 480}},
+        BusCase{"follows", {true, 1, 2, 960}, 1, 3, 960, 480, VntpBusDecision::Feed, 0, kAt3},
+        BusCase{"hole_of_one", kAt3, 1, 5, 1920, 480, VntpBusDecision::FillThenFeed, 480, {true, 1, 5, 2400}},
+        BusCase{"sequence_disagrees", kAt3, 1, 4, 1920, 480, VntpBusDecision::Discontinuity, 0, {true, 1, 4, 2400}},
+        BusCase{"hole_of_twenty",
+                kAt3,
+                1,
+                24,
+                1440 + 9600,
+                480,
+                VntpBusDecision::FillThenFeed,
+                9600,
+                {true, 1, 24, 1440 + 9600 + 480}},
+        BusCase{"hole_too_long",
+                kAt3,
+                1,
+                25,
+                1440 + 10080,
+                480,
+                VntpBusDecision::Discontinuity,
+                0,
+                {true, 1, 25, 1440 + 10080 + 480}},
+        BusCase{"hole_not_whole_blocks",
+                kAt3,
+                1,
+                5,
+                1440 + 500,
+                480,
+                VntpBusDecision::Discontinuity,
+                0,
+                {true, 1, 5, 1440 + 980}},
+        BusCase{"higher_generation", kAt3, 2, 1, 0, 480, VntpBusDecision::Discontinuity, 0, {true, 2, 1, 480}},
+        BusCase{"lower_generation", {true, 2, 3, 1440}, 1, 4, 1440, 480, VntpBusDecision::Drop, 0, {true, 2, 3, 1440}},
+        BusCase{"repeated_sequence", kAt3, 1, 3, 1440, 480, VntpBusDecision::Drop, 0, kAt3},
+        BusCase{"overlapping", kAt3, 1, 4, 1000, 480, VntpBusDecision::Drop, 0, kAt3},
+        BusCase{"no_generation", kAt3, 0, 4, 1440, 480, VntpBusDecision::Drop, 0, kAt3},
+        BusCase{"not_480_samples", kAt3, 1, 4, 1440, 960, VntpBusDecision::Drop, 0, kAt3},
+        BusCase{"position_at_the_end", {}, 1, 1, kMaxP, 480, VntpBusDecision::Feed, 0, {true, 1, 1, UINT64_MAX}},
+        BusCase{"position_past_the_end", {}, 1, 1, kMaxP + 1, 480, VntpBusDecision::Drop, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The delivery words on a running bus line: a hole of one block is filled with silence
+// 10 ms before the block, a disagreeing sequence resets the line, and the line keeps
+// delivering through both.
+TEST(VnAudioMixer, BusLineFillsHolesAndResetsOnDiscontinuity)
+{
+    NoAudioServer noServer;
+    vn::test::LogCapture log;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.setOutputVolume(1.0);
+    mixer.startWork();
+    auto bus = mixer.createAudioReceiver(kBus, AUDIO_LINE_BUS);
+    const int64_t t0 = wallMs();
+    auto push = [&](uint64_t s, uint64_t p) { bus.lock()->push(busFrame(0.3f, t0 + int64_t(p / 48), 1, s, p)); };
+    push(1, 0);
+    push(2, 480);
+    push(3, 960);
+    push(5, 1920);  // S 4 missing, and its 480 samples
+    ASSERT_TRUE(log.waitFor("[VNTP] Filled delivery gap, samples: 480"));
+    push(7, 2400);  // sequence and position disagree
+    ASSERT_TRUE(log.waitFor("[VNTP] Delivery discontinuity, reset bus 7"));
+    EXPECT_EQ(log.count("[VNTP] Delivery discontinuity"), 1);
+    push(7, 2880);  // repeated sequence: dropped silently
+    push(8, 2880);
+    EXPECT_EQ(log.count("[VNTP]"), 2);
+    mixer.stopWork();
+}
+
+// The xrun policy: an underrun tells the synchroniser (its first block after the
+// restart is marked), raises the player's watermark and restarts the player; an
+// overrun only restarts the player.
+TEST(VnAudioMixer, XrunPolicyAndMarker)
+{
+    NoAudioServer noServer;
+    vn::test::LogCapture log;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.setOutputVolume(1.0);
+    mixer.startWork();
+    auto usb = mixer.createAudioReceiver(1, AUDIO_LINE_USB);
+    auto net = mixer.createAudioReceiver(2, AUDIO_LINE_NETWORK);
+    Producers producers({{usb, 0.1f, false}, {net, 0.1f, false}});
+    std::vector<vn::FramePointer> got = collect(*sender, 10);
+    ASSERT_GE(got.size(), 10u);
+    for (const auto& f : got)
+        EXPECT_FALSE(f->xrun);
+    auto player = mixer.getAudioPlayer();
+
+    const uint32_t wm = player->watermarkDepth();
+    log.clear();
+    mixer.handleXrun(OVERRUN);
+    EXPECT_TRUE(log.contains("[XRUN] OVERRUN (isolated): player buffer reset only, mixer/input queues kept"));
+    EXPECT_TRUE(log.contains("[VnQaudioOutput] stopAndReset"));
+    EXPECT_EQ(player->watermarkDepth(), wm);
+
+    got = collect(*sender, 5);
+    for (const auto& f : got)
+        EXPECT_FALSE(f->xrun) << "the synchroniser is not told of an overrun";
+
+    log.clear();
+    mixer.handleXrun(UNDERRUN);
+    EXPECT_TRUE(log.contains("[XRUN-CONSERVE] UNDERRUN: input queues KEPT (ptsTooLate will drop stale), lines: 2"));
+    EXPECT_TRUE(log.contains("[VnQaudioOutput] stopAndReset"));
+    EXPECT_EQ(player->watermarkDepth(), std::min(wm + 1, 4u));
+    int marked = 0;
+    std::vector<vn::FramePointer> after;
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            for (auto& f : drain(*sender)) {
+                after.push_back(f);
+                marked += f->xrun ? 1 : 0;
+            }
+            return marked > 0 && after.size() >= 30;
+        },
+        10000));
+    EXPECT_EQ(marked, 1) << "only the first block after the restart";
+    producers.stop();
+    mixer.stopWork();
+}
+
+// stopWork returns whatever the worker is doing: waiting for a receiver, waiting for
+// data, or draining under a stream of pushes from several producers.
+TEST(VnAudioMixer, StopWorkAlwaysReturns)
+{
+    NoAudioServer noServer;
+    VnAudioMixer mixer;
+    auto sender = makeSender();
+    mixer.insertAudioSender(sender);
+    mixer.setOutputVolume(1.0);
+    for (int round = 0; round < 30; ++round) {
+        mixer.startWork();
+        if (round % 3 == 0) {  // no receivers
+            mixer.stopWork();
+            continue;
+        }
+        auto a = mixer.createAudioReceiver(1);
+        auto b = mixer.createAudioReceiver(2, AUDIO_LINE_NETWORK);
+        std::atomic<bool> go{true};
+        std::vector<std::thread> pushers;
+        for (int t = 0; t < 3; ++t)
+            pushers.emplace_back([&, t] {
+                int64_t pts = wallMs();
+                while (go) {
+                    if (auto s = (t % 2 ? a : b).lock())
+                        s->push(constantFrame(0.1f, 480, pts += 10));
+                    std::this_thread::yield();
+                }
+            });
+        if (round % 3 == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let the worker drain
+        mixer.stopWork();
+        EXPECT_FALSE(mixer.isWorking());
+        go = false;
+        for (auto& p : pushers)
+            p.join();
+        mixer.deleteAudioReceiver(1);
+        mixer.deleteAudioReceiver(2);
+        drain(*sender);
+    }
+}
