@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 
 namespace {
@@ -101,6 +103,20 @@ QByteArray VnUpgradeModule::signingKey()
 QByteArray VnUpgradeModule::placeholderSigningKey()
 {
     return QByteArray(kPlaceholderKey);
+}
+
+bool VnUpgradeModule::addTrustedCaFile(const QString& path)
+{
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certs.isEmpty()) {
+        qWarning().noquote() << "[UPGRADE] no certificate in CA file" << path;
+        return false;
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificates(certs);
+    QSslConfiguration::setDefaultConfiguration(conf);
+    qInfo().noquote() << "[UPGRADE] trusting" << certs.size() << "extra CA certificate(s) from" << path;
+    return true;
 }
 
 void VnUpgradeModule::setDownloadIdleTimeoutMs(int ms)

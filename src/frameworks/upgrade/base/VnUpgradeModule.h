@@ -46,6 +46,10 @@ public:
     static QByteArray signingKey();
     static QByteArray placeholderSigningKey();
 
+    // Adds the PEM certificates of a file to the CAs that verify the firmware server
+    // (and every other TLS peer of the process); false after a log line when it holds none.
+    static bool addTrustedCaFile(const QString& path);
+
     // Longest silence of a firmware download before it is given up.
     static void setDownloadIdleTimeoutMs(int ms);
     static int downloadIdleTimeoutMs();
