@@ -139,6 +139,7 @@ vn_layer(vn_fic760x_control app_model)
 vn_layer(vn_av_support controllers)
 vn_layer(vn_media_audio controllers)
 vn_layer(vn_media_capturers controllers)
+vn_layer(vn_upgrade_session controllers)
 
 # view_models
 
