@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
+#include <openssl/evp.h>
 
 namespace VnDeviceUpgrade {
 
@@ -69,20 +71,27 @@ int compareSingleVersion(const QString& a, const QString& b)
 QString calFileMd5(QString path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    // OpenSSL's MD5: the firmware images are large and this runs on the GUI thread.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+        return {};
     qint64 expected = file.size();
     QByteArray buffer(10240, Qt::Uninitialized);
     while (expected > 0) {
         const qint64 n = file.read(buffer.data(), qMin<qint64>(buffer.size(), expected));
         if (n < 1)
             break;
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n));
         expected -= n;
     }
     file.close();
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
 
 qint64 genTimestamp()
