@@ -78,7 +78,8 @@ QString calFileMd5(QString path)
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
         return {};
     qint64 expected = file.size();
-    QByteArray buffer(10240, Qt::Uninitialized);
+    // Large reads: fewer system calls per image.
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
     while (expected > 0) {
         const qint64 n = file.read(buffer.data(), qMin<qint64>(buffer.size(), expected));
         if (n < 1)
