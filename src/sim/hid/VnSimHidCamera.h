@@ -45,6 +45,9 @@ struct SimCameraState {
     uint16_t shutdownMinutes = 15;
     std::string rtc = "2024-01-05 09:03:07";
     uint8_t upgradeSta = 0;
+    // Upgrade mode: result byte per command id of 09 09 00 xx (0x00, 0x01, 0x04,
+    // 0x05) and of the version update 09 01 00 0D; commands not listed answer 0x20.
+    std::map<uint8_t, uint8_t> upgradeResults;
     // SD card
     uint8_t sdMounted = 1;
     uint64_t sdTotal = 32212254720ull, sdUsed = 1073741824ull;

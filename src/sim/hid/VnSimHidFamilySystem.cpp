@@ -8,6 +8,17 @@ namespace vn::sim {
 using namespace wire;
 using C = SimHidCall;
 
+namespace {
+
+// The scripted result of an upgrade-mode command, else success.
+void upgradeCode(C& c, uint8_t cmd)
+{
+    const auto it = c.s.upgradeResults.find(cmd);
+    c.code(it == c.s.upgradeResults.end() ? kOk : it->second);
+}
+
+}  // namespace
+
 const SimHidFamily& simHidFamilyPower()
 {
     static const SimHidFamily f{"power",
@@ -63,7 +74,7 @@ const SimHidFamily& simHidFamilySystem()
                                     {1, 0, 0x0D, "set device version",
                                      [](C& c) {
                                          c.s.deviceVersion.assign(c.p.begin(), c.p.end());
-                                         c.code();
+                                         upgradeCode(c, 0x0D);
                                      }},
                                     {1, 0, 0x0E, "get device version",
                                      [](C& c) {
@@ -110,10 +121,10 @@ const SimHidFamily& simHidFamilyUpgrade()
 {
     static const SimHidFamily f{"upgrade",
                                 {
-                                    {9, 0, 0x00, "start device upgrade", [](C& c) { c.code(); }},
-                                    {9, 0, 0x01, "start master upgrade", [](C& c) { c.code(); }},
-                                    {9, 0, 0x04, "end master upgrade", [](C& c) { c.code(); }},
-                                    {9, 0, 0x05, "end device upgrade", [](C& c) { c.code(); }},
+                                    {9, 0, 0x00, "start device upgrade", [](C& c) { upgradeCode(c, 0x00); }},
+                                    {9, 0, 0x01, "start master upgrade", [](C& c) { upgradeCode(c, 0x01); }},
+                                    {9, 0, 0x04, "end master upgrade", [](C& c) { upgradeCode(c, 0x04); }},
+                                    {9, 0, 0x05, "end device upgrade", [](C& c) { upgradeCode(c, 0x05); }},
                                     {9, 0, 0x06, "get upgrade state", [](C& c) { c.r.push_back(c.s.upgradeSta); }},
                                 }};
     return f;

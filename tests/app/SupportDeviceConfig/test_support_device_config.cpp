@@ -76,7 +76,7 @@ TEST_F(TablesTest, UpgradeTableMatchesItsRows)
         const QString path = QString::fromUtf8(c.releasePath);
         EXPECT_TRUE(t.releaseUrl.startsWith(QLatin1String("https://"))) << i;
         EXPECT_TRUE(t.releaseUrl.endsWith(path)) << i;
-        EXPECT_TRUE(t.testUrl.startsWith(QLatin1String("http://"))) << i;
+        EXPECT_TRUE(t.testUrl.startsWith(QLatin1String("https://"))) << i;
         // Every upgradable model is a supported row.
         EXPECT_TRUE(supported.contains(UsbSupportDevice{0x328F, quint16(t.productId), 0, 0, 0, 0})) << i;
     }

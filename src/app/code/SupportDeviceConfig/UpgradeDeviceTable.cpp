@@ -99,10 +99,11 @@ QList<UpgradeDeviceConfig> SupportDeviceConfig::upgradeDeviceTable()
         const QString path = QString::fromUtf8(r.releasePath);
         const bool api = path.startsWith(QLatin1String("/api/"));
         c.releaseUrl = QStringLiteral("https://") + (api ? h.firmwareApiHost : h.webHost) + path;
-        // The test server speaks plain HTTP: 8383 for the firmware API, 8080 for files.
-        c.testUrl = QStringLiteral("http://%1:%2%3")
-                        .arg(h.testHost, api ? QStringLiteral("8383") : QStringLiteral("8080"),
-                             testPathForReleasePath(path));
+        // The test server: 8383 for the firmware API, 8080 for files; HTTPS like release,
+        // since firmware only ever comes over a verified connection.
+        c.testUrl =
+            QStringLiteral("https://%1:%2%3")
+                .arg(h.testHost, api ? QStringLiteral("8383") : QStringLiteral("8080"), testPathForReleasePath(path));
         list.append(c);
     }
     return list;

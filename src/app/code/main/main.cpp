@@ -7,6 +7,7 @@
 #include "RegistryStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
+#include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         {
             shell::singleInstance(ctx),
             shell::deviceTables(ctx),
+            upgrade::upgradeModule(),
             chiplib::chipLibraries(),
             shell::qtAttributes(ctx),
             shell::surfaceFormat(ctx),

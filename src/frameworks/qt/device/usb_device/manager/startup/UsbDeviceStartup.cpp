@@ -5,6 +5,7 @@
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
 #include "VnApplication.h"
+#include "VnDeviceUpgradeManager.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnHidCmdHelper.h"
 
@@ -34,6 +35,8 @@ vn::startup::Step discovery(AppContext& ctx)
                         kMakerVid, pid, [] { return std::make_unique<RemoteInterpretVn>(); });
                 }
                 manager->initialize(SupportDeviceConfig::getSupportDevices());
+                manager->setUpgradeStateProvider([] { return VnDeviceUpgradeManager::Instance()->isUpgradeMode(); },
+                                                 [] { return VnDeviceUpgradeManager::Instance()->isWaitingRestart(); });
                 ctx.app->installNativeEventFilter(manager);
                 return true;
             },

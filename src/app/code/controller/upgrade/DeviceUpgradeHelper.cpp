@@ -1,0 +1,539 @@
+#include "DeviceUpgradeHelper.h"
+
+#include "SupportDeviceConfig.h"
+#include "UsbDeviceManager.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnDeviceUpgradeManager.h"
+#include "VnHidCmdHelper.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kProbeIntervalMs = 600;
+constexpr qint64 kProbeSettleMs = 500;
+constexpr qint64 kStableMs = 2000;
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+DeviceUpgradeHelper* DeviceUpgradeHelper::Instance()
+{
+    static DeviceUpgradeHelper* helper = [] {
+        auto* h = new DeviceUpgradeHelper(VnDeviceUpgradeManager::Instance());
+        if (UsbDeviceManager* manager = UsbDeviceManager::instance())
+            h->attachDeviceManager(manager);
+        return h;
+    }();
+    return helper;
+}
+
+DeviceUpgradeHelper::DeviceUpgradeHelper(VnDeviceUpgradeManager* coordinator, vn::Clock clock)
+    : coordinator_(coordinator), clock_(clock), probeTimer_(clock)
+{
+    qRegisterMetaType<UpgradeICType>("UpgradeICType");
+    probeTimer_.setSingleShot(false);
+    connect(&probeTimer_, &vn::ClockTimer::timeout, this, &DeviceUpgradeHelper::probeRestartByHid);
+    coordinator_->setControllerFactory([this](DeviceType type) { return createUpgController(type); });
+    connect(coordinator_, &VnDeviceUpgradeManager::sigDownloadFailed, this,
+            [this] { finishUpgradeSession(UpgradeStatusInFailed); });
+    connect(coordinator_, &VnDeviceUpgradeManager::sigControlReleaseComplete, this, [this] {
+        qDebug() << "hidCtrl ptr reference count:" << hidCtrlCur_.use_count();
+        // The channel belongs to the finished session only; a new one keeps its own.
+        if (!session_)
+            hidCtrlCur_.reset();
+    });
+}
+
+DeviceUpgradeHelper::~DeviceUpgradeHelper()
+{
+    disconnect();
+    coordinator_->setControllerFactory(nullptr);
+    probeTimer_.stop();
+    hidCtrlCur_.reset();
+    session_ = nullptr;
+    forced_ = waitingRestart_ = removeSeen_ = false;
+}
+
+void DeviceUpgradeHelper::setDevices(Devices devices)
+{
+    devices_ = std::move(devices);
+}
+
+void DeviceUpgradeHelper::attachDeviceManager(UsbDeviceManager* manager)
+{
+    devices_.list = [manager] { return manager->getVnUsbDevices(); };
+    devices_.hidCtrl = [manager](const VnUsbDevice& d, bool fresh) { return manager->getUsbHidCtrl(d, fresh); };
+    connect(manager, &UsbDeviceManager::deviceAddedSig, this, &DeviceUpgradeHelper::onNewDeviceArrival,
+            Qt::QueuedConnection);
+    connect(manager, &UsbDeviceManager::deviceRemovedSig, this, &DeviceUpgradeHelper::onDeviceRemoved,
+            Qt::QueuedConnection);
+    connect(manager, &UsbDeviceManager::hidDataRecvSig, this, &DeviceUpgradeHelper::onHidDataArrival,
+            Qt::QueuedConnection);
+}
+
+void DeviceUpgradeHelper::setHidConfigHooks(HidConfigHooks hooks)
+{
+    hooks_ = std::move(hooks);
+}
+
+QString DeviceUpgradeHelper::deviceKeyOf(const VnUsbDevice& d)
+{
+    return VideoDeviceManage::generateUniqueSn(d.vendorId, d.productId, text(d.serialNumber), d.realProductId);
+}
+
+bool DeviceUpgradeHelper::initHandleWithID(QString deviceKey, bool force)
+{
+    const QList<VnUsbDevice> list = devices_.list ? devices_.list() : QList<VnUsbDevice>();
+    forced_ = force;
+    if (force) {
+        for (const VnUsbDevice& d : list) {
+            if (!SupportDeviceConfig::isUpgradeFailedDevice(d.productId))
+                continue;
+            record_ = d;
+            session_ = &record_;
+            qInfo() << "Force upgrade mode - Found FIC760X device, PID:" << Qt::hex << d.productId;
+            return true;
+        }
+        qWarning() << "Force upgrade mode - No FIC760X device found";
+        return false;
+    }
+    for (const VnUsbDevice& d : list) {
+        if (deviceKeyOf(d) != deviceKey)
+            continue;
+        hidCtrlCur_ = devices_.hidCtrl ? devices_.hidCtrl(d, false) : nullptr;
+        if (hidCtrlCur_)
+            hidCtrlCur_->setUpgrade(true);
+        record_ = d;
+        session_ = &record_;
+        qInfo() << "Device found by key:" << deviceKey << ", PID:" << Qt::hex << d.productId
+                << ", SN:" << text(d.serialNumber);
+        return true;
+    }
+    qWarning() << "Device not found with key:" << deviceKey;
+    return false;
+}
+
+bool DeviceUpgradeHelper::isUpgradingDevice(const QString& deviceKey) const
+{
+    return session_ && !deviceKey.isEmpty() && deviceKey == deviceKeyOf(record_);
+}
+
+BaseDeviceUpgradeController* DeviceUpgradeHelper::createUpgController(DeviceType type)
+{
+    BaseDeviceUpgradeController* c = SupportDeviceConfig::createUpgController(type);
+    if (!c) {
+        qCritical() << "createUpgController failed, type:" << type;
+        return nullptr;
+    }
+    // One controller per session hears the device: an earlier one still stopping does not.
+    disconnect(this, &DeviceUpgradeHelper::sigStartUpgradeIC, nullptr, nullptr);
+    disconnect(this, &DeviceUpgradeHelper::sigUpgradeDeviceRestart, nullptr, nullptr);
+    connect(this, &DeviceUpgradeHelper::sigStartUpgradeIC, c, &BaseDeviceUpgradeController::startUpgradeIC);
+    connect(this, &DeviceUpgradeHelper::sigUpgradeDeviceRestart, c,
+            &BaseDeviceUpgradeController::onDeviceRestartComplete);
+    connect(c, &BaseDeviceUpgradeController::sigProgressUpdate, this, &DeviceUpgradeHelper::onUpgProgressChg);
+    connect(c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged, this, &DeviceUpgradeHelper::onUpgStaChg);
+    connect(c, &BaseDeviceUpgradeController::sigSendHidCmd, this, &DeviceUpgradeHelper::onHidCmdSendReq);
+    connect(c, &BaseDeviceUpgradeController::sigWaitingRestart, this, &DeviceUpgradeHelper::onWaitingRestart);
+    return c;
+}
+
+DeviceType DeviceUpgradeHelper::sessionDeviceType() const
+{
+    const quint16 pid =
+        SupportDeviceConfig::isUpgradeFailedDevice(record_.productId) ? record_.realProductId : record_.productId;
+    return toDeviceType(pid);
+}
+
+void DeviceUpgradeHelper::onUpgradeBtnClicked(const VnDeviceLocalInfo& info)
+{
+    if (!session_)
+        return;
+    coordinator_->onUpgradeStartOrDone(true);
+    const DeviceType type = sessionDeviceType();
+    qInfo() << "deviceType:" << type;
+    coordinator_->startDeviceUpgrade(type, info);
+}
+
+void DeviceUpgradeHelper::onOfflineUpgradeBtnClicked(const VnDeviceLocalInfo& info, const QString& filePath)
+{
+    if (!session_) {
+        qWarning() << "offline upgrade, usb device handle is null";
+        return;
+    }
+    coordinator_->onUpgradeStartOrDone(true);
+    const DeviceType type = sessionDeviceType();
+    qInfo() << "offline upgrade, deviceType:" << type << ", filePath:" << filePath;
+    coordinator_->startDeviceUpgradeOffline(type, info, filePath);
+}
+
+void DeviceUpgradeHelper::onOfflineDirUpgradeBtnClicked(const VnDeviceLocalInfo& info, const QString& dir)
+{
+    if (!session_) {
+        qWarning() << "offline dir upgrade, usb device handle is null";
+        return;
+    }
+    coordinator_->onUpgradeStartOrDone(true);
+    const DeviceType type = sessionDeviceType();
+    qInfo() << "offline dir upgrade, deviceType:" << type << ", dir:" << dir;
+    coordinator_->startLocalDeviceUpgrade(type, info, dir, QString());
+}
+
+void DeviceUpgradeHelper::onHidCmdSendReq(QByteArray data, int len)
+{
+    if (!hidCtrlCur_) {
+        qDebug() << "hid handle is null!";
+        return;
+    }
+    qDebug() << "hid handle send data!";
+    const int n = qBound(0, len, int(data.size()));
+    hidCtrlCur_->push(reinterpret_cast<const quint8*>(data.constData()), quint32(n));
+}
+
+bool DeviceUpgradeHelper::isSessionSender(quint16 vid, quint16 pid, const QString& sn) const
+{
+    if (!session_ || vid != record_.vendorId)
+        return false;
+    const QString mine = text(record_.serialNumber);
+    if (!mine.isEmpty() && !sn.isEmpty())
+        return mine.compare(sn, Qt::CaseInsensitive) == 0;
+    return pid == record_.productId;
+}
+
+void DeviceUpgradeHelper::onHidDataArrival(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t len)
+{
+    if (!hidCtrlCur_)
+        return;
+    // Another device's upgrade messages never move this session.
+    if (!isSessionSender(vid, pid, sn)) {
+        qDebug() << "upgrade ack from another device ignored, vid:" << vid << ", pid:" << pid << ", sn:" << sn;
+        return;
+    }
+    const size_t n = qMin<size_t>(len, size_t(data.size()));
+    if (n < 4)
+        return;
+    if (onCmdStartAck(data, n, needPauseHid(vid, pid)))
+        return;
+    if (onCmdEndAck(data, n))
+        return;
+    onCmdVerUpdAck(data, n);
+}
+
+namespace {
+
+bool headIs(const QByteArray& data, const VnHidCmdV2Head& head)
+{
+    const auto* d = reinterpret_cast<const quint8*>(data.constData());
+    return data.size() >= 4 && d[0] == head.protocolId && (d[1] & 0x1F) == (head.type & 0x1F) && d[2] == head.group &&
+           d[3] == head.cmd;
+}
+
+}  // namespace
+
+bool DeviceUpgradeHelper::onCmdStartAck(QByteArray data, size_t len, bool pauseHid)
+{
+    const bool device = headIs(data, VnHidCmdHelper::CMD_SET_START_UPG_DEVICE);
+    const bool master = headIs(data, VnHidCmdHelper::CMD_SET_START_UPG_MASTER);
+    if (!device && !master) {
+        qDebug() << "start upgrade parse error or not need hid cmd!";
+        return false;
+    }
+    const auto* d = reinterpret_cast<const quint8*>(data.constData());
+    const auto n = quint16(qMin<size_t>(len, 0xFFFF));
+    quint8 result = 0;
+    LibDeviceType_e sub{};
+    const int rc = device ? VnHidCmdHelper::hidCmdParseSetStartUpgDevice(d, n, result)
+                          : VnHidCmdHelper::hidCmdParseSetStartUpgMaster(d, n, sub, result);
+    if (rc != 0 || result != 0x20) {
+        qCritical() << "start upgrade error!";
+        finishUpgradeSession(UpgradeStatusInFailed);
+        return true;
+    }
+    qInfo() << "Device Upg: Ack start cmd";
+    if (pauseHid) {
+        qInfo() << "[HID_RACE_FIX] pauseHid=true, calling setPause(true) BEFORE sigStartUpgradeIC";
+        hidCtrlCur_->setPause(true);
+        qInfo() << "[HID_RACE_FIX] HID read thread paused, safe to start hid_write";
+    } else {
+        qWarning() << "[HID_RACE_FIX] pauseHid=false, HID read thread NOT paused";
+    }
+    emit sigStartUpgradeIC(device ? 0 : int(sub));
+    return true;
+}
+
+bool DeviceUpgradeHelper::onCmdEndAck(QByteArray data, size_t len)
+{
+    const bool device = headIs(data, VnHidCmdHelper::CMD_SET_END_UPG_DEVICE);
+    const bool master = headIs(data, VnHidCmdHelper::CMD_SET_END_UPG_MASTER);
+    if (!device && !master) {
+        qDebug() << "end upgrade parse error or not need hid cmd!";
+        return false;
+    }
+    const auto* d = reinterpret_cast<const quint8*>(data.constData());
+    const auto n = quint16(qMin<size_t>(len, 0xFFFF));
+    quint8 result = 0;
+    LibDeviceType_e sub{};
+    const int rc = device ? VnHidCmdHelper::hidCmdParseSetEndUpgDevice(d, n, result)
+                          : VnHidCmdHelper::hidCmdParseSetEndUpgMaster(d, n, sub, result);
+    if (rc != 0 || result != 0x20) {
+        qCritical() << "end upgrade error!";
+        finishUpgradeSession(UpgradeStatusInFailed);
+        return true;
+    }
+    if (!device && int(sub) != 0) {
+        qInfo() << "主控" << int(sub) << "升级完成";
+        return true;
+    }
+    qInfo() << "整机升级完成！";
+    qInfo() << "listenUpgrade succeed!";
+    finishUpgradeSession(UpgradeStatusSuccess);
+    return true;
+}
+
+bool DeviceUpgradeHelper::onCmdVerUpdAck(QByteArray data, size_t len)
+{
+    const auto* d = reinterpret_cast<const quint8*>(data.constData());
+    if (data.size() < 4 || d[0] != 0x09 || d[1] != 0x01 || d[2] != 0x00 || d[3] != 0x0D) {
+        qDebug() << "end upgrade parse error or not need hid cmd!";
+        return false;
+    }
+    quint8 result = 0;
+    if (VnHidCmdHelper::hidCmdParseSetDeviceVer(d, quint16(qMin<size_t>(len, 0xFFFF)), result) != 0)
+        return false;
+    coordinator_->onCmdVerUpdAck(result);
+    return true;
+}
+
+void DeviceUpgradeHelper::restartHIDThread(bool pause)
+{
+    if (!hidCtrlCur_) {
+        qDebug() << "hidCtrlCur_ is null";
+        return;
+    }
+    qDebug() << "hidCtrlCur_ set pause";
+    hidCtrlCur_->setPause(pause);
+}
+
+void DeviceUpgradeHelper::onWaitingRestart()
+{
+    waitingRestart_ = true;
+    transferDoneMs_ = clock_.nowMs();
+    staleReleased_ = false;
+    probeTimer_.start(kProbeIntervalMs);
+    coordinator_->setWaitingRestart(true);
+}
+
+qint64 DeviceUpgradeHelper::elapsedSinceTransferDone() const
+{
+    return transferDoneMs_ > 0 ? clock_.nowMs() - transferDoneMs_ : -1;
+}
+
+bool DeviceUpgradeHelper::needPauseHid(quint16 vid, quint16 pid) const
+{
+    Q_UNUSED(vid);
+    return pid != 0x00DD;
+}
+
+bool DeviceUpgradeHelper::isSessionDeviceOnArrival(quint16 vid, quint16 pid, const QString& sn) const
+{
+    if (!session_)
+        return false;
+    // A boot-loader device comes back in its normal firmware under the maker's own
+    // ids: its real product id is the model's product id.
+    if (forced_)
+        return record_.realProductId != 0 && pid == record_.realProductId;
+    if (vid != record_.vendorId)
+        return false;
+    const QString mine = text(record_.serialNumber);
+    if (!mine.isEmpty() && !sn.isEmpty())
+        return mine.compare(sn, Qt::CaseInsensitive) == 0;
+    return pid == record_.productId;
+}
+
+bool DeviceUpgradeHelper::isSessionDeviceOnRemoval(quint16 vid, quint16 pid, const QString& sn) const
+{
+    if (!session_ || vid != record_.vendorId)
+        return false;
+    if (forced_)
+        return pid == record_.productId && sn.isEmpty();
+    return pid == record_.productId && sn.compare(text(record_.serialNumber), Qt::CaseInsensitive) == 0;
+}
+
+void DeviceUpgradeHelper::onNewDeviceArrival(quint16 vid, quint16 pid, QString sn, quint32 index, QString product,
+                                             quint16 realPid)
+{
+    Q_UNUSED(index);
+    Q_UNUSED(product);
+    if (!session_) {
+        qInfo() << "app is not upgradable status";
+        return;
+    }
+    qInfo() << "device insert on upgrade, recv, curDevice:" << text(record_.toString()) << ", insertDevice vid:" << vid
+            << ", pid:" << pid << ", sn:" << sn;
+    if (!waitingRestart_) {
+        qInfo() << "device insert on upgrade, not waiting restart, ignore, insertDevice vid:" << vid << ", pid:" << pid
+                << ", sn:" << sn;
+        return;
+    }
+    if (!isSessionDeviceOnArrival(vid, pid, sn)) {
+        qInfo() << "device insert on upgrade, not my, insertDevice vid:" << vid << ", pid:" << pid << ", sn:" << sn;
+        return;
+    }
+    qInfo() << "device insert on upgrade, after restart, vid:" << vid << ", pid:" << pid << ", sn:" << sn
+            << ", removeSeen:" << removeSeen_ << ", elapsedSinceTransferDone:" << elapsedSinceTransferDone() << "ms";
+    waitingRestart_ = false;
+    removeSeen_ = false;
+    stopRestartProbe();
+    coordinator_->setWaitingRestart(false);
+    const bool forced = forced_;
+    const QString key = VideoDeviceManage::generateUniqueSn(vid, pid, sn, realPid);
+    initHandleWithID(key, false);
+    // The session stays open in the mode it was opened in.
+    forced_ = forced && !session_;
+    emit sigUpgradeDeviceRestart();
+}
+
+void DeviceUpgradeHelper::onDeviceRemoved(quint16 vid, quint16 pid, QString sn, quint32 index, quint16 realPid)
+{
+    Q_UNUSED(index);
+    Q_UNUSED(realPid);
+    if (!session_) {
+        qInfo() << "app is not upgradable status";
+        return;
+    }
+    if (!isSessionDeviceOnRemoval(vid, pid, sn)) {
+        qInfo() << "device remove on upgrade, not my, removeDevice vid:" << vid << ", pid:" << pid << ", sn:" << sn;
+        return;
+    }
+    if (SupportDeviceConfig::isSupportDfuDevice(vid, pid)) {
+        qInfo() << "device remove on upgrade, is dfu device, ignore, removeDevice vid:" << vid << ", pid:" << pid
+                << ", sn:" << sn;
+        return;
+    }
+    qInfo() << "device remove on upgrade, waitingRestart:" << waitingRestart_
+            << ", elapsedSinceTransferDone:" << elapsedSinceTransferDone() << "ms";
+    if (waitingRestart_)
+        removeSeen_ = true;
+    else
+        finishUpgradeSession(UpgradeStatusInFailed);
+}
+
+void DeviceUpgradeHelper::probeRestartByHid()
+{
+    if (!waitingRestart_ || !session_) {
+        stopRestartProbe();
+        return;
+    }
+    const qint64 elapsed = elapsedSinceTransferDone();
+    if (elapsed >= 0 && elapsed < kProbeSettleMs)
+        return;
+    const qint64 now = clock_.nowMs();
+    if (!staleReleased_) {
+        if (!hidCtrlCur_)
+            return;
+        const qint64 io = hidCtrlCur_->upgradeIoBrokenMs();
+        if (io <= 0)
+            return;
+        if (transferDoneMs_ > 0 && io + 100 < transferDoneMs_)
+            return;
+        hidCtrlCur_->markStaleForRebuild();
+        hidCtrlCur_.reset();
+        staleReleased_ = true;
+        ioBrokenMs_ = io;
+        qInfo() << "restart probe: stale hid handle released, elapsedSinceTransferDone:" << elapsed << "ms";
+    }
+    const QList<VnUsbDevice> list = devices_.list ? devices_.list() : QList<VnUsbDevice>();
+    const VnUsbDevice* found = nullptr;
+    for (const VnUsbDevice& d : list) {
+        if (isSessionDeviceOnArrival(d.vendorId, d.productId, text(d.serialNumber))) {
+            found = &d;
+            break;
+        }
+    }
+    if (!found || found->hidPath.empty()) {
+        channelBackMs_ = 0;
+        return;
+    }
+    if (!hidCtrlCur_) {
+        hidCtrlCur_ = devices_.hidCtrl ? devices_.hidCtrl(*found, true) : nullptr;
+        if (!hidCtrlCur_) {
+            channelBackMs_ = 0;
+            return;
+        }
+        hidCtrlCur_->setUpgrade(true);
+        record_ = *found;
+    } else if (!hidCtrlCur_->isHealthy() || hidCtrlCur_->upgradeIoBrokenMs() > 0) {
+        qInfo() << "restart probe: device went away again, restart stability window";
+        hidCtrlCur_->markStaleForRebuild();
+        hidCtrlCur_.reset();
+        channelBackMs_ = 0;
+        return;
+    }
+    if (channelBackMs_ == 0) {
+        channelBackMs_ = quint64(now);
+        qInfo() << "restart probe: hid channel back, waiting stable, elapsedSinceTransferDone:" << elapsed << "ms";
+        return;
+    }
+    if (now - qint64(channelBackMs_) < kStableMs)
+        return;
+    qInfo() << "device restart detected by hid probe, elapsedSinceTransferDone:" << elapsed
+            << "ms, elapsedSinceIoBroken:" << (now - ioBrokenMs_) << "ms";
+    record_ = *found;
+    stopRestartProbe();
+    waitingRestart_ = false;
+    removeSeen_ = false;
+    coordinator_->setWaitingRestart(false);
+    const QString key = deviceKeyOf(record_);
+    qInfo() << "device restart complete by hid probe, deviceKey:" << key << ", pid:" << record_.productId;
+    if (hooks_.initHidConfig)
+        hooks_.initHidConfig(key);
+    emit sigUpgradeDeviceRestart();
+}
+
+void DeviceUpgradeHelper::stopRestartProbe()
+{
+    probeTimer_.stop();
+    staleReleased_ = false;
+    channelBackMs_ = 0;
+    transferDoneMs_ = 0;
+}
+
+void DeviceUpgradeHelper::onUpgProgressChg(int progress)
+{
+    const QString key = deviceKeyOf(record_);
+    qDebug() << "receive upgrade progress:" << progress << " | deviceKey:" << key;
+    if (hooks_.progressChanged)
+        hooks_.progressChanged(key, progress);
+}
+
+void DeviceUpgradeHelper::onUpgStaChg(UpgradeState state)
+{
+    if (state == UpgradeSucceeded)
+        finishUpgradeSession(UpgradeStatusSuccess);
+    else if (state == UpgradeFailed)
+        finishUpgradeSession(UpgradeStatusInFailed);
+}
+
+void DeviceUpgradeHelper::finishUpgradeSession(UpgradeStatus status)
+{
+    if (hidCtrlCur_)
+        hidCtrlCur_->setUpgrade(false);
+    const bool hasSession = session_ != nullptr;
+    qInfo() << "finish upgrade session, final status:" << int(status) << "| hasSession:" << hasSession;
+    qInfo().nospace() << "[HID][Upgrade] upgrade_session_done status=" << int(status)
+                      << " hasSession=" << (hasSession ? "true" : "false");
+    if (hasSession && (status == UpgradeStatusSuccess || status == UpgradeStatusInFailed) && hooks_.statusChanged)
+        hooks_.statusChanged(deviceKeyOf(record_), status);
+    session_ = nullptr;
+    forced_ = false;
+    waitingRestart_ = false;
+    removeSeen_ = false;
+    stopRestartProbe();
+    coordinator_->onUpgradeStartOrDone(false);
+}

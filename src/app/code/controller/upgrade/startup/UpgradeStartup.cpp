@@ -1,0 +1,111 @@
+#include "UpgradeStartup.h"
+
+#include "Fic760xDeviceClientSevice.h"
+#include "FileStoreManager.h"
+#include "PostDeviceClientSevice.h"
+#include "SupportDeviceConfig.h"
+#include "VersionUtil.h"
+#include "VnUpgradeModule.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace upgrade {
+
+namespace {
+
+QString hostOrEmpty(const QJsonObject& o, const char* key)
+{
+    const QString v = o.value(QLatin1String(key)).toString();
+    if (v.isEmpty())
+        return {};
+    const QUrl url(QStringLiteral("https://") + v, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || !url.userInfo().isEmpty() ||
+        url.hasQuery() || url.hasFragment()) {
+        qWarning().noquote() << "[UPGRADE] setting" << key << "is not a host name, default kept";
+        return {};
+    }
+    return v;
+}
+
+std::shared_ptr<VnDeviceClientSevice> makeClient(const UpgClientSpec& spec, DeviceType type, bool release,
+                                                 QPointer<QNetworkAccessManager> manager)
+{
+    switch (spec.type) {
+    case UpgClientType::Fic760x: return std::make_shared<Fic760xDeviceClientSevice>(type, release, manager);
+    case UpgClientType::Kessa: return std::make_shared<KessaDeviceClientSevice>(type, release, manager);
+    case UpgClientType::Dravik: return std::make_shared<DravikDeviceClientSevice>(type, release, manager);
+    case UpgClientType::Post: return std::make_shared<PostDeviceClientSevice>(type, release, manager, spec.postFlag);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+UpgradeSettings UpgradeSettings::fromJson(const QByteArray& json)
+{
+    UpgradeSettings s;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    s.firmwareApiHost = hostOrEmpty(o, "firmwareApiHost");
+    s.webHost = hostOrEmpty(o, "webHost");
+    s.testHost = hostOrEmpty(o, "testHost");
+    static const QRegularExpression keyForm(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString key = o.value(QLatin1String("signingKey")).toString();
+    if (keyForm.match(key).hasMatch())
+        s.signingKey = key.toLatin1();
+    else if (!key.isEmpty())
+        qWarning().noquote() << "[UPGRADE] setting signingKey is not 32 lower-case hex digits, placeholder kept";
+    s.extraCaFile = o.value(QLatin1String("extraCaFile")).toString();
+    return s;
+}
+
+QString UpgradeSettings::filePath()
+{
+    return FileStoreManager::getConfigPath() + QStringLiteral("upgrade.json");
+}
+
+vn::startup::Step upgradeModule()
+{
+    return {kUpgradeModule, [] {
+                UpgradeSettings s;
+                QFile f(UpgradeSettings::filePath());
+                if (f.open(QIODevice::ReadOnly))
+                    s = UpgradeSettings::fromJson(f.read(1 << 16));
+                if (!s.firmwareApiHost.isEmpty() || !s.webHost.isEmpty() || !s.testHost.isEmpty()) {
+                    UpgradeHosts hosts;
+                    if (!s.firmwareApiHost.isEmpty())
+                        hosts.firmwareApiHost = s.firmwareApiHost;
+                    if (!s.webHost.isEmpty())
+                        hosts.webHost = s.webHost;
+                    if (!s.testHost.isEmpty())
+                        hosts.testHost = s.testHost;
+                    SupportDeviceConfig::setUpgradeHosts(hosts);
+                    // The tables carry the addresses: build them again with the hosts.
+                    SupportDeviceConfig::reset();
+                    SupportDeviceConfig::initSupportDeviceConfig();
+                }
+                if (!s.signingKey.isEmpty())
+                    VnUpgradeModule::setSigningKey(s.signingKey);
+                if (!s.extraCaFile.isEmpty())
+                    VnUpgradeModule::addTrustedCaFile(s.extraCaFile);
+                VnUpgradeModule::setAppVersionProvider([] { return VersionUtil::getVersion(); });
+                VnUpgradeModule::setFirmwareFolderProvider(
+                    [] { return FileStoreManager::getCachesPath() + QStringLiteral("firmware/"); });
+                UpgradeFactories factories;
+                factories.clientService = makeClient;
+                factories.infoModel = [](DeviceType type, int count) {
+                    return std::make_shared<VnUpgradeInfoModel>(type, count);
+                };
+                SupportDeviceConfig::setUpgradeFactories(std::move(factories));
+                VnUpgradeModule::registerDependencies(SupportDeviceConfig::genClientService,
+                                                      SupportDeviceConfig::createUpglnfoModel,
+                                                      SupportDeviceConfig::getConfigUrlWithType);
+                return true;
+            }};
+}
+
+}  // namespace upgrade

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Start-up of the firmware-upgrade framework: its settings (firmware-server hosts,
+// signing key, an extra CA file), the factories of the upgrade table and the module's
+// dependencies. Runs right after the device tables.
+namespace upgrade {
+
+inline constexpr const char* kUpgradeModule = "upgrade module";
+
+// What upgrade.json in the configuration folder may set; empty: the default stays.
+struct UpgradeSettings {
+    QString firmwareApiHost;
+    QString webHost;
+    QString testHost;
+    QByteArray signingKey;
+    QString extraCaFile;
+
+    // Hosts are "name" or "name:port"; the key is 32 lower-case hex digits.
+    static UpgradeSettings fromJson(const QByteArray& json);
+    static QString filePath();
+};
+
+vn::startup::Step upgradeModule();
+
+}  // namespace upgrade

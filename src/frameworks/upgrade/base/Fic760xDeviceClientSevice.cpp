@@ -1,0 +1,179 @@
+#include "Fic760xDeviceClientSevice.h"
+
+#include "HttpClient.h"
+#include "VnDeviceUpgrade.h"
+#include "VnUpgradeModule.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+
+const QStringList& Fic760xPartNames()
+{
+    static const QStringList names{QStringLiteral("fic760x"),   QStringLiteral("ap"),     QStringLiteral("cp"),
+                                   QStringLiteral("res"),       QStringLiteral("config"), QStringLiteral("mcu"),
+                                   QStringLiteral("mcuConfig"), QStringLiteral("kernel")};
+    return names;
+}
+
+Fic760xDeviceRemoteInfo* Fic760xDeviceClientSevice::parseFic760xRemoteInfo(const QJsonObject& document)
+{
+    auto* record = new Fic760xDeviceRemoteInfo;
+    record->createTimeMs = QDateTime::currentMSecsSinceEpoch();
+    for (const QString& p : Fic760xPartNames()) {
+        if (!document.contains(p + QStringLiteral("_url")))
+            continue;
+        Fic760xRemotePart part;
+        part.name = p;
+        part.url = document.value(p + QStringLiteral("_url")).toString();
+        part.md5 = document.value(p + QStringLiteral("_md5")).toString();
+        part.version = document.value(p + QStringLiteral("_version")).toString();
+        record->parts << part;
+    }
+    return record;
+}
+
+bool Fic760xDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
+{
+    if (!callback) {
+        qCritical() << "callback is null!";
+        return false;
+    }
+    if (localUpgrade_) {
+        QJsonObject document;
+        if (!readLocalJson(document)) {
+            callback(false, nullptr);
+            return false;
+        }
+        Fic760xDeviceRemoteInfo* record = parseFic760xRemoteInfo(document);
+        applyRemoteVer(record);
+        callback(true, record);
+        return true;
+    }
+    const QString url = VnUpgradeModule::getConfigUrl(type_, releaseEnv_);
+    if (url.isEmpty()) {
+        qCritical() << "url is null!";
+        callback(false, nullptr);
+        return false;
+    }
+    if (!VnDeviceUpgrade::isAllowedFirmwareUrl(url)) {
+        callback(false, nullptr);
+        return false;
+    }
+    HttpClient(url)
+        .success([this, callback](const QString& text) {
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+            if (!doc.isObject()) {
+                qCritical() << "json error!";
+                callback(false, nullptr);
+                return;
+            }
+            qInfo() << "devicejsonInfo: " << doc.object();
+            Fic760xDeviceRemoteInfo* record = parseFic760xRemoteInfo(doc.object());
+            applyRemoteVer(record);
+            callback(true, record);
+        })
+        .fail([callback](const QString& text, int code) {
+            qCritical() << "get device upgrade json error!" << text << code;
+            callback(false, nullptr);
+        })
+        .get();
+    return true;
+}
+
+namespace {
+
+QString partVersion(const Fic760xDeviceRemoteInfo* record, const QString& name, bool* found = nullptr)
+{
+    for (const Fic760xRemotePart& p : record->parts) {
+        if (p.name == name) {
+            if (found)
+                *found = true;
+            return p.version;
+        }
+    }
+    if (found)
+        *found = false;
+    return {};
+}
+
+// Each present part's version followed by "/", the last part's without.
+QString composeVersion(const Fic760xDeviceRemoteInfo* record, const QStringList& names)
+{
+    QString version;
+    for (int i = 0; i < names.size(); ++i) {
+        bool found = false;
+        const QString v = partVersion(record, names.at(i), &found);
+        if (!found)
+            continue;
+        version += v;
+        if (i + 1 < names.size())
+            version += QLatin1Char('/');
+    }
+    return version;
+}
+
+}  // namespace
+
+void Fic760xDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
+{
+    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return;
+    }
+    for (const Fic760xRemotePart& p : record->parts) {
+        if (p.name == QLatin1String("fic760x") || p.name == QLatin1String("kernel")) {
+            record->version = p.version;
+            return;
+        }
+    }
+}
+
+void KessaDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
+{
+    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return;
+    }
+    record->version = composeVersion(record, {QStringLiteral("fic760x"), QStringLiteral("ap")});
+}
+
+void DravikDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
+{
+    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return;
+    }
+    record->version = composeVersion(record, {QStringLiteral("fic760x"), QStringLiteral("ap"), QStringLiteral("mcu")});
+}
+
+bool Fic760xDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const VnDeviceLocalInfo& local)
+{
+    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return false;
+    }
+    QString appVer = VnUpgradeModule::appVersion();
+    qDebug() << "Current app version:" << appVer;
+    if (appVer.isEmpty() || !VnDeviceUpgrade::isAppVerValid(appVer))
+        qInfo() << "Current app version is invalid, appVer:" << appVer;
+    return VnDeviceUpgrade::compareVersionString(record->version, local.version) == 1;
+}
+
+bool Fic760xDeviceClientSevice::downloadNeedFiles(QString folder, VnDeviceRemoteInfo* info, VnDownloadCallback callback)
+{
+    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return false;
+    }
+    if (!callback)
+        return false;
+    for (const Fic760xRemotePart& p : record->parts)
+        fetchFile(folder, p.url, p.md5, callback);
+    return true;
+}

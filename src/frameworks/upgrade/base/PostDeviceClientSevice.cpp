@@ -1,0 +1,252 @@
+#include "PostDeviceClientSevice.h"
+
+#include "HttpClient.h"
+#include "VnUpgradeModule.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+PostDeviceClientSevice::PostDeviceClientSevice(DeviceType type, bool releaseEnv,
+                                               QPointer<QNetworkAccessManager> manager, bool joinGroupVersions)
+    : AbstractDeviceClientSevice(type, releaseEnv, std::move(manager)), joinGroupVersions_(joinGroupVersions)
+{}
+
+QByteArray PostDeviceClientSevice::signedBody(const QByteArray& key, const QByteArray& content, qint64 timestamp)
+{
+    // QJsonObject keeps its keys sorted: "content", "signature", "timestamp".
+    QJsonObject body;
+    body.insert(QStringLiteral("timestamp"), timestamp);
+    body.insert(QStringLiteral("content"), QString::fromLatin1(content));
+    body.insert(QStringLiteral("signature"),
+                QString::fromLatin1(VnDeviceUpgrade::hmacSha256Base64(key, content, timestamp)));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+bool PostDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
+{
+    if (!callback) {
+        qCritical() << "callback is null!";
+        return false;
+    }
+    if (localUpgrade_) {
+        QJsonObject document;
+        if (!readLocalJson(document)) {
+            callback(false, nullptr);
+            return false;
+        }
+        PostDeviceRemoteInfo* record = fromJson(document, true);
+        callback(record != nullptr, record);
+        return true;
+    }
+    const QString url = VnUpgradeModule::getConfigUrl(type_, releaseEnv_);
+    if (url.isEmpty()) {
+        qCritical() << "url is null!";
+        callback(false, nullptr);
+        return false;
+    }
+    if (!VnDeviceUpgrade::isAllowedFirmwareUrl(url)) {
+        callback(false, nullptr);
+        return false;
+    }
+    const qint64 timestamp = VnDeviceUpgrade::genTimestamp();
+    const QByteArray content = VnDeviceUpgrade::genRandomContent();
+    const QByteArray body = signedBody(VnUpgradeModule::signingKey(), content, timestamp);
+    qDebug().noquote() << QStringLiteral("请求体：") << QString::fromUtf8(body);
+    HttpClient(url)
+        .json(QString::fromUtf8(body))
+        .success([this, callback](const QString& text) {
+            qDebug().noquote() << "get device upgrade json: " << text;
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+            if (!doc.isObject()) {
+                qCritical() << "json error!";
+                callback(false, nullptr);
+                return;
+            }
+            qInfo() << "deviceJsonInfo: " << doc.object();
+            callback(true, fromJson(doc.object(), false));
+        })
+        .fail([callback](const QString& text, int code) {
+            qCritical() << "get device upgrade json error!" << text << code;
+            callback(false, nullptr);
+        })
+        .post();
+    return true;
+}
+
+PostDeviceRemoteInfo* PostDeviceClientSevice::fromJson(QJsonObject document, bool local)
+{
+    QJsonObject payload;
+    if (local) {
+        payload = document;
+    } else {
+        const int code = document.value(QStringLiteral("code")).toInt(0);
+        if (code != 0) {
+            qCritical() << "code=" << code << ", msg=" << document.value(QStringLiteral("msg")).toString();
+            return nullptr;
+        }
+        payload = document.value(QStringLiteral("data")).toObject();
+    }
+    if (payload.isEmpty())
+        return nullptr;
+    const QString displayVersion = payload.value(QStringLiteral("display_version")).toString();
+    if (displayVersion.isEmpty())
+        return nullptr;
+    auto* record = new PostDeviceRemoteInfo;
+    record->version = displayVersion;
+    record->createTimeMs = QDateTime::currentMSecsSinceEpoch();
+    const QJsonObject notes = payload.value(QStringLiteral("release_notes_i18n")).toObject();
+    for (auto it = notes.constBegin(); it != notes.constEnd(); ++it) {
+        qDebug() << "Key:" << it.key() << "Value:" << it.value();
+        if (it.value().isString())
+            record->releaseNotesI18n.insert(it.key().toLower(), it.value().toString());
+    }
+    applyGrayRelease(record, payload);
+    applyAppVerLimit(record, payload);
+    applyFirmwareInfo(record, payload);
+    return record;
+}
+
+void PostDeviceClientSevice::applyGrayRelease(PostDeviceRemoteInfo* record, QJsonObject& payload)
+{
+    const QJsonObject gray = payload.value(QStringLiteral("gray_release")).toObject();
+    if (gray.isEmpty())
+        return;
+    record->grayEnabled = gray.value(QStringLiteral("enabled")).toBool(false);
+    for (const QJsonValue& v : gray.value(QStringLiteral("sns")).toArray())
+        record->graySns << v.toString();
+}
+
+namespace {
+
+QList<VnDeviceVerRange> readRanges(const QJsonArray& array)
+{
+    QList<VnDeviceVerRange> list;
+    for (const QJsonValue& v : array) {
+        const QJsonObject o = v.toObject();
+        VnDeviceVerRange r{o.value(QStringLiteral("min")).toString(), o.value(QStringLiteral("max")).toString()};
+        if (VnDeviceUpgrade::isVerRangeValid(r.minVer, r.maxVer))
+            list << r;
+    }
+    return list;
+}
+
+}  // namespace
+
+void PostDeviceClientSevice::applyAppVerLimit(PostDeviceRemoteInfo* record, QJsonObject& payload)
+{
+    for (const QJsonValue& v : payload.value(QStringLiteral("platforms")).toArray()) {
+        const QJsonObject element = v.toObject();
+        if (element.value(QStringLiteral("platform")).toString() != QLatin1String("macOS"))
+            continue;
+        const QJsonObject rules = element.value(QStringLiteral("rules")).toObject();
+        if (rules.isEmpty())
+            break;
+        const QJsonArray allow = rules.value(QStringLiteral("allow_ranges")).toArray();
+        if (!allow.isEmpty())
+            record->allowRanges = readRanges(allow);
+        const QJsonArray deny = rules.value(QStringLiteral("deny_ranges")).toArray();
+        if (!deny.isEmpty())
+            record->denyRanges = readRanges(deny);
+    }
+}
+
+void PostDeviceClientSevice::applyFirmwareInfo(PostDeviceRemoteInfo* record, QJsonObject& payload)
+{
+    const QJsonArray firmwares = payload.value(QStringLiteral("firmwares")).toArray();
+    for (const QJsonValue& v : firmwares) {
+        const QJsonObject o = v.toObject();
+        PostFirmwareGroup g;
+        g.group = static_cast<quint8>(o.value(QStringLiteral("group")).toInteger(0) & 0xFF);
+        g.version = o.value(QStringLiteral("version")).toString();
+        for (const QJsonValue& f : o.value(QStringLiteral("list")).toArray()) {
+            const QJsonObject fo = f.toObject();
+            g.files << PostFirmwareFile{fo.value(QStringLiteral("name")).toString(),
+                                        fo.value(QStringLiteral("url")).toString(),
+                                        fo.value(QStringLiteral("md5")).toString()};
+        }
+        record->firmwares << g;
+    }
+    if (record->firmwares.size() == 1) {
+        record->version = record->firmwares.first().version;
+    } else if (record->firmwares.size() > 1 && joinGroupVersions_) {
+        std::stable_sort(record->firmwares.begin(), record->firmwares.end(),
+                         [](const PostFirmwareGroup& a, const PostFirmwareGroup& b) { return a.group < b.group; });
+        QStringList versions;
+        for (const PostFirmwareGroup& g : record->firmwares)
+            versions << g.version;
+        record->version = versions.join(QLatin1Char('/'));
+    }
+}
+
+bool PostDeviceClientSevice::checkByGrayRelease(const PostDeviceRemoteInfo* record, const VnDeviceLocalInfo& local)
+{
+    if (!record->grayEnabled || record->graySns.isEmpty())
+        return true;
+    if (record->graySns.contains(local.sn, Qt::CaseSensitive)) {
+        qDebug() << "Gray release contain sn";
+        return true;
+    }
+    qDebug() << "Gray release not contain sn";
+    return false;
+}
+
+bool PostDeviceClientSevice::checkByAppVerLimit(const PostDeviceRemoteInfo* record)
+{
+    QString appVer = VnUpgradeModule::appVersion();
+    qDebug() << "Current app version:" << appVer;
+    if (appVer.isEmpty() || !VnDeviceUpgrade::isAppVerValid(appVer)) {
+        qInfo() << "Current app version is invalid, appVer:" << appVer;
+        return true;
+    }
+    for (const VnDeviceVerRange& r : record->denyRanges) {
+        if (VnDeviceUpgrade::isInVerRange(r, appVer)) {
+            qDebug() << "Versoin is deny, appVer:" << appVer << ", minVer:" << r.minVer << ", maxVer:" << r.maxVer;
+            return false;
+        }
+    }
+    if (record->allowRanges.isEmpty())
+        return true;
+    for (const VnDeviceVerRange& r : record->allowRanges) {
+        if (VnDeviceUpgrade::isInVerRange(r, appVer))
+            return true;
+    }
+    qDebug() << "Versoin is not allow, appVer:" << appVer;
+    return false;
+}
+
+bool PostDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const VnDeviceLocalInfo& local)
+{
+    auto* record = dynamic_cast<PostDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return false;
+    }
+    if (!checkByGrayRelease(record, local) || !checkByAppVerLimit(record))
+        return false;
+    const QString localVer = local.displayVersion.isEmpty() ? local.version : local.displayVersion;
+    if (localVer.isEmpty())
+        return true;
+    if (localVer.contains(QLatin1Char('/')) && record->version.contains(QLatin1Char('/')))
+        return VnDeviceUpgrade::compareVersionString(localVer, record->version) == -1;
+    return VnDeviceUpgrade::compareSingleVersion(localVer, record->version) == -1;
+}
+
+bool PostDeviceClientSevice::downloadNeedFiles(QString folder, VnDeviceRemoteInfo* info, VnDownloadCallback callback)
+{
+    auto* record = dynamic_cast<PostDeviceRemoteInfo*>(info);
+    if (!record) {
+        qDebug() << "remoteInfo is null";
+        return false;
+    }
+    if (!callback)
+        return false;
+    for (const PostFirmwareGroup& g : record->firmwares) {
+        for (const PostFirmwareFile& f : g.files)
+            fetchFile(folder, f.url, f.md5, callback);
+    }
+    return true;
+}

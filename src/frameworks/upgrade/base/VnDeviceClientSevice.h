@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DeviceType.h"
+#include "VnDeviceUpgradeInfo.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+// State of one download report.
+enum VnDonwloadSta : int {
+    VnDownloadReady = 0,     // the file is at the path and its MD5 checked
+    VnDownloadFailed = 1,    // the file failed
+    VnDownloadProgress = 2,  // a download is running
+};
+
+using VnDownloadCallback = std::function<void(QString path, VnDonwloadSta state, int progress)>;
+using VnRemoteInfoCallback = std::function<void(bool ok, VnDeviceRemoteInfo* info)>;
+
+// A firmware-server client for one device family. GUI thread; a request's handlers
+// hold a shared reference, so a service lives until its last request has reported.
+class VnDeviceClientSevice {
+public:
+    VnDeviceClientSevice(DeviceType type, bool releaseEnv, QPointer<QNetworkAccessManager> manager);
+    virtual ~VnDeviceClientSevice() = default;
+
+    // Calls back once: (true, record made with new) or (false, null); (true, null)
+    // when the server answered without an offer.
+    virtual bool getRemoteInfo(VnRemoteInfoCallback callback) = 0;
+    virtual bool isNeedUpgrade(VnDeviceRemoteInfo* remote, const VnDeviceLocalInfo& local) = 0;
+    // Reports every file the upgrade needs as a path inside dir.
+    virtual bool downloadNeedFiles(QString dir, VnDeviceRemoteInfo* remote, VnDownloadCallback callback) = 0;
+
+    void setLocalUpgradeSource(QString dir, QString jsonName);
+    bool isLocalUpgrade() const { return localUpgrade_; }
+
+protected:
+    DeviceType type_;
+    bool releaseEnv_;
+    QPointer<QNetworkAccessManager> manager_;
+    bool localUpgrade_ = false;
+    QString localDir_;
+    QString localJsonName_;
+};
+
+// Adds the checked download of one file.
+class AbstractDeviceClientSevice : public VnDeviceClientSevice {
+public:
+    using VnDeviceClientSevice::VnDeviceClientSevice;
+
+    // Reports (path, 2, percent) while it runs, then (path, 0, 100) once the file's MD5
+    // equals md5, else (path, 1, 0). Nothing is fetched in local mode or for an address
+    // that is not https.
+    void downloadFile(QString url, QString md5, QString filePath, VnDownloadCallback callback);
+
+protected:
+    // The same for every implementation: path = dir + the URL's file name; a file
+    // already there with the right MD5 is reported ready without a request.
+    void fetchFile(const QString& dir, const QString& url, const QString& md5, const VnDownloadCallback& callback);
+    // Reads the local JSON document; false after logging when it cannot be had.
+    bool readLocalJson(QJsonObject& out);
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "DeviceType.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+// What a connected device reports about its firmware.
+class VnDeviceLocalInfo {
+public:
+    virtual ~VnDeviceLocalInfo() = default;
+
+    QString version;         // every module's version, "/"-separated
+    QString displayVersion;  // the main firmware version
+    QString sn;
+};
+
+// What is offered for one device type. The client services make subclasses.
+class VnDeviceRemoteInfo {
+public:
+    virtual ~VnDeviceRemoteInfo() = default;
+
+    qint64 createTimeMs = 0;
+    QString version;
+    QMap<QString, QString> releaseNotesI18n;
+};
+
+// One upgrade attempt: the two records and the firmware files gathered so far.
+// GUI thread.
+class VnUpgradeInfoModel : public QObject {
+    Q_OBJECT
+public:
+    VnUpgradeInfoModel(DeviceType type, int fileCount);
+
+    DeviceType deviceType() const { return type_; }
+    int expectedFileCount() const { return fileCount_; }
+
+    virtual void configRemoteInfo(VnDeviceRemoteInfo* info);
+    virtual void configLocalInfo(const VnDeviceLocalInfo& info);
+    VnDeviceRemoteInfo* getRemoteInfo() const { return remote_; }
+    VnDeviceLocalInfo getLocalInfo() const { return local_; }
+
+    // Signals completion when the distinct files reach the expected count.
+    void addSendFile(QString path);
+    void cleanSendFile();
+    QList<QString> getSendFiles() const;
+    bool isOfflineMode() const { return offline_; }
+    void setOfflineMode(bool on) { offline_ = on; }
+    // First send file whose file name contains name, case ignored; else empty.
+    QString findFile(QString name) const;
+
+signals:
+    void sigFileDownloadComplete(DeviceType type);
+
+private:
+    DeviceType type_;
+    VnDeviceRemoteInfo* remote_ = nullptr;  // not owned
+    VnDeviceLocalInfo local_;
+    QSet<QString> sendFiles_;
+    int fileCount_ = 0;
+    bool offline_ = false;
+};
