@@ -140,6 +140,8 @@ vn_layer(vn_av_model app_model)
 vn_layer(vn_protobuf app_model)
 vn_layer(vn_rpc app_model)
 vn_layer(vn_region app_model)
+vn_layer(vn_oauth app_model)
+vn_layer(vn_auth app_model)
 vn_layer(vn_fic760x_control app_model)
 
 # controllers

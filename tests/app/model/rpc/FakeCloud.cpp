@@ -12,16 +12,37 @@ QString FakeCloud::scriptPath()
 
 FakeCloud::FakeCloud() : process_(std::make_unique<QProcess>())
 {
+    start(0);
+}
+
+bool FakeCloud::start(int port)
+{
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(QStringLiteral("/usr/bin/python3"), {scriptPath(), dir_.path()});
+    QStringList args{scriptPath(), dir_.path()};
+    if (port > 0)
+        args << QString::number(port);
+    process_->start(QStringLiteral("/usr/bin/python3"), args);
     QByteArray out;
     // Certificates are made on the first start; wait for the ready line.
     while (!out.contains('\n') && process_->waitForReadyRead(60000))
         out += process_->readAllStandardOutput();
-    if (out.startsWith("READY "))
-        port_ = out.mid(6).trimmed().toInt();
+    port_ = out.startsWith("READY ") ? out.mid(6).trimmed().toInt() : 0;
     if (port_ <= 0)
         error_ = QStringLiteral("fake cloud did not start: ") + QString::fromUtf8(out);
+    return port_ > 0;
+}
+
+void FakeCloud::stop()
+{
+    process_->kill();
+    process_->waitForFinished(5000);
+}
+
+bool FakeCloud::restart()
+{
+    const int port = port_;
+    stop();
+    return start(port);
 }
 
 FakeCloud::~FakeCloud()

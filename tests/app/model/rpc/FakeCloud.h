@@ -18,7 +18,11 @@ public:
     FakeCloud(const FakeCloud&) = delete;
     FakeCloud& operator=(const FakeCloud&) = delete;
 
-    bool isRunning() const { return port_ > 0; }
+    bool isRunning() const { return port_ > 0 && process_->state() == QProcess::Running; }
+    // Stops the server (the port then refuses connections) and starts it again on the
+    // same port with the same certificates.
+    void stop();
+    bool restart();
     QString error() const { return error_; }
     QString origin() const;  // https://127.0.0.1:<port>
     QString caFile() const;
@@ -33,6 +37,8 @@ public:
     static QString scriptPath();
 
 private:
+    bool start(int port);
+
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;

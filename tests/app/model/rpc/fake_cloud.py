@@ -15,7 +15,11 @@ Each request is appended to DIR/requests.jsonl with what was found wrong in it
    "ipCheckKey": TEXT, "uploadKey": TEXT}
   ANSWER: {"status": N, "raw": TEXT} | {"json": VALUE} |
           {"reply": {"msg": "LoginProto.LoginResp", "values": {...}}}  (rpc: data of an
-          error_code 0 envelope) | {"mode": "hang"} | {"mode": "trickle"}
+          error_code 0 envelope; absent fields keep their defaults, a bytes field may be
+          {"msg": ..., "values": ...} for an embedded message) | {"mode": "hang"} |
+          {"mode": "trickle"} | {"mode": "drop"} (closed unanswered)
+  An rpc METHOD may map to a list of answers: the n-th request of the method since the
+  requests were last cleared takes the n-th answer (the last one from then on).
 """
 import base64
 import email.parser
@@ -31,6 +35,8 @@ import sys
 import threading
 import time
 import urllib.parse
+
+from google.protobuf.descriptor import FieldDescriptor as FD
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cloud_proto  # noqa: E402
@@ -93,9 +99,42 @@ class Cloud(http.server.ThreadingHTTPServer):
         except FileNotFoundError:
             return {}
 
+    def recorded(self):
+        try:
+            with self.lock, open(os.path.join(self.dir, "requests.jsonl"), encoding="utf-8") as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
     def record(self, entry):
         with self.lock, open(os.path.join(self.dir, "requests.jsonl"), "a", encoding="utf-8") as f:
             f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+
+def fill_partial(msg, values):
+    """Sets the given fields only; an embedded message in a bytes field is encoded."""
+    for f in msg.DESCRIPTOR.fields:
+        if f.name not in values:
+            continue
+        v = values[f.name]
+        if f.type == FD.TYPE_BYTES and isinstance(v, dict):
+            v = base64.b64encode(fill_partial(cloud_proto.message_class(v["msg"])(), v["values"])
+                                 .SerializeToString()).decode()
+        _fill_field(msg, f, v)
+    return msg
+
+
+def _fill_field(msg, f, v):
+    if f.label == FD.LABEL_REPEATED:
+        getattr(msg, f.name).extend(v)
+    elif f.type == FD.TYPE_INT64:
+        setattr(msg, f.name, int(v))
+    elif f.type == FD.TYPE_BYTES:
+        setattr(msg, f.name, base64.b64decode(v))
+    elif f.type == FD.TYPE_MESSAGE:
+        fill_partial(getattr(msg, f.name), v)
+    else:
+        setattr(msg, f.name, v)
 
 
 def hmac_b64(key, text):
@@ -114,6 +153,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self, ans, default):
         ans = ans if ans is not None else default
         mode = ans.get("mode")
+        if mode == "drop":
+            self.close_connection = True
+            self.connection.close()
+            return
         if mode == "hang":
             time.sleep(3600)
             return
@@ -181,10 +224,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 entry["req"] = proto_oracle.read(cls.FromString(body))
         except Exception as e:  # noqa: BLE001
             entry["problems"].append("unreadable: %s" % e)
+        earlier = sum(1 for r in self.server.recorded() if r.get("method") == method)
         self.server.record(entry)
         ans = script.get("rpc", {}).get(method)
+        if isinstance(ans, list):
+            ans = ans[min(earlier, len(ans) - 1)] if ans else None
         if ans and "reply" in ans:
-            msg = proto_oracle.fill(cloud_proto.message_class(ans["reply"]["msg"])(), ans["reply"]["values"])
+            msg = fill_partial(cloud_proto.message_class(ans["reply"]["msg"])(), ans["reply"]["values"])
             ans = {"json": {"error_code": 0, "error_msg": "", "data": base64.b64encode(msg.SerializeToString()).decode()}}
         self.answer(ans, {"json": {"error_code": 0, "error_msg": "", "data": ""}})
 

@@ -1,0 +1,375 @@
+#include "AuthApiClient.h"
+
+#include "LoginProto.h"
+#include "RegionManager.h"
+#include "RpcClient.h"
+#include "UserProto.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+constexpr int kPurposeReset = 3;
+constexpr int kPurposePhoneChange = 5;
+constexpr int kPurposeEmailChange = 6;
+
+QString host()
+{
+    return RegionManager::Instance()->apiHost();
+}
+
+void fail(const AuthApiClient::ErrorCallback& onError, int code, const QString& message)
+{
+    if (onError)
+        onError(AuthError{code, message, {}});
+}
+
+QJsonObject tokenObject(const QString& token, qint64 expiresTs)
+{
+    AuthToken t;
+    t.accessToken = token;
+    t.refreshToken = token;
+    t.accessExpiresAt = expiresTs;
+    t.refreshExpiresAt = expiresTs;
+    return t.toJson();
+}
+
+QJsonObject userObject(const LoginProto::UserInfo& u)
+{
+    return QJsonObject{{"userId", QString::number(u.userId)},
+                       {"nickname", u.nickname},
+                       {"headimg", u.headimg},
+                       {"email", u.email},
+                       {"phone", u.phone},
+                       {"gender", u.gender},
+                       {"country", u.country},
+                       {"gmail", u.gmail},
+                       {"hobbies", QJsonArray::fromStringList(u.hobbies)},
+                       {"hobbiesCfg", QJsonArray::fromStringList(u.hobbiesCfg)}};
+}
+
+// The common reply shape of the calls whose reply carries nothing else: a refusal in
+// the body is a failure, not a success.
+bool commonReplyOk(const QString& method, const QByteArray& data, const AuthApiClient::ErrorCallback& onError)
+{
+    const auto reply = LoginProto::LoginOutResp::decode(data);
+    if (reply.code == 0)
+        return true;
+    qWarning().noquote() << "[AuthApiClient]" << method << "biz error"
+                         << "code:" << reply.code << "msg:" << reply.msg;
+    fail(onError, reply.code, reply.msg);
+    return false;
+}
+
+}  // namespace
+
+AuthApiClient::AuthApiClient(QObject* parent) : QObject(parent) {}
+
+bool AuthApiClient::isCredentialRefusal(int code)
+{
+    switch (code) {
+    case 204:  // QNetworkReply::AuthenticationRequiredError: HTTP 401
+    case 10004:
+    case 20104:
+    case 20105:
+    case 20110: return true;
+    default: return false;
+    }
+}
+
+QString AuthApiClient::authBaseUrl() const
+{
+    return host();
+}
+
+void AuthApiClient::rpcCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess,
+                            ErrorCallback onError)
+{
+    RpcClient::call(
+        host(), method, QStringLiteral("0"), QString(), body,
+        [method, onSuccess, onError](const QByteArray& data) {
+            if (commonReplyOk(method, data, onError) && onSuccess)
+                onSuccess(QJsonObject());
+        },
+        [onError](int code, const QString& message) { fail(onError, code, message); });
+}
+
+void AuthApiClient::rpcLoginCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess,
+                                 ErrorCallback onError)
+{
+    RpcClient::call(
+        host(), method, QStringLiteral("0"), QString(), body,
+        [onSuccess, onError](const QByteArray& data) {
+            const auto resp = LoginProto::LoginResp::decode(data);
+            if (resp.code != 0) {
+                qWarning().noquote() << "[AuthApiClient] login biz error"
+                                     << "code:" << resp.code << "msg:" << resp.msg;
+                fail(onError, resp.code, resp.msg);
+                return;
+            }
+            const auto& u = resp.user;
+            qInfo().noquote() << "[AuthApiClient] login resp"
+                              << "userId:" << u.userId << "nickname:" << u.nickname << "headimg:" << u.headimg
+                              << "gender:" << u.gender << "country:" << u.country << "expiresTs:" << u.expiresTs;
+            if (onSuccess)
+                onSuccess(QJsonObject{{"token", tokenObject(u.token, u.expiresTs)}, {"user", userObject(u)}});
+        },
+        [onError](int code, const QString& message) { fail(onError, code, message); });
+}
+
+void AuthApiClient::rpcAuthCall(const QString& method, int userId, const QString& token, const QByteArray& body,
+                                SuccessCallback onSuccess, ErrorCallback onError)
+{
+    const QPointer<AuthApiClient> self(this);
+    // A refusal of the user's credentials, in the envelope or in the reply body.
+    const auto refused = [self, onError](int code, const QString& message) {
+        if (self && isCredentialRefusal(code))
+            emit self->unauthorizedReceived();
+        fail(onError, code, message);
+    };
+    RpcClient::call(
+        host(), method, QString::number(userId), token, body,
+        [method, onSuccess, refused](const QByteArray& data) {
+            const auto reply = LoginProto::LoginOutResp::decode(data);
+            if (reply.code != 0) {
+                qWarning().noquote() << "[AuthApiClient]" << method << "biz error"
+                                     << "code:" << reply.code << "msg:" << reply.msg;
+                refused(reply.code, reply.msg);
+                return;
+            }
+            qInfo().noquote() << "[AuthApiClient] rpc ok:" << method;
+            if (onSuccess)
+                onSuccess(QJsonObject());
+        },
+        refused);
+}
+
+void AuthApiClient::login(const LoginRequest& r, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    switch (r.method) {
+    case AuthMethod::Google:
+    case AuthMethod::Apple: {
+        LoginProto::LoginWithGoogleOrAppleReq req;
+        req.loginType = LoginProto::loginTypeFor(static_cast<int>(r.method));
+        req.authCode = r.authCode;
+        rpcLoginCall(QStringLiteral("login.loginWithGoogleOrApple"), req.encode(), onSuccess, onError);
+        return;
+    }
+    case AuthMethod::Email:
+        if (!r.verifyCode.isEmpty()) {
+            LoginProto::LoginWithVerifyCodeReq req;
+            req.email = r.email;
+            req.verifyCode = r.verifyCode;
+            rpcLoginCall(QStringLiteral("login.loginWithVerifyCode"), req.encode(), onSuccess, onError);
+        } else {
+            LoginProto::LoginWithEmailPwdReq req;
+            req.email = r.email;
+            req.password = r.password;
+            rpcLoginCall(QStringLiteral("login.loginWithEmailPwd"), req.encode(), onSuccess, onError);
+        }
+        return;
+    case AuthMethod::Phone:
+        if (!r.verifyCode.isEmpty()) {
+            LoginProto::LoginWithVerifyCodeByPhoneReq req;
+            req.phone = r.phone;
+            req.verifyCode = r.verifyCode;
+            rpcLoginCall(QStringLiteral("login.loginWithVerifyCodeByPhone"), req.encode(), onSuccess, onError);
+        } else {
+            LoginProto::LoginWithPhonePwdReq req;
+            req.phone = r.phone;
+            req.password = r.password;
+            rpcLoginCall(QStringLiteral("login.loginWithPhonePwd"), req.encode(), onSuccess, onError);
+        }
+        return;
+    }
+    // Any other method value: nothing is sent.
+}
+
+void AuthApiClient::registerAccount(const RegisterRequest& r, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    LoginProto::RegisterReq req;
+    req.registerType = LoginProto::registerTypeFor(static_cast<int>(r.method));
+    req.nickname = r.nickname;
+    req.email = r.email;
+    req.password = r.password;
+    req.verifyCode = r.verifyCode;
+    req.phone = r.phone;
+    rpcCall(QStringLiteral("login.register"), req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::sendSmsCode(const QString& phone, int purpose, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    LoginProto::SendVerifyCodeByPhoneReq req;
+    req.phone = phone;
+    req.purpose = purpose;
+    rpcCall(QStringLiteral("login.sendVerifyCodeByPhone"), req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::sendEmailCode(const QString& email, int purpose, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    LoginProto::SendVerifyCodeReq req;
+    req.email = email;
+    req.purpose = purpose;
+    rpcCall(QStringLiteral("login.sendVerifyCode"), req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::sendCodeForResetPassword(const QString& identifier, bool byPhone, SuccessCallback onSuccess,
+                                             ErrorCallback onError)
+{
+    if (byPhone)
+        sendSmsCode(identifier, kPurposeReset, onSuccess, onError);
+    else
+        sendEmailCode(identifier, kPurposeReset, onSuccess, onError);
+}
+
+void AuthApiClient::sendCodeForPasswordReset(const QString& identifier, bool byPhone, SuccessCallback onSuccess,
+                                             ErrorCallback onError)
+{
+    sendCodeForResetPassword(identifier, byPhone, onSuccess, onError);
+}
+
+void AuthApiClient::sendCodeForPhoneChange(const QString& phone, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    sendSmsCode(phone, kPurposePhoneChange, onSuccess, onError);
+}
+
+void AuthApiClient::sendCodeForEmailChange(const QString& email, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    sendEmailCode(email, kPurposeEmailChange, onSuccess, onError);
+}
+
+void AuthApiClient::checkVerifyCode(const QString& email, const QString& code, SuccessCallback onSuccess,
+                                    ErrorCallback onError)
+{
+    LoginProto::CheckVerifyCodeReq req;
+    req.email = email;
+    req.verifyCode = code;
+    rpcCall(QStringLiteral("login.checkVerifyCode"), req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::checkVerifyCodeByPhone(const QString& phone, const QString& code, SuccessCallback onSuccess,
+                                           ErrorCallback onError)
+{
+    LoginProto::CheckVerifyCodeByPhoneReq req;
+    req.phone = phone;
+    req.verifyCode = code;
+    rpcCall(QStringLiteral("login.checkVerifyCodeByPhone"), req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::refreshToken(int userId, const QString& refreshToken, SuccessCallback onSuccess,
+                                 ErrorCallback onError)
+{
+    UserProto::RefreshUserTokenReq req;
+    req.userId = userId;
+    req.refreshToken = refreshToken;
+    RpcClient::call(
+        host(), QStringLiteral("user.refreshUserToken"), QString::number(userId), refreshToken, req.encode(),
+        [onSuccess, onError](const QByteArray& data) {
+            const auto resp = UserProto::RefreshUserTokenResp::decode(data);
+            if (resp.code != 0) {
+                qWarning().noquote() << "[AuthApiClient] refreshUserToken biz error"
+                                     << "code:" << resp.code << "msg:" << resp.msg;
+                fail(onError, resp.code, resp.msg);
+                return;
+            }
+            qInfo().noquote() << "[AuthApiClient] refreshUserToken resp"
+                              << "expiresTs:" << resp.expiresTs;
+            if (onSuccess)
+                onSuccess(QJsonObject{{"token", tokenObject(resp.token, resp.expiresTs)}});
+        },
+        [onError](int code, const QString& message) { fail(onError, code, message); });
+}
+
+void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    UserProto::GetUserInfoReq req;
+    req.userId = userId;
+    RpcClient::call(
+        host(), QStringLiteral("user.getUserInfo"), QString::number(userId), token, req.encode(),
+        [onSuccess, onError](const QByteArray& data) {
+            const auto resp = UserProto::GetUserInfoResp::decode(data);
+            if (resp.code != 0) {
+                qWarning().noquote() << "[AuthApiClient] getUserInfo biz error"
+                                     << "code:" << resp.code << "msg:" << resp.msg;
+                fail(onError, resp.code, resp.msg);
+                return;
+            }
+            if (!onSuccess)
+                return;
+            const auto u = LoginProto::UserInfo::decode(resp.userInfo);
+            qInfo().noquote() << "[AuthApiClient] getUserInfo resp"
+                              << "userId:" << u.userId << "nickname:" << u.nickname << "headimg:" << u.headimg
+                              << "gender:" << u.gender << "country:" << u.country
+                              << "hobbiesCount:" << u.hobbies.size();
+            onSuccess(QJsonObject{{"user", userObject(u)}});
+        },
+        [onError](int code, const QString& message) { fail(onError, code, message); });
+}
+
+void AuthApiClient::logout(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    LoginProto::LoginOutReq req;
+    req.userId = userId;
+    rpcAuthCall(QStringLiteral("login.loginOut"), userId, token, req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::updateProfile(int userId, const QString& token, const QString& nickname, const QString& headimg,
+                                  int gender, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    UserProto::UpdateProfileReq req;
+    req.userId = userId;
+    req.nickname = nickname;
+    req.headimg = headimg;
+    req.gender = gender;
+    rpcAuthCall(QStringLiteral("user.updateProfile"), userId, token, req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::bindNewEmail(int userId, const QString& token, const QString& oldEmail, const QString& newEmail,
+                                 const QString& code, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    LoginProto::BindNewEmailReq req;
+    req.userId = userId;
+    req.oldEmail = oldEmail;
+    req.newEmail = newEmail;
+    req.verifyCode = code;
+    rpcAuthCall(QStringLiteral("login.bindNewEmail"), userId, token, req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::bindNewPhone(int userId, const QString& token, const QString& oldPhone, const QString& newPhone,
+                                 const QString& code, SuccessCallback onSuccess, ErrorCallback onError)
+{
+    LoginProto::BindNewPhoneReq req;
+    req.userId = userId;
+    req.oldPhone = oldPhone;
+    req.newPhone = newPhone;
+    req.verifyCode = code;
+    rpcAuthCall(QStringLiteral("login.bindNewPhone"), userId, token, req.encode(), onSuccess, onError);
+}
+
+void AuthApiClient::resetPassword(int userId, const QString& token, const QString& identifier, bool byPhone,
+                                  const QString& newPassword, const QString& code, SuccessCallback onSuccess,
+                                  ErrorCallback onError)
+{
+    if (byPhone) {
+        LoginProto::ResetPwdByPhoneReq req;
+        req.userId = userId;
+        req.phone = identifier;
+        req.newPassword = newPassword;
+        req.verifyCode = code;
+        rpcAuthCall(QStringLiteral("login.resetPwdByPhone"), userId, token, req.encode(), onSuccess, onError);
+    } else {
+        LoginProto::ResetPwdReq req;
+        req.userId = userId;
+        req.email = identifier;
+        req.newPassword = newPassword;
+        req.verifyCode = code;
+        rpcAuthCall(QStringLiteral("login.resetPwd"), userId, token, req.encode(), onSuccess, onError);
+    }
+}
+
+void AuthApiClient::deleteAccount(int, const QString&, SuccessCallback, ErrorCallback onError)
+{
+    fail(onError, -1, QStringLiteral("Delete account not yet implemented"));
+}
