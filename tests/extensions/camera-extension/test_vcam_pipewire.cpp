@@ -139,23 +139,29 @@ TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
     const QByteArray got = frames();
     ASSERT_EQ(got.size(), 90 * kFrame);
     // The placeholder until the first scaled frame (how many depends on the machine's
-    // load), then the producer's frames only.
-    int firstLive = -1;
+    // load), then the producer's frames; the placeholder again only where the
+    // extension saw the producer's frames stall and said so.
+    int firstLive = -1, live = 0, placeholderAfterLive = 0;
     for (int i = 0; i < 90; ++i) {
         const QByteArray frame = got.mid(qsizetype(i) * kFrame, kFrame);
         const char* centre = frame.constData() + (360 * 1280 + 640) * 4;
-        const bool live =
+        const bool fromProducer =
             uint8_t(centre[1]) == 0x80 && uint8_t(centre[2]) == 0x20 && (uint8_t(centre[0]) & 0xf0) == 0x30;
-        if (live && firstLive < 0)
-            firstLive = i;
-        if (firstLive < 0)
-            EXPECT_TRUE(frame == placeholder) << "frame " << i;
-        else
-            EXPECT_TRUE(live) << "frame " << i << " after the producer's frame " << firstLive;
+        if (fromProducer) {
+            ++live;
+            if (firstLive < 0)
+                firstLive = i;
+            continue;
+        }
+        EXPECT_TRUE(frame == placeholder) << "frame " << i << " is neither the placeholder nor the producer's";
+        placeholderAfterLive += firstLive >= 0;
     }
-    std::printf("first producer frame: %d of 90\n", firstLive);
-    ASSERT_GE(firstLive, 0);
-    EXPECT_LE(firstLive, 60);  // two seconds at 30 fps
+    std::printf("producer frames: %d of 90, the first at %d\n", live, firstLive);
+    EXPECT_GE(live, 30);
+    if (placeholderAfterLive > 0) {
+        EXPECT_TRUE(vn::test::waitUntil([&] { return logText().contains("output falls back to placeholder"); }))
+            << placeholderAfterLive;
+    }
     EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 0; }));
     EXPECT_TRUE(logText().contains("PipeWire format 1280x720"));
 }
