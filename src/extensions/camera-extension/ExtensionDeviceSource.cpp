@@ -63,6 +63,20 @@ ExtensionDeviceSource::~ExtensionDeviceSource()
         std::thread([queue = std::move(ownTimerQueue_)]() mutable { queue.reset(); }).detach();
 }
 
+void ExtensionDeviceSource::shutdown()
+{
+    {
+        vn::LockGuard<vn::Mutex> lock(state_);
+        shutDown_ = true;
+        if (timer_)
+            timer_->cancel();
+        if (readGroupTimer_)
+            readGroupTimer_->cancel();
+    }
+    // Joins the queue's thread outside the lock: a running tick may be waiting for it.
+    ownTimerQueue_.reset();
+}
+
 std::shared_ptr<ExtensionDeviceSource> ExtensionDeviceSource::create(const QString& localizedName,
                                                                      Environment environment)
 {
@@ -209,7 +223,7 @@ uint32_t ExtensionDeviceSource::streamingCounter() const
 bool ExtensionDeviceSource::startStreaming()
 {
     vn::LockGuard<vn::Mutex> lock(state_);
-    if (!bufferPool_)
+    if (!bufferPool_ || shutDown_)
         return false;
     ++streamingCounter_;
     log(QStringLiteral("Streaming count is %1").arg(streamingCounter_));

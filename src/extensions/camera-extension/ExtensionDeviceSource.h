@@ -60,6 +60,10 @@ public:
     static std::shared_ptr<ExtensionDeviceSource> create(const QString& localizedName, Environment environment);
     ~ExtensionDeviceSource() override;
 
+    // Cancels the canvas poll and the frame tick and ends the timer queue of its own,
+    // waiting for a tick that runs; no tick starts afterwards. Not from a tick.
+    void shutdown() VN_EXCLUDES(state_);
+
     const vn::vcam::DeviceRef& device() const { return device_; }
     void setup(const QString& localizedName);
 
@@ -114,7 +118,7 @@ private:
 
     Environment env_;
     std::unique_ptr<vn::vcam::SerialQueue> ownTimerQueue_;
-    vn::vcam::SerialQueue* timerQueue_ = nullptr;
+    vn::vcam::SerialQueue* timerQueue_ = nullptr;        // read under state_ once running
     std::unique_ptr<vn::vcam::GroupDefaults> defaults_;  // opened once; reads follow the file
     vn::vcam::DeviceRef device_;
 
@@ -143,6 +147,7 @@ private:
     int bufferAuxThreshold_ VN_GUARDED_BY(state_) = 0;
     QImage icon_ VN_GUARDED_BY(state_);
     bool placeholderMissingLogged_ VN_GUARDED_BY(state_) = false;
+    bool shutDown_ VN_GUARDED_BY(state_) = false;
 
     mutable vn::Mutex latestFrameLock_;
     vn::vcam::PixelBufferRef latestPixelBuffer_ VN_GUARDED_BY(latestFrameLock_);

@@ -3,6 +3,7 @@
 #include "ExtensionDeviceSource.h"
 #include "VirtualCameraLogger.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <pipewire/pipewire.h>
@@ -26,6 +27,38 @@ struct Mode {
     std::vector<int> rates;
 };
 
+// Lets the connection's handlers, which run on the host's threads, reach the camera
+// until teardown; teardown waits for a handler that runs.
+class HandlerGate {
+public:
+    bool enter()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_)
+            return false;
+        ++running_;
+        return true;
+    }
+    void leave()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --running_;
+        cv_.notify_all();
+    }
+    void close()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        closed_ = true;
+        cv_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int running_ = 0;      // guarded by mutex_
+    bool closed_ = false;  // guarded by mutex_
+};
+
 }  // namespace
 
 struct PipeWireCamera::Impl {
@@ -35,6 +68,7 @@ struct PipeWireCamera::Impl {
     pw_stream* stream = nullptr;
     spa_hook listener{};
     std::shared_ptr<Connection> connection;
+    std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
     std::string deviceName = "VANTREL STUDIO Virtual Camera";
 
     // Loop thread (or under the loop lock).
@@ -50,6 +84,7 @@ struct PipeWireCamera::Impl {
 
     ~Impl()
     {
+        gate->close();
         if (loop)
             pw_thread_loop_stop(loop);
         if (connection)
@@ -311,12 +346,20 @@ std::unique_ptr<PipeWireCamera> PipeWireCamera::start(const std::shared_ptr<InPr
         return nullptr;
     }
     Impl* raw = d.get();
+    std::shared_ptr<HandlerGate> gate = d->gate;
     auto handlers = std::make_shared<Connection::Handlers>();
-    handlers->frame = [raw](const std::string& stream, const SampleBuffer& sb) {
-        if (stream == ExtensionDeviceSource::kSourceStreamID)
-            raw->onFrame(sb);
+    handlers->frame = [raw, gate](const std::string& stream, const SampleBuffer& sb) {
+        if (stream != ExtensionDeviceSource::kSourceStreamID || !gate->enter())
+            return;
+        raw->onFrame(sb);
+        gate->leave();
     };
-    handlers->streamsChanged = [raw] { raw->streamsChanged(); };
+    handlers->streamsChanged = [raw, gate] {
+        if (!gate->enter())
+            return;
+        raw->streamsChanged();
+        gate->leave();
+    };
     d->connection->setHandlers(handlers);
     log(QStringLiteral("PipeWire camera published as \"") + QString::fromStdString(d->deviceName) + QLatin1Char('"'));
     return std::unique_ptr<PipeWireCamera>(new PipeWireCamera(std::move(d)));

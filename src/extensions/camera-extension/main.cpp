@@ -85,5 +85,7 @@ int main()
     if (auto backend = vn::vcam::serviceBackendSlot().get())
         if (auto socket = std::dynamic_pointer_cast<vn::vcam::SocketService>(backend))
             socket->stop();
+    // No tick may run once main's objects and the statics go.
+    providerSource.deviceSource()->shutdown();
     return 0;
 }

@@ -1,9 +1,9 @@
+#include "VcamChildProcess.h"
 #include "VcamLogLink.h"
 #include "VirtualCameraLogger.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,7 +54,9 @@ protected:
     void makeSparse(qint64 size)
     {
         QDir().mkpath(folder());
-        ASSERT_EQ(QProcess::execute("truncate", {"-s", QString::number(size), active()}), 0);
+        QFile f(active());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));  // ftruncate: a sparse file
     }
 
     QTemporaryDir dir_;
@@ -65,11 +67,18 @@ protected:
 // Grapheme clusters by an independent segmenter (python's regex \X).
 int pythonGraphemes(const QString& text)
 {
-    QProcess p;
-    p.start("python3", {"-c", "import sys,regex; print(len(regex.findall(r'\\X', sys.stdin.read())))"});
-    p.write(text.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("text"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+        return -1;
+    f.close();
+    vn::vcam::test::ChildProcess p;
+    if (!p.start("python3",
+                 {"-c",
+                  "import sys,regex; print(len(regex.findall(r'\\X', open(sys.argv[1], encoding='utf-8').read())))",
+                  f.fileName()}) ||
+        !p.waitForFinished())
+        return -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
 }
 

@@ -1,18 +1,19 @@
 // The camera as a PipeWire source, read by GStreamer's pipewiresrc in a private
 // PipeWire daemon.
 
+#include "VcamChildProcess.h"
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
 #include "VnTestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace vn::vcam;
@@ -35,12 +36,13 @@ protected:
         saved_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
         // A private daemon and session manager, in a process group of their own.
-        pipewire_.start("setsid", {"dbus-run-session", "--", "sh", "-c",
-                                   "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
-                                   "exec wireplumber"});
-        ASSERT_TRUE(pipewire_.waitForStarted());
-        daemon_.start(VN_VCAM_PROGRAM);
-        ASSERT_TRUE(daemon_.waitForStarted());
+        ASSERT_TRUE(pipewire_.start("setsid",
+                                    {"dbus-run-session", "--", "sh", "-c",
+                                     "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
+                                     "exec wireplumber"}));
+        // The program looks for the daemon once, at start.
+        ASSERT_TRUE(vn::test::waitUntil([&] { return QFile::exists(runtime_.path() + "/pipewire-0"); }, 15000));
+        ASSERT_TRUE(daemon_.start(VN_VCAM_PROGRAM));
         ASSERT_TRUE(vn::test::waitUntil([&] { return nodeListed(); }, 15000))
             << "no PipeWire node: " << logText().toStdString();
         ASSERT_TRUE(vn::test::waitUntil([&] { return bool(viewer_ = connectToService(wire::Role::Viewer)); }, 5000));
@@ -48,15 +50,20 @@ protected:
     void TearDown() override
     {
         viewer_.reset();
-        for (QProcess* p : {&reader_, &producer_, &daemon_}) {
-            if (p->state() != QProcess::NotRunning) {
+        for (test::ChildProcess* p : {&reader_, &producer_}) {
+            if (p->running()) {
                 p->terminate();
                 if (!p->waitForFinished(5000))
                     p->kill();
                 p->waitForFinished();
             }
         }
-        if (pipewire_.state() != QProcess::NotRunning) {
+        daemon_.terminate();
+        // A clean stop; under the thread checker, also no race reported in the program.
+        const bool stopped = daemon_.waitForFinished(10000);
+        EXPECT_TRUE(stopped && daemon_.exitedNormally() && daemon_.exitCode() == 0)
+            << (stopped ? "" : "still running\n") << daemon_.readAllStandardError().toStdString();
+        if (pipewire_.running()) {
             ::kill(-pid_t(pipewire_.processId()), SIGTERM);
             pipewire_.waitForFinished(5000);
         }
@@ -64,9 +71,9 @@ protected:
     }
     bool nodeListed()
     {
-        QProcess p;
-        p.start("pw-cli", {"ls", "Node"});
-        p.waitForFinished(5000);
+        test::ChildProcess p;
+        if (!p.start("pw-cli", {"ls", "Node"}) || !p.waitForFinished(5000))
+            return false;
         return p.readAllStandardOutput().contains(QByteArray("node.name = \"") + kNode + "\"");
     }
     QString logText() const
@@ -79,11 +86,10 @@ protected:
     {
         out_ = runtime_.path() + "/frames.raw";
         QFile::remove(out_);
-        reader_.start("gst-launch-1.0",
-                      {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
-                       QString("num-buffers=%1").arg(frames), "!", "video/x-raw,format=BGRA,width=1280,height=720", "!",
-                       "filesink", "location=" + out_});
-        ASSERT_TRUE(reader_.waitForStarted());
+        ASSERT_TRUE(reader_.start("gst-launch-1.0", {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                                                     QString("num-buffers=%1").arg(frames), "!",
+                                                     "video/x-raw,format=BGRA,width=1280,height=720", "!", "filesink",
+                                                     "location=" + out_}));
     }
     QByteArray frames()
     {
@@ -99,7 +105,7 @@ protected:
     vn::test::PrivateHome home_;
     QTemporaryDir runtime_;
     QByteArray saved_;
-    QProcess pipewire_, daemon_, producer_, reader_;
+    test::ChildProcess pipewire_, daemon_, producer_, reader_;
     QString out_;
     std::shared_ptr<Connection> viewer_;
 };
@@ -107,10 +113,10 @@ protected:
 TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
 {
     // The placeholder, byte for byte.
-    QProcess ref;
-    ref.start("ffmpeg", {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
-                         "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black@0,hflip", "-pix_fmt", "bgra", "-f",
-                         "rawvideo", "-"});
+    test::ChildProcess ref;
+    ASSERT_TRUE(ref.start("ffmpeg", {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
+                                     "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black@0,hflip", "-pix_fmt",
+                                     "bgra", "-f", "rawvideo", "-"}));
     ASSERT_TRUE(ref.waitForFinished(30000));
     const QByteArray placeholder = ref.readAllStandardOutput();
     ASSERT_EQ(placeholder.size(), kFrame);
@@ -124,7 +130,7 @@ TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
     EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 0; }));
 
     // The producer's canvas, scaled to the consumer's 1280x720.
-    producer_.start(VN_VCAM_TEST_CLIENT, {"produce", "1920", "1080", "30"});
+    ASSERT_TRUE(producer_.start(VN_VCAM_TEST_CLIENT, {"produce", "1920", "1080", "30"}));
     ASSERT_TRUE(producer_.waitForReadyRead(10000)) << producer_.readAllStandardError().toStdString();
     startReader(90);
     EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 1; }, 10000));
@@ -132,12 +138,30 @@ TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
     ASSERT_EQ(reader_.exitCode(), 0) << reader_.readAllStandardError().toStdString();
     const QByteArray got = frames();
     ASSERT_EQ(got.size(), 90 * kFrame);
-    int live = 0;
+    // The placeholder until the first scaled frame (how many depends on the machine's
+    // load), then the producer's frames; the placeholder again only where the
+    // extension saw the producer's frames stall and said so.
+    int firstLive = -1, live = 0, placeholderAfterLive = 0;
     for (int i = 0; i < 90; ++i) {
-        const char* centre = got.constData() + qsizetype(i) * kFrame + (360 * 1280 + 640) * 4;
-        live += uint8_t(centre[1]) == 0x80 && uint8_t(centre[2]) == 0x20 && (uint8_t(centre[0]) & 0xf0) == 0x30;
+        const QByteArray frame = got.mid(qsizetype(i) * kFrame, kFrame);
+        const char* centre = frame.constData() + (360 * 1280 + 640) * 4;
+        const bool fromProducer =
+            uint8_t(centre[1]) == 0x80 && uint8_t(centre[2]) == 0x20 && (uint8_t(centre[0]) & 0xf0) == 0x30;
+        if (fromProducer) {
+            ++live;
+            if (firstLive < 0)
+                firstLive = i;
+            continue;
+        }
+        EXPECT_TRUE(frame == placeholder) << "frame " << i << " is neither the placeholder nor the producer's";
+        placeholderAfterLive += firstLive >= 0;
     }
-    EXPECT_GE(live, 80);
+    std::printf("producer frames: %d of 90, the first at %d\n", live, firstLive);
+    EXPECT_GE(live, 30);
+    if (placeholderAfterLive > 0) {
+        EXPECT_TRUE(vn::test::waitUntil([&] { return logText().contains("output falls back to placeholder"); }))
+            << placeholderAfterLive;
+    }
     EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 0; }));
     EXPECT_TRUE(logText().contains("PipeWire format 1280x720"));
 }

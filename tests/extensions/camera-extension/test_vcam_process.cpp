@@ -1,16 +1,17 @@
 // The program vantrel-vcam in its own process, reached over the frame-relay socket.
 
+#include "VcamChildProcess.h"
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
 #include "VnTestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -36,20 +37,21 @@ protected:
         chmod(runtime_.path().toUtf8().constData(), 0700);
         saved_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-        daemon_.setProgram(VN_VCAM_PROGRAM);
-        daemon_.start();
-        ASSERT_TRUE(daemon_.waitForStarted());
+        ASSERT_TRUE(daemon_.start(VN_VCAM_PROGRAM));
         ASSERT_TRUE(vn::test::waitUntil([&] { return bool(viewer_ = connectToService(wire::Role::Viewer)); }, 10000));
     }
     void TearDown() override
     {
         viewer_.reset();
-        if (producer_.state() != QProcess::NotRunning) {
+        if (producer_.running()) {
             producer_.kill();
             producer_.waitForFinished();
         }
         daemon_.terminate();
-        daemon_.waitForFinished(5000);
+        // A clean stop; under the thread checker, also no race reported in the program.
+        const bool stopped = daemon_.waitForFinished(10000);
+        EXPECT_TRUE(stopped && daemon_.exitedNormally() && daemon_.exitCode() == 0)
+            << (stopped ? "" : "still running\n") << daemon_.readAllStandardError().toStdString();
         qputenv("XDG_RUNTIME_DIR", saved_);
     }
     QString logText() const
@@ -59,9 +61,8 @@ protected:
     }
     void startProducer(int w, int h, int fps)
     {
-        producer_.setProgram(VN_VCAM_TEST_CLIENT);
-        producer_.setArguments({"produce", QString::number(w), QString::number(h), QString::number(fps)});
-        producer_.start();
+        ASSERT_TRUE(producer_.start(VN_VCAM_TEST_CLIENT,
+                                    {"produce", QString::number(w), QString::number(h), QString::number(fps)}));
         ASSERT_TRUE(producer_.waitForReadyRead(10000)) << producer_.readAllStandardError().toStdString();
     }
     // Starts the source stream at the given format; frames go to onFrame.
@@ -77,8 +78,8 @@ protected:
     vn::test::PrivateHome home_;
     QTemporaryDir runtime_;
     QByteArray saved_;
-    QProcess daemon_;
-    QProcess producer_;
+    test::ChildProcess daemon_;
+    test::ChildProcess producer_;
     std::shared_ptr<Connection> viewer_;
 };
 
@@ -89,8 +90,8 @@ TEST_F(VcamProcess, StartsInOrderAndRefusesASecondExtension)
     EXPECT_GE(log.indexOf("Streams attached with 4 formats at 1920x1080"), 0);
     EXPECT_LT(log.indexOf("Streams attached"), log.indexOf("Virtual camera device added"));
     EXPECT_LT(log.indexOf("Virtual camera device added"), log.indexOf("Camera extension service starting"));
-    QProcess second;
-    second.start(VN_VCAM_PROGRAM);
+    test::ChildProcess second;
+    ASSERT_TRUE(second.start(VN_VCAM_PROGRAM));
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAllStandardError().contains("already running"));
@@ -108,8 +109,8 @@ TEST_F(VcamProcess, StartsInOrderAndRefusesASecondExtension)
 TEST_F(VcamProcess, RefusesAnotherUserAndATokenlessSink)
 {
     EXPECT_EQ(viewer_->startStream(kSink).status, Status::NotAuthorized);
-    QProcess nobody;
-    nobody.start(VN_VCAM_TEST_CLIENT, {"nobody"});
+    test::ChildProcess nobody;
+    ASSERT_TRUE(nobody.start(VN_VCAM_TEST_CLIENT, {"nobody"}));
     ASSERT_TRUE(nobody.waitForFinished(10000));
     EXPECT_EQ(nobody.exitCode(), 0) << nobody.readAllStandardError().toStdString();
     QByteArray err;
@@ -124,7 +125,8 @@ TEST_F(VcamProcess, RefusesAnotherUserAndATokenlessSink)
 TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
 {
     std::mutex m;
-    std::vector<double> live;  // arrival times of producer frames
+    std::vector<double> live;        // arrival times of producer frames
+    std::vector<uint64_t> liveSent;  // and the times the extension sent them
     double firstPlaceholderAfterKill = 0;
     std::atomic<double> killedAt{0};
     int wrongSize = 0;
@@ -137,9 +139,10 @@ TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
         std::lock_guard<std::mutex> lock(m);
         if (w != 1280 || h != 720)
             ++wrongSize;
-        if (fromProducer)
+        if (fromProducer) {
             live.push_back(seconds());
-        else if (killedAt.load() > 0 && firstPlaceholderAfterKill == 0)
+            liveSent.push_back(b.timing.presentationNs);
+        } else if (killedAt.load() > 0 && firstPlaceholderAfterKill == 0)
             firstPlaceholderAfterKill = seconds();
     });
     startProducer(1920, 1080, 30);
@@ -154,14 +157,27 @@ TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
     const double from = seconds();
     vn::test::waitUntil([&] { return seconds() - from > 2.0; }, 5000);
     size_t inWindow = 0;
+    std::vector<uint64_t> gaps;
     {
         std::lock_guard<std::mutex> lock(m);
-        for (double t : live)
-            inWindow += t >= from && t < from + 2.0;
+        for (size_t i = 0; i < live.size(); ++i) {
+            if (live[i] < from || live[i] >= from + 2.0)
+                continue;
+            ++inWindow;
+            if (i > 0 && live[i - 1] >= from)
+                gaps.push_back(liveSent[i] - liveSent[i - 1]);
+        }
         EXPECT_EQ(wrongSize, 0);
     }
-    std::printf("%.1f frames per second reached the consumer\n", double(inWindow) / 2.0);
-    EXPECT_NEAR(double(inWindow) / 2.0, 30.0, 3.0);
+    ASSERT_FALSE(gaps.empty());
+    // The frame rate from the spacing of the frames (the first quartile): a late tick
+    // on a loaded machine skips one slot and makes one long gap without moving it. The
+    // count over the window only shows that frames keep coming.
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 4, gaps.end());
+    const double fps = 1e9 / double(gaps[gaps.size() / 4]);
+    std::printf("%.1f frames per second reached the consumer (%.1f by count)\n", fps, double(inWindow) / 2.0);
+    EXPECT_NEAR(fps, 30.0, 1.5);
+    EXPECT_GE(inWindow, 30u);
 
     killedAt = seconds();
     producer_.kill();

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vn::vcam;
@@ -120,6 +123,31 @@ TEST(VcamQueue, OwnThreadRunsInOrder)
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST(VcamQueue, QuitBeforeRunIsKept)
+{
+    // A stop signal can come before the main queue runs.
+    SerialQueue q("main", SerialQueue::Mode::Driven);
+    q.quit();
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread runner([&] {
+        q.run();
+        std::lock_guard<std::mutex> lock(m);
+        returned = true;
+        cv.notify_all();
+    });
+    bool ended;
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ended = cv.wait_for(lock, std::chrono::seconds(10), [&] { return returned; });
+    }
+    if (!ended)
+        q.quit();  // let the thread end so the test can report
+    runner.join();
+    EXPECT_TRUE(ended);
 }
 
 TEST(VcamGroupDefaults, AtomicWriteAndReadAgainOnChange)

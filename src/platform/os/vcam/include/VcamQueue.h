@@ -64,7 +64,8 @@ public:
     // Driven queues: runs every item and timer due now (by the clock); returns how
     // many ran. Items queued meanwhile run too.
     size_t runDue() VN_EXCLUDES(mutex_);
-    // Driven queues: runs work as it comes until quit().
+    // Driven queues: runs work as it comes until quit(); returns at once when quit()
+    // was called before.
     void run() VN_EXCLUDES(mutex_);
     void quit() VN_EXCLUDES(mutex_);
     // Blocks until every item queued before the call has run (not from the queue itself).

@@ -142,10 +142,7 @@ void SerialQueue::loop()
 
 void SerialQueue::run()
 {
-    {
-        LockGuard<Mutex> lock(mutex_);
-        quit_ = false;
-    }
+    // A quit() that came first still counts: a stop request never gets lost.
     loop();
     runner_.store(std::thread::id{});
 }
