@@ -168,6 +168,7 @@ vn_layer(vn_av_startup main)
 vn_layer(vn_vcam_extension main)
 vn_layer(vantrel_vcam main)
 vn_layer(vn_virtual_audio main)
+vn_layer(vantrel_vaudio main)
 
 # --- the check ----------------------------------------------------------------------
 
