@@ -1,6 +1,6 @@
 // The camera stage's intake of outside values: the frame mapping into OBS (any format,
 // size, line sizes and colour fields) and the whiteboard corners drawn by the user,
-// clamped and handed to the perspective library at a fuzzed size, then remapped.
+// clamped and handed to the quadrilateral map builder at a fuzzed size, then remapped.
 #include "FuzzQuiet.h"
 #include "VideoEffectManager.h"
 

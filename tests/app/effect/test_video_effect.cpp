@@ -431,7 +431,7 @@ vn::FramePointer pattern(int w, int h, int64_t pts)
     return frame;
 }
 
-// The perspective library's own remap of the picture, as a still.
+// The remap library's own correction of the picture, as a still.
 QImage referenceRemap(const AVFrame* src, bool desk, point_s* corners)
 {
     merge_remap_task_s* task = nullptr;
@@ -507,7 +507,7 @@ protected:
 TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
 {
     stage_.onDeskModeToggled(true);
-    ASSERT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);
+    ASSERT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);
     const QImage shot = still();
     ASSERT_FALSE(shot.isNull());
     const auto src = pattern(kW, kH, 0);
@@ -517,7 +517,7 @@ TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
     ASSERT_EQ(VnVideoConvert::saveI420ToImage(src->frame, plainPath.toStdString()), 0);
     EXPECT_NE(shot, QImage(plainPath));  // the correction changed the picture
     stage_.onDeskModeToggled(false);
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
 }
 
 TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)
@@ -538,7 +538,7 @@ TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)
     EXPECT_NE(shot, referenceRemap(src->frame, true, nullptr));
     EXPECT_EQ(finished.count(), 1);
     stage_.onWhiteBoardToggled(20, false);
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
     EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbIdle);
 }
 
@@ -551,7 +551,7 @@ TEST_F(Correction, NothingFoundSwitchesOffAndReportsOnce)
     pushUntil([&] { return true; });
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.at(0).at(1).toBool());
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
     EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbIdle);
 }
 
@@ -563,13 +563,13 @@ TEST_F(Correction, StateTable)
     stage_.onDeskModeToggled(true);
     VideoEffectManager::setControlledDeviceIndexSource([] { return 2u; });
     stage_.onDeskModeToggled(true);
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);  // 20 was controlled first
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);  // 20 was controlled first
     stage_.onDeskModeToggled(false);
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);
     // Three points: nothing.
     stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(QList<QPoint>{{1, 1}, {2, 2}, {3, 3}}));
     EXPECT_TRUE(log.contains("manual point data error!"));
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveDesk);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);
     // Four points: clamped into the input, corners set, whiteboard type.
     stage_.onManualWhiteBoardChecked(
         20, QVariant::fromValue(QList<QPoint>{{-10, 5}, {2000, 5}, {2000, 1100}, {-10, 1100}}));
@@ -577,14 +577,14 @@ TEST_F(Correction, StateTable)
     EXPECT_EQ((std::vector<int>{c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y}),
               (std::vector<int>{0, 5, kW, 5, kW, kH, 0, kH}));
     EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbCornersSet);
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveWhiteboard);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionWhiteboard);
     pushUntil([&] { return stage_.whiteboardState() == VideoEffectManager::WbCorrecting; });
     // Corners the library refuses (all on one line): off at the next frame, finish(false).
     QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
     stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(QList<QPoint>{{5, 5}, {6, 6}, {7, 7}, {8, 8}}));
     pushUntil([&] { return finished.count() > 0; });
     EXPECT_FALSE(finished.at(0).at(1).toBool());
-    EXPECT_EQ(stage_.perspectiveType(), VideoEffectManager::PerspectiveNone);
+    EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
     EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbIdle);
 }
 

@@ -318,7 +318,7 @@ void VideoEffectManager::perspectiveInit(std::pair<int, int> size, bool desk, bo
             std::copy(std::begin(corners_), std::end(corners_), corners);
             if (general_quad_perspective_task_mmap_update(wbTask_, w, h, w, h, corners, -1.0f, 0) != 0) {
                 qDebug() << "whiteboard convex_quad_verification failed";
-                perspectiveType_.store(PerspectiveNone);
+                correctionType_.store(CorrectionNone);
                 wbState_.store(WbIdle);
                 failed = true;
             } else {
@@ -333,24 +333,15 @@ void VideoEffectManager::perspectiveInit(std::pair<int, int> size, bool desk, bo
 
 bool VideoEffectManager::perspectiveProcess(AVFrame* frame)
 {
-    merge_remap_task_s* task = nullptr;
-    const int type = perspectiveType_.load();
-    if (type == PerspectiveWhiteboard) {
-        const int state = wbState_.load();
-        if (state == WbDetecting && detector_)
-            detector_->put(planesOf(frame), frame->width, frame->height);
-        if (state != WbCorrecting) {
-            qDebug() << "merge_remap_image_task_run failed";
-            return false;
-        }
-        task = wbTask_;
-    } else if (type == PerspectiveDesk) {
-        task = deskTask_;
-    } else {
-        qDebug() << "merge_remap_image_task_run failed";
-        return false;
-    }
+    const int type = correctionType_.load();
+    if (type == CorrectionWhiteboard && wbState_.load() == WbDetecting && detector_)
+        detector_->put(planesOf(frame), frame->width, frame->height);
     std::lock_guard lock(effectMutex_);
+    merge_remap_task_s* task = nullptr;
+    if (type == CorrectionWhiteboard && wbState_.load() == WbCorrecting)
+        task = wbTask_;
+    else if (type == CorrectionDesk)
+        task = deskTask_;
     if (!task || !workFrame_ || !workFrame_->data[0] || !frame->data[0]) {
         qDebug() << "merge_remap_image_task_run failed";
         return false;
@@ -398,7 +389,7 @@ void VideoEffectManager::setWhiteboardStateMachineType(WhiteboardStateMachineTyp
 void VideoEffectManager::setPersepctiveType(PerspectiveType t)
 {
     std::lock_guard lock(effectMutex_);
-    perspectiveType_.store(t);
+    correctionType_.store(t);
     qDebug() << "effect type:" << int(t);
 }
 
@@ -413,7 +404,7 @@ void VideoEffectManager::onWhiteBoardToggled(quint32 camIndex, bool on)
     qDebug() << "sigWhiteBoardToggled checked:" << on;
     if (camIndex != camIndex_)
         return;
-    setPersepctiveType(on ? PerspectiveWhiteboard : PerspectiveNone);
+    setPersepctiveType(on ? CorrectionWhiteboard : CorrectionNone);
     setWhiteboardStateMachineType(on ? WbDetecting : WbIdle);
 }
 
@@ -433,7 +424,7 @@ void VideoEffectManager::onManualWhiteBoardChecked(int camIndex, QVariant points
     qInfo() << "list point =" << list << "clamped to" << w << "x" << h;
     setWhiteboardCornerPoint(corners.data());
     setWhiteboardStateMachineType(WbCornersSet);
-    setPersepctiveType(PerspectiveWhiteboard);
+    setPersepctiveType(CorrectionWhiteboard);
 }
 
 std::array<point_s, 4> VideoEffectManager::clampCorners(const QList<QPoint>& points, int width, int height)
@@ -459,7 +450,7 @@ void VideoEffectManager::onDeskModeToggled(bool on)
         controlled = g_controlledIndex;
     }
     if (controlled && controlled() == camIndex_)
-        setPersepctiveType(on ? PerspectiveDesk : PerspectiveNone);
+        setPersepctiveType(on ? CorrectionDesk : CorrectionNone);
 }
 
 void VideoEffectManager::whiteboardDetectTask()
@@ -474,7 +465,7 @@ void VideoEffectManager::whiteboardDetectTask()
         qDebug() << "whiteboard detect_num:" << result.count;
         if (result.count < 1) {
             setWhiteboardStateMachineType(WbIdle);
-            setPersepctiveType(PerspectiveNone);
+            setPersepctiveType(CorrectionNone);
         } else {
             point_s corners[4];
             for (int i = 0; i < 4; ++i)
@@ -497,7 +488,7 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
         rebuild_.store(false);
     }
     AVFrame* out = frame->frame;
-    if (perspectiveType_.load() != PerspectiveNone) {
+    if (correctionType_.load() != CorrectionNone) {
         AVFrame* effect = nullptr;
         {
             std::lock_guard lock(effectMutex_);

@@ -30,9 +30,9 @@ class VideoEffectManager : public QObject, public vn::VideoTransformerInterface 
     Q_INTERFACES(vn::VideoTransformerInterface)
 public:
     enum PerspectiveType : int {
-        PerspectiveNone = 0,
-        PerspectiveDesk = 1,
-        PerspectiveWhiteboard = 2
+        CorrectionNone = 0,
+        CorrectionDesk = 1,
+        CorrectionWhiteboard = 2
     };
     enum WhiteboardStateMachineType : int {
         WbIdle = 0,
@@ -75,7 +75,7 @@ public:
     int setWhiteboardCornerPoint(const point_s* corners);
     void setWhiteboardStateMachineType(WhiteboardStateMachineType t);
     void setPersepctiveType(PerspectiveType t);
-    PerspectiveType perspectiveType() const { return static_cast<PerspectiveType>(perspectiveType_.load()); }
+    PerspectiveType correctionType() const { return static_cast<PerspectiveType>(correctionType_.load()); }
     WhiteboardStateMachineType whiteboardState() const
     {
         return static_cast<WhiteboardStateMachineType>(wbState_.load());
@@ -131,7 +131,7 @@ private:
     QString screenshotDir_, screenshotName_, screenshotFormat_;
     std::mutex screenshotMutex_;
 
-    std::atomic<int> perspectiveType_{PerspectiveNone};
+    std::atomic<int> correctionType_{CorrectionNone};
     std::atomic<int> wbState_{WbIdle};
     merge_remap_task_s* wbTask_ = nullptr;
     merge_remap_task_s* deskTask_ = nullptr;
