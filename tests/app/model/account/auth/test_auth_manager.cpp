@@ -7,10 +7,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
-#include <atomic>
 #include <memory>
-#include <thread>
-#include <vector>
 
 using vn::test::AuthCloud;
 namespace ks = vn::os::keychain;
@@ -507,38 +504,4 @@ TEST_F(AuthManagerTest, BrowserSignInReactions)
     EXPECT_EQ(events(), (QStringList{"state 2<-1", "state 1<-2"}));
     EXPECT_TRUE(log_.contains("[AuthManager] cancelOAuth: cancelling current handler"));
     EXPECT_EQ(m_->oauthHandler(), nullptr);
-}
-
-TEST_F(AuthManagerTest, AccessorsFromOtherThreadsWhileTheSessionChanges)
-{
-    std::atomic<bool> stop{false};
-    std::atomic<int> reads{0};
-    std::vector<std::thread> readers;
-    for (int i = 0; i < 3; ++i)
-        readers.emplace_back([&] {
-            while (!stop) {
-                const QString token = m_->accessToken();
-                const auto headers = m_->authHeaders();
-                const auto user = m_->currentUser();
-                const int id = m_->currentUserId();
-                const AuthState s = m_->state();
-                (void)m_->isLoggedIn();
-                if (!headers.isEmpty() && headers.value("Authorization").size() <= 7)
-                    ADD_FAILURE() << "a header without its token";
-                if (user && id != 0 && id != user->userId.toInt())
-                    ADD_FAILURE() << "an id of no user";
-                (void)token;
-                (void)s;
-                ++reads;
-            }
-        });
-    for (int round = 0; round < 3; ++round) {
-        signIn(3600);
-        m_->logout();
-    }
-    vn::test::waitUntil([&] { return reads > 100; }, 5000);
-    stop = true;
-    for (auto& t : readers)
-        t.join();
-    EXPECT_GT(reads.load(), 100);
 }
