@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AuthStartup.h"
 #include "AvStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
             shell::storagePaths(ctx),
             shell::developerFlags(ctx),
             cloud::regions(ctx),
+            account::authSession(ctx),
             registry::deviceRegistry(ctx),
             shell::currentFolder(ctx),
             obs::application(ctx),

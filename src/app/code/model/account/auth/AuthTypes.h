@@ -42,7 +42,7 @@ struct UserInfo {
     QString headimg;
     QString email;
     QString phone;
-    qint32 gender = 0;  // 0 not specified, 1 male, 2 female
+    qint32 gender = 0;  // 0 unset, 1 male, 2 female
     QString country;
     QStringList hobbies;
     QString gmail;
