@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -73,8 +72,11 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext& ctx, const QS
     if (!self)
         return;
     for (LogCapture* c = self; c; c = c->outer_) {
-        QMutexLocker lock(&c->mutex_);
-        c->lines_.append({type, QString::fromUtf8(ctx.category ? ctx.category : "default"), msg});
+        // A deep copy: the message's data is also released by Qt's own (uninstrumented)
+        // code in the logging thread, which ThreadSanitizer cannot pair with ours.
+        QString own(msg.constData(), msg.size());
+        std::lock_guard<std::mutex> lock(c->mutex_);
+        c->lines_.append({type, QString::fromUtf8(ctx.category ? ctx.category : "default"), std::move(own)});
     }
     // Find the first handler outside the chain of captures.
     LogCapture* last = self;
@@ -88,7 +90,7 @@ QList<CapturedLine> LogCapture::lines() const
 {
     // An element-wise copy: a shared QList would let the logging thread move
     // elements the reader still holds (QList tests sharing with a relaxed load).
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     QList<CapturedLine> copy;
     copy.reserve(lines_.size());
     for (const auto& l : lines_)
@@ -125,7 +127,7 @@ int LogCapture::count(const QString& needle, QtMsgType type) const
 
 void LogCapture::clear()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
 }
 

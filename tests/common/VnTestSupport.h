@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -61,7 +61,7 @@ public:
 
 private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString&);
-    mutable QMutex mutex_;
+    mutable std::mutex mutex_;  // standard: ThreadSanitizer cannot see QMutex
     QList<CapturedLine> lines_;
     QtMessageHandler previous_ = nullptr;
     LogCapture* outer_ = nullptr;
