@@ -1,8 +1,8 @@
 // Firmware-server answers and per-model documents on arbitrary bytes: a record comes
 // only with a non-empty offered display version (or, for a joined answer, the groups'
 // versions), joined groups are in ascending order, and the need test never throws.
-#include "FuzzQuiet.h"
 #include "Fic760xDeviceClientSevice.h"
+#include "FuzzQuiet.h"
 #include "PostDeviceClientSevice.h"
 #include "VnUpgradeModule.h"
 

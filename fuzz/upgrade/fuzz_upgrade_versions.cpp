@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(compareVersionString(a, a) == 0 && compareSingleVersion(a, a) == 0, "not reflexive");
     QString v = c;
     const bool inside = isInVerRange({a, b}, v);
-    const bool expected = (a.isEmpty() || compareSingleVersion(a, c) != 1) && (b.isEmpty() || compareSingleVersion(b, c) != -1);
+    const bool expected =
+        (a.isEmpty() || compareSingleVersion(a, c) != 1) && (b.isEmpty() || compareSingleVersion(b, c) != -1);
     check(inside == expected, "range test differs from the comparison");
     const QString name = getFileNameFromUrl(a);
     check(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String("..") &&
