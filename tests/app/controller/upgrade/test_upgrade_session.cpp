@@ -327,6 +327,27 @@ TEST_F(SessionTest, NoControllerEndsWithFailureNotAHang)
     EXPECT_EQ(power_.held, 0);
 }
 
+TEST_F(SessionTest, ForcedModeFollowsTheBootLoaderDeviceBack)
+{
+    VnUsbDevice boot(0x1D6B, 0x7609, "", "", "");
+    boot.realProductId = 0x00E1;
+    listed_ = {boot};
+    ASSERT_TRUE(helper_->initHandleWithID(QString(), true));
+    helper_->onOfflineUpgradeBtnClicked(VnDeviceLocalInfo(), offline_.filePath("fw_fic760.img"));
+    auto* c = static_cast<TestController*>(coordinator_->currentController());
+    ASSERT_NE(c, nullptr);
+    emit c->sigWaitingRestart();
+    // The boot-loader leaves (empty serial number): only noted while waiting.
+    helper_->onDeviceRemoved(0x1D6B, 0x7609, "", 0, 0x00E1);
+    EXPECT_TRUE(statuses_.isEmpty());
+    // It comes back as the model itself, under the maker's ids.
+    VnUsbDevice back(kVid, 0x00E1, "NEW1", "maker", "cam");
+    listed_ = {back};
+    helper_->onNewDeviceArrival(kVid, 0x00E1, "NEW1", 2, "cam", 0);
+    EXPECT_EQ(TestController::restarts, 1);
+    EXPECT_TRUE(helper_->isUpgradingDevice(DeviceUpgradeHelper::deviceKeyOf(back)));
+}
+
 TEST_F(SessionTest, ProgressGoesUpUnderTheDeviceKey)
 {
     TestController* c = start();

@@ -256,7 +256,7 @@ bool DeviceUpgradeHelper::onCmdStartAck(QByteArray data, size_t len, bool pauseH
         return true;
     }
     qInfo() << "Device Upg: Ack start cmd";
-    if (pauseHid) {
+    if (pauseHid && hidCtrlCur_) {
         qInfo() << "[HID_RACE_FIX] pauseHid=true, calling setPause(true) BEFORE sigStartUpgradeIC";
         hidCtrlCur_->setPause(true);
         qInfo() << "[HID_RACE_FIX] HID read thread paused, safe to start hid_write";
@@ -393,9 +393,9 @@ void DeviceUpgradeHelper::onNewDeviceArrival(quint16 vid, quint16 pid, QString s
     coordinator_->setWaitingRestart(false);
     const bool forced = forced_;
     const QString key = VideoDeviceManage::generateUniqueSn(vid, pid, sn, realPid);
-    initHandleWithID(key, false);
-    // The session stays open in the mode it was opened in.
-    forced_ = forced && !session_;
+    // Found: the session follows the device under its key; else it stays as it was.
+    if (!initHandleWithID(key, false))
+        forced_ = forced;
     emit sigUpgradeDeviceRestart();
 }
 
