@@ -243,6 +243,7 @@ TEST(MediaCaptureImpl, CameraClockInLocalMsGivesTheInverseMode)
     EngineLog log;
     std::mutex mutex;
     std::vector<int64_t> residuals;
+    std::atomic<int> stamped{0};
     VnSimRistPtsSender sender({"rist://127.0.0.1:" + std::to_string(port), 320, 240, 30},
                               [](int64_t) { return VnSimRistPtsSender::localClockPts(); });
     MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
@@ -251,18 +252,13 @@ TEST(MediaCaptureImpl, CameraClockInLocalMsGivesTheInverseMode)
             std::lock_guard<std::mutex> lock(mutex);
             residuals.push_back(VnNetPtsMapper::systemNowMs() - f->pts);
         }
+        ++stamped;
         FramePoolManager::instance()->returnFrame(kIndex, f);
     });
     ASSERT_TRUE(openAsync(engine, context(port, 320, 240))) << log.dump() << sender.error();
     EXPECT_FALSE(engine.hasAudioStream());
     engine.startCapture();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return residuals.size() >= 20;
-        },
-        20000))
-        << log.dump();
+    ASSERT_TRUE(waitUntil([&] { return stamped >= 20; }, 20000)) << log.dump();
     engine.stop();
     EXPECT_EQ(engine.timestampMode(), VnNetPtsMapper::Inverse);
     EXPECT_TRUE(log.contains("[PTS-INVERSE] session mode=inverse | first video residual=")) << log.dump();
