@@ -397,6 +397,17 @@ bool VnSyncer::removeSender(std::string url)
             interruptTargets_.erase(it);
         }
     }
+    // Removing the last output: the send thread is stopped first, so that the frames it
+    // holds are still encoded into that output instead of finding no output left.
+    bool last = false;
+    {
+        vn::LockGuard v(videoMtx_);
+        vn::LockGuard a(audioMtx_);
+        last = !senders_.empty() &&
+               (senders_.size() == 1 ? senders_.count(url) == 1 : segmentDurationMs_ > 0 && !senders_.count(url));
+    }
+    if (last && !isOnSendThread())
+        stopSendThread();
     std::vector<std::shared_ptr<VnMuxer>> writers;
     std::string matched;
     std::shared_ptr<VnEncoder> encoder;

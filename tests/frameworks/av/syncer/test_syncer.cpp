@@ -385,8 +385,9 @@ TEST(VnSyncerVideoSend, ScalesSmallerInputAndCopiesFullSize)
         pushPaced(s, 1280, 720, t, i);
     for (int i = 0; i < 30; ++i, t += 33)
         pushPaced(s, 1920, 1080, t, i);
-    vnWait([&] { return s.counters().sentVideoFrames >= 60; });
     s.removeSender(path);
+    // Frames still queued when the last output goes are encoded into it.
+    EXPECT_EQ(s.counters().sentVideoFrames, 60);
     EXPECT_EQ(log.count("Video scale context created: 1280x720 -> 1920x1080"), 1);
     EXPECT_EQ(log.count("Video scale context created"), 1);
     EXPECT_NE(probeStreams(path).find("width=1920|height=1080"), std::string::npos);
