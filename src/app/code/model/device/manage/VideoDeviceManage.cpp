@@ -133,6 +133,8 @@ void VideoDeviceManage::initialize()
         qInfo() << "sigConnWifiChanged,refreshIsSameNetAsComputer";
         if (netConfig_)
             netConfig_->refreshIsSameNetAsComputer(key);
+        else
+            qDebug() << "network config not installed, skip refreshIsSameNetAsComputer" << key;
     });
     connect(this, &VideoDeviceManage::sigDeviceIndexUpdated, this, [this](const QString& key, quint32 index) {
         if (key == controlledDeviceKey())
