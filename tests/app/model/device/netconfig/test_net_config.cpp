@@ -6,8 +6,12 @@
 #include "NetConfigManage.h"
 #include "NetLinkTestSupport.h"
 #include "RegistryFakes.h"
+#include "VnDevSimSavedList.h"
 #include "VnNetCmdHelper.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using namespace vn::test;
@@ -229,4 +233,55 @@ TEST_F(NetConfig, RepliesWithoutRecordOrHandlerAreDropped)
     EXPECT_TRUE(log.contains("net reply not handled"));
     const auto c = ctrl();
     EXPECT_FALSE(c && c->privacyTime.has_value());
+}
+
+TEST_F(NetConfig, SavedRecordOfTheSimulatedCameraIsAdoptedOnDiscovery)
+{
+    RegistryFixture f;
+    const QString path = f.dir.path() + "/wiressDeviceListConfig.json";
+    {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(R"({"other": {"deviceKey": "other", "deviceType": 65535, "note": "kept"}})");
+    }
+    std::string error;
+    ASSERT_TRUE(vn::sim::addSavedCameraRecord(path.toStdString(), "SIM-SAVED", "Saved Cam", &error)) << error;
+    ASSERT_TRUE(vn::sim::addSavedCameraRecord(path.toStdString(), "SIM-SAVED", "Saved Cam", &error)) << error;
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    EXPECT_EQ(root.size(), 2);
+    EXPECT_EQ(root.value("other").toObject().value("note").toString(), "kept");
+
+    // A file that is not a list is left as it is.
+    const QString bad = f.dir.path() + "/bad.json";
+    {
+        QFile b(bad);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("[1, 2");
+    }
+    EXPECT_FALSE(vn::sim::addSavedCameraRecord(bad.toStdString(), "SIM-SAVED", "Saved Cam", &error));
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), "[1, 2");
+
+    auto& reg = f.make();
+    DeviceControlManage control(&reg);
+    NetConfigManage cfg(NetConfigManage::Options{&reg, &control, mgr_, netClock().clock(), [] { return QString(); }});
+    reg.installNetConfig(cfg.registryNeighbour());
+    const QString key = QString::fromStdString(vn::sim::savedCameraKey("SIM-SAVED"));
+    ASSERT_TRUE(reg.findVideoDeviceByKey(key));
+    EXPECT_EQ(reg.findVideoDeviceByKey(key)->connectedType(), WIFI_CONNECTED);
+
+    auto sc = simConfig();
+    sc.id = "SIM-SAVED";
+    vn::sim::DevSim sim(sc);
+    ASSERT_TRUE(sim.start());
+    auto d = addCamera("SIM-SAVED", sim.controlPort(), "Saved Cam");
+    // the link announces a camera by its name
+    reg.onNetDeviceAdded("VN-SIM", "Saved Cam", d->index());
+    EXPECT_TRUE(waitUntil([&] { return reg.findVideoDeviceByKey(key)->connectedSta() == CONNECTED_STA_CONNECTED; }));
+    EXPECT_EQ(reg.findVideoDeviceByKey(key)->deviceIndex(), d->index());
+    EXPECT_TRUE(reg.findVideoDeviceByKey(key)->isSaved());
 }
