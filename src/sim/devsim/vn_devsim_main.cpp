@@ -2,6 +2,7 @@
 // program (or its tests) without a camera. See --help.
 
 #include "VnDevSim.h"
+#include "VnDevSimSavedList.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -39,7 +40,9 @@ void usage(FILE *out)
                       "  --verify MODE        accept (default), refuse or missing\n"
                       "  --silent-heartbeat   take heartbeats without acknowledging them\n"
                       "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n"
-                      "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n");
+                      "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n"
+                      "  --save-record FILE   add the (first) camera's Wi-Fi record to the program's saved\n"
+                      "                       device list FILE (wiressDeviceListConfig.json), keeping other entries\n");
 }
 
 bool nextAddress(const std::string &base, int k, std::string *out)
@@ -64,6 +67,7 @@ int main(int argc, char **argv)
     base.ntpExchange = true;  // time sync asks the application's time server
     int cameras = 1;
     bool discovery = true;
+    std::string saveRecord;
     enum {
         kName = 1,
         kId,
@@ -78,6 +82,7 @@ int main(int argc, char **argv)
         kSilent,
         kBurst,
         kRistPush,
+        kSaveRecord,
         kHelp
     };
     static const option opts[] = {
@@ -94,6 +99,7 @@ int main(int argc, char **argv)
         {"silent-heartbeat", no_argument, nullptr, kSilent},
         {"burst", required_argument, nullptr, kBurst},
         {"rist-push", no_argument, nullptr, kRistPush},
+        {"save-record", required_argument, nullptr, kSaveRecord},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -130,6 +136,7 @@ int main(int argc, char **argv)
         case kSilent: base.silentHeartbeat = true; break;
         case kBurst: base.burstBytes = static_cast<size_t>(std::strtoul(arg.c_str(), nullptr, 10)); break;
         case kRistPush: base.pushProgram = "ffmpeg"; break;
+        case kSaveRecord: saveRecord = arg; break;
         case kHelp: usage(stdout); return 0;
         default: usage(stderr); return 2;
         }
@@ -140,6 +147,16 @@ int main(int argc, char **argv)
     }
     if (!discovery)
         base.discoveryPort = 0;
+    if (!saveRecord.empty()) {
+        const std::string id = cameras > 1 ? base.id + "-1" : base.id;
+        const std::string name = cameras > 1 ? base.name + " 1" : base.name;
+        std::string error;
+        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error)) {
+            std::fprintf(stderr, "vn-devsim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("vn-devsim: saved record %s in %s\n", vn::sim::savedCameraKey(id).c_str(), saveRecord.c_str());
+    }
 
     std::vector<std::unique_ptr<vn::sim::DevSim>> sims;
     for (int k = 0; k < cameras; ++k) {

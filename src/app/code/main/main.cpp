@@ -3,6 +3,7 @@
 #include "AvStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
 #include "RegistryStartup.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
             shell::cameraPermission(ctx),
             usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
+            netconfig::networkConfiguration(ctx),
             shell::aboutToQuit(ctx),
             obs::exitLog(ctx),
         },

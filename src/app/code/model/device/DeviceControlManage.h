@@ -95,6 +95,8 @@ signals:
     void sigGimbalProtectChanged(const QString& deviceKey, bool protect);
     void sigPowerLineModeChanged(const QString& deviceKey, bool isAutoMode);
     void sigPowerOnDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode posMode);
+    // A network camera confirmed an image-parameter reset; its parameters were asked again.
+    void sigUvcResetted(const QString& deviceKey);
 
 private:
     VideoDeviceManage* registry() const;

@@ -129,6 +129,13 @@ void VideoDeviceManage::initialize()
             [this](const QString& key) { requestSave("sigDeviceCtrlConfigChanged", key); });
     connect(this, &VideoDeviceManage::sigCustomDeviceNameChanged, this,
             [this](const QString& key) { requestSave("sigCustomDeviceNameChanged", key); });
+    connect(this, &VideoDeviceManage::sigConnWifiChanged, this, [this](const QString& key) {
+        qInfo() << "sigConnWifiChanged,refreshIsSameNetAsComputer";
+        if (netConfig_)
+            netConfig_->refreshIsSameNetAsComputer(key);
+        else
+            qDebug() << "network config not installed, skip refreshIsSameNetAsComputer" << key;
+    });
     connect(this, &VideoDeviceManage::sigDeviceIndexUpdated, this, [this](const QString& key, quint32 index) {
         if (key == controlledDeviceKey())
             setControlledDeviceIndex(index);

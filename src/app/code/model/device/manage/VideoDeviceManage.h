@@ -112,6 +112,8 @@ public:
     void updateDeviceIsUvcUsed(const QString& deviceKey, bool isUsed);
     void updateDeviceIsRistUsed(const QString& deviceKey, bool isUsed);
     void updateDeviceMacAddress(const QString& deviceKey, const QString& address);
+    void updateDeviceConnWifiInfo(const QString& deviceKey, const std::optional<WirelessNetworkInfo>& wifiInfo);
+    void updateDevicePullParam(const QString& deviceKey, const QList<PushPullParam>& list);
     void updateDeviceFirewareConfig(const QString& deviceKey, const std::optional<FirmwareConfig>& config);
     void updateDeviceIsNeedUpdateFirmware(const QString& deviceKey, bool isNeedUpdate);
     // Type 0 the package serial number, 1 the device one; the signal goes out whatever the type.
@@ -178,6 +180,8 @@ signals:
     void sigDeviceIsUvcUsedChanged(QString deviceKey, bool isUsed);
     void sigDeviceIsRistUsedChanged(QString deviceKey, bool isUsed);
     void sigDeviceMacAddressChanged(QString deviceKey, QString address);
+    void sigConnWifiChanged(QString deviceKey, std::optional<WirelessNetworkInfo> wifiInfo);
+    void sigDevicePullParamChanged(QString deviceKey, QList<PushPullParam> list);
     void sigFirewareConfigChanged(QString deviceKey, std::optional<FirmwareConfig> config);
     void sigFirewareVersionChanged(QString deviceKey, QString newFirewareVer);
     void sigNewestFirewareVerChanged(QString deviceKey, QString newFirewareVer);

@@ -88,6 +88,21 @@ void VideoDeviceManage::updateDeviceIsUvcUsed(const QString& deviceKey, bool isU
     emit sigDeviceIsUvcUsedChanged(deviceKey, isUsed);
 }
 
+void VideoDeviceManage::updateDeviceConnWifiInfo(const QString& deviceKey,
+                                                 const std::optional<WirelessNetworkInfo>& wifiInfo)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setConnWifiInfo(wifiInfo); });
+    emit sigConnWifiChanged(deviceKey, wifiInfo);
+}
+
+void VideoDeviceManage::updateDevicePullParam(const QString& deviceKey, const QList<PushPullParam>& list)
+{
+    bool changed = false;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { changed = d.setPushPullParam(list); });
+    if (changed)
+        emit sigDevicePullParamChanged(deviceKey, list);
+}
+
 void VideoDeviceManage::updateDeviceIsRistUsed(const QString& deviceKey, bool isUsed)
 {
     const bool found = modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {

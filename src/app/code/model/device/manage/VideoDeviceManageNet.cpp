@@ -97,5 +97,7 @@ void VideoDeviceManage::onNetDeviceRemoved(QString deviceModel, QString deviceId
         qInfo() << "onNetDeviceRemoved.find videoDevice.USER_DISCONNECTED, call finishDisconnect:";
         if (netConfig_)
             netConfig_->finishDisconnect(record->deviceKey());
+        else
+            qDebug() << "network config not installed, skip finishDisconnect" << record->deviceKey();
     }
 }

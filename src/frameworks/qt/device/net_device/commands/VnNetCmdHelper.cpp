@@ -96,3 +96,160 @@ void VnNetCmdHelper::setNtpTimeSyncStart(Device device, const QString& ntpServer
         lib_vlink_send_ntp_time_sync_start_set_cmd(inst, kDataType, info, &req);
     });
 }
+
+namespace {
+
+template <class Send> void queueNone(std::shared_ptr<VnNetDevice> device, Send fn)
+{
+    queue(std::move(device),
+          [fn](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) { fn(inst, kDataType, info); });
+}
+
+template <class Send, class R> void queueRecord(std::shared_ptr<VnNetDevice> device, Send fn, const R& record)
+{
+    queue(std::move(device),
+          [fn, record](lib_vlink_t* inst, const lib_vlink_packet_info_s* info) { fn(inst, kDataType, info, &record); });
+}
+
+// Copies text into a fixed field, cut to leave the terminating zero.
+template <size_t N> void copyText(char (&field)[N], const QByteArray& text)
+{
+    std::memcpy(field, text.constData(), std::min<size_t>(static_cast<size_t>(text.size()), N - 1));
+}
+
+}  // namespace
+
+#define VN_CMD_NONE(Fn, cmd)                                       \
+    void VnNetCmdHelper::Fn(Device device)                         \
+    {                                                              \
+        queueNone(std::move(device), &lib_vlink_send_##cmd##_cmd); \
+    }
+#define VN_CMD_INT(Fn, cmd)                                              \
+    void VnNetCmdHelper::Fn(Device device, int value)                    \
+    {                                                                    \
+        queueSet(std::move(device), &lib_vlink_send_##cmd##_cmd, value); \
+    }
+
+VN_CMD_NONE(getDeviceBasicInfo, device_basic_info_get)
+VN_CMD_NONE(getDeviceAlias, device_alias_get)
+VN_CMD_NONE(getDeviceFuncUsageSta, device_function_use_status_get)
+VN_CMD_NONE(getStaNetInfo, sta_network_get)
+VN_CMD_NONE(getVersionInfo, version_info_get)
+VN_CMD_NONE(getDeviceVersion, device_version_get)
+VN_CMD_NONE(getDeviceMode, device_mode_get)
+VN_CMD_NONE(getImageHdrSwitch, image_hdr_switch_get)
+VN_CMD_NONE(getPrivacyTriggerTime, system_mode_privacy_trigger_time_get)
+VN_CMD_NONE(getAutoShutdownTime, auto_shutdown_time_get)
+VN_CMD_NONE(getImageFlipSwitch, image_all_flip_switch_status_get)
+VN_CMD_NONE(getAudioMode, audio_effects_audio_mode_get)
+VN_CMD_NONE(getMicInUse, microphone_current_in_use_get)
+VN_CMD_NONE(getMicIsAgc, audio_effects_agc_enable_status_get)
+VN_CMD_NONE(getUsbAutoPowerOn, usb_auto_power_on_is_enable_get)
+VN_CMD_NONE(getMotorPowerOnDefaultPosMode, motor_poweron_default_position_mode_get)
+VN_CMD_NONE(getImageMeterMode, image_exposure_metering_get)
+VN_CMD_NONE(getSdcardRecordSupportVideoParam, sdcard_record_supported_video_params_get)
+VN_CMD_NONE(getRistPushSupportVideoParam, rist_push_supported_video_params_get)
+VN_CMD_NONE(getSdcardRecordParam, sdcard_record_param_get)
+VN_CMD_NONE(getSdRecordSegmentDuration, sdcard_max_record_duration_get)
+VN_CMD_NONE(setImageRestoreDefault, image_restore_default_params_set)
+VN_CMD_NONE(setResetFactory, factory_reset_set)
+VN_CMD_NONE(setSdcardRecordStart, sdcard_record_start_set)
+VN_CMD_NONE(setSdcardRecordStop, sdcard_record_stop_set)
+
+VN_CMD_INT(getGestureRecogSta, interaction_gesture_recognition_get)
+VN_CMD_INT(getAudioGain, audio_gain_gain_get)
+VN_CMD_INT(getMicIsMute, microphone_mute_status_get)
+VN_CMD_INT(getLedLightBrightness, interaction_led_light_brightness_get)
+VN_CMD_INT(getSingleClickOfKey, key_action_get)
+VN_CMD_INT(getMotorPosition, motor_position_get)
+VN_CMD_INT(getSdcardInfo, sdcard_info_get)
+VN_CMD_INT(setDeviceMode, device_mode_set)
+VN_CMD_INT(setImageHdrSwitch, image_hdr_switch_set)
+VN_CMD_INT(setPrivacyTriggerTime, system_mode_privacy_trigger_time_set)
+VN_CMD_INT(setAudioMode, audio_effects_audio_mode_set)
+VN_CMD_INT(setMicSwitch, microphone_switch_set)
+VN_CMD_INT(setMicIsAgc, audio_effects_agc_enable_status_set)
+VN_CMD_INT(setUsbAutoPowerOn, usb_auto_power_on_is_enable_set)
+VN_CMD_INT(setMotorPowerOnDefaultPosMode, motor_poweron_default_position_mode_set)
+VN_CMD_INT(setSdcardFormat, sdcard_format_set)
+VN_CMD_INT(setSdRecordSegmentDuration, sdcard_max_record_duration_set)
+
+#undef VN_CMD_NONE
+#undef VN_CMD_INT
+
+void VnNetCmdHelper::setAutoShutdownTime(Device device, int enabled, int seconds)
+{
+    queueRecord(std::move(device), &lib_vlink_send_auto_shutdown_time_set_cmd,
+                lib_vlink_auto_shutdown_time_info_s{enabled, seconds});
+}
+
+void VnNetCmdHelper::setGestureRecogSta(Device device, int gestureType, int enabled)
+{
+    queueRecord(std::move(device), &lib_vlink_send_interaction_gesture_recognition_set_cmd,
+                lib_vlink_gesture_recognition_info_s{gestureType, enabled});
+}
+
+void VnNetCmdHelper::setImageFlipSwitch(Device device, int horizontal, int vertical, int autoFlip)
+{
+    queueRecord(std::move(device), &lib_vlink_send_image_all_flip_switch_status_set_cmd,
+                lib_vlink_image_flip_switch_status_info_s{horizontal, vertical, autoFlip});
+}
+
+void VnNetCmdHelper::setAudioGain(Device device, int gainType, int value)
+{
+    queueRecord(std::move(device), &lib_vlink_send_audio_gain_gain_set_cmd,
+                lib_vlink_audio_gain_set_info_s{gainType, value});
+}
+
+void VnNetCmdHelper::setMicIsMute(Device device, int micType, int mute)
+{
+    queueRecord(std::move(device), &lib_vlink_send_microphone_mute_status_set_cmd,
+                lib_vlink_microphone_mute_status_info_s{micType, mute});
+}
+
+void VnNetCmdHelper::setLedLightBrightness(Device device, int ledType, int brightness)
+{
+    queueRecord(std::move(device), &lib_vlink_send_interaction_led_light_brightness_set_cmd,
+                lib_vlink_led_light_brightness_info_s{ledType, brightness});
+}
+
+void VnNetCmdHelper::setSingleClickOfKey(Device device, int keyType, int action)
+{
+    queueRecord(std::move(device), &lib_vlink_send_key_action_set_cmd, lib_vlink_key_action_info_s{keyType, action});
+}
+
+void VnNetCmdHelper::setDeviceAlias(Device device, const QString& alias)
+{
+    lib_vlink_device_alias_info_s req{};
+    copyText(req.device_alias_name, alias.toUtf8());
+    queueRecord(std::move(device), &lib_vlink_send_device_alias_set_cmd, req);
+}
+
+void VnNetCmdHelper::setMoveMotorWithOneKey(Device device, float yaw, float pitch, float roll)
+{
+    queueRecord(std::move(device), &lib_vlink_send_move_motor_with_one_key_set_cmd,
+                lib_vlink_move_motor_with_one_key_info_s{yaw, pitch, roll});
+}
+
+void VnNetCmdHelper::setMotorRelativePosition(Device device, int motorType, float delta)
+{
+    queueRecord(std::move(device), &lib_vlink_send_motor_relative_position_set_cmd,
+                lib_vlink_motor_relative_position_info_s{motorType, delta});
+}
+
+void VnNetCmdHelper::setMotorPosition(Device device, int motorType, float position)
+{
+    queueRecord(std::move(device), &lib_vlink_send_motor_position_set_cmd,
+                lib_vlink_motor_position_info_s{motorType, position});
+}
+
+void VnNetCmdHelper::setImageMeterMode(Device device, int mode, int x, int y, int width, int height)
+{
+    queueRecord(std::move(device), &lib_vlink_send_image_exposure_metering_set_cmd,
+                lib_vlink_metering_info_s{mode, x, y, width, height});
+}
+
+void VnNetCmdHelper::setSdcardRecordParam(Device device, const lib_vlink_sdcard_record_param_info_s& param)
+{
+    queueRecord(std::move(device), &lib_vlink_send_sdcard_record_param_set_cmd, param);
+}

@@ -1,0 +1,287 @@
+// The network camera configuration against a simulated camera on loopback: sends reach
+// the camera, replies land in the registry through the device-control updaters, set
+// replies are read back, and the disconnect and same-network rules.
+
+#include "DeviceControlManage.h"
+#include "NetConfigManage.h"
+#include "NetLinkTestSupport.h"
+#include "RegistryFakes.h"
+#include "VnDevSimSavedList.h"
+#include "VnNetCmdHelper.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using namespace vn::test;
+
+namespace {
+
+constexpr const char* kKey = "W1";
+
+}  // namespace
+
+class NetConfig : public NetLinkTest {
+protected:
+    void SetUp() override
+    {
+        NetLinkTest::SetUp();
+        reg_ = &fix_.make();
+        control_ = std::make_unique<DeviceControlManage>(reg_);
+        cfg_ = std::make_unique<NetConfigManage>(
+            NetConfigManage::Options{reg_, control_.get(), mgr_, netClock().clock(), [this] { return hostWifi_; }});
+        reg_->installNetConfig(cfg_->registryNeighbour());
+    }
+
+    void TearDown() override
+    {
+        cfg_.reset();
+        control_.reset();
+        NetLinkTest::TearDown();
+    }
+
+    // A verified camera and its Wi-Fi record.
+    std::shared_ptr<VnNetDevice> camera(vn::sim::DevSim& sim, const char* id, int sta = 1)
+    {
+        EXPECT_TRUE(sim.start());
+        auto d = addCamera(id, sim.controlPort());
+        d->connectManually();
+        EXPECT_TRUE(waitState(d, 6));
+        auto rec = makeDevice(kKey, 0x00DD, WIFI_CONNECTED, sta, d->index());
+        rec.setProductName(id);
+        rec.setDeviceSn(QStringLiteral("SN-%1").arg(id));
+        reg_->addVideoDevice(rec);
+        return d;
+    }
+
+    // Supply ticks until pred holds; the link's state machine moves on them.
+    bool tickUntil(const std::function<bool()>& pred, int maxTicks = 100)
+    {
+        for (int i = 0; i < maxTicks && !pred(); ++i)
+            ticks(1);
+        return pred();
+    }
+
+    std::optional<DeviceCtrlConfig> ctrl() const { return reg_->findVideoDeviceByKey(kKey)->deviceCtrlConfig(); }
+
+    RegistryFixture fix_;
+    VideoDeviceManage* reg_ = nullptr;
+    std::unique_ptr<DeviceControlManage> control_;
+    std::unique_ptr<NetConfigManage> cfg_;
+    QString hostWifi_;
+};
+
+TEST_F(NetConfig, FirstQueriesLandThroughTheUpdaters)
+{
+    vn::sim::DevSim sim(simConfig());
+    auto d = camera(sim, "CAM-A");
+    const int32_t privacy = 900;
+    sim.setReply(LIB_VLINK_CMD_system_mode_privacy_trigger_time_get, &privacy, sizeof privacy);
+    lib_vlink_device_alias_info_s alias{};
+    std::strcpy(alias.device_alias_name, "Desk cam");
+    sim.setReply(LIB_VLINK_CMD_device_alias_get, &alias, sizeof alias);
+    lib_vlink_device_function_status_s func{};
+    func.uvc_is_using = 1;
+    sim.setReply(LIB_VLINK_CMD_device_function_use_status_get, &func, sizeof func);
+    const int32_t hdr = 1;
+    sim.setReply(LIB_VLINK_CMD_image_hdr_switch_get, &hdr, sizeof hdr);
+
+    cfg_->initNetConfigByIndex(d->index());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto r = reg_->findVideoDeviceByKey(kKey);
+        return r->customDeviceName() == "Desk cam" && ctrl() && ctrl()->privacyTime == 900 && r->isUvcUsed() &&
+               ctrl()->isHdrOpen;
+    }));
+    for (auto id : {LIB_VLINK_CMD_device_basic_info_get, LIB_VLINK_CMD_sta_network_get, LIB_VLINK_CMD_version_info_get,
+                    LIB_VLINK_CMD_device_mode_get})
+        EXPECT_EQ(sim.requestCount(id), 1) << int(id);
+
+    // An unknown index or a camera that is not connected asks nothing.
+    cfg_->initNetConfigByIndex(0x8000FFFFu);
+    sim.stop();
+    ASSERT_TRUE(tickUntil([&] { return d->getState() != 6; }));
+    cfg_->initNetConfigByIndex(d->index());
+    ticks(3);
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_device_basic_info_get), 1);
+    EXPECT_EQ(reg_->findVideoDeviceByKey(kKey)->connectedSta(), CONNECTED_STA_INITIAL);
+}
+
+TEST_F(NetConfig, ConfirmedSetIsReadBackRefusedSetIsNot)
+{
+    vn::sim::DevSim sim(simConfig());
+    camera(sim, "CAM-B");
+    // The camera keeps its own value: the registry shows what it reports, not what was asked.
+    const int32_t reported = 60;
+    sim.setReply(LIB_VLINK_CMD_system_mode_privacy_trigger_time_get, &reported, sizeof reported);
+    LogCapture log;
+    cfg_->sendSetPrivacyTriggerTime(kKey, Time_30Min);
+    ASSERT_TRUE(waitUntil([&] { return ctrl() && ctrl()->privacyTime == 60; }));
+    EXPECT_EQ(sim.lastRequest(LIB_VLINK_CMD_system_mode_privacy_trigger_time_set), (vn::sim::Bytes{0x08, 0x07, 0, 0}));
+
+    sim.setResult(LIB_VLINK_CMD_device_mode_set, -1);
+    cfg_->sendSetDeviceMode(kKey, DeviceMode(2));
+    ASSERT_TRUE(log.waitFor("net set reply, deviceKey: \"W1\" cmd: 15 success: 0"));
+    ticks(3);
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_device_mode_get), 0);
+
+    QSignalSpy alias(cfg_.get(), &NetConfigManage::sigSetDeviceAliasResult);
+    cfg_->sendSetDeviceAlias(kKey, "Studio");
+    ASSERT_TRUE(alias.wait(5000));
+    EXPECT_EQ(alias.at(0).at(1).toBool(), true);
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_device_alias_get) == 1; }));
+}
+
+TEST_F(NetConfig, ImageResetReloadsParametersThenAnnounces)
+{
+    vn::sim::DevSim sim(simConfig());
+    camera(sim, "CAM-C");
+    QSignalSpy reset(control_.get(), &DeviceControlManage::sigUvcResetted);
+    cfg_->sendResetUvc(kKey);
+    ASSERT_TRUE(reset.wait(5000));
+    EXPECT_EQ(reset.at(0).at(0).toString(), kKey);
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_image_exposure_time_get) == 1; }));
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_image_brightness_get), 1);
+}
+
+TEST_F(NetConfig, SameNetworkIsTheReportedSsid)
+{
+    vn::sim::DevSim sim(simConfig());
+    camera(sim, "CAM-D");
+    lib_vlink_sta_network_info_s sta{};
+    std::strcpy(sta.ssid, "office");
+    std::strcpy(sta.mac_address, "02:00:00:00:00:01");
+    sim.setReply(LIB_VLINK_CMD_sta_network_get, &sta, sizeof sta);
+    hostWifi_ = "office";
+    cfg_->sendGetStaNetInfo(kKey);
+    ASSERT_TRUE(waitUntil([&] { return reg_->findVideoDeviceByKey(kKey)->isSameNetAsComputer(); }));
+    EXPECT_EQ(reg_->findVideoDeviceByKey(kKey)->macAddress(), "02:00:00:00:00:01");
+    hostWifi_ = "Office";
+    cfg_->refreshIsSameNetAsComputer(kKey);
+    EXPECT_FALSE(reg_->findVideoDeviceByKey(kKey)->isSameNetAsComputer());
+    hostWifi_.clear();
+    EXPECT_FALSE(cfg_->generateIsSameNetAsComputer(kKey));
+}
+
+TEST_F(NetConfig, ConnectionStateFollowsTheLink)
+{
+    vn::sim::DevSim sim(simConfig());
+    ASSERT_TRUE(sim.start());
+    auto d = addCamera("CAM-E", sim.controlPort());
+    auto rec = makeDevice(kKey, 0x00DD, WIFI_CONNECTED, CONNECTED_STA_INITIAL, 0);
+    rec.setProductName("CAM-E");
+    reg_->addVideoDevice(rec);
+    EXPECT_EQ(cfg_->generateConnStaByProductName("CAM-E"), CONNECTED_STA_INITIAL);
+    EXPECT_EQ(cfg_->generateConnStaByProductName("nothing"), std::nullopt);
+
+    // Not verified: the link is opened; once verified the record is connected.
+    LogCapture log;
+    cfg_->updateConnStaByProductName("CAM-E");
+    EXPECT_TRUE(log.contains("updateConnStaByProductName Tcp Not Connected! To Connect Tcp"));
+    auto r = reg_->findVideoDeviceByKey(kKey);
+    EXPECT_EQ(r->deviceIndex(), d->index());
+    EXPECT_TRUE(r->isSaved());
+    ASSERT_TRUE(waitUntil([&] { return reg_->findVideoDeviceByKey(kKey)->connectedSta() == CONNECTED_STA_CONNECTED; }));
+    EXPECT_EQ(cfg_->generateConnStaByProductName("CAM-E"), CONNECTED_STA_CONNECTED);
+
+    // The camera goes away: the record is no longer connected.
+    sim.stop();
+    EXPECT_TRUE(tickUntil([&] { return reg_->findVideoDeviceByKey(kKey)->connectedSta() == CONNECTED_STA_INITIAL; }));
+}
+
+TEST_F(NetConfig, DisconnectEndsAfterThirtySecondsOrOnCancel)
+{
+    vn::sim::DevSim sim(simConfig());
+    auto d = camera(sim, "CAM-F");
+    QSignalSpy start(cfg_.get(), &NetConfigManage::sigStartDisconnecting);
+    QSignalSpy finish(cfg_.get(), &NetConfigManage::sigFinishDisconnecting);
+    cfg_->disconnectNetDev("CAM-F", "SN-CAM-F", kKey);
+    ASSERT_EQ(start.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_disconnect_set) == 1; }));
+    // keep the record connected so the end of the timer is what clears it
+    reg_->updateDeviceConnectedSta(kKey, CONNECTED_STA_CONNECTED);
+    netClock().advance(NetConfigManage::kDisconnectingMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finish.count(), 0);
+    netClock().advance(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(finish.count(), 1);
+    EXPECT_EQ(reg_->findVideoDeviceByKey(kKey)->connectedSta(), CONNECTED_STA_INITIAL);
+    cfg_->finishDisconnect(kKey);  // nothing pending
+    EXPECT_EQ(finish.count(), 1);
+
+    cfg_->disconnectNetDev("CAM-F", "SN-CAM-F", kKey);
+    cfg_->cancelDisconnect(kKey);
+    EXPECT_EQ(finish.count(), 2);
+    netClock().advance(NetConfigManage::kDisconnectingMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finish.count(), 2);
+    EXPECT_FALSE(cfg_->isDisconnecting(kKey));
+}
+
+TEST_F(NetConfig, RepliesWithoutRecordOrHandlerAreDropped)
+{
+    LogCapture log;
+    cfg_->onCmdResp(0x80001234u, 24, R"({"code": 60})");
+    EXPECT_TRUE(log.contains("net reply dropped, no device of index:"));
+    vn::sim::DevSim sim(simConfig());
+    auto d = camera(sim, "CAM-G");
+    for (const char* text : {"", "[]", "{}", "not json"})
+        cfg_->onCmdResp(d->index(), 24, text);
+    EXPECT_EQ(log.count("net reply unreadable"), 4);
+    cfg_->onCmdResp(d->index(), 999, R"({"code": 1})");
+    EXPECT_TRUE(log.contains("net reply not handled"));
+    const auto c = ctrl();
+    EXPECT_FALSE(c && c->privacyTime.has_value());
+}
+
+TEST_F(NetConfig, SavedRecordOfTheSimulatedCameraIsAdoptedOnDiscovery)
+{
+    RegistryFixture f;
+    const QString path = f.dir.path() + "/wiressDeviceListConfig.json";
+    {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(R"({"other": {"deviceKey": "other", "deviceType": 65535, "note": "kept"}})");
+    }
+    std::string error;
+    ASSERT_TRUE(vn::sim::addSavedCameraRecord(path.toStdString(), "SIM-SAVED", "Saved Cam", &error)) << error;
+    ASSERT_TRUE(vn::sim::addSavedCameraRecord(path.toStdString(), "SIM-SAVED", "Saved Cam", &error)) << error;
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    EXPECT_EQ(root.size(), 2);
+    EXPECT_EQ(root.value("other").toObject().value("note").toString(), "kept");
+
+    // A file that is not a list is left as it is.
+    const QString bad = f.dir.path() + "/bad.json";
+    {
+        QFile b(bad);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("[1, 2");
+    }
+    EXPECT_FALSE(vn::sim::addSavedCameraRecord(bad.toStdString(), "SIM-SAVED", "Saved Cam", &error));
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), "[1, 2");
+
+    auto& reg = f.make();
+    DeviceControlManage control(&reg);
+    NetConfigManage cfg(NetConfigManage::Options{&reg, &control, mgr_, netClock().clock(), [] { return QString(); }});
+    reg.installNetConfig(cfg.registryNeighbour());
+    const QString key = QString::fromStdString(vn::sim::savedCameraKey("SIM-SAVED"));
+    ASSERT_TRUE(reg.findVideoDeviceByKey(key));
+    EXPECT_EQ(reg.findVideoDeviceByKey(key)->connectedType(), WIFI_CONNECTED);
+
+    auto sc = simConfig();
+    sc.id = "SIM-SAVED";
+    vn::sim::DevSim sim(sc);
+    ASSERT_TRUE(sim.start());
+    auto d = addCamera("SIM-SAVED", sim.controlPort(), "Saved Cam");
+    // the link announces a camera by its name
+    reg.onNetDeviceAdded("VN-SIM", "Saved Cam", d->index());
+    EXPECT_TRUE(waitUntil([&] { return reg.findVideoDeviceByKey(key)->connectedSta() == CONNECTED_STA_CONNECTED; }));
+    EXPECT_EQ(reg.findVideoDeviceByKey(key)->deviceIndex(), d->index());
+    EXPECT_TRUE(reg.findVideoDeviceByKey(key)->isSaved());
+}
