@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Records what the coordinator asks of the service; answers when the test says so.
@@ -41,9 +43,10 @@ private:
 };
 
 struct Record : VnDeviceRemoteInfo {
-    explicit Record(bool* gone) : gone_(gone) {}
+    // The flag is shared: the manager may delete the record after the test body has returned.
+    explicit Record(std::shared_ptr<bool> gone) : gone_(std::move(gone)) {}
     ~Record() override { *gone_ = true; }
-    bool* gone_;
+    std::shared_ptr<bool> gone_;
 };
 
 class FakeController : public BaseDeviceUpgradeController {
@@ -163,30 +166,31 @@ TEST_F(UpgradeManagerTest, UnansweredQueryBlocksForSixtySeconds)
 
 TEST_F(UpgradeManagerTest, ReplacedRecordInUseIsRetiredOthersDeleted)
 {
-    bool aGone = false, bGone = false, cGone = false;
+    auto aGone = std::make_shared<bool>(false), bGone = std::make_shared<bool>(false),
+         cGone = std::make_shared<bool>(false);
     manager_->queryRemoteVer(type_, false);
-    answer(new Record(&aGone));
+    answer(new Record(aGone));
     fileCount_ = 2;  // the model stays incomplete
     manager_->startDeviceUpgrade(type_, VnDeviceLocalInfo());
     ASSERT_EQ(manager_->currentModel()->getRemoteInfo(), manager_->cachedRemoteInfo(type_));
     manager_->queryRemoteVer(type_, true);
-    answer(new Record(&bGone));
-    EXPECT_FALSE(aGone);
+    answer(new Record(bGone));
+    EXPECT_FALSE(*aGone);
     EXPECT_EQ(manager_->retiredCount(), 1);
     manager_->queryRemoteVer(type_, true);
-    answer(new Record(&cGone));
-    EXPECT_TRUE(bGone);
+    answer(new Record(cGone));
+    EXPECT_TRUE(*bGone);
     EXPECT_EQ(manager_->retiredCount(), 1);
     manager_.reset();
-    EXPECT_TRUE(aGone);
-    EXPECT_TRUE(cGone);
+    EXPECT_TRUE(*aGone);
+    EXPECT_TRUE(*cGone);
 }
 
 TEST_F(UpgradeManagerTest, ForcedQueryWhileUpgradingIsServedFromCache)
 {
-    bool gone = false;
+    auto gone = std::make_shared<bool>(false);
     manager_->queryRemoteVer(type_, false);
-    answer(new Record(&gone));
+    answer(new Record(gone));
     manager_->onUpgradeStartOrDone(true);
     QSignalSpy updated(manager_.get(), &VnDeviceUpgradeManager::sigRemoteInfoUpdated);
     manager_->queryRemoteVer(type_, true);
@@ -212,9 +216,9 @@ TEST_F(UpgradeManagerTest, OneFileOfflineStartHandsOffBeforeReturning)
 
 TEST_F(UpgradeManagerTest, OneFailureReportPerAttemptAndNoController)
 {
-    bool gone = false;
+    auto gone = std::make_shared<bool>(false);
     manager_->queryRemoteVer(type_, false);
-    answer(new Record(&gone));
+    answer(new Record(gone));
     fileCount_ = 3;
     server_.files = {{"a.bin", "fail"}, {"b.bin", "ok"}, {"c.bin", "fail"}};
     QSignalSpy failed(manager_.get(), &VnDeviceUpgradeManager::sigDownloadFailed);
@@ -235,9 +239,9 @@ TEST_F(UpgradeManagerTest, OneFailureReportPerAttemptAndNoController)
 
 TEST_F(UpgradeManagerTest, CacheEmptiedOnlyOnceItsControllerIsGone)
 {
-    bool gone = false;
+    auto gone = std::make_shared<bool>(false);
     manager_->queryRemoteVer(type_, false);
-    answer(new Record(&gone));
+    answer(new Record(gone));
     const QString file = firmwareFile("m_fic760.img");
     server_.files = {{"m_fic760.img", "ok"}};
     controllerReady_ = false;
