@@ -4,6 +4,7 @@
 #include "RemoteInterpret.h"
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
+#include "VideoDeviceManage.h"
 #include "VnApplication.h"
 #include "VnDeviceUpgradeManager.h"
 #include "VnGlobalSignalSlot.h"
@@ -15,6 +16,12 @@ namespace {
 
 constexpr quint16 kMakerVid = 0x328F;
 constexpr quint16 kRemotePids[] = {0x00DB, 0x0146};
+
+// The registry asks the upgrade coordinator whether a camera is being upgraded.
+class RegistryUpgradeState : public RegistryUpgrade {
+public:
+    bool isUpgradeMode() override { return VnDeviceUpgradeManager::Instance()->isUpgradeMode(); }
+};
 
 }  // namespace
 
@@ -37,6 +44,7 @@ vn::startup::Step discovery(AppContext& ctx)
                 manager->initialize(SupportDeviceConfig::getSupportDevices());
                 manager->setUpgradeStateProvider([] { return VnDeviceUpgradeManager::Instance()->isUpgradeMode(); },
                                                  [] { return VnDeviceUpgradeManager::Instance()->isWaitingRestart(); });
+                VideoDeviceManage::Instance()->installUpgrade(std::make_shared<RegistryUpgradeState>());
                 ctx.app->installNativeEventFilter(manager);
                 return true;
             },
