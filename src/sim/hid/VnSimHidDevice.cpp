@@ -22,6 +22,10 @@ public:
 
     int write(const uint8_t* data, size_t length) override { return device_->hostWrite(data, length); }
     int read(uint8_t* data, size_t length) override { return device_->hostRead(data, length, nonblocking_); }
+    int readTimeout(uint8_t* data, size_t length, int milliseconds) override
+    {
+        return device_->hostReadTimeout(data, length, milliseconds);
+    }
     int setNonblocking(int nonblock) override
     {
         nonblocking_ = nonblock != 0;
@@ -196,6 +200,12 @@ int SimHidDevice::hostWrite(const uint8_t* data, size_t length)
 
 int SimHidDevice::hostRead(uint8_t* data, size_t length, bool nonblocking)
 {
+    return hostReadTimeout(data, length, nonblocking ? 0 : -1);
+}
+
+int SimHidDevice::hostReadTimeout(uint8_t* data, size_t length, int timeoutMs)
+{
+    const int64_t deadline = timeoutMs < 0 ? INT64_MAX : nowUs() + int64_t(timeoutMs) * 1000;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (readFails_) {
@@ -210,12 +220,15 @@ int SimHidDevice::hostRead(uint8_t* data, size_t length, bool nonblocking)
             std::memcpy(data, report.data(), n);
             return static_cast<int>(n);
         }
-        if (nonblocking)
+        if (now >= deadline)
             return 0;
-        if (input_.empty())
+        int64_t until = deadline;
+        if (!input_.empty())
+            until = std::min(until, input_.front().first);
+        if (until == INT64_MAX)
             cv_.wait(lock);
         else
-            cv_.wait_for(lock, std::chrono::microseconds(input_.front().first - now));
+            cv_.wait_for(lock, std::chrono::microseconds(until - now));
     }
 }
 

@@ -63,6 +63,8 @@ public:
     // Transport side (called by the opened handle).
     int hostWrite(const uint8_t* data, size_t length);
     int hostRead(uint8_t* data, size_t length, bool nonblocking);
+    // Waits at most timeoutMs for a report (-1: without limit, 0: not at all); 0 when none came.
+    int hostReadTimeout(uint8_t* data, size_t length, int timeoutMs);
     std::wstring lastError() const;
     void noteOpen();
     void noteClose();

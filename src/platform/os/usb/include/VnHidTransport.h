@@ -32,6 +32,9 @@ public:
     virtual int write(const uint8_t* data, size_t length) = 0;
     // Reads one report; bytes read, 0 when nothing is there (non-blocking) or -1.
     virtual int read(uint8_t* data, size_t length) = 0;
+    // Reads one report, waiting at most milliseconds (-1: without limit); bytes read, 0 when
+    // none came in time, or -1.
+    virtual int readTimeout(uint8_t* data, size_t length, int milliseconds) = 0;
     virtual int setNonblocking(int nonblock) = 0;
     // Text of the last error, empty when none.
     virtual std::wstring error() = 0;

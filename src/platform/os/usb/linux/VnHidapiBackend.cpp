@@ -35,6 +35,10 @@ public:
 
     int write(const uint8_t* data, size_t length) override { return hid_write(dev_, data, length); }
     int read(uint8_t* data, size_t length) override { return hid_read(dev_, data, length); }
+    int readTimeout(uint8_t* data, size_t length, int milliseconds) override
+    {
+        return hid_read_timeout(dev_, data, length, milliseconds);
+    }
     int setNonblocking(int nonblock) override { return hid_set_nonblocking(dev_, nonblock); }
     std::wstring error() override
     {
