@@ -383,9 +383,17 @@ void DevSim::onAccept()
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
-    if (clientFd_.load() >= 0) {
-        ::close(fd);  // one control link at a time
-        return;
+    const int previous = clientFd_.load();
+    if (previous >= 0) {
+        // A peer that reconnects closes its old link first: its end-of-file may still be
+        // unread when the new connection is accepted.
+        char probe;
+        if (::recv(previous, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+            closeClient();
+        } else {
+            ::close(fd);  // one control link at a time
+            return;
+        }
     }
     clientFd_ = fd;
     ++connections_;
