@@ -35,6 +35,10 @@ public:
     {
         log_->calls << QStringLiteral("init %1 %2 %3").arg(key).arg(int(type)).arg(index);
     }
+    void sendGetStaNetInfo(const QString& key, ConnectedType type) override
+    {
+        log_->calls << QStringLiteral("ctrlStaNetInfo %1 %2").arg(key).arg(int(type));
+    }
     void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 index) override
     {
         log_->calls << QStringLiteral("uvc %1 %2 %3").arg(key).arg(int(type)).arg(index);

@@ -27,6 +27,8 @@ class RegistryDeviceControl {
 public:
     virtual ~RegistryDeviceControl() = default;
     virtual void initDeviceCtrlConfig(const QString& deviceKey, ConnectedType type, quint32 index) = 0;
+    // Asks the camera, over the given connection, for the network it is on.
+    virtual void sendGetStaNetInfo(const QString& deviceKey, ConnectedType type) = 0;
 };
 
 // Image-parameter service.
