@@ -35,10 +35,51 @@ public:
     {
         log_->calls << QStringLiteral("init %1 %2 %3").arg(key).arg(int(type)).arg(index);
     }
+    void sendGetStaNetInfo(const QString& key, ConnectedType type) override
+    {
+        log_->calls << QStringLiteral("ctrlStaNetInfo %1 %2").arg(key).arg(int(type));
+    }
     void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 index) override
     {
         log_->calls << QStringLiteral("uvc %1 %2 %3").arg(key).arg(int(type)).arg(index);
     }
+    // Like the service's signal, which the installer forwards to the registry.
+    void announceUvcParamChanged(const QString& key, FilterParamKey paramKey, const FilterParam& param) override
+    {
+        log_->calls << QStringLiteral("uvcChanged %1 %2 %3").arg(key).arg(int(paramKey)).arg(param.getVal());
+        if (registry)
+            registry->onUvcParamChanged(key, paramKey, param);
+    }
+    void announceCurrentFilterChanged(const QString& key, FilterKey filterKey) override
+    {
+        log_->calls << QStringLiteral("currentFilter %1 %2").arg(key).arg(int(filterKey));
+        if (names)
+            *names << "currentFilter";
+    }
+    std::optional<Filter> matchFilter(const QList<Filter>& filters, const QHash<FilterParamKey, FilterParam>&) override
+    {
+        for (const auto& f : filters)
+            if (matchKey && f.getKey() == *matchKey)
+                return f;
+        return std::nullopt;
+    }
+    void updatedFiltersByUvcKey(QList<Filter>& filters, FilterKey filterKey, FilterParamKey paramKey,
+                                const FilterParam& param) override
+    {
+        for (auto& f : filters) {
+            if (f.getKey() != filterKey)
+                continue;
+            auto params = f.getFilterParams();
+            params.removeIf([&](const PresetFilterParam& p) { return p.getKey() == paramKey; });
+            params.append(PresetFilterParam(paramKey, param.getVal(), param.getIsAuto()));
+            f.setFilterParams(params);
+        }
+    }
+
+    VideoDeviceManage* registry = nullptr;
+    QStringList* names = nullptr;
+    // The preset matchFilter answers when the list holds it.
+    std::optional<FilterKey> matchKey;
 
 private:
     std::shared_ptr<CallLog> log_;

@@ -110,3 +110,34 @@ TEST(RegistryNet, InstallReplaysKnownCameras)
     EXPECT_EQ(r.getNetDeviceIndex("CAM-B"), kNet + 1);
     EXPECT_EQ(r.beginScanDeviceResult(), 0);
 }
+
+TEST(RegistryNet, IndexLookups)
+{
+    NetFixture f;
+    auto& r = *f.reg;
+    f.add("K", 2, 0, kNet + 2);
+    r.addOrUpdateNetDevice("CAM-K", kNet + 5);
+    // The link knows no camera: the fallback, whatever the map holds.
+    EXPECT_EQ(r.getNetDeviceIndexByProductName("CAM-K", 7), 7u);
+    f.link->cameras = {{"m", "CAM-K", kNet + 5}};
+    EXPECT_EQ(r.getNetDeviceIndexByProductName("CAM-K", 7), kNet + 5);
+    EXPECT_EQ(r.getNetDeviceIndexByProductName("CAM-none", 7), 7u);
+    EXPECT_EQ(r.getNetDeviceIndexByKey("K"), kNet + 2);
+    EXPECT_EQ(r.getNetDeviceIndexByKey("absent"), 0u);
+}
+
+TEST(RegistryNet, InConfigurationVerifiedGivesResult)
+{
+    NetFixture f;
+    f.add("C", 0, 0, 3, 1);
+    f.link->states.insert(kNet, 6);
+    QSignalSpy result(f.reg.get(), &VideoDeviceManage::sigConnectedWifiResult);
+    f.reg->onNetDeviceAdded("m", "CAM-C", kNet);
+    ASSERT_EQ(result.count(), 1);
+    EXPECT_TRUE(result.at(0).at(1).toBool());
+    EXPECT_EQ(result.at(0).at(2).toInt(), 4);
+    const auto d = *f.reg->findVideoDeviceByKey("C");
+    EXPECT_EQ(d.connectedType(), WIFI_CONNECTED);
+    EXPECT_EQ(d.deviceIndex(), kNet);
+    EXPECT_FALSE(f.log->calls.contains(QStringLiteral("connect %1").arg(kNet)));
+}

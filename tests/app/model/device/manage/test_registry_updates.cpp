@@ -1,10 +1,13 @@
 #include "RegistryFakes.h"
+#include "VnTestSupport.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using UvcMap = QHash<FilterParamKey, FilterParam>;
 
 // Names of the registry signals, in emission order.
 struct SignalRecorder {
@@ -32,6 +35,9 @@ struct SignalRecorder {
         QObject::connect(&r, &VideoDeviceManage::sigDeviceSnChanged, &ctx, rec("sn"));
         QObject::connect(&r, &VideoDeviceManage::sigDeviceMicInfoChanged, &ctx, rec("mic"));
         QObject::connect(&r, &VideoDeviceManage::sigSupportWbFineTuneChanged, &ctx, rec("wbSupport"));
+        QObject::connect(&r, &VideoDeviceManage::sigSdCardInfoChanged, &ctx, rec("sdCard"));
+        QObject::connect(&r, &VideoDeviceManage::sigSdCardRecordInfoChanged, &ctx, rec("sdRecord"));
+        QObject::connect(&r, &VideoDeviceManage::sigSupportRenameChanged, &ctx, rec("rename"));
     }
     QObject ctx;
     QStringList names;
@@ -117,12 +123,47 @@ TEST(RegistryUpdates, SignalsForAbsentUnchangedChanged)
          none,
          none,
          {"sta"}},
+        {"sdCard",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceSdCardInfo(k, c ? std::optional<SDCardInfo>(SDCardInfo{100, 5}) : std::nullopt);
+         },
+         {"sdCard"},
+         {"sdCard"},
+         {"sdCard"}},
+        {"sdRecord",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceSdCardRecordInfo(k, c ? std::optional<SDCardRecordInfo>(SDCardRecordInfo()) : std::nullopt);
+         },
+         {"sdRecord"},
+         {"sdRecord"},
+         {"sdRecord"}},
+        {"rename", [](auto& r, auto& k, bool c) { r.updateSupportRename(k, c); }, {"rename"}, {"rename"}, {"rename"}},
+        {"currentFilter",
+         [](auto& r, auto& k, bool c) { r.updateDeviceCurrentFilter(k, c ? FilterKey::Bright : FilterKey::None); },
+         {"currentFilter"},
+         {"currentFilter"},
+         {"currentFilter"}},
+        {"uvcParams",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceUvcParams(k, c ? UvcMap{{FilterParamKey::Gain, FilterParam()}} : UvcMap{});
+         },
+         none, none, none},
+        {"filters",
+         [](auto& r, auto& k, bool c) { r.updateDeviceFilter(k, c ? QList<Filter>{Filter()} : QList<Filter>{}); }, none,
+         none, none},
+        {"grading",
+         [](auto& r, auto& k, bool c) {
+             r.updateDeviceGradingFilter(k, c ? ColorGrading::Filter::Mono : ColorGrading::Filter::Origin);
+         },
+         none, none, none},
     };
     for (const auto& c : cases) {
         RegistryFixture f;
         auto& r = f.make();
+        f.installAll(r);
         r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
         SignalRecorder rec(r);
+        f.control->names = &rec.names;
         c.op(r, "absent", true);
         EXPECT_EQ(rec.names, c.absent) << c.name << " absent";
         rec.names.clear();
@@ -158,11 +199,95 @@ TEST(RegistryUpdates, SerialNumbersByType)
 
 TEST(RegistryUpdates, SavesForAbsentKeyStillRequested)
 {
+    using Op = std::function<void(VideoDeviceManage&)>;
+    const std::pair<const char*, Op> saving[] = {
+        {"name", [](auto& r) { r.updateCustomDeviceName("absent", "x"); }},
+        {"ctrl", [](auto& r) { r.updateDeviceCtrlConfig("absent", DeviceCtrlConfig()); }},
+        {"presets", [](auto& r) { r.updateDevicePresetPosList("absent", {PresetPosConfig()}); }},
+        {"grading", [](auto& r) { r.updateDeviceGradingFilter("absent", ColorGrading::Filter::Nega); }},
+        {"screenshot", [](auto& r) { r.updateDevicePowerOnPosScreenshotPath("absent", "/tmp/x.png"); }},
+    };
+    for (const auto& [name, op] : saving) {
+        RegistryFixture f;
+        auto& r = f.make();
+        op(r);
+        f.advance(500);
+        EXPECT_TRUE(QFile::exists(f.savedPath())) << name;
+    }
+    // Updates of fields the list does not announce request no save.
+    const std::pair<const char*, Op> silent[] = {
+        {"uvcParams",
+         [](auto& r) {
+             r.updateDeviceUvcParams("K", {{FilterParamKey::Zoom, FilterParam()}});
+         }},
+        {"filters", [](auto& r) { r.updateDeviceFilter("K", {Filter()}); }},
+        {"releaseNotes",
+         [](auto& r) {
+             r.setReleaseNotesI18n("K", {{"en", "notes"}});
+         }},
+        {"sdCard", [](auto& r) { r.updateDeviceSdCardInfo("K", SDCardInfo{}); }},
+        {"rename", [](auto& r) { r.updateSupportRename("K", true); }},
+    };
+    for (const auto& [name, op] : silent) {
+        RegistryFixture f;
+        auto& r = f.make();
+        r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
+        f.advance(500);
+        ASSERT_TRUE(QFile::remove(f.savedPath())) << name;
+        op(r);
+        f.advance(2000);
+        EXPECT_FALSE(QFile::exists(f.savedPath())) << name;
+    }
+}
+
+TEST(RegistryUpdates, FieldsStoredOnTheRecord)
+{
     RegistryFixture f;
     auto& r = f.make();
-    r.updateCustomDeviceName("absent", "x");
+    r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
+    r.addVideoDevice(makeDevice("L", 0x012D, 1, 0));
+    FilterParam gain(FilterParamKey::Gain, UVCParameter{0, 0, 100, 42});
+    r.updateDeviceUvcParams("K", {{FilterParamKey::Gain, gain}});
+    const Filter bright(2, FilterKey::Bright, "Bright", {PresetFilterParam(FilterParamKey::Gain, 7, false)}, false,
+                        false);
+    r.updateDeviceFilter("K", {bright});
+    r.updateDeviceCurrentFilter("K", FilterKey::Bright);
+    r.updateDeviceGradingFilter("K", ColorGrading::Filter::JFilm);
+    r.setReleaseNotesI18n("K", {{"en", "fixes"}});
+    r.updateDeviceSdCardInfo("K", SDCardInfo{1000, 250, true});
+    r.updateSupportRename("K", true);
+    r.updateDevicePowerOnPosScreenshotPath("K", "/pics/k.png");
+    const auto k = *r.findVideoDeviceByKey("K");
+    EXPECT_EQ(k.uvcParams().value(FilterParamKey::Gain).getVal(), 42);
+    EXPECT_EQ(k.filters(), QList<Filter>{bright});
+    EXPECT_EQ(k.currentFilter(), FilterKey::Bright);
+    EXPECT_EQ(k.gradingFilter(), ColorGrading::Filter::JFilm);
+    EXPECT_EQ(k.releaseNotesI18n().value("en"), "fixes");
+    ASSERT_TRUE(k.sdCardInfo());
+    EXPECT_EQ(k.sdCardInfo()->usedSpace, 250);
+    EXPECT_TRUE(k.supportRename());
+    EXPECT_EQ(k.powerOnPosScreenshotPath(), "/pics/k.png");
+    // The other record is untouched.
+    const auto l = *r.findVideoDeviceByKey("L");
+    EXPECT_TRUE(l.uvcParams().isEmpty());
+    EXPECT_EQ(l.gradingFilter(), ColorGrading::Filter::Origin);
+    EXPECT_FALSE(l.sdCardInfo());
+}
+
+TEST(RegistryUpdates, ControlledGradingFilter)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    auto d = makeDevice("K", 0x012D, 1, 0);
+    d.setGradingFilter(ColorGrading::Filter::Bleach);
+    r.addVideoDevice(d);
+    r.setControlledDevice({"absent", 0});
     f.advance(500);
-    EXPECT_TRUE(QFile::exists(f.savedPath()));
+    EXPECT_EQ(r.controlledGradingFilter(), ColorGrading::Filter::Origin);
+    r.setControlledDevice({"K", 0});
+    f.advance(500);
+    ASSERT_EQ(r.controlledDeviceKey(), "K");
+    EXPECT_EQ(r.controlledGradingFilter(), ColorGrading::Filter::Bleach);
 }
 
 TEST(RegistryUpdates, ConnectedTypeSequences)
@@ -254,4 +379,106 @@ TEST(RegistryReactions, NewUsbRecord)
     QFile::remove(f.savedPath());
     f.advance(2000);
     EXPECT_FALSE(QFile::exists(f.savedPath()));
+}
+
+namespace {
+
+const Filter kCustom(1, FilterKey::Custom, "Custom", {PresetFilterParam(FilterParamKey::Gain, 1, false)}, true, false);
+const Filter kBright(2, FilterKey::Bright, "Bright", {PresetFilterParam(FilterParamKey::Gain, 9, false)}, false, false);
+
+FilterParam param(FilterParamKey key, qint64 val)
+{
+    return FilterParam(key, UVCParameter{0, 0, 255, val});
+}
+
+}  // namespace
+
+TEST(RegistryReactions, UvcChangeByCurrentPreset)
+{
+    struct Case {
+        FilterKey current;
+        qint64 customGain;  // the Custom preset's gain after the change
+        QStringList announced;
+    };
+    const Case cases[] = {
+        {FilterKey::Custom, 77, {}},
+        {FilterKey::Bright, 1, {}},
+        // No known preset: the match is chosen, here none, so Custom.
+        {FilterKey::None, 1, {"currentFilter K 1"}},
+    };
+    for (const auto& c : cases) {
+        RegistryFixture f;
+        auto& r = f.make();
+        f.installAll(r);
+        auto d = makeDevice("K", 0x012D, 1, 0);
+        d.setFilters({kCustom, kBright});
+        d.setCurrentFilter(c.current);
+        d.setUvcParams({{FilterParamKey::Zoom, param(FilterParamKey::Zoom, 3)}});
+        r.addVideoDevice(d);
+        f.log->calls.clear();
+        r.onUvcParamChanged("K", FilterParamKey::Gain, param(FilterParamKey::Gain, 77));
+        const auto k = *r.findVideoDeviceByKey("K");
+        const int n = int(c.current);
+        EXPECT_EQ(k.uvcParams().value(FilterParamKey::Gain).getVal(), 77) << n;
+        EXPECT_EQ(k.uvcParams().value(FilterParamKey::Zoom).getVal(), 3) << n;
+        EXPECT_EQ(k.filters().at(0).getFilterParams().last().getValue(), c.customGain) << n;
+        EXPECT_EQ(k.filters().at(1), kBright) << n;
+        EXPECT_EQ(f.log->calls, c.announced) << n;
+    }
+}
+
+TEST(RegistryReactions, UvcChangeForUnknownKeyDropped)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    f.installAll(r);
+    r.addVideoDevice(makeDevice("K", 0x012D, 1, 0));
+    vn::test::LogCapture logs;
+    r.onUvcParamChanged("absent", FilterParamKey::Gain, param(FilterParamKey::Gain, 5));
+    EXPECT_TRUE(logs.contains("[UvcApply] abort, device not found"));
+    EXPECT_TRUE(r.findVideoDeviceByKey("K")->uvcParams().isEmpty());
+}
+
+TEST(RegistryReactions, UvcParamsLoaded)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    f.installAll(r);
+    f.control->registry = &r;
+    f.control->matchKey = FilterKey::Bright;
+    auto d = makeDevice("K", 0x012D, 1, 0);
+    d.setFilters({kCustom, kBright});
+    d.setUvcParams({{FilterParamKey::Zoom, param(FilterParamKey::Zoom, 3)}});
+    r.addVideoDevice(d);
+    f.log->calls.clear();
+    const UvcMap loaded{{FilterParamKey::Gain, param(FilterParamKey::Gain, 9)},
+                        {FilterParamKey::Hue, param(FilterParamKey::Hue, 4)}};
+    r.onUvcParamsLoaded("K", loaded);
+    const auto k = *r.findVideoDeviceByKey("K");
+    // The loaded map replaces the stored one.
+    EXPECT_EQ(k.uvcParams().keys().size(), 2);
+    EXPECT_FALSE(k.uvcParams().contains(FilterParamKey::Zoom));
+    EXPECT_EQ(k.currentFilter(), FilterKey::Bright);
+    // Every parameter is announced as a change; the first finds no known preset yet and
+    // chooses one, the second sees Bright; then the matching preset once more.
+    ASSERT_EQ(f.log->calls.size(), 4);
+    EXPECT_TRUE(f.log->calls.at(0).startsWith("uvcChanged K "));
+    EXPECT_EQ(f.log->calls.at(1), "currentFilter K 2");
+    EXPECT_TRUE(f.log->calls.at(2).startsWith("uvcChanged K "));
+    EXPECT_EQ(f.log->calls.at(3), "currentFilter K 2");
+    EXPECT_TRUE(f.log->calls.contains("uvcChanged K 3 9"));
+    EXPECT_TRUE(f.log->calls.contains("uvcChanged K 6 4"));
+}
+
+TEST(RegistryReactions, NoUvcServiceStoresCustom)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    auto d = makeDevice("K", 0x012D, 1, 0);
+    d.setFilters({kCustom, kBright});
+    r.addVideoDevice(d);
+    r.onUvcParamsLoaded("K", {{FilterParamKey::Gain, param(FilterParamKey::Gain, 9)}});
+    const auto k = *r.findVideoDeviceByKey("K");
+    EXPECT_EQ(k.uvcParams().value(FilterParamKey::Gain).getVal(), 9);
+    EXPECT_EQ(k.currentFilter(), FilterKey::Custom);
 }

@@ -229,3 +229,50 @@ TEST(RegistrySavedList, SavedUsbCameraPluggedInAtLoad)
     EXPECT_TRUE(d->isUsbInserted());
     EXPECT_EQ(d->deviceIndex(), 5u);
 }
+
+TEST(RegistryUsb, WifiConnectReplyEndsOrContinuesAttempt)
+{
+    struct Case {
+        int code;
+        int scan;
+        QString hostWifi;
+        QList<int> failures;  // codes of the failures reported
+        QStringList calls;
+    };
+    const QString key = VideoDeviceManage::generateUniqueSn(0x328F, 0x00DD, "W1", 0);
+    const Case cases[] = {
+        {3, 0, "home", {3}, {"ssidHistory " + key}},
+        {3, 0, "", {3}, {}},
+        {0, 0, "home", {}, {"ctrlStaNetInfo " + key + " 1", "scan"}},
+        {0, -2, "home", {}, {"ctrlStaNetInfo " + key + " 1", "scan"}},
+        {0, -1, "home", {5}, {"ctrlStaNetInfo " + key + " 1", "scan"}},
+    };
+    for (const auto& c : cases) {
+        RegistryFixture f;
+        f.hostWifi = c.hostWifi;
+        auto& r = f.make();
+        f.installAll(r);
+        auto link = std::make_shared<FakeNetLink>(f.log);
+        r.installNetLink(link);
+        link->scanResult = c.scan;
+        f.log->calls.clear();
+        QSignalSpy result(&r, &VideoDeviceManage::sigConnectedWifiResult);
+        QByteArray reply("\x09\x06\x01\x01\x00\x00\x00\x00", 8);
+        reply.append(char(c.code));
+        r.receiveDataSync(0x328F, 0x00DD, "W1", reply, size_t(reply.size()));
+        QList<int> failures;
+        for (const auto& args : result) {
+            EXPECT_FALSE(args.at(1).toBool());
+            failures << args.at(2).toInt();
+        }
+        EXPECT_EQ(failures, c.failures) << c.code << " " << c.scan;
+        EXPECT_EQ(f.log->calls, c.calls) << c.code << " " << c.scan;
+        // After the deadline the reply is ignored.
+        r.setWirelessConnectionTimedOut(key, true);
+        f.log->calls.clear();
+        result.clear();
+        r.receiveDataSync(0x328F, 0x00DD, "W1", reply, size_t(reply.size()));
+        EXPECT_EQ(result.count(), 0);
+        EXPECT_TRUE(f.log->calls.isEmpty());
+    }
+}

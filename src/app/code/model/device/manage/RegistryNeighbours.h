@@ -3,6 +3,7 @@
 #include "DeviceType.h"
 #include "VideoDeviceInfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,8 @@ class RegistryDeviceControl {
 public:
     virtual ~RegistryDeviceControl() = default;
     virtual void initDeviceCtrlConfig(const QString& deviceKey, ConnectedType type, quint32 index) = 0;
+    // Asks the camera, over the given connection, for the network it is on.
+    virtual void sendGetStaNetInfo(const QString& deviceKey, ConnectedType type) = 0;
 };
 
 // Image-parameter service.
@@ -33,6 +36,17 @@ class RegistryUvcFilter {
 public:
     virtual ~RegistryUvcFilter() = default;
     virtual void loadUvcParamsByUsbAsyncCtrl(const QString& deviceKey, ConnectedType type, quint32 index) = 0;
+    // Emits the service's parameter-change signal (the registry's onUvcParamChanged among its listeners).
+    virtual void announceUvcParamChanged(const QString& deviceKey, FilterParamKey paramKey,
+                                         const FilterParam& param) = 0;
+    // Emits the service's current-preset signal.
+    virtual void announceCurrentFilterChanged(const QString& deviceKey, FilterKey filterKey) = 0;
+    // The preset of filters that the parameters match; empty when none does.
+    virtual std::optional<Filter> matchFilter(const QList<Filter>& filters,
+                                              const QHash<FilterParamKey, FilterParam>& params) = 0;
+    // Writes param into the parameter paramKey of the preset filterKey inside filters.
+    virtual void updatedFiltersByUvcKey(QList<Filter>& filters, FilterKey filterKey, FilterParamKey paramKey,
+                                        const FilterParam& param) = 0;
 };
 
 // One camera as the network link knows it.

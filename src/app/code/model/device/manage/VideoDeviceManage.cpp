@@ -39,6 +39,7 @@ VideoDeviceManage* makeInstance()
     };
     auto* reg = new VideoDeviceManage(
         VideoDeviceManage::Options{QString(), {}, nullptr, std::make_shared<UsbManagerSource>(), hostWifi});
+    reg->installHostNetworkRefresh([] { NetworkManage::Instance()->getHostNetwork(); });
     if (auto* mgr = UsbDeviceManager::instance()) {
         QObject::connect(mgr, &UsbDeviceManager::hidDataRecvSig, reg, &VideoDeviceManage::receiveDataSync,
                          Qt::QueuedConnection);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <utility>
 
 class Debouncer;
@@ -50,6 +51,7 @@ public:
     // Neighbours; each installed once, on the registry's thread.
     void installHidConfig(std::shared_ptr<RegistryHidConfig> hid) { hid_ = std::move(hid); }
     void installDeviceControl(std::shared_ptr<RegistryDeviceControl> ctrl) { deviceControl_ = std::move(ctrl); }
+    // The installer forwards the service's parameter signals to onUvcParamsLoaded/onUvcParamChanged.
     void installUvcFilter(std::shared_ptr<RegistryUvcFilter> uvc) { uvcFilter_ = std::move(uvc); }
     void installNetConfig(std::shared_ptr<RegistryNetConfig> cfg) { netConfig_ = std::move(cfg); }
     void installHidArrival(std::shared_ptr<RegistryHidArrival> hid) { hidArrival_ = std::move(hid); }
@@ -130,12 +132,45 @@ public:
     void updateDeviceConnectedSta(const QString& deviceKey, const ConnectedSta& sta);
     void updateDeviceConnectedStaByProductName(const QString& productName, const ConnectedSta& sta);
     void updateDeviceIndexByProductName(const QString& productName, quint32 index);
+    void updateDeviceUvcParams(const QString& deviceKey, const QHash<FilterParamKey, FilterParam>& params);
+    // The change is announced by the image-parameter service.
+    void updateDeviceCurrentFilter(const QString& deviceKey, const FilterKey& filterKey);
+    void updateDeviceFilter(const QString& deviceKey, const QList<Filter>& filters);
+    void updateDeviceGradingFilter(const QString& deviceKey, ColorGrading::Filter filter);
+    void setReleaseNotesI18n(const QString& deviceKey, const QMap<QString, QString>& notes);
+    void updateDeviceSdCardInfo(const QString& deviceKey, const std::optional<SDCardInfo>& info);
+    void updateDeviceSdCardRecordInfo(const QString& deviceKey, const std::optional<SDCardRecordInfo>& info);
+    void updateSupportRename(const QString& deviceKey, bool support);
+    void updateDevicePowerOnPosScreenshotPath(const QString& deviceKey, const QString& path);
+    // Grading filter of the controlled device; Origin when there is none.
+    ColorGrading::Filter controlledGradingFilter() const;
+
+    // Wi-Fi provisioning. The refresh asks for the computer's network again (NetworkManage).
+    void installHostNetworkRefresh(std::function<void()> refresh) { hostNetworkRefresh_ = std::move(refresh); }
+    void updateDeviceIsInConfigWireless(const QString& deviceKey, bool isInConfig);
+    void setWirelessConnectionTimedOut(const QString& deviceKey, bool timedOut);
+    bool hasWirelessConnectionTimedOut(const QString& deviceKey) const;
+    void updateDeviceConfiguringNetInfo(const QString& deviceKey, const ConfiguringNetInfo& info);
+    void resetComputerWiFiIsConfigured();
+    // type: 4 deadline passed or confirmed by discovery, 5 no network for a rescan, else the caller's code.
+    void connectedWithWirelessResult(bool isConnected, const QString& deviceKey, bool apply, quint32 netDeviceIndex,
+                                     bool rescanOnFailure, int type);
+    void finishWirelessConnectionFailure(const QString& deviceKey, int type);
+    void handleWirelessConnectionTimeout(const QString& deviceKey);
+    // Cameras that joined Wi-Fi through this program during this run.
+    void addWirelessDevice(const VideoDeviceInfo& device);
+    void removeWirelessDevice(const QString& deviceKey);
+    QList<VideoDeviceInfo> getAllWirelessDevices() const;
 
     // Network cameras.
     void addOrUpdateNetDevice(const QString& id, quint32 index);
     bool removeNetDevice(const QString& id);
     bool containsNetDevice(const QString& id) const;
     quint32 getNetDeviceIndex(const QString& id) const;
+    // fallback while the link knows no camera, and for a name the map does not hold.
+    quint32 getNetDeviceIndexByProductName(const QString& productName, quint32 fallback);
+    // The record's device index; 0 when no record has the key.
+    quint32 getNetDeviceIndexByKey(const QString& deviceKey) const;
 
     // Resolution table and BSSID text.
     QSize getResolutionSize(int resolution) const;
@@ -150,6 +185,8 @@ public:
     bool sureSwitchToUsb(const QString& key);
     void connectedWithUsb(const QString& key);
     static QString excludedModelName(quint16 pid);
+    // Stores the preset that the record's parameters match, Custom when none does.
+    void initCurrentFilter(const QString& key);
 
 public slots:
     void onUsbDeviceAdded(quint16 vid, quint16 pid, QString sn, quint32 index, QString product, quint16 realProductId);
@@ -159,6 +196,9 @@ public slots:
     void receiveDataSync(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
     void onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index);
     void onNetDeviceRemoved(QString deviceModel, QString deviceId, quint32 index);
+    void onUvcParamsLoaded(const QString& deviceKey, const QHash<FilterParamKey, FilterParam>& uvcParamsMap);
+    void onUvcParamChanged(const QString& deviceKey, const FilterParamKey& filterParamKey,
+                           const FilterParam& filterParam);
 
 signals:
     void deviceAdded(VideoDeviceInfo device);
@@ -189,6 +229,9 @@ signals:
     void sigIsNeedUpdateFirewareChanged(QString deviceKey, bool isNeedUpdate);
     void sigDeviceSnChanged(QString deviceKey, QString sn, SnType type);
     void sigDeviceMicInfoChanged(QString deviceKey, std::optional<DeviceMicInfo> info);
+    void sigSdCardInfoChanged(QString deviceKey, std::optional<SDCardInfo> info);
+    void sigSdCardRecordInfoChanged(QString deviceKey, std::optional<SDCardRecordInfo> info);
+    void sigSupportRenameChanged(QString deviceKey, bool support);
     void sigSupportWbFineTuneChanged(QString deviceKey, bool support);
     void sigDeviceCtrlConfigChanged(QString deviceKey, std::optional<DeviceCtrlConfig> config);
     void sigCustomDeviceNameChanged(QString deviceKey, QString name);
@@ -200,6 +243,8 @@ signals:
     void wirelessDeviceAdded(VideoDeviceInfo device);
     void wirelessDeviceRemoved(QString deviceKey);
     void sigConnectedWifiResult(QString deviceKey, bool isConnected, int type);
+    void sigDeviceConfiguringNetInfoChanged(QString deviceKey, ConfiguringNetInfo info);
+    void sigDeviceConfiguringNetInfoReseted();
 
 private:
     void initialize();
@@ -215,6 +260,7 @@ private:
                                           quint32 index, const QString& productName, std::optional<ConnectedType> type);
     std::optional<ConnectedSta> generateConnStaByProductName(const QString& key, ConnectedType type);
     bool isUpgradeMode();
+    void refreshHostNetwork();
     void setUpDevice(const QString& key, ConnectedType type, quint32 index);
     void requestSave(const char* reason, const QString& key);
     // Applies fn to the first record with the key under the registry lock; false when none.
@@ -227,6 +273,9 @@ private:
     QMap<QString, QJsonObject> unknownEntries_;
     mutable std::mutex registryMutex_;
     std::set<QString> wirelessTimedOutKeys_;
+    QList<VideoDeviceInfo> wirelessDevices_;
+    mutable std::shared_mutex wirelessDevicesMutex_;
+    std::function<void()> hostNetworkRefresh_;
     QList<DevicePair> previewDevices_;
     mutable std::mutex previewMutex_;
     DevicePair controlledDevice_{QString(), 0};

@@ -322,3 +322,69 @@ void VideoDeviceManage::updateDeviceIndexByProductName(const QString& productNam
     if (!key.isNull())
         emit sigDeviceIndexUpdated(key, index);
 }
+
+void VideoDeviceManage::updateDeviceUvcParams(const QString& deviceKey,
+                                              const QHash<FilterParamKey, FilterParam>& params)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setUvcParams(params); });
+}
+
+void VideoDeviceManage::updateDeviceCurrentFilter(const QString& deviceKey, const FilterKey& filterKey)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setCurrentFilter(filterKey); });
+    if (uvcFilter_)
+        uvcFilter_->announceCurrentFilterChanged(deviceKey, filterKey);
+    else
+        qDebug() << "uvc filter not installed, skip sigCurrentFilterChanged" << deviceKey;
+}
+
+void VideoDeviceManage::updateDeviceFilter(const QString& deviceKey, const QList<Filter>& filters)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setFilters(filters); });
+}
+
+void VideoDeviceManage::updateDeviceGradingFilter(const QString& deviceKey, ColorGrading::Filter filter)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setGradingFilter(filter); });
+    saveWiressDeviceListToJson(savedListPath_);
+}
+
+void VideoDeviceManage::setReleaseNotesI18n(const QString& deviceKey, const QMap<QString, QString>& notes)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setReleaseNotesI18n(notes); });
+}
+
+void VideoDeviceManage::updateDeviceSdCardInfo(const QString& deviceKey, const std::optional<SDCardInfo>& info)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setSdCardInfo(info); });
+    emit sigSdCardInfoChanged(deviceKey, info);
+}
+
+void VideoDeviceManage::updateDeviceSdCardRecordInfo(const QString& deviceKey,
+                                                     const std::optional<SDCardRecordInfo>& info)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setSdCardRecordInfo(info); });
+    emit sigSdCardRecordInfoChanged(deviceKey, info);
+}
+
+void VideoDeviceManage::updateSupportRename(const QString& deviceKey, bool support)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setSupportRename(support); });
+    emit sigSupportRenameChanged(deviceKey, support);
+}
+
+void VideoDeviceManage::updateDevicePowerOnPosScreenshotPath(const QString& deviceKey, const QString& path)
+{
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) { d.setPowerOnPosScreenshotPath(path); });
+    requestSave("updateDevicePowerOnPosScreenshotPath", deviceKey);
+}
+
+ColorGrading::Filter VideoDeviceManage::controlledGradingFilter() const
+{
+    const QString key = controlledDeviceKey();
+    std::lock_guard lock(registryMutex_);
+    for (const auto& d : devices_)
+        if (d.deviceKey() == key)
+            return d.gradingFilter();
+    return ColorGrading::Filter::Origin;
+}

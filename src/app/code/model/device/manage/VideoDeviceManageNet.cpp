@@ -34,6 +34,20 @@ quint32 VideoDeviceManage::getNetDeviceIndex(const QString& id) const
     return netDeviceIndexMap_.value(id, 0);
 }
 
+quint32 VideoDeviceManage::getNetDeviceIndexByProductName(const QString& productName, quint32 fallback)
+{
+    if (!netLink_ || netLink_->netDevices().isEmpty())
+        return fallback;
+    std::lock_guard lock(netDeviceIndexMutex_);
+    return netDeviceIndexMap_.value(productName, fallback);
+}
+
+quint32 VideoDeviceManage::getNetDeviceIndexByKey(const QString& deviceKey) const
+{
+    auto record = findVideoDeviceByKey(deviceKey);
+    return record ? record->deviceIndex() : 0;
+}
+
 void VideoDeviceManage::onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index)
 {
     qInfo() << "onNetDeviceAdded.deviceModel && index:" << deviceModel << "| deviceName :" << deviceId
@@ -56,8 +70,11 @@ void VideoDeviceManage::onNetDeviceAdded(QString deviceModel, QString deviceId, 
         return;
     }
     if (record->configuringNetInfo().configSta == 1) {
-        // The Wi-Fi attempt's result is reported by the network configuration once the link is up.
-        if (netLink_ && netLink_->deviceState(index).value_or(0) != 6) {
+        if (netLink_ && netLink_->deviceState(index).value_or(0) == 6) {
+            qInfo() << "onNetDeviceAdded.isInConfigWireless.Tcp connected";
+            connectedWithWirelessResult(true, key, true, index, false, 4);
+        } else if (netLink_) {
+            // The outcome of the link reaches the network configuration, which reports the result.
             qInfo() << "onNetDeviceAdded.inConfigWireless.to connectManually";
             netLink_->connectManually(index);
         }

@@ -317,9 +317,31 @@ void VideoDeviceManage::receiveDataSync(quint16 vid, quint16 pid, QString sn, QB
         WifiConnType result{};
         if (VnHidCmdHelper::hidCmdParseSetConnWifi(msg, len, result) != 0)
             return;
-        qInfo() << "CMD_SET_CONN_WIFI_VAL connType:" << int(result);
-        // The provisioning result handling belongs to the Wi-Fi flow, which is not built yet.
-        qInfo() << "CMD_SET_CONN_WIFI_VAL result left to the Wi-Fi provisioning flow, deviceKey:" << key;
+        const int code = int(result);
+        qInfo() << "CMD_SET_CONN_WIFI_VAL connType:" << code;
+        if (code != 0) {
+            qInfo() << "CMD_SET_CONN_WIFI_VAL failed:";
+            connectedWithWirelessResult(false, key, true, 0, false, code);
+            const QString hostWifi = options_.hostWifiName ? options_.hostWifiName() : QString();
+            if (!hostWifi.isEmpty()) {
+                qInfo() << "[调用追踪] VideoDeviceManage::CMD_SET_CONN_WIFI_VAL ERROR -> sendGetSsidHistory, deviceKey:"
+                        << key << ", hostWifiName:" << hostWifi;
+                if (hidArrival_)
+                    hidArrival_->sendGetSsidHistory(key, hostWifi);
+                else
+                    qDebug() << "hid requests not installed, skip sendGetSsidHistory" << key;
+            }
+            return;
+        }
+        // The camera joined the network: learn where it is and look for it there.
+        if (deviceControl_)
+            deviceControl_->sendGetStaNetInfo(key, USB_CONNECTED);
+        else
+            qDebug() << "device control not installed, skip sendGetStaNetInfo" << key;
+        if (beginScanDeviceResult() == -1) {
+            // The computer has no network: a failure, with the code that says so.
+            connectedWithWirelessResult(false, key, true, 0, false, 5);
+        }
     }
 }
 
