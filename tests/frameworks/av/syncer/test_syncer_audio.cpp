@@ -326,3 +326,101 @@ TEST(VnSyncerAudioSend, StopDrainsWholeFramesOnly)
     EXPECT_EQ(k.droppedBeforeAttach, 1);
     r->s.stop();
 }
+
+namespace {
+
+// Records `frames` tone frames with video beside them; after frame `holeAt` the audio
+// pts jump by `holeMs`. Returns the number of 1024-sample frames the FIFO received.
+int64_t recordTone(Rig& r, int frames, int holeAt = -1, int64_t holeMs = 0)
+{
+    int64_t shift = 0;
+    int videoIndex = 0;
+    int64_t lastVideo = kV0;
+    for (int i = 0; i < frames; ++i) {
+        if (i == holeAt)
+            shift = holeMs;
+        const int64_t ms = 1 + (int64_t(i) * 1024) / 48 + shift;
+        r.s.pushAudioFrame(s32Frame(kV0 + ms, 1024, int64_t(i) * 1024));
+        while (lastVideo + 33 <= kV0 + ms) {
+            lastVideo += 33;
+            r.video(lastVideo, ++videoIndex);
+        }
+    }
+    const int64_t total = r.s.audioCounters().fifoWriteSamples / 1024;
+    vnWait([&] { return r.s.audioCounters().fifoSize < 1024; });
+    return total;
+}
+
+std::vector<double> silences(const std::string& path)
+{
+    std::vector<double> out;
+    const std::string text = run(std::string(VN_FFMPEG_BIN) + " -nostdin -i '" + path +
+                                 "' -map 0:a:0 -af silencedetect=n=-40dB:d=0.05 -f null - 2>&1");
+    const std::string key = "silence_duration: ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        out.push_back(std::atof(text.c_str() + at + key.size()));
+    return out;
+}
+
+}  // namespace
+
+// The silence written for holes is measured in the file by FFmpeg.
+TEST(VnSyncerAudioGaps, FilledHolesAreSilenceInTheFile)
+{
+    struct Case {
+        int64_t holeMs;
+        std::vector<double> silenceMs;
+    };
+    // 2000: 1500 before the next frame, the 500 left before the one after it.
+    const Case cases[] = {{150, {150}}, {2000, {1500, 500}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holeMs);
+        auto r = rig(6);
+        ASSERT_TRUE(r->start());
+        const int64_t frames = recordTone(*r, 100, 50, c.holeMs);
+        r->s.removeSender(r->path);
+        EXPECT_EQ(r->s.audioCounters().sent, frames);
+        const auto found = silences(r->path);
+        ASSERT_EQ(found.size(), c.silenceMs.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(found[i] * 1000, c.silenceMs[i], 25.0) << i;
+        EXPECT_EQ(r->log.count("CAP_UNDERFILL"), c.holeMs > 1500 ? 1 : 0);
+    }
+}
+
+// A lead of 100 ms takes 4800 samples off the counter pts: the four frames that fall
+// below 0 are dropped and the first one sent starts at 5120 - 4800 = 320 samples.
+TEST(VnSyncerAudioSend, LeadDropsTheHead)
+{
+    auto r = rig(6);
+    r->s.setAudioLeadMs(100);
+    ASSERT_TRUE(r->start());
+    recordTone(*r, 60);
+    r->s.removeSender(r->path);
+    EXPECT_EQ(r->log.count("[VN-ALEAD] seg#0 leadMs=100 dropped=85ms, firstPts=6ms, dropCntTotal=4"), 1);
+    EXPECT_EQ(r->log.count("[SEG-A#0] frame#1 pts=320 "), 1);
+    EXPECT_TRUE(decodesCleanly(r->path));
+}
+
+// Video-anchored baseline: the head hole is filled and the verdict comes after 3 s of
+// the injected clock; the ledger line comes at the first frame and every 2 s.
+TEST(VnSyncerAudioIntake, AnchorVerdictAndLedgerOnTheClock)
+{
+    auto r = rig(4, 0, true);
+    ASSERT_TRUE(r->start());
+    r->s.pushAudioFrame(s32Frame(kV0 + 300));
+    EXPECT_EQ(r->log.count("[VN-REC-ANCHOR] mode=video vFirstPts=" + std::to_string(kV0)), 1);
+    EXPECT_EQ(r->log.count("[LEDGER_SYNC] vElapsed="), 1);
+    EXPECT_EQ(r->s.audioCounters().fillMidGap, 300);
+    r->clock.advance(1999);
+    r->s.pushAudioFrame(s32Frame(kV0 + 321));
+    EXPECT_EQ(r->log.count("[LEDGER_SYNC] vElapsed="), 1);
+    r->clock.advance(1);
+    r->s.pushAudioFrame(s32Frame(kV0 + 343));
+    EXPECT_EQ(r->log.count("[LEDGER_SYNC] vElapsed="), 2);
+    EXPECT_EQ(r->log.count("head window"), 0);
+    r->clock.advance(1000);
+    r->s.pushAudioFrame(s32Frame(kV0 + 364));
+    EXPECT_EQ(r->log.count("[VN-REC-ANCHOR] head window ok: skewMs=300 headFillMs=300"), 1);
+    r->s.removeSender(r->path);
+}
