@@ -36,12 +36,6 @@ int64_t wallMs()
         .count();
 }
 
-int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string hex(uint32_t v)
 {
     char buf[16];
@@ -479,8 +473,15 @@ void VnSyncer::startSendThread()
     // A thread that stopped the syncer from inside itself was left to run out.
     if (videoSendThread_.joinable())
         videoSendThread_.join();
+    if (audioSendThread_.joinable())
+        audioSendThread_.join();
+    if (audioCheckThread_.joinable())
+        audioCheckThread_.join();
     sendRunning_ = true;
     videoSendThread_ = std::thread(&VnSyncer::videoSendThread, this);
+    audioSendThread_ = std::thread(&VnSyncer::audioSendThread, this);
+    if (audioCompFlags_ & 2u)
+        audioCheckThread_ = std::thread(&VnSyncer::audioCheckFunc, this);
 }
 
 void VnSyncer::joinIfNotSelf(std::thread& t, const char* joining, const char* joined)
@@ -500,8 +501,12 @@ void VnSyncer::stopSendThread()
         vn::LockGuard a(audioMtx_);
         sendRunning_ = false;
     }
+    {
+        vn::LockGuard c(checkMtx_);
+    }
     videoCv_.notify_one();
-    audioCv_.notify_one();
+    audioCv_.notify_all();
+    checkCv_.notify_all();
     joinIfNotSelf(audioCheckThread_, "========stopEncodeThread audio check joining",
                   "========stopEncodeThread audio check joined");
     joinIfNotSelf(audioSendThread_, "========stopEncodeThread audio joining", "========stopEncodeThread audio joined");
@@ -568,12 +573,14 @@ void VnSyncer::pushVideoFrame(unsigned sourceIndex, AVFrame* frame)
         videoPtsFirst_ = pts;
         log("videoPtsFirst_=" + std::to_string(pts));
         lastMediaSteady_ = std::chrono::steady_clock::now();
+        audioLastActiveTime_ = clock_.nowMs() + 1;
         firstVideoWallMs_ = wallMs();
     }
+    vn::LockGuard a(audioMtx_);
     if (lastSourceIndex_ != 0 && lastSourceIndex_ != sourceIndex)
         log("Camera changed from=" + std::to_string(lastSourceIndex_) + " ,to=" + std::to_string(sourceIndex));
     if (videoPtsRecvPre_ > 0 && sourceIndex == lastSourceIndex_ && pts - videoPtsRecvPre_ > kRebuildJumpMs) {
-        rebuildWindowStartMs_ = steadyMs();
+        rebuildWindowStartMs_ = clock_.nowMs();
         log("[LEDGER_SYNC] REBUILD_FP video pts jump=" + std::to_string(pts - videoPtsRecvPre_) +
             "ms, avDelta fill suppressed for window");
     }

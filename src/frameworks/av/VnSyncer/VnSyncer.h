@@ -3,6 +3,7 @@
 #include "AvPerfStage.h"
 #include "PusherTypes.h"
 #include "VnAVFrame.h"
+#include "VnClock.h"
 #include "VnMediaParams.h"
 #include "VnMutex.h"
 
@@ -77,6 +78,10 @@ public:
     bool isOnSendThread() const;
 
     void pushVideoFrame(unsigned sourceIndex, AVFrame* frame);
+    // Interleaved S32 stereo at 48 kHz, pts in ms of the producer's clock; takes the frame.
+    void pushAudioFrame(AVFrame* frame);
+    // Steady clock of the audio timeline (check thread, anchor window, ledger); set before start.
+    void setClock(vn::Clock clock) { clock_ = clock; }
     void onPusherEvent(std::string url, PusherEvent_E event, int code);
     void onPusherEventRaw(std::string url, PusherEvent_E event, int code);
     void notifyXrun();
@@ -115,6 +120,34 @@ public:
         std::string segDirHead;
     };
     Counters counters();
+    struct AudioCounters {
+        int64_t recv = 0;
+        int64_t sent = 0;
+        int64_t dropCnt = 0;
+        int64_t silenceSamples = 0;
+        int64_t writeNbSamples = 0;
+        int64_t fifoWriteSamples = 0;
+        int64_t writeEndMs = 0;
+        int64_t ptsBegin = 0;
+        int64_t fillXrun = 0;
+        int64_t fillAvDelta = 0;
+        int64_t fillMidGap = 0;
+        int64_t fillTimeout = 0;
+        int64_t capLeak = 0;
+        int64_t rectifyMs = 0;
+        int64_t rectifyCnt = 0;
+        int64_t avdCapSkipCnt = 0;
+        int64_t avdRbSupCnt = 0;
+        int64_t dropBackCnt = 0;
+        int64_t dupHits = 0;
+        int64_t dupMisses = 0;
+        int64_t fwdDropCnt = 0;
+        int64_t inDup = 0;
+        int64_t inOdd = 0;
+        int64_t droppedBeforeAttach = 0;
+        int fifoSize = 0;
+    };
+    AudioCounters audioCounters();
     double audioDropAccForTest() const { return audioDropAcc_; }
     // Samples the FIFO holds, 0 without one.
     int audioFifoSize();
@@ -124,6 +157,20 @@ public:
 
 private:
     void videoSendThread();
+    bool writeToAudioFifo(AVFrame* frame) VN_REQUIRES(audioMtx_);
+    bool writeSilenceToAudioFifo(int64_t ms) VN_REQUIRES(audioMtx_);
+    bool makeFifoRoom(int64_t needed) VN_REQUIRES(audioMtx_);
+    int64_t runGapRules(bool xrun, int64_t pts, int64_t dur, int64_t half) VN_REQUIRES(audioMtx_);
+    void establishAudioBaseline(int64_t pts) VN_REQUIRES(audioMtx_);
+    void audioLedgerLine(int64_t pts) VN_REQUIRES(audioMtx_);
+    void audioSendThread();
+    void audioCheckFunc();
+    bool consumeAudioFifo(vn::UniqueLock& lock) VN_REQUIRES(audioMtx_);
+    bool readAudioFrame() VN_REQUIRES(audioMtx_);
+    bool audioResample(AVFrame* input, int count) VN_REQUIRES(audioMtx_);
+    void sendAFrame(vn::UniqueLock* lock) VN_REQUIRES(audioMtx_);
+    void failAudioSend(int code) VN_REQUIRES(audioMtx_);
+    int64_t ms48(int64_t samples) const { return outSampleRate_ < 1 ? 0 : samples * 1000 / outSampleRate_; }
     int prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, AVRational timeBase);
     void compensateVideoGap(int64_t thisPts);
     bool videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame);
@@ -222,7 +269,7 @@ private:
     AVFrame* fifoReadFrame_ = nullptr;
     std::atomic<int64_t> recvVideoFrames_{0};
     std::atomic<int64_t> sentVideoFrames_{0};
-    int64_t sentAudioFrames_ = 0;
+    std::atomic<int64_t> sentAudioFrames_{0};
 
     std::shared_ptr<VnEncoder> encoder_ VN_GUARDED_BY(videoMtx_);
     std::map<std::string, std::shared_ptr<VnMuxer>> senders_ VN_GUARDED_BY(videoMtx_);
@@ -255,6 +302,72 @@ private:
     TimeCallback timeCallback_ VN_GUARDED_BY(videoMtx_);
     int64_t normalVideoPtsFirst_ = 0;
     bool videoDropDone_ = false;
+
+    // Audio timeline, under audioMtx_ unless atomic.
+    vn::Clock clock_;
+    vn::Mutex checkMtx_;
+    std::condition_variable checkCv_;
+    int64_t audioPtsBegin_ = 0;
+    int64_t fifoWriteSamples_ = 0;
+    int64_t audioLastActiveTime_ = 0;  // clock ms + 1, 0 = not yet
+    int64_t audioSegBaseSamples_ = 0;
+    int64_t segAudioFrames_ = 0;
+    int64_t droppedBeforeAttach_ = 0;
+    int64_t leadPendingSamples_ = 0;
+    int64_t leadDropCnt_ = 0;
+    int64_t compApplied_ = 0;
+    int64_t compShort_ = 0;
+    int64_t compStale_ = 0;
+    int64_t compErr_ = 0;
+    bool anchorHeadActive_ = false;
+    bool anchorHeadDone_ = false;
+    int64_t anchorSkewMs_ = 0;
+    int64_t anchorHeadFillMs_ = 0;
+    int64_t anchorStartMs_ = 0;
+    int64_t anchorFallbackCount_ = 0;
+    int fwdJumpStreak_ = 0;
+    std::array<int64_t, 4> fwdDropRing_{};
+    size_t fwdDropNext_ = 0;
+    std::array<int64_t, 64> dupRing_{};
+    size_t dupNext_ = 0;
+    int64_t wobbleGapMs_ = -1;
+    int64_t wobbleStreak_ = 0;
+    int64_t fillXrunMs_ = 0;
+    int64_t fillAvDeltaMs_ = 0;
+    int64_t fillMidGapMs_ = 0;
+    int64_t fillTimeoutMs_ = 0;
+    int64_t capLeakMs_ = 0;
+    int64_t avdCapSkipMs_ = 0;
+    int64_t avdCapSkipCnt_ = 0;
+    int64_t avdRbSupMs_ = 0;
+    int64_t avdRbSupCnt_ = 0;
+    int64_t rectifyMs_ = 0;
+    int64_t rectifyCnt_ = 0;
+    int64_t dropBackMs_ = 0;
+    int64_t dropBackCnt_ = 0;
+    int64_t dupHits_ = 0;
+    int64_t dupMisses_ = 0;
+    int64_t dupMissMs_ = 0;
+    int64_t unfilledMs_ = 0;
+    int64_t roundErrUs_ = 0;
+    int64_t roundPos_ = 0;
+    int64_t roundNeg_ = 0;
+    int64_t roundZero_ = 0;
+    int64_t nbSmpMin_ = 0;
+    int64_t nbSmpMax_ = 0;
+    int64_t firstRebasedPts_ = -1;
+    int64_t firstAcceptMs_ = 0;
+    int64_t lastLedgerMs_ = -1;
+    bool baselineSet_ = false;
+    bool audioFirstEventSent_ = false;
+    bool audioAcceptedEventSent_ = false;
+    bool anchor0Logged_ = false;
+    // Producer thread only (arrival statistics).
+    int64_t firstFrameSamples_ = -1;
+    int64_t prevAudioPts_ = -1;
+    int64_t prevArrivalMs_ = -1;
+    int64_t aGapMin_ = -1;
+    int64_t aGapMax_ = 0;
 
     // Video send thread only.
     int64_t lastRawVideoPts_ = 0;

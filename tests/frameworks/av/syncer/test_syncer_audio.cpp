@@ -1,0 +1,426 @@
+#include "OutputTestUtil.h"
+#include "VnClock.h"
+#include "VnSyncer.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+using namespace outtest;
+
+namespace {
+
+constexpr int64_t kT0 = 100000;      // first video frame, dropped by the start drop
+constexpr int64_t kV0 = kT0 + 1000;  // first kept video frame
+
+// Interleaved S32 stereo at 48 kHz with a 440 Hz tone.
+AVFrame* s32Frame(int64_t ptsMs, int samples = 1024, int64_t phase = 0)
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_S32;
+    f->sample_rate = 48000;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->nb_samples = samples;
+    av_frame_get_buffer(f, 0);
+    auto* d = reinterpret_cast<int32_t*>(f->data[0]);
+    for (int i = 0; i < samples; ++i) {
+        const auto v = static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(2.0 * M_PI * 440.0 * (phase + i) / 48000.0));
+        d[2 * i] = v;
+        d[2 * i + 1] = v;
+    }
+    f->pts = ptsMs;
+    return f;
+}
+
+AVFrame* msVideo(int64_t ptsMs, int index = 0)
+{
+    AVFrame* f = makeVideoFrame(320, 240, index, ptsMs);
+    f->time_base = AVRational{1, 1000};
+    return f;
+}
+
+// One syncer writing `path`, past its start drop, with video kept from kV0.
+struct Rig {
+    TempDir dir;
+    LogSink log;
+    vn::ManualClock clock;
+    VnSyncer s;
+    std::string path;
+    std::mutex mutex;
+    std::vector<int> events;
+
+    explicit Rig(unsigned flags, int segmentSeconds = 0, bool anchor = false) : s(false, flags, "")
+    {
+        path = dir.file(segmentSeconds ? "seg-20260101-000000.mp4" : "a.mp4");
+        s.setClock(vn::Clock(&clock));
+        s.setRecAnchorVideo(anchor);
+        s.setEventCallback([this](std::string, PusherEvent_E e, const PusherErrInfo_T&) {
+            std::lock_guard lock(mutex);
+            events.push_back(e);
+        });
+    }
+    bool start()
+    {
+        auto p = params(320, 240);
+        PusherErrInfo_T err;
+        if (!s.addSender(path, &p, err, segmentSeconds_))
+            return false;
+        if (!log.waitFor("========Thread [videoSendThread] startded!") ||
+            !log.waitFor("========Thread [audioSendThread] startded!"))
+            return false;
+        video(kT0);
+        video(kV0);
+        return true;
+    }
+    void video(int64_t pts, int index = 0)
+    {
+        s.pushVideoFrame(1, msVideo(pts, index));
+        vnWait([&] { return s.counters().queuedVideoFrames == 0; });
+    }
+    int count(int id)
+    {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(std::count(events.begin(), events.end(), id));
+    }
+    int segmentSeconds_ = 0;
+};
+
+std::unique_ptr<Rig> rig(unsigned flags, int segmentSeconds = 0, bool anchor = false)
+{
+    auto r = std::make_unique<Rig>(flags, segmentSeconds, anchor);
+    r->segmentSeconds_ = segmentSeconds;
+    return r;
+}
+
+std::vector<double> probeTimes(const std::string& path, const char* stream)
+{
+    std::vector<double> out;
+    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
+                                           " -show_entries packet=pts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
+        out.push_back(std::atof(line.c_str()));
+    return out;
+}
+
+int64_t probeAudioSamples(const std::string& path)
+{
+    // Decoded sample count of the first audio stream.
+    const std::string out = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + path +
+                                "' -map 0:a:0 -f s16le -ac 1 -ar 48000 - 2>/dev/null | wc -c");
+    return std::atoll(out.c_str()) / 2;
+}
+
+}  // namespace
+
+// Order, duplicate and start rules of the intake, with pts relative to the first kept
+// video frame (1024-sample frames last 21 ms).
+TEST(VnSyncerAudioIntake, OrderTable)
+{
+    struct Case {
+        const char* name;
+        std::vector<int64_t> pts;
+        int64_t accepted, dropBack, dupHits, dupMisses, fwdDrop, inDup;
+    };
+    const Case cases[] = {
+        {"before video start", {-50, -1}, 0, 0, 0, 0, 0, 0},
+        {"duplicate", {0, 21, 21}, 2, 1, 1, 0, 0, 1},
+        {"genuine late", {0, 21, 42, 30}, 3, 1, 0, 1, 0, 0},
+        {"early twice then accepted", {0, 21, 72, 93, 114}, 3, 0, 0, 0, 2, 0},
+        {"early re-arrives", {0, 21, 72, 42, 72}, 4, 0, 0, 0, 1, 0},
+        {"jump of 121 accepted", {0, 21, 163}, 3, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = rig(4);
+        ASSERT_TRUE(r->start());
+        for (int64_t p : c.pts)
+            r->s.pushAudioFrame(s32Frame(kV0 + p));
+        const auto k = r->s.audioCounters();
+        EXPECT_EQ(k.recv, c.accepted);
+        EXPECT_EQ(k.dropBackCnt, c.dropBack);
+        EXPECT_EQ(k.dupHits, c.dupHits);
+        EXPECT_EQ(k.dupMisses, c.dupMisses);
+        EXPECT_EQ(k.fwdDropCnt, c.fwdDrop);
+        EXPECT_EQ(k.inDup, c.inDup);
+        EXPECT_EQ(r->log.count("[DUPRING] genuine late frame killed"), static_cast<int>(c.dupMisses));
+        if (std::string(c.name) == "early re-arrives") {
+            EXPECT_EQ(r->log.count("[FWD-CONFIRM] dropped-early pts=" + std::to_string(kV0 + 72)), 1);
+        }
+        r->s.removeSender(r->path);
+        EXPECT_EQ(r->count(PUSHER_EVENT_AUDIO_FIRST_RECV), 1);
+        EXPECT_EQ(r->count(PUSHER_EVENT_AUDIO_FIRST_ACCEPTED), c.accepted > 0 ? 1 : 0);
+    }
+}
+
+TEST(VnSyncerAudioIntake, PtsZeroIsDroppedAndNotFirst)
+{
+    auto r = rig(4);
+    ASSERT_TRUE(r->start());
+    r->s.pushAudioFrame(s32Frame(0));
+    r->s.pushAudioFrame(nullptr);
+    EXPECT_EQ(r->log.count("pushAudioFrame pts = 0"), 1);
+    EXPECT_EQ(r->count(PUSHER_EVENT_AUDIO_FIRST_RECV), 0);
+    EXPECT_EQ(r->s.audioCounters().recv, 0);
+    r->s.removeSender(r->path);
+}
+
+// Shared origin with no encoder yet (segments not opened): the send thread waits, so
+// the FIFO holds exactly what the intake wrote.
+TEST(VnSyncerAudioIntake, SharedOriginHeadAndFullFifo)
+{
+    struct Head {
+        int64_t skew, silenceMs, rebased;
+    };
+    for (const Head h : {Head{0, 0, 0}, Head{400, 400, 400}, Head{2000, 1500, 1500}}) {
+        auto r = rig(8, 2);
+        ASSERT_TRUE(r->start());
+        r->s.pushAudioFrame(s32Frame(kV0 + h.skew));
+        const auto k = r->s.audioCounters();
+        EXPECT_EQ(k.silenceSamples, h.silenceMs * 48);
+        EXPECT_EQ(k.fifoSize, h.silenceMs * 48 + 1024);
+        EXPECT_EQ(kV0 + h.skew - k.ptsBegin, h.rebased);
+        r->s.stop();
+    }
+    // Full: one 1024 frame pops exactly 1024; a 4096 frame pops as many as it needs.
+    auto r = rig(8, 2);
+    ASSERT_TRUE(r->start());
+    ASSERT_TRUE(r->s.fillAudioFifoForTest(1024000 - 512));
+    r->s.pushAudioFrame(s32Frame(kV0));
+    auto k = r->s.audioCounters();
+    EXPECT_EQ(r->log.count("========Audio dropped frame!0"), 1);
+    EXPECT_EQ(k.dropCnt, 1);
+    EXPECT_EQ(k.writeNbSamples, 1024);
+    EXPECT_EQ(k.fifoSize, 1024000 - 512);
+    r->s.pushAudioFrame(s32Frame(kV0 + 21, 4096));
+    k = r->s.audioCounters();
+    EXPECT_EQ(k.dropCnt, 5);
+    EXPECT_EQ(k.writeNbSamples, 5 * 1024);
+    EXPECT_LE(k.fifoSize, 1024000);
+    r->s.stop();
+}
+
+// Holes between frames (rebased ms after frames at 0 and 21, whose end is 42).
+TEST(VnSyncerAudioGaps, HoleTable)
+{
+    struct Case {
+        const char* name;
+        int64_t holeMs;
+        bool xrun;
+        int64_t midGap, xrunFill, capLeak;
+    };
+    const Case cases[] = {
+        {"10 is no hole", 10, false, 0, 0, 0},
+        {"149 waits", 149, false, 0, 0, 0},
+        {"150 filled", 150, false, 150, 0, 0},
+        {"2000 capped then refilled", 2000, false, 2000, 0, 500},
+        {"xrun 3000 capped then refilled", 3000, true, 1500, 1500, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = rig(4);
+        ASSERT_TRUE(r->start());
+        r->s.pushAudioFrame(s32Frame(kV0));
+        r->s.pushAudioFrame(s32Frame(kV0 + 21));
+        if (c.xrun)
+            r->s.notifyXrun();
+        r->s.pushAudioFrame(s32Frame(kV0 + 42 + c.holeMs));
+        r->s.pushAudioFrame(s32Frame(kV0 + 42 + c.holeMs + 21));
+        const auto k = r->s.audioCounters();
+        EXPECT_EQ(k.recv, 4);
+        EXPECT_NEAR(static_cast<double>(k.fillMidGap), static_cast<double>(c.midGap), 1.0);
+        EXPECT_EQ(k.fillXrun, c.xrunFill);
+        EXPECT_EQ(k.capLeak, c.capLeak);
+        EXPECT_EQ(r->log.count("CAP_UNDERFILL"), c.capLeak > 0 ? 1 : 0);
+        // Silence plus the four frames reach the pts of the last one.
+        EXPECT_NEAR(static_cast<double>(k.writeEndMs), static_cast<double>(c.holeMs >= 150 ? 42 + c.holeMs + 42 : 85),
+                    2.0);
+        r->s.removeSender(r->path);
+    }
+}
+
+// A steady 30 ms head hole (video-anchored baseline) is filled once, at the 50th frame.
+TEST(VnSyncerAudioGaps, SteadyHoleRectifiedAtFiftiethFrame)
+{
+    auto r = rig(4, 0, true);
+    ASSERT_TRUE(r->start());
+    for (int i = 0; i < 50; ++i) {
+        r->s.pushAudioFrame(s32Frame(kV0 + 30 + (i * 1024 + 24) / 48, 1024, i * 1024));
+        if (i == 48) {
+            EXPECT_EQ(r->s.audioCounters().rectifyCnt, 0);
+        }
+    }
+    const auto k = r->s.audioCounters();
+    EXPECT_EQ(k.rectifyCnt, 1);
+    EXPECT_NEAR(static_cast<double>(k.rectifyMs), 30.0, 1.0);
+    EXPECT_EQ(r->log.count("WOBBLE_RECTIFY steady gap="), 1);
+    EXPECT_EQ(r->log.count("frames, fill once to reconcile"), 1);
+    EXPECT_EQ(k.fillMidGap, 0);
+    r->s.removeSender(r->path);
+}
+
+// No audio while video runs: the check thread fills at most 1000 ms per 1.5 s of
+// silence on the injected clock, and stops once audio has caught up with video.
+TEST(VnSyncerAudioGaps, CheckThreadFillsAndSkipsWhenVideoStalls)
+{
+    auto r = rig(6);
+    ASSERT_TRUE(r->start());
+    r->s.pushAudioFrame(s32Frame(kV0));
+    for (int i = 1; i <= 3; ++i)
+        r->video(kV0 + i * 1000, i);
+    r->clock.advance(1499);
+    EXPECT_EQ(r->s.audioCounters().fillTimeout, 0);
+    r->clock.advance(1);
+    ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().fillTimeout == 1000; }));
+    r->clock.advance(1000);
+    ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().fillTimeout == 2000; }));
+    r->clock.advance(1000);
+    // 3000 of video, 21 + 2000 written: the rest, 979, below the 1000 cap.
+    ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().fillTimeout == 2979; }));
+    r->clock.advance(1500);
+    ASSERT_TRUE(r->log.waitFor("Timeout fill skipped (video also stalled): aBehindV=0ms"));
+    EXPECT_EQ(r->s.audioCounters().fillTimeout, 2979);
+    EXPECT_EQ(r->log.count("Audio addSender too late"), 0);
+    r->s.removeSender(r->path);
+}
+
+// Recorded file: AAC present, the input's samples, increasing pts, audio starting with
+// the video within one AAC frame.
+TEST(VnSyncerAudioSend, RecordedFileCarriesTheAudio)
+{
+    auto r = rig(6);
+    ASSERT_TRUE(r->start());
+    const int frames = 141;  // about 3 s
+    for (int i = 0; i < frames; ++i) {
+        const int64_t ms = (int64_t(i) * 1024) / 48;
+        r->s.pushAudioFrame(s32Frame(kV0 + 1 + ms, 1024, int64_t(i) * 1024));
+        if (i % 2 == 0)
+            r->video(kV0 + 1 + ms + 10, i);
+    }
+    ASSERT_TRUE(vnWait([&] { return r->s.audioCounters().sent >= frames; }));
+    r->s.removeSender(r->path);
+    EXPECT_NE(probeStreams(r->path).find("aac"), std::string::npos);
+    const auto a = probeTimes(r->path, "a");
+    const auto v = probeTimes(r->path, "v");
+    ASSERT_GE(a.size(), static_cast<size_t>(frames));
+    ASSERT_FALSE(v.empty());
+    for (size_t i = 1; i < a.size(); ++i)
+        EXPECT_GT(a[i], a[i - 1]) << i;
+    EXPECT_LE(std::abs(a[0] - v[0]), 1024.0 / 48000.0 + 0.001);
+    const int64_t samples = probeAudioSamples(r->path);
+    EXPECT_NEAR(static_cast<double>(samples), frames * 1024.0, 2048.0);
+    EXPECT_TRUE(decodesCleanly(r->path));
+}
+
+// Stop with 1500 samples waiting: one more frame goes out and 476 stay.
+TEST(VnSyncerAudioSend, StopDrainsWholeFramesOnly)
+{
+    auto r = rig(8, 2);
+    ASSERT_TRUE(r->start());
+    ASSERT_TRUE(r->s.fillAudioFifoForTest(1500));
+    r->s.stopSendThread();
+    const auto k = r->s.audioCounters();
+    EXPECT_EQ(k.fifoSize, 476);
+    EXPECT_EQ(k.writeNbSamples, 1024);
+    EXPECT_EQ(k.droppedBeforeAttach, 1);
+    r->s.stop();
+}
+
+namespace {
+
+// Records `frames` tone frames with video beside them; after frame `holeAt` the audio
+// pts jump by `holeMs`. Returns the number of 1024-sample frames the FIFO received.
+int64_t recordTone(Rig& r, int frames, int holeAt = -1, int64_t holeMs = 0)
+{
+    int64_t shift = 0;
+    int videoIndex = 0;
+    int64_t lastVideo = kV0;
+    for (int i = 0; i < frames; ++i) {
+        if (i == holeAt)
+            shift = holeMs;
+        const int64_t ms = 1 + (int64_t(i) * 1024) / 48 + shift;
+        r.s.pushAudioFrame(s32Frame(kV0 + ms, 1024, int64_t(i) * 1024));
+        while (lastVideo + 33 <= kV0 + ms) {
+            lastVideo += 33;
+            r.video(lastVideo, ++videoIndex);
+        }
+    }
+    const int64_t total = r.s.audioCounters().fifoWriteSamples / 1024;
+    vnWait([&] { return r.s.audioCounters().fifoSize < 1024; });
+    return total;
+}
+
+std::vector<double> silences(const std::string& path)
+{
+    std::vector<double> out;
+    const std::string text = run(std::string(VN_FFMPEG_BIN) + " -nostdin -i '" + path +
+                                 "' -map 0:a:0 -af silencedetect=n=-40dB:d=0.05 -f null - 2>&1");
+    const std::string key = "silence_duration: ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        out.push_back(std::atof(text.c_str() + at + key.size()));
+    return out;
+}
+
+}  // namespace
+
+// The silence written for holes is measured in the file by FFmpeg.
+TEST(VnSyncerAudioGaps, FilledHolesAreSilenceInTheFile)
+{
+    struct Case {
+        int64_t holeMs;
+        std::vector<double> silenceMs;
+    };
+    // 2000: 1500 before the next frame, the 500 left before the one after it.
+    const Case cases[] = {{150, {150}}, {2000, {1500, 500}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holeMs);
+        auto r = rig(6);
+        ASSERT_TRUE(r->start());
+        const int64_t frames = recordTone(*r, 100, 50, c.holeMs);
+        r->s.removeSender(r->path);
+        EXPECT_EQ(r->s.audioCounters().sent, frames);
+        const auto found = silences(r->path);
+        ASSERT_EQ(found.size(), c.silenceMs.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(found[i] * 1000, c.silenceMs[i], 25.0) << i;
+        EXPECT_EQ(r->log.count("CAP_UNDERFILL"), c.holeMs > 1500 ? 1 : 0);
+    }
+}
+
+// A lead of 100 ms takes 4800 samples off the counter pts: the four frames that fall
+// below 0 are dropped and the first one sent starts at 5120 - 4800 = 320 samples.
+TEST(VnSyncerAudioSend, LeadDropsTheHead)
+{
+    auto r = rig(6);
+    r->s.setAudioLeadMs(100);
+    ASSERT_TRUE(r->start());
+    recordTone(*r, 60);
+    r->s.removeSender(r->path);
+    EXPECT_EQ(r->log.count("[VN-ALEAD] seg#0 leadMs=100 dropped=85ms, firstPts=6ms, dropCntTotal=4"), 1);
+    EXPECT_EQ(r->log.count("[SEG-A#0] frame#1 pts=320 "), 1);
+    EXPECT_TRUE(decodesCleanly(r->path));
+}
+
+// Video-anchored baseline: the head hole is filled and the verdict comes after 3 s of
+// the injected clock; the ledger line comes at the first frame and every 2 s.
+TEST(VnSyncerAudioIntake, AnchorVerdictAndLedgerOnTheClock)
+{
+    auto r = rig(4, 0, true);
+    ASSERT_TRUE(r->start());
+    r->s.pushAudioFrame(s32Frame(kV0 + 300));
+    EXPECT_EQ(r->log.count("[VN-REC-ANCHOR] mode=video vFirstPts=" + std::to_string(kV0)), 1);
+    EXPECT_EQ(r->log.count("[LEDGER_SYNC] vElapsed="), 1);
+    EXPECT_EQ(r->s.audioCounters().fillMidGap, 300);
+    r->clock.advance(1999);
+    r->s.pushAudioFrame(s32Frame(kV0 + 321));
+    EXPECT_EQ(r->log.count("[LEDGER_SYNC] vElapsed="), 1);
+    r->clock.advance(1);
+    r->s.pushAudioFrame(s32Frame(kV0 + 343));
+    EXPECT_EQ(r->log.count("[LEDGER_SYNC] vElapsed="), 2);
+    EXPECT_EQ(r->log.count("head window"), 0);
+    r->clock.advance(1000);
+    r->s.pushAudioFrame(s32Frame(kV0 + 364));
+    EXPECT_EQ(r->log.count("[VN-REC-ANCHOR] head window ok: skewMs=300 headFillMs=300"), 1);
+    r->s.removeSender(r->path);
+}
