@@ -1,6 +1,6 @@
-#include "VcamChildProcess.h"
 #include "VcamLogLink.h"
 #include "VirtualCameraLogger.h"
+#include "VnChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +72,7 @@ int pythonGraphemes(const QString& text)
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
         return -1;
     f.close();
-    vn::vcam::test::ChildProcess p;
+    vn::test::ChildProcess p;
     if (!p.start("python3",
                  {"-c",
                   "import sys,regex; print(len(regex.findall(r'\\X', open(sys.argv[1], encoding='utf-8').read())))",

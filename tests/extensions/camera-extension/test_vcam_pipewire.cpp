@@ -1,9 +1,9 @@
 // The camera as a PipeWire source, read by GStreamer's pipewiresrc in a private
 // PipeWire daemon.
 
-#include "VcamChildProcess.h"
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
+#include "VnChildProcess.h"
 #include "VnTestSupport.h"
 
 #include <QFile>
@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         viewer_.reset();
-        for (test::ChildProcess* p : {&reader_, &producer_}) {
+        for (vn::test::ChildProcess* p : {&reader_, &producer_}) {
             if (p->running()) {
                 p->terminate();
                 if (!p->waitForFinished(5000))
@@ -71,7 +71,7 @@ protected:
     }
     bool nodeListed()
     {
-        test::ChildProcess p;
+        vn::test::ChildProcess p;
         if (!p.start("pw-cli", {"ls", "Node"}) || !p.waitForFinished(5000))
             return false;
         return p.readAllStandardOutput().contains(QByteArray("node.name = \"") + kNode + "\"");
@@ -105,7 +105,7 @@ protected:
     vn::test::PrivateHome home_;
     QTemporaryDir runtime_;
     QByteArray saved_;
-    test::ChildProcess pipewire_, daemon_, producer_, reader_;
+    vn::test::ChildProcess pipewire_, daemon_, producer_, reader_;
     QString out_;
     std::shared_ptr<Connection> viewer_;
 };
@@ -113,7 +113,7 @@ protected:
 TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
 {
     // The placeholder, byte for byte.
-    test::ChildProcess ref;
+    vn::test::ChildProcess ref;
     ASSERT_TRUE(ref.start("ffmpeg", {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
                                      "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black@0,hflip", "-pix_fmt",
                                      "bgra", "-f", "rawvideo", "-"}));

@@ -1,8 +1,8 @@
 // The program vantrel-vcam in its own process, reached over the frame-relay socket.
 
-#include "VcamChildProcess.h"
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
+#include "VnChildProcess.h"
 #include "VnTestSupport.h"
 
 #include <QDir>
@@ -78,8 +78,8 @@ protected:
     vn::test::PrivateHome home_;
     QTemporaryDir runtime_;
     QByteArray saved_;
-    test::ChildProcess daemon_;
-    test::ChildProcess producer_;
+    vn::test::ChildProcess daemon_;
+    vn::test::ChildProcess producer_;
     std::shared_ptr<Connection> viewer_;
 };
 
@@ -90,7 +90,7 @@ TEST_F(VcamProcess, StartsInOrderAndRefusesASecondExtension)
     EXPECT_GE(log.indexOf("Streams attached with 4 formats at 1920x1080"), 0);
     EXPECT_LT(log.indexOf("Streams attached"), log.indexOf("Virtual camera device added"));
     EXPECT_LT(log.indexOf("Virtual camera device added"), log.indexOf("Camera extension service starting"));
-    test::ChildProcess second;
+    vn::test::ChildProcess second;
     ASSERT_TRUE(second.start(VN_VCAM_PROGRAM));
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 1);
@@ -109,7 +109,7 @@ TEST_F(VcamProcess, StartsInOrderAndRefusesASecondExtension)
 TEST_F(VcamProcess, RefusesAnotherUserAndATokenlessSink)
 {
     EXPECT_EQ(viewer_->startStream(kSink).status, Status::NotAuthorized);
-    test::ChildProcess nobody;
+    vn::test::ChildProcess nobody;
     ASSERT_TRUE(nobody.start(VN_VCAM_TEST_CLIENT, {"nobody"}));
     ASSERT_TRUE(nobody.waitForFinished(10000));
     EXPECT_EQ(nobody.exitCode(), 0) << nobody.readAllStandardError().toStdString();

@@ -6,9 +6,9 @@
 #include "VnSimAudioBackend.h"
 #include "VnTestSupport.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
@@ -18,17 +18,55 @@ extern "C" const char* __tsan_default_suppressions()
 }
 #endif
 
+namespace {
+
+// A signal's emissions, recorded under a lock in the emitting thread (PulseAudio's, for
+// the daemon): the first argument as text, empty for a signal without one.
+class Recorder {
+public:
+    template <typename Obj, typename... Args> Recorder(Obj* obj, void (Obj::*sig)(Args...))
+    {
+        connection_ = QObject::connect(
+            obj, sig, obj,
+            [this](const Args&... a) {
+                QString first;
+                ((first = QVariant::fromValue(a).toString()), ...);
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.append(first);
+            },
+            Qt::DirectConnection);
+    }
+    ~Recorder() { QObject::disconnect(connection_); }
+    qsizetype count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.size();
+    }
+    QString at(qsizetype i) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.at(i);
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    mutable std::mutex mutex_;
+    QStringList calls_;
+};
+
+}  // namespace
+
 TEST(MacSpeakerListener, FollowsNullSinksOfThePrivateDaemon)
 {
     PrivatePulse pulse;
     ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     auto hub = VnGlobalSignalSlot::instance();
-    QSignalSpy count(hub, &VnGlobalSignalSlot::sigOutputDeviceCountChanged);
-    QSignalSpy system(hub, &VnGlobalSignalSlot::systemDefaultSpeakerChanged);
+    Recorder count(hub, &VnGlobalSignalSlot::sigOutputDeviceCountChanged);
+    Recorder system(hub, &VnGlobalSignalSlot::systemDefaultSpeakerChanged);
     vn::test::LogCapture log;
     {
         MacSpeakerListener listener;
-        QSignalSpy own(&listener, &MacSpeakerListener::defaultAudioDeviceChanged);
+        Recorder own(&listener, &MacSpeakerListener::defaultAudioDeviceChanged);
         EXPECT_EQ(MacSpeakerListener::getDefaultOutputName(), "Null Output");
 
         ASSERT_EQ(runProgram("pactl", {"load-module", "module-null-sink", "sink_name=vn_second",
@@ -40,8 +78,8 @@ TEST(MacSpeakerListener, FollowsNullSinksOfThePrivateDaemon)
 
         ASSERT_EQ(runProgram("pactl", {"set-default-sink", "vn_second"}), 0);
         ASSERT_TRUE(vn::test::waitUntil([&] { return own.count() == 1 && system.count() == 1; }, 10000));
-        EXPECT_EQ(own.at(0).at(0).toString(), "Desk");
-        EXPECT_EQ(system.at(0).at(0).toString(), "Desk");
+        EXPECT_EQ(own.at(0), "Desk");
+        EXPECT_EQ(system.at(0), "Desk");
     }
 }
 
@@ -50,12 +88,12 @@ TEST(MacSpeakerListener, ScriptedOutputsAndAnUnreadableName)
     auto sim = std::make_shared<vn::sim::SimAudioBackend>();
     auto previous = vn::os::audio::setAudioBackend(sim);
     auto hub = VnGlobalSignalSlot::instance();
-    QSignalSpy count(hub, &VnGlobalSignalSlot::sigOutputDeviceCountChanged);
-    QSignalSpy system(hub, &VnGlobalSignalSlot::systemDefaultSpeakerChanged);
+    Recorder count(hub, &VnGlobalSignalSlot::sigOutputDeviceCountChanged);
+    Recorder system(hub, &VnGlobalSignalSlot::systemDefaultSpeakerChanged);
     vn::test::LogCapture log;
     {
         MacSpeakerListener listener;
-        QSignalSpy own(&listener, &MacSpeakerListener::defaultAudioDeviceChanged);
+        Recorder own(&listener, &MacSpeakerListener::defaultAudioDeviceChanged);
         EXPECT_EQ(sim->outputListenerCount(), 1);
         sim->addOutputDevice({1, "Speakers", "sink_a"});
         sim->addOutputDevice({2, "", "sink_nameless"});
@@ -66,7 +104,7 @@ TEST(MacSpeakerListener, ScriptedOutputsAndAnUnreadableName)
         EXPECT_EQ(log.count("Failed to get device name.", QtWarningMsg), 1);
         EXPECT_TRUE(sim->setDefaultOutput("sink_a"));
         ASSERT_EQ(own.count(), 1);
-        EXPECT_EQ(own.at(0).at(0).toString(), "Speakers");
+        EXPECT_EQ(own.at(0), "Speakers");
         EXPECT_EQ(system.count(), 1);
         // The default removed: no default to name.
         EXPECT_TRUE(sim->removeOutputDevice(1));

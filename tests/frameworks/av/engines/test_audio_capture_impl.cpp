@@ -6,11 +6,11 @@
 #include "PrivatePulse.h"
 #include "VnAudioPlatform.h"
 #include "VnCaptureInput.h"
+#include "VnChildProcess.h"
 #include "VnSimCaptureInput.h"
 #include "VnTestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -140,10 +140,9 @@ TEST(AudioCaptureImpl, NullSinkToneComesBackAtItsFrequency)
     e.registerAudioCallback(std::ref(cap));
     ASSERT_TRUE(e.open("vn_test_sink.monitor", 48000, 2, 0)) << log.dump();
     e.startCapture();
-    QProcess pacat;
-    pacat.start("pacat", {"--playback", "--device=vn_test_sink", "--raw", "--format=s16le", "--rate=48000",
-                          "--channels=1", tone});
-    ASSERT_TRUE(pacat.waitForStarted());
+    vn::test::ChildProcess pacat;
+    ASSERT_TRUE(pacat.start("pacat", {"--playback", "--device=vn_test_sink", "--raw", "--format=s16le", "--rate=48000",
+                                      "--channels=1", tone}));
     // Skip what came before the tone; then a second of it.
     ASSERT_TRUE(waitUntil(
         [&] {

@@ -3,13 +3,13 @@
 
 #include "NetDeviceVntp.h"
 #include "NetLinkTestSupport.h"
+#include "VnChildProcess.h"
 #include "VnNetCmdHelper.h"
 #include "VnNtpServer.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -345,15 +345,15 @@ TEST_F(NetPush, RistPushReachesAnFfmpegListener)
     ASSERT_EQ(offThread([&] { return mgr_->startRistPush(d->index(), 15, 320, 240, 500, 3000); }), 0);
     const QString play = d->getRistPlayUrl();
     ASSERT_TRUE(play.startsWith("rist://@127.0.0.1:")) << play.toStdString();
-    QProcess listener;
-    listener.start(
-        "ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", play, "-frames:v", "10", "-f", "null", "-"});
-    ASSERT_TRUE(listener.waitForStarted());
-    const bool finished = waitUntil([&] { return listener.state() == QProcess::NotRunning; }, 30000);
+    ChildProcess listener;
+    ASSERT_TRUE(listener.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", play, "-frames:v",
+                                          "10", "-f", "null", "-"}));
+    const bool finished = waitUntil([&] { return !listener.running(); }, 30000);
     if (!finished)
         listener.kill();
     EXPECT_TRUE(finished);
-    EXPECT_EQ(listener.exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(listener.waitForFinished());
+    EXPECT_TRUE(listener.exitedNormally());
     EXPECT_EQ(listener.exitCode(), 0) << listener.readAllStandardError().toStdString();
     EXPECT_EQ(mgr_->stopRistPush(d->index()), 0);
     ASSERT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == 1; }));

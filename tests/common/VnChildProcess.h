@@ -7,17 +7,16 @@
 // nothing of ours in the child. A reader thread drains stdout and stderr (no child
 // blocks on a full pipe) and reaps the child through a pidfd.
 
-#include "VnMutex.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <condition_variable>
+#include <mutex>
 #include <sys/types.h>
 #include <thread>
 
-namespace vn::vcam::test {
+namespace vn::test {
 
 class ChildProcess {
 public:
@@ -56,12 +55,13 @@ private:
     int errFd_ = -1;
     int wakeFd_ = -1;
     std::thread reader_;
-    mutable Mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable cv_;
-    QByteArray out_ VN_GUARDED_BY(mutex_);
-    QByteArray err_ VN_GUARDED_BY(mutex_);
-    bool finished_ VN_GUARDED_BY(mutex_) = false;
-    int status_ VN_GUARDED_BY(mutex_) = 0;
+    // Guarded by mutex_:
+    QByteArray out_;
+    QByteArray err_;
+    bool finished_ = false;
+    int status_ = 0;
 };
 
-}  // namespace vn::vcam::test
+}  // namespace vn::test

@@ -1,4 +1,4 @@
-#include "VcamChildProcess.h"
+#include "VnChildProcess.h"
 
 #include <QFile>
 
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace vn::vcam::test {
+namespace vn::test {
 
 namespace {
 
@@ -63,7 +63,7 @@ void ChildProcess::reset()
     closeFd(errFd_);
     closeFd(pidfd_);
     closeFd(wakeFd_);
-    LockGuard<Mutex> lock(mutex_);
+    std::lock_guard lock(mutex_);
     pid_ = -1;
     out_.clear();
     err_.clear();
@@ -148,7 +148,7 @@ void ChildProcess::readLoop()
             reaped = true;
         }
         {
-            LockGuard<Mutex> lock(mutex_);
+            std::lock_guard lock(mutex_);
             out_ += out;
             err_ += err;
             if (ended) {
@@ -162,7 +162,7 @@ void ChildProcess::readLoop()
 
 bool ChildProcess::running() const
 {
-    LockGuard<Mutex> lock(mutex_);
+    std::lock_guard lock(mutex_);
     return pid_ >= 0 && !finished_;
 }
 
@@ -180,36 +180,36 @@ void ChildProcess::kill()
 
 bool ChildProcess::waitForFinished(int timeoutMs)
 {
-    UniqueLock lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (pid_ < 0)
         return false;
     if (timeoutMs < 0) {
         while (!finished_)
-            cv_.wait(lock.native());
+            cv_.wait(lock);
         return true;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!finished_)
-        if (cv_.wait_until(lock.native(), deadline) == std::cv_status::timeout)
+        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout)
             break;
     return finished_;
 }
 
 bool ChildProcess::waitForReadyRead(int timeoutMs)
 {
-    UniqueLock lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (pid_ < 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out_.isEmpty() && !finished_)
-        if (cv_.wait_until(lock.native(), deadline) == std::cv_status::timeout)
+        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout)
             break;
     return !out_.isEmpty();
 }
 
 QByteArray ChildProcess::readAllStandardOutput()
 {
-    LockGuard<Mutex> lock(mutex_);
+    std::lock_guard lock(mutex_);
     QByteArray r;
     r.swap(out_);
     return r;
@@ -217,7 +217,7 @@ QByteArray ChildProcess::readAllStandardOutput()
 
 QByteArray ChildProcess::readAllStandardError()
 {
-    LockGuard<Mutex> lock(mutex_);
+    std::lock_guard lock(mutex_);
     QByteArray r;
     r.swap(err_);
     return r;
@@ -225,14 +225,14 @@ QByteArray ChildProcess::readAllStandardError()
 
 bool ChildProcess::exitedNormally() const
 {
-    LockGuard<Mutex> lock(mutex_);
+    std::lock_guard lock(mutex_);
     return finished_ && WIFEXITED(status_);
 }
 
 int ChildProcess::exitCode() const
 {
-    LockGuard<Mutex> lock(mutex_);
+    std::lock_guard lock(mutex_);
     return finished_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
-}  // namespace vn::vcam::test
+}  // namespace vn::test
