@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace vn::test {
