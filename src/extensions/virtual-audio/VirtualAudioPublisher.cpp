@@ -23,7 +23,7 @@ struct SinkInfo {
     uint32_t ownerModule = PA_INVALID_INDEX;
     std::string monitor;
     std::string publisher;
-    pa_sample_spec spec{};
+    pa_sample_spec sampleFormat{};
 };
 
 struct SourceInfo {
@@ -178,7 +178,7 @@ std::optional<DeviceState> VirtualAudioPublisher::state(std::string* error)
                 r->value.monitor = i->monitor_source_name ? i->monitor_source_name : "";
                 const char* who = pa_proplist_gets(i->proplist, kPublisherProperty);
                 r->value.publisher = who ? who : "";
-                r->value.spec = i->sample_spec;
+                r->value.sampleFormat = i->sample_spec;
             }
             if (eol != 0)
                 r->done = true;
@@ -195,9 +195,9 @@ std::optional<DeviceState> VirtualAudioPublisher::state(std::string* error)
     if (!s.present)
         return s;
     s.ours = sink.value.publisher == kPublisherValue;
-    s.rate = int(sink.value.spec.rate);
-    s.channels = sink.value.spec.channels;
-    s.format = pa_sample_format_to_string(sink.value.spec.format);
+    s.rate = int(sink.value.sampleFormat.rate);
+    s.channels = sink.value.sampleFormat.channels;
+    s.format = pa_sample_format_to_string(sink.value.sampleFormat.format);
     s.monitor = sink.value.monitor;
     Reply<SourceInfo> source;
     op = pa_context_get_source_info_by_name(

@@ -19,7 +19,7 @@ bool sameRow(const UsbSupportDevice& a, const UsbSupportDevice& b)
 // Records what the registered factories were asked to build.
 struct FactoryLog {
     QList<UpgControllerSpec> controllers;
-    QList<UpgClientSpec> clients;
+    QList<UpgClientEntry> clients;
     QList<QPair<DeviceType, int>> infoModels;
 };
 
@@ -32,7 +32,7 @@ FactoryLog& installRecordingFactories()
         log.controllers.append(s);
         return reinterpret_cast<BaseDeviceUpgradeController*>(quintptr(0x1000));
     };
-    f.clientService = [](const UpgClientSpec& s, DeviceType, bool, QPointer<QNetworkAccessManager>) {
+    f.clientService = [](const UpgClientEntry& s, DeviceType, bool, QPointer<QNetworkAccessManager>) {
         log.clients.append(s);
         return std::shared_ptr<VnDeviceClientSevice>();
     };

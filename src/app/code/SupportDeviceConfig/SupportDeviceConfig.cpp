@@ -63,14 +63,14 @@ std::optional<UpgControllerSpec> controllerSpecOf(const UpgradeDeviceConfig& row
     }
 }
 
-std::optional<UpgClientSpec> clientSpecOf(const UpgradeDeviceConfig& row)
+std::optional<UpgClientEntry> clientEntryOf(const UpgradeDeviceConfig& row)
 {
     switch (row.clientServiceKind) {
-    case 0: return UpgClientSpec{UpgClientType::Fic760x, false};
-    case 1: return UpgClientSpec{UpgClientType::Kessa, false};
-    case 2: return UpgClientSpec{UpgClientType::Dravik, false};
-    case 3: return UpgClientSpec{UpgClientType::Post, false};
-    case 4: return UpgClientSpec{UpgClientType::Post, true};
+    case 0: return UpgClientEntry{UpgClientType::Fic760x, false};
+    case 1: return UpgClientEntry{UpgClientType::Kessa, false};
+    case 2: return UpgClientEntry{UpgClientType::Dravik, false};
+    case 3: return UpgClientEntry{UpgClientType::Post, false};
+    case 4: return UpgClientEntry{UpgClientType::Post, true};
     default: return std::nullopt;
     }
 }
@@ -213,10 +213,10 @@ std::optional<UpgControllerSpec> SupportDeviceConfig::upgControllerSpec(DeviceTy
     return row ? controllerSpecOf(*row) : std::nullopt;
 }
 
-std::optional<UpgClientSpec> SupportDeviceConfig::upgClientSpec(DeviceType type)
+std::optional<UpgClientEntry> SupportDeviceConfig::upgClientEntry(DeviceType type)
 {
     const auto row = upgradeConfig(type);
-    return row ? clientSpecOf(*row) : std::nullopt;
+    return row ? clientEntryOf(*row) : std::nullopt;
 }
 
 BaseDeviceUpgradeController* SupportDeviceConfig::createUpgController(DeviceType type)
@@ -267,7 +267,7 @@ std::shared_ptr<VnDeviceClientSevice> SupportDeviceConfig::genClientService(Devi
     if (!row) {
         return {};
     }
-    const auto desc = clientSpecOf(*row);
+    const auto desc = clientEntryOf(*row);
     if (!desc) {
         return {};
     }

@@ -53,7 +53,7 @@ enum class UpgClientType {
     Post,     // PostDeviceClientSevice(type, release, manager, postFlag)
 };
 
-struct UpgClientSpec {
+struct UpgClientEntry {
     UpgClientType type = UpgClientType::Fic760x;
     bool postFlag = false;
 };
@@ -62,7 +62,7 @@ struct UpgClientSpec {
 // module at start-up. The table decides what to build; these build it.
 struct UpgradeFactories {
     std::function<BaseDeviceUpgradeController*(const UpgControllerSpec&)> controller;
-    std::function<std::shared_ptr<VnDeviceClientSevice>(const UpgClientSpec&, DeviceType, bool,
+    std::function<std::shared_ptr<VnDeviceClientSevice>(const UpgClientEntry&, DeviceType, bool,
                                                         QPointer<QNetworkAccessManager>)>
         clientService;
     std::function<std::shared_ptr<VnUpgradeInfoModel>(DeviceType, int)> infoModel;
@@ -104,7 +104,7 @@ public:
 
     // What createUpgController / genClientService would build for a type.
     static std::optional<UpgControllerSpec> upgControllerSpec(DeviceType type);
-    static std::optional<UpgClientSpec> upgClientSpec(DeviceType type);
+    static std::optional<UpgClientEntry> upgClientEntry(DeviceType type);
     static std::optional<UpgradeDeviceConfig> upgradeConfig(DeviceType type);
 
     static void setUpgradeFactories(UpgradeFactories factories);

@@ -32,14 +32,14 @@ QString hostOrEmpty(const QJsonObject& o, const char* key)
     return v;
 }
 
-std::shared_ptr<VnDeviceClientSevice> makeClient(const UpgClientSpec& spec, DeviceType type, bool release,
+std::shared_ptr<VnDeviceClientSevice> makeClient(const UpgClientEntry& client, DeviceType type, bool release,
                                                  QPointer<QNetworkAccessManager> manager)
 {
-    switch (spec.type) {
+    switch (client.type) {
     case UpgClientType::Fic760x: return std::make_shared<Fic760xDeviceClientSevice>(type, release, manager);
     case UpgClientType::Kessa: return std::make_shared<KessaDeviceClientSevice>(type, release, manager);
     case UpgClientType::Dravik: return std::make_shared<DravikDeviceClientSevice>(type, release, manager);
-    case UpgClientType::Post: return std::make_shared<PostDeviceClientSevice>(type, release, manager, spec.postFlag);
+    case UpgClientType::Post: return std::make_shared<PostDeviceClientSevice>(type, release, manager, client.postFlag);
     }
     return nullptr;
 }
