@@ -75,32 +75,55 @@ inline vn::FramePointer audioFrame(int64_t ptsMs, int64_t phase, int samples = 1
     return f;
 }
 
-// Feeds `ms` of media after kV0 (video at 30 fps, 1024-sample audio frames in time
-// order), each video frame only after the syncer has sent the one before.
+// Feeds media in time order (video at 30 fps, 1024-sample audio frames between the
+// pictures), each video frame only after the syncer has sent the one before; `more`
+// goes on from where the last call stopped.
+class Feeder {
+public:
+    Feeder(const outtest::LogSink& log, const vn::FrameSenderPointer& video, const vn::FrameSenderPointer& audio,
+           std::shared_ptr<VnSyncer> syncer, int w = 160, int h = 120)
+        : log_(log), video_(video.lock()), audio_(audio.lock()), syncer_(std::move(syncer)), w_(w), h_(h)
+    {}
+    void more(int64_t ms)
+    {
+        if (k_ < 0) {
+            // Frames queued before the send thread runs are dropped by it.
+            log_.waitFor("========Thread [videoSendThread] startded!");
+            video_->push(videoFrame(w_, h_, kT0, 0));
+            outtest::vnWait([&] { return video_->empty(); });
+            k_ = 0;
+        }
+        const int64_t end = frameMs(k_) + ms;
+        for (; frameMs(k_) <= end; ++k_) {
+            for (;;) {
+                const int64_t pts = kV0 + 1 + (int64_t(audioFrames_) * 1024) / 48;
+                if (pts > frameMs(k_))
+                    break;
+                audio_->push(audioFrame(pts, int64_t(audioFrames_) * 1024));
+                ++audioFrames_;
+                outtest::vnWait([&] { return audio_->empty(); });
+            }
+            const int64_t before = syncer_->counters().sentVideoFrames;
+            video_->push(videoFrame(w_, h_, frameMs(k_), k_ + 1));
+            outtest::vnWait([&] { return syncer_->counters().fatal || syncer_->counters().sentVideoFrames > before; });
+        }
+    }
+
+private:
+    const outtest::LogSink& log_;
+    std::shared_ptr<vn::FrameSender> video_;
+    std::shared_ptr<vn::FrameSender> audio_;
+    std::shared_ptr<VnSyncer> syncer_;
+    int w_;
+    int h_;
+    int k_ = -1;
+    int audioFrames_ = 0;
+};
+
 inline void feed(const outtest::LogSink& log, const vn::FrameSenderPointer& video, const vn::FrameSenderPointer& audio,
                  const std::shared_ptr<VnSyncer>& syncer, int64_t ms, int w = 160, int h = 120)
 {
-    auto v = video.lock();
-    auto a = audio.lock();
-    const auto sent = [&] { return syncer->counters().sentVideoFrames; };
-    // Frames queued before the send thread runs are dropped by it.
-    log.waitFor("========Thread [videoSendThread] startded!");
-    v->push(videoFrame(w, h, kT0, 0));
-    outtest::vnWait([&] { return v->empty(); });
-    int audioFrames = 0;
-    for (int k = 0; frameMs(k) <= kV0 + ms; ++k) {
-        for (;;) {
-            const int64_t pts = kV0 + 1 + (int64_t(audioFrames) * 1024) / 48;
-            if (pts > frameMs(k))
-                break;
-            a->push(audioFrame(pts, int64_t(audioFrames) * 1024));
-            ++audioFrames;
-            outtest::vnWait([&] { return a->empty(); });
-        }
-        const int64_t before = sent();
-        v->push(videoFrame(w, h, frameMs(k), k + 1));
-        outtest::vnWait([&] { return syncer->counters().fatal || sent() > before; });
-    }
+    Feeder(log, video, audio, syncer, w, h).more(ms);
 }
 
 }  // namespace sinktest
