@@ -667,6 +667,8 @@ void VnSyncer::videoSendThread()
             failVideoSend(lastSwsError_);
             return;
         }
+        if (!segmentStep())
+            return;
         sendVFrame();
         videoFirstSent_ = true;
         if (fatal_) {
@@ -692,6 +694,8 @@ void VnSyncer::videoSendThread()
             return;
         }
         if (r == 0) {
+            if (!segmentStep())
+                return;
             sendVFrame();
             videoFirstSent_ = true;
         }

@@ -82,6 +82,8 @@ public:
     void pushAudioFrame(AVFrame* frame);
     // Steady clock of the audio timeline (check thread, anchor window, ledger); set before start.
     void setClock(vn::Clock clock) { clock_ = clock; }
+    // Wall clock (ms since the epoch) whose local time names segment files; set before start.
+    void setNameClock(vn::Clock clock) { nameClock_ = clock; }
     void onPusherEvent(std::string url, PusherEvent_E event, int code);
     void onPusherEventRaw(std::string url, PusherEvent_E event, int code);
     void notifyXrun();
@@ -96,6 +98,10 @@ public:
     void deinitAudioFifo();
 
     void enqueueRetireJob(SegmentRetireJob job);
+    // 0 when the encoder and writer of `path` are ready and attached; -1 when either
+    // cannot be made; the writer's start code when it cannot start.
+    int createSegmentOutput(const std::string& path, std::shared_ptr<VnEncoder>& encoder,
+                            std::shared_ptr<VnMuxer>& muxer);
     void notifyEventUnlocked(const std::string& url, PusherEvent_E event, PusherErrInfo_T err);
 
     // Read-only views for the owner's diagnostics and tests.
@@ -154,9 +160,16 @@ public:
     // Writes n samples of silence into the FIFO (tests of the drop rule).
     bool fillAudioFifoForTest(int samples);
     int outChannelsForTest() const { return outChLayout_.nb_channels; }
+    // True while the audio send thread sleeps for want of a whole frame (tests).
+    bool audioSendIdleForTest();
 
 private:
     void videoSendThread();
+    bool segmentStep();
+    bool openFirstSegment();
+    void rotateSegment();
+    std::string segmentStamp() const;
+    std::string freeSegmentPath(const std::string& wanted);
     bool writeToAudioFifo(AVFrame* frame) VN_REQUIRES(audioMtx_);
     bool writeSilenceToAudioFifo(int64_t ms) VN_REQUIRES(audioMtx_);
     bool makeFifoRoom(int64_t needed) VN_REQUIRES(audioMtx_);
@@ -287,6 +300,10 @@ private:
     VnEncoderParamContext segParams_;
     uint32_t segIndex_ = 0;
     int64_t segVideoFrames_ = 0;
+    int64_t segSilenceBase_ = 0;
+    vn::Clock nameClock_ = vn::Clock::wall();
+    // Video send thread only: every file name this recording has opened.
+    std::vector<std::string> segUsedPaths_;
 
     std::unique_ptr<std::thread> retireThread_ VN_GUARDED_BY(retireMtx_);
     vn::Mutex retireMtx_;
@@ -313,6 +330,7 @@ private:
     int64_t audioSegBaseSamples_ = 0;
     int64_t segAudioFrames_ = 0;
     int64_t droppedBeforeAttach_ = 0;
+    bool audioSendWaiting_ = false;
     int64_t leadPendingSamples_ = 0;
     int64_t leadDropCnt_ = 0;
     int64_t compApplied_ = 0;

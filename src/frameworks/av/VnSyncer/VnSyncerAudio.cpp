@@ -481,8 +481,10 @@ void VnSyncer::audioSendThread() VN_NO_THREAD_SAFETY_ANALYSIS
     while (sendRunning_) {
         // encoder_ changes only under both locks.
         audioCv_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS {
-            return !sendRunning_ || (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
-                                     (!(audioCompFlags_ & 8u) || encoder_));
+            const bool go = !sendRunning_ || (audioFifo_ && av_audio_fifo_size(audioFifo_) >= frameSize_ &&
+                                              (!(audioCompFlags_ & 8u) || encoder_));
+            audioSendWaiting_ = !go;
+            return go;
         });
         if (sendRunning_ && !consumeAudioFifo(lock))
             return;
@@ -668,6 +670,12 @@ void VnSyncer::sendAFrame(vn::UniqueLock* lock) VN_NO_THREAD_SAFETY_ANALYSIS
         log("[SEG-A#" + std::to_string(segIndex_) + "] frame#" + s(nFrame) + " pts=" + s(pts) + " (" + s(ms48(pts)) +
             "ms)");
     }
+}
+
+bool VnSyncer::audioSendIdleForTest()
+{
+    vn::LockGuard a(audioMtx_);
+    return audioSendWaiting_ && (!audioFifo_ || av_audio_fifo_size(audioFifo_) < frameSize_);
 }
 
 VnSyncer::AudioCounters VnSyncer::audioCounters()

@@ -27,9 +27,20 @@ VnSegmentNames vnSegmentNames(const std::string& url)
         names.basePath = url.substr(0, dot);
         names.ext = url.substr(dot);
     }
+    // Only a real stamp is cut off: a path without one keeps its whole base, so that
+    // later segments stay beside the first instead of losing arbitrary characters.
     constexpr size_t kStampLength = 15;
-    names.dirHead = names.basePath.size() >= kStampLength + 1
-                        ? names.basePath.substr(0, names.basePath.size() - kStampLength)
-                        : names.basePath;
+    const auto isStamp = [](const std::string& t) {
+        for (size_t i = 0; i < t.size(); ++i) {
+            const bool digit = t[i] >= '0' && t[i] <= '9';
+            if (i == 8 ? t[i] != '-' : !digit)
+                return false;
+        }
+        return true;
+    };
+    names.dirHead = names.basePath;
+    if (names.basePath.size() >= kStampLength + 1 &&
+        isStamp(names.basePath.substr(names.basePath.size() - kStampLength)))
+        names.dirHead = names.basePath.substr(0, names.basePath.size() - kStampLength);
     return names;
 }

@@ -7,7 +7,8 @@
 std::string vnLogUrl(const std::string& url);
 
 // How a segmented recording names its files: the first URL split at its last '.',
-// and the directory head = the base path less the 15-character "%Y%m%d-%H%M%S" stamp.
+// and the directory head = the base path less its 15-character "%Y%m%d-%H%M%S" stamp
+// (the whole base path when it does not end in one).
 struct VnSegmentNames {
     std::string basePath;
     std::string ext;

@@ -225,7 +225,9 @@ TEST(VnSyncerOutputs, SegmentSetUpStoresNamesOnly)
         {"/rec/VANTREL-REC-20261219-120000.mp4", "/rec/VANTREL-REC-20261219-120000", ".mp4", "/rec/VANTREL-REC-"},
         {"/rec/nodot", "/rec/nodot", "", "/rec/nodot"},
         {"123456789012345.mp4", "123456789012345", ".mp4", "123456789012345"},
-        {"1234567890123456.mp4", "1234567890123456", ".mp4", "1"},
+        {"1234567890123456.mp4", "1234567890123456", ".mp4", "1234567890123456"},
+        {"/data/recordings/x.mp4", "/data/recordings/x", ".mp4", "/data/recordings/x"},
+        {"/rec/cam-20261219-1200001.mp4", "/rec/cam-20261219-1200001", ".mp4", "/rec/cam-20261219-1200001"},
     };
     for (const auto& c : cases) {
         VnSyncer s(true, 6, "");

@@ -166,8 +166,8 @@ TEST(VnSyncerAudioIntake, PtsZeroIsDroppedAndNotFirst)
     r->s.removeSender(r->path);
 }
 
-// Shared origin with no encoder yet (segments not opened): the send thread waits, so
-// the FIFO holds exactly what the intake wrote.
+// Shared origin with no encoder (the first segment's folder does not exist): the send
+// thread waits, so the FIFO holds exactly what the intake wrote.
 TEST(VnSyncerAudioIntake, SharedOriginHeadAndFullFifo)
 {
     struct Head {
@@ -175,6 +175,7 @@ TEST(VnSyncerAudioIntake, SharedOriginHeadAndFullFifo)
     };
     for (const Head h : {Head{0, 0, 0}, Head{400, 400, 400}, Head{2000, 1500, 1500}}) {
         auto r = rig(8, 2);
+        r->path = r->dir.file("missing/seg-20260101-000000.mp4");
         ASSERT_TRUE(r->start());
         r->s.pushAudioFrame(s32Frame(kV0 + h.skew));
         const auto k = r->s.audioCounters();
@@ -185,6 +186,7 @@ TEST(VnSyncerAudioIntake, SharedOriginHeadAndFullFifo)
     }
     // Full: one 1024 frame pops exactly 1024; a 4096 frame pops as many as it needs.
     auto r = rig(8, 2);
+    r->path = r->dir.file("missing/seg-20260101-000000.mp4");
     ASSERT_TRUE(r->start());
     ASSERT_TRUE(r->s.fillAudioFifoForTest(1024000 - 512));
     r->s.pushAudioFrame(s32Frame(kV0));

@@ -1,0 +1,184 @@
+#include "SinkTestUtil.h"
+#include "VnStreamPusher.h"
+#include "VnTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace outtest;
+using namespace sinktest;
+
+namespace {
+
+QString rtmpUrl(int port)
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/live/secretkey").arg(port);
+}
+
+// One loopback RTMP receiver recording into `file`.
+struct Receiver {
+    int port = freePort();
+    std::string file;
+    std::unique_ptr<Child> child;
+
+    explicit Receiver(const TempDir& dir, const std::string& name) : file(dir.file(name)) { start(); }
+    void start() { child = rtmpReceiver(port, file); }
+    // The receiver ends by itself when the sender closes the stream.
+    bool finished() { return child && child->wait(20000); }
+};
+
+void expectValid(const std::string& file)
+{
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(decodesCleanly(file));
+    const std::string streams = probeStreams(file);
+    EXPECT_NE(streams.find("codec_type=video"), std::string::npos);
+    EXPECT_NE(streams.find("codec_type=audio"), std::string::npos);
+    const auto v = probeVideoPackets(file);
+    ASSERT_FALSE(v.empty());
+    EXPECT_TRUE(v.front().key);
+}
+
+void expectNoKey(const vn::test::LogCapture& qtLog, const LogSink& log)
+{
+    for (const auto& l : log.lines())
+        EXPECT_EQ(l.find("secretkey"), std::string::npos) << l;
+    for (const auto& m : qtLog.messages())
+        EXPECT_FALSE(m.contains("secretkey")) << m.toStdString();
+}
+
+}  // namespace
+
+// Two destinations share one syncer; removing the first keeps the second going, the
+// last removal stops the intake with sigResEmpty before its sigStopResp.
+TEST(VnStreamPusher, TwoDestinationsOneRemoved)
+{
+    vn::test::LogCapture qtLog;
+    LogSink log;
+    TempDir dir;
+    Receiver a(dir, "a.flv");
+    Receiver b(dir, "b.flv");
+    ASSERT_TRUE(a.child && b.child);
+    VnStreamPusher pusher;
+    QSignalSpy start(&pusher, &VnStreamPusher::sigStartResp);
+    std::vector<std::string> seq;
+    QObject::connect(&pusher, &VnStreamPusher::sigStopResp,
+                     [&](const QString& u) { seq.push_back("stop " + u.toStdString()); });
+    QObject::connect(&pusher, &VnStreamPusher::sigResEmpty, [&] { seq.push_back("empty"); });
+    EXPECT_TRUE(pusher.getVideoSender().expired());
+    pusher.setEncoderContext(params(160, 120));
+    pusher.startWork();
+    EXPECT_FALSE(pusher.isWorking());
+    EXPECT_FALSE(pusher.addPusher(QString()));
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
+    const auto syncer = pusher.syncer();
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(b.port)));
+    EXPECT_EQ(pusher.syncer(), syncer);
+    EXPECT_FALSE(pusher.addPusher(rtmpUrl(b.port)));
+    EXPECT_EQ(qtLog.count("Url contains:"), 1);
+    ASSERT_EQ(start.count(), 2);
+    for (const auto& args : start) {
+        EXPECT_TRUE(args.at(1).toBool());
+        EXPECT_EQ(args.at(2).toInt(), 0);
+    }
+    Feeder feeder(log, pusher.getVideoSender(), pusher.getAudioSender(), syncer);
+    feeder.more(1500);
+    ASSERT_TRUE(pusher.removePusher(rtmpUrl(a.port)));
+    EXPECT_TRUE(pusher.isWorking());
+    EXPECT_FALSE(pusher.removePusher(rtmpUrl(a.port)));
+    feeder.more(1000);
+    ASSERT_TRUE(pusher.removePusher(rtmpUrl(b.port)));
+    EXPECT_FALSE(pusher.isWorking());
+    const std::vector<std::string> want = {"stop " + rtmpUrl(a.port).toStdString(), "empty",
+                                           "stop " + rtmpUrl(b.port).toStdString()};
+    EXPECT_EQ(seq, want);
+    ASSERT_TRUE(a.finished());
+    ASSERT_TRUE(b.finished());
+    expectValid(a.file);
+    expectValid(b.file);
+    EXPECT_GT(probeVideoPackets(b.file).size(), probeVideoPackets(a.file).size() + 20);
+    expectNoKey(qtLog, log);
+}
+
+// A receiver killed mid-stream: event 3 for its URL only, the other goes on; after the
+// receiver's restart the URL is removed and added again and records anew.
+TEST(VnStreamPusher, KilledReceiverAndReconnect)
+{
+    vn::test::LogCapture qtLog;
+    LogSink log;
+    TempDir dir;
+    Receiver a(dir, "a.flv");
+    Receiver b(dir, "b.flv");
+    ASSERT_TRUE(a.child && b.child);
+    VnStreamPusher pusher;
+    QSignalSpy events(&pusher, &VnStreamPusher::sigEventRecv);
+    pusher.setEncoderContext(params(160, 120));
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(b.port)));
+    const auto syncer = pusher.syncer();
+    Feeder feeder(log, pusher.getVideoSender(), pusher.getAudioSender(), syncer);
+    feeder.more(1000);
+    a.child->kill(SIGKILL);
+    const auto errorsFor = [&](const QString& url) {
+        int n = 0;
+        for (const auto& args : events)
+            n += args.at(0).toString() == url && args.at(1).value<PusherEvent_E>() == PUSHER_EVENT_VIDEO_ERROR;
+        return n;
+    };
+    for (int i = 0; i < 100 && syncer->counters().senders == 2; ++i)
+        feeder.more(100);
+    EXPECT_GE(errorsFor(rtmpUrl(a.port)), 1);
+    EXPECT_EQ(errorsFor(rtmpUrl(b.port)), 0);
+    EXPECT_EQ(syncer->counters().senders, 1u);
+    EXPECT_FALSE(syncer->counters().fatal);
+    EXPECT_EQ(log.count(", remaining=1"), 1);
+
+    const std::string first = a.file;
+    a.file = dir.file("a2.flv");
+    a.start();
+    ASSERT_TRUE(a.child);
+    ASSERT_TRUE(pusher.removePusher(rtmpUrl(a.port)));
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
+    feeder.more(1500);
+    pusher.stopWork();
+    EXPECT_TRUE(pusher.getUrlSet().isEmpty());
+    ASSERT_TRUE(a.finished());
+    ASSERT_TRUE(b.finished());
+    expectValid(a.file);
+    expectValid(b.file);
+    EXPECT_GE(probeVideoPackets(a.file).size(), 40u);
+    expectNoKey(qtLog, log);
+}
+
+// A closed port: sigStartResp(url, false, code); the URL stays in the set and the
+// intake keeps running until the URL is removed. stopWork removes every URL.
+TEST(VnStreamPusher, ClosedPortAndStopWork)
+{
+    vn::test::LogCapture qtLog;
+    LogSink log;
+    VnStreamPusher pusher;
+    QSignalSpy start(&pusher, &VnStreamPusher::sigStartResp);
+    QSignalSpy stop(&pusher, &VnStreamPusher::sigStopResp);
+    QSignalSpy empty(&pusher, &VnStreamPusher::sigResEmpty);
+    pusher.setEncoderContext(params(160, 120));
+    const QString url = rtmpUrl(freePort());
+    EXPECT_FALSE(pusher.addPusher(url));
+    ASSERT_EQ(start.count(), 1);
+    EXPECT_EQ(start.at(0).at(0).toString(), url);
+    EXPECT_FALSE(start.at(0).at(1).toBool());
+    EXPECT_NE(start.at(0).at(2).toInt(), 0);
+    EXPECT_TRUE(pusher.isWorking());
+    EXPECT_TRUE(pusher.getUrlSet().contains(url));
+    EXPECT_EQ(qtLog.count("push error, path:"), 1);
+    for (const QString& other : {url + "2", url + "3"})
+        EXPECT_FALSE(pusher.addPusher(other));
+    EXPECT_EQ(pusher.getUrlSet().size(), 3);
+    EXPECT_EQ(empty.count(), 0);
+    pusher.stopWork();
+    EXPECT_EQ(stop.count(), 3);
+    EXPECT_EQ(empty.count(), 1);
+    EXPECT_FALSE(pusher.isWorking());
+    EXPECT_TRUE(pusher.getUrlSet().isEmpty());
+    expectNoKey(qtLog, log);
+}

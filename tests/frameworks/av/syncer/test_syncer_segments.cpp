@@ -1,0 +1,310 @@
+#include "OutputTestUtil.h"
+#include "VnClock.h"
+#include "VnSyncer.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+using namespace outtest;
+
+namespace {
+
+constexpr int64_t kT0 = 100000;              // first video frame, dropped by the start drop
+constexpr int64_t kV0 = kT0 + 1000;          // first kept video frame: opens the first file
+constexpr int64_t kEpochMs = 1797670800000;  // the name clock's start
+
+AVFrame* s32Frame(int64_t ptsMs, int64_t phase)
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_S32;
+    f->sample_rate = 48000;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->nb_samples = 1024;
+    av_frame_get_buffer(f, 0);
+    auto* d = reinterpret_cast<int32_t*>(f->data[0]);
+    for (int i = 0; i < 1024; ++i) {
+        const auto v = static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(2.0 * M_PI * 440.0 * (phase + i) / 48000.0));
+        d[2 * i] = v;
+        d[2 * i + 1] = v;
+    }
+    f->pts = ptsMs;
+    return f;
+}
+
+// The local-time stamp of an epoch time, as date(1) prints it.
+std::string stampOf(int64_t epochMs)
+{
+    std::string out = run("date -d @" + std::to_string(epochMs / 1000) + " +%Y%m%d-%H%M%S");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// A wall clock the test sets, forward or back.
+class SetClock final : public vn::ClockSource {
+public:
+    explicit SetClock(qint64 ms) : ms_(ms) {}
+    qint64 nowMs() const override { return ms_.load(); }
+    void set(qint64 ms) { ms_ = ms; }
+
+private:
+    std::atomic<qint64> ms_;
+};
+
+// Video frame k on the 30 fps grid, in ms.
+int64_t frameMs(int k)
+{
+    return kV0 + int64_t(k) * 100 / 3;
+}
+
+struct Event {
+    std::string url;
+    int id;
+    PusherErrInfo_T err;
+};
+
+struct Rig {
+    TempDir dir;
+    LogSink log;
+    vn::ManualClock clock;
+    SetClock names{kEpochMs};
+    VnSyncer s{true, 6, ""};
+    std::string url;
+    std::mutex mutex;
+    std::vector<Event> events;
+    int videoIndex = 0;
+
+    Rig()
+    {
+        url = dir.file("VANTREL-REC-" + stampOf(kEpochMs) + ".mp4");
+        s.setClock(vn::Clock(&clock));
+        s.setNameClock(vn::Clock(&names));
+        s.setEventCallback([this](std::string u, PusherEvent_E e, const PusherErrInfo_T& err) {
+            std::lock_guard lock(mutex);
+            events.push_back(Event{u, e, err});
+        });
+    }
+    bool start(int segmentSeconds)
+    {
+        auto p = params(160, 120);
+        PusherErrInfo_T err;
+        if (!s.addSender(url, &p, err, segmentSeconds))
+            return false;
+        if (!log.waitFor("========Thread [videoSendThread] startded!") ||
+            !log.waitFor("========Thread [audioSendThread] startded!"))
+            return false;
+        video(kT0);
+        return true;
+    }
+    // Pushes one frame and waits until the send thread has dealt with it.
+    void video(int64_t pts)
+    {
+        const int64_t sent = s.counters().sentVideoFrames;
+        const bool counted = pts != kT0;
+        AVFrame* f = makeVideoFrame(160, 120, videoIndex++, pts);
+        f->time_base = AVRational{1, 1000};
+        s.pushVideoFrame(1, f);
+        vnWait([&] {
+            const auto c = s.counters();
+            return c.queuedVideoFrames == 0 && (!counted || c.fatal || c.sentVideoFrames > sent);
+        });
+    }
+    std::vector<Event> eventsOf(int id)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<Event> out;
+        for (const auto& e : events)
+            if (e.id == id)
+                out.push_back(e);
+        return out;
+    }
+};
+
+std::vector<double> packetTimes(const std::string& path, const char* stream)
+{
+    std::vector<double> out;
+    for (const auto& line : splitLines(run(std::string(VN_FFPROBE_BIN) + " -v error -select_streams " + stream +
+                                           " -show_entries packet=pts_time -of csv=p=0 '" + path + "' 2>/dev/null")))
+        out.push_back(std::atof(line.c_str()));
+    return out;
+}
+
+int64_t decodedSamples(const std::string& path)
+{
+    const std::string out = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + path +
+                                "' -map 0:a:0 -f s16le -ac 1 -ar 48000 - 2>/dev/null | wc -c");
+    return std::atoll(out.c_str()) / 2;
+}
+
+bool strictlyIncreasing(const std::vector<double>& v)
+{
+    for (size_t i = 1; i < v.size(); ++i)
+        if (v[i] <= v[i - 1])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// 2 s files: names from the directory head and the name clock, each file opening with
+// a key frame at 0 and both streams, the audio drained at the switch, event 10 per
+// finished file in order, and every input sample in exactly one file.
+TEST(VnSyncerSegments, TwoSecondFiles)
+{
+    Rig r;
+    ASSERT_TRUE(r.start(2));
+    int64_t audioIn = 0;
+    int audioFrames = 0;
+    int64_t filled = 0;
+    r.video(kV0);
+    ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: " + r.url));
+    // 6.5 s of media: the audio frames in time order with the video between them.
+    for (int k = 1; k < 195; ++k) {
+        for (;;) {
+            const int64_t ms = kV0 + 1 + (int64_t(audioFrames) * 1024) / 48;
+            if (ms > frameMs(k))
+                break;
+            r.s.pushAudioFrame(s32Frame(ms, int64_t(audioFrames) * 1024));
+            audioIn += 1024;
+            ++audioFrames;
+        }
+        if (k == 120) {
+            // The second switch finds 2500 samples queued.
+            ASSERT_TRUE(vnWait([&] { return r.s.audioFifoSize() == 0 && r.s.audioSendIdleForTest(); }));
+            ASSERT_TRUE(r.s.fillAudioFifoForTest(2500));
+            filled = 2500;
+        }
+        if (k % 60 == 0)
+            r.names.set(kEpochMs + k / 30 * 1000);
+        r.video(frameMs(k));
+    }
+    ASSERT_TRUE(vnWait([&] { return r.s.audioFifoSize() < 1024; }));
+    const int64_t tail = r.s.audioFifoSize();
+    r.s.removeSender(r.url);
+
+    const std::string head = r.dir.file("VANTREL-REC-");
+    const std::vector<std::string> files = {r.url, head + stampOf(kEpochMs + 2000) + ".mp4",
+                                            head + stampOf(kEpochMs + 4000) + ".mp4",
+                                            head + stampOf(kEpochMs + 6000) + ".mp4"};
+    int64_t samplesOut = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        ASSERT_TRUE(std::filesystem::exists(files[i]));
+        EXPECT_TRUE(decodesCleanly(files[i]));
+        const std::string streams = probeStreams(files[i]);
+        EXPECT_NE(streams.find("codec_type=video"), std::string::npos);
+        EXPECT_NE(streams.find("codec_type=audio"), std::string::npos);
+        const auto v = probeVideoPackets(files[i]);
+        ASSERT_FALSE(v.empty());
+        EXPECT_TRUE(v.front().key);
+        EXPECT_EQ(v.front().pts, 0);
+        const auto vt = packetTimes(files[i], "v");
+        const auto at = packetTimes(files[i], "a");
+        EXPECT_TRUE(strictlyIncreasing(vt));
+        EXPECT_TRUE(strictlyIncreasing(at));
+        ASSERT_FALSE(at.empty());
+        EXPECT_LE(at.front(), 1024.0 / 48000 + 1e-6);
+        if (i + 1 < files.size()) {
+            // 2 s at 30 fps.
+            EXPECT_EQ(v.size(), 60u);
+            EXPECT_NEAR(at.back() - at.front(), 2.0, 0.05);
+        }
+        samplesOut += decodedSamples(files[i]);
+    }
+    // The input and the filled samples, less the tail left at the stop; each file's AAC
+    // stream also decodes the encoder's one frame of start delay.
+    EXPECT_EQ(samplesOut - 1024 * int64_t(files.size()), audioIn + filled - tail);
+
+    EXPECT_EQ(r.log.count("[SEGMENT] threshold reached elapsedMs=2000 rotating(before encode)"), 3);
+    EXPECT_EQ(r.log.count("[SEGMENT] audio drain done frames=2 tailKept=452samples"), 1);
+    EXPECT_EQ(r.log.count("[SEG-DRAIN#1] frame#2 "), 1);
+    const auto lines = r.log.lines();
+    const auto at = [&](const std::string& needle) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_LT(at("[SEG-CLOSE#0]"), at("[SEG-OPEN#1]"));
+    const auto closed = r.eventsOf(PUSHER_EVENT_SEGMENT_CLOSED);
+    ASSERT_EQ(closed.size(), files.size() - 1);
+    for (size_t i = 0; i < closed.size(); ++i) {
+        EXPECT_EQ(closed[i].url, files[i]);
+        EXPECT_EQ(closed[i].err.type, PUSHER_ERR_NONE);
+    }
+}
+
+// A stamp that repeats (the name clock stepped back, or standing still) never reuses
+// a name: neither a file of this recording nor one already on disk is overwritten.
+TEST(VnSyncerSegments, RepeatedStampNeverOverwrites)
+{
+    Rig r;
+    const std::string head = r.dir.file("VANTREL-REC-");
+    const std::string stranger = head + stampOf(kEpochMs) + "-2.mp4";
+    {
+        std::ofstream(stranger) << "keep";
+    }
+    ASSERT_TRUE(r.start(1));
+    r.video(kV0);
+    // Three files of 1 s; the name clock stands at (or is set back to) the first file's second.
+    for (int k = 1; k < 90; ++k) {
+        r.names.set(k % 30 == 0 ? kEpochMs : kEpochMs + k * 33);
+        r.video(frameMs(k));
+    }
+    r.s.removeSender(r.url);
+    EXPECT_EQ(fileText(stranger), "keep");
+    for (const std::string& f : {r.url, head + stampOf(kEpochMs) + "-1.mp4", head + stampOf(kEpochMs) + "-3.mp4"}) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(decodesCleanly(f));
+        EXPECT_EQ(probeVideoPackets(f).size(), 30u);
+    }
+    EXPECT_EQ(r.log.count("[SEGMENT] name in use, renamed: "), 2);
+}
+
+// Files that cannot be made: the first (folder missing) ends the send thread with
+// event 11 and the fatal state; a later one (folder gone mid-recording) leaves the
+// current file to the stop path, complete.
+TEST(VnSyncerSegments, OutputCreateFailures)
+{
+    {
+        Rig r;
+        r.url = r.dir.file("missing/VANTREL-REC-" + stampOf(kEpochMs) + ".mp4");
+        ASSERT_TRUE(r.start(2));
+        r.video(kV0);
+        ASSERT_TRUE(vnWait([&] { return r.s.counters().fatal; }));
+        EXPECT_EQ(r.log.count("[SEGMENT] first output create failed ret="), 1);
+        const auto failed = r.eventsOf(PUSHER_EVENT_SEGMENT_CREATE_FAILED);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].url, r.url);
+        EXPECT_EQ(failed[0].err.type, PUSHER_ERR_OUTPUT_CREATE);
+        EXPECT_LT(failed[0].err.code, 0);
+        auto p = params(160, 120);
+        PusherErrInfo_T err;
+        EXPECT_FALSE(r.s.addSender(r.dir.file("other.mp4"), &p, err, 2));
+        r.s.removeSender(r.url);
+    }
+    {
+        Rig r;
+        std::filesystem::create_directory(r.dir.file("rec"));
+        r.url = r.dir.file("rec/VANTREL-REC-" + stampOf(kEpochMs) + ".mp4");
+        ASSERT_TRUE(r.start(1));
+        r.video(kV0);
+        ASSERT_TRUE(r.log.waitFor("[SEGMENT] first encoder created: "));
+        // The open file moves with its folder; new names in the old folder fail.
+        std::filesystem::rename(r.dir.file("rec"), r.dir.file("moved"));
+        for (int k = 1; k < 40 && !r.s.counters().fatal; ++k)
+            r.video(frameMs(k));
+        ASSERT_TRUE(vnWait([&] { return r.s.counters().fatal; }));
+        const auto failed = r.eventsOf(PUSHER_EVENT_SEGMENT_CREATE_FAILED);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].url.rfind(r.dir.file("rec/VANTREL-REC-"), 0), 0u);
+        EXPECT_EQ(r.log.count("[SEG-CLOSE#"), 0);
+        r.s.removeSender(r.url);
+        const std::string kept = r.dir.file("moved/VANTREL-REC-" + stampOf(kEpochMs) + ".mp4");
+        EXPECT_TRUE(decodesCleanly(kept));
+        EXPECT_EQ(probeVideoPackets(kept).size(), 31u);
+    }
+}
