@@ -2,6 +2,8 @@
 // under Xvfb): the obsInitialized connection, the render state of its cameras and the
 // item order.
 #include "AvDeviceManager.h"
+#include "CanvasPreviewItemMac.h"
+#include "PtzFramePreviewItemMac.h"
 #include "VnOBSApp.h"
 #include "VnOBSManager.h"
 #include "VnTestSupport.h"
@@ -77,6 +79,47 @@ TEST(AvDeviceManagerObs, FollowsTheHostAndPlacesItsCameras)
     av->applyRenderStateForCam(1);
     EXPECT_NEAR(itemScale(item), 0.5625, 1e-4);
     EXPECT_FLOAT_EQ(obs_sceneitem_get_rot(item), 90);
+
+    // The canvas item learns the camera's aspect, inverted for a quarter turn; a camera
+    // without a valid size gives 16:9.
+    CanvasPreviewItemMac canvasItem;
+    host.setCanvasPreviewItem(&canvasItem);
+    av->applyRenderStateForCam(1);
+    EXPECT_DOUBLE_EQ(canvasItem.sourceAspect(), 1080.0 / 1920.0);
+    info->set_rotation(180);
+    av->applyRenderStateForCam(1);
+    EXPECT_DOUBLE_EQ(canvasItem.sourceAspect(), 1920.0 / 1080.0);
+    av->getAvDeviceInfo(2u)->set_rotation(270);
+    av->applyRenderStateForCam(2);
+    EXPECT_DOUBLE_EQ(canvasItem.sourceAspect(), 9.0 / 16.0);
+    info->set_rotation(90);
+    av->applyRenderStateForCam(1);
+
+    // The PTZ item shows the camera's own source with its rotation and flips; no camera,
+    // or one without a source, clears it.
+    PtzFramePreviewItemMac ptzItem;
+    host.setPtzFramePreviewItem(&ptzItem);
+    info->set_hFlip(true);
+    obs_source_t* camSource = mgr->sourcePtr(src.source);
+    ASSERT_TRUE(camSource);
+    log.clear();
+    av->updatePtzFramePreview(1);
+    const QString expected =
+        QStringLiteral("[PtzFramePreviewMac] setSource: source= %1 rotation= 90 hFlip= true vFlip= false")
+            .arg(QString::asprintf("%p", static_cast<void*>(camSource)));
+    EXPECT_EQ(log.count(expected), 1) << log.messages().join("\n").toStdString();
+    av->updatePtzFramePreview(1);  // the same values: no second line
+    EXPECT_EQ(log.count("[PtzFramePreviewMac] setSource:"), 1);
+    av->updatePtzFramePreview(2);
+    EXPECT_EQ(log.count("[PtzFramePreviewMac] setSource: source= 0x0 rotation= 0 hFlip= false vFlip= false"), 1);
+    av->updatePtzFramePreview(1);
+    av->updatePtzFramePreview(AvDeviceManager::kNoCamera);
+    EXPECT_EQ(log.count("[PtzFramePreviewMac] setSource: source= 0x0 rotation= 0"), 2);
+    obs_source_release(camSource);
+    ptzItem.shutdownObsSide();
+    canvasItem.shutdownObsSide();
+    host.setPtzFramePreviewItem(nullptr);
+    host.setCanvasPreviewItem(nullptr);
 
     av->moveSceneItem(1, OBS_ORDER_MOVE_BOTTOM);
     obs_sceneitem_t* bottom = nullptr;

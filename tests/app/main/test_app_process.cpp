@@ -1,11 +1,14 @@
 // Runs the program itself (under Xvfb) in a private home and a private IPC
-// namespace folder, checks the single-instance rule and the shutdown path.
+// namespace folder, checks the single-instance rule, the shutdown path and that the
+// canvas reaches the window.
 #include "VnTestSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -140,6 +143,9 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     const QString log = volumeText(volumes().last());
     const QStringList order = {"] initBeforeUI succeeded\n",
                                "] initAfterUI succeeded\n",
+                               "] [main] shutting down preview items before quit...\n",
+                               "] [CanvasPreviewMac] shutdownObsSide COMPLETE\n",
+                               "] [main] preview items shutdown complete\n",
                                "] [main] normal exit: no in-flight video open (count=0), graceful app.quit()\n",
                                "] [main] tearing down OBS/beauty before quit...\n",
                                "] [main] OBS/beauty teardown complete\n",
@@ -215,4 +221,50 @@ TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
     ::kill(pid_t(next->processId()), SIGTERM);
     ASSERT_TRUE(next->waitForFinished(15000));
     EXPECT_EQ(next->exitCode(), 0);
+}
+
+TEST_F(AppProcess, TestPatternReachesTheWindow)
+{
+    // Quadrants red, green / blue, white, shown over the whole canvas.
+    QImage pattern(192, 108, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, y < 54 ? (x < 96 ? 0xFF0000 : 0x00FF00) : (x < 96 ? 0x0000FF : 0xFFFFFF));
+    const QString file = tmp_.filePath("pattern.png");
+    ASSERT_TRUE(pattern.save(file));
+    env_.insert("VANTREL_TEST_PATTERN", file);
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(waitForShown(*p, &out)) << out.toStdString();
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            out += p->readAll();
+            return out.contains("initQtSide COMPLETE") && out.count("[CanvasPreviewMac] updatePaintNode #") >= 20;
+        },
+        20000))
+        << out.right(3000).toStdString();
+    // The X server's own picture of the screen; the 1440 x 760 window is at its origin.
+    const QString shot = tmp_.filePath("screen.png");
+    QProcess grab;
+    grab.start("import", {"-window", "root", shot});
+    ASSERT_TRUE(grab.waitForFinished(20000));
+    ASSERT_EQ(grab.exitCode(), 0) << grab.readAllStandardError().toStdString();
+    const QImage screen(shot);
+    ASSERT_FALSE(screen.isNull());
+    struct Probe {
+        QPoint at;
+        QRgb colour;
+    };
+    for (const Probe& probe : {Probe{{360, 190}, 0xFF0000}, Probe{{1080, 190}, 0x00FF00}, Probe{{360, 570}, 0x0000FF},
+                               Probe{{1080, 570}, 0xFFFFFF}}) {
+        const QRgb got = screen.pixel(probe.at);
+        EXPECT_LE(std::abs(qRed(got) - qRed(probe.colour)) + std::abs(qGreen(got) - qGreen(probe.colour)) +
+                      std::abs(qBlue(got) - qBlue(probe.colour)),
+                  6)
+            << probe.at.x() << "," << probe.at.y() << ": " << QColor(got).name().toStdString();
+    }
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitCode(), 0);
 }

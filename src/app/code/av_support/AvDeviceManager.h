@@ -79,6 +79,9 @@ public:
     VnSceneHandle obsMainScene() const;
     void refreshRenderStateForAllCams();
     void applyRenderStateForCam(quint32 camIndex);
+    // Shows the camera's OBS source, rotated and flipped as the camera is, in the host's
+    // PTZ preview item; kNoCamera, no scene or no source clears it.
+    void updatePtzFramePreview(quint32 camIndex);
     void moveSceneItem(quint32 cameraIndex, obs_order_movement movement);
 
     ~AvDeviceManager() override;

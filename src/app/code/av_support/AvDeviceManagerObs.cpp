@@ -1,7 +1,10 @@
 // The OBS members of the AV device manager.
 #include "AvDeviceManager.h"
 #include "AvObsBinding.h"
+#include "CanvasPreviewItemBase.h"
+#include "PtzFramePreviewItemMac.h"
 #include "VnOBSApp.h"
+#include "VnOBSManager.h"
 
 #include <obs.h>
 
@@ -85,6 +88,40 @@ void AvDeviceManager::refreshRenderStateForAllCams()
 void AvDeviceManager::applyRenderStateForCam(quint32 camIndex)
 {
     obs_->applyRenderStateForCam(camIndex);
+    VnOBSApp* host = getVnOBSApp();
+    CanvasPreviewItemBase* item = host ? host->canvasPreviewItem() : nullptr;
+    const std::shared_ptr<AvDeviceInfo> info = getAvDeviceInfo(camIndex);
+    if (!item || !info)
+        return;
+    const QSize size = info->resolution();
+    double aspect = size.width() < 1 || size.height() <= 0 ? 16.0 / 9.0 : double(size.width()) / size.height();
+    const int rotation = ((info->rotation() % 360) + 360) % 360;
+    if (rotation == 90 || rotation == 270)
+        aspect = 1.0 / aspect;
+    item->setSourceAspect(aspect);
+}
+
+void AvDeviceManager::updatePtzFramePreview(quint32 camIndex)
+{
+    VnOBSApp* host = getVnOBSApp();
+    auto* item = host ? qobject_cast<PtzFramePreviewItemMac*>(host->ptzFramePreviewItem()) : nullptr;
+    if (!item)
+        return;
+    VnOBSManager* mgr = VnOBSManager::instance();
+    const VnOBSScene scene = mgr->activeScene();
+    const std::shared_ptr<AvDeviceInfo> info = camIndex == kNoCamera ? nullptr : getAvDeviceInfo(camIndex);
+    const VnOBSSource source = camIndex != kNoCamera && scene.isValid() && mgr->hasCamIndex(camIndex)
+                                   ? mgr->getSourceByCamIndex(scene.scene, camIndex)
+                                   : VnOBSSource{};
+    // The scene manager holds the source while it is the camera's.
+    obs_source_t* raw = source.isValid() ? mgr->sourcePtr(source.source) : nullptr;
+    if (raw)
+        obs_source_release(raw);
+    if (!raw) {
+        item->setSource(nullptr, 0, false, false);
+        return;
+    }
+    item->setSource(raw, info ? float(info->rotation()) : 0.0f, info && info->hFlip(), info && info->vFlip());
 }
 
 void AvDeviceManager::moveSceneItem(quint32 cameraIndex, obs_order_movement movement)

@@ -5,6 +5,7 @@
 #include "AvStartup.h"
 #include "InFlightVideoOpens.h"
 #include "ObsStartup.h"
+#include "PreviewStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
@@ -120,6 +121,7 @@ Step closeHandlers(AppContext& ctx)
                     if (closed)
                         return;
                     closed = true;
+                    preview::closingShutdown();
                     obs::closingExit();
                     // A camera open still running would hold the media teardown: leave at once.
                     const int inFlight = vn_shutdown::inFlightVideoOpenCount();

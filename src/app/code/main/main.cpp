@@ -6,6 +6,7 @@
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
+#include "PreviewStartup.h"
 #include "RegistryStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
             upgrade::upgradeModule(),
             chiplib::chipLibraries(),
             shell::qtAttributes(ctx),
+            preview::glIntegration(),
             shell::surfaceFormat(ctx),
             shell::application(ctx),
             shell::legacyMigration(ctx),
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
             cloud::regions(ctx),
             account::authSession(ctx),
             registry::deviceRegistry(ctx),
+            preview::qmlTypes(),
             shell::currentFolder(ctx),
             obs::application(ctx),
             av_startup::avDeviceManager(ctx.engine),

@@ -1,5 +1,6 @@
 #include "VnOBSApp.h"
 
+#include "CanvasPreviewItemBase.h"
 #include "FileStoreManager.h"
 #include "GlobalSettingManage.h"
 #include "ObsCanvasControl.h"
@@ -13,6 +14,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QVariant>
 
@@ -170,6 +172,10 @@ bool VnOBSApp::initAfterUI()
     try {
         BasicOBSInit();
         initialized_ = true;
+        if (canvasPreviewItem_)
+            canvasPreviewItem_->notifyObsInitComplete();
+        if (ptzFramePreviewItem_)
+            ptzFramePreviewItem_->notifyObsInitComplete();
     } catch (const ObsMessageError& e) {
         qCritical() << "OBS initialization failed:" << e.text.c_str();
         initialized_ = false;
@@ -280,6 +286,16 @@ int VnOBSApp::ResetVideo()
     if (code == 0) {
         pendingW = static_cast<int>(ovi.output_width);
         pendingH = static_cast<int>(ovi.output_height);
+        if (canvasPreviewItem_) {
+            canvasPreviewItem_->prepareVideoReset();
+            canvasPreviewItem_->initObsSide(pendingW, pendingH);
+        }
+        if (ptzFramePreviewItem_) {
+            qInfo() << "[PtzPiP] OBS init: calling initObsSide for ptzFramePreviewItem_"
+                    << QStringLiteral("%1x%2").arg(pendingW).arg(pendingH);
+            ptzFramePreviewItem_->prepareVideoReset();
+            ptzFramePreviewItem_->initObsSide(pendingW, pendingH);
+        }
     }
     return code;
 }
@@ -297,6 +313,10 @@ void VnOBSApp::resetVideoWithCanvasGuard()
     auto line = [](const QString& text) { qInfo().noquote() << "[AspectSwitch]" << text; };
     const bool wasCanvasWorking = isCanvasWork();
     line(QStringLiteral("aspect switch BEGIN t=0ms wasCanvasWorking=%1").arg(wasCanvasWorking ? "true" : "false"));
+    if (canvasPreviewItem_)
+        canvasPreviewItem_->setFramePublishPaused(true);
+    if (ptzFramePreviewItem_)
+        ptzFramePreviewItem_->setFramePublishPaused(true);
     if (wasCanvasWorking) {
         canvasControl_->stopCanvasCaptureSlot();
         line(QStringLiteral("aspect switch: canvas STOPPED at t=%1ms").arg(t()));
@@ -310,6 +330,10 @@ void VnOBSApp::resetVideoWithCanvasGuard()
         canvasControl_->startCanvasCaptureSlot(0, 0);
         line(QStringLiteral("aspect switch: canvas RESTARTED at t=%1ms").arg(t()));
     }
+    if (canvasPreviewItem_)
+        canvasPreviewItem_->setFramePublishPaused(false);
+    if (ptzFramePreviewItem_)
+        ptzFramePreviewItem_->setFramePublishPaused(false);
     line(QStringLiteral("aspect switch END at t=%1ms").arg(t()));
 }
 
@@ -343,8 +367,56 @@ void VnOBSApp::onOBSCanvasResolution(std::pair<int, int> size)
 
 void VnOBSApp::updatePreviewScale()
 {
-    // The canvas preview item registers itself once it exists.
-    qWarning() << "[PreviewScale] canvasPreviewItem_ is null, skip";
+    if (!canvasPreviewItem_) {
+        qWarning() << "[PreviewScale] canvasPreviewItem_ is null, skip";
+        return;
+    }
+    if (base_width_ == 0) {
+        qWarning() << "[PreviewScale] base_width_ is 0, skip";
+        return;
+    }
+    QQuickWindow* win = canvasPreviewItem_->window();
+    const double dpr = win ? win->devicePixelRatio() : 1.0;
+    const double itemPixelW = canvasPreviewItem_->width() * dpr;
+    previewScale_ = static_cast<float>(itemPixelW) / static_cast<float>(base_width_);
+    qInfo() << "[PreviewScale] itemLogicW=" << canvasPreviewItem_->width() << " dpr=" << dpr
+            << " itemPixelW=" << itemPixelW << " base_width_=" << base_width_ << " => previewScale=" << previewScale_;
+    VnGlobalSignalSlot::instance()->setPreviewScale(previewScale_);
+}
+
+CanvasPreviewItemBase* VnOBSApp::canvasPreviewItem() const
+{
+    return canvasPreviewItem_;
+}
+
+CanvasPreviewItemBase* VnOBSApp::ptzFramePreviewItem() const
+{
+    return ptzFramePreviewItem_;
+}
+
+void VnOBSApp::setCanvasPreviewItem(CanvasPreviewItemBase* item)
+{
+    canvasPreviewItem_ = item;
+    if (item && pendingW > 0 && pendingH > 0)
+        item->initObsSide(pendingW, pendingH);
+}
+
+void VnOBSApp::setPtzFramePreviewItem(CanvasPreviewItemBase* item)
+{
+    qInfo() << "[PtzPiP] setPtzFramePreviewItem: item=" << static_cast<const void*>(item) << pendingW << pendingH;
+    ptzFramePreviewItem_ = item;
+    if (item && pendingW > 0 && pendingH > 0) {
+        qInfo() << "[PtzPiP] setPtzFramePreviewItem: calling initObsSide"
+                << QStringLiteral("%1x%2").arg(pendingW).arg(pendingH);
+        item->initObsSide(pendingW, pendingH);
+    } else {
+        qWarning() << "[PtzPiP] setPtzFramePreviewItem: initObsSide SKIPPED"
+                   << "(item=" << static_cast<const void*>(item) << pendingW << pendingH << ")";
+    }
+    if (item && initialized_) {
+        qInfo() << "[PtzPiP] setPtzFramePreviewItem: OBS already initialized, notifyObsInitComplete";
+        item->notifyObsInitComplete();
+    }
 }
 
 void VnOBSApp::logCameraChainDiagnostics() const
@@ -361,8 +433,17 @@ void VnOBSApp::logCameraChainDiagnostics() const
     } else {
         qInfo() << "[Video] obs_get_video_info FAILED - OBS video subsystem not initialized";
     }
-    qInfo() << "[Prev ] canvasPreviewItem_  :" << static_cast<const void*>(nullptr);
-    qInfo() << "[Prev ] canvasPreviewItem_ is NULL - setCanvasPreviewItem not called yet";
+    CanvasPreviewItemBase* item = canvasPreviewItem_;
+    qInfo() << "[Prev ] canvasPreviewItem_  :" << static_cast<const void*>(item);
+    if (item) {
+        const QQuickWindow* win = item->window();
+        const double dpr = win ? win->devicePixelRatio() : 1.0;
+        qInfo() << "[Prev ] item logic size     :" << item->width() << "x" << item->height() << "  dpr=" << dpr
+                << "  pixel size=" << item->width() * dpr << "x" << item->height() * dpr;
+        qInfo() << "[Prev ] previewScale        :" << previewScale_ << "  base_width_=" << base_width_;
+    } else {
+        qInfo() << "[Prev ] canvasPreviewItem_ is NULL - setCanvasPreviewItem not called yet";
+    }
 
     obs_source_t* ch0 = obs_get_output_source(0);
     qInfo() << "[Ch0  ] output source ptr   :" << static_cast<const void*>(ch0);

@@ -4,6 +4,7 @@
 #include "SettingEnums.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class CanvasPreviewItemBase;
 class ObsCanvasControl;
 
 // A failure of the OBS frontend reported by its message text.
@@ -88,6 +90,11 @@ public:
     void enumSource();
     int canvasFps() const { return canvas_fps_; }
     std::pair<int, int> pendingSize() const { return {pendingW, pendingH}; }
+    float previewScale() const { return previewScale_; }
+
+    // The registered preview items (owned by QML), each possibly null.
+    CanvasPreviewItemBase* canvasPreviewItem() const;
+    CanvasPreviewItemBase* ptzFramePreviewItem() const;
 
     // Scene collections.
     void RefreshSceneCollections(bool refreshCache);
@@ -126,6 +133,8 @@ public slots:
     void onAspectRatioChanged(const AspectRatioType& newRatio, const AspectRatioType& oldRatio);
     void onFpsChanged(int fps);
     void onOBSCanvasResolution(std::pair<int, int> size);
+    void setCanvasPreviewItem(CanvasPreviewItemBase* item);
+    void setPtzFramePreviewItem(CanvasPreviewItemBase* item);
     void SaveProjectDeferred();
     void SaveProject();
     void SetCurrentScene(OBSSource scene, bool force = false);
@@ -169,6 +178,10 @@ private:
     int base_height_ = 1080;
     int output_width_ = 1920;
     int output_height_ = 1080;
+
+    // Guarded: QML may destroy an item before it unregisters.
+    QPointer<CanvasPreviewItemBase> canvasPreviewItem_;
+    QPointer<CanvasPreviewItemBase> ptzFramePreviewItem_;
 
     ObsCanvasControl* canvasControl_ = nullptr;
     std::function<void()> refreshRenderState_;

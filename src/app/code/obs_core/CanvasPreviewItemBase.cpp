@@ -1,0 +1,201 @@
+#include "CanvasPreviewItemBase.h"
+
+#include "PerfMonitor.h"
+#include "RenderFrameProbe.h"
+#include "VnFrameGapMonitor.h"
+#include "VnOBSApp.h"
+
+#include <QColor>
+#include <QDebug>
+#include <QQuickWindow>
+
+#include <set>
+
+namespace {
+
+// Windows whose frame swaps already feed the probe; never cleared (GUI thread).
+std::set<const QQuickWindow*>& hookedWindows()
+{
+    static std::set<const QQuickWindow*> windows;
+    return windows;
+}
+
+}  // namespace
+
+CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    lifeStartMs_ = clock_.nowMs();
+    connect(this, &CanvasPreviewItemBase::frameReady, this, &CanvasPreviewItemBase::onFrameReady, Qt::QueuedConnection);
+}
+
+CanvasPreviewItemBase::~CanvasPreviewItemBase() = default;
+
+bool CanvasPreviewItemBase::vsyncDriven()
+{
+    static const bool on = qgetenv("VN_VSYNC_DRIVEN") != "0";
+    return on;
+}
+
+void CanvasPreviewItemBase::setFramePublishPaused(bool) {}
+
+void CanvasPreviewItemBase::setSourceAspect(double) {}
+
+void CanvasPreviewItemBase::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (VnOBSApp* app = getVnOBSApp())
+        app->setCanvasPreviewItem(this);
+}
+
+void CanvasPreviewItemBase::notifyObsInitComplete()
+{
+    obsInitComplete_ = true;
+    qInfo() << "[CanvasPreview] notifyObsInitComplete — Qt 侧渲染门控已解除";
+}
+
+std::unique_ptr<VnFrameGapMonitor> CanvasPreviewItemBase::makeGapMonitor(const QString& label, bool reportToPerf)
+{
+    const QString name = QStringLiteral("%1 %2@%3")
+                             .arg(label, QString::fromLatin1(metaObject()->className()))
+                             .arg(quintptr(this) & 0xFFFF, 4, 16, QLatin1Char('0'));
+    auto monitor = std::make_unique<VnFrameGapMonitor>(name, clock_);
+    monitor->thresholdMs = 100;
+    monitor->expectedFps = 0.0;
+    VnFrameGapMonitor* raw = monitor.get();
+    const bool report = reportToPerf && isPrimaryPreview();
+    monitor->onWindow = [raw, report](const VnFrameWindowStat& stat) {
+        PerfStreamFps snap;
+        if (PerfMonitor::instance()->currentStream(&snap) && snap.expectedFps > 0)
+            raw->retune(snap.expectedFps);
+        if (report)
+            PerfMonitor::instance()->reportPreviewFps(stat.fps, stat.minGapMs, stat.recentMaxGapMs);
+    };
+    return monitor;
+}
+
+void CanvasPreviewItemBase::onFrameReady()
+{
+    if (!arrivalGapMonitor_)
+        arrivalGapMonitor_ = makeGapMonitor(QStringLiteral("预览帧到达"), false);
+    arrivalGapMonitor_->onFrame();
+
+    const int count = obsFrameCount_.load();
+    if (count % 300 == 0)
+        qInfo() << "[CanvasPreview] onFrameReady obsFrame #" << count;
+    const qint64 lastPaint = lastPaintMs_.load();
+    QQuickWindow* win = window();
+    if (count % 30 == 0 && lastPaint > 0 && isVisible() && win && win->isExposed() &&
+        (nowMs() - lifeStartMs_) - lastPaint > 2000 && isPrimaryPreview()) {
+        // Frames keep arriving but none reach the screen.
+        PerfMonitor::instance()->reportPreviewFps(0, -1, -1);
+    }
+    newFrame_ = true;
+    vnprobe::noteUpdateRequested(win);
+    const qint64 now = nowMs();
+    lastFrameReadyMs_ = now;
+    if (vsyncDriven()) {
+        const qint64 swapped = lastFrameSwappedMs_.load();
+        if (swapped >= 0 && vsyncPumpArmed_ && now - swapped < 100)
+            return;
+        vsyncPumpArmed_ = true;
+    }
+    update();
+}
+
+void CanvasPreviewItemBase::pumpVsyncDrivenFrame()
+{
+    if (!vsyncPumpArmed_)
+        return;
+    QQuickWindow* win = window();
+    if (win && win->isExposed() && isVisible() && (lastFrameReadyMs_ < 1 || nowMs() - lastFrameReadyMs_ < 501)) {
+        update();
+        return;
+    }
+    vsyncPumpArmed_ = false;
+}
+
+void CanvasPreviewItemBase::onWindowFrameSwapped()
+{
+    lastFrameSwappedMs_ = nowMs();
+    if (vsyncDriven())
+        QMetaObject::invokeMethod(this, &CanvasPreviewItemBase::pumpVsyncDrivenFrame, Qt::QueuedConnection);
+}
+
+void CanvasPreviewItemBase::notePaintFrame()
+{
+    QQuickWindow* win = window();
+    if (!win || !win->isExposed())
+        return;
+    if (!paintGapMonitor_)
+        paintGapMonitor_ = makeGapMonitor(QStringLiteral("预览上屏"), true);
+    lastPaintMs_ = nowMs() - lifeStartMs_;
+    paintGapMonitor_->onFrame();
+    vnprobe::markNewFrame();
+}
+
+void CanvasPreviewItemBase::setPreviewActive(bool active)
+{
+    const bool old = previewActive_.exchange(active);
+    if (old == active)
+        return;
+    qInfo().noquote() << "[CanvasPreview] previewActive ->" << (active ? "ON" : "OFF")
+                      << (isPrimaryPreview() ? "(primary preview)" : "(PTZ pip)") << " gate-skipped"
+                      << gateSkippedFrames_.load() << "frames";
+    if (active) {
+        gateSkippedFrames_ = 0;
+        vn_probe_event("preview gate ON");
+    } else {
+        lastPaintMs_ = 0;
+        vn_probe_event("preview gate OFF");
+    }
+    emit previewActiveChanged();
+}
+
+void CanvasPreviewItemBase::setColorPickActive(bool active)
+{
+    if (colorPickActive_.load() == active)
+        return;
+    colorPickActive_.exchange(active);
+    emit colorPickActiveChanged();
+    qInfo() << "[CanvasPreview] colorPickActive =" << active;
+}
+
+void CanvasPreviewItemBase::updatePickPosition(double normX, double normY)
+{
+    if (!colorPickActive_.load())
+        return;
+    if (normX < 0 || normX > 1 || normY < 0 || normY > 1) {
+        pickX_ = -1;
+        pickY_ = -1;
+        return;
+    }
+    pickX_ = int(normX * 10000);
+    pickY_ = int(normY * 10000);
+}
+
+void CanvasPreviewItemBase::setPictureContain(bool contain)
+{
+    if (pictureContain_ == contain)
+        return;
+    pictureContain_ = contain;
+    emit pictureContainChanged();
+    update();
+}
+
+void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    if (change == ItemSceneChange && data.window) {
+        QQuickWindow* win = data.window;
+        connect(win, &QQuickWindow::sceneGraphInvalidated, this, &CanvasPreviewItemBase::cleanupRenderResources,
+                Qt::DirectConnection);
+        if (hookedWindows().insert(win).second) {
+            vnprobe::start();
+            connect(win, &QQuickWindow::frameSwapped, this, &vnprobe::onFrameSwapped, Qt::DirectConnection);
+            vn_probe_event("window hooked");
+        }
+        connect(win, &QQuickWindow::frameSwapped, this, &CanvasPreviewItemBase::onWindowFrameSwapped,
+                Qt::DirectConnection);
+    }
+    QQuickItem::itemChange(change, data);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "VnClock.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+
+#include <atomic>
+#include <memory>
+
+class VnFrameGapMonitor;
+
+// The QML item that shows OBS pictures, without the graphics platform: the gates that
+// decide whether frames flow, frame arrival on the GUI thread, the repaint pump driven
+// by the window's frame swaps, the frame-gap statistics, the colour-pick position and
+// the registration with VnOBSApp. The subclass writes frames on the OBS graphics thread
+// (announcing each with frameReady) and shows them in updatePaintNode.
+class CanvasPreviewItemBase : public QQuickItem {
+    Q_OBJECT
+    Q_PROPERTY(bool colorPickActive READ colorPickActive WRITE setColorPickActive NOTIFY colorPickActiveChanged)
+    Q_PROPERTY(bool pictureContain READ pictureContain WRITE setPictureContain NOTIFY pictureContainChanged)
+    Q_PROPERTY(bool previewActive READ previewActive WRITE setPreviewActive NOTIFY previewActiveChanged)
+public:
+    explicit CanvasPreviewItemBase(QQuickItem* parent = nullptr);
+    ~CanvasPreviewItemBase() override;
+
+    // GUI thread.
+    virtual bool initObsSide(int outputWidth, int outputHeight) = 0;
+    virtual void shutdownObsSide() = 0;
+    // Called before initObsSide during a canvas video reset.
+    virtual void prepareVideoReset() {}
+    virtual void setFramePublishPaused(bool paused);
+    virtual bool isPrimaryPreview() const { return true; }
+    virtual void setSourceAspect(double aspect);
+
+    // Opens the gate for the Qt side once OBS has finished starting.
+    void notifyObsInitComplete();
+    bool obsInitComplete() const { return obsInitComplete_.load(); }
+    bool obsReady() const { return obsReady_.load(); }
+    bool qtSideReady() const { return qtSideReady_.load(); }
+    int obsFrameCount() const { return obsFrameCount_.load(); }
+    int paintCount() const { return paintCount_.load(); }
+    unsigned gateSkippedFrames() const { return gateSkippedFrames_.load(); }
+    int pickX() const { return pickX_.load(); }
+    int pickY() const { return pickY_.load(); }
+
+    bool colorPickActive() const { return colorPickActive_.load(); }
+    void setColorPickActive(bool active);
+    bool pictureContain() const { return pictureContain_; }
+    void setPictureContain(bool contain);
+    bool previewActive() const { return previewActive_.load(); }
+    void setPreviewActive(bool active);
+
+    Q_INVOKABLE void updatePickPosition(double normX, double normY);
+
+    // Tests: the clock of the item's times (before the first frame).
+    void setClock(vn::Clock clock) { clock_ = clock; }
+    vn::Clock clock() const { return clock_; }
+    // Whether the repaint pump follows the window's frame swaps (VN_VSYNC_DRIVEN, read
+    // once per process; on unless exactly "0").
+    static bool vsyncDriven();
+
+signals:
+    void colorPickActiveChanged();
+    void pictureContainChanged();
+    void previewActiveChanged();
+    void colorSampled(int h, int s, int l, const QString& hex);
+    void frameReady();
+
+public slots:
+    virtual void cleanupRenderResources() {}
+    void onFrameReady();
+    // One step of the repaint pump, queued after each frame swap.
+    void pumpVsyncDrivenFrame();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void componentComplete() override;
+
+    // Owned gap monitor named "<label> <class>@<low 16 address bits>"; it retunes to the
+    // current camera rate and, when reportToPerf on the primary preview, reports the
+    // preview rate.
+    std::unique_ptr<VnFrameGapMonitor> makeGapMonitor(const QString& label, bool reportToPerf);
+    // Render thread: a new frame was put on screen.
+    void notePaintFrame();
+    bool vsyncPumpArmed() const { return vsyncPumpArmed_; }
+    qint64 nowMs() const { return clock_.nowMs(); }
+    // The frame-swap handler (render thread).
+    void onWindowFrameSwapped();
+
+    std::atomic<bool> obsReady_{false};
+    std::atomic<bool> obsInitComplete_{false};
+    std::atomic<bool> qtSideReady_{false};
+    std::atomic<bool> newFrame_{false};
+    std::atomic<int> obsFrameCount_{0};
+    std::atomic<int> paintCount_{0};
+    std::atomic<bool> colorPickActive_{false};
+    std::atomic<int> pickX_{0};
+    std::atomic<int> pickY_{0};
+    bool pictureContain_ = false;
+    std::atomic<bool> previewActive_{true};
+    std::atomic<unsigned> gateSkippedFrames_{0};
+
+private:
+    vn::Clock clock_;
+    std::unique_ptr<VnFrameGapMonitor> arrivalGapMonitor_;
+    std::unique_ptr<VnFrameGapMonitor> paintGapMonitor_;
+    std::atomic<qint64> lastPaintMs_{0};
+    qint64 lifeStartMs_ = 0;
+    std::atomic<qint64> lastFrameSwappedMs_{-1};
+    qint64 lastFrameReadyMs_ = 0;
+    bool vsyncPumpArmed_ = false;
+};

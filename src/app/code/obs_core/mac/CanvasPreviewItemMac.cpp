@@ -1,0 +1,810 @@
+#include "CanvasPreviewItemMac.h"
+
+#include "ObsCompat.h"
+#include "RenderFrameProbe.h"
+#include "VnClockTimer.h"
+#include "VnGpuShare.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QRunnable>
+#include <QSGSimpleTextureNode>
+#include <QThread>
+#include <QtQuick/qsgtexture_platform.h>
+
+#include <algorithm>
+#include <cmath>
+#include <obs.h>
+#include <util/bmem.h>
+
+namespace {
+
+// libobs renders into a target with its first row at the top of the picture, as the
+// scene graph samples textures.
+constexpr uint64_t kFenceWaitNs = 100'000'000;
+
+int64_t monoNs()
+{
+    return vn_probe_now_ns();
+}
+
+}  // namespace
+
+CanvasPreviewItemMac::CanvasPreviewItemMac(QQuickItem* parent) : CanvasPreviewItemBase(parent)
+{
+    qInfo() << "[CanvasPreviewMac] constructed";
+}
+
+CanvasPreviewItemMac::~CanvasPreviewItemMac()
+{
+    shutdownObsSide();
+    if (qtSideReady_.load())
+        cleanupRenderResources();
+    // Qt textures still held go with a render job of the window, or with the process.
+    QtOrphans orphans;
+    {
+        std::lock_guard lock(frameMutex_);
+        orphans = std::move(orphans_);
+        orphans_ = {};
+    }
+    if ((!orphans.textures.empty() || !orphans.sgTextures.empty()) && window()) {
+        window()->scheduleRenderJob(QRunnable::create([orphans] {
+                                        for (QSGTexture* t : orphans.sgTextures)
+                                            delete t;
+                                        for (uint32_t t : orphans.textures)
+                                            vn::gpushare::deleteTexture(t);
+                                    }),
+                                    QQuickWindow::NoStage);
+    }
+    qInfo() << "[CanvasPreviewMac] destroyed";
+}
+
+// ---- pure parts -----------------------------------------------------------------------
+
+QSize CanvasPreviewItemMac::previewSizeFor(QSize itemPixels, int outputWidth, int outputHeight)
+{
+    if (itemPixels.width() > 0 && itemPixels.height() > 0)
+        return itemPixels;
+    const int h = 468;
+    const int w = outputHeight < 1 ? 832 : outputWidth * 468 / outputHeight;
+    return {w, h};
+}
+
+CanvasPreviewItemMac::Selection CanvasPreviewItemMac::selectShownFrame(qint64 w, qint64 s0, bool steady)
+{
+    Selection sel{s0, steady};
+    if (w == 0)
+        return sel;
+    if (steady) {
+        if (sel.shown < w - 1)
+            ++sel.shown;
+        if ((w - 1) - sel.shown >= 3)
+            sel.shown = w - 3;
+    } else if (w >= 3) {
+        sel.shown = w - 3;
+        sel.steady = true;
+    } else if (s0 < 0) {
+        sel.shown = w - 1;
+    }
+    return sel;
+}
+
+bool CanvasPreviewItemMac::averageBox(const uint8_t* rgba, int width, int height, int x, int y, int& r, int& g, int& b)
+{
+    if (!rgba || width <= 0 || height <= 0)
+        return false;
+    long sr = 0, sg = 0, sb = 0, n = 0;
+    for (int yy = std::max(0, y - 2); yy <= std::min(height - 1, y + 2); ++yy) {
+        for (int xx = std::max(0, x - 2); xx <= std::min(width - 1, x + 2); ++xx) {
+            const uint8_t* p = rgba + (size_t(yy) * size_t(width) + size_t(xx)) * 4;
+            sr += p[0];
+            sg += p[1];
+            sb += p[2];
+            ++n;
+        }
+    }
+    if (n == 0)
+        return false;
+    r = int(sr / n);
+    g = int(sg / n);
+    b = int(sb / n);
+    return true;
+}
+
+std::vector<int> CanvasPreviewItemMac::signatureGrid(int width, int height)
+{
+    std::vector<int> xy;
+    xy.reserve(128);
+    for (int i = 0; i < 8; ++i) {
+        const int row = std::min(height - 1, height * (2 * i + 1) / 16);
+        for (int j = 0; j < 8; ++j) {
+            const int col = std::min(width - 1, width * (2 * j + 1) / 16);
+            xy.push_back(col);
+            xy.push_back(row);
+        }
+    }
+    return xy;
+}
+
+void CanvasPreviewItemMac::signatureOf(const uint8_t* rgba64, unsigned long long& signature, int& meanLuma)
+{
+    int v[8][8];
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            const uint8_t* p = rgba64 + (i * 8 + j) * 4;
+            v[i][j] = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8;
+            sum += v[i][j];
+        }
+    }
+    meanLuma = sum >> 6;
+    unsigned long long sig = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 1; j < 8; ++j)
+            sig = (sig << 1) | (v[i][j - 1] < v[i][j] ? 1u : 0u);
+    for (int j = 0; j < 8; ++j)
+        sig = (sig << 1) | (v[0][j] < v[7][j] ? 1u : 0u);
+    signature = sig;
+}
+
+void CanvasPreviewItemMac::pictureRects(bool contain, double a, QSize src, QSize tex, const QRectF& bounds,
+                                        QRectF& source, QRectF& target)
+{
+    source = QRectF(0, 0, tex.width(), tex.height());
+    target = bounds;
+    if (!contain || a <= 0 || bounds.width() <= 0 || bounds.height() <= 0 || src.width() <= 0 || src.height() <= 0 ||
+        tex.width() <= 0 || tex.height() <= 0)
+        return;
+    const double sw = src.width(), sh = src.height(), tw = tex.width(), th = tex.height();
+    const double m = std::min(sw, a * sh);
+    source = QRectF((sw - m) / (2 * sw) * tw, (sh - m / a) / (2 * sh) * th, m / sw * tw, m / a / sh * th);
+    const double w = bounds.width(), h = bounds.height();
+    const double m2 = std::min(w, a * h);
+    target = QRectF(bounds.x() + (w - m2) / 2, bounds.y() + (h - m2 / a) / 2, m2, m2 / a);
+}
+
+// ---- GUI thread -----------------------------------------------------------------------
+
+void CanvasPreviewItemMac::setFramePublishPaused(bool paused)
+{
+    if (!paused)
+        publishResumeFrame_ = obsFrameCount_.load() + 1;
+    framePublishPaused_ = paused;
+}
+
+void CanvasPreviewItemMac::setSourceAspect(double aspect)
+{
+    sourceAspect_ = aspect;
+}
+
+bool CanvasPreviewItemMac::firstFrameWritten() const
+{
+    std::lock_guard lock(frameMutex_);
+    return firstFrameWritten_;
+}
+
+qint64 CanvasPreviewItemMac::writeSeq() const
+{
+    std::lock_guard lock(frameMutex_);
+    return writeSeq_;
+}
+
+qint64 CanvasPreviewItemMac::shownSeq() const
+{
+    std::lock_guard lock(frameMutex_);
+    return shownSeq_;
+}
+
+void CanvasPreviewItemMac::loadAreaEffect()
+{
+    if (areaEffect_)
+        return;
+    char* path = obs_find_data_file("area.effect");
+    if (path)
+        areaEffect_ = gs_effect_create_from_file(path, nullptr);
+    bfree(path);
+    qInfo() << "[CanvasPreviewMac] area.effect" << (areaEffect_ ? "loaded OK" : "load FAILED");
+}
+
+bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
+{
+    outputWidth_ = outputWidth;
+    outputHeight_ = outputHeight;
+    QQuickWindow* win = window();
+    const double dpr = win ? win->devicePixelRatio() : 1.0;
+    const QSize size = previewSizeFor(QSize(int(width() * dpr), int(height() * dpr)), outputWidth, outputHeight);
+    qInfo() << "[CanvasPreviewMac] initObsSide:" << (obsReady_.load() ? "RESIZE" : "INIT") << "widget=" << width()
+            << "x" << height() << "dpr=" << dpr << "sharedTex=" << size.width() << "x" << size.height();
+    if (resizeDebounceTimer_)
+        resizeDebounceTimer_->stop();
+
+    if (obsReady_.load()) {
+        if (size == previewSize())
+            return true;
+        obs_enter_graphics();
+        bool ok = false;
+        {
+            std::lock_guard lock(frameMutex_);
+            ok = createPresentSlots(size.width(), size.height());
+            if (ok) {
+                firstFrameWritten_ = false;
+                previewWidth_ = size.width();
+                previewHeight_ = size.height();
+                writeSeq_ = 0;
+                ++surfaceGeneration_;
+            }
+        }
+        obs_leave_graphics();
+        if (ok)
+            qInfo() << "[CanvasPreviewMac] resize: hot-swap OK, sharedTex=" << size.width() << "x" << size.height();
+        else
+            qWarning() << "[CanvasPreviewMac] resize: createPresentSlots failed, keep old surfaces";
+        return ok;
+    }
+
+    qInfo() << "[CanvasPreviewMac] initObsSide start: this=" << static_cast<const void*>(this)
+            << "  output=" << outputWidth << "x" << outputHeight << "  preview=" << size.width() << "x"
+            << size.height();
+    obs_enter_graphics();
+    {
+        std::lock_guard lock(frameMutex_);
+        previewWidth_ = size.width();
+        previewHeight_ = size.height();
+        obsDisplay_ = vn::gpushare::currentDisplay();
+        const std::string missing = vn::gpushare::missingDisplayExtension(obsDisplay_);
+        if (!missing.empty()) {
+            qCritical() << "[CanvasPreviewMac] initObsSide: libobs' EGL display lacks" << missing.c_str();
+            obs_leave_graphics();
+            return false;
+        }
+        if (!createPresentSlots(previewWidth_, previewHeight_)) {
+            obs_leave_graphics();
+            return false;
+        }
+        texrender_ = gs_texrender_create(GS_BGRA_UNORM, GS_ZS_NONE);
+        if (!texrender_) {
+            destroyObsSlots();
+            obs_leave_graphics();
+            qCritical() << "[CanvasPreviewMac] initObsSide: gs_texrender_create() FAILED";
+            return false;
+        }
+        loadAreaEffect();
+    }
+    obs_leave_graphics();
+    vn::obs::addMainRenderedCallback(&CanvasPreviewItemMac::obsMainRenderedCallback, this);
+    {
+        std::lock_guard lock(frameMutex_);
+        writeSeq_ = 0;
+    }
+    obsReady_ = true;
+    ++surfaceGeneration_;
+    qInfo() << "[CanvasPreviewMac] initObsSide COMPLETE"
+            << "  image[0]=" << slots_[0].image << "  gsTex[0]=" << static_cast<const void*>(slots_[0].gsTex)
+            << "  slots=" << kSlots << " depth=" << kPresentDepth << previewWidth_ << "x" << previewHeight_;
+    return true;
+}
+
+bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
+{
+    std::array<PresentSlot, kSlots> fresh{};
+    auto dropFresh = [&fresh, this] {
+        for (PresentSlot& s : fresh) {
+            vn::gpushare::destroyImage(obsDisplay_, s.image);
+            if (s.gsTex)
+                gs_texture_destroy(s.gsTex);
+        }
+    };
+    for (int i = 0; i < kSlots; ++i) {
+        PresentSlot& s = fresh[size_t(i)];
+        s.gsTex = width > 0 && height > 0 ? gs_texture_create(uint32_t(width), uint32_t(height), GS_BGRA_UNORM, 1,
+                                                              nullptr, GS_RENDER_TARGET)
+                                          : nullptr;
+        if (!s.gsTex) {
+            qCritical() << "[CanvasPreviewMac] createPresentSlots: gs_texture_create FAILED  slot=" << i
+                        << "  size=" << width << "x" << height;
+            dropFresh();
+            return false;
+        }
+        const auto* obj = static_cast<const uint32_t*>(gs_texture_get_obj(s.gsTex));
+        s.image = obj ? vn::gpushare::exportTexture(*obj) : nullptr;
+        if (!s.image) {
+            qCritical() << "[CanvasPreviewMac] createPresentSlots: EGL image export FAILED"
+                        << "  slot=" << i << "  gsTex=" << static_cast<const void*>(s.gsTex);
+            dropFresh();
+            return false;
+        }
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        PresentSlot& cur = slots_[size_t(i)];
+        // Qt textures over the old images keep their storage until the Qt side rebuilds.
+        vn::gpushare::destroyFence(obsDisplay_, cur.fence);
+        vn::gpushare::destroyImage(obsDisplay_, cur.image);
+        if (cur.gsTex)
+            gs_texture_destroy(cur.gsTex);
+        cur.gsTex = fresh[size_t(i)].gsTex;
+        cur.image = fresh[size_t(i)].image;
+        cur.fence = nullptr;
+        cur.writeTimeNs = 0;
+    }
+    qInfo() << "[CanvasPreviewMac] createPresentSlots OK  count=" << kSlots << width << "x" << height
+            << "  surf[0]=" << slots_[0].image;
+    return true;
+}
+
+void CanvasPreviewItemMac::destroyObsSlots()
+{
+    for (PresentSlot& s : slots_) {
+        vn::gpushare::destroyFence(obsDisplay_, s.fence);
+        vn::gpushare::destroyImage(obsDisplay_, s.image);
+        if (s.gsTex)
+            gs_texture_destroy(s.gsTex);
+        s.fence = nullptr;
+        s.image = nullptr;
+        s.gsTex = nullptr;
+        s.writeTimeNs = 0;
+    }
+}
+
+void CanvasPreviewItemMac::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    CanvasPreviewItemBase::geometryChange(newGeometry, oldGeometry);
+    if (qFuzzyCompare(newGeometry.width(), oldGeometry.width()) &&
+        qFuzzyCompare(newGeometry.height(), oldGeometry.height()))
+        return;
+    if (!obsReady_.load() || outputWidth_ <= 0)
+        return;
+    QQuickWindow* win = window();
+    const double dpr = win ? win->devicePixelRatio() : 1.0;
+    const QSize pixel(int(newGeometry.width() * dpr), int(newGeometry.height() * dpr));
+    if (pixel == previewSize())
+        return;
+    qInfo() << "[CanvasPreviewMac] geometryChange:" << oldGeometry.width() << "x" << oldGeometry.height() << "->"
+            << newGeometry.width() << "x" << newGeometry.height() << "pixel=" << pixel.width() << "x" << pixel.height();
+    if (!resizeDebounceTimer_) {
+        resizeDebounceTimer_ = new vn::ClockTimer(clock(), this);
+        resizeDebounceTimer_->setSingleShot(true);
+        connect(resizeDebounceTimer_, &vn::ClockTimer::timeout, this, [this] {
+            if (!obsReady_.load() || outputWidth_ <= 0)
+                return;
+            qInfo() << "[CanvasPreviewMac] resize debounce: reinit shared textures";
+            initObsSide(outputWidth_, outputHeight_);
+        });
+    }
+    resizeDebounceTimer_->start(300);
+}
+
+void CanvasPreviewItemMac::shutdownObsSide()
+{
+    if (!obsReady_.load())
+        return;
+    obsReady_ = false;
+    {
+        std::lock_guard lock(frameMutex_);
+        firstFrameWritten_ = false;
+        writeSeq_ = 0;
+    }
+    qInfo() << "[CanvasPreviewMac] shutdownObsSide: removing OBS render callback...";
+    vn::obs::removeMainRenderedCallback(&CanvasPreviewItemMac::obsMainRenderedCallback, this);
+    obs_enter_graphics();
+    {
+        std::lock_guard lock(frameMutex_);
+        if (texrender_) {
+            gs_texrender_destroy(texrender_);
+            texrender_ = nullptr;
+            qInfo() << "[CanvasPreviewMac] shutdownObsSide: texrender destroyed";
+        }
+        if (areaEffect_) {
+            gs_effect_destroy(areaEffect_);
+            areaEffect_ = nullptr;
+        }
+    }
+    obs_leave_graphics();
+    if (window())
+        update();
+    for (int i = 0; i < 150 && qtSideReady_.load(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        QThread::msleep(1);
+    }
+    if (qtSideReady_.load()) {
+        qWarning() << "[CanvasPreviewMac] shutdownObsSide: Qt side cleanup TIMEOUT (>150ms), forcing cleanup";
+        cleanupRenderResources();
+    } else {
+        qInfo() << "[CanvasPreviewMac] shutdownObsSide: Qt side cleanup confirmed";
+    }
+    obs_enter_graphics();
+    {
+        std::lock_guard lock(frameMutex_);
+        destroyObsSlots();
+    }
+    obs_leave_graphics();
+    qInfo() << "[CanvasPreviewMac] shutdownObsSide COMPLETE";
+}
+
+// ---- OBS graphics thread --------------------------------------------------------------
+
+void CanvasPreviewItemMac::obsMainRenderedCallback(void* param)
+{
+    static_cast<CanvasPreviewItemMac*>(param)->onObsFrame();
+}
+
+bool CanvasPreviewItemMac::publishBlocked(int n) const
+{
+    return framePublishPaused_.load() || n < publishResumeFrame_.load();
+}
+
+void CanvasPreviewItemMac::onObsFrame()
+{
+    if (!obsReady_.load())
+        return;
+    const int n = obsFrameCount_.fetch_add(1);
+    if (!previewActive_.load()) {
+        const unsigned skipped = ++gateSkippedFrames_;
+        if (skipped == 1 || skipped % 300 == 0)
+            qInfo() << "[CanvasPreviewMac] gate=OFF skipped" << skipped << "frames (previewActive=false)";
+        return;
+    }
+    if (publishBlocked(n))
+        return;
+    obs_enter_graphics();
+    bool written = false;
+    {
+        std::lock_guard lock(frameMutex_);
+        if (publishBlocked(n) || !texrender_ || !slots_[0].gsTex) {
+            obs_leave_graphics();
+            return;
+        }
+        if (!vnprobe::envOn("VN_NO_TEXRESET"))
+            gs_texrender_reset(texrender_);
+        if (!gs_texrender_begin(texrender_, uint32_t(previewWidth_), uint32_t(previewHeight_))) {
+            if ((n + 1) % 300 == 0)
+                qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_begin FAILED";
+            obs_leave_graphics();
+            return;
+        }
+        vec4 clear{};
+        gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+        gs_blend_state_push();
+        gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+        const bool drawn = renderToTexrender();
+        gs_blend_state_pop();
+        gs_texrender_end(texrender_);
+        gs_texture_t* rendered = drawn ? gs_texrender_get_texture(texrender_) : nullptr;
+        if (!drawn) {
+            if (n < 59 || (n + 1) % 300 == 0)
+                qWarning() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                           << "  renderToTexrender() returned false — 本帧跳过共享纹理写入";
+        } else if (!rendered) {
+            if ((n + 1) % 300 == 0)
+                qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
+        } else if (!publishBlocked(n)) {
+            PresentSlot& slot = slots_[size_t(writeSeq_ % kSlots)];
+            if (slot.gsTex) {
+                gs_copy_texture(slot.gsTex, rendered);
+                vn::gpushare::destroyFence(obsDisplay_, slot.fence);
+                slot.fence = vn::gpushare::insertFence();
+                slot.writeTimeNs = monoNs();
+                publishedSourceSize_ =
+                    (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
+                publishedAspect_ = sourceAspect_.load();
+                ++writeSeq_;
+                if (!firstFrameWritten_) {
+                    firstFrameWritten_ = true;
+                    qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                            << "  firstFrameWritten=true — 共享纹理已有有效帧数据";
+                }
+                if ((n + 1) % 300 == 0)
+                    qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1
+                            << "  texrender+copy OK  preview=" << previewWidth_ << "x" << previewHeight_
+                            << "  slot=" << (writeSeq_ - 1) % kSlots << " seq=" << writeSeq_ - 1;
+                written = true;
+            }
+        }
+        if (written)
+            emit frameReady();
+    }
+    obs_leave_graphics();
+}
+
+bool CanvasPreviewItemMac::renderToTexrender()
+{
+    gs_texture_t* tex = obs_get_main_texture();
+    if (!tex) {
+        if (obsFrameCount_.load() % 300 == 0)
+            qWarning() << "[CanvasPreviewMac] renderToTexrender: obs_get_main_texture() null — OBS 未出图";
+        return false;
+    }
+    const uint32_t w = gs_texture_get_width(tex);
+    const uint32_t h = gs_texture_get_height(tex);
+    canvasTexWidth_ = int(w);
+    canvasTexHeight_ = int(h);
+    gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
+    const bool useArea = areaEffect_ && !vnprobe::envOn("VN_NO_AREA");
+    gs_effect_t* effect = useArea ? areaEffect_ : obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), tex);
+    if (useArea) {
+        if (gs_eparam_t* p = gs_effect_get_param_by_name(effect, "base_dimension")) {
+            vec2 v{{{float(w), float(h)}}};
+            gs_effect_set_vec2(p, &v);
+        }
+        if (gs_eparam_t* p = gs_effect_get_param_by_name(effect, "base_dimension_i")) {
+            vec2 v{{{1.0f / float(w), 1.0f / float(h)}}};
+            gs_effect_set_vec2(p, &v);
+        }
+    }
+    while (gs_effect_loop(effect, "Draw"))
+        gs_draw_sprite(tex, 0, w, h);
+    return true;
+}
+
+// ---- Qt render thread -----------------------------------------------------------------
+
+bool CanvasPreviewItemMac::initQtSide()
+{
+    QQuickWindow* win = window();
+    if (!win) {
+        qCritical() << "[CanvasPreviewMac] initQtSide: window() is null";
+        return false;
+    }
+    if (previewWidth_ < 1 || previewHeight_ < 1) {
+        qCritical() << "[CanvasPreviewMac] initQtSide: invalid texture size" << previewWidth_ << "x" << previewHeight_;
+        return false;
+    }
+    QSGRendererInterface* rif = win->rendererInterface();
+    if (!rif) {
+        qCritical() << "[CanvasPreviewMac] initQtSide: rendererInterface() is null";
+        return false;
+    }
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* egl = ctx ? ctx->nativeInterface<QNativeInterface::QEGLContext>() : nullptr;
+    if (rif->graphicsApi() != QSGRendererInterface::OpenGL || !egl) {
+        qCritical() << "[CanvasPreviewMac] initQtSide: Qt's scene graph has no EGL OpenGL context"
+                    << "  graphicsApi=" << int(rif->graphicsApi())
+                    << "  — needs the OpenGL scene graph on xcb_egl (QT_XCB_GL_INTEGRATION)";
+        return false;
+    }
+    if (egl->display() != obsDisplay_) {
+        qCritical() << "[CanvasPreviewMac] initQtSide: Qt's EGL display" << static_cast<const void*>(egl->display())
+                    << "is not the same EGL display as libobs" << obsDisplay_;
+        return false;
+    }
+    const std::string missing = vn::gpushare::missingContextExtension();
+    if (!missing.empty()) {
+        qCritical() << "[CanvasPreviewMac] initQtSide: Qt's OpenGL context lacks" << missing.c_str();
+        return false;
+    }
+    qInfo() << "[CanvasPreviewMac] initQtSide: slots=" << kSlots << "  qtContext=" << static_cast<const void*>(ctx)
+            << previewWidth_ << "x" << previewHeight_;
+    for (int i = 0; i < kSlots; ++i) {
+        PresentSlot& s = slots_[size_t(i)];
+        if (!s.image) {
+            qCritical() << "[CanvasPreviewMac] initQtSide: slot" << i << "image is null";
+            destroyQtSlots();
+            return false;
+        }
+        s.qtTex = vn::gpushare::importImage(s.image);
+        if (!s.qtTex) {
+            qCritical() << "[CanvasPreviewMac] initQtSide: importImage() FAILED"
+                        << "slot" << i << "  image=" << s.image;
+            destroyQtSlots();
+            return false;
+        }
+        s.sgTex = QNativeInterface::QSGOpenGLTexture::fromNative(s.qtTex, win, QSize(previewWidth_, previewHeight_));
+        if (!s.sgTex) {
+            qCritical() << "[CanvasPreviewMac] initQtSide: QSGOpenGLTexture::fromNative() FAILED"
+                        << "slot" << i << "  qtTex=" << s.qtTex;
+            destroyQtSlots();
+            return false;
+        }
+    }
+    qtContext_ = ctx;
+    qtGeneration_ = surfaceGeneration_.load();
+    shownSeq_ = -1;
+    shownSeqSteady_ = false;
+    const uint64_t packed = publishedSourceSize_.load();
+    shownSourceSize_ = QSize(int(packed >> 32), int(packed & 0xFFFFFFFFu));
+    shownAspect_ = publishedAspect_;
+    qtSideReady_ = true;
+    qInfo() << "[CanvasPreviewMac] initQtSide COMPLETE"
+            << "  slots=" << kSlots << "  sgTex[0]=" << static_cast<const void*>(slots_[0].sgTex)
+            << "  gen=" << qtGeneration_;
+    return true;
+}
+
+void CanvasPreviewItemMac::destroyQtSlots()
+{
+    const bool current = qtContext_ == nullptr || QOpenGLContext::currentContext() == qtContext_;
+    for (PresentSlot& s : slots_) {
+        if (current) {
+            delete s.sgTex;
+            vn::gpushare::deleteTexture(s.qtTex);
+        } else {
+            // Not on the render thread: its textures go at its next pass.
+            if (s.sgTex)
+                orphans_.sgTextures.push_back(s.sgTex);
+            if (s.qtTex)
+                orphans_.textures.push_back(s.qtTex);
+        }
+        s.sgTex = nullptr;
+        s.qtTex = 0;
+    }
+}
+
+void CanvasPreviewItemMac::releaseOrphans()
+{
+    for (QSGTexture* t : orphans_.sgTextures)
+        delete t;
+    for (uint32_t t : orphans_.textures)
+        vn::gpushare::deleteTexture(t);
+    orphans_ = {};
+}
+
+void CanvasPreviewItemMac::cleanupRenderResources()
+{
+    std::lock_guard lock(frameMutex_);
+    qtSideReady_ = false;
+    qtGeneration_ = -1;
+    shownSeq_ = -1;
+    shownSeqSteady_ = false;
+    destroyQtSlots();
+    if (QOpenGLContext::currentContext() == qtContext_)
+        releaseOrphans();
+    qtContext_ = nullptr;
+    qInfo() << "[CanvasPreviewMac] cleanupRenderResources done";
+}
+
+void CanvasPreviewItemMac::samplePickColour(const PresentSlot& slot)
+{
+    if (pickX_.load() < 0 || pickY_.load() < 0 || shownSeq_ < 0 || !slot.qtTex)
+        return;
+    const int w = previewWidth_, h = previewHeight_;
+    const int x = std::clamp(int(w * (pickX_.load() / 10000.0)), 0, w - 1);
+    const int y = std::clamp(int(h * (pickY_.load() / 10000.0)), 0, h - 1);
+    const int x0 = std::max(0, x - 2), y0 = std::max(0, y - 2);
+    const int bw = std::min(w - 1, x + 2) - x0 + 1, bh = std::min(h - 1, y + 2) - y0 + 1;
+    std::vector<uint8_t> box(size_t(bw * bh * 4));
+    if (!vn::gpushare::readPixels(slot.qtTex, x0, y0, bw, bh, box.data()))
+        return;
+    int r = 0, g = 0, b = 0;
+    if (!averageBox(box.data(), bw, bh, x - x0, y - y0, r, g, b))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, r, g, b] {
+            const QColor c(r, g, b);
+            emit colorSampled(c.hslHue(), c.hslSaturation(), c.lightness(), c.name().toUpper());
+        },
+        Qt::QueuedConnection);
+}
+
+QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    std::lock_guard lock(frameMutex_);
+    if (QOpenGLContext::currentContext() && (QOpenGLContext::currentContext() == qtContext_ || !qtContext_))
+        releaseOrphans();
+    auto nothing = [&oldNode]() -> QSGNode* {
+        delete oldNode;
+        return nullptr;
+    };
+    const int p = ++paintCount_;
+    const bool chatty = p <= 59 || p % 300 == 0;
+    if (chatty)
+        qInfo() << "[CanvasPreviewMac] updatePaintNode #" << p << "  qtSideReady=" << qtSideReady_.load()
+                << "  obsReady=" << obsReady_.load() << "  newFrame=" << newFrame_.load()
+                << "  firstFrameWritten=" << firstFrameWritten_ << "  obsInitComplete=" << obsInitComplete_.load()
+                << "  writeSeq=" << writeSeq_ << "  shownSeq=" << shownSeq_ << "  gen=" << surfaceGeneration_.load();
+
+    auto cleanupLocked = [this] {
+        frameMutex_.unlock();
+        cleanupRenderResources();
+        frameMutex_.lock();
+    };
+    if (qtSideReady_.load() && !obsReady_.load()) {
+        qInfo() << "[CanvasPreviewMac] updatePaintNode  obsReady=false, cleaning up Qt side";
+        cleanupLocked();
+        return nothing();
+    }
+    if (qtSideReady_.load() && qtContext_ && QOpenGLContext::currentContext() != qtContext_) {
+        qWarning() << "[CanvasPreviewMac] updatePaintNode  OpenGL context changed! old="
+                   << static_cast<const void*>(qtContext_)
+                   << "  new=" << static_cast<const void*>(QOpenGLContext::currentContext())
+                   << "  — 场景图重建了上下文，强制重建 Qt 侧资源";
+        cleanupLocked();
+    }
+    if (obsReady_.load() && !qtSideReady_.load()) {
+        if (!firstFrameWritten_) {
+            if (p % 60 == 0)
+                qInfo() << "[CanvasPreviewMac] updatePaintNode  waiting for first OBS frame before initQtSide";
+            return nothing();
+        }
+        if (!obsInitComplete_.load()) {
+            if (p % 60 == 0)
+                qInfo() << "[CanvasPreviewMac] updatePaintNode  OBS init not yet complete, deferring initQtSide";
+            return nothing();
+        }
+        qInfo() << "[CanvasPreviewMac] updatePaintNode  calling initQtSide()";
+        if (!initQtSide()) {
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  initQtSide() FAILED, will retry next frame";
+            return nothing();
+        }
+    }
+    if (qtSideReady_.load() && surfaceGeneration_.load() != qtGeneration_ && firstFrameWritten_ &&
+        obsInitComplete_.load()) {
+        qInfo() << "[CanvasPreviewMac] updatePaintNode  surface generation changed  old=" << qtGeneration_
+                << " new=" << surfaceGeneration_.load() << " — rebuilding Qt textures";
+        delete oldNode;
+        oldNode = nullptr;
+        destroyQtSlots();
+        qtSideReady_ = false;
+        if (!initQtSide()) {
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  initQtSide() FAILED after resize, will retry next frame";
+            return nullptr;
+        }
+    }
+    if (!qtSideReady_.load()) {
+        if (p % 300 == 0)
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  not ready, skip frame";
+        return nothing();
+    }
+
+    const qint64 s0 = shownSeq_;
+    const Selection sel = selectShownFrame(writeSeq_, shownSeq_, shownSeqSteady_);
+    shownSeq_ = sel.shown;
+    shownSeqSteady_ = sel.steady;
+    if (shownSeq_ < 0) {
+        if (p % 300 == 0)
+            qInfo() << "[CanvasPreviewMac] updatePaintNode  no frame published yet";
+        return nothing();
+    }
+    PresentSlot& slot = slots_[size_t(shownSeq_ % kSlots)];
+    if (!slot.sgTex) {
+        if (p % 300 == 0)
+            qWarning() << "[CanvasPreviewMac] updatePaintNode  slot texture null";
+        return nothing();
+    }
+    if (slot.fence)
+        vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
+    if (isPrimaryPreview()) {
+        const int64_t now = monoNs();
+        const int64_t age = slot.writeTimeNs == 0 || now < slot.writeTimeNs ? 0 : now - slot.writeTimeNs;
+        vnprobe::noteShownFrame(shownSeq_, age);
+        if (vnprobe::enabled()) {
+            const std::vector<int> grid = signatureGrid(previewWidth_, previewHeight_);
+            uint8_t samples[64 * 4];
+            if (vn::gpushare::readPoints(slot.qtTex, grid.data(), 64, samples)) {
+                unsigned long long sig = 0;
+                int luma = -1;
+                signatureOf(samples, sig, luma);
+                vnprobe::noteShownContent(sig, luma, shownSeq_ != s0);
+            }
+        }
+    }
+    auto* node = static_cast<QSGSimpleTextureNode*>(oldNode);
+    if (!node) {
+        node = new QSGSimpleTextureNode();
+        node->setOwnsTexture(false);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    node->setTexture(slot.sgTex);
+    if (firstFrameWritten_) {
+        const uint64_t packed = publishedSourceSize_.load();
+        shownSourceSize_ = QSize(int(packed >> 32), int(packed & 0xFFFFFFFFu));
+        shownAspect_ = publishedAspect_;
+    }
+    newFrame_ = false;
+    if (shownSeq_ != s0 || vsyncPumpArmed())
+        node->markDirty(QSGNode::DirtyMaterial);
+    if (shownSeq_ != s0) {
+        notePaintFrame();
+        if (colorPickActive_.load())
+            samplePickColour(slot);
+    }
+    QRectF source, target;
+    pictureRects(pictureContain_, shownAspect_, shownSourceSize_, slot.sgTex->textureSize(), boundingRect(), source,
+                 target);
+    node->setRect(target);
+    node->setSourceRect(source);
+    return node;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "CanvasPreviewItemBase.h"
+
+#include <QRectF>
+#include <QSize>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct gs_texture;
+struct gs_texture_render;
+struct gs_effect;
+class QOpenGLContext;
+class QSGTexture;
+class QSGSimpleTextureNode;
+namespace vn {
+class ClockTimer;
+}
+
+// Shows the composed OBS canvas in QML (type "CanvasPreviewItem" of "OBSModule" 1.0).
+// Once per OBS frame, on the OBS graphics thread, the main texture is rendered at the
+// item's size in device pixels into one of four shared textures: libobs render targets
+// exported as EGL images, each write marked by a fence. The Qt render thread binds the
+// images to textures of its own context (the same EGL display) and shows one of them,
+// two frames behind the newest. No frame passes through the CPU.
+class CanvasPreviewItemMac : public CanvasPreviewItemBase {
+    Q_OBJECT
+public:
+    static constexpr int kSlots = 4;
+    static constexpr int kPresentDepth = 2;
+
+    explicit CanvasPreviewItemMac(QQuickItem* parent = nullptr);
+    ~CanvasPreviewItemMac() override;
+
+    bool initObsSide(int outputWidth, int outputHeight) override;
+    void shutdownObsSide() override;
+    void setFramePublishPaused(bool paused) override;
+    void setSourceAspect(double aspect) override;
+    double sourceAspect() const { return sourceAspect_.load(); }
+
+    // GUI thread: the size of the shared textures.
+    QSize previewSize() const { return {previewWidth_, previewHeight_}; }
+    int surfaceGeneration() const { return surfaceGeneration_.load(); }
+    bool firstFrameWritten() const;
+    qint64 writeSeq() const;
+    qint64 shownSeq() const;
+
+    // Shared-texture size for an item of itemPixels (device pixels, truncated) showing a
+    // canvas of the output size: 468 high with the canvas aspect when the item is empty.
+    static QSize previewSizeFor(QSize itemPixels, int outputWidth, int outputHeight);
+    // The frame shown after a paint pass, from the newest written count W and the shown
+    // sequence on entry.
+    struct Selection {
+        qint64 shown = -1;
+        bool steady = false;
+    };
+    static Selection selectShownFrame(qint64 writeSeq, qint64 shownSeq, bool steady);
+    // Average RGB of the 5 x 5 box around (x, y) of an RGBA picture, clipped to it.
+    static bool averageBox(const uint8_t* rgba, int width, int height, int x, int y, int& r, int& g, int& b);
+    // Signature and mean luma of an 8 x 8 grid of RGBA samples (row-major).
+    static void signatureOf(const uint8_t* rgba64, unsigned long long& signature, int& meanLuma);
+    // Grid positions of the signature samples in a width x height picture.
+    static std::vector<int> signatureGrid(int width, int height);
+    // Source rectangle (texture pixels) and target rectangle (item) of the shown picture.
+    static void pictureRects(bool contain, double aspect, QSize sourceSize, QSize textureSize, const QRectF& bounds,
+                             QRectF& source, QRectF& target);
+
+public slots:
+    void cleanupRenderResources() override;
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    // Draws the picture into the render target current on the OBS graphics thread.
+    virtual bool renderToTexrender();
+
+    std::atomic<int> canvasTexWidth_{0};
+    std::atomic<int> canvasTexHeight_{0};
+
+private:
+    struct PresentSlot {
+        gs_texture* gsTex = nullptr;  // OBS side
+        void* image = nullptr;        // EGL image over gsTex (OBS side)
+        void* fence = nullptr;        // end of the last write (OBS side)
+        uint32_t qtTex = 0;           // Qt side: a texture of Qt's context over image
+        QSGTexture* sgTex = nullptr;  // Qt side
+        int64_t writeTimeNs = 0;
+    };
+    struct QtOrphans {
+        std::vector<uint32_t> textures;
+        std::vector<QSGTexture*> sgTextures;
+    };
+
+    static void obsMainRenderedCallback(void* param);
+    void onObsFrame();
+    bool publishBlocked(int n) const;
+    bool createPresentSlots(int width, int height);
+    void destroyObsSlots();
+    bool initQtSide();
+    void destroyQtSlots();
+    void releaseOrphans();
+    void samplePickColour(const PresentSlot& slot);
+    void loadAreaEffect();
+
+    std::atomic<uint64_t> publishedSourceSize_{0};
+    std::atomic<double> sourceAspect_{0.0};
+    std::atomic<bool> framePublishPaused_{false};
+    std::atomic<int> publishResumeFrame_{0};
+
+    mutable std::mutex frameMutex_;
+    // Guarded by frameMutex_: the slots, the sequences, the shown state, the Qt side.
+    std::array<PresentSlot, kSlots> slots_{};
+    qint64 writeSeq_ = 0;
+    bool firstFrameWritten_ = false;
+    double publishedAspect_ = 0.0;
+    QSize shownSourceSize_;
+    double shownAspect_ = 0.0;
+    qint64 shownSeq_ = -1;
+    bool shownSeqSteady_ = false;
+    int qtGeneration_ = -1;
+    QOpenGLContext* qtContext_ = nullptr;
+    QtOrphans orphans_;
+
+    gs_texture_render* texrender_ = nullptr;
+    gs_effect* areaEffect_ = nullptr;
+    void* obsDisplay_ = nullptr;
+    int previewWidth_ = 0;
+    int previewHeight_ = 0;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    vn::ClockTimer* resizeDebounceTimer_ = nullptr;
+    std::atomic<int> surfaceGeneration_{0};
+};

@@ -1,0 +1,438 @@
+// The preview items on a running libobs (one start in this process, under Xvfb, Qt's
+// OpenGL through EGL on libobs' X display): the canvas and one source reach the window
+// through the shared textures; sizes, frame selection, pick, gates and shutdown.
+#include "CanvasPreviewItemMac.h"
+#include "ObsCompat.h"
+#include "PtzFramePreviewItemMac.h"
+#include "VnClock.h"
+#include "VnOBSApp.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <obs.h>
+
+using vn::test::LogCapture;
+
+namespace {
+
+constexpr QRgb kCanvas = 0x336699;
+
+bool near(QRgb a, QRgb b, int tol = 3)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
+           std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+std::string hex(QRgb c)
+{
+    return QColor(c).name().toStdString();
+}
+
+class PreviewItems : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        qmlRegisterType<CanvasPreviewItemMac>("OBSModule", 1, 0, "CanvasPreviewItem");
+        qmlRegisterType<PtzFramePreviewItemMac>("OBSModule", 1, 0, "PtzFramePreviewItem");
+        home_ = new vn::test::PrivateHome();
+        app_ = new VnOBSApp();
+        QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(app_));
+        app_->initBeforeUI();
+        started_ = app_->initAfterUI();
+        if (!started_)
+            return;
+        obs_video_info ovi{};
+        obs_get_video_info(&ovi);
+        obs_data_t* s = obs_data_create();
+        obs_data_set_int(s, "color", 0xFF996633);  // ABGR of RGB 0x336699
+        obs_data_set_int(s, "width", ovi.base_width);
+        obs_data_set_int(s, "height", ovi.base_height);
+        const char* id = vn::obs::latestInputTypeId("color_source");
+        colour_ = obs_source_create(id ? id : "color_source", "canvas colour", s, nullptr);
+        obs_data_release(s);
+        OBSScene scene = app_->GetCurrentScene();
+        if (colour_ && scene)
+            obs_scene_add(scene, colour_);
+    }
+    static void TearDownTestSuite()
+    {
+        if (colour_)
+            obs_source_release(colour_);
+        base_set_log_handler(nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started_);
+        ASSERT_NE(colour_, nullptr);
+        window_ = std::make_unique<QQuickWindow>();
+        window_->resize(640, 360);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void TearDown() override
+    {
+        app_->setCanvasPreviewItem(nullptr);
+        app_->setPtzFramePreviewItem(nullptr);
+        window_.reset();
+    }
+
+    // A canvas item registered with the host, as QML makes it.
+    CanvasPreviewItemMac* makeCanvasItem(QSizeF size, vn::Clock clock = {})
+    {
+        auto* item = new CanvasPreviewItemMac();
+        item->setClock(clock);
+        item->setSize(size);
+        item->setParentItem(window_->contentItem());
+        app_->setCanvasPreviewItem(item);
+        item->notifyObsInitComplete();
+        return item;
+    }
+    // Waits until the item has shown at least `frames` more frames.
+    bool waitShown(CanvasPreviewItemMac* item, int frames = 3)
+    {
+        const qint64 start = item->shownSeq();
+        return vn::test::waitUntil([&] { return item->qtSideReady() && item->shownSeq() >= start + frames; }, 10000);
+    }
+    QImage grab() { return window_->grabWindow().convertToFormat(QImage::Format_RGB32); }
+
+    static vn::test::PrivateHome* home_;
+    static VnOBSApp* app_;
+    static bool started_;
+    static obs_source_t* colour_;
+    std::unique_ptr<QQuickWindow> window_;
+};
+
+vn::test::PrivateHome* PreviewItems::home_ = nullptr;
+VnOBSApp* PreviewItems::app_ = nullptr;
+bool PreviewItems::started_ = false;
+obs_source_t* PreviewItems::colour_ = nullptr;
+
+TEST(PreviewSize, EmptyItemTakesTheCanvasAspectAt468)
+{
+    struct Case {
+        QSize item;
+        int outW, outH;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, 1920, 1080, {832, 468}},  {{0, 0}, 1080, 1920, {263, 468}},     {{0, 0}, 1920, 0, {832, 468}},
+        {{0, 300}, 1280, 720, {832, 468}}, {{640, 360}, 1920, 1080, {640, 360}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CanvasPreviewItemMac::previewSizeFor(c.item, c.outW, c.outH), c.expected)
+            << c.item.width() << "x" << c.item.height() << " of " << c.outW << "x" << c.outH;
+}
+
+TEST(FrameSelection, ShowsTheNewestUntilThreeThenTrailsByTwo)
+{
+    using S = CanvasPreviewItemMac::Selection;
+    // Three frames before the first paint: frame 0, then one frame per pass.
+    S s = CanvasPreviewItemMac::selectShownFrame(3, -1, false);
+    EXPECT_EQ(s.shown, 0);
+    EXPECT_TRUE(s.steady);
+    s = CanvasPreviewItemMac::selectShownFrame(3, s.shown, s.steady);
+    EXPECT_EQ(s.shown, 1);
+    s = CanvasPreviewItemMac::selectShownFrame(3, s.shown, s.steady);
+    EXPECT_EQ(s.shown, 2);
+    s = CanvasPreviewItemMac::selectShownFrame(3, s.shown, s.steady);
+    EXPECT_EQ(s.shown, 2);  // the newest, no further
+    // Ten more written while no pass ran: back to two behind the newest.
+    s = CanvasPreviewItemMac::selectShownFrame(13, s.shown, s.steady);
+    EXPECT_EQ(s.shown, 10);
+    // One frame, then none: shown at once and kept.
+    s = CanvasPreviewItemMac::selectShownFrame(1, -1, false);
+    EXPECT_EQ(s.shown, 0);
+    EXPECT_FALSE(s.steady);
+    s = CanvasPreviewItemMac::selectShownFrame(1, s.shown, s.steady);
+    EXPECT_EQ(s.shown, 0);
+    // Nothing written: nothing shown.
+    EXPECT_EQ(CanvasPreviewItemMac::selectShownFrame(0, -1, false).shown, -1);
+}
+
+TEST(ColourPick, BoxIsClippedAtTheCorner)
+{
+    // 8 x 8 picture whose red channel is 10 * (x + y): the 5 x 5 box around (4, 4) has
+    // mean 80; at (0, 0) only the 3 x 3 corner counts (mean 20).
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &rgba[size_t(y * 8 + x) * 4];
+            p[0] = uint8_t(10 * (x + y));
+            p[1] = 7;
+            p[2] = 200;
+            p[3] = 255;
+        }
+    int r = 0, g = 0, b = 0;
+    ASSERT_TRUE(CanvasPreviewItemMac::averageBox(rgba.data(), 8, 8, 4, 4, r, g, b));
+    EXPECT_EQ(r, 80);
+    EXPECT_EQ(g, 7);
+    EXPECT_EQ(b, 200);
+    ASSERT_TRUE(CanvasPreviewItemMac::averageBox(rgba.data(), 8, 8, 0, 0, r, g, b));
+    EXPECT_EQ(r, 20);
+}
+
+TEST(FrameSignature, GradientsSetEveryBitAndFlatClearsThem)
+{
+    std::vector<uint8_t> up(64 * 4), flat(64 * 4, 0);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            uint8_t* p = &up[size_t(i * 8 + j) * 4];
+            p[0] = p[1] = p[2] = uint8_t(10 * j + 20 * i);
+        }
+    for (size_t k = 0; k < flat.size(); k += 4)
+        flat[k] = flat[k + 1] = flat[k + 2] = 100;
+    unsigned long long sig = 0;
+    int luma = 0;
+    CanvasPreviewItemMac::signatureOf(up.data(), sig, luma);
+    EXPECT_EQ(sig, ~0ull);
+    CanvasPreviewItemMac::signatureOf(flat.data(), sig, luma);
+    EXPECT_EQ(sig, 0ull);
+    EXPECT_EQ(luma, 100);  // (77 + 150 + 29) * 100 / 256
+}
+
+TEST(PictureRects, ContainCentresTheSourceAspect)
+{
+    QRectF src, dst;
+    const QRectF bounds(0, 0, 1600, 900);
+    CanvasPreviewItemMac::pictureRects(true, 9.0 / 16.0, {1920, 1080}, {1600, 900}, bounds, src, dst);
+    EXPECT_NEAR(dst.x(), 546.875, 1e-6);
+    EXPECT_NEAR(dst.width(), 506.25, 1e-6);
+    EXPECT_NEAR(dst.y(), 0, 1e-6);
+    EXPECT_NEAR(dst.height(), 900, 1e-6);
+    EXPECT_NEAR(src.x(), 546.875, 1e-6);
+    EXPECT_NEAR(src.width(), 506.25, 1e-6);
+    EXPECT_NEAR(src.height(), 900, 1e-6);
+    CanvasPreviewItemMac::pictureRects(true, 0.0, {1920, 1080}, {1600, 900}, bounds, src, dst);
+    EXPECT_EQ(dst, bounds);
+    EXPECT_EQ(src, QRectF(0, 0, 1600, 900));
+    CanvasPreviewItemMac::pictureRects(false, 9.0 / 16.0, {1920, 1080}, {1600, 900}, bounds, src, dst);
+    EXPECT_EQ(dst, bounds);
+}
+
+TEST_F(PreviewItems, QmlItemRegistersAndShowsTheCanvasColour)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport OBSModule 1.0\nCanvasPreviewItem { width: 640; height: 360 }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    auto* item = qobject_cast<CanvasPreviewItemMac*>(object.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(app_->canvasPreviewItem(), item);  // componentComplete registered it
+    EXPECT_TRUE(item->obsReady());
+    item->notifyObsInitComplete();
+    item->setParentItem(window_->contentItem());
+    ASSERT_TRUE(waitShown(item));
+    const QImage shot = grab();
+    for (QPoint p : {QPoint(320, 180), QPoint(2, 2), QPoint(637, 357)})
+        EXPECT_TRUE(near(shot.pixel(p), kCanvas)) << hex(shot.pixel(p)) << " at " << p.x() << "," << p.y();
+    item->shutdownObsSide();
+}
+
+TEST_F(PreviewItems, EmptyItemGetsTheDefaultPreviewSize)
+{
+    auto* item = makeCanvasItem({0, 0});
+    EXPECT_TRUE(item->obsReady());
+    EXPECT_EQ(item->previewSize(), QSize(832, 468));
+    item->shutdownObsSide();
+}
+
+TEST_F(PreviewItems, DragRebuildsOnce300msAfterTheLastChange)
+{
+    vn::ManualClock clock(1000);
+    LogCapture log;
+    auto* item = makeCanvasItem({320, 180}, clock);
+    ASSERT_TRUE(waitShown(item));
+    const int generation = item->surfaceGeneration();
+    for (int w = 330; w <= 400; w += 10) {
+        item->setSize({qreal(w), 240});
+        clock.advance(50);
+    }
+    clock.advance(249);
+    EXPECT_EQ(item->surfaceGeneration(), generation);
+    EXPECT_EQ(log.count("resize debounce"), 0);
+    clock.advance(1);
+    EXPECT_EQ(log.count("resize debounce"), 1);
+    EXPECT_EQ(item->surfaceGeneration(), generation + 1);
+    EXPECT_EQ(item->previewSize(), QSize(400, 240));
+    ASSERT_TRUE(waitShown(item));
+    EXPECT_EQ(log.count("rebuilding Qt textures"), 1);
+    const QImage shot = grab();
+    EXPECT_TRUE(near(shot.pixel(200, 120), kCanvas)) << hex(shot.pixel(200, 120));
+    item->shutdownObsSide();
+}
+
+TEST_F(PreviewItems, PausedAndGatedFramesAreCountedNotWritten)
+{
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    item->setFramePublishPaused(true);
+    const qint64 pausedAt = item->writeSeq();
+    const int counted = item->obsFrameCount();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->obsFrameCount() >= counted + 5; }, 10000));
+    EXPECT_LE(item->writeSeq(), pausedAt + 1);  // at most the frame already under way
+    const qint64 beforeResume = item->writeSeq();
+    item->setFramePublishPaused(false);
+    const int resumeFrame = item->obsFrameCount() + 1;
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->obsFrameCount() >= resumeFrame + 5; }, 10000));
+    const qint64 written = item->writeSeq() - beforeResume;
+    EXPECT_GE(written, 1);
+    EXPECT_LE(written, qint64(item->obsFrameCount() - resumeFrame));
+
+    LogCapture log;
+    item->setPreviewActive(false);
+    item->setPreviewActive(false);
+    EXPECT_EQ(log.count("[CanvasPreview] previewActive -> OFF (primary preview)"), 1);
+    const qint64 gatedAt = item->writeSeq();
+    const int gatedCount = item->obsFrameCount();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return item->gateSkippedFrames() >= 5; }, 10000));
+    EXPECT_GE(item->obsFrameCount(), gatedCount + 5);
+    EXPECT_LE(item->writeSeq(), gatedAt + 1);
+    item->setPreviewActive(true);
+    EXPECT_EQ(item->gateSkippedFrames(), 0u);
+    item->shutdownObsSide();
+}
+
+TEST_F(PreviewItems, PickReturnsTheShownColour)
+{
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    QSignalSpy spy(item, &CanvasPreviewItemBase::colorSampled);
+    item->updatePickPosition(0.5, 0.5);
+    EXPECT_EQ(item->pickX(), 0);  // ignored while picking is off
+    item->setColorPickActive(true);
+    item->updatePickPosition(1.2, 0.5);
+    EXPECT_EQ(item->pickX(), -1);
+    EXPECT_EQ(item->pickY(), -1);
+    item->updatePickPosition(0.0, 0.0);
+    EXPECT_EQ(item->pickX(), 0);
+    ASSERT_TRUE(spy.wait(10000));
+    const QList<QVariant> args = spy.takeFirst();
+    const QColor reference(kCanvas);
+    EXPECT_EQ(args.at(3).toString(), QStringLiteral("#336699"));
+    EXPECT_NEAR(args.at(0).toInt(), reference.hslHue(), 1);
+    EXPECT_NEAR(args.at(1).toInt(), reference.hslSaturation(), 1);
+    EXPECT_NEAR(args.at(2).toInt(), reference.lightness(), 1);
+    item->shutdownObsSide();
+}
+
+TEST_F(PreviewItems, ShutdownWaitsForTheRenderThreadOrForcesTheRelease)
+{
+    auto* item = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(item));
+    {
+        LogCapture log;
+        QElapsedTimer t;
+        t.start();
+        item->shutdownObsSide();
+        std::printf("shutdown with a rendering window: %lld ms\n", static_cast<long long>(t.elapsed()));
+        EXPECT_EQ(log.count("Qt side cleanup confirmed"), 1);
+        EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
+        EXPECT_FALSE(item->qtSideReady());
+        EXPECT_FALSE(item->obsReady());
+        item->shutdownObsSide();  // again: nothing
+        EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
+    }
+    // A window that stops rendering: the wait runs out and the release is forced.
+    auto* second = makeCanvasItem({320, 180});
+    ASSERT_TRUE(waitShown(second));
+    window_->hide();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !window_->isExposed(); }, 5000));
+    LogCapture log;
+    QElapsedTimer t;
+    t.start();
+    second->shutdownObsSide();
+    std::printf("shutdown with a hidden window: %lld ms\n", static_cast<long long>(t.elapsed()));
+    EXPECT_EQ(log.count("Qt side cleanup TIMEOUT (>150ms), forcing cleanup"), 1);
+    EXPECT_FALSE(second->qtSideReady());
+    EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
+}
+
+class PtzPreview : public PreviewItems {
+protected:
+    void SetUp() override
+    {
+        PreviewItems::SetUp();
+        // Quadrants red, green / blue, white.
+        QImage img(160, 90, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 160; ++x)
+                img.setPixel(x, y, y < 45 ? (x < 80 ? 0xFF0000 : 0x00FF00) : (x < 80 ? 0x0000FF : 0xFFFFFF));
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath("quadrants.png");
+        ASSERT_TRUE(img.save(path_));
+        picture_ = img;
+        obs_data_t* s = obs_data_create();
+        obs_data_set_string(s, "file", path_.toUtf8().constData());
+        const char* id = vn::obs::latestInputTypeId("image_source");
+        source_ = obs_source_create_private(id ? id : "image_source", "quadrants", s);
+        obs_data_release(s);
+        ASSERT_NE(source_, nullptr);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return obs_source_get_width(source_) == 160; }, 10000));
+    }
+    void TearDown() override
+    {
+        PreviewItems::TearDown();
+        obs_source_release(source_);
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    QImage picture_;
+    obs_source_t* source_ = nullptr;
+};
+
+TEST_F(PtzPreview, ShowsTheSourceRotatedAndFlipped)
+{
+    auto* item = new PtzFramePreviewItemMac();
+    item->setSize({160, 90});
+    item->setParentItem(window_->contentItem());
+    app_->setPtzFramePreviewItem(item);  // OBS is up: the gate opens at once
+    ASSERT_TRUE(item->obsInitComplete());
+    QSignalSpy valid(item, &PtzFramePreviewItemMac::hasValidSourceChanged);
+
+    struct Case {
+        float rotation;
+        bool h, v;
+    };
+    const Case cases[] = {{0, false, false}, {90, false, false}, {180, false, false}, {270, false, false},
+                          {0, true, false},  {0, false, true},   {0, true, true}};
+    for (const Case& c : cases) {
+        item->setSource(source_, c.rotation, c.h, c.v);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return item->hasValidSource(); }, 10000));
+        // Frames drawn before the change may still be on screen: wait for newer ones.
+        ASSERT_TRUE(waitShown(item, 4));
+        // Qt's own transform of the picture, stretched to the item, is the reference.
+        const QImage expected = picture_.mirrored(c.h, c.v)
+                                    .transformed(QTransform().rotate(c.rotation))
+                                    .scaled(160, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage shot = grab();
+        for (QPoint p : {QPoint(40, 22), QPoint(120, 22), QPoint(40, 67), QPoint(120, 67)})
+            EXPECT_TRUE(near(shot.pixel(p), expected.pixel(p), 4))
+                << "rotation " << c.rotation << " h " << c.h << " v " << c.v << " at " << p.x() << "," << p.y() << ": "
+                << hex(shot.pixel(p)) << " expected " << hex(expected.pixel(p));
+    }
+    EXPECT_EQ(valid.count(), 1);
+    item->setSource(nullptr, 0, false, false);
+    EXPECT_FALSE(item->hasValidSource());
+    ASSERT_TRUE(valid.wait(5000) || valid.count() == 2);
+    EXPECT_EQ(valid.count(), 2);
+    item->shutdownObsSide();
+}
+
+}  // namespace
