@@ -138,6 +138,12 @@ void SimHidCamera::muteNextReplies(int count)
     mute_ = count;
 }
 
+void SimHidCamera::muteHead(const Bytes& head, int count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    mutedHeads_[head] = count;
+}
+
 std::vector<Bytes> SimHidCamera::encodeV2(const Bytes& head, const Bytes& payload)
 {
     std::vector<Bytes> out;
@@ -232,6 +238,14 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
     if (mute_ > 0 && !replies.empty()) {
         --mute_;
         replies.clear();
+    }
+    if (!replies.empty() && !requests_.empty()) {
+        auto it = mutedHeads_.find(requests_.back().head);
+        if (it != mutedHeads_.end() && it->second != 0) {
+            if (it->second > 0)
+                --it->second;
+            replies.clear();
+        }
     }
     return replies;
 }

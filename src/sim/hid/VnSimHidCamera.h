@@ -146,6 +146,9 @@ public:
     void setState(const SimCameraState& state);
     // Replies of the next count requests are withheld.
     void muteNextReplies(int count);
+    // Replies to the next count requests with this head (V2 and legacy: 4 bytes, the
+    // type byte whole; V1: 3) are withheld; count < 0 silences the head for good.
+    void muteHead(const Bytes& head, int count);
 
     // Messages the camera sends on its own through the attached device: the HID status
     // (its channel is open), a posture change and, while the object-track report
@@ -182,6 +185,7 @@ private:
     Partial v2_, v1_;
     std::vector<SimHidRequest> requests_;
     int mute_ = 0;
+    std::map<Bytes, int> mutedHeads_;
 };
 
 }  // namespace vn::sim

@@ -86,6 +86,8 @@ public:
     void setDeviceMajorVerConfig(const QString& deviceKey, const QString& majorVer);
     // Handed to the registry without a lookup.
     void setCustomDeviceNameConfig(const QString& deviceKey, const QString& name);
+    // The device reported its alias: it supports rename and the alias is its custom name.
+    void handleDeviceAliasReceived(const QString& deviceKey, const QString& alias);
     // Only relayed as sigPowerOnDefaultPosModeChanged; nothing is stored.
     void setPowerOnDefaultPosModeConfig(const QString& deviceKey, DefaultPosMode mode);
 

@@ -111,6 +111,12 @@ void DeviceControlManage::setCustomDeviceNameConfig(const QString& deviceKey, co
     registry()->updateCustomDeviceName(deviceKey, name);
 }
 
+void DeviceControlManage::handleDeviceAliasReceived(const QString& deviceKey, const QString& alias)
+{
+    registry()->updateSupportRename(deviceKey, true);
+    registry()->updateCustomDeviceName(deviceKey, alias);
+}
+
 void DeviceControlManage::setPowerOnDefaultPosModeConfig(const QString& deviceKey, DefaultPosMode mode)
 {
     emit sigPowerOnDefaultPosModeChanged(deviceKey, mode);

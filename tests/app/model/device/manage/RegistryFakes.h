@@ -14,18 +14,31 @@ struct CallLog {
     QStringList calls;
 };
 
-class FakeHid : public RegistryHidConfig {
+class FakeHid : public RegistryHidConfig, public RegistryHidQueries {
 public:
-    explicit FakeHid(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    // usbDevices: the list the USB look-up walks.
+    FakeHid(std::shared_ptr<CallLog> log, std::function<QList<VnUsbDevice>()> usbDevices)
+        : log_(std::move(log)), usbDevices_(std::move(usbDevices))
+    {}
     void getFirmwareConfigFromServers(DeviceType type, bool) override
     {
         log_->calls << QStringLiteral("firmware %1").arg(static_cast<quint32>(type));
     }
+    std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& key) override
+    {
+        for (const auto& d : usbDevices_())
+            if (VideoDeviceManage::generateUniqueSn(d.vendorId, d.productId, QString::fromStdString(d.serialNumber),
+                                                    d.realProductId) == key)
+                return d;
+        return std::nullopt;
+    }
     void sendGetStaNetInfo(const QString& key) override { log_->calls << "staNetInfo " + key; }
     void sendGetDeviceFuncUsageSta(const QString& key) override { log_->calls << "funcUsage " + key; }
+    void sendGetSsidHistory(const QString& key, const QString&) override { log_->calls << "ssidHistory " + key; }
 
 private:
     std::shared_ptr<CallLog> log_;
+    std::function<QList<VnUsbDevice>()> usbDevices_;
 };
 
 class FakeControl : public RegistryDeviceControl, public RegistryUvcFilter {
@@ -147,7 +160,6 @@ public:
     explicit FakeHidArrival(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
     void sendGetBatteryLevel(const QString& key) override { log_->calls << "battery " + key; }
     void sendGetChargeStatus(const QString& key) override { log_->calls << "charge " + key; }
-    void sendGetSsidHistory(const QString& key, const QString&) override { log_->calls << "ssidHistory " + key; }
     void checkIsNeedUpdatedByDeviceKey(const QString& key) override { log_->calls << "needUpdate " + key; }
     void failedUpgradeStaDuringUpgrade() override { log_->calls << "failedUpgrade"; }
 
@@ -186,7 +198,9 @@ struct RegistryFixture {
     }
     void installAll(VideoDeviceManage& r)
     {
-        r.installHidConfig(std::make_shared<FakeHid>(log));
+        auto hid = std::make_shared<FakeHid>(log, [this] { return usb->devices; });
+        r.installHidConfig(hid);
+        r.installHidQueries(hid);
         control = std::make_shared<FakeControl>(log);
         r.installDeviceControl(control);
         r.installUvcFilter(control);

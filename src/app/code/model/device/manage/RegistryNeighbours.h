@@ -2,6 +2,7 @@
 
 #include "DeviceType.h"
 #include "VideoDeviceInfo.h"
+#include "VnUsbDevice.h"
 
 #include <QHash>
 #include <QList>
@@ -13,13 +14,22 @@
 // service exists; until then the registry skips its calls and its queries answer
 // "absent".
 
-// HID configuration of USB cameras.
+// HID configuration of USB cameras. Once installed it answers the USB record of a
+// device key in place of the registry's own walk of the USB list.
 class RegistryHidConfig {
 public:
     virtual ~RegistryHidConfig() = default;
     virtual void getFirmwareConfigFromServers(DeviceType type, bool flag) = 0;
+    virtual std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& deviceKey) = 0;
+};
+
+// HID queries of the function usage and the camera's networks.
+class RegistryHidQueries {
+public:
+    virtual ~RegistryHidQueries() = default;
     virtual void sendGetStaNetInfo(const QString& deviceKey) = 0;
     virtual void sendGetDeviceFuncUsageSta(const QString& deviceKey) = 0;
+    virtual void sendGetSsidHistory(const QString& deviceKey, const QString& hostWifiName) = 0;
 };
 
 // Device control: sets a connected camera up.
@@ -85,8 +95,6 @@ public:
     virtual bool isUpgradeMode() = 0;
 };
 
-struct VnUsbDevice;
-
 // The USB device manager as the registry uses it.
 class RegistryUsbSource {
 public:
@@ -102,7 +110,6 @@ public:
     virtual ~RegistryHidArrival() = default;
     virtual void sendGetBatteryLevel(const QString& deviceKey) = 0;
     virtual void sendGetChargeStatus(const QString& deviceKey) = 0;
-    virtual void sendGetSsidHistory(const QString& deviceKey, const QString& hostWifiName) = 0;
     virtual void checkIsNeedUpdatedByDeviceKey(const QString& deviceKey) = 0;
     virtual void failedUpgradeStaDuringUpgrade() = 0;
 };

@@ -225,8 +225,8 @@ void VideoDeviceManage::addVideoDevice(const VideoDeviceInfo& info, bool)
         else
             qDebug() << "hid config not installed, skip getFirmwareConfigFromServers" << key;
         timer.stage("getFirmwareConfigFromServers");
-        if (hid_)
-            hid_->sendGetStaNetInfo(key);
+        if (hidQueries_)
+            hidQueries_->sendGetStaNetInfo(key);
         timer.stage("sendGetStaNetInfo");
     }
     if (isUpgradeMode()) {
@@ -458,8 +458,8 @@ void VideoDeviceManage::loadDeviceListFromJson(const QString& path)
                 record.setIsUsbInserted(true);
                 record.setConnectedSta(CONNECTED_STA_CONNECTED);
             }
-            if (hid_)
-                hid_->sendGetDeviceFuncUsageSta(key);
+            if (hidQueries_)
+                hidQueries_->sendGetDeviceFuncUsageSta(key);
         } else if (record.connectedType() == WIFI_CONNECTED) {
             std::optional<RegistryNetCamera> cam;
             if (netLink_) {

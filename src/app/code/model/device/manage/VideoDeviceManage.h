@@ -55,6 +55,7 @@ public:
     void installUvcFilter(std::shared_ptr<RegistryUvcFilter> uvc) { uvcFilter_ = std::move(uvc); }
     void installNetConfig(std::shared_ptr<RegistryNetConfig> cfg) { netConfig_ = std::move(cfg); }
     void installHidArrival(std::shared_ptr<RegistryHidArrival> hid) { hidArrival_ = std::move(hid); }
+    void installHidQueries(std::shared_ptr<RegistryHidQueries> hid) { hidQueries_ = std::move(hid); }
     void installUpgrade(std::shared_ptr<RegistryUpgrade> upgrade) { upgrade_ = std::move(upgrade); }
     // Connects nothing by itself: the installer forwards the link's announcements to
     // onNetDeviceAdded/onNetDeviceRemoved. Starts a scan and replays the known cameras.
@@ -296,4 +297,5 @@ private:
     std::shared_ptr<RegistryUpgrade> upgrade_;
     std::shared_ptr<RegistryUsbSource> usb_;
     std::shared_ptr<RegistryHidArrival> hidArrival_;
+    std::shared_ptr<RegistryHidQueries> hidQueries_;
 };

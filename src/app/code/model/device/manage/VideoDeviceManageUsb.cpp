@@ -28,6 +28,8 @@ void VideoDeviceManage::getUsbDeviceList()
 
 std::optional<VnUsbDevice> VideoDeviceManage::getUsbDeviceByDeviceKey(const QString& key)
 {
+    if (hid_)
+        return hid_->getUsbDeviceByDeviceKey(key);
     if (!usb_)
         return std::nullopt;
     for (const auto& d : usb_->usbDevices())
@@ -170,15 +172,15 @@ void VideoDeviceManage::onUsbDeviceAdded(quint16 vid, quint16 pid, QString sn, q
             hidArrival_->sendGetChargeStatus(key);
             timer.stage("sendGetChargeStatus");
         }
-        if (hid_)
-            hid_->sendGetDeviceFuncUsageSta(key);
+        if (hidQueries_)
+            hidQueries_->sendGetDeviceFuncUsageSta(key);
         timer.stage("sendGetDeviceFuncUsageSta");
         const QString hostWifi = options_.hostWifiName ? options_.hostWifiName() : QString();
-        if (!hostWifi.isEmpty() && hidArrival_) {
+        if (!hostWifi.isEmpty() && hidQueries_) {
             qInfo()
                 << "[调用追踪] VideoDeviceManage::onUsbDeviceAdded() [无线设备插入] -> sendGetSsidHistory, deviceKey:"
                 << key << ", hostWifiName:" << hostWifi;
-            hidArrival_->sendGetSsidHistory(key, hostWifi);
+            hidQueries_->sendGetSsidHistory(key, hostWifi);
             timer.stage("sendGetSsidHistory");
         }
     }
@@ -326,8 +328,8 @@ void VideoDeviceManage::receiveDataSync(quint16 vid, quint16 pid, QString sn, QB
             if (!hostWifi.isEmpty()) {
                 qInfo() << "[调用追踪] VideoDeviceManage::CMD_SET_CONN_WIFI_VAL ERROR -> sendGetSsidHistory, deviceKey:"
                         << key << ", hostWifiName:" << hostWifi;
-                if (hidArrival_)
-                    hidArrival_->sendGetSsidHistory(key, hostWifi);
+                if (hidQueries_)
+                    hidQueries_->sendGetSsidHistory(key, hostWifi);
                 else
                     qDebug() << "hid requests not installed, skip sendGetSsidHistory" << key;
             }

@@ -1,0 +1,394 @@
+// Identity and power, device mode and privacy time, focus, metering and picture
+// orientation. Each send looks the device's HID channel up and queues the command;
+// its reply comes back through the reply cases.
+
+#include "DeviceControlManage.h"
+#include "HIDOldCmdHelper.h"
+#include "HidConfigManage.h"
+#include "ImageSourceLoader.h"
+#include "UsbHidCtrl.h"
+#include "UsbUvcCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+#include "VnHidCmdV1Helper.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+namespace {
+
+constexpr int kSendTimeout = 50;
+
+const char* boolText(bool b)
+{
+    return b ? "true" : "false";
+}
+
+}  // namespace
+
+// ---- identity and power ----
+
+void HidConfigManage::sendGetPackageSn(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    if (getHidProtocolVer(deviceKey) == 1) {
+        VnHidCmdV1Helper::hidCmdSendGetSn(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+        return;
+    }
+    for (int sub : {0, 1, 2})
+        VnHidCmdHelper::hidCmdSendGetSn(ctrl.get(), LibDeviceType_e(sub), false, getCallback(deviceKey, QString()),
+                                        kSendTimeout);
+}
+
+void HidConfigManage::sendGetDeviceAlias(const QString& deviceKey)
+{
+    qInfo().noquote() << "[HidConfigManage] sendGetDeviceAlias: deviceKey=" << deviceKey;
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
+        qWarning().noquote() << "[HidConfigManage] sendGetDeviceAlias: hidCtrl not found";
+        return;
+    }
+    VnHidCmdHelper::hidCmdSendGetDeviceAlias(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetDeviceAlias(const QString& deviceKey, const QString& alias)
+{
+    qInfo().noquote() << "[HidConfigManage] sendSetDeviceAlias: deviceKey=" << deviceKey << "alias=" << alias;
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
+        qWarning().noquote() << "[HidConfigManage] sendSetDeviceAlias: hidCtrl not found";
+        emit sigSetDeviceAliasResult(deviceKey, false);
+        return;
+    }
+    VnHidCmdHelper::hidCmdSendSetDeviceAlias(ctrl.get(), alias, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetBatteryLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetBatteryLevel(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetChargeStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetChargeSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetIsPowerOnWhenUsbConnect(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetAutoPowerOn(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetIsPowerOnWhenUsbConnect(const QString& deviceKey, bool on)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAutoPowerOn,isOpen:" << boolText(on);
+    VnHidCmdHelper::hidCmdSendSetAutoPowerOn(ctrl.get(), on ? 1 : 0, false, getCallback(deviceKey, QString()),
+                                             kSendTimeout);
+}
+
+void HidConfigManage::sendGetAutoShutdownTime(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetAutoShutdown(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetAutoShutdownTime(const QString& deviceKey, const TimeType& time)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const int seconds = int(time);
+    const bool enabled = seconds != 0;
+    // Never still carries a minutes field; the device expects 15 there.
+    const quint16 minutes = enabled ? quint16(quint8(seconds / 60)) : 15;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAutoShutdown,time:" << seconds << "| min:" << minutes
+                      << "| enabled:" << boolText(enabled);
+    VnHidCmdHelper::hidCmdSendSetAutoShutdown(ctrl.get(), enabled, minutes, false, getCallback(deviceKey, QString()),
+                                              kSendTimeout);
+}
+
+void HidConfigManage::sendGetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
+                                                std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    VnHidCmdHelper::hidCmdSendGetKeyShortFunc(ctrl.get(), quint8(quint32(key)), false,
+                                              getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
+                                                const SingleClickFunType& fun)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const quint8 keyId = quint8(quint32(key));
+    const quint8 funId = quint8(quint32(fun));
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetKeyShortFunc,keyTypeId:" << keyId << "| funType:" << funId;
+    VnHidCmdHelper::hidCmdSendSetKeyShortFunc(ctrl.get(), keyId, funId, false, getCallback(deviceKey, QString()),
+                                              kSendTimeout);
+}
+
+void HidConfigManage::sendSetRtcTime(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const qint64 nowMs = options_.wallClock.nowMs();
+    const QString time =
+        QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetRtcTime,time:" << time;
+    VnHidCmdHelper::hidCmdSendSetRtcTime(ctrl.get(), time, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendUnionRemoteDevice(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    VnHidCmdHelper::hidCmdSendSetRemotePairingSta(ctrl.get(), 1, false, {}, kSendTimeout);
+}
+
+// ---- device mode, standby and privacy time ----
+
+void HidConfigManage::sendGetDeviceMode(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
+        qWarning().noquote() << "[HID][Send] GET_DEVICE_MODE skipped: controller not found deviceKey=" << deviceKey;
+        return;
+    }
+    qInfo().noquote() << "[HID][Send] GET_DEVICE_MODE deviceKey=" << deviceKey;
+    VnHidCmdHelper::hidCmdSendGetDeviceMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetDeviceMode(const QString& deviceKey, const DeviceMode& mode)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetDeviceMode,deviceMode:" << int(mode);
+    VnHidCmdHelper::hidCmdSendSetDeviceMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    scheduleModeReadback(deviceKey);
+}
+
+void HidConfigManage::scheduleModeReadback(const QString& deviceKey)
+{
+    if (modeReadbackKeys_.contains(deviceKey))
+        return;
+    modeReadbackKeys_.insert(deviceKey);
+    after(kModeReadbackMs, [this, deviceKey] {
+        if (!modeReadbackKeys_.remove(deviceKey))
+            return;
+        qInfo().noquote() << "[HID][Send] GET_DEVICE_MODE fallback after SET, deviceKey=" << deviceKey;
+        sendGetDeviceMode(deviceKey);
+    });
+}
+
+void HidConfigManage::pollDeviceModeWhileStandby(const QString& deviceKey)
+{
+    if (standbyModePollKeys_.contains(deviceKey))
+        return;
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    if (!device || !device->deviceCtrlConfig())
+        return;
+    const auto mode = device->deviceCtrlConfig()->deviceMode;
+    if (!mode || quint8(*mode) != 2)
+        return;
+    standbyModePollKeys_.insert(deviceKey);
+    after(kModeReadbackMs, [this, deviceKey] {
+        standbyModePollKeys_.remove(deviceKey);
+        const auto again = registry()->findVideoDeviceByKey(deviceKey);
+        if (again && again->deviceCtrlConfig() && again->deviceCtrlConfig()->isStandby)
+            sendGetDeviceMode(deviceKey);
+    });
+}
+
+void HidConfigManage::sendGetPrivacyTriggerTime(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
+        qWarning().noquote() << "[HID][Send] GET_PRIVACY_TRIGGER_TIME skipped: controller not found deviceKey="
+                             << deviceKey;
+        return;
+    }
+    qInfo().noquote() << "[HID][Send] GET_PRIVACY_TRIGGER_TIME deviceKey=" << deviceKey;
+    VnHidCmdHelper::hidCmdSendGetPrivacyTriggerTime(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetPrivacyTriggerTime(const QString& deviceKey, const TimeType& time)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetPrivacyTriggerTime,privacyTime:" << int(time);
+    VnHidCmdHelper::hidCmdSendSetPrivacyTriggerTime(ctrl.get(), quint32(time), false, getCallback(deviceKey, QString()),
+                                                    kSendTimeout);
+}
+
+// ---- focus, metering, picture orientation ----
+
+void HidConfigManage::sendGetFocusMode(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetFocusMode deviceKey:" << deviceKey;
+    VnHidCmdHelper::hidCmdSendGetFocusMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMeterMode(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    VnHidCmdHelper::hidCmdSendGetMeterMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+namespace {
+
+// The chosen-area mode with no area means the whole picture.
+SquareInfo areaToSend(const FocusMode& mode, const SquareInfo& square, const char* warning, const QString& key)
+{
+    if (mode == FocusMode::Custom && square == SquareInfo{}) {
+        qWarning().noquote() << warning << key;
+        return SquareInfo{0, 0, 255, 255};
+    }
+    return square;
+}
+
+}  // namespace
+
+void HidConfigManage::sendSetFocusMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const SquareInfo area = areaToSend(
+        mode, square,
+        "[HidConfigManage] sendSetFocusMode: User mode with empty square, fallback to full-frame:", deviceKey);
+    qInfo().noquote() << "[HidConfigManage] sendSetFocusMode deviceKey:" << deviceKey << "mode:" << int(mode)
+                      << "| square: x=" << area.x << "y=" << area.y << "w=" << area.w << "h=" << area.h;
+    VnHidCmdHelper::hidCmdSendSetFocusMode(ctrl.get(), mode, area, false, getCallback(deviceKey, QString()),
+                                           kSendTimeout);
+}
+
+void HidConfigManage::sendSetMeterMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const SquareInfo area = areaToSend(
+        mode, square,
+        "[HidConfigManage] sendSetMeterMode: User mode with empty square, fallback to full-frame:", deviceKey);
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMeterMode,mode:" << int(mode) << "| square x=" << area.x
+                      << "y=" << area.y << "w=" << area.w << "h=" << area.h;
+    VnHidCmdHelper::hidCmdSendSetMeterMode(ctrl.get(), mode, area, false, getCallback(deviceKey, QString()),
+                                           kSendTimeout);
+}
+
+void HidConfigManage::sendGetReverseSta(const QString& deviceKey, const ReverseType& type)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const DeviceType model = toDeviceType(ctrl->getPid());
+    if (ImageSourceLoader::checkFlipIsUVCControl(model) || !ImageSourceLoader::checkIsOldHIDProtocol(model)) {
+        VnHidCmdHelper::hidCmdSendGetReverseSta(ctrl.get(), type, false, getCallback(deviceKey, QString()),
+                                                kSendTimeout);
+        return;
+    }
+    HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
+                                    HIDOldCmdHelper::HIDCMDTYPE(type == ReverseType::Horizontal
+                                                                    ? HIDOldCmdHelper::CMD_GET_HORIZONTAL_STA_OLD
+                                                                    : HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD));
+}
+
+bool HidConfigManage::setFlipByUvc(quint32 index, const ReverseType& type, bool on, bool& readBack)
+{
+    auto uvc = options_.uvcCtrl ? options_.uvcCtrl(index) : nullptr;
+    if (!uvc)
+        return false;
+    const UVCParameter current = uvc->getRoll();
+    if (current.result != 0)
+        return false;
+    long mask = long(current.val) & 3;
+    const long bits = type == ReverseType::Horizontal ? 1 : type == ReverseType::Vertical ? 2 : 3;
+    mask = on ? (mask | bits) : (mask & ~bits);
+    if (uvc->setRoll(mask, false) != 0)
+        return false;
+    const UVCParameter after = uvc->getRoll();
+    if (after.result != 0)
+        return false;
+    readBack = (long(after.val) & bits) == bits;
+    return true;
+}
+
+void HidConfigManage::sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 sta)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
+        const auto device = registry()->findVideoDeviceByKey(deviceKey);
+        if (!device)
+            return;
+        // The wanted state is written and the camera's own state announced.
+        bool state = false;
+        if (!setFlipByUvc(device->deviceIndex(), type, sta != 0, state)) {
+            qWarning().noquote() << "[HidConfigManage] sendSetReverseSta: no UVC roll control, deviceKey:" << deviceKey;
+            return;
+        }
+        emit sigGetReverseSta(type, state);
+        return;
+    }
+    qInfo().noquote() << "VnHidCmdHelper::hidCmdSendSetReverseSta,reverseType:" << int(type) << "| sta:" << sta;
+    VnHidCmdHelper::hidCmdSendSetReverseSta(ctrl.get(), type, sta, false, getCallback(deviceKey, QString()),
+                                            kSendTimeout);
+}
+
+void HidConfigManage::setFocusModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square)
+{
+    qInfo().noquote() << "[HidConfigManage] setFocusModeConfig deviceKey:" << deviceKey << "mode:" << int(mode)
+                      << "| square: x=" << square.x << "y=" << square.y << "w=" << square.w << "h=" << square.h;
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    if (!device) {
+        qWarning().noquote() << "[HidConfigManage] setFocusModeConfig device not found:" << deviceKey;
+        return;
+    }
+    DeviceCtrlConfig config = device->deviceCtrlConfig().value_or(DeviceCtrlConfig());
+    if (config.focusMode != mode)
+        config.focusMode = mode;
+    if (mode == FocusMode::Custom && config.focusSquare != square)
+        config.focusSquare = square;
+    registry()->updateDeviceCtrlConfig(device->deviceKey(), config);
+    qInfo().noquote() << "[HidConfigManage] setFocusModeConfig saved, focusMode:"
+                      << int(config.focusMode.value_or(FocusMode(0))) << "focusSquare:" << square.x << square.y
+                      << square.w << square.h;
+}
+
+void HidConfigManage::onZoomStateReport(const QString& deviceKey)
+{
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const quint32 index = device ? device->deviceIndex() : 0;
+    if (!options_.loadSingleUvcParam) {
+        qInfo().noquote() << "[HidConfigManage] zoom report, no UVC parameter service yet, deviceKey:" << deviceKey;
+        return;
+    }
+    options_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom);
+    after(kZoomRereadMs, [this, deviceKey, index] {
+        if (options_.loadSingleUvcParam)
+            options_.loadSingleUvcParam(deviceKey, index, FilterParamKey::Zoom);
+    });
+}

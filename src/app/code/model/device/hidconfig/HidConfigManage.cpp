@@ -1,0 +1,237 @@
+#include "HidConfigManage.h"
+
+#include "DeviceControlManage.h"
+#include "SupportDeviceConfig.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnClockTimer.h"
+#include "VnDeviceUpgradeManager.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+HidConfigManage* g_instance = nullptr;
+
+// The registry's calls into this object.
+class HidRegistryNeighbour final : public RegistryHidConfig, public RegistryHidArrival {
+public:
+    explicit HidRegistryNeighbour(HidConfigManage* hid) : hid_(hid) {}
+
+    void getFirmwareConfigFromServers(DeviceType type, bool flag) override
+    {
+        if (hid_)
+            hid_->getFirmwareConfigFromServers(type, flag);
+    }
+    std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& deviceKey) override
+    {
+        return hid_ ? hid_->getUsbDeviceByDeviceKey(deviceKey) : std::nullopt;
+    }
+    void sendGetBatteryLevel(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->sendGetBatteryLevel(deviceKey);
+    }
+    void sendGetChargeStatus(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->sendGetChargeStatus(deviceKey);
+    }
+    void checkIsNeedUpdatedByDeviceKey(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->checkIsNeedUpdatedByDeviceKey(deviceKey);
+    }
+    void failedUpgradeStaDuringUpgrade() override
+    {
+        if (hid_)
+            emit hid_->sigFailedUpgradeStaDuaringUpgrade();
+    }
+
+private:
+    QPointer<HidConfigManage> hid_;
+};
+
+}  // namespace
+
+HidConfigManage* HidConfigManage::Instance()
+{
+    return g_instance;
+}
+
+void HidConfigManage::install(HidConfigManage* instance)
+{
+    g_instance = instance;
+}
+
+HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
+{
+    if (auto* up = upgrade()) {
+        connect(up, &VnDeviceUpgradeManager::sigJsonInfoUpdated, this, &HidConfigManage::onJsonInfoUpdated);
+        connect(up, &VnDeviceUpgradeManager::sigRemoteInfoUpdated, this, &HidConfigManage::onRemoteInfoUpdated);
+    }
+    connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
+}
+
+HidConfigManage::~HidConfigManage()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+std::shared_ptr<RegistryHidConfig> HidConfigManage::registryNeighbour()
+{
+    return std::make_shared<HidRegistryNeighbour>(this);
+}
+
+std::shared_ptr<RegistryHidArrival> HidConfigManage::registryArrival()
+{
+    return std::make_shared<HidRegistryNeighbour>(this);
+}
+
+VideoDeviceManage* HidConfigManage::registry() const
+{
+    return options_.registry ? options_.registry : VideoDeviceManage::Instance();
+}
+
+DeviceControlManage* HidConfigManage::control() const
+{
+    return options_.control ? options_.control : DeviceControlManage::Instance();
+}
+
+VnDeviceUpgradeManager* HidConfigManage::upgrade() const
+{
+    return options_.upgrade ? options_.upgrade : VnDeviceUpgradeManager::Instance();
+}
+
+QString HidConfigManage::keyOf(quint16 vid, quint16 pid, const QString& sn, quint16 realProductId)
+{
+    return VideoDeviceManage::generateUniqueSn(vid, pid, sn, realProductId);
+}
+
+void HidConfigManage::after(int ms, std::function<void()> fn)
+{
+    auto* timer = new vn::ClockTimer(options_.clock, this);
+    timer->setSingleShot(true);
+    connect(timer, &vn::ClockTimer::timeout, this, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(ms);
+}
+
+// ---- look-ups ----
+
+std::optional<VnUsbDevice> HidConfigManage::getUsbDeviceByDeviceKey(const QString& deviceKey)
+{
+    const QList<VnUsbDevice> devices = options_.usbDevices ? options_.usbDevices() : QList<VnUsbDevice>();
+    for (const VnUsbDevice& d : devices) {
+        if (keyOf(d.vendorId, d.productId, QString::fromStdString(d.serialNumber), d.realProductId) == deviceKey)
+            return d;
+    }
+    qInfo().noquote() << "not find device:" << deviceKey << " | getVnUsbDevices,devicesList.length:" << devices.size();
+    return std::nullopt;
+}
+
+std::shared_ptr<UsbHidCtrl> HidConfigManage::getUsbHidCtrlByKey(QString deviceKey)
+{
+    if (deviceKey.isEmpty())
+        deviceKey = registry()->controlledDeviceKey();
+    const auto device = getUsbDeviceByDeviceKey(deviceKey);
+    if (!device || !options_.hidCtrl)
+        return {};
+    return options_.hidCtrl(*device);
+}
+
+quint16 HidConfigManage::getHidProtocolVer(const QString& deviceKey)
+{
+    const auto device = getUsbDeviceByDeviceKey(deviceKey);
+    if (!device)
+        return 2;
+    return SupportDeviceConfig::getHidProtocolVer(device->vendorId, device->productId);
+}
+
+DeviceType HidConfigManage::deviceTypeOf(const QString& deviceKey)
+{
+    return registry()->generateDeviceType(deviceKey);
+}
+
+bool HidConfigManage::isHidReady(const QString& deviceKey)
+{
+    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel)
+        return true;
+    return hidReadyDevices_.contains(deviceKey);
+}
+
+HidCmdCallback HidConfigManage::getCallback(const QString& deviceKey, const QString& extraParam)
+{
+    QPointer<HidConfigManage> self(this);
+    return [self, deviceKey, extraParam](RetType ret, const quint8* data, quint16 length) {
+        if (self)
+            self->handleHidResponse(deviceKey, extraParam, ret, data, length);
+    };
+}
+
+// ---- device lifecycle ----
+
+void HidConfigManage::onDeviceRemoved(const QString& deviceKey)
+{
+    control()->clearGestureAvailabilityConfig(deviceKey);
+    hidReadyDevices_.remove(deviceKey);
+    hidReadyPending_.remove(deviceKey);
+    hidReadyAttempts_.remove(deviceKey);
+    deferredHidConfigs_.remove(deviceKey);
+}
+
+void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& reason)
+{
+    const bool wasReady = hidReadyDevices_.remove(deviceKey);
+    hidReadyPending_.remove(deviceKey);
+    hidReadyAttempts_.remove(deviceKey);
+    deferredHidConfigs_.remove(deviceKey);
+    qWarning().noquote().nospace() << "[HID][Health] ready cleared, deviceKey=" << deviceKey
+                                   << " wasReady=" << (wasReady ? "true" : "false") << " reason=" << reason;
+}
+
+void HidConfigManage::onHidChannelRestored(const QString& deviceKey)
+{
+    qInfo().noquote().nospace() << "[HID][Recover] re-init HID channel, deviceKey=" << deviceKey;
+    if (auto ctrl = getUsbHidCtrlByKey(deviceKey); ctrl && quint32(deviceTypeOf(deviceKey)) == kHidReadyModel)
+        ctrl->setHidReady(false);
+    hidReadyDevices_.remove(deviceKey);
+}
+
+void HidConfigManage::onHidChannelUnavailable(const QString& deviceKey)
+{
+    hidReadyDevices_.remove(deviceKey);
+    hidReadyPending_.remove(deviceKey);
+    hidReadyAttempts_.remove(deviceKey);
+    qCritical().noquote().nospace()
+        << "[HID][Health] channel unavailable, control disabled, retrying every 5s, deviceKey=" << deviceKey;
+}
+
+// ---- firmware-server information ----
+
+void HidConfigManage::onJsonInfoUpdated()
+{
+    for (const VideoDeviceInfo& device : registry()->getAllVideoDevices()) {
+        const FirmwareConfig config = device.firmwareConfig().value_or(FirmwareConfig());
+        checkIsNeedUpdated(device.deviceKey(), device.deviceType(), config, device.deviceSn());
+        checkNewestFirmware(device.deviceKey(), device.deviceType(), config);
+    }
+}
+
+void HidConfigManage::onRemoteInfoUpdated(DeviceType type)
+{
+    const QMap<QString, QString> notes = upgrade()->getReleaseNotesI18n(type);
+    for (const VideoDeviceInfo& device : registry()->getAllVideoDevices()) {
+        if (device.deviceType() != type)
+            continue;
+        const FirmwareConfig config = device.firmwareConfig().value_or(FirmwareConfig());
+        checkIsNeedUpdated(device.deviceKey(), device.deviceType(), config, device.deviceSn());
+        checkNewestFirmware(device.deviceKey(), device.deviceType(), config);
+        if (!notes.isEmpty())
+            registry()->setReleaseNotesI18n(device.deviceKey(), notes);
+    }
+}

@@ -1,0 +1,253 @@
+#pragma once
+
+#include "DeviceControlTypes.h"
+#include "DeviceType.h"
+#include "FilterModel.h"
+#include "FirmwareConfig.h"
+#include "HidDeviceParams.h"
+#include "RegistryNeighbours.h"
+#include "SettingEnums.h"
+#include "VnClock.h"
+#include "VnDeviceUpgradeInfo.h"
+#include "VnHidCmdDefs.h"
+#include "VnUsbDevice.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DeviceControlManage;
+class UsbHidCtrl;
+class UsbUvcCtrl;
+class VideoDeviceManage;
+class VnDeviceUpgradeManager;
+
+// Result of a finished upgrade session as the upgrade session reports it (2 success).
+using HidUpgradeStatus = quint8;
+
+// The HID conversation with every connected USB camera: the get and set commands of
+// each family, the replies of the V2, V1 and legacy framings carried into the registry
+// and the device-control updaters, the firmware versions and the upgrade entry points.
+// Lives on the GUI thread; every member runs there.
+class HidConfigManage : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Null: the process-wide objects.
+        VideoDeviceManage* registry = nullptr;
+        DeviceControlManage* control = nullptr;
+        VnDeviceUpgradeManager* upgrade = nullptr;
+        // Every timer of the object runs on it.
+        vn::Clock clock;
+        // The computer's date and time (milliseconds since the epoch), for the device clock.
+        vn::Clock wallClock = vn::Clock::wall();
+        // Connected USB devices and their HID channels (the USB device manager's).
+        std::function<QList<VnUsbDevice>()> usbDevices;
+        std::function<std::shared_ptr<UsbHidCtrl>(const VnUsbDevice&)> hidCtrl;
+        // The upgrade session: takes the upgrade handle (an empty key with force takes
+        // the device in upgrade mode) and tells whether a device is being upgraded.
+        // Without them no handle is taken and no device is upgrading.
+        std::function<bool(const QString& deviceKey, bool force)> takeUpgradeHandle;
+        std::function<bool(const QString& deviceKey)> isUpgradingDevice;
+        // Developer flag "isUpdateRoot"; AppConfig's when empty.
+        std::function<bool()> isUpdateRoot;
+        // Standard UVC controls of the camera with that index; null when there is none.
+        std::function<std::shared_ptr<UsbUvcCtrl>(quint32 index)> uvcCtrl;
+        // Re-reads one UVC parameter of a USB camera. Empty until the image-parameter
+        // service is there; the zoom report then only logs.
+        std::function<void(const QString& deviceKey, quint32 index, FilterParamKey key)> loadSingleUvcParam;
+    };
+
+    // The instance install() set up; null before.
+    static HidConfigManage* Instance();
+    static void install(HidConfigManage* instance);
+
+    explicit HidConfigManage(Options options, QObject* parent = nullptr);
+    ~HidConfigManage() override;
+
+    // Connects the USB device manager's HID data and channel signals (or a test's
+    // source with the same signals), queued into this object's thread.
+    template <class Source> void attachUsbSignals(Source* source);
+
+    // What the registry calls on this object.
+    std::shared_ptr<RegistryHidConfig> registryNeighbour();
+    std::shared_ptr<RegistryHidArrival> registryArrival();
+
+    // Look-ups. An empty key stands for the controlled device in getUsbHidCtrlByKey.
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrlByKey(QString deviceKey);
+    std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& deviceKey);
+    quint16 getHidProtocolVer(const QString& deviceKey);
+    bool isHidReady(const QString& deviceKey);
+    // The reply callback of a request; it hands the whole reply length on.
+    HidCmdCallback getCallback(const QString& deviceKey, const QString& extraParam);
+    // Device key of a USB signal's device.
+    static QString keyOf(quint16 vid, quint16 pid, const QString& sn, quint16 realProductId);
+    // The HID-ready handshake concerns this model only.
+    static constexpr quint32 kHidReadyModel = 0x0116;
+
+    // Device lifecycle.
+    void onDeviceRemoved(const QString& deviceKey);
+    void onHidChannelLost(const QString& deviceKey, const QString& reason);
+    void onHidChannelRestored(const QString& deviceKey);
+    void onHidChannelUnavailable(const QString& deviceKey);
+
+    // Replies.
+    void handleHidResponse(const QString& deviceKey, const QString& extraParam, RetType ret, const quint8* data,
+                           quint16 length);
+    void parseHidResponse(const QString& deviceKey, const QString& extraParam, QByteArray bytes, quint16 length);
+    bool parseHidResponseV1(const QString& deviceKey, const QString& extraParam, QByteArray bytes, quint16 length);
+
+    // Firmware versions and upgrades.
+    void initFirmwareVer(const QString& deviceKey);
+    void sendGetFirmwareVer(const QString& deviceKey);
+    void sendGetDeviceVer(const QString& deviceKey);
+    void sendGetFirmwareVerForOrder(const QString& deviceKey, Order order, int attempt);
+    void checkFirmwareVerTimeout(const QString& deviceKey, Order order, int attempt);
+    void setFirmwareConfig(const QString& deviceKey, const FirmwareModule& module, quint16 version);
+    void setFirmwareVersionText(const QString& deviceKey, const FirmwareModule& module, const QString& version);
+    void updateDeviceFirmwareVersion(const QString& deviceKey, const QString& version);
+    void checkIsNeedUpdated(const QString& deviceKey, const DeviceType& type, FirmwareConfig config, const QString& sn);
+    void checkIsNeedUpdatedByDeviceKey(const QString& deviceKey);
+    void checkNewestFirmware(const QString& deviceKey, const DeviceType& type, FirmwareConfig config);
+    void getFirmwareConfigFromServers(const DeviceType& type, bool force);
+    bool prepareUpgrade(const QString& deviceKey, VnDeviceLocalInfo& localInfo, bool& handleOk);
+    bool upgradeFirmware(const QString& deviceKey);
+    bool upgradeFirmwareOffline(const QString& deviceKey, const QString& filePath);
+    bool upgradeFirmwareOfflineDir(const QString& deviceKey, const QString& dirPath);
+    void cancelUpgrade(const QString& deviceKey);
+    static constexpr int kFirmwareQueryTimeoutMs = 6000;
+    static constexpr int kFirmwareQueryAttempts = 3;
+
+    // Identity and power.
+    void sendGetPackageSn(const QString& deviceKey);
+    void sendGetDeviceAlias(const QString& deviceKey);
+    void sendSetDeviceAlias(const QString& deviceKey, const QString& alias);
+    void sendGetBatteryLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetChargeStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetIsPowerOnWhenUsbConnect(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetIsPowerOnWhenUsbConnect(const QString& deviceKey, bool on);
+    void sendGetAutoShutdownTime(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetAutoShutdownTime(const QString& deviceKey, const TimeType& time);
+    void sendGetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
+                                   std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetSingleClickOfPower(const QString& deviceKey, const SingleClickKeyType& key,
+                                   const SingleClickFunType& fun);
+    void sendSetRtcTime(const QString& deviceKey);
+    void sendUnionRemoteDevice(const QString& deviceKey);
+
+    // Device mode, standby and privacy time.
+    void sendGetDeviceMode(const QString& deviceKey);
+    void sendSetDeviceMode(const QString& deviceKey, const DeviceMode& mode);
+    void scheduleModeReadback(const QString& deviceKey);
+    void pollDeviceModeWhileStandby(const QString& deviceKey);
+    void sendGetPrivacyTriggerTime(const QString& deviceKey);
+    void sendSetPrivacyTriggerTime(const QString& deviceKey, const TimeType& time);
+    static constexpr int kModeReadbackMs = 800;
+
+    // Focus, metering, picture orientation.
+    void sendGetFocusMode(const QString& deviceKey);
+    void sendGetMeterMode(const QString& deviceKey);
+    void sendSetFocusMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square);
+    void sendSetMeterMode(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square);
+    void sendGetReverseSta(const QString& deviceKey, const ReverseType& type);
+    void sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 sta);
+    void setFocusModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square);
+    static constexpr int kZoomRereadMs = 500;
+
+signals:
+    void sigWBCalibrateOver(const QString& deviceKey, const FilterParamKey& key, bool isSuccessful);
+    void sigGetReverseSta(const ReverseType& reverseType, bool checked);
+    void sigStartUpgradeFirmware(const QString& deviceKey, const VnDeviceLocalInfo& localInfo);
+    void sigStartUpgradeFirmwareOffline(const QString& deviceKey, const VnDeviceLocalInfo& localInfo,
+                                        const QString& filePath);
+    void sigStartUpgradeFirmwareOfflineDir(const QString& deviceKey, const VnDeviceLocalInfo& localInfo,
+                                           const QString& dirPath);
+    void sigUpgradeProgressChanged(const QString& deviceKey, int progress);
+    void sigCancelUpgradeFirmware(const QString& deviceKey);
+    void sigUpgradeStatusChanged(const QString& deviceKey, HidUpgradeStatus status);
+    void sigDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode posMode);
+    void sigSdRecordSupportVideoParamChanged(const QString& deviceKey, const QList<SupportVideoParam>& list);
+    void sigUvcSupportZoomParamChanged(const QString& deviceKey, const QList<SupportZoomParam>& list);
+    void sigFailedUpgradeStaDuaringUpgrade();
+    void sigDeviceAliasChanged(const QString& deviceKey, const QString& alias);
+    void sigSetDeviceAliasResult(const QString& deviceKey, bool success);
+    void sigLut3dModeRecv(const QString& deviceKey, quint8 mode);
+    void sigLut3dModeSetResult(const QString& deviceKey, quint8 code);
+    void sigVideoFilterIntensityRecv(const QString& deviceKey, quint8 val);
+    void sigElectricSupplyStaChanged(const QString& deviceKey, bool insufficient);
+    void sigSetObjectTrackResult(const QString& deviceKey, ObjectTrackMode mode, bool success, quint8 code);
+    void sigHidReady(const QString& deviceKey);
+
+private slots:
+    void onJsonInfoUpdated();
+    void onRemoteInfoUpdated(DeviceType type);
+    void onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length);
+    void onUpgradeStatusChanged(const QString& deviceKey, HidUpgradeStatus status);
+
+private:
+    friend struct HidConfigProbe;  // tests look at the per-device containers
+
+    VideoDeviceManage* registry() const;
+    DeviceControlManage* control() const;
+    VnDeviceUpgradeManager* upgrade() const;
+    DeviceType deviceTypeOf(const QString& deviceKey);
+    // Runs fn once after ms on the object's clock, unless the object is gone first.
+    void after(int ms, std::function<void()> fn);
+
+    // Reply cases by family; each returns true when it knew the head.
+    bool dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
+    void onZoomStateReport(const QString& deviceKey);
+    // Flip through the UVC roll mask; false when the camera has no roll control.
+    bool setFlipByUvc(quint32 index, const ReverseType& type, bool on, bool& readBack);
+
+    static QString queryKey(const QString& deviceKey, Order order);
+
+    Options options_;
+    QMap<QString, int> firmwareVerQueries_;
+    QSet<QString> hidReadyDevices_;
+    QSet<QString> hidReadyPending_;
+    QMap<QString, int> hidReadyAttempts_;
+    QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
+    QSet<QString> standbyModePollKeys_;
+    QSet<QString> modeReadbackKeys_;
+};
+
+template <class Source> void HidConfigManage::attachUsbSignals(Source* source)
+{
+    connect(source, &Source::hidDataRecvSig, this, &HidConfigManage::onHidDataRecv, Qt::QueuedConnection);
+    connect(
+        source, &Source::deviceRemovedSig, this,
+        [this](quint16 vid, quint16 pid, QString sn, quint32, quint16 realPid) {
+            onDeviceRemoved(keyOf(vid, pid, sn, realPid));
+        },
+        Qt::QueuedConnection);
+    connect(
+        source, &Source::hidChannelLostSig, this,
+        [this](quint16 vid, quint16 pid, QString sn, quint16 realPid, QString reason) {
+            onHidChannelLost(keyOf(vid, pid, sn, realPid), reason);
+        },
+        Qt::QueuedConnection);
+    connect(
+        source, &Source::hidChannelRestoredSig, this,
+        [this](quint16 vid, quint16 pid, QString sn, quint16 realPid) {
+            onHidChannelRestored(keyOf(vid, pid, sn, realPid));
+        },
+        Qt::QueuedConnection);
+    connect(
+        source, &Source::hidChannelUnavailableSig, this,
+        [this](quint16 vid, quint16 pid, QString sn, quint16 realPid) {
+            onHidChannelUnavailable(keyOf(vid, pid, sn, realPid));
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,526 @@
+// Reply intake and dispatch: the asynchronous road (HID data reports), the synchronous
+// road (callbacks), the V1 replies and the legacy fixed reports.
+
+#include "DeviceControlManage.h"
+#include "HIDOldCmdHelper.h"
+#include "HidConfigManage.h"
+#include "ImageSourceLoader.h"
+#include "SupportDeviceConfig.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+#include "VnHidCmdV1Helper.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 dispatchValue(const VnHidCmdV2Head& h)
+{
+    return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
+}
+
+constexpr quint32 v1Value(const VnHidCmdV1Head& h)
+{
+    return (quint32(h.protocolId) << 16) | (quint32(h.group) << 8) | h.cmd;
+}
+
+qint64 monotonicUs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.nsecsElapsed() / 1000;
+}
+
+// Hex dump of a packet. The payload of a network-family message (Wi-Fi names and
+// passwords) is never written: only its eight header bytes are.
+QString rawText(const QByteArray& bytes, qsizetype length)
+{
+    const qsizetype n = std::min(length, bytes.size());
+    const QByteArray shown = bytes.left(n);
+    if (n > 8 && quint8(shown[0]) == 9 && (quint8(shown[1]) & 0x1F) == LIB_FUNC_TYPE_NETWORK)
+        return QString::fromLatin1(shown.left(8).toHex(' ')) + QStringLiteral(" <%1 bytes not logged>").arg(n - 8);
+    return QString::fromLatin1(shown.toHex(' '));
+}
+
+const quint8* dataOf(const QByteArray& bytes)
+{
+    return reinterpret_cast<const quint8*>(bytes.constData());
+}
+
+// Byte i of a reply when it arrived, else 0.
+quint8 byteAt(const QByteArray& bytes, quint16 length, int i)
+{
+    return (i < length && i < bytes.size()) ? quint8(bytes[i]) : 0;
+}
+
+}  // namespace
+
+void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length)
+{
+    const qint64 slotBeginUs = monotonicUs();
+    const auto* head = dataOf(pData);
+    const bool tracking = pData.size() >= 4 && head[0] == 9 && (head[1] & 0x1F) == 4 && head[2] == 1 && head[3] == 3;
+    qInfo().noquote() << "[HID][Recv] vid=" << Qt::hex << vid << "pid=" << pid << Qt::dec << "sn=" << sn
+                      << "length=" << length << "raw=" << rawText(pData, qsizetype(std::min<size_t>(length, 0xFFFF)));
+    if (length < 8 || pData.isEmpty()) {
+        qWarning().noquote() << "[HID][Recv] drop invalid packet length=" << length;
+        return;
+    }
+    const qint64 lookupBeginUs = monotonicUs();
+    const QList<VnUsbDevice> devices = options_.usbDevices ? options_.usbDevices() : QList<VnUsbDevice>();
+    const qint64 lookupDoneUs = monotonicUs();
+    quint16 realProductId = 0;
+    for (const VnUsbDevice& d : devices) {
+        if (d.vendorId == vid && d.productId == pid && QString::fromStdString(d.serialNumber) == sn) {
+            realProductId = d.realProductId;
+            break;
+        }
+    }
+    const QString deviceKey = keyOf(vid, pid, sn, realProductId);
+    const qint64 resolveDoneUs = monotonicUs();
+    if (tracking) {
+        qInfo().noquote().nospace() << "[VizaLatency] stage=hid.device.resolve wallMs="
+                                    << QDateTime::currentMSecsSinceEpoch() << " slotBeginUs=" << slotBeginUs
+                                    << " lookupBeginUs=" << lookupBeginUs << " lookupDoneUs=" << lookupDoneUs
+                                    << " resolveDoneUs=" << resolveDoneUs
+                                    << " lookupUs=" << (lookupDoneUs - lookupBeginUs)
+                                    << " resolveUs=" << (resolveDoneUs - lookupDoneUs)
+                                    << " preLookupUs=" << (lookupBeginUs - slotBeginUs)
+                                    << " thread=" << static_cast<void*>(QThread::currentThread())
+                                    << " deviceKey=" << deviceKey;
+    }
+    qInfo().noquote() << "[HID][Recv] resolved deviceKey=" << deviceKey << "realProductId=" << realProductId;
+    const qint64 parseBeginUs = monotonicUs();
+    // The whole reply goes on: a length cut to 8 bits would lose long lists.
+    parseHidResponse(deviceKey, QString(), pData, quint16(std::min<size_t>(length, 0xFFFF)));
+    const qint64 parseDoneUs = monotonicUs();
+    if (tracking) {
+        qInfo().noquote().nospace() << "[VizaLatency] stage=hid.slot.done wallMs="
+                                    << QDateTime::currentMSecsSinceEpoch() << " slotBeginUs=" << slotBeginUs
+                                    << " parseBeginUs=" << parseBeginUs << " parseDoneUs=" << parseDoneUs
+                                    << " parseUs=" << (parseDoneUs - parseBeginUs)
+                                    << " slotUs=" << (parseDoneUs - slotBeginUs)
+                                    << " thread=" << static_cast<void*>(QThread::currentThread());
+    }
+}
+
+void HidConfigManage::handleHidResponse(const QString& deviceKey, const QString& extraParam, RetType ret,
+                                        const quint8* data, quint16 length)
+{
+    qInfo().noquote() << "[HID][SyncResult] deviceKey=" << deviceKey << "extraParam=" << extraParam
+                      << "result=" << int(ret) << "length=" << length;
+    switch (ret) {
+    case RetType::Success:
+        parseHidResponse(deviceKey, extraParam,
+                         data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray(),
+                         data ? length : 0);
+        break;
+    case RetType::SendFail:
+        qInfo().noquote() << "HID SendFail"
+                          << "deviceKey:" << deviceKey << "extraParam:" << extraParam;
+        break;
+    case RetType::WaitTimeout:
+        qInfo().noquote() << "HID WaitTimeout"
+                          << "deviceKey:" << deviceKey << "extraParam:" << extraParam;
+        break;
+    default: break;
+    }
+}
+
+void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& extraParam, QByteArray bytes,
+                                       quint16 length)
+{
+    // Never read past the bytes that arrived, whatever the length claims.
+    length = quint16(std::min<qsizetype>(length, bytes.size()));
+    qInfo().noquote() << "[HID][Parse] begin deviceKey=" << deviceKey << "length=" << length
+                      << "raw=" << rawText(bytes, length);
+    if (!getUsbHidCtrlByKey(deviceKey)) {
+        qWarning().noquote() << "[HID][Parse] drop controller not found deviceKey=" << deviceKey;
+        return;
+    }
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    if (!device) {
+        qWarning().noquote() << "[HID][Parse] drop video device not found deviceKey=" << deviceKey;
+        return;
+    }
+    const DeviceType type = device->deviceType();
+    const auto usb = getUsbDeviceByDeviceKey(deviceKey);
+    const quint16 version = usb ? SupportDeviceConfig::getHidProtocolVer(usb->vendorId, usb->productId) : 2;
+    if (version == 1) {
+        if (parseHidResponseV1(deviceKey, extraParam, bytes, length)) {
+            qInfo().noquote() << "[HID][Parse] handled by protocol V1 deviceKey=" << deviceKey;
+            return;
+        }
+    } else if (version == 2 && length >= 8 && !bytes.isEmpty()) {
+        // The HID-open report of the ready handshake is consumed here once that
+        // handshake is built; until then it falls through to the cases and is ignored.
+    }
+    if (bytes.isEmpty() || length < 8) {
+        qWarning().noquote() << "[HID][Parse] drop invalid V2 packet deviceKey=" << deviceKey << "length=" << length;
+        return;
+    }
+    const auto* b = dataOf(bytes);
+    const quint32 value = (quint32(b[0]) << 24) | (quint32(b[1] & 0x1F) << 16) | (quint32(b[2]) << 8) | b[3];
+    qInfo().noquote() << "[HID][Parse] V2 head deviceKey=" << deviceKey << "report=" << Qt::hex << b[0]
+                      << "type=" << b[1] << "subType=" << b[2] << "cmd=" << b[3];
+    if (value == dispatchValue(HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD))
+        handleWbCalibrateReply(deviceKey, bytes, length);
+    if (ImageSourceLoader::checkIsOldHIDProtocol(type)) {
+        handleLegacyReply(deviceKey, value, bytes, length);
+        return;
+    }
+    if (dispatchSystemReply(deviceKey, value, bytes, length))
+        return;
+    dispatchImageReply(deviceKey, value, bytes, length);
+}
+
+bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString&, QByteArray bytes, quint16 length)
+{
+    length = quint16(std::min<qsizetype>(length, bytes.size()));
+    if (length < 7 || bytes.isEmpty())
+        return false;
+    const auto* b = dataOf(bytes);
+    const quint32 value = (quint32(b[0]) << 16) | (quint32(b[1]) << 8) | b[2];
+    using V1 = VnHidCmdV1Helper;
+    auto lockLine = [&](const char* label, const char* field, int parsed, quint8 v) {
+        qInfo().noquote() << label << "deviceKey:" << deviceKey << field << v << "| ret:" << parsed;
+        return parsed >= 0;
+    };
+    quint8 v = 0;
+    switch (value) {
+    case v1Value(V1::CMD_GET_VER): {
+        QList<quint32> versions;
+        const int ret = V1::hidCmdParseGetVer(b, length, versions);
+        if (ret >= 0 && !versions.isEmpty()) {
+            const quint32 first = versions.first();
+            const quint32 major = (first >> 16) & 0xFF, minor = (first >> 8) & 0xFF, patch = first & 0xFF;
+            const QString text = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+            qInfo().noquote() << "VnHidCmdV1Helper::CMD_GET_VER_VAL deviceKey:" << deviceKey << "| ver:" << text;
+            // The dotted text is stored as it is: a 16-bit word cannot hold fields above 15.
+            setFirmwareVersionText(deviceKey, FirmwareModule(0), text);
+        }
+        return ret >= 0;
+    }
+    case v1Value(V1::CMD_GET_SN): {
+        QString sn;
+        const int ret = V1::hidCmdParseGetSn(b, length, sn);
+        qInfo().noquote() << "VnHidCmdV1Helper::CMD_GET_SN_VAL deviceKey:" << deviceKey << "| packageSn:" << sn
+                          << "| ret:" << ret;
+        if (ret >= 0)
+            control()->setSnConfig(deviceKey, sn, SnType(0));
+        return ret >= 0;
+    }
+    case v1Value(V1::CMD_GET_WB_LOCK_STA):
+        return lockLine("VnHidCmdV1Helper::CMD_GET_WB_LOCK_STA_VAL",
+                        "| sta:", V1::hidCmdParseGetWbLockSta(b, length, v), v);
+    case v1Value(V1::CMD_SET_WB_LOCK_STA):
+        return lockLine("VnHidCmdV1Helper::CMD_SET_WB_LOCK_STA_VAL",
+                        "| code:", V1::hidCmdParseSetWbLockSta(b, length, v), v);
+    case v1Value(V1::CMD_GET_EV_LOCK_STA):
+        return lockLine("VnHidCmdV1Helper::CMD_GET_EV_LOCK_STA_VAL",
+                        "| sta:", V1::hidCmdParseGetEvLockSta(b, length, v), v);
+    case v1Value(V1::CMD_SET_EV_LOCK_STA):
+        return lockLine("VnHidCmdV1Helper::CMD_SET_EV_LOCK_STA_VAL",
+                        "| code:", V1::hidCmdParseSetEvLockSta(b, length, v), v);
+    case v1Value(V1::CMD_GET_FOCUS_LOCK_STA):
+        return lockLine("VnHidCmdV1Helper::CMD_GET_FOCUS_LOCK_STA_VAL",
+                        "| sta:", V1::hidCmdParseGetFocusLockSta(b, length, v), v);
+    case v1Value(V1::CMD_SET_FOCUS_LOCK_STA):
+        return lockLine("VnHidCmdV1Helper::CMD_SET_FOCUS_LOCK_STA_VAL",
+                        "| code:", V1::hidCmdParseSetFocusLockSta(b, length, v), v);
+    default: return false;
+    }
+}
+
+void HidConfigManage::handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length)
+{
+    // Bytes past the end of a short report count as 0.
+    const int before = (byteAt(bytes, length, 9) << 8) | byteAt(bytes, length, 8);
+    const int afterVal = (byteAt(bytes, length, 11) << 8) | byteAt(bytes, length, 10);
+    qInfo().noquote() << "VnHidCmdHelper::CMD_SET_WBADJUST_STA_OLD_VAL success.beforeVal:" << before
+                      << "| afterVal:" << afterVal;
+    emit sigWBCalibrateOver(deviceKey, FilterParamKey::WhiteBalance, byteAt(bytes, length, 7) == 0x20);
+}
+
+bool HidConfigManage::handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                        quint16 length)
+{
+    using O = HIDOldCmdHelper;
+    const quint8 state = byteAt(bytes, length, 7);
+    switch (value) {
+    case dispatchValue(O::CMD_GET_HORIZONTAL_STA_OLD):
+        qInfo().noquote() << "HIDOldCmdHelper::CMD_GET_HORIZONTAL_STA_OLD_VAL success";
+        control()->setReverseStaConfig(deviceKey, ReverseType::Horizontal, state);
+        return true;
+    case dispatchValue(O::CMD_SET_HORIZONTAL_STA_OLD):
+        qInfo().noquote() << "HIDOldCmdHelper::CMD_SET_HORIZONTAL_STA_OLD_VAL success";
+        sendGetReverseSta(deviceKey, ReverseType::Horizontal);
+        return true;
+    case dispatchValue(O::CMD_GET_VERTICAL_STA_OLD):
+        qInfo().noquote() << "HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD_VAL success";
+        control()->setReverseStaConfig(deviceKey, ReverseType::Vertical, state);
+        return true;
+    case dispatchValue(O::CMD_SET_VERTICAL_STA_OLD):
+        qInfo().noquote() << "HIDOldCmdHelper::CMD_SET_VERTICAL_STA_OLD_VAL success";
+        sendGetReverseSta(deviceKey, ReverseType::Vertical);
+        return true;
+    default: return false;
+    }
+}
+
+bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                          quint16 length)
+{
+    using H = VnHidCmdHelper;
+    const quint8* b = dataOf(bytes);
+    quint8 code = 0;
+    switch (value) {
+    // ---- firmware versions ----
+    case dispatchValue(H::CMD_GET_VER): {
+        LibDeviceType_e sub{};
+        quint16 ver = 0;
+        const int ret = H::hidCmdParseGetVer(b, length, sub, ver);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_VER_VAL,hidDeviceType:" << int(sub) << "| ver:" << ver
+                          << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        firmwareVerQueries_.remove(queryKey(deviceKey, Order(sub)));
+        setFirmwareConfig(deviceKey, FirmwareModule(int(sub)), ver);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_DEVICE_VER): {
+        QString text;
+        const int ret = H::hidCmdParseGetDeviceVer(b, length, code, text);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_VER_VAL.code:" << code << "| deviceVer:" << text
+                          << "| ret:" << ret;
+        if (ret != -1)
+            updateDeviceFirmwareVersion(deviceKey, text);
+        return true;
+    }
+    // ---- identity and power ----
+    case dispatchValue(H::CMD_GET_BATTERY_LEVEL): {
+        quint8 level = 0;
+        const int ret = H::hidCmdParseGetBatteryLevel(b, length, level);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_BATTERY_LEVEL_VAL success.level:" << level << "| ret:" << ret;
+        if (ret != -1)
+            control()->setBatteryLevelConfig(deviceKey, level);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_CHARGE_STA): {
+        ChargeSta sta{};
+        const int ret = H::hidCmdParseGetChargeSta(b, length, sta);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_CHARGE_STA_VAL success.sta:" << int(sta) << "| ret:" << ret;
+        if (ret != -1)
+            control()->setChargeStatusConfig(deviceKey, quint8(sta) == 1 || quint8(sta) == 2);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_AUTO_POWER_ON): {
+        quint8 on = 0;
+        const int ret = H::hidCmdParseGetAutoPowerOn(b, length, on);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_AUTO_POWER_ON_VAL success.isAuto:" << on << "| ret:" << ret;
+        if (ret != -1)
+            control()->setIsUsbAutoPowerOnConfig(deviceKey, on != 0);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_AUTO_POWER_ON): {
+        const int ret = H::hidCmdParseSetAutoPowerOn(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_AUTO_POWER_ON_VAL success.code:" << code << "| ret:" << ret;
+        if (ret != -1)
+            sendGetIsPowerOnWhenUsbConnect(deviceKey, getUsbHidCtrlByKey(deviceKey));
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_AUTO_SHUTDOWN_TIME): {
+        bool enable = false;
+        quint16 minutes = 0;
+        const int ret = H::hidCmdParseGetAutoShutdown(b, length, enable, minutes);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_AUTO_SHUTDOWN_TIME_VAL.min:" << minutes << "| enable:" << enable
+                          << "| ret:" << ret;
+        if (ret != -1)
+            control()->setAutoShutdownTimeConfig(deviceKey, int(minutes) * 60, enable);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_AUTO_SHUTDOWN_TIME): {
+        const int ret = H::hidCmdParseSetAutoShutdown(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_AUTO_SHUTDOWN_TIME_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret != -1)
+            sendGetAutoShutdownTime(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_SN): {
+        LibDeviceType_e sub{};
+        QString sn;
+        const int ret = H::hidCmdParseGetSn(b, length, sub, sn);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SN_VAL.packageSn:" << sn << "| ret:" << ret;
+        // The package serial number is the main unit's: the sub-modules' answers are only logged.
+        if (ret != -1 && quint8(sub) == 0)
+            control()->setSnConfig(deviceKey, sn, SnType(0));
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_DEVICE_ALIAS): {
+        QString alias;
+        const int ret = H::hidCmdParseGetDeviceAlias(b, length, code, alias);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_ALIAS_VAL alias:" << alias << "| code:" << code
+                          << "| ret:" << ret;
+        if (ret != -1 && code == 0x20) {
+            control()->handleDeviceAliasReceived(deviceKey, alias);
+            emit sigDeviceAliasChanged(deviceKey, alias);
+        } else {
+            qWarning().noquote() << "[HidConfigManage] parse get device alias failed -> rename unsupported";
+            registry()->updateSupportRename(deviceKey, false);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_DEVICE_ALIAS): {
+        const int ret = H::hidCmdParseSetDeviceAlias(b, length, code);
+        const bool success = ret == 0 && code == 0x20;
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_DEVICE_ALIAS_VAL" << (success ? "success" : "fail")
+                          << "code:" << code << "| ret:" << ret;
+        emit sigSetDeviceAliasResult(deviceKey, success);
+        if (success)
+            sendGetDeviceAlias(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_KEY_SHORT_FUNC): {
+        quint8 key = 0, func = 0;
+        const int ret = H::hidCmdParseGetKeyShortFunc(b, length, key, func);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_KEY_SHORT_FUNC_VAL success.keyId:" << key << "| funcId:" << func
+                          << "| ret:" << ret;
+        if (ret != -1)
+            control()->setDeviceSingleClickConfig(deviceKey, SingleClickKeyType(key), SingleClickFunType(func));
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_KEY_SHORT_FUNC): {
+        quint8 key = 0;
+        const int ret = H::hidCmdParseSetKeyShortFunc(b, length, key, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_KEY_SHORT_FUNC_VAL success.keyId:" << key << "| code:" << code
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(key), getUsbHidCtrlByKey(deviceKey));
+        return true;
+    }
+    // ---- device mode and privacy time ----
+    case dispatchValue(H::CMD_SET_DEVICE_MODE): {
+        const int ret = H::hidCmdParseSetDeviceMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_DEVICE_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret != -1) {
+            modeReadbackKeys_.remove(deviceKey);
+            sendGetDeviceMode(deviceKey);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_DEVICE_MODE): {
+        DeviceMode mode{};
+        const int ret = H::hidCmdParseGetDeviceMode(b, length, mode);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode:" << int(mode)
+                          << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        if (quint8(mode) > 6) {
+            qInfo().noquote() << "DEVICE_MODE,未纳入白名单,重置为Standard";
+            control()->setDeviceModeConfig(deviceKey, DeviceMode(0));
+        } else if (quint8(mode) == 3) {
+            qInfo().noquote() << "DEVICE_MODE,待机(Standby)回读,忽略不写回模式";
+            control()->setDeviceStandbyConfig(deviceKey, true);
+            pollDeviceModeWhileStandby(deviceKey);
+        } else {
+            control()->setDeviceModeConfig(deviceKey, mode);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_PRIVACY_TRIGGER_TIME): {
+        const int ret = H::hidCmdParseSetPrivacyTriggerTime(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_PRIVACY_TRIGGER_TIME_VAL isSucced.code:" << code
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetPrivacyTriggerTime(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_PRIVACY_TRIGGER_TIME): {
+        quint32 seconds = 0;
+        const int ret = H::hidCmdParseGetPrivacyTriggerTime(b, length, seconds);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_PRIVACY_TRIGGER_TIME_VAL.privacyTime:" << seconds
+                          << "| ret:" << ret;
+        if (ret != -1)
+            control()->setPrivacyTimeConfig(deviceKey, int(seconds));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool HidConfigManage::dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                         quint16 length)
+{
+    using H = VnHidCmdHelper;
+    const quint8* b = dataOf(bytes);
+    quint8 code = 0;
+    auto squareText = [](const SquareInfo& s) {
+        return QStringLiteral("x= %1 y= %2 w= %3 h= %4").arg(s.x).arg(s.y).arg(s.w).arg(s.h);
+    };
+    switch (value) {
+    case dispatchValue(H::CMD_SET_FOCUS_MODE): {
+        const int ret = H::hidCmdParseSetFocusMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FOCUS_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret != -1)
+            sendGetFocusMode(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_FOCUS_MODE): {
+        FocusMode mode{};
+        SquareInfo square;
+        const int ret = H::hidCmdParseGetFocusMode(b, length, mode, square);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_FOCUS_MODE_VAL isSucced.mode:" << int(mode)
+                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
+        if (ret != -1)
+            setFocusModeConfig(deviceKey, mode, square);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_METER_MODE): {
+        const int ret = H::hidCmdParseSetMeterMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_METER_MODE_VAL isSucced.code:" << code
+                          << "| deviceKey:" << deviceKey << "| ret:" << ret;
+        if (ret != -1)
+            sendGetMeterMode(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_METER_MODE): {
+        FocusMode mode{};
+        SquareInfo square;
+        const int ret = H::hidCmdParseGetMeterMode(b, length, mode, square);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_METER_MODE_VAL isSucced.mode:" << int(mode)
+                          << "| deviceKey:" << deviceKey << "| square" << squareText(square) << "| ret:" << ret;
+        if (ret != -1)
+            control()->setMeterModeConfig(deviceKey, mode, square);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_REVERSE_STA): {
+        ReverseType type{};
+        quint8 sta = 0;
+        const int ret = H::hidCmdParseGetReverseSta(b, length, type, sta);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_REVERSE_STA_VAL isSucced.reverseType:" << int(type)
+                          << "| sta:" << sta << "| deviceKey:" << deviceKey << "| ret:" << ret;
+        if (ret != -1)
+            control()->setReverseStaConfig(deviceKey, type, sta);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_REVERSE_STA): {
+        ReverseType type{};
+        const int ret = H::hidCmdParseSetReverseSta(b, length, type, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_REVERSE_STA_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret != -1)
+            sendGetReverseSta(deviceKey, type);
+        return true;
+    }
+    case dispatchValue(H::CMD_REPORT_ZOOM_STATE): onZoomStateReport(deviceKey); return true;
+    default: return false;
+    }
+}
