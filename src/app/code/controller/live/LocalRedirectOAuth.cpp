@@ -95,8 +95,9 @@ void LocalRedirectOAuth::startLogin()
 
 void LocalRedirectOAuth::beginAttempt()
 {
-    auto* handler = new QOAuthHttpServerReplyHandler(this);
-    if (!handler->listen(QHostAddress(QHostAddress::LocalHost), member_.port)) {
+    // This constructor listens at once, on the given address only.
+    auto* handler = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), member_.port, this);
+    if (!handler->isListening()) {
         delete handler;
         loginPending_ = false;
         qWarning().noquote() << member_.logTag << "cannot listen for the redirect on port" << member_.port;
