@@ -151,6 +151,7 @@ vn_layer(vn_rpc app_model)
 vn_layer(vn_region app_model)
 vn_layer(vn_oauth app_model)
 vn_layer(vn_auth app_model)
+vn_layer(vn_third_party_key app_model)
 vn_layer(vn_fic760x_control app_model)
 
 # controllers
@@ -158,6 +159,8 @@ vn_layer(vn_av_support controllers)
 vn_layer(vn_media_audio controllers)
 vn_layer(vn_media_capturers controllers)
 vn_layer(vn_media_net_capturer controllers)
+vn_layer(vn_live_base controllers)
+vn_layer(vn_live_redirect controllers)
 vn_layer(vn_upgrade_session controllers)
 
 # view_models

@@ -29,7 +29,7 @@ PKGS=(
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc python3-crcmod python3-regex python3-opencv
   jq pulseaudio-utils dbus-bin
-  python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus python3-jwt
+  python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus python3-jwt python3-cryptography
   tshark tcpdump socat
   libfftw3-dev
 )

@@ -1,0 +1,87 @@
+#include "LiveEndpoints.h"
+
+#include "FileStoreManager.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace LivePlatform {
+
+namespace {
+
+QString httpsOrigin(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
+        !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() || url.hasFragment() ||
+        !url.userInfo().isEmpty())
+        return {};
+    QString origin = QStringLiteral("https://") + url.host(QUrl::FullyEncoded);
+    if (url.port() > 0)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+bool isHostName(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$"));
+    return re.match(text).hasMatch();
+}
+
+}  // namespace
+
+QString LiveEndpoints::filePath()
+{
+    return FileStoreManager::getConfigPath() + QStringLiteral("live_platforms.json");
+}
+
+LiveEndpoints LiveEndpoints::fromJson(const QByteArray& json)
+{
+    LiveEndpoints e;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    const auto origin = [&o](const char* key, QString& field) {
+        if (!o.contains(QLatin1String(key)))
+            return;
+        const QString v = httpsOrigin(o.value(QLatin1String(key)).toString());
+        if (v.isEmpty())
+            qWarning().noquote() << "[LiveEndpoints]" << key << "is not an HTTPS origin; default kept";
+        else
+            field = v;
+    };
+    const auto host = [&o](const char* key, QString& field) {
+        if (!o.contains(QLatin1String(key)))
+            return;
+        const QString v = o.value(QLatin1String(key)).toString();
+        if (isHostName(v))
+            field = v;
+        else
+            qWarning().noquote() << "[LiveEndpoints]" << key << "is not a host name; default kept";
+    };
+    origin("googleAuthOrigin", e.googleAuthOrigin);
+    origin("googleTokenOrigin", e.googleTokenOrigin);
+    origin("googleApiOrigin", e.googleApiOrigin);
+    origin("twitchIdOrigin", e.twitchIdOrigin);
+    origin("twitchApiOrigin", e.twitchApiOrigin);
+    origin("twitchIngestOrigin", e.twitchIngestOrigin);
+    host("twitchRtmpHost", e.twitchRtmpHost);
+    origin("trovoLoginOrigin", e.trovoLoginOrigin);
+    origin("trovoApiOrigin", e.trovoApiOrigin);
+    host("trovoRtmpHost", e.trovoRtmpHost);
+    return e;
+}
+
+const LiveEndpoints& LiveEndpoints::instance()
+{
+    static const LiveEndpoints endpoints = [] {
+        QByteArray bytes;
+        if (FileStoreManager::readRegularFile(filePath(), bytes) != FileStoreManager::ReadResult::Ok)
+            return LiveEndpoints{};
+        return fromJson(bytes);
+    }();
+    return endpoints;
+}
+
+}  // namespace LivePlatform

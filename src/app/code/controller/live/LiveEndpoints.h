@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace LivePlatform {
+
+// The hosts of the live platforms' endpoints: "live_platforms.json" in the
+// configuration folder, read once at first use. Origins are "https://host[:port]"; a
+// missing or non-HTTPS value keeps its default, a reserved ".invalid" name. The RTMP
+// hosts are bare host names.
+struct LiveEndpoints {
+    QString googleAuthOrigin = QStringLiteral("https://accounts.google.vantrel.invalid");
+    QString googleTokenOrigin = QStringLiteral("https://oauth2.google.vantrel.invalid");
+    QString googleApiOrigin = QStringLiteral("https://www.googleapis.vantrel.invalid");
+    QString twitchIdOrigin = QStringLiteral("https://id.twitch.vantrel.invalid");
+    QString twitchApiOrigin = QStringLiteral("https://api.twitch.vantrel.invalid");
+    QString twitchIngestOrigin = QStringLiteral("https://ingest.twitch.vantrel.invalid");
+    QString twitchRtmpHost = QStringLiteral("live.twitch.vantrel.invalid");
+    QString trovoLoginOrigin = QStringLiteral("https://open.trovo.vantrel.invalid");
+    QString trovoApiOrigin = QStringLiteral("https://open-api.trovo.vantrel.invalid");
+    QString trovoRtmpHost = QStringLiteral("livepush.trovo.vantrel.invalid");
+
+    static const LiveEndpoints& instance();
+    static LiveEndpoints fromJson(const QByteArray& json);
+    static QString filePath();
+};
+
+}  // namespace LivePlatform

@@ -1,0 +1,333 @@
+#include "LocalRedirectOAuth.h"
+
+#include "LiveReplies.h"
+#include "ThirdPartyKeyService.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QOAuth2AuthorizationCodeFlow>
+#include <QOAuthHttpServerReplyHandler>
+
+namespace LivePlatform {
+
+namespace {
+const char* const kAttemptProperty = "vnLoginAttempt";
+}
+
+LocalRedirectOAuth::LocalRedirectOAuth(QObject* parent, RedirectMember member, vn::Clock clock)
+    : OAuthBase(parent, clock), member_(std::move(member))
+{
+    setupOAuth();
+}
+
+void LocalRedirectOAuth::setupOAuth()
+{
+    qInfo().noquote() << member_.setupLogText << redirectUri();
+}
+
+QString LocalRedirectOAuth::redirectUri() const
+{
+    if (member_.fixedRedirectUri)
+        return QStringLiteral("http://localhost:%1").arg(member_.port);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(member_.port);
+}
+
+bool LocalRedirectOAuth::isListening() const
+{
+    return handler_ && handler_->isListening();
+}
+
+void LocalRedirectOAuth::setAppCredentials(const QString& clientId, const QString& clientSecret)
+{
+    clientId_ = clientId;
+    clientSecret_ = clientSecret;
+    if (flow_) {
+        flow_->setClientIdentifier(clientId_);
+        flow_->setClientIdentifierSharedKey(clientSecret_);
+    }
+}
+
+void LocalRedirectOAuth::ensureAppCredentials(std::function<void(bool)> callback)
+{
+    if (appCredentialsLoaded_) {
+        if (callback)
+            callback(true);
+        return;
+    }
+    QPointer<LocalRedirectOAuth> self(this);
+    ThirdPartyKeyService::instance()->fetchCredentials(
+        platformKey(), [self, callback](const ThirdPartyAppCredentials& creds) {
+            if (!self)
+                return;
+            const bool ok = !creds.clientId.isEmpty() && !creds.clientSecret.isEmpty();
+            if (ok) {
+                self->setAppCredentials(creds.clientId, creds.clientSecret);
+                self->appCredentialsLoaded_ = true;
+            }
+            if (callback)
+                callback(ok);
+        });
+}
+
+void LocalRedirectOAuth::startLogin()
+{
+    if (state() == Authorizing || loginPending_)
+        return;
+    loginPending_ = true;
+    if (!member_.appCredentialGate) {
+        beginAttempt();
+        return;
+    }
+    ensureAppCredentials([this](bool ok) {
+        if (ok) {
+            beginAttempt();
+            return;
+        }
+        loginPending_ = false;
+        setError(member_.missingConfigText);
+        setState(LoginFailed);
+        emit loginFailed(errorString());
+    });
+}
+
+void LocalRedirectOAuth::beginAttempt()
+{
+    // This constructor listens at once, on the given address only.
+    auto* handler = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), member_.port, this);
+    if (!handler->isListening()) {
+        delete handler;
+        loginPending_ = false;
+        qWarning().noquote() << member_.logTag << "cannot listen for the redirect on port" << member_.port;
+        setError(QStringLiteral("Unable to receive the %1 sign-in: local port %2 is in use")
+                     .arg(member_.name)
+                     .arg(member_.port));
+        setState(LoginFailed);
+        emit loginFailed(errorString());
+        return;
+    }
+    handler_ = handler;
+    handler_->setCallbackPath(QString());
+    handler_->setCallbackText(callbackPageText());
+
+    flow_ = new QOAuth2AuthorizationCodeFlow(this);
+    flow_->setNetworkAccessManager(network());
+    flow_->setReplyHandler(handler_);
+    pkce_ = oauth::Pkce::generate();
+    const RedirectMember m = member_;
+    const oauth::Pkce pkce = pkce_;
+    const QString redirect = redirectUri();
+    flow_->setModifyParametersFunction(
+        [m, pkce, redirect](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* params) {
+            const auto put = [params](const QString& key, const QVariant& value) {
+                params->remove(key);
+                params->insert(key, value);
+            };
+            if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
+                if (m.fixedRedirectUri)
+                    put(QStringLiteral("redirect_uri"), redirect);
+                if (m.offlineAccess) {
+                    put(QStringLiteral("access_type"), QStringLiteral("offline"));
+                    put(QStringLiteral("prompt"), QStringLiteral("consent"));
+                }
+                put(QStringLiteral("code_challenge"), QString::fromLatin1(pkce.challenge));
+                put(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+            } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
+                if (m.fixedRedirectUri)
+                    put(QStringLiteral("redirect_uri"), redirect);
+                put(QStringLiteral("code_verifier"), QString::fromLatin1(pkce.verifier));
+            }
+        });
+    flow_->setAuthorizationUrl(QUrl(member_.authUrl));
+    flow_->setAccessTokenUrl(QUrl(member_.tokenUrl));
+    flow_->setScope(member_.scope);
+    flow_->setClientIdentifier(clientId_);
+    flow_->setClientIdentifierSharedKey(clientSecret_);
+
+    connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this,
+            [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(flow_, &QAbstractOAuth::granted, this, &LocalRedirectOAuth::onGranted);
+    connect(flow_, &QAbstractOAuth2::error, this, &LocalRedirectOAuth::onError);
+    connect(handler_, &QAbstractOAuthReplyHandler::callbackReceived, this,
+            &LocalRedirectOAuth::onAuthorizationCallbackReceived);
+    if (member_.verbose) {
+        const QString tag = member_.logTag;
+        connect(flow_, &QAbstractOAuth::statusChanged, this, [tag](QAbstractOAuth::Status status) {
+            qInfo().noquote() << tag << "Status changed:" << static_cast<int>(status);
+        });
+        connect(handler_, &QAbstractOAuthReplyHandler::tokensReceived, this,
+                [tag](const QVariantMap& tokens) { qInfo().noquote() << tag << "Tokens received:" << tokens.keys(); });
+    }
+
+    ++attempt_;
+    outcomeOpen_ = true;
+    grantStored_ = false;
+    setState(Authorizing);
+    loginPending_ = false;
+    flow_->grant();
+}
+
+void LocalRedirectOAuth::endAttempt()
+{
+    if (handler_) {
+        handler_->close();
+        handler_->disconnect(this);
+        handler_->deleteLater();
+        handler_ = nullptr;
+    }
+    if (flow_) {
+        flow_->disconnect(this);
+        flow_->deleteLater();
+        flow_ = nullptr;
+    }
+}
+
+void LocalRedirectOAuth::onAuthorizationTimedOut()
+{
+    outcomeOpen_ = false;
+    endAttempt();
+    if (grantStored_)
+        clearCredentials();
+    grantStored_ = false;
+}
+
+void LocalRedirectOAuth::onAuthorizationCallbackReceived(const QVariantMap& values)
+{
+    if (member_.verbose)
+        qInfo().noquote() << member_.logTag << "Callback received with values:" << values.keys();
+}
+
+void LocalRedirectOAuth::onGranted()
+{
+    if (!flow_ || sender() != flow_ || !outcomeOpen_)
+        return;
+    const QString token = flow_->token();
+    if (member_.verbose) {
+        qInfo().noquote() << member_.logTag << "onGranted called - Authorization successful!";
+        qInfo().noquote() << member_.logTag << "Access token received:" << (token.isEmpty() ? "false" : "true");
+    }
+    OAuthCredentials creds;
+    creds.accessToken = token;
+    creds.refreshToken = flow_->refreshToken();
+    const QDateTime expiry = flow_->expirationAt();
+    creds.expiresAt = expiry.isValid() ? expiry.toSecsSinceEpoch() : nowSecs() + 3600;
+    endAttempt();
+    if (token.isEmpty()) {
+        failLogin(QStringLiteral("No access token received from %1").arg(member_.name));
+        return;
+    }
+    setCredentials(creds);
+    grantStored_ = true;
+    fetchUserInfo();
+}
+
+void LocalRedirectOAuth::onError(const QString& error, const QString& errorDescription, const QUrl& uri)
+{
+    if (!flow_ || sender() != flow_)
+        return;
+    if (member_.verbose)
+        qWarning().noquote() << member_.logTag << "onError called - error:" << error
+                             << "description:" << errorDescription << "uri:" << uri.toString(QUrl::RemoveQuery);
+    QString text = error;
+    if (!errorDescription.isEmpty())
+        text += QStringLiteral(": ") + errorDescription;
+    failLogin(text);
+}
+
+QNetworkReply* LocalRedirectOAuth::trackLogin(QNetworkReply* reply)
+{
+    reply->setProperty(kAttemptProperty, attempt_);
+    return reply;
+}
+
+bool LocalRedirectOAuth::isCurrentLogin(QNetworkReply* reply) const
+{
+    return outcomeOpen_ && reply->property(kAttemptProperty).toULongLong() == attempt_;
+}
+
+void LocalRedirectOAuth::finishLogin(const QString& userId, const QString& userName)
+{
+    if (!outcomeOpen_)
+        return;
+    outcomeOpen_ = false;
+    grantStored_ = false;
+    OAuthCredentials creds = credentials();
+    creds.userId = userId;
+    creds.userName = userName;
+    setCredentials(creds);
+    setState(LoggedIn);
+    emit loginSucceeded();
+    fetchStreamInfo();
+}
+
+void LocalRedirectOAuth::failLogin(const QString& error)
+{
+    if (!outcomeOpen_)
+        return;
+    outcomeOpen_ = false;
+    endAttempt();
+    // Tokens of a login that did not complete are not kept as a link.
+    if (grantStored_)
+        clearCredentials();
+    grantStored_ = false;
+    setError(error);
+    setState(LoginFailed);
+    emit loginFailed(errorString());
+}
+
+void LocalRedirectOAuth::refreshToken()
+{
+    if (member_.appCredentialGate && !appCredentialsLoaded_) {
+        QPointer<LocalRedirectOAuth> self(this);
+        ensureAppCredentials([self](bool ok) {
+            if (!self)
+                return;
+            if (ok)
+                self->refreshToken();
+            else
+                emit self->tokenRefreshFailed(self->member_.missingConfigText);
+        });
+        return;
+    }
+    if (credentials().refreshToken.isEmpty()) {
+        emit tokenRefreshFailed(QStringLiteral("No refresh token available"));
+        return;
+    }
+    const QMap<QString, QString> form{{"client_id", clientId_},
+                                      {"client_secret", clientSecret_},
+                                      {"grant_type", "refresh_token"},
+                                      {"refresh_token", credentials().refreshToken}};
+    QNetworkReply* reply = httpPostForm(member_.refreshUrl, form, {});
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleTokenRefreshReply(reply); });
+}
+
+void LocalRedirectOAuth::handleTokenRefreshReply(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const auto fail = [this](const QString& text) {
+        setError(text);
+        setState(TokenExpired);
+        emit tokenRefreshFailed(errorString());
+    };
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("Token refresh failed: ") + reply->errorString());
+        return;
+    }
+    const replies::TokenReply r = replies::token(reply->readAll());
+    if (r.accessToken.isEmpty()) {
+        fail(QStringLiteral("Token refresh failed: the reply holds no access token"));
+        return;
+    }
+    OAuthCredentials creds = credentials();
+    creds.accessToken = r.accessToken;
+    // A reply without a new refresh token leaves the old one usable.
+    creds.refreshToken = r.refreshToken.value_or(creds.refreshToken);
+    creds.expiresAt = nowSecs() + r.expiresIn;
+    setCredentials(creds);
+    setState(LoggedIn);
+    emit tokenRefreshed();
+}
+
+}  // namespace LivePlatform

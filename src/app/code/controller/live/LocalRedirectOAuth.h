@@ -1,0 +1,98 @@
+#pragma once
+
+#include "OAuthBase.h"
+#include "Pkce.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+class QOAuth2AuthorizationCodeFlow;
+class QOAuthHttpServerReplyHandler;
+
+namespace LivePlatform {
+
+// What tells the members of the local-redirect family apart.
+struct RedirectMember {
+    QString name;    // "Twitch"
+    QString logTag;  // "[TwitchOAuth]"
+    quint16 port = 0;
+    QString authUrl;
+    QString tokenUrl;
+    QString refreshUrl;
+    QString scope;
+    bool appCredentialGate = false;  // client id and secret from the cloud
+    bool fixedRedirectUri = false;   // "http://localhost:<port>" in both stages
+    bool offlineAccess = false;      // "access_type" and "prompt" on the authorisation
+    bool verbose = false;            // status, token-name and callback log lines
+    QString setupLogText;
+    QString missingConfigText;
+};
+
+// The authorisation-code login through a redirect to a loopback port (Qt NetworkAuth),
+// with PKCE (S256). The redirect listener exists only during an attempt and only on
+// 127.0.0.1; each attempt has one outcome. GUI thread only.
+class LocalRedirectOAuth : public OAuthBase {
+    Q_OBJECT
+public:
+    static QString callbackPageText()
+    {
+        return QStringLiteral("Authorization successful! You can close this page now.");
+    }
+
+    QString platformName() const override { return member_.name; }
+    void startLogin() override;
+    void refreshToken() override;
+
+    quint16 port() const { return member_.port; }
+    bool isListening() const;
+    bool appCredentialsLoaded() const { return appCredentialsLoaded_; }
+    // The redirect address the platform is given.
+    QString redirectUri() const;
+
+protected:
+    LocalRedirectOAuth(QObject* parent, RedirectMember member, vn::Clock clock);
+
+    void ensureAppCredentials(std::function<void(bool)> callback);
+    void setAppCredentials(const QString& clientId, const QString& clientSecret);
+    const QString& clientId() const { return clientId_; }
+    const QString& clientSecret() const { return clientSecret_; }
+    const RedirectMember& member() const { return member_; }
+
+    virtual void fetchUserInfo() = 0;
+    // A user-information reply belongs to the login still open (set by trackLogin).
+    QNetworkReply* trackLogin(QNetworkReply* reply);
+    bool isCurrentLogin(QNetworkReply* reply) const;
+    // The two ends of a login after the tokens came.
+    void finishLogin(const QString& userId, const QString& userName);
+    void failLogin(const QString& error);
+
+    void handleTokenRefreshReply(QNetworkReply* reply);
+
+private slots:
+    void onGranted();
+    void onError(const QString& error, const QString& errorDescription, const QUrl& uri);
+    void onAuthorizationCallbackReceived(const QVariantMap& values);
+
+private:
+    void setupOAuth();
+    void beginAttempt();
+    void endAttempt();
+    void onAuthorizationTimedOut() override;
+
+    RedirectMember member_;
+    QPointer<QOAuth2AuthorizationCodeFlow> flow_;
+    QPointer<QOAuthHttpServerReplyHandler> handler_;
+    QString clientId_;
+    QString clientSecret_;
+    bool appCredentialsLoaded_ = false;
+    bool loginPending_ = false;  // from startLogin until the attempt runs or failed
+    bool outcomeOpen_ = false;   // the attempt has not reported its outcome
+    bool grantStored_ = false;   // this attempt's tokens are saved
+    quint64 attempt_ = 0;
+    oauth::Pkce pkce_;
+};
+
+}  // namespace LivePlatform

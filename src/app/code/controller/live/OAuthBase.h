@@ -1,0 +1,102 @@
+#pragma once
+
+#include "LiveTypes.h"
+#include "VnClock.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace vn {
+class ClockTimer;
+}
+
+namespace LivePlatform {
+
+// One live platform's link: state, credentials, stream target and the last error.
+// Non-secret fields live in platform_auth.json (one member per platform key, written
+// atomically); tokens and the stream key live in the secure store. GUI thread only.
+class OAuthBase : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kAuthTimeoutMs = 60000;
+    static constexpr int kTransferTimeoutMs = 15000;
+    static QString secretService() { return QStringLiteral("com.vantrel.studio2.live"); }
+
+    // The clock gives the watchdog's time and "now" (milliseconds since the epoch).
+    explicit OAuthBase(QObject* parent, vn::Clock clock = vn::Clock::wall());
+    ~OAuthBase() override;
+
+    virtual QString platformName() const = 0;
+    virtual void startLogin() = 0;
+    virtual void logout();
+    virtual void refreshToken();
+    virtual void fetchStreamInfo() = 0;
+
+    OAuthState state() const { return state_; }
+    const OAuthCredentials& credentials() const { return credentials_; }
+    const StreamInfo& streamInfo() const { return streamInfo_; }
+    QString errorString() const { return error_; }
+
+    QString platformKey() const { return platformName().toLower(); }
+    QString credentialsFilePath() const;
+    // The secure-store account of one secret field ("youtube.accessToken").
+    QString secretAccount(const QString& field) const { return platformKey() + QLatin1Char('.') + field; }
+
+    // The form body: entries in key order, keys and values percent-encoded (all but
+    // the unreserved characters).
+    static QByteArray formBody(const QMap<QString, QString>& form);
+
+signals:
+    void stateChanged(LivePlatform::OAuthState state);
+    void loginSucceeded();
+    void loginFailed(const QString& error);
+    void streamInfoReady(const LivePlatform::StreamInfo& info);
+    void streamInfoFailed(const QString& error);
+    void tokenRefreshed();
+    void tokenRefreshFailed(const QString& error);
+
+protected slots:
+    void onAuthTimeout();
+
+protected:
+    void setState(OAuthState state);
+    void setError(const QString& error) { error_ = error; }
+    void setCredentials(const OAuthCredentials& credentials);
+    void saveCredentials();
+    void loadCredentials();
+    void clearCredentials();
+    void setStreamInfo(const StreamInfo& info);
+    void saveStreamInfo();
+
+    QNetworkReply* httpGet(const QString& url, const QMap<QString, QString>& headers);
+    QNetworkReply* httpPost(const QString& url, const QByteArray& body, const QMap<QString, QString>& headers);
+    QNetworkReply* httpPostForm(const QString& url, const QMap<QString, QString>& form,
+                                const QMap<QString, QString>& headers);
+
+    // Called when the watchdog ends an attempt, before the state and the signal.
+    virtual void onAuthorizationTimedOut() {}
+
+    vn::Clock clock() const { return clock_; }
+    qint64 nowSecs() const { return clock_.nowMs() / 1000; }
+    QNetworkAccessManager* network() const { return network_; }
+
+private:
+    QNetworkRequest request(const QString& url, const QByteArray& contentType,
+                            const QMap<QString, QString>& headers) const;
+
+    OAuthState state_ = NotLoggedIn;
+    OAuthCredentials credentials_;
+    StreamInfo streamInfo_;
+    QString error_;
+    QNetworkAccessManager* network_ = nullptr;
+    vn::ClockTimer* authTimer_ = nullptr;
+    vn::Clock clock_;
+};
+
+}  // namespace LivePlatform

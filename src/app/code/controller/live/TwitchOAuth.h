@@ -1,0 +1,32 @@
+#pragma once
+
+#include "LiveEndpoints.h"
+#include "LocalRedirectOAuth.h"
+
+namespace LivePlatform {
+
+class TwitchOAuth : public LocalRedirectOAuth {
+    Q_OBJECT
+public:
+    static constexpr quint16 kPort = 6101;
+
+    explicit TwitchOAuth(QObject* parent, const LiveEndpoints& endpoints = LiveEndpoints::instance(),
+                         quint16 port = kPort, vn::Clock clock = vn::Clock::wall());
+
+    void fetchStreamInfo() override;
+
+protected:
+    void fetchUserInfo() override;
+
+private:
+    void handleUserInfoReply(QNetworkReply* reply);
+    void fetchStreamKey();
+    void handleStreamKeyReply(QNetworkReply* reply);
+    void fetchIngestServers();
+    void handleIngestServersReply(QNetworkReply* reply);
+    QMap<QString, QString> helixHeaders() const;
+    QString defaultIngestUrl() const;
+    const LiveEndpoints endpoints_;
+};
+
+}  // namespace LivePlatform

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The tests' fake live platforms: HTTPS on loopback with a certificate from a private CA.
+
+  fake_platforms.py DIR
+
+Creates DIR/ca.pem on first use, prints "READY <port>" and serves until killed.
+  GET  authorisation pages (/o/oauth2/v2/auth, /oauth2/authorize, /page/login.html):
+       302 to the query's redirect_uri with a new code and the state it got
+  POST token endpoints (/token, /oauth2/token, /openplatform/exchangetoken,
+       /openplatform/refreshtoken): the RFC 6749 section 4.1.3 form of a code exchange
+       (known code, the same redirect_uri as the authorisation, client_id, the PKCE
+       verifier of the challenge) or a refresh form
+  GET  everything else: the scripted answer of the path
+Each request is appended to DIR/requests.jsonl with what was found wrong in it
+("problems"). Answers come from DIR/script.json, read at every request:
+  {PATH: ANSWER}; ANSWER: {"status": N, "json": VALUE} | {"status": N, "raw": TEXT}
+  The token endpoints answer {"access_token": ..., "refresh_token": ..., "expires_in": 3600}
+  unless scripted; the refresh form takes the path's answer under "refresh:" + PATH.
+"""
+import base64
+import hashlib
+import http.server
+import json
+import os
+import ssl
+import subprocess
+import sys
+import threading
+import urllib.parse
+
+AUTHORIZE = {"/o/oauth2/v2/auth", "/oauth2/authorize", "/page/login.html"}
+TOKEN = {"/token", "/oauth2/token", "/openplatform/exchangetoken", "/openplatform/refreshtoken"}
+
+
+def make_certs(d):
+    ca, key, crt = (os.path.join(d, n) for n in ("ca.pem", "server.key", "server.pem"))
+    if os.path.exists(crt):
+        return crt, key
+    run = lambda *a: subprocess.run(a, check=True, capture_output=True)  # noqa: E731
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", os.path.join(d, "ca.key"),
+        "-out", ca, "-subj", "/CN=Fake Platforms Test CA", "-days", "2")
+    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", os.path.join(d, "server.csr"),
+        "-subj", "/CN=127.0.0.1")
+    ext = os.path.join(d, "san.ext")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    run("openssl", "x509", "-req", "-in", os.path.join(d, "server.csr"), "-CA", ca, "-CAkey",
+        os.path.join(d, "ca.key"), "-CAcreateserial", "-out", crt, "-days", "2", "-extfile", ext)
+    return crt, key
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, d):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.dir = d
+        self.lock = threading.Lock()
+        self.codes = {}  # code -> authorisation query
+
+    def script(self):
+        try:
+            with open(os.path.join(self.dir, "script.json"), encoding="utf-8") as f:
+                return json.load(f)
+        except FileNotFoundError:
+            return {}
+
+    def record(self, entry):
+        with self.lock, open(os.path.join(self.dir, "requests.jsonl"), "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry) + "\n")
+
+
+def s256(verifier):
+    return base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).decode().rstrip("=")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, ans):
+        data = ans["raw"].encode() if "raw" in ans else json.dumps(ans.get("json")).encode()
+        self.send_response(ans.get("status", 200))
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def entry(self, method):
+        url = urllib.parse.urlsplit(self.path)
+        return url, {"method": method, "path": url.path, "query": url.query, "headers": dict(self.headers),
+                     "problems": []}
+
+    def do_GET(self):
+        url, entry = self.entry("GET")
+        q = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        if url.path in AUTHORIZE:
+            entry["params"] = q
+            for k in ("response_type", "client_id", "redirect_uri", "scope", "state", "code_challenge",
+                      "code_challenge_method"):
+                if k not in q:
+                    entry["problems"].append("no " + k)
+            if q.get("response_type") != "code" or q.get("code_challenge_method") != "S256":
+                entry["problems"].append("response_type or challenge method")
+            code = "code-" + base64.urlsafe_b64encode(os.urandom(9)).decode()
+            with self.server.lock:
+                self.server.codes[code] = q
+            self.server.record(entry)
+            target = q.get("redirect_uri", "") + "?" + urllib.parse.urlencode({"code": code, "state": q.get("state", "")})
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        self.server.record(entry)
+        self.reply(self.server.script().get(url.path, {"status": 404, "raw": ""}))
+
+    def do_POST(self):
+        url, entry = self.entry("POST")
+        raw = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode()
+        entry["body"] = raw
+        form = dict(urllib.parse.parse_qsl(raw, keep_blank_values=True))
+        entry["form"] = form
+        entry["formKeys"] = [k for k, _ in urllib.parse.parse_qsl(raw, keep_blank_values=True)]
+        script = self.server.script()
+        if url.path not in TOKEN:
+            self.server.record(entry)
+            self.reply(script.get(url.path, {"status": 404, "raw": ""}))
+            return
+        if not self.headers.get("Content-Type", "").startswith("application/x-www-form-urlencoded"):
+            entry["problems"].append("content type")
+        if form.get("grant_type") == "refresh_token":
+            self.server.record(entry)
+            self.reply(script.get("refresh:" + url.path, {"json": {"access_token": "at-refreshed", "expires_in": 1800}}))
+            return
+        if form.get("grant_type") != "authorization_code":
+            entry["problems"].append("grant_type")
+        with self.server.lock:
+            auth = self.server.codes.pop(form.get("code", ""), None)
+        if auth is None:
+            entry["problems"].append("unknown code")
+        else:
+            if form.get("redirect_uri") != auth.get("redirect_uri"):
+                entry["problems"].append("redirect_uri differs from the authorisation")
+            if form.get("client_id") != auth.get("client_id"):
+                entry["problems"].append("client_id differs")
+            if s256(form.get("code_verifier", "")) != auth.get("code_challenge"):
+                entry["problems"].append("verifier does not match the challenge")
+        self.server.record(entry)
+        self.reply(script.get(url.path, {"json": {"access_token": "at-granted", "refresh_token": "rt-granted",
+                                                   "expires_in": 3600, "token_type": "bearer"}}))
+
+
+def main():
+    d = sys.argv[1]
+    crt, key = make_certs(d)
+    server = Server(d)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(crt, key)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    print("READY %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
