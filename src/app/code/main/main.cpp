@@ -1,8 +1,10 @@
+#include "AnalyticsStartup.h"
 #include "AppContext.h"
 #include "AuthStartup.h"
 #include "AvStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "InspirationStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
             shell::developerFlags(ctx),
             cloud::regions(ctx),
             account::authSession(ctx),
+            analytics::manager(ctx),
             registry::deviceRegistry(ctx),
             shell::currentFolder(ctx),
             obs::application(ctx),
@@ -48,6 +51,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
+            inspiration::viewModel(ctx.engine),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),
@@ -55,6 +59,7 @@ int main(int argc, char** argv)
             window::closeHandlers(ctx),
             window::widthRequests(ctx),
             window::showWindow(ctx),
+            analytics::appLaunch(ctx),
             obs::afterUI(ctx),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
@@ -62,6 +67,7 @@ int main(int argc, char** argv)
             netdevice::networkDiscovery(ctx),
             netconfig::networkConfiguration(ctx),
             shell::aboutToQuit(ctx),
+            analytics::quitFlush(ctx),
             obs::exitLog(ctx),
         },
         {
