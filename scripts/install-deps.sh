@@ -32,6 +32,8 @@ PKGS=(
   python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus python3-jwt python3-cryptography
   tshark tcpdump socat
   libfftw3-dev
+  poppler-utils fonts-noto-cjk qml6-module-qttest qml6-module-qtcore
+  qml6-module-qt-labs-folderlistmodel
 )
 
 missing=()

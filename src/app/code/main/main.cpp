@@ -1,8 +1,10 @@
+#include "AnalyticsStartup.h"
 #include "AppContext.h"
 #include "AuthStartup.h"
 #include "AvStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "InspirationStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
             shell::developerFlags(ctx),
             cloud::regions(ctx),
             account::authSession(ctx),
+            analytics::manager(ctx),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),
             shell::currentFolder(ctx),
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
+            inspiration::viewModel(ctx.engine),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),
@@ -58,6 +62,7 @@ int main(int argc, char** argv)
             window::closeHandlers(ctx),
             window::widthRequests(ctx),
             window::showWindow(ctx),
+            analytics::appLaunch(ctx),
             obs::afterUI(ctx),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
@@ -65,6 +70,7 @@ int main(int argc, char** argv)
             netdevice::networkDiscovery(ctx),
             netconfig::networkConfiguration(ctx),
             shell::aboutToQuit(ctx),
+            analytics::quitFlush(ctx),
             obs::exitLog(ctx),
         },
         {

@@ -62,6 +62,11 @@ REQUESTS = {
     "user.getUserInfo": "UserProto.GetUserInfoReq",
     "user.updateProfile": "UserProto.UpdateProfileReq",
     "user.getThirdPartyKey": "UserProto.GetThirdPartyKeyReq",
+    "aidrama.refreshScenes": "AiDramaProto.RefreshScenesReq",
+    "aidrama.generateCommonScript": "AiDramaProto.GenerateCommonScriptReq",
+    "aidrama.generateCustomScript": "AiDramaProto.GenerateCustomScriptReq",
+    "feedback.create_v2": "FeedbackProto.CreateFeedbackReq",
+    "log_report.logReport": "LogReportProto.LogReportReq",
 }
 
 ENVELOPE_KEYS = {"client_version": str, "client_type": int, "device_name": str, "user_token": str, "req_body": str}
@@ -125,7 +130,10 @@ def fill_partial(msg, values):
 
 
 def _fill_field(msg, f, v):
-    if f.label == FD.LABEL_REPEATED:
+    if f.label == FD.LABEL_REPEATED and f.type == FD.TYPE_MESSAGE:
+        for e in v:
+            fill_partial(getattr(msg, f.name).add(), e)
+    elif f.label == FD.LABEL_REPEATED:
         getattr(msg, f.name).extend(v)
     elif f.type == FD.TYPE_INT64:
         setattr(msg, f.name, int(v))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Independent oracle of the message encodings.
 
-gen CASES SEED: random values of every message with python's own encoding.
+gen CASES SEED [content]: random values of every account and user message (or of every
+content message) with python's own encoding.
 check CASES RESULTS: the C++ side's encodings (requests) parse back to the values,
 and its decodings (replies) equal the values.
 """
@@ -33,6 +34,13 @@ MESSAGES = [
     "UserProto.CheckUserTokenResp",
 ]
 
+CONTENT_MESSAGES = [
+    "AiDramaProto.RefreshScenesReq", "AiDramaProto.SceneCard", "AiDramaProto.RefreshScenesResp",
+    "AiDramaProto.GenerateCommonScriptReq", "AiDramaProto.GenerateCustomScriptReq", "AiDramaProto.GeneratedScript",
+    "FeedbackProto.CreateFeedbackReq", "FeedbackProto.CreateFeedbackResp",
+    "LogReportProto.LogInfo", "LogReportProto.LogReportReq", "LogReportProto.LogReportResp",
+]
+
 ALPHABET = "abcXYZ019 @.+-_éü中文😀"
 
 
@@ -57,7 +65,9 @@ def rand_values(rng, desc):
     """JSON-safe values: int64 as text, bytes and nested messages as Base64 of their encoding."""
     values = {}
     for f in desc.fields:
-        if f.label == FD.LABEL_REPEATED:
+        if f.label == FD.LABEL_REPEATED and f.type == FD.TYPE_MESSAGE:
+            values[f.name] = [rand_values(rng, f.message_type) for _ in range(rng.randint(0, 3))]
+        elif f.label == FD.LABEL_REPEATED:
             values[f.name] = [rand_text(rng, False) for _ in range(rng.randint(0, 3))]
         elif f.type == FD.TYPE_INT32:
             values[f.name] = rand_int(rng, 32)
@@ -75,7 +85,10 @@ def rand_values(rng, desc):
 def fill(msg, values):
     for f in msg.DESCRIPTOR.fields:
         v = values[f.name]
-        if f.label == FD.LABEL_REPEATED:
+        if f.label == FD.LABEL_REPEATED and f.type == FD.TYPE_MESSAGE:
+            for e in v:
+                fill(getattr(msg, f.name).add(), e)
+        elif f.label == FD.LABEL_REPEATED:
             getattr(msg, f.name).extend(v)
         elif f.type == FD.TYPE_INT64:
             setattr(msg, f.name, int(v))
@@ -92,7 +105,9 @@ def read(msg):
     out = {}
     for f in msg.DESCRIPTOR.fields:
         v = getattr(msg, f.name)
-        if f.label == FD.LABEL_REPEATED:
+        if f.label == FD.LABEL_REPEATED and f.type == FD.TYPE_MESSAGE:
+            out[f.name] = [read(e) for e in v]
+        elif f.label == FD.LABEL_REPEATED:
             out[f.name] = list(v)
         elif f.type == FD.TYPE_INT64:
             out[f.name] = str(v)
@@ -105,10 +120,10 @@ def read(msg):
     return out
 
 
-def gen(path, seed):
+def gen(path, seed, names=None):
     rng = random.Random(seed)
     cases = []
-    for name in MESSAGES:
+    for name in names or MESSAGES:
         cls = cloud_proto.message_class(name)
         for _ in range(40):
             values = rand_values(rng, cls.DESCRIPTOR)
@@ -142,7 +157,7 @@ def check(cases_path, results_path):
 
 if __name__ == "__main__":
     if sys.argv[1] == "gen":
-        gen(sys.argv[2], int(sys.argv[3]))
+        gen(sys.argv[2], int(sys.argv[3]), CONTENT_MESSAGES if sys.argv[4:] == ["content"] else None)
     elif sys.argv[1] == "check":
         sys.exit(check(sys.argv[2], sys.argv[3]))
     elif sys.argv[1] == "parse":

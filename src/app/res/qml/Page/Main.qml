@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import OBSModule 1.0
 
@@ -19,5 +20,24 @@ Window {
         text: "VANTREL STUDIO"
         color: "#e8e8ec"
         font.pixelSize: 32
+    }
+
+    Button {
+        objectName: "inspirationButton"
+        anchors { right: parent.right; top: parent.top; margins: 16 }
+        text: qsTranslate("VANTRELSTUDIO", "Inspiration")
+        onClicked: inspirationLoader.active = true
+    }
+
+    Loader {
+        id: inspirationLoader
+        objectName: "inspirationLoader"
+        anchors.fill: parent
+        active: false
+        source: "InspirationPage.qml"
+        Connections {
+            target: inspirationLoader.item
+            function onCloseRequested() { inspirationLoader.active = false }
+        }
     }
 }

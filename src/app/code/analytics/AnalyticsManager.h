@@ -1,0 +1,100 @@
+#pragma once
+
+#include "AnalyticsEvent.h"
+#include "VnClock.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class AuthManager;
+
+namespace vn {
+class ClockTimer;
+}
+
+// Collects usage events, stamps them (id, time, session, user, super properties) and
+// hands them to the reporter in batches, one batch in flight at a time. A failed batch
+// goes to analytics_pending.json in the caches folder and is queued again by the next
+// initialize. identify, clearIdentity and the super-property calls may come from any
+// thread; everything else runs on the thread that owns the manager (the GUI thread).
+class AnalyticsManager : public QObject {
+    Q_OBJECT
+public:
+    // What tests replace; the defaults are the program's own.
+    struct Options {
+        vn::Clock clock = vn::Clock::wall();  // event times and the flush timers
+        // Makes the reporter at initialize; empty: an HttpAnalyticsReporter.
+        std::function<std::unique_ptr<IAnalyticsReporter>(QObject* parent)> makeReporter;
+        AuthManager* auth = nullptr;  // null: AuthManager::Instance()
+        QString pendingFolder;        // empty: <caches>/analytics
+    };
+
+    static AnalyticsManager* Instance();
+    explicit AnalyticsManager(Options options);
+    ~AnalyticsManager() override;
+
+    void initialize();
+
+    void track(const QString& event, const QJsonObject& properties = {});
+    void identify(const QString& userId);
+    void clearIdentity();
+    void setSuperProperty(const QString& key, const QJsonValue& value);
+    void removeSuperProperty(const QString& key);
+
+    void flush();
+    void pause();
+    void resume();
+    void setBatchSize(int size);
+    void setFlushInterval(int ms);
+
+    // At quit: waits up to waitMs for the batch in flight, then writes it (when it has
+    // not completed) and the queue to the pending file. Completions after this are
+    // ignored.
+    void persistAtQuit(int waitMs);
+
+    // The events of a pending file's content; isArray tells whether it was an array.
+    static QList<AnalyticsEvent> parsePending(const QByteArray& content, bool* isArray);
+
+    QString sessionId() const { return sessionId_; }
+    int batchSize() const { return batchSize_; }
+    int flushInterval() const;  // -1 before initialize
+    int queuedCount() const;
+    QString pendingFilePath() const;
+
+private slots:
+    void onFlushTimer();
+
+private:
+    QString generateSessionId() const;
+    QString generateEventId() const;
+    void enqueueEvent(AnalyticsEvent&& event);
+    void flushEvents();
+    void onBatchDone(bool ok, const QList<AnalyticsEvent>& batch);
+    void persistFailedEvents(const QList<AnalyticsEvent>& events);
+    void loadPersistedEvents();
+    void connectAuthEvents();
+
+    Options options_;
+    QList<AnalyticsEvent> queue_;
+    mutable std::mutex queueMutex_;
+    std::unique_ptr<IAnalyticsReporter> reporter_;
+    vn::ClockTimer* flushTimer_ = nullptr;
+    vn::ClockTimer* followUp_ = nullptr;
+    QString userId_;
+    QString sessionId_;
+    QJsonObject superProperties_;
+    std::mutex propsMutex_;
+    int batchSize_ = 20;
+    bool paused_ = false;
+    bool inFlight_ = false;
+    QList<AnalyticsEvent> inFlightBatch_;
+    bool closed_ = false;  // persistAtQuit ran
+    QString pendingFolder_;
+};
