@@ -87,25 +87,29 @@ TEST(VntpFft, MatchesNumpyOnRandomInput)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> d(-1000.0f, 1000.0f);
-    for (uint32_t n : {8u, 256u, 1024u, 16384u}) {
-        for (int inverse = 0; inverse <= 1; inverse++) {
-            std::vector<float> re(n), im(n);
-            for (uint32_t i = 0; i < n; i++) {
-                re[i] = d(rng);
-                im[i] = d(rng);
+    // each butterfly path in turn (the vector one where the CPU has it), on stage counts odd and even
+    for (int vector : {0, 1})
+        for (uint32_t n : {2u, 4u, 8u, 256u, 1024u, 2048u, 16384u, 131072u}) {
+            SCOPED_TRACE("vector path " + std::to_string(vntp_xcorr_fft_set_vector(vector)));
+            for (int inverse = 0; inverse <= 1; inverse++) {
+                std::vector<float> re(n), im(n);
+                for (uint32_t i = 0; i < n; i++) {
+                    re[i] = d(rng);
+                    im[i] = d(rng);
+                }
+                std::vector<double> ref_re, ref_im;
+                ASSERT_TRUE(numpy_fft(re, im, inverse, ref_re, ref_im)) << "python3 with numpy is required";
+                vntp_xcorr_fft(re.data(), im.data(), n, inverse);
+                double peak = 0, err = 0;
+                for (uint32_t i = 0; i < n; i++) {
+                    peak = std::max(peak, std::hypot(ref_re[i], ref_im[i]));
+                    err = std::max(err, std::hypot(re[i] - ref_re[i], im[i] - ref_im[i]));
+                }
+                // single-precision butterflies: relative error well below 1e-4 of the largest bin
+                EXPECT_LT(err / peak, 1e-4) << "n=" << n << " inverse=" << inverse;
             }
-            std::vector<double> ref_re, ref_im;
-            ASSERT_TRUE(numpy_fft(re, im, inverse, ref_re, ref_im)) << "python3 with numpy is required";
-            vntp_xcorr_fft(re.data(), im.data(), n, inverse);
-            double peak = 0, err = 0;
-            for (uint32_t i = 0; i < n; i++) {
-                peak = std::max(peak, std::hypot(ref_re[i], ref_im[i]));
-                err = std::max(err, std::hypot(re[i] - ref_re[i], im[i] - ref_im[i]));
-            }
-            // single-precision butterflies: relative error well below 1e-4 of the largest bin
-            EXPECT_LT(err / peak, 1e-4) << "n=" << n << " inverse=" << inverse;
         }
-    }
+    vntp_xcorr_fft_set_vector(1);
 }
 
 TEST(VntpFft, RoundTripAndIgnoresBadSizes)

@@ -10,10 +10,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <sstream>
@@ -108,6 +110,45 @@ TEST(LogTags, FunctionAndFileRules)
     EXPECT_EQ(vnlog::fileTag("/a/b/SampleSource.cpp"), "SampleSource.cpp");
     EXPECT_EQ(vnlog::fileTag("C:\\src\\x\\Win.cpp"), "Win.cpp");
     EXPECT_EQ(vnlog::fileTag("C:\\src/mixed\\a/b.cpp"), "b.cpp");
+}
+
+// The time tag is the local wall-clock time (in a zone off UTC by a half hour, on a fresh
+// thread); call sites whose text changes in a reused buffer get their own tags.
+TEST_F(LogTest, TimeTagIsLocalTimeAndSiteTagsFollowTheirText)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "XST-5:30");
+    ::tzset();
+    LogInit(logDir_, "");
+    char file[32] = "/x/First.cpp", function[48] = "void First::run()";
+    QTime before, after;
+    std::thread([&] {
+        const QMessageLogContext ctx(file, 7, function, "default");
+        before = QTime::currentTime();
+        LogMessageHandler(QtWarningMsg, ctx, "one");
+        after = QTime::currentTime();
+        std::snprintf(file, sizeof file, "/x/Second.cpp");
+        std::snprintf(function, sizeof function, "void Second::stop()");
+        LogMessageHandler(QtWarningMsg, ctx, "two");
+    }).join();
+    LogShutdown();
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedTz);
+    ::tzset();
+
+    const QString log = allVolumes();
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(\[(\d\d:\d\d:\d\d\.\d{3})\]\[W\][^\n]*\[First\.cpp:7\]\[run\] one\n)").match(log);
+    ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+    const QTime tagged = QTime::fromString(m.captured(1), "hh:mm:ss.zzz");
+    ASSERT_TRUE(tagged.isValid());
+    if (after >= before) {  // not across midnight
+        EXPECT_TRUE(tagged >= before && tagged <= after)
+            << m.captured(1).toStdString() << " " << before.toString("hh:mm:ss.zzz").toStdString();
+    }
+    EXPECT_TRUE(log.contains("[Second.cpp:7][stop] two\n")) << log.toStdString();
 }
 
 TEST_F(LogTest, LineFormatAndStartLines)

@@ -1,18 +1,19 @@
 // Scale, crop and colour conversion against OpenCV and libyuv on random images.
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <libyuv.h>
-#include <opencv2/core/utility.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include "bgr_to_yuv.h"
+#include "image_simd.h"
 #include "image_test_util.h"
 #include "isp_scaler_yuv.h"
 #include "yuv_to_bgr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <libyuv.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vector>
 
 using vn::imgtest::noise;
 using vn::imgtest::smoothPlane;
@@ -21,6 +22,18 @@ namespace {
 
 // OpenCV's worker threads are not instrumented: keep the oracle on the test's thread.
 const int kSingleThreaded = (cv::setNumThreads(0), 0);
+
+// Each test runs at every code path the CPU offers.
+class ImageOracle : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (image_set_simd_level(GetParam()) != GetParam())
+            GTEST_SKIP() << "level " << GetParam() << " not on this CPU";
+    }
+    void TearDown() override { image_set_simd_level(saved_); }
+    int saved_ = image_simd_level();
+};
 
 int maxDiff(const uint8_t *a, const uint8_t *b, size_t n, size_t stride_a = 1, size_t stride_b = 1)
 {
@@ -57,7 +70,7 @@ const ScaleCase kScaleCases[] = {
     {320, 240, 96, 54, {31, 17, 250, 200}},
 };
 
-TEST(ImageOracle, BgrAndYuyvScaleAgreeWithOpenCvRemap)
+TEST_P(ImageOracle, BgrAndYuyvScaleAgreeWithOpenCvRemap)
 {
     unsigned seed = 100;
     for (const auto &c : kScaleCases) {
@@ -87,7 +100,7 @@ TEST(ImageOracle, BgrAndYuyvScaleAgreeWithOpenCvRemap)
 }
 
 // libyuv's bilinear upscale samples corner to corner, as the scaler does.
-TEST(ImageOracle, I420UpscaleAgreesWithLibyuv)
+TEST_P(ImageOracle, I420UpscaleAgreesWithLibyuv)
 {
     const int sw = 320, sh = 180, dw = 1280, dh = 720;
     auto y = smoothPlane(sw, sh, 7, 32);
@@ -126,7 +139,7 @@ TEST(ImageOracle, I420UpscaleAgreesWithLibyuv)
 // limit) instead of 2.018, so its blue differs by up to 3 for the lowest U values.
 constexpr int kLibyuvTolerance = 3;
 
-TEST(ImageOracle, YuvToBgrAgreesWithLibyuvAndOpenCv)
+TEST_P(ImageOracle, YuvToBgrAgreesWithLibyuvAndOpenCv)
 {
     const int w = 640, h = 360;
     auto i420 = vn::imgtest::studioI420(w, h, 21);
@@ -164,7 +177,7 @@ TEST(ImageOracle, YuvToBgrAgreesWithLibyuvAndOpenCv)
     EXPECT_LE(maxDiff(ours.data(), cvref.data, ours.size()), 2);
 }
 
-TEST(ImageOracle, BgraToYuyvAgreesWithLibyuv)
+TEST_P(ImageOracle, BgraToYuyvAgreesWithLibyuv)
 {
     const int w = 640, h = 360;
     auto bgra = noise(4 * w * h, 31);
@@ -183,5 +196,7 @@ TEST(ImageOracle, BgraToYuyvAgreesWithLibyuv)
     cv::cvtColor(cv::Mat(h, w, CV_8UC3, bgr.data()), i420, cv::COLOR_BGR2YUV_I420);
     EXPECT_LE(maxDiff(ours.data(), i420.data, size_t(w) * h, 2, 1), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ImageOracle, ::testing::Values(IMAGE_SIMD_SCALAR, IMAGE_SIMD_SSE2, IMAGE_SIMD_AVX2));
 
 } // namespace

@@ -1,15 +1,16 @@
 // Remapping through the perspective maps against OpenCV's warpPerspective.
-#include <cmath>
-#include <cstdlib>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <opencv2/core/utility.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include "../image/image_test_util.h"
+#include "image_simd.h"
 #include "merge_remap_image.h"
 #include "perspective_merge_map_producor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,19 @@ cv::Mat homography(const pointf_s *q, int out_w, int out_h)
     return cv::getPerspectiveTransform(dst, src);
 }
 
-TEST(PerspectiveOracle, RemapAgreesWithWarpPerspective)
+// Runs at every code path the CPU offers.
+class PerspectiveOracle : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (image_set_simd_level(GetParam()) != GetParam())
+            GTEST_SKIP() << "level " << GetParam() << " not on this CPU";
+    }
+    void TearDown() override { image_set_simd_level(saved_); }
+    int saved_ = image_simd_level();
+};
+
+TEST_P(PerspectiveOracle, RemapAgreesWithWarpPerspective)
 {
     const int W = 640, H = 480;
     const QuadCase cases[] = {
@@ -93,5 +106,8 @@ TEST(PerspectiveOracle, RemapAgreesWithWarpPerspective)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, PerspectiveOracle,
+                         ::testing::Values(IMAGE_SIMD_SCALAR, IMAGE_SIMD_SSE2, IMAGE_SIMD_AVX2));
 
 } // namespace

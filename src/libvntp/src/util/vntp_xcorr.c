@@ -1,12 +1,94 @@
 #include "util/vntp_xcorr.h"
 
 #include <math.h>
+#include <pthread.h>
+#include <stdatomic.h>
+#include <stdlib.h>
 #include <string.h>
 
-void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+/* Twiddles of the stage with half-length h = 2^level: cos and sin of -pi * j / h, j < h.
+ * Built once per level on first use, from sin and cos directly (no recurrence). */
+#define FFT_LEVELS 16 /* h up to 2^15: transforms up to 65536 points */
+
+static pthread_mutex_t g_twiddle_mu = PTHREAD_MUTEX_INITIALIZER;
+static float *_Atomic g_twiddles[FFT_LEVELS];      /* cos at [0, h), sin at [h, 2h) */
+static uint32_t *_Atomic g_bitrev[FFT_LEVELS + 1]; /* the pairs i < rev(i) of n = 2^level, two words each */
+static int g_fft_vector = 1;
+
+/* The index pairs that the bit-reversal permutation swaps, built once per size. */
+static const uint32_t *bitrev_pairs(int level, uint32_t *count)
 {
-    if (!re || !im || n < 2 || (n & (n - 1)) != 0) return;
-    /* bit-reversal permutation */
+    const uint32_t n = 1u << level;
+    uint32_t *t = atomic_load_explicit(&g_bitrev[level], memory_order_acquire);
+    if (!t) {
+        pthread_mutex_lock(&g_twiddle_mu);
+        t = atomic_load_explicit(&g_bitrev[level], memory_order_relaxed);
+        if (!t) {
+            t = malloc(sizeof(uint32_t) * (n + 1));
+            if (t) {
+                uint32_t m = 0;
+                for (uint32_t i = 0, j = 0; i < n; i++) {
+                    if (i < j) {
+                        t[1 + 2 * m] = i;
+                        t[2 + 2 * m] = j;
+                        m++;
+                    }
+                    uint32_t bit = n >> 1;
+                    while (bit && (j & bit)) {
+                        j &= ~bit;
+                        bit >>= 1;
+                    }
+                    j |= bit;
+                }
+                t[0] = m;
+                atomic_store_explicit(&g_bitrev[level], t, memory_order_release);
+            }
+        }
+        pthread_mutex_unlock(&g_twiddle_mu);
+    }
+    if (t) *count = t[0];
+    return t ? t + 1 : NULL;
+}
+
+static const float *twiddles(int level)
+{
+    float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
+    if (t) return t;
+    pthread_mutex_lock(&g_twiddle_mu);
+    t = atomic_load_explicit(&g_twiddles[level], memory_order_relaxed);
+    if (!t) {
+        const uint32_t h = 1u << level;
+        t = malloc(2 * sizeof(float) * h);
+        if (t) {
+            for (uint32_t j = 0; j < h; j++) {
+                double a = -M_PI * (double)j / (double)h;
+                t[j] = (float)cos(a);
+                t[h + j] = (float)sin(a);
+            }
+            atomic_store_explicit(&g_twiddles[level], t, memory_order_release);
+        }
+    }
+    pthread_mutex_unlock(&g_twiddle_mu);
+    return t;
+}
+
+int vntp_xcorr_fft_set_vector(int on)
+{
+#if defined(__SSE2__)
+    g_fft_vector = on ? 1 : 0;
+#else
+    (void)on;
+    g_fft_vector = 0;
+#endif
+    return g_fft_vector;
+}
+
+static void bit_reverse(float *re, float *im, uint32_t n)
+{
     for (uint32_t i = 0, j = 0; i < n; i++) {
         if (i < j) {
             float t = re[i];
@@ -23,6 +105,11 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
         }
         j |= bit;
     }
+}
+
+/* The transform as it was first written: twiddles by recurrence, for sizes past the tables. */
+static void fft_recurrence(float *re, float *im, uint32_t n, int inverse)
+{
     for (uint32_t len = 2; len <= n; len <<= 1) {
         double theta = (inverse ? 2.0 : -2.0) * M_PI / (double)len;
         double ws = sin(theta), wc = cos(theta);
@@ -41,6 +128,154 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
                 wi = wr * ws + wi * wc;
                 wr = nwr;
             }
+        }
+    }
+}
+
+/* The first two stages as one pass of four-point transforms (twiddles 1 and -i, or +i). */
+static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
+{
+    if (n == 2) {
+        float r0 = re[0], i0 = im[0];
+        re[0] = r0 + re[1];
+        im[0] = i0 + im[1];
+        re[1] = r0 - re[1];
+        im[1] = i0 - im[1];
+        return;
+    }
+    const float sg = inverse ? -1.0f : 1.0f;
+    for (uint32_t k = 0; k < n; k += 4) {
+        float ar = re[k] + re[k + 1], ai = im[k] + im[k + 1];
+        float br = re[k] - re[k + 1], bi = im[k] - im[k + 1];
+        float cr = re[k + 2] + re[k + 3], ci = im[k + 2] + im[k + 3];
+        float dr = re[k + 2] - re[k + 3], di = im[k + 2] - im[k + 3];
+        /* d times -i (forward) or +i (inverse) */
+        float tr = sg * di, ti = -sg * dr;
+        re[k] = ar + cr;
+        im[k] = ai + ci;
+        re[k + 2] = ar - cr;
+        im[k + 2] = ai - ci;
+        re[k + 1] = br + tr;
+        im[k + 1] = bi + ti;
+        re[k + 3] = br - tr;
+        im[k + 3] = bi - ti;
+    }
+}
+
+static void fft_stage_scalar(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
+                             float sg)
+{
+    for (uint32_t k = 0; k < n; k += 2 * h) {
+        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
+        for (uint32_t j = 0; j < h; j++) {
+            float cr = wr[j], ci = sg * wi[j];
+            float tr = br[j] * cr - bi[j] * ci, ti = br[j] * ci + bi[j] * cr;
+            br[j] = ar[j] - tr;
+            bi[j] = ai[j] - ti;
+            ar[j] = ar[j] + tr;
+            ai[j] = ai[j] + ti;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+/* h a multiple of four: four butterflies per step. */
+static void fft_stage_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
+                           float sg)
+{
+    const __m128 flip = _mm_set1_ps(sg);
+    for (uint32_t k = 0; k < n; k += 2 * h) {
+        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
+        for (uint32_t j = 0; j < h; j += 4) {
+            __m128 cr = _mm_loadu_ps(wr + j), ci = _mm_mul_ps(_mm_loadu_ps(wi + j), flip);
+            __m128 xr = _mm_loadu_ps(br + j), xi = _mm_loadu_ps(bi + j);
+            __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, cr), _mm_mul_ps(xi, ci));
+            __m128 ti = _mm_add_ps(_mm_mul_ps(xr, ci), _mm_mul_ps(xi, cr));
+            __m128 yr = _mm_loadu_ps(ar + j), yi = _mm_loadu_ps(ai + j);
+            _mm_storeu_ps(br + j, _mm_sub_ps(yr, tr));
+            _mm_storeu_ps(bi + j, _mm_sub_ps(yi, ti));
+            _mm_storeu_ps(ar + j, _mm_add_ps(yr, tr));
+            _mm_storeu_ps(ai + j, _mm_add_ps(yi, ti));
+        }
+    }
+}
+
+/* Stages h and 2h fused: the same butterflies as two single stages, half the passes. */
+static inline void bfly_sse2(float *ar, float *ai, float *br, float *bi, __m128 cr, __m128 ci)
+{
+    __m128 xr = _mm_loadu_ps(br), xi = _mm_loadu_ps(bi);
+    __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, cr), _mm_mul_ps(xi, ci));
+    __m128 ti = _mm_add_ps(_mm_mul_ps(xr, ci), _mm_mul_ps(xi, cr));
+    __m128 yr = _mm_loadu_ps(ar), yi = _mm_loadu_ps(ai);
+    _mm_storeu_ps(br, _mm_sub_ps(yr, tr));
+    _mm_storeu_ps(bi, _mm_sub_ps(yi, ti));
+    _mm_storeu_ps(ar, _mm_add_ps(yr, tr));
+    _mm_storeu_ps(ai, _mm_add_ps(yi, ti));
+}
+
+static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *w1,
+                                const float *w2, float sg)
+{
+    const __m128 flip = _mm_set1_ps(sg);
+    for (uint32_t k = 0; k < n; k += 4 * h) {
+        float *r = re + k, *i = im + k;
+        for (uint32_t j = 0; j < h; j += 4) {
+            __m128 c1r = _mm_loadu_ps(w1 + j), c1i = _mm_mul_ps(_mm_loadu_ps(w1 + h + j), flip);
+            bfly_sse2(r + j, i + j, r + j + h, i + j + h, c1r, c1i);
+            bfly_sse2(r + j + 2 * h, i + j + 2 * h, r + j + 3 * h, i + j + 3 * h, c1r, c1i);
+            __m128 c2r = _mm_loadu_ps(w2 + j), c2i = _mm_mul_ps(_mm_loadu_ps(w2 + 2 * h + j), flip);
+            bfly_sse2(r + j, i + j, r + j + 2 * h, i + j + 2 * h, c2r, c2i);
+            __m128 c3r = _mm_loadu_ps(w2 + h + j), c3i = _mm_mul_ps(_mm_loadu_ps(w2 + 3 * h + j), flip);
+            bfly_sse2(r + j + h, i + j + h, r + j + 3 * h, i + j + 3 * h, c3r, c3i);
+        }
+    }
+}
+#endif
+
+void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
+{
+    if (!re || !im || n < 2 || (n & (n - 1)) != 0) return;
+    int levels = 0;
+    while ((1u << levels) < n) levels++;
+    uint32_t npairs = 0;
+    const uint32_t *pairs = levels <= FFT_LEVELS ? bitrev_pairs(levels, &npairs) : NULL;
+    if (pairs) {
+        for (uint32_t p = 0; p < npairs; p++) {
+            uint32_t i = pairs[2 * p], j = pairs[2 * p + 1];
+            float t = re[i];
+            re[i] = re[j];
+            re[j] = t;
+            t = im[i];
+            im[i] = im[j];
+            im[j] = t;
+        }
+    } else {
+        bit_reverse(re, im, n);
+    }
+    /* every stage's table first, so that a failed one leaves the data as it is */
+    int tables = levels <= FFT_LEVELS;
+    for (int l = 2; tables && l < levels; l++) tables = twiddles(l) != NULL;
+    if (!tables) {
+        fft_recurrence(re, im, n, inverse);
+    } else {
+        const float sg = inverse ? -1.0f : 1.0f;
+        fft_first_two(re, im, n, inverse);
+        for (int l = 2; l < levels; l++) {
+            const float *t = twiddles(l);
+            uint32_t h = 1u << l;
+#if defined(__SSE2__)
+            if (g_fft_vector) {
+                if (l + 1 < levels) {
+                    const float *t2 = twiddles(l + 1);
+                    fft_two_stages_sse2(re, im, n, h, t, t2, sg);
+                    l++;
+                } else {
+                    fft_stage_sse2(re, im, n, h, t, t + h, sg);
+                }
+                continue;
+            }
+#endif
+            fft_stage_scalar(re, im, n, h, t, t + h, sg);
         }
     }
     if (inverse) {

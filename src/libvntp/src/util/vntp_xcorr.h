@@ -43,6 +43,9 @@ typedef struct vntp_xacc_peak_s {
 
 /* In-place complex FFT; n a power of two. inverse scales by 1/n. */
 void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse);
+/* Four butterflies at a time (1, the default where SSE2 is there) or one (0); both give
+ * the same results within float rounding. Returns the choice in force. */
+int vntp_xcorr_fft_set_vector(int on);
 int vntp_xcorr_phat(vntp_xcorr_work_s *work, const int16_t *x, const int16_t *y, int32_t max_lag, int32_t *lag,
                     int32_t *confidence);
 

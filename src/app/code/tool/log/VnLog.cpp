@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +65,7 @@ struct LogState {
     qint64 fileSize = 0;
 
     std::deque<QString> queue;
+    bool writerWaiting = false;  // the writer sleeps on queueCv: a new line must wake it
     bool queueCreated = false;
     bool running = false;
     bool writerPaused = false;  // tests only: the writer leaves the queue alone
@@ -69,6 +73,7 @@ struct LogState {
 
     // Lock order: handlerLock, then fileMu, then queueMu.
     std::recursive_mutex handlerLock;
+
     std::recursive_mutex fileMu;  // volume file, rotation, pruning, switches
     std::mutex queueMu;
     std::condition_variable queueCv;
@@ -105,18 +110,131 @@ const char* threadTag()
     return tag;
 }
 
-// "[hh:mm:ss.zzz]" in local time, without Qt's date and locale data, which the
+// Tags of recent call sites and categories, one table per thread. The table goes with its
+// thread; lines logged after that (destructors of static objects) build their tags anew.
+struct TagCache {
+    struct Site {
+        const char* file = nullptr;
+        const char* function = nullptr;
+        int line = 0;
+        std::string fileText, functionText;
+        QString tag;
+    };
+    struct Category {
+        const char* name = nullptr;
+        std::string text;
+        QString tag;
+    };
+    std::array<Site, 128> sites;
+    std::array<Category, 16> categories;
+};
+
+thread_local TagCache* t_tags = nullptr;  // trivially destructible: readable to the end
+thread_local bool t_tagsGone = false;
+
+struct TagCacheOwner {
+    ~TagCacheOwner()
+    {
+        delete t_tags;
+        t_tags = nullptr;
+        t_tagsGone = true;
+    }
+};
+
+TagCache* tagCache()
+{
+    if (!t_tags && !t_tagsGone) {
+        thread_local TagCacheOwner owner;
+        t_tags = new TagCache;
+    }
+    return t_tags;
+}
+
+QString makePositionTag(const QMessageLogContext& context)
+{
+    return QStringLiteral("[%1:%2][%3]")
+        .arg(vnlog::fileTag(context.file))
+        .arg(context.line)
+        .arg(vnlog::functionTag(context.function));
+}
+
+// "[file:line][function]" of a call site. Sites are told apart by their text, not only
+// by the pointers, so a context built from reused buffers never gets a stale tag.
+QString positionTag(const QMessageLogContext& context)
+{
+    TagCache* c = tagCache();
+    if (!c)
+        return makePositionTag(context);
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(context.file) * 31u +
+                               reinterpret_cast<std::uintptr_t>(context.function) * 7u + std::uintptr_t(context.line);
+    TagCache::Site& e = c->sites[(key ^ (key >> 7) ^ (key >> 15)) % c->sites.size()];
+    const char* file = context.file ? context.file : "";
+    const char* function = context.function ? context.function : "";
+    if (e.file != context.file || e.function != context.function || e.line != context.line || e.fileText != file ||
+        e.functionText != function) {
+        e.file = context.file;
+        e.function = context.function;
+        e.line = context.line;
+        e.fileText = file;
+        e.functionText = function;
+        e.tag = makePositionTag(context);
+    }
+    return e.tag;
+}
+
+QString categoryTag(const char* category)
+{
+    TagCache* c = tagCache();
+    if (!c)
+        return QStringLiteral("[%1]").arg(QString::fromUtf8(category));
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(category);
+    TagCache::Category& e = c->categories[(key ^ (key >> 4) ^ (key >> 12)) % c->categories.size()];
+    if (e.name != category || e.text != category) {
+        e.name = category;
+        e.text = category;
+        e.tag = QStringLiteral("[%1]").arg(QString::fromUtf8(category));
+    }
+    return e.tag;
+}
+
+// Offset from UTC of the current quarter hour (every zone changes its offset on a
+// quarter hour), asked for once per quarter hour and thread.
+thread_local std::int64_t t_offsetSlot = std::numeric_limits<std::int64_t>::min();
+thread_local std::int64_t t_offsetSec = 0;
+
+constexpr int kTimeTagSize = 14;  // "[hh:mm:ss.zzz]"
+
+// "[hh:mm:ss.zzz]" in local time into out, without Qt's date and locale data, which the
 // destructors of static objects that log after main may outlive.
-std::array<char, 24> localTimeTag()
+void localTimeTag(char* out)
 {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    ::localtime_r(&ts.tv_sec, &local);
-    std::array<char, 24> tag{};
-    std::snprintf(tag.data(), tag.size(), "[%02d:%02d:%02d.%03d]", local.tm_hour, local.tm_min, local.tm_sec,
-                  int(ts.tv_nsec / 1000000));
-    return tag;
+    const std::int64_t sec = ts.tv_sec;
+    const std::int64_t slot = sec >= 0 ? sec / 900 : (sec - 899) / 900;
+    if (slot != t_offsetSlot) {
+        tm local{};
+        const time_t t = time_t(sec);
+        ::localtime_r(&t, &local);
+        t_offsetSec = std::int64_t(local.tm_gmtoff);
+        t_offsetSlot = slot;
+    }
+    std::int64_t day = (sec + t_offsetSec) % 86400;
+    if (day < 0)
+        day += 86400;
+    const int ms = int(ts.tv_nsec / 1000000);
+    const int v[3] = {int(day / 3600), int(day / 60 % 60), int(day % 60)};
+    char* p = out;
+    *p++ = '[';
+    for (int k = 0; k < 3; ++k) {
+        *p++ = char('0' + v[k] / 10);
+        *p++ = char('0' + v[k] % 10);
+        *p++ = k < 2 ? ':' : '.';
+    }
+    *p++ = char('0' + ms / 100);
+    *p++ = char('0' + ms / 10 % 10);
+    *p++ = char('0' + ms % 10);
+    *p = ']';
 }
 
 void writeStdout(const QByteArray& bytes)
@@ -247,7 +365,11 @@ void logEnqueue(const QString& line)
         std::lock_guard<std::mutex> lk(s.queueMu);
         if (s.queueCreated && s.running) {
             s.queue.push_back(line);
-            s.queueCv.notify_one();
+            // one wake per batch: lines queued before the writer runs need none
+            if (s.writerWaiting) {
+                s.writerWaiting = false;
+                s.queueCv.notify_one();
+            }
             return;
         }
     }
@@ -429,14 +551,22 @@ void writerLoop()
             std::unique_lock<std::mutex> lk(s.queueMu);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
             while ((s.queue.empty() || s.writerPaused) && s.running) {
-                if (s.queueCv.wait_until(lk, deadline) == std::cv_status::timeout)
+                s.writerWaiting = true;
+                const std::cv_status woke = s.queueCv.wait_until(lk, deadline);
+                s.writerWaiting = false;
+                if (woke == std::cv_status::timeout)
                     break;
             }
+            s.writerWaiting = false;
             if (s.writerPaused && s.running)
                 continue;
             if (s.queue.empty() && !s.running)
                 return;
         }
+        // Let a burst gather, so that a busy logger wakes this thread about once a millisecond
+        // instead of once a line.
+        if (s.running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::recursive_mutex> fl(s.fileMu);
         std::deque<QString> batch;
         {
@@ -635,8 +765,8 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         break;
     }
 
-    std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
     if (message.isEmpty()) {
+        std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
         logEnqueue(QStringLiteral("\n"));
         return;
     }
@@ -649,20 +779,14 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     case QtCriticalMsg: level = "[C]"; break;
     case QtFatalMsg: level = "[F]"; break;
     }
-    QString category;
-    if (context.category && *context.category && qstrcmp(context.category, "default") != 0)
-        category = QStringLiteral("[%1]").arg(QString::fromUtf8(context.category));
-    QString position;
-    if (context.line > 0) {
-        position = QStringLiteral("[%1:%2][%3]")
-                       .arg(vnlog::fileTag(context.file))
-                       .arg(context.line)
-                       .arg(vnlog::functionTag(context.function));
-    }
-    const QString timeTag = QLatin1String(localTimeTag().data());
+    // Built outside the lock; the time is written under it, so the file keeps time order.
+    const QString category = context.category && *context.category && qstrcmp(context.category, "default") != 0
+                                 ? categoryTag(context.category)
+                                 : QString();
+    const QString position = context.line > 0 ? positionTag(context) : QString();
     QString line;
-    line.reserve(timeTag.size() + 48 + position.size() + message.size());
-    line += timeTag;
+    line.reserve(kTimeTagSize + 48 + category.size() + position.size() + message.size());
+    line += QLatin1String("[00:00:00.000]");
     line += QLatin1String(level);
     line += category;
     line += QLatin1String(threadTag());
@@ -671,6 +795,12 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     line += message;
     line += QLatin1Char('\n');
 
+    std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
+    char timeTag[kTimeTagSize];
+    localTimeTag(timeTag);
+    QChar* head = line.data();
+    for (int k = 0; k < kTimeTagSize; ++k)
+        head[k] = QLatin1Char(timeTag[k]);
     if (s.echo) {
         QByteArray out = line.toLocal8Bit();
         out.append('\n');

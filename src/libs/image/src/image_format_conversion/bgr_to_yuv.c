@@ -1,5 +1,8 @@
 #include "bgr_to_yuv.h"
 
+#include "../simd/image_simd_internal.h"
+#include "image_simd.h"
+
 #include <stddef.h>
 
 #define VN_LOG_FILE "bgr_to_yuv"
@@ -8,6 +11,108 @@
 static inline int luma(int r, int g, int b) { return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16; }
 static inline int chroma_u(int r, int g, int b) { return (-38 * r - 74 * g + 112 * b + 128) >> 8; }
 static inline int chroma_v(int r, int g, int b) { return (112 * r - 94 * g - 18 * b + 128) >> 8; }
+
+#if VN_IMAGE_X86
+/* Sixteen-bit lanes hold every sum exactly: luma sums stay below 65536 (a logical shift reads
+ * them), chroma sums inside +-32767, whatever the order of the wrapping adds. */
+static inline __m128i luma_sse2(__m128i r, __m128i g, __m128i b)
+{
+    __m128i s =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(66)), _mm_mullo_epi16(g, _mm_set1_epi16(129))),
+                      _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(25)), _mm_set1_epi16(128)));
+    return _mm_add_epi16(_mm_srli_epi16(s, 8), _mm_set1_epi16(16));
+}
+
+/* Pair means of one chroma term: (c(a) + c(b)) / 2 + 128, truncated as C does. */
+static inline __m128i pair_chroma_sse2(__m128i r, __m128i g, __m128i b, int kr, int kg, int kb)
+{
+    __m128i c = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16((short)kr)), _mm_mullo_epi16(g, _mm_set1_epi16((short)kg))),
+        _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16((short)kb)), _mm_set1_epi16(128)));
+    __m128i s = _mm_madd_epi16(_mm_srai_epi16(c, 8), _mm_set1_epi16(1));
+    s = _mm_srai_epi32(_mm_add_epi32(s, _mm_srli_epi32(s, 31)), 1);
+    return _mm_add_epi32(s, _mm_set1_epi32(128));
+}
+
+/* Eight BGRx pixels to sixteen YUYV bytes. */
+static inline __m128i yuyv8_sse2(__m128i p0, __m128i p1)
+{
+    const __m128i m = _mm_set1_epi32(0xFF);
+    __m128i b = _mm_packs_epi32(_mm_and_si128(p0, m), _mm_and_si128(p1, m));
+    __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), m), _mm_and_si128(_mm_srli_epi32(p1, 8), m));
+    __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), m), _mm_and_si128(_mm_srli_epi32(p1, 16), m));
+    __m128i c = _mm_packs_epi32(pair_chroma_sse2(r, g, b, -38, -74, 112), pair_chroma_sse2(r, g, b, 112, -94, -18));
+    __m128i uv = _mm_unpacklo_epi16(c, _mm_srli_si128(c, 8));
+    return _mm_or_si128(luma_sse2(r, g, b), _mm_slli_epi16(uv, 8));
+}
+
+static size_t bgra_row_sse2(const uint8_t *s, uint8_t *d, size_t n)
+{
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm_storeu_si128((__m128i *)(d + 2 * j), yuyv8_sse2(_mm_loadu_si128((const __m128i *)(s + 4 * j)),
+                                                            _mm_loadu_si128((const __m128i *)(s + 4 * j + 16))));
+    return j;
+}
+
+VN_AVX2 static inline __m256i luma_avx2(__m256i r, __m256i g, __m256i b)
+{
+    __m256i s = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(66)), _mm256_mullo_epi16(g, _mm256_set1_epi16(129))),
+        _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16(25)), _mm256_set1_epi16(128)));
+    return _mm256_add_epi16(_mm256_srli_epi16(s, 8), _mm256_set1_epi16(16));
+}
+
+VN_AVX2 static inline __m256i pair_chroma_avx2(__m256i r, __m256i g, __m256i b, int kr, int kg, int kb)
+{
+    __m256i c =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16((short)kr)),
+                                          _mm256_mullo_epi16(g, _mm256_set1_epi16((short)kg))),
+                         _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16((short)kb)), _mm256_set1_epi16(128)));
+    __m256i s = _mm256_madd_epi16(_mm256_srai_epi16(c, 8), _mm256_set1_epi16(1));
+    s = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srli_epi32(s, 31)), 1);
+    return _mm256_add_epi32(s, _mm256_set1_epi32(128));
+}
+
+/* The in-lane packs leave pixels 0-3, 8-11 | 4-7, 12-15; the last permute restores the order. */
+VN_AVX2 static size_t bgra_row_avx2(const uint8_t *s, uint8_t *d, size_t n)
+{
+    const __m256i m = _mm256_set1_epi32(0xFF);
+    size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m256i p0 = _mm256_loadu_si256((const __m256i *)(s + 4 * j)),
+                p1 = _mm256_loadu_si256((const __m256i *)(s + 4 * j + 32));
+        __m256i b = _mm256_packs_epi32(_mm256_and_si256(p0, m), _mm256_and_si256(p1, m));
+        __m256i g = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), m),
+                                       _mm256_and_si256(_mm256_srli_epi32(p1, 8), m));
+        __m256i r = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 16), m),
+                                       _mm256_and_si256(_mm256_srli_epi32(p1, 16), m));
+        __m256i c =
+            _mm256_packs_epi32(pair_chroma_avx2(r, g, b, -38, -74, 112), pair_chroma_avx2(r, g, b, 112, -94, -18));
+        __m256i uv = _mm256_unpacklo_epi16(c, _mm256_srli_si256(c, 8));
+        __m256i o = _mm256_or_si256(luma_avx2(r, g, b), _mm256_slli_epi16(uv, 8));
+        _mm256_storeu_si256((__m256i *)(d + 2 * j), _mm256_permute4x64_epi64(o, 0xD8));
+    }
+    return j;
+}
+#endif
+
+/* Pixels of a four-byte row converted by the vector code (an even count). */
+static size_t bgra_row_fast(const uint8_t *s, uint8_t *d, size_t n)
+{
+#if VN_IMAGE_X86
+    if (vn_image_simd_level_ >= IMAGE_SIMD_AVX2) {
+        size_t j = bgra_row_avx2(s, d, n);
+        return j + bgra_row_sse2(s + 4 * j, d + 2 * j, n - j);
+    }
+    if (vn_image_simd_level_ >= IMAGE_SIMD_SSE2)
+        return bgra_row_sse2(s, d, n);
+#endif
+    (void)s;
+    (void)d;
+    (void)n;
+    return 0;
+}
 
 int bgr_to_yuyv(const uint8_t *src, uint8_t *dst, int width, int height, int pair_form, int four_byte)
 {
@@ -24,7 +129,14 @@ int bgr_to_yuyv(const uint8_t *src, uint8_t *dst, int width, int height, int pai
     for (int r = 0; r < height; ++r) {
         const uint8_t *s = src + (size_t)(bottom_up ? height - 1 - r : r) * in_row;
         uint8_t *d = dst + (size_t)r * out_row;
-        for (int p = 0; p < width / 2; ++p, s += 2 * px) {
+        int p = 0;
+        if (four_byte && !pair_form) {
+            size_t done = bgra_row_fast(s, d, 2 * (size_t)(width / 2));
+            p = (int)(done / 2);
+            s += 4 * done;
+            d += 2 * done;
+        }
+        for (; p < width / 2; ++p, s += 2 * px) {
             const uint8_t *a = s, *b = s + px;
             int u = (chroma_u(a[2], a[1], a[0]) + chroma_u(b[2], b[1], b[0])) / 2 + 128;
             int v = (chroma_v(a[2], a[1], a[0]) + chroma_v(b[2], b[1], b[0])) / 2 + 128;

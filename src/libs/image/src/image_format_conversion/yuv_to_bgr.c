@@ -1,6 +1,10 @@
 #include "yuv_to_bgr.h"
 
+#include "../simd/image_simd_internal.h"
+#include "image_simd.h"
+
 #include <stddef.h>
+#include <stdlib.h>
 
 #define VN_LOG_FILE "yuv_to_bgr"
 #include "../image_log.h"
@@ -53,6 +57,223 @@ static inline void put_pixel(uint8_t *d, int y, int u, int v, int b_at)
 
 enum { LAYOUT_NV12, LAYOUT_I420 };
 
+static void row_scalar(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *d, size_t n, int b_at)
+{
+    for (size_t j = 0; j < n; ++j)
+        put_pixel(d + 3 * j, y[j], u[j / 2], v[j / 2], b_at);
+}
+
+#if VN_IMAGE_X86
+/* The 16.16 sums split as s * 65536 + m with |m| small: (s * 65536 + m) >> 16 == s + (m >> 16),
+ * so each channel is s + (madd(pairs, low coefficients) >> 16) and stays exact. */
+#define PAIR(a, b) ((int)(((uint32_t)(uint16_t)(b) << 16) | (uint16_t)(a)))
+#define KB PAIR(10773, 1129)   /* (Y', U'): Y' * 76309 = Y' * 65536 + Y' * 10773; U' * 132201 = 2 * 65536 + 1129 */
+#define KG PAIR(10773, -25675) /* (Y', U') */
+#define KGV PAIR(12257, 0)     /* (V', 0): -53279 = -65536 + 12257 */
+#define KR PAIR(10773, -26475) /* (Y', V'): 104597 = 2 * 65536 - 26475 */
+
+/* B, G, R of eight pixels as 16-bit lanes, saturated later by the byte pack. */
+static inline void chan_sse2(__m128i Y, __m128i U, __m128i V, __m128i *b, __m128i *g, __m128i *r)
+{
+    const __m128i z = _mm_setzero_si128();
+    __m128i yu_l = _mm_unpacklo_epi16(Y, U), yu_h = _mm_unpackhi_epi16(Y, U);
+    __m128i yv_l = _mm_unpacklo_epi16(Y, V), yv_h = _mm_unpackhi_epi16(Y, V);
+    __m128i v0_l = _mm_unpacklo_epi16(V, z), v0_h = _mm_unpackhi_epi16(V, z);
+    __m128i kb = _mm_set1_epi32(KB), kg = _mm_set1_epi32(KG), kgv = _mm_set1_epi32(KGV), kr = _mm_set1_epi32(KR);
+    __m128i mb =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(yu_l, kb), 16), _mm_srai_epi32(_mm_madd_epi16(yu_h, kb), 16));
+    __m128i mg =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yu_l, kg), _mm_madd_epi16(v0_l, kgv)), 16),
+                        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yu_h, kg), _mm_madd_epi16(v0_h, kgv)), 16));
+    __m128i mr =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(yv_l, kr), 16), _mm_srai_epi32(_mm_madd_epi16(yv_h, kr), 16));
+    *b = _mm_add_epi16(_mm_add_epi16(Y, _mm_add_epi16(U, U)), mb);
+    *g = _mm_add_epi16(_mm_sub_epi16(Y, V), mg);
+    *r = _mm_add_epi16(_mm_add_epi16(Y, _mm_add_epi16(V, V)), mr);
+}
+
+/* Four BGRx pixels to twelve packed bytes in the low part of the register. */
+static inline __m128i pack24_sse2(__m128i p)
+{
+    const __m128i lo3 = _mm_set1_epi64x(0x0000000000FFFFFFLL), hi3 = _mm_set1_epi64x(0x0000FFFFFF000000LL);
+    const __m128i lo6 = _mm_set_epi32(0, 0, 0x0000FFFF, -1), hi6 = _mm_set_epi32(0x0000FFFF, -1, 0, 0);
+    __m128i q = _mm_or_si128(_mm_and_si128(p, lo3), _mm_and_si128(_mm_srli_epi64(p, 8), hi3));
+    return _mm_or_si128(_mm_and_si128(q, lo6), _mm_srli_si128(_mm_and_si128(q, hi6), 2));
+}
+
+static inline void store48_sse2(uint8_t *d, __m128i c0, __m128i c1, __m128i c2)
+{
+    const __m128i z = _mm_setzero_si128();
+    __m128i a_lo = _mm_unpacklo_epi8(c0, c1), a_hi = _mm_unpackhi_epi8(c0, c1);
+    __m128i b_lo = _mm_unpacklo_epi8(c2, z), b_hi = _mm_unpackhi_epi8(c2, z);
+    __m128i g0 = pack24_sse2(_mm_unpacklo_epi16(a_lo, b_lo)), g1 = pack24_sse2(_mm_unpackhi_epi16(a_lo, b_lo));
+    __m128i g2 = pack24_sse2(_mm_unpacklo_epi16(a_hi, b_hi)), g3 = pack24_sse2(_mm_unpackhi_epi16(a_hi, b_hi));
+    _mm_storeu_si128((__m128i *)d, _mm_or_si128(g0, _mm_slli_si128(g1, 12)));
+    _mm_storeu_si128((__m128i *)(d + 16), _mm_or_si128(_mm_srli_si128(g1, 4), _mm_slli_si128(g2, 8)));
+    _mm_storeu_si128((__m128i *)(d + 32), _mm_or_si128(_mm_srli_si128(g2, 8), _mm_slli_si128(g3, 4)));
+}
+
+static void row_sse2(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *d, size_t n, int b_at)
+{
+    const __m128i z = _mm_setzero_si128(), k16 = _mm_set1_epi16(16), k128 = _mm_set1_epi16(128);
+    size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m128i y8 = _mm_loadu_si128((const __m128i *)(y + j));
+        __m128i u16 = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(u + j / 2)), z), k128);
+        __m128i v16 = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(v + j / 2)), z), k128);
+        __m128i b0, g0, r0, b1, g1, r1;
+        chan_sse2(_mm_sub_epi16(_mm_unpacklo_epi8(y8, z), k16), _mm_unpacklo_epi16(u16, u16),
+                  _mm_unpacklo_epi16(v16, v16), &b0, &g0, &r0);
+        chan_sse2(_mm_sub_epi16(_mm_unpackhi_epi8(y8, z), k16), _mm_unpackhi_epi16(u16, u16),
+                  _mm_unpackhi_epi16(v16, v16), &b1, &g1, &r1);
+        __m128i b = _mm_packus_epi16(b0, b1), g = _mm_packus_epi16(g0, g1), r = _mm_packus_epi16(r0, r1);
+        if (b_at == 0)
+            store48_sse2(d + 3 * j, b, g, r);
+        else
+            store48_sse2(d + 3 * j, r, g, b);
+    }
+    row_scalar(y + j, u + j / 2, v + j / 2, d + 3 * j, n - j, b_at);
+}
+
+VN_AVX2 static inline void chan_avx2(__m256i Y, __m256i U, __m256i V, __m256i *b, __m256i *g, __m256i *r)
+{
+    const __m256i z = _mm256_setzero_si256();
+    __m256i yu_l = _mm256_unpacklo_epi16(Y, U), yu_h = _mm256_unpackhi_epi16(Y, U);
+    __m256i yv_l = _mm256_unpacklo_epi16(Y, V), yv_h = _mm256_unpackhi_epi16(Y, V);
+    __m256i v0_l = _mm256_unpacklo_epi16(V, z), v0_h = _mm256_unpackhi_epi16(V, z);
+    __m256i kb = _mm256_set1_epi32(KB), kg = _mm256_set1_epi32(KG), kgv = _mm256_set1_epi32(KGV),
+            kr = _mm256_set1_epi32(KR);
+    __m256i mb = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(yu_l, kb), 16),
+                                    _mm256_srai_epi32(_mm256_madd_epi16(yu_h, kb), 16));
+    __m256i mg = _mm256_packs_epi32(
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(yu_l, kg), _mm256_madd_epi16(v0_l, kgv)), 16),
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(yu_h, kg), _mm256_madd_epi16(v0_h, kgv)), 16));
+    __m256i mr = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(yv_l, kr), 16),
+                                    _mm256_srai_epi32(_mm256_madd_epi16(yv_h, kr), 16));
+    *b = _mm256_add_epi16(_mm256_add_epi16(Y, _mm256_add_epi16(U, U)), mb);
+    *g = _mm256_add_epi16(_mm256_sub_epi16(Y, V), mg);
+    *r = _mm256_add_epi16(_mm256_add_epi16(Y, _mm256_add_epi16(V, V)), mr);
+}
+
+/* Byte k of the 48-byte run comes from channel k % 3 of pixel k / 3. */
+#define S3(k, c) ((k) % 3 == (c) ? (char)((k) / 3) : (char)-128)
+#define SHUF(o, c)                                                                                                  \
+    _mm_setr_epi8(S3(o + 0, c), S3(o + 1, c), S3(o + 2, c), S3(o + 3, c), S3(o + 4, c), S3(o + 5, c), S3(o + 6, c), \
+                  S3(o + 7, c), S3(o + 8, c), S3(o + 9, c), S3(o + 10, c), S3(o + 11, c), S3(o + 12, c),            \
+                  S3(o + 13, c), S3(o + 14, c), S3(o + 15, c))
+
+VN_AVX2 static inline void store48_ssse3(uint8_t *d, __m128i c0, __m128i c1, __m128i c2)
+{
+    for (int part = 0; part < 3; ++part) {
+        __m128i s0, s1, s2;
+        if (part == 0) {
+            s0 = SHUF(0, 0);
+            s1 = SHUF(0, 1);
+            s2 = SHUF(0, 2);
+        } else if (part == 1) {
+            s0 = SHUF(16, 0);
+            s1 = SHUF(16, 1);
+            s2 = SHUF(16, 2);
+        } else {
+            s0 = SHUF(32, 0);
+            s1 = SHUF(32, 1);
+            s2 = SHUF(32, 2);
+        }
+        __m128i o =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, s0), _mm_shuffle_epi8(c1, s1)), _mm_shuffle_epi8(c2, s2));
+        _mm_storeu_si128((__m128i *)(d + 16 * part), o);
+    }
+}
+
+VN_AVX2 static inline __m256i dup_chroma_avx2(const uint8_t *c, __m128i k128)
+{
+    __m128i c16 = _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64((const __m128i *)c)), k128);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(c16, c16)), _mm_unpackhi_epi16(c16, c16),
+                                   1);
+}
+
+VN_AVX2 static inline void px16_avx2(const uint8_t *y, __m256i U, __m256i V, uint8_t *d, int b_at)
+{
+    const __m256i k16 = _mm256_set1_epi16(16);
+    __m256i Y = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)y)), k16);
+    __m256i b, g, r;
+    chan_avx2(Y, U, V, &b, &g, &r);
+    __m128i b8 = _mm_packus_epi16(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+    __m128i g8 = _mm_packus_epi16(_mm256_castsi256_si128(g), _mm256_extracti128_si256(g, 1));
+    __m128i r8 = _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+    if (b_at == 0)
+        store48_ssse3(d, b8, g8, r8);
+    else
+        store48_ssse3(d, r8, g8, b8);
+}
+
+/* One row, or two rows sharing their chroma when y1 is given. */
+VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, uint8_t *d0,
+                              uint8_t *d1, size_t n, int b_at)
+{
+    const __m128i k128 = _mm_set1_epi16(128);
+    size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m256i U = dup_chroma_avx2(u + j / 2, k128), V = dup_chroma_avx2(v + j / 2, k128);
+        px16_avx2(y0 + j, U, V, d0 + 3 * j, b_at);
+        if (y1)
+            px16_avx2(y1 + j, U, V, d1 + 3 * j, b_at);
+    }
+    row_scalar(y0 + j, u + j / 2, v + j / 2, d0 + 3 * j, n - j, b_at);
+    if (y1)
+        row_scalar(y1 + j, u + j / 2, v + j / 2, d1 + 3 * j, n - j, b_at);
+}
+
+VN_AVX2 static void row_avx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *d, size_t n, int b_at)
+{
+    rows_avx2(y, NULL, u, v, d, NULL, n, b_at);
+}
+
+/* Even and odd bytes of n pairs. */
+static void split_pairs_sse2(const uint8_t *s, uint8_t *even, uint8_t *odd, size_t n)
+{
+    const __m128i m = _mm_set1_epi16(0x00FF);
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        __m128i a = _mm_loadu_si128((const __m128i *)(s + 2 * k)),
+                b = _mm_loadu_si128((const __m128i *)(s + 2 * k + 16));
+        _mm_storeu_si128((__m128i *)(even + k), _mm_packus_epi16(_mm_and_si128(a, m), _mm_and_si128(b, m)));
+        _mm_storeu_si128((__m128i *)(odd + k), _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+    }
+    for (; k < n; ++k) {
+        even[k] = s[2 * k];
+        odd[k] = s[2 * k + 1];
+    }
+}
+#endif
+
+typedef void (*row_fn)(const uint8_t *, const uint8_t *, const uint8_t *, uint8_t *, size_t, int);
+
+static row_fn pick_row(void)
+{
+#if VN_IMAGE_X86
+    if (vn_image_simd_level_ >= IMAGE_SIMD_AVX2)
+        return row_avx2;
+    if (vn_image_simd_level_ >= IMAGE_SIMD_SSE2)
+        return row_sse2;
+#endif
+    return row_scalar;
+}
+
+static void split_pairs(const uint8_t *s, uint8_t *even, uint8_t *odd, size_t n)
+{
+#if VN_IMAGE_X86
+    if (vn_image_simd_level_ >= IMAGE_SIMD_SSE2) {
+        split_pairs_sse2(s, even, odd, n);
+        return;
+    }
+#endif
+    for (size_t k = 0; k < n; ++k) {
+        even[k] = s[2 * k];
+        odd[k] = s[2 * k + 1];
+    }
+}
+
 static int planar_to_24(const char *func, int line, const uint8_t *src, uint8_t *dst, int w, int h, int layout,
                         int b_at)
 {
@@ -68,24 +289,45 @@ static int planar_to_24(const char *func, int line, const uint8_t *src, uint8_t 
     }
     size_t W = (size_t)w, H = (size_t)h;
     const uint8_t *chroma = src + W * H;
+    row_fn row = pick_row();
+    uint8_t *uv = NULL;
+    if (layout == LAYOUT_NV12) {
+        uv = malloc(W);
+        if (!uv)
+            row = row_scalar;
+    }
     for (size_t i = 0; i < H / 2; ++i) {
         const uint8_t *y0 = src + 2 * i * W, *y1 = y0 + W;
         uint8_t *d0 = dst + 2 * i * 3 * W, *d1 = d0 + 3 * W;
-        for (size_t j = 0; j < W / 2; ++j) {
-            int u, v;
-            if (layout == LAYOUT_NV12) {
-                u = chroma[i * W + 2 * j];
-                v = chroma[i * W + 2 * j + 1];
-            } else {
-                u = chroma[i * (W / 2) + j];
-                v = chroma[W * H / 4 + i * (W / 2) + j];
+        const uint8_t *u, *v;
+        if (layout == LAYOUT_I420) {
+            u = chroma + i * (W / 2);
+            v = chroma + W * H / 4 + i * (W / 2);
+        } else if (uv) {
+            split_pairs(chroma + i * W, uv, uv + W / 2, W / 2);
+            u = uv;
+            v = uv + W / 2;
+        } else {
+            /* no room for the split rows: one pixel at a time */
+            for (size_t j = 0; j < W / 2; ++j) {
+                int cu = chroma[i * W + 2 * j], cv = chroma[i * W + 2 * j + 1];
+                put_pixel(d0 + 6 * j, y0[2 * j], cu, cv, b_at);
+                put_pixel(d0 + 6 * j + 3, y0[2 * j + 1], cu, cv, b_at);
+                put_pixel(d1 + 6 * j, y1[2 * j], cu, cv, b_at);
+                put_pixel(d1 + 6 * j + 3, y1[2 * j + 1], cu, cv, b_at);
             }
-            put_pixel(d0 + 6 * j, y0[2 * j], u, v, b_at);
-            put_pixel(d0 + 6 * j + 3, y0[2 * j + 1], u, v, b_at);
-            put_pixel(d1 + 6 * j, y1[2 * j], u, v, b_at);
-            put_pixel(d1 + 6 * j + 3, y1[2 * j + 1], u, v, b_at);
+            continue;
         }
+#if VN_IMAGE_X86
+        if (row == row_avx2) {
+            rows_avx2(y0, y1, u, v, d0, d1, W, b_at);
+            continue;
+        }
+#endif
+        row(y0, u, v, d0, W, b_at);
+        row(y1, u, v, d1, W, b_at);
     }
+    free(uv);
     return 0;
 }
 
@@ -101,12 +343,26 @@ static int yuyv_to_24(const char *func, int line, const uint8_t *src, uint8_t *d
         printf("[%s][%s:%s:%d] img width and height must be even\n", VN_IMG_TAG, VN_LOG_FILE, func, line);
         return -1;
     }
-    size_t pairs = (size_t)w / 2 * (size_t)h;
-    for (size_t k = 0; k < pairs; ++k) {
-        const uint8_t *s = src + 4 * k;
-        put_pixel(dst + 6 * k, s[0], s[1], s[3], b_at);
-        put_pixel(dst + 6 * k + 3, s[2], s[1], s[3], b_at);
+    size_t W = (size_t)w;
+    row_fn row = pick_row();
+    /* rows split into Y and chroma, then U and V */
+    uint8_t *tmp = row == row_scalar ? NULL : malloc(3 * W);
+    if (!tmp) {
+        size_t pairs = W / 2 * (size_t)h;
+        for (size_t k = 0; k < pairs; ++k) {
+            const uint8_t *s = src + 4 * k;
+            put_pixel(dst + 6 * k, s[0], s[1], s[3], b_at);
+            put_pixel(dst + 6 * k + 3, s[2], s[1], s[3], b_at);
+        }
+        return 0;
     }
+    uint8_t *ty = tmp, *tc = tmp + W, *tu = tmp + 2 * W, *tv = tu + W / 2;
+    for (size_t i = 0; i < (size_t)h; ++i) {
+        split_pairs(src + 2 * W * i, ty, tc, W);
+        split_pairs(tc, tu, tv, W / 2);
+        row(ty, tu, tv, dst + 3 * W * i, W, b_at);
+    }
+    free(tmp);
     return 0;
 }
 

@@ -1,0 +1,99 @@
+// Every vector level gives the scalar level's bytes, on sizes around the vector widths.
+#include "bgr_to_yuv.h"
+#include "image_simd.h"
+#include "image_test_util.h"
+#include "yuv_to_bgr.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using vn::imgtest::noise;
+
+namespace {
+
+struct LevelGuard {
+    int saved = image_simd_level();
+    ~LevelGuard() { image_set_simd_level(saved); }
+};
+
+// Runs fn at each level on a fresh output of n bytes and compares with the scalar bytes.
+void expectSameAtEveryLevel(size_t n, const std::function<void(uint8_t *)> &fn, const std::string &what)
+{
+    LevelGuard guard;
+    image_set_simd_level(IMAGE_SIMD_SCALAR);
+    std::vector<uint8_t> ref(n, 0xA5);
+    fn(ref.data());
+    for (int level : {IMAGE_SIMD_SSE2, IMAGE_SIMD_AVX2}) {
+        const int used = image_set_simd_level(level);
+        if (used != level)
+            continue;  // not on this CPU
+        std::vector<uint8_t> out(n, 0xA5);
+        fn(out.data());
+        ASSERT_EQ(out, ref) << what << " at level " << used;
+    }
+}
+
+// Widths around 16 and 32 pixels, the smallest ones, and a 1080p row.
+const int kWidths[] = {2, 4, 14, 16, 18, 30, 32, 34, 48, 62, 66, 98, 1920};
+
+TEST(SimdPaths, LevelsAreCappedByTheCpu)
+{
+    LevelGuard guard;
+    EXPECT_EQ(image_set_simd_level(IMAGE_SIMD_SCALAR), IMAGE_SIMD_SCALAR);
+    EXPECT_EQ(image_simd_level(), IMAGE_SIMD_SCALAR);
+    EXPECT_EQ(image_set_simd_level(-3), IMAGE_SIMD_SCALAR);
+    const int best = image_set_simd_level(99);
+    EXPECT_LE(best, IMAGE_SIMD_AVX2);
+#if defined(__x86_64__)
+    EXPECT_GE(best, IMAGE_SIMD_SSE2);  // every x86-64 has SSE2
+#endif
+}
+
+TEST(SimdPaths, YuvToBgrMatchesScalar)
+{
+    unsigned seed = 1;
+    for (int w : kWidths)
+        for (int h : {2, 4}) {
+            // the full byte range, so that every clamp is reached
+            auto planar = noise(size_t(w) * h * 3 / 2, seed++);
+            auto yuyv = noise(2 * size_t(w) * h, seed++);
+            const size_t n = 3 * size_t(w) * h;
+            const std::string at = std::to_string(w) + "x" + std::to_string(h);
+            using Fn = int (*)(const uint8_t *, uint8_t *, int, int);
+            const std::pair<Fn, const char *> planarFns[] = {{yuv420p_to_bgr24, "i420 bgr"},
+                                                             {yuv420p_to_rgb24, "i420 rgb"},
+                                                             {yuv420sp_to_bgr24, "nv12 bgr"},
+                                                             {yuv420sp_to_rgb24, "nv12 rgb"}};
+            for (const auto &f : planarFns)
+                expectSameAtEveryLevel(
+                    n, [&](uint8_t *d) { ASSERT_EQ(f.first(planar.data(), d, w, h), 0); }, f.second + (" " + at));
+            for (auto f : {yuyv_to_bgr24, yuyv_to_rgb24})
+                expectSameAtEveryLevel(
+                    n, [&](uint8_t *d) { ASSERT_EQ(f(yuyv.data(), d, w, h), 0); }, "yuyv " + at);
+        }
+    // a one-row YUYV image
+    auto one = noise(2 * 34, 99);
+    expectSameAtEveryLevel(
+        3 * 34, [&](uint8_t *d) { ASSERT_EQ(yuyv_to_bgr24(one.data(), d, 34, 1), 0); }, "yuyv 34x1");
+}
+
+TEST(SimdPaths, BgrToYuyvMatchesScalar)
+{
+    unsigned seed = 50;
+    for (int w : {2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 65, 1921})
+        for (int h : {1, 3})
+            for (int pair_form : {0, 1})
+                for (int four_byte : {0, 1}) {
+                    auto src = noise(size_t(four_byte ? 4 : 3) * w * h, seed++);
+                    const size_t n = size_t(pair_form ? 3 : 2) * w * h;
+                    expectSameAtEveryLevel(
+                        n, [&](uint8_t *d) { ASSERT_EQ(bgr_to_yuyv(src.data(), d, w, h, pair_form, four_byte), 0); },
+                        std::to_string(w) + "x" + std::to_string(h) + " form " + std::to_string(pair_form) +
+                            std::to_string(four_byte));
+                }
+}
+
+}  // namespace
