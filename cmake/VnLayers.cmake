@@ -109,6 +109,8 @@ vn_layer(vn_audio_engine frameworks)
 vn_layer(vn_audio_monitor frameworks)
 vn_layer(vn_http frameworks)
 vn_layer(vn_upgrade_base frameworks)
+vn_layer(vn_usb_uart frameworks)
+vn_layer(vn_usb_lut3d_cdc frameworks)
 
 # app_model
 vn_layer(vn_filestore app_model)
