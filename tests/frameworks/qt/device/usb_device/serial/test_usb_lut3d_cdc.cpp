@@ -1,10 +1,13 @@
 // The colour link over a pseudo-terminal pair, its serial link on a thread of its own.
 #include "PtyPeer.h"
 #include "UsbLut3dCdcCtrl.h"
+#include "VnChildProcess.h"
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -215,4 +218,89 @@ TEST(UsbLut3dCdc, CloseReturnsWhenTheLinkHangs)
     EXPECT_TRUE(r.openAndWait());
     EXPECT_EQ(r.ctrl.sendReset(3), 12);
     r.expectNextFrame(6, hex("03"));
+}
+
+// A python3-serial camera at the far end of a socat pair checks every frame with its own
+// code and answers with noise, split frames and payloads that hold CC DD.
+TEST(UsbSerialPeer, PythonCameraOverSocat)
+{
+    QTemporaryDir dir;
+    const QString app = dir.path() + "/app", cam = dir.path() + "/cam";
+    vn::test::ChildProcess socat;
+    ASSERT_TRUE(socat.start(QStringLiteral("socat"), {"pty,raw,echo=0,link=" + app, "pty,raw,echo=0,link=" + cam}));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return QFileInfo::exists(app) && QFileInfo::exists(cam); }));
+    vn::test::ChildProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VN_UART_CAMERA), cam}));
+    QByteArray out;
+    auto said = [&](const QByteArray& line) {
+        out += peer.readAllStandardOutput();
+        return out.contains(line + '\n');
+    };
+    ASSERT_TRUE(vn::test::waitUntil([&] { return said("ready"); }, 10000)) << peer.readAllStandardError().constData();
+    UsbUartCtrl::setPortLister([app] { return QList<UartPortInfo>{UartPortInfo{app, kVid, kPid, "SN7"}}; });
+
+    {
+        UsbLut3dCdcCtrl ctrl;
+        QList<bool> opens;
+        QList<QByteArray> hsl;
+        QObject::connect(&ctrl, &UsbLut3dCdcCtrl::sigOpenResult, &ctrl, [&](bool ok) { opens.append(ok); });
+        QObject::connect(&ctrl, &UsbLut3dCdcCtrl::sigSimpleHslRecv, &ctrl, [&](QByteArray d) { hsl.append(d); });
+        ctrl.open(camera());
+        ASSERT_TRUE(vn::test::waitUntil([&] { return !opens.isEmpty(); }));
+        ASSERT_TRUE(opens[0]);
+
+        EXPECT_EQ(ctrl.sendSimpleHslGet(), 11);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return !hsl.isEmpty(); }));
+        EXPECT_EQ(hsl[0], hex("01CCDD02CCDD03"));
+
+        QByteArray cube(4374, '\0');
+        quint8 x8 = 0;
+        for (int i = 0; i < cube.size(); ++i) {
+            cube[i] = char(i % 7 == 0 ? 0xCC : i % 7 == 1 ? 0xDD : (i * 31) & 0xFF);
+            x8 ^= quint8(cube[i]);
+        }
+        EXPECT_GT(ctrl.sendCubeSet(cube), 0);
+        const QByteArray cubeLine = QStringLiteral("control 24 4 4374 %1").arg(x8, 2, 16, QChar('0')).toLatin1();
+        EXPECT_TRUE(vn::test::waitUntil([&] { return said(cubeLine); }));
+
+        vn::test::LogCapture log;
+        EXPECT_EQ(ctrl.sendReset(2), 12);
+        EXPECT_TRUE(log.waitFor(QStringLiteral("[UsbLut3dCdcCtrl] cmd: 6 status: 0")));
+        EXPECT_TRUE(said("control 24 6 1 02"));
+        ctrl.close();
+    }
+
+    // Stream frames: each is answered by a frame with a bad check, then an acknowledgement.
+    VnUsbDevice d = camera();
+    UsbUartCtrl link(d, 115200);
+    int created = -1;
+    int replies = 0;
+    std::atomic<int> acks{0};
+    QObject::connect(&link, &UsbUartCtrl::resCreateSig, &link, [&](bool ok) { created = ok; });
+    QObject::connect(&link, &UsbUartCtrl::cmdRecvSig, &link, [&](VLINK_HEADER_T_CTRL, QByteArray) { ++replies; });
+    link.setStreamAckRecvCallback([&](bool ok) { acks += ok ? 1 : 100; });
+    link.createResource();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return created >= 0; }));
+    ASSERT_EQ(created, 1);
+    EXPECT_EQ(link.sendBatchData(hex("CCDD00AABBCCDD")), 16);
+    EXPECT_EQ(link.sendBatchData(QByteArray(300, '\xCC')), 309);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return acks.load() >= 2; }));
+    // A reply after both: every byte before it has been read.
+    VLINK_HEADER_T_CTRL h{};
+    h.type = 0x24;
+    h.subcmd = 6;
+    link.sendCtrlData(h, hex("01"));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return replies == 1; }));
+    EXPECT_EQ(acks.load(), 2);
+    EXPECT_TRUE(said("stream 7 11"));
+    link.destroyResource();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return link.resourceCleanEnd(); }));
+    UsbUartCtrl::setPortLister({});
+
+    out += peer.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("BAD")) << out.constData();
+    peer.terminate();
+    socat.terminate();
+    EXPECT_TRUE(peer.waitForFinished());
+    EXPECT_TRUE(socat.waitForFinished());
 }
