@@ -29,6 +29,11 @@ public:
         auto* mgr = UsbDeviceManager::instance();
         return mgr && mgr->getUsbHidCtrl(device, false) != nullptr;
     }
+    std::shared_ptr<UsbHidCtrl> usbHidCtrl(const VnUsbDevice& device) override
+    {
+        auto* mgr = UsbDeviceManager::instance();
+        return mgr ? mgr->getUsbHidCtrl(device, false) : nullptr;
+    }
 };
 
 VideoDeviceManage* makeInstance()

@@ -145,7 +145,14 @@ public:
     // Grading filter of the controlled device; Origin when there is none.
     ColorGrading::Filter controlledGradingFilter() const;
 
-    // Wi-Fi provisioning. The refresh asks for the computer's network again (NetworkManage).
+    // Wi-Fi provisioning. The camera's answers come back through receiveDataSync.
+    void scanWifiList(const QString& deviceKey);
+    // False without a HID channel, for an SSID that is empty or over 32 bytes, a password
+    // over 64 bytes, or a send that could not be queued. The third argument and
+    // isEncrypted are not sent.
+    bool sendSetConnWifi(const QString& deviceKey, const QString ssid, const QString, const QString psk,
+                         bool isEncrypted);
+    // The refresh asks for the computer's network again (NetworkManage).
     void installHostNetworkRefresh(std::function<void()> refresh) { hostNetworkRefresh_ = std::move(refresh); }
     void updateDeviceIsInConfigWireless(const QString& deviceKey, bool isInConfig);
     void setWirelessConnectionTimedOut(const QString& deviceKey, bool timedOut);
@@ -180,6 +187,9 @@ public:
     // USB cameras.
     void getUsbDeviceList();
     std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& key);
+    // HID channel of the plugged-in device with the key; empty when none.
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrlByKey(const QString& key);
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrlByDeviceInfo(quint16 vid, quint16 pid, const QString& sn);
     DeviceType generateDeviceType(const QString& key);
     void refreshBaseFieldsFromUsb(VideoDeviceInfo& record);
     bool sureSwitchToUsb(const QString& key);
@@ -199,6 +209,11 @@ public slots:
     void onUvcParamsLoaded(const QString& deviceKey, const QHash<FilterParamKey, FilterParam>& uvcParamsMap);
     void onUvcParamChanged(const QString& deviceKey, const FilterParamKey& filterParamKey,
                            const FilterParam& filterParam);
+    // Per-model default presets are not kept here.
+    void onAllTypeFiltersLoaded(QMap<DeviceType, QList<Filter>> filters);
+
+private slots:
+    void getNetDeviceOnCtrlIndexChange(const std::pair<QString, quint32>& controlledDevice);
 
 signals:
     void deviceAdded(VideoDeviceInfo device);

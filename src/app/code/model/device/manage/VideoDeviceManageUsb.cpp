@@ -36,6 +36,21 @@ std::optional<VnUsbDevice> VideoDeviceManage::getUsbDeviceByDeviceKey(const QStr
     return std::nullopt;
 }
 
+std::shared_ptr<UsbHidCtrl> VideoDeviceManage::getUsbHidCtrlByKey(const QString& key)
+{
+    if (!usb_)
+        return nullptr;
+    for (const auto& d : usb_->usbDevices())
+        if (generateUniqueSn(d.vendorId, d.productId, snOf(d), d.realProductId) == key)
+            return usb_->usbHidCtrl(d);
+    return nullptr;
+}
+
+std::shared_ptr<UsbHidCtrl> VideoDeviceManage::getUsbHidCtrlByDeviceInfo(quint16 vid, quint16 pid, const QString& sn)
+{
+    return getUsbHidCtrlByKey(generateUniqueSn(vid, pid, sn, 0));
+}
+
 DeviceType VideoDeviceManage::generateDeviceType(const QString& key)
 {
     auto dev = getUsbDeviceByDeviceKey(key);
