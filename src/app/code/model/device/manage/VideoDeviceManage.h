@@ -22,6 +22,7 @@
 #include <utility>
 
 class Debouncer;
+class UsbHelperManage;
 
 // Registry of every known camera: one record per device key, handed out as copies.
 // Records change on the registry's thread; lookups may come from any thread. No lock
@@ -310,5 +311,7 @@ private:
     std::shared_ptr<RegistryNetConfig> netConfig_;
     std::shared_ptr<RegistryUpgrade> upgrade_;
     std::shared_ptr<RegistryUsbSource> usb_;
+    // Types USB devices over usb_.
+    std::unique_ptr<UsbHelperManage> usbHelper_;
     std::shared_ptr<RegistryHidArrival> hidArrival_;
 };
