@@ -143,6 +143,10 @@ class FakeUsb : public RegistryUsbSource {
 public:
     QList<VnUsbDevice> usbDevices() override { return devices; }
     bool hasHidChannel(const VnUsbDevice&) override { return hidChannel; }
+    std::shared_ptr<UsbHidCtrl> usbHidCtrl(const VnUsbDevice& d) override
+    {
+        return d.serialNumber == ctrlSn ? ctrl : nullptr;
+    }
     void plug(quint16 pid, const std::string& sn, quint32 index, const std::string& product = "cam",
               quint16 realPid = 0)
     {
@@ -153,6 +157,9 @@ public:
     }
     QList<VnUsbDevice> devices;
     bool hidChannel = true;
+    // The channel usbHidCtrl answers for the device with that serial number.
+    std::shared_ptr<UsbHidCtrl> ctrl;
+    std::string ctrlSn;
 };
 
 class FakeHidArrival : public RegistryHidArrival {

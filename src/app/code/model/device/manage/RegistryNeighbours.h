@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // What the registry calls on the services around it. Each is installed once the
@@ -95,6 +96,8 @@ public:
     virtual bool isUpgradeMode() = 0;
 };
 
+class UsbHidCtrl;
+
 // The USB device manager as the registry uses it.
 class RegistryUsbSource {
 public:
@@ -102,6 +105,8 @@ public:
     virtual QList<VnUsbDevice> usbDevices() = 0;
     // Opens or fetches the device's HID channel; false when there is none.
     virtual bool hasHidChannel(const VnUsbDevice& device) = 0;
+    // The device's HID channel, opened when it is not open yet; empty when there is none.
+    virtual std::shared_ptr<UsbHidCtrl> usbHidCtrl(const VnUsbDevice& device) = 0;
 };
 
 // HID requests a plugged-in camera is asked for on arrival.

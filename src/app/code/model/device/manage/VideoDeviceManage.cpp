@@ -5,6 +5,7 @@
 #include "NetworkManage.h"
 #include "SupportDeviceConfig.h"
 #include "UsbDeviceManager.h"
+#include "UsbHelperManage.h"
 #include "VnStageTimer.h"
 
 #include <QDebug>
@@ -17,28 +18,13 @@
 
 namespace {
 
-class UsbManagerSource : public RegistryUsbSource {
-public:
-    QList<VnUsbDevice> usbDevices() override
-    {
-        auto* mgr = UsbDeviceManager::instance();
-        return mgr ? mgr->getVnUsbDevices() : QList<VnUsbDevice>{};
-    }
-    bool hasHidChannel(const VnUsbDevice& device) override
-    {
-        auto* mgr = UsbDeviceManager::instance();
-        return mgr && mgr->getUsbHidCtrl(device, false) != nullptr;
-    }
-};
-
 VideoDeviceManage* makeInstance()
 {
     auto hostWifi = [] {
         NetworkManage* net = NetworkManage::Instance();
         return net->isComputerUseWifi() ? net->hostWifiName() : QString();
     };
-    auto* reg = new VideoDeviceManage(
-        VideoDeviceManage::Options{QString(), {}, nullptr, std::make_shared<UsbManagerSource>(), hostWifi});
+    auto* reg = new VideoDeviceManage(VideoDeviceManage::Options{QString(), {}, nullptr, usbManagerSource(), hostWifi});
     reg->installHostNetworkRefresh([] { NetworkManage::Instance()->getHostNetwork(); });
     if (auto* mgr = UsbDeviceManager::instance()) {
         QObject::connect(mgr, &UsbDeviceManager::hidDataRecvSig, reg, &VideoDeviceManage::receiveDataSync,
@@ -74,6 +60,7 @@ VideoDeviceManage::VideoDeviceManage(Options options, QObject* parent) : QObject
                         {3, QSize(1280, 720)},  {4, QSize(864, 486)},   {5, QSize(640, 360)}};
     netLink_ = options_.netLink;
     usb_ = options_.usb;
+    usbHelper_ = std::make_unique<UsbHelperManage>(usb_);
     initialize();
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 
 class Debouncer;
+class UsbHelperManage;
 
 // Registry of every known camera: one record per device key, handed out as copies.
 // Records change on the registry's thread; lookups may come from any thread. No lock
@@ -146,7 +147,14 @@ public:
     // Grading filter of the controlled device; Origin when there is none.
     ColorGrading::Filter controlledGradingFilter() const;
 
-    // Wi-Fi provisioning. The refresh asks for the computer's network again (NetworkManage).
+    // Wi-Fi provisioning. The camera's answers come back through receiveDataSync.
+    void scanWifiList(const QString& deviceKey);
+    // False without a HID channel, for an SSID that is empty or over 32 bytes, a password
+    // over 64 bytes, or a send that could not be queued. The third argument and
+    // isEncrypted are not sent.
+    bool sendSetConnWifi(const QString& deviceKey, const QString ssid, const QString, const QString psk,
+                         bool isEncrypted);
+    // The refresh asks for the computer's network again (NetworkManage).
     void installHostNetworkRefresh(std::function<void()> refresh) { hostNetworkRefresh_ = std::move(refresh); }
     void updateDeviceIsInConfigWireless(const QString& deviceKey, bool isInConfig);
     void setWirelessConnectionTimedOut(const QString& deviceKey, bool timedOut);
@@ -181,6 +189,9 @@ public:
     // USB cameras.
     void getUsbDeviceList();
     std::optional<VnUsbDevice> getUsbDeviceByDeviceKey(const QString& key);
+    // HID channel of the plugged-in device with the key; empty when none.
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrlByKey(const QString& key);
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrlByDeviceInfo(quint16 vid, quint16 pid, const QString& sn);
     DeviceType generateDeviceType(const QString& key);
     void refreshBaseFieldsFromUsb(VideoDeviceInfo& record);
     bool sureSwitchToUsb(const QString& key);
@@ -200,6 +211,11 @@ public slots:
     void onUvcParamsLoaded(const QString& deviceKey, const QHash<FilterParamKey, FilterParam>& uvcParamsMap);
     void onUvcParamChanged(const QString& deviceKey, const FilterParamKey& filterParamKey,
                            const FilterParam& filterParam);
+    // Per-model default presets are not kept here.
+    void onAllTypeFiltersLoaded(QMap<DeviceType, QList<Filter>> filters);
+
+private slots:
+    void getNetDeviceOnCtrlIndexChange(const std::pair<QString, quint32>& controlledDevice);
 
 signals:
     void deviceAdded(VideoDeviceInfo device);
@@ -296,6 +312,8 @@ private:
     std::shared_ptr<RegistryNetConfig> netConfig_;
     std::shared_ptr<RegistryUpgrade> upgrade_;
     std::shared_ptr<RegistryUsbSource> usb_;
+    // Types USB devices over usb_.
+    std::unique_ptr<UsbHelperManage> usbHelper_;
     std::shared_ptr<RegistryHidArrival> hidArrival_;
     std::shared_ptr<RegistryHidQueries> hidQueries_;
 };

@@ -118,3 +118,8 @@ void VideoDeviceManage::onNetDeviceRemoved(QString deviceModel, QString deviceId
             qDebug() << "network config not installed, skip finishDisconnect" << record->deviceKey();
     }
 }
+
+void VideoDeviceManage::getNetDeviceOnCtrlIndexChange(const std::pair<QString, quint32>&)
+{
+    qInfo() << "getNetDeviceOnCtlIndexChange.";
+}

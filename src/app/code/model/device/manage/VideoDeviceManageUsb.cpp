@@ -1,4 +1,5 @@
 #include "SupportDeviceConfig.h"
+#include "UsbHelperManage.h"
 #include "VideoDeviceManage.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnHidCmdHelper.h"
@@ -38,23 +39,24 @@ std::optional<VnUsbDevice> VideoDeviceManage::getUsbDeviceByDeviceKey(const QStr
     return std::nullopt;
 }
 
+std::shared_ptr<UsbHidCtrl> VideoDeviceManage::getUsbHidCtrlByKey(const QString& key)
+{
+    if (!usb_)
+        return nullptr;
+    for (const auto& d : usb_->usbDevices())
+        if (generateUniqueSn(d.vendorId, d.productId, snOf(d), d.realProductId) == key)
+            return usb_->usbHidCtrl(d);
+    return nullptr;
+}
+
+std::shared_ptr<UsbHidCtrl> VideoDeviceManage::getUsbHidCtrlByDeviceInfo(quint16 vid, quint16 pid, const QString& sn)
+{
+    return getUsbHidCtrlByKey(generateUniqueSn(vid, pid, sn, 0));
+}
+
 DeviceType VideoDeviceManage::generateDeviceType(const QString& key)
 {
-    auto dev = getUsbDeviceByDeviceKey(key);
-    if (!dev) {
-        qInfo() << "not getUsbDeviceByDeviceKey";
-        return kUnknownDeviceType;
-    }
-    auto byPid = [](quint16 pid) {
-        qInfo() << "UsbHelperManage::generateDeviceTypeByPid:" << pid;
-        return toDeviceType(pid == 0x1760 ? 0xEF : pid);
-    };
-    if (usb_->hasHidChannel(*dev)) {
-        qInfo() << "generateDeviceType,productId:" << dev->productId;
-        return byPid(dev->productId);
-    }
-    qInfo() << "generateDeviceType,realProductId:" << dev->realProductId << " | productId:" << dev->productId;
-    return byPid(dev->realProductId != 0 ? dev->realProductId : dev->productId);
+    return usbHelper_->generateDeviceType(key);
 }
 
 std::optional<ConnectedSta> VideoDeviceManage::generateConnStaByProductName(const QString& key, ConnectedType type)

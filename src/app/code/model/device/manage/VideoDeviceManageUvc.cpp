@@ -81,3 +81,5 @@ void VideoDeviceManage::initCurrentFilter(const QString& key)
         qDebug() << "uvc filter not installed, no preset matches" << key;
     updateDeviceCurrentFilter(key, match ? match->getKey() : FilterKey::Custom);
 }
+
+void VideoDeviceManage::onAllTypeFiltersLoaded(QMap<DeviceType, QList<Filter>>) {}

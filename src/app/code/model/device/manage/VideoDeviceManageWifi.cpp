@@ -1,4 +1,6 @@
+#include "UsbHidCtrl.h"
 #include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
 
 #include <QDebug>
 
@@ -12,6 +14,42 @@ void VideoDeviceManage::refreshHostNetwork()
         hostNetworkRefresh_();
     else
         qDebug() << "host network not installed, skip getHostNetwork";
+}
+
+void VideoDeviceManage::scanWifiList(const QString& deviceKey)
+{
+    const auto channel = getUsbHidCtrlByKey(deviceKey);
+    if (!channel)
+        return;
+    qInfo() << "VnHidCmdHelper::hidCmdSendGetWifiList.deviceKey:" << deviceKey;
+    VnHidCmdHelper::hidCmdSendGetWifiList(channel.get(), false, {}, 50);
+}
+
+bool VideoDeviceManage::sendSetConnWifi(const QString& deviceKey, const QString ssid, const QString, const QString psk,
+                                        bool isEncrypted)
+{
+    qInfo() << "to sendSetConnWifi";
+    const auto channel = getUsbHidCtrlByKey(deviceKey);
+    if (!channel)
+        return false;
+    const QByteArray ssidBytes = ssid.toUtf8();
+    const QByteArray pskBytes = psk.toUtf8();
+    // Wi-Fi limits; the lengths travel as single bytes and must not wrap.
+    constexpr qsizetype kMaxSsid = 32;
+    constexpr qsizetype kMaxPsk = 64;
+    if (ssidBytes.isEmpty() || ssidBytes.size() > kMaxSsid || pskBytes.size() > kMaxPsk) {
+        qWarning() << "sendSetConnWifi refused, ssidLen:" << ssidBytes.size() << ",pskLen:" << pskBytes.size();
+        return false;
+    }
+    const quint8 bssid[6] = {};
+    const auto ssidLen = quint8(ssidBytes.size());
+    const auto pskLen = quint8(pskBytes.size());
+    qInfo() << "VnHidCmdHelper::hidCmdSendSetConnWifi,ssid:" << ssid << ",ssidLen:" << int(ssidLen)
+            << ",pskLen:" << int(pskLen) << ",isEncrypted:" << isEncrypted;
+    const int r = VnHidCmdHelper::hidCmdSendSetConnWifi(
+        channel.get(), bssid, ssidLen, pskLen, reinterpret_cast<const quint8*>(ssidBytes.constData()),
+        reinterpret_cast<const quint8*>(pskBytes.constData()), false, {}, 50);
+    return r != -1;
 }
 
 void VideoDeviceManage::updateDeviceIsInConfigWireless(const QString& deviceKey, bool isInConfig)
