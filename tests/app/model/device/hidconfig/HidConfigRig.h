@@ -60,6 +60,7 @@ public:
         return devices;
     }
     bool hasHidChannel(const VnUsbDevice&) override { return true; }
+    std::shared_ptr<UsbHidCtrl> usbHidCtrl(const VnUsbDevice&) override { return {}; }
     std::mutex mutex;
     QList<VnUsbDevice> devices;
 };
