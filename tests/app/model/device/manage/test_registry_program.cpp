@@ -50,11 +50,11 @@ struct Program {
     bool waitFor(const QByteArray& needle, int timeoutMs, int count = 1)
     {
         return vn::test::waitUntil(
-            [&] {
-                out += p.readAll();
-                return out.count(needle) >= count || p.state() == QProcess::NotRunning;
-            },
-            timeoutMs) &&
+                   [&] {
+                       out += p.readAll();
+                       return out.count(needle) >= count || p.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs) &&
                out.count(needle) >= count;
     }
     void stop()
@@ -94,14 +94,14 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
         ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey.toUtf8() + "\"", 30000))
             << run.out.toStdString();
         // The first save follows the arrival by the save delay.
-        ASSERT_TRUE(run.waitFor("onSaveWiressDeviceListToJson, deviceKey: \"" + kKey.toUtf8() + "\" | connectedType: 1",
-                                10000))
+        ASSERT_TRUE(
+            run.waitFor("onSaveWiressDeviceListToJson, deviceKey: \"" + kKey.toUtf8() + "\" | connectedType: 1", 10000))
             << run.out.toStdString();
         EXPECT_EQ(savedEntry(home.dataHome()).value("connectedType").toInt(-1), 1);
         // Unplugged at 5 s: the record goes offline and stays.
         ASSERT_TRUE(run.waitFor("[sim] event at 5000 ms: unplug", 15000)) << run.out.toStdString();
-        ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() + "\" | connectedSta: 0",
-                                10000))
+        ASSERT_TRUE(run.waitFor(
+            "EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() + "\" | connectedSta: 0", 10000))
             << run.out.toStdString();
         EXPECT_EQ(savedEntry(home.dataHome()).value("deviceKey").toString(), kKey);
         // Plugged again at 8 s: the channel comes back and the camera is connected again.
