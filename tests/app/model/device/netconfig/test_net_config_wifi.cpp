@@ -7,7 +7,10 @@
 #include "NetConfigManage.h"
 #include "NetDeviceState.h"
 #include "NetLinkTestSupport.h"
+#include "NetworkManage.h"
+#include "NetworkUtils.h"
 #include "RegistryFakes.h"
+#include "VnNmcliWifi.h"
 
 #include <QSignalSpy>
 
@@ -250,4 +253,58 @@ TEST_F(NetConfigWifi, VerifiedCameraOnTheComputersNetworkSucceedsAtOnce)
         EXPECT_EQ(record().connectedType(), WIFI_CONNECTED);
         EXPECT_EQ(record().deviceIndex(), d->index());
     }
+}
+
+TEST_F(NetConfigWifi, ConnectFollowsTheComputersNetworkFromNmcli)
+{
+    // The computer's network as NetworkManager reports it, through a stand-in nmcli.
+    QTemporaryDir tmp;
+    const QByteArray args = (tmp.path() + "/args").toUtf8();
+    qputenv("VN_FAKE_NMCLI_ARGS", args);
+    const auto previous = vn::os::network::setWifiBackend(vn::os::network::makeNmcliWifiBackend(VN_FAKE_NMCLI, 5000));
+    NetworkManage host(NetworkManage::Options{
+        netClock().clock(), [&host] { host.setHostWifiName(NetworkUtils::instance()->connectedWifiName()); }});
+    NetConfigManage cfg(NetConfigManage::Options{reg_, control_.get(), mgr_, netClock().clock(),
+                                                 [&host] { return host.hostWifiName(); }});
+    const auto hostOn = [&](const char* fixture) {
+        qputenv("VN_FAKE_NMCLI_OUTPUT", QByteArray(VN_FIXTURES) + "/" + fixture);
+        host.getHostNetwork();
+    };
+
+    vn::sim::DevSim sim(simConfig());
+    ASSERT_TRUE(sim.start());
+    auto d = addCamera("SIM-P-ID", sim.controlPort(), kName);
+    QCoreApplication::processEvents();
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, NetDeviceState::Verified));
+    WirelessNetworkInfo net;
+    net.setSsid("Home: Office \\ 2");
+    reg_->updateDeviceConnWifiInfo(kKey, net);
+    QSignalSpy result(reg_, &VideoDeviceManage::sigConnectedWifiResult);
+
+    // Another network: the credentials go out over USB.
+    hostOn("nmcli_wifi_open.txt");
+    EXPECT_EQ(host.hostWifiName(), "CoffeeShop");
+    ASSERT_TRUE(cfg.connectedWithWireless(kKey, "CoffeeShop", "", "pa55-word", false, false));
+    ASSERT_TRUE(waitUntil([&] { return rig_.camera->requests().size() == 1; }));
+    EXPECT_EQ(result.count(), 0);
+    reg_->updateDeviceIsInConfigWireless(kKey, false);
+    // nmcli is run with its arguments and never sees the camera's password.
+    QFile f(QString::fromUtf8(args));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray seen = f.readAll();
+    EXPECT_EQ(seen, "-t\n-f\nACTIVE,SSID,SECURITY\ndevice\nwifi\nlist\n--rescan\nno\n");
+
+    // The camera's network, then no Wi-Fi at all: success at once, nothing sent.
+    for (const char* fixture : {"nmcli_wifi_connected.txt", "nmcli_wifi_not_connected.txt"}) {
+        hostOn(fixture);
+        ASSERT_TRUE(cfg.connectedWithWireless(kKey, "CoffeeShop", "", "pa55-word", false, false)) << fixture;
+        EXPECT_EQ(rig_.camera->requests().size(), 1u) << fixture;
+        ASSERT_FALSE(result.isEmpty()) << fixture;
+        EXPECT_TRUE(result.last().at(1).toBool()) << fixture;
+    }
+    EXPECT_FALSE(host.isComputerUseWifi());
+    vn::os::network::setWifiBackend(previous);
+    qunsetenv("VN_FAKE_NMCLI_OUTPUT");
+    qunsetenv("VN_FAKE_NMCLI_ARGS");
 }
