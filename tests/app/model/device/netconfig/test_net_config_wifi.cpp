@@ -84,6 +84,8 @@ protected:
     {
         cfg_.reset();
         control_.reset();
+        // Only the rig may hold the channel when it goes.
+        fix_.usb->ctrl.reset();
         NetLinkTest::TearDown();
     }
 
