@@ -1,7 +1,6 @@
 #include "LineTaskObjet.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 namespace {
 
@@ -14,7 +13,7 @@ LineTaskObjet::LineTaskObjet(QObject* parent) : QObject(parent) {}
 LineTaskObjet::~LineTaskObjet()
 {
     accepting_.exchange(false);
-    QMutexLocker lock(&mutex_);
+    vn::LockGuard lock(mutex_);
     tasks_.clear();
     qDebug() << "~LineTaskObjet end";
 }
@@ -27,7 +26,7 @@ void LineTaskObjet::setClockForTest(vn::Clock clock)
 void LineTaskObjet::enqueueTask(std::function<void()> task)
 {
     {
-        QMutexLocker lock(&mutex_);
+        vn::LockGuard lock(mutex_);
         if (!accepting_.load())
             return;
         tasks_.append(std::move(task));
@@ -39,7 +38,7 @@ void LineTaskObjet::processTasks()
 {
     std::function<void()> task;
     {
-        QMutexLocker lock(&mutex_);
+        vn::LockGuard lock(mutex_);
         if (!accepting_.load() || tasks_.isEmpty())
             return;
         task = tasks_.takeFirst();
@@ -55,7 +54,7 @@ void LineTaskObjet::processTasks()
     }
     qsizetype left = 0;
     {
-        QMutexLocker lock(&mutex_);
+        vn::LockGuard lock(mutex_);
         if (!accepting_.load())
             return;
         left = tasks_.size();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnMutex.h"
+#include "vn_thread_annotations.h"
 
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 
 #include <atomic>
 #include <functional>
@@ -27,7 +28,7 @@ public:
 private:
     Q_INVOKABLE void processTasks();
 
-    QRecursiveMutex mutex_;
-    QList<std::function<void()>> tasks_;
+    vn::Mutex mutex_;
+    QList<std::function<void()>> tasks_ VN_GUARDED_BY(mutex_);
     std::atomic_bool accepting_{true};
 };

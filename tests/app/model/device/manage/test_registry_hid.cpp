@@ -31,6 +31,12 @@ struct HidFixture : RegistryFixture {
         r.addVideoDevice(rec);
         log->calls.clear();
     }
+    ~HidFixture()
+    {
+        // Only the rig may hold the channel when it goes.
+        reg.reset();
+        usb->ctrl.reset();
+    }
     // Waits for the camera's next reply and hands it to the registry as the USB manager would.
     bool deliverReply()
     {

@@ -158,6 +158,8 @@ void NetConfigManage::updateConnStaByProductName(const QString& productName)
 
 void NetConfigManage::onConnStaChanged(quint32 index, int from, int to)
 {
+    if (onConfiguringConnStaChanged(link()->getNetDevice(index), to))
+        return;
     const auto record = registry()->findVideoDeviceByIndex(index);
     if (!record || record->connectedType() != WIFI_CONNECTED)
         return;

@@ -27,6 +27,20 @@ namespace vn {
 class ClockTimer;
 }
 
+// Whether a camera can join a network without the user typing its password, and with
+// what. type is the result code a failure is reported with (6 no record, 8 nothing saved).
+struct WirelessConnectValidationResult {
+    bool ok = false;
+    int type = 6;
+    QString ssid;
+    QString psk;
+    bool isEncrypted = true;
+    bool isSaved = false;
+    quint32 deviceIndex = 0;
+    // The camera's link is verified and usable from this computer: nothing to join.
+    bool linkUsable = false;
+};
+
 // Configuration of the network cameras: finds the camera of a registry record, sends
 // it the commands the device controls ask for, and carries its replies into the
 // registry through the device-control updaters. A setting the camera confirms is
@@ -104,6 +118,13 @@ public:
     void sendGetDeviceFuncUsageSta(const std::shared_ptr<VnNetDevice>& device);
     void refreshWirelessPreviewParams(const VideoDeviceInfo& device);
 
+    // Wi-Fi provisioning. Each returns whether an attempt started (or succeeded at once);
+    // the outcome reaches VideoDeviceManage::connectedWithWirelessResult.
+    bool connectedWithWireless(const QString& deviceKey, const QString& ssid, const QString& bssid, const QString& psk,
+                               bool isEncrypted, bool isSaved);
+    WirelessConnectValidationResult canConnectWirelessWithoutPwd(const QString& deviceKey) const;
+    bool connectedWirelessWithoutPwd(const QString& deviceKey);
+
     // User-asked disconnect: the link closes and the record stays "disconnecting" until
     // the link is gone, 30 s pass or the user cancels.
     void disconnectNetDev(const QString& productName, const QString& deviceSn, const QString& deviceKey);
@@ -132,6 +153,12 @@ private:
     NetDeviceManager* link() const;
     // The verified-or-not camera of a key's record, with the record's key.
     std::shared_ptr<VnNetDevice> deviceOf(const QString& key) const;
+    // The link's camera of a record: by index for a Wi-Fi record, else by its product name.
+    std::shared_ptr<VnNetDevice> netDeviceOfRecord(const VideoDeviceInfo& record) const;
+    // Verified, and the computer is on no Wi-Fi or on the camera's network.
+    bool isLinkUsable(const VideoDeviceInfo& record, const std::shared_ptr<VnNetDevice>& device) const;
+    // The link state of a camera whose record is in Wi-Fi configuration; false when none is.
+    bool onConfiguringConnStaChanged(const std::shared_ptr<VnNetDevice>& device, int to);
     void refreshNetConfig(const std::shared_ptr<VnNetDevice>& device);
     void reloadImageParams(const std::shared_ptr<VnNetDevice>& device);
     void onGetReply(const QString& key, const std::shared_ptr<VnNetDevice>& device, int cmd, const QByteArray& json);

@@ -421,6 +421,8 @@ QString VnNetDevice::getRistPushUrl()
         return {};
     }
     QUdpSocket socket;
+    // A local port probe: no proxy look-up.
+    socket.setProxy(QNetworkProxy::NoProxy);
     if (!socket.bind(QHostAddress(ipFrom_), 0))
         return {};
     ristPort_ = socket.localPort();

@@ -56,7 +56,12 @@ public:
             },
             {}, timing);
     }
-    ~HidRig() { VnHidCmdHelper::setHidProtocolVerProvider({}); }
+    ~HidRig()
+    {
+        // The channel's threads end before the members its callback writes go.
+        ctrl.reset();
+        VnHidCmdHelper::setHidProtocolVerProvider({});
+    }
 
     std::vector<Bytes> receivedCopy()
     {
