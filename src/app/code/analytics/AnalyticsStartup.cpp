@@ -4,8 +4,8 @@
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
 #include "RegionManager.h"
+#include "VnGlobalSignalSlot.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 
 namespace analytics {
@@ -32,9 +32,11 @@ vn::startup::Step appLaunch(AppContext&)
 
 vn::startup::Step quitFlush(AppContext&)
 {
+    // The about-to-quit handler announces the quit on the hub after its first line and
+    // before it deletes the engine: the exit event and the last batch go there.
     return {kQuitFlush, [] {
                 QObject::connect(
-                    QCoreApplication::instance(), &QCoreApplication::aboutToQuit, AnalyticsManager::Instance(),
+                    VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigAppQuit, AnalyticsManager::Instance(),
                     [] {
                         AnalyticsManager* m = AnalyticsManager::Instance();
                         m->track(AnalyticsEvents::kAppExit, QJsonObject());
