@@ -407,3 +407,59 @@ TEST(VnMediaRecorder, FlashAndBeepStayTogether)
     EXPECT_NEAR(beep, flash, 0.034);
     EXPECT_NEAR((beep - flash) - (beepLead - flashLead), 0.100, 0.003);
 }
+
+// The owner's calling order with producers running the whole time (a picture and an
+// audio thread, as the canvas tap and the mixer deliver): senders inserted on the start
+// answer and removed before the stop, over several recordings. Run under TSan.
+TEST(VnMediaRecorder, StartStopCyclesWithProducersRunning)
+{
+    vn::test::LogCapture qtLog;
+    LogSink log;
+    TempDir dir;
+    vn::FrameSenderSet videoSinks;
+    vn::FrameSenderSet audioSinks;
+    std::atomic<bool> run{true};
+    std::atomic<int64_t> pictures{0};
+    std::thread videoProducer([&] {
+        for (int i = 0; run; ++i) {
+            videoSinks.deliver(videoFrame(160, 120, kT0 + int64_t(i) * 100 / 3, i));
+            ++pictures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::thread audioProducer([&] {
+        for (int j = 0; run; ++j) {
+            audioSinks.deliver(audioFrame(kT0 + 1 + int64_t(j) * 1024 / 48, int64_t(j) * 1024));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    VnMediaRecorder rec;
+    QObject::connect(&rec, &VnMediaRecorder::sigStartResp, [&](bool ok, int) {
+        if (!ok)
+            return;
+        audioSinks.insert(rec.getAudioSender());
+        videoSinks.insert(rec.getVideoSender());
+    });
+    rec.setEncoderContext(context());
+    std::vector<std::string> files;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        files.push_back(dir.file("VANTREL-REC-2026121" + std::to_string(cycle) + "-093000.mp4"));
+        rec.setPath(QString::fromStdString(files.back()));
+        rec.startWork(cycle % 2, false);
+        ASSERT_TRUE(rec.isWorking());
+        const int64_t sent = rec.syncer()->counters().sentVideoFrames;
+        ASSERT_TRUE(vnWait([&] { return rec.syncer()->counters().sentVideoFrames > sent + 45; }));
+        videoSinks.remove(rec.getVideoSender());
+        audioSinks.remove(rec.getAudioSender());
+        rec.stopWork();
+        EXPECT_FALSE(rec.isWorking());
+    }
+    run = false;
+    videoProducer.join();
+    audioProducer.join();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(decodesCleanly(f));
+        EXPECT_NE(probeStreams(f).find("codec_type=audio"), std::string::npos);
+    }
+}
