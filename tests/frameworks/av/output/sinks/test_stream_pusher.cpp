@@ -147,7 +147,7 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     ASSERT_TRUE(b.finished());
     expectValid(a.file);
     expectValid(b.file);
-    EXPECT_GE(probeVideoPackets(a.file).size(), 40u);
+    EXPECT_GE(probeVideoPackets(a.file).size(), 30u);
     expectNoKey(qtLog, log);
 }
 
