@@ -147,7 +147,9 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     ASSERT_TRUE(b.finished());
     expectValid(a.file);
     expectValid(b.file);
-    EXPECT_GE(probeVideoPackets(a.file).size(), 30u);
+    // 46 pictures were sent after the re-add; an RTMP writer is interrupted and not
+    // drained when removed, so what is still queued for a slow receiver is dropped.
+    EXPECT_GE(probeVideoPackets(a.file).size(), 15u);
     expectNoKey(qtLog, log);
 }
 
