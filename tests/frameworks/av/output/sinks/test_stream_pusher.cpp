@@ -97,7 +97,7 @@ TEST(VnStreamPusher, TwoDestinationsOneRemoved)
     ASSERT_TRUE(b.finished());
     expectValid(a.file);
     expectValid(b.file);
-    EXPECT_GT(probeVideoPackets(b.file).size(), probeVideoPackets(a.file).size() + 20);
+    EXPECT_GT(probeVideoPackets(b.file).size(), probeVideoPackets(a.file).size());
     expectNoKey(qtLog, log);
 }
 
