@@ -307,3 +307,159 @@ TEST(VnRecorderInputTrace, LimitsAndExistingFiles)
     EXPECT_EQ(fileText(dir.file("r.mp4.input-audio.pcm")).size(), 4096u);
     EXPECT_EQ(qtLog.count("savedVideo false savedAudio true"), 1);
 }
+
+namespace {
+
+// First time (s) at which the luma average of the video exceeds 128.
+double flashTime(const std::string& file)
+{
+    const std::string text =
+        run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + file +
+            "' -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=- -an -f null - 2>&1");
+    double t = -1;
+    for (const auto& line : splitLines(text)) {
+        if (line.rfind("frame:", 0) == 0) {
+            const size_t at = line.find("pts_time:");
+            t = at == std::string::npos ? -1 : std::atof(line.c_str() + at + 9);
+        } else if (line.find("YAVG=") != std::string::npos && std::atof(line.c_str() + line.find('=') + 1) > 128) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+// End of the first silence, where the beep begins (s).
+double beepTime(const std::string& file)
+{
+    const std::string text = run(std::string(VN_FFMPEG_BIN) + " -nostdin -i '" + file +
+                                 "' -map 0:a:0 -af silencedetect=n=-50dB:d=0.5 -f null - 2>&1");
+    const size_t at = text.find("silence_end: ");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 13);
+}
+
+// Records 3 s with a white flash and a 10 ms beep at the same instant of the input,
+// t = 2 s; returns where they are found in the file (s).
+std::pair<double, double> recordFlashAndBeep(const std::string& file, int leadMs)
+{
+    vn::test::LogCapture qtLog;
+    LogSink log;
+    VnMediaRecorder rec;
+    rec.setPath(QString::fromStdString(file));
+    rec.setEncoderContext(context());
+    rec.setAudioLeadMs(leadMs);
+    rec.startWork(0, false);
+    EXPECT_TRUE(rec.isWorking());
+    auto video = rec.getVideoSender().lock();
+    auto audio = rec.getAudioSender().lock();
+    auto syncer = rec.syncer();
+    EXPECT_TRUE(log.waitFor("========Thread [videoSendThread] startded!"));
+    const auto picture = [](int64_t pts, bool white) {
+        auto f = videoFrame(160, 120, pts, 0);
+        for (int y = 0; y < 120; ++y)
+            std::memset(f->frame->data[0] + y * f->frame->linesize[0], white ? 235 : 16, 160);
+        return f;
+    };
+    video->push(picture(kT0, false));
+    vnWait([&] { return video->empty(); });
+    // The input's instant t (ms after kV0) is video pts kV0 + t and audio sample
+    // (t - 1) * 48 of a stream whose first frame has pts kV0 + 1.
+    constexpr int64_t kBeepSample = (2000 - 1) * 48;
+    int audioFrames = 0;
+    for (int k = 0; frameMs(k) <= kV0 + 3000; ++k) {
+        for (;;) {
+            const int64_t pts = kV0 + 1 + (int64_t(audioFrames) * 1024) / 48;
+            if (pts > frameMs(k))
+                break;
+            auto a = audioFrame(pts, 0);
+            auto* d = reinterpret_cast<int32_t*>(a->frame->data[0]);
+            for (int i = 0; i < 1024; ++i) {
+                const int64_t s = int64_t(audioFrames) * 1024 + i;
+                const bool beep = s >= kBeepSample && s < kBeepSample + 480;
+                const auto v =
+                    beep ? static_cast<int32_t>(0.5 * 2147483647.0 * std::sin(2.0 * M_PI * 1000.0 * s / 48000.0)) : 0;
+                d[2 * i] = d[2 * i + 1] = v;
+            }
+            audio->push(a);
+            ++audioFrames;
+            vnWait([&] { return audio->empty(); });
+        }
+        const int64_t before = syncer->counters().sentVideoFrames;
+        video->push(picture(frameMs(k), k == 60));
+        vnWait([&] { return syncer->counters().sentVideoFrames > before; });
+    }
+    rec.stopWork();
+    return {flashTime(file), beepTime(file)};
+}
+
+}  // namespace
+
+// Flash and beep come out within one video frame (the audio is stamped with the end of
+// each 1024-sample frame, 21 ms); an audio lead of 100 ms moves the beep 100 ms earlier.
+TEST(VnMediaRecorder, FlashAndBeepStayTogether)
+{
+    TempDir dir;
+    const auto [flash, beep] = recordFlashAndBeep(dir.file("lead0.mp4"), 0);
+    const auto [flashLead, beepLead] = recordFlashAndBeep(dir.file("lead100.mp4"), 100);
+    ASSERT_GT(flash, 1.5);
+    ASSERT_GT(beep, 1.5);
+    std::printf("flash %.4f s, beep %.4f s: beep - flash %.1f ms; lead 100: %.1f ms\n", flash, beep,
+                (beep - flash) * 1000, (beepLead - flashLead) * 1000);
+    EXPECT_NEAR(beep, flash, 0.034);
+    EXPECT_NEAR((beep - flash) - (beepLead - flashLead), 0.100, 0.003);
+}
+
+// The owner's calling order with producers running the whole time (a picture and an
+// audio thread, as the canvas tap and the mixer deliver): senders inserted on the start
+// answer and removed before the stop, over several recordings. Run under TSan.
+TEST(VnMediaRecorder, StartStopCyclesWithProducersRunning)
+{
+    vn::test::LogCapture qtLog;
+    LogSink log;
+    TempDir dir;
+    vn::FrameSenderSet videoSinks;
+    vn::FrameSenderSet audioSinks;
+    std::atomic<bool> run{true};
+    std::atomic<int64_t> pictures{0};
+    std::thread videoProducer([&] {
+        for (int i = 0; run; ++i) {
+            videoSinks.deliver(videoFrame(160, 120, kT0 + int64_t(i) * 100 / 3, i));
+            ++pictures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::thread audioProducer([&] {
+        for (int j = 0; run; ++j) {
+            audioSinks.deliver(audioFrame(kT0 + 1 + int64_t(j) * 1024 / 48, int64_t(j) * 1024));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    VnMediaRecorder rec;
+    QObject::connect(&rec, &VnMediaRecorder::sigStartResp, [&](bool ok, int) {
+        if (!ok)
+            return;
+        audioSinks.insert(rec.getAudioSender());
+        videoSinks.insert(rec.getVideoSender());
+    });
+    rec.setEncoderContext(context());
+    std::vector<std::string> files;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        files.push_back(dir.file("VANTREL-REC-2026121" + std::to_string(cycle) + "-093000.mp4"));
+        rec.setPath(QString::fromStdString(files.back()));
+        rec.startWork(cycle % 2, false);
+        ASSERT_TRUE(rec.isWorking());
+        const int64_t sent = rec.syncer()->counters().sentVideoFrames;
+        ASSERT_TRUE(vnWait([&] { return rec.syncer()->counters().sentVideoFrames > sent + 45; }));
+        videoSinks.remove(rec.getVideoSender());
+        audioSinks.remove(rec.getAudioSender());
+        rec.stopWork();
+        EXPECT_FALSE(rec.isWorking());
+    }
+    run = false;
+    videoProducer.join();
+    audioProducer.join();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(decodesCleanly(f));
+        EXPECT_NE(probeStreams(f).find("codec_type=audio"), std::string::npos);
+    }
+}
