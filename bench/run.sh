@@ -44,7 +44,7 @@ if [ "$install" = 1 ]; then
   fi
 fi
 
-bin="$root/build/default/bench/bin"
+bin="${VN_BENCH_BIN:-$root/build/default/bench/bin}"  # VN_BENCH_BIN: programs built elsewhere
 targets=(bench_image vntp_dsp_bench vntp_depacketizer_bench bench_audio_mix app_bench)
 if [ "$build" = 1 ]; then
   (cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default -j4 --target "${targets[@]}")
@@ -69,7 +69,7 @@ run vntp_depacketizer_bench 'Capture'
 run bench_audio_mix 'BM_EngineResampleAndMix|BM_SwrResampleAndSum'
 run app_bench 'BM_LogLine/'
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs, medians of $reps runs"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs, medians of $reps runs (CPU time per call)"
 /usr/bin/python3 - "$out" <<'EOF'
 import json, os, sys
 
@@ -82,7 +82,10 @@ for f in os.listdir(out):
             errors[name] = b.get("error_message", "error")
         elif b.get("aggregate_name", "median") == "median":
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-            runs[name] = (b["real_time"] * scale, b)
+            # CPU time, steadier than wall time on a shared machine; wall time where the
+            # benchmark asks for it (manual times of the references, the threaded log lines)
+            wall = "manual_time" in name or "real_time" in name
+            runs[name] = ((b["real_time"] if wall else b["cpu_time"]) * scale, b)
 
 
 def secs(name):
