@@ -157,12 +157,21 @@ for r in rows:
     print("  ".join(c.ljust(w[k]) for k, c in enumerate(r)))
 
 print()
-print("OpenCV with its default threads (what a user would pick), for comparison:")
+print("OpenCV with its default threads (what a user would pick), wall time, for comparison:")
+
+
+def wall(name):
+    if name not in runs:
+        return None
+    b = runs[name][1]
+    return b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+
+
 for ours, ref in (("BM_I420ToBgr_Ours", "BM_I420ToBgr_OpenCv"), ("BM_YuyvToBgr_Ours", "BM_YuyvToBgr_OpenCv"),
                   ("BM_ScaleI420_Ours", "BM_ScaleI420_OpenCvResize"), ("BM_ScaleBgr_Ours", "BM_ScaleBgr_OpenCvResize"),
                   ("BM_RemapLuma_Ours", "BM_RemapLuma_OpenCvRemapFixedPoint"),
                   ("BM_RemapI420_Ours", "BM_RemapI420_OpenCvWarpPerspective")):
-    o, r = secs(ours), secs(ref)
+    o, r = wall(ours), wall(ref)
     ratio = f"{o / r:.2f}" if o and r else "-"
     print(f"  {ref.replace('BM_', ''):40s} ours {fmt(o):>10s}  OpenCV {fmt(r):>10s}  ratio {ratio}")
 EOF
