@@ -1,19 +1,21 @@
 // Image hot paths at 1920x1080 beside OpenCV and libyuv, all on the same images.
-#include <cstdint>
-#include <random>
-#include <vector>
-
-#include <benchmark/benchmark.h>
-#include <libyuv.h>
-#include <libyuv/scale_rgb.h>
-#include <opencv2/imgproc.hpp>
-
 #include "bgr_to_yuv.h"
 #include "convex_quad_to_rect_perspective_api.h"
 #include "isp_scaler_yuv.h"
 #include "merge_remap_image.h"
 #include "perspective_merge_map_producor.h"
 #include "yuv_to_bgr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <libyuv.h>
+#include <libyuv/scale_rgb.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -320,6 +322,29 @@ void BM_BgraToYuyv_Libyuv(benchmark::State &st)
         benchmark::ClobberMemory();
     }
 }
+
+// The OpenCV benchmarks again with OpenCV held to one thread, as ours run: like with like.
+template <void (*F)(benchmark::State &)> void oneThread(benchmark::State &st)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    F(st);
+    cv::setNumThreads(threads);
+}
+
+const bool kOneThreadRegistered = [] {
+    const std::pair<const char *, void (*)(benchmark::State &)> runs[] = {
+        {"BM_RemapI420_OpenCvWarpPerspective/threads:1", oneThread<BM_RemapI420_OpenCvWarpPerspective>},
+        {"BM_RemapLuma_OpenCvRemapFixedPoint/threads:1", oneThread<BM_RemapLuma_OpenCvRemapFixedPoint>},
+        {"BM_ScaleI420_OpenCvResize/threads:1", oneThread<BM_ScaleI420_OpenCvResize>},
+        {"BM_ScaleBgr_OpenCvResize/threads:1", oneThread<BM_ScaleBgr_OpenCvResize>},
+        {"BM_I420ToBgr_OpenCv/threads:1", oneThread<BM_I420ToBgr_OpenCv>},
+        {"BM_YuyvToBgr_OpenCv/threads:1", oneThread<BM_YuyvToBgr_OpenCv>},
+    };
+    for (const auto &r : runs)
+        benchmark::RegisterBenchmark(r.first, r.second)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <random>
@@ -663,6 +664,45 @@ TEST(AudioSyncMixer, GeneralMixerSumsAndLimitsWithBusLine)
     h.generalMixerProc(out.data(), q, 1, 2, 4);
     EXPECT_FLOAT_EQ(h.limiterGain(), 0.52f) << "release of 0.02 per block";
     EXPECT_FLOAT_EQ(out[0], 0.1f * 0.52f);
+}
+
+// Bit for bit the sum of the lines taken one after the other, for block lengths around the
+// vector width, with empty lines among them; then the limiter on that sum.
+TEST(AudioSyncMixer, GeneralMixerSumIsBitExactInLineOrder)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> mag(-1.0f, 1.0f);
+    for (uint32_t samples : {1u, 3u, 4u, 5u, 480u, 481u}) {
+        for (bool bus : {false, true}) {
+            StreamMultipleAudioSyncHandler h;
+            if (bus)
+                h.addAudioLine(4294967294ull, AUDIO_LINE_BUS);
+            const uint32_t n = 2 * samples;
+            std::vector<std::vector<float>> lines(8, std::vector<float>(n));
+            for (size_t l = 0; l < lines.size(); ++l)
+                for (float& x : lines[l])
+                    x = mag(rng) * std::ldexp(1.0f, int(l % 4) * 9 - 12);  // magnitudes far apart
+            std::vector<float*> in;
+            for (size_t l = 0; l < lines.size(); ++l)
+                in.push_back(l == 2 || l == 5 ? nullptr : lines[l].data());
+            std::vector<float> out(n, 7.0f), want(n, 0.0f);
+            ASSERT_EQ(h.generalMixerProc(out.data(), in.data(), uint32_t(in.size()), 2, samples), samples);
+            for (size_t l = 0; l < in.size(); ++l)
+                if (in[l])
+                    for (uint32_t i = 0; i < n; ++i)
+                        want[i] += in[l][i];
+            if (bus) {
+                float peak = 1.0f;
+                for (float x : want)
+                    peak = std::max(peak, std::fabs(x));
+                for (float& x : want)
+                    x *= 1.0f / peak;
+            }
+            for (uint32_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::memcmp(&out[i], &want[i], sizeof(float)), 0)
+                    << "samples " << samples << " bus " << bus << " at " << i;
+        }
+    }
 }
 
 // The limiter scales by the largest magnitude, whichever its sign: a negative-going

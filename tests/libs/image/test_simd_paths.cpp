@@ -2,6 +2,7 @@
 #include "bgr_to_yuv.h"
 #include "image_simd.h"
 #include "image_test_util.h"
+#include "isp_scaler_yuv.h"
 #include "yuv_to_bgr.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,50 @@ TEST(SimdPaths, BgrToYuyvMatchesScalar)
                         std::to_string(w) + "x" + std::to_string(h) + " form " + std::to_string(pair_form) +
                             std::to_string(four_byte));
                 }
+}
+
+TEST(SimdPaths, ScalersMatchScalar)
+{
+    const int sw = 66, sh = 34;
+    auto planar = noise(size_t(sw) * sh * 3 / 2, 70);
+    auto yuyv = noise(2 * size_t(sw) * sh, 71);
+    auto bgr = noise(3 * size_t(sw) * sh, 72);
+    const crect_s crops[] = {{0, 0, sw, sh}, {1, 1, 1, 1}, {5, 3, 17, 9}, {64, 32, 2, 2}, {0, 0, 33, 34}};
+    const std::pair<int, int> sizes[] = {{2, 2}, {18, 10}, {34, 18}, {130, 66}, {66, 34}};
+    for (const auto &c : crops)
+        for (const auto &[dw, dh] : sizes) {
+            const std::string at = std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) +
+                                   "x" + std::to_string(c.height) + " -> " + std::to_string(dw) + "x" +
+                                   std::to_string(dh);
+            const size_t area = size_t(dw) * dh;
+            expectSameAtEveryLevel(
+                3 * area, [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_bgr(c, sw, sh, dw, dh, bgr.data(), d), 0); },
+                "bgr " + at);
+            expectSameAtEveryLevel(
+                2 * area, [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_yuyv(c, sw, sh, dw, dh, yuyv.data(), d), 0); },
+                "yuyv " + at);
+            expectSameAtEveryLevel(
+                area, [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_yuyv2grey(c, sw, sh, dw, dh, yuyv.data(), d), 0); },
+                "grey " + at);
+            expectSameAtEveryLevel(
+                area * 3 / 2,
+                [&](uint8_t *d) {
+                    image_planes_s s{planar.data(), nullptr, nullptr}, o{d, nullptr, nullptr};
+                    ASSERT_EQ(image_scale_crop_yuv420p(c, sw, sh, dw, dh, &s, &o), 0);
+                },
+                "i420 " + at);
+            expectSameAtEveryLevel(
+                area * 3 / 2,
+                [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_yuv420sp(c, sw, sh, dw, dh, planar.data(), d), 0); },
+                "nv12 " + at);
+            expectSameAtEveryLevel(
+                2 * area,
+                [&](uint8_t *d) {
+                    ASSERT_EQ(image_scale_crop_i420toyuyv(c, crect_s{0, 0, dw, dh}, sw, sh, dw, dh, planar.data(), d),
+                              0);
+                },
+                "i420 to yuyv " + at);
+        }
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
@@ -19,33 +23,77 @@ extern "C" {
 
 namespace {
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// out[i] = (fresh ? 0 : out[i]) + lines[0][i] + lines[1][i] + ..., added left to right.
+void sumLines(float* out, const float* const* lines, uint32_t m, uint32_t n, bool fresh)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        __m128 a = fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + i);
+        __m128 b = fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + i + 4);
+        for (uint32_t k = 0; k < m; ++k) {
+            a = _mm_add_ps(a, _mm_loadu_ps(lines[k] + i));
+            b = _mm_add_ps(b, _mm_loadu_ps(lines[k] + i + 4));
+        }
+        _mm_storeu_ps(out + i, a);
+        _mm_storeu_ps(out + i + 4, b);
+    }
+#endif
+    for (; i < n; ++i) {
+        float acc = fresh ? 0.0f : out[i];
+        for (uint32_t k = 0; k < m; ++k)
+            acc += lines[k][i];
+        out[i] = acc;
+    }
+}
 }  // namespace
 
 uint32_t StreamMultipleAudioSyncHandler::generalMixerProc(float* out, float** inputs, uint32_t inputCount,
                                                           uint32_t channels, uint32_t samples)
 {
     const uint32_t n = channels * samples;
-    std::memset(out, 0, sizeof(float) * n);
+    // The lines present, summed into each sample in line order from zero: the same
+    // additions in the same order as summing one line after the other.
+    const float* lines[kMaxLines];
+    uint32_t m = 0;
+    bool fresh = true;
     for (uint32_t j = 0; j < inputCount; ++j) {
-        const float* in = inputs[j];
-        if (!in)
+        if (!inputs[j])
             continue;
-        for (uint32_t i = 0; i < n; ++i)
-            out[i] += in[i];
+        if (m == uint32_t(kMaxLines)) {
+            sumLines(out, lines, m, n, fresh);
+            fresh = false;
+            m = 0;
+        }
+        lines[m++] = inputs[j];
     }
+    sumLines(out, lines, m, n, fresh);
     if (busLineCount_.load() == 0) {
         limiterGain_ = 1.0f;
         return samples;
     }
     float peak = 1.0f;
-    for (uint32_t i = 0; i < n; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // max(|x|, peak) keeps peak when x is NaN, as std::max(peak, |x|) does
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 vp = _mm_set1_ps(1.0f);
+    for (; i + 4 <= n; i += 4)
+        vp = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(out + i), absMask), vp);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, vp);
+    for (float l : lanes)
+        peak = std::max(peak, l);
+#endif
+    for (; i < n; ++i)
         peak = std::max(peak, std::fabs(out[i]));
     const float target = 1.0f / peak;
     if (target < limiterGain_)
         limiterGain_ = target;
     else
         limiterGain_ = std::min(limiterGain_ + 0.02f, target);
-    for (uint32_t i = 0; i < n; ++i)
+    for (i = 0; i < n; ++i)
         out[i] *= limiterGain_;
     return samples;
 }

@@ -17,7 +17,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
@@ -73,7 +72,6 @@ struct LogState {
 
     // Lock order: handlerLock, then fileMu, then queueMu.
     std::recursive_mutex handlerLock;
-
     std::recursive_mutex fileMu;  // volume file, rotation, pruning, switches
     std::mutex queueMu;
     std::condition_variable queueCv;

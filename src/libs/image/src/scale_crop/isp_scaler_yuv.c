@@ -1,7 +1,11 @@
 #include "isp_scaler_yuv.h"
 
+#include "../simd/image_simd_internal.h"
+#include "image_simd.h"
+
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #define VN_LOG_FILE "isp_scaler_yuv"
 #include "../image_log.h"
@@ -74,9 +78,115 @@ static int nearest_index(int i, float step, int origin, int limit)
     return (int)v;
 }
 
-/* Bilinear samples of one channel; steps are the byte distances between samples. */
-static void bilinear(const uint8_t *src, size_t src_stride, int src_step, uint8_t *dst, size_t dst_stride,
-                     int dst_step, const axis_tab *cols, const axis_tab *rows)
+/* Vertical blend of two source rows over n bytes: wt * a + wb * b (at most 16 * 255). */
+static void blend_rows_scalar(const uint8_t *a, const uint8_t *b, unsigned wt, unsigned wb, uint16_t *out, size_t n)
+{
+    if (!wb) {
+        for (size_t x = 0; x < n; ++x)
+            out[x] = (uint16_t)(wt * a[x]);
+        return;
+    }
+    for (size_t x = 0; x < n; ++x)
+        out[x] = (uint16_t)(wt * a[x] + wb * b[x]);
+}
+
+#if VN_IMAGE_X86
+static void blend_rows_sse2(const uint8_t *a, const uint8_t *b, unsigned wt, unsigned wb, uint16_t *out, size_t n)
+{
+    const __m128i z = _mm_setzero_si128(), vt = _mm_set1_epi16((short)wt), vb = _mm_set1_epi16((short)wb);
+    size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m128i pa = _mm_loadu_si128((const __m128i *)(a + x));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pa, z), vt), hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pa, z), vt);
+        if (wb) {
+            __m128i pb = _mm_loadu_si128((const __m128i *)(b + x));
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(pb, z), vb));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(pb, z), vb));
+        }
+        _mm_storeu_si128((__m128i *)(out + x), lo);
+        _mm_storeu_si128((__m128i *)(out + x + 8), hi);
+    }
+    blend_rows_scalar(a + x, b ? b + x : NULL, wt, wb, out + x, n - x);
+}
+
+VN_AVX2 static void blend_rows_avx2(const uint8_t *a, const uint8_t *b, unsigned wt, unsigned wb, uint16_t *out,
+                                    size_t n)
+{
+    const __m256i vt = _mm256_set1_epi16((short)wt), vb = _mm256_set1_epi16((short)wb);
+    size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m256i v = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(a + x))), vt);
+        if (wb)
+            v = _mm256_add_epi16(
+                v, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(b + x))), vb));
+        _mm256_storeu_si256((__m256i *)(out + x), v);
+    }
+    blend_rows_scalar(a + x, b ? b + x : NULL, wt, wb, out + x, n - x);
+}
+#endif
+
+static void blend_rows(const uint8_t *a, const uint8_t *b, unsigned wt, unsigned wb, uint16_t *out, size_t n)
+{
+#if VN_IMAGE_X86
+    if (vn_image_simd_level_ >= IMAGE_SIMD_AVX2) {
+        blend_rows_avx2(a, b, wt, wb, out, n);
+        return;
+    }
+    if (vn_image_simd_level_ >= IMAGE_SIMD_SSE2) {
+        blend_rows_sse2(a, b, wt, wb, out, n);
+        return;
+    }
+#endif
+    blend_rows_scalar(a, b, wt, wb, out, n);
+}
+
+/* One output row from the blended rows: (wl * v[c] + wr * v[c + step]) >> 8 equals the
+ * weighted sum of the four samples, so the vertical pass may come first. off[j] is the
+ * column's place in v; the buffer ends in zeros, so a zero weight's neighbour reads zero. */
+static void sample_row(const uint16_t *v, int src_step, int nch, uint8_t *d, int dst_step, const axis_tab *cols,
+                       const size_t *off)
+{
+    if (nch == 1) {
+        for (int j = 0; j < cols->n; ++j) {
+            const uint16_t *p = v + off[j];
+            d[(size_t)j * (size_t)dst_step] = (uint8_t)((cols->w0[j] * p[0] + cols->w1[j] * p[src_step]) >> 8);
+        }
+        return;
+    }
+    for (int j = 0; j < cols->n; ++j) {
+        const uint16_t *p = v + off[j];
+        unsigned wl = cols->w0[j], wr = cols->w1[j];
+        uint8_t *o = d + (size_t)j * (size_t)dst_step;
+        for (int k = 0; k < nch; ++k)
+            o[k] = (uint8_t)((wl * p[k] + wr * p[k + src_step]) >> 8);
+    }
+}
+
+#if VN_IMAGE_X86
+/* Planar rows: eight outputs per step, each pair (v[c], v[c + 1]) read as one word. */
+static int sample_row_sse2(const uint16_t *v, uint8_t *d, int dst_step, const axis_tab *cols, const size_t *off,
+                           const uint32_t *wpair)
+{
+    int j = 0;
+    if (dst_step != 1)
+        return 0;
+    for (; j + 8 <= cols->n; j += 8) {
+        uint32_t q[8];
+        for (int k = 0; k < 8; ++k)
+            memcpy(&q[k], v + off[j + k], 4);
+        __m128i p0 = _mm_loadu_si128((const __m128i *)q), p1 = _mm_loadu_si128((const __m128i *)(q + 4));
+        __m128i s0 = _mm_srli_epi32(_mm_madd_epi16(p0, _mm_loadu_si128((const __m128i *)(wpair + j))), 8);
+        __m128i s1 = _mm_srli_epi32(_mm_madd_epi16(p1, _mm_loadu_si128((const __m128i *)(wpair + j + 4))), 8);
+        __m128i w = _mm_packs_epi32(s0, s1);
+        _mm_storel_epi64((__m128i *)(d + j), _mm_packus_epi16(w, w));
+    }
+    return j;
+}
+#endif
+
+/* Sample by sample, without a row buffer: the form used when none can be had. */
+static void bilinear_direct(const uint8_t *src, size_t src_stride, int src_step, uint8_t *dst, size_t dst_stride,
+                            int dst_step, const axis_tab *cols, const axis_tab *rows)
 {
     for (int r = 0; r < rows->n; ++r) {
         const uint8_t *s0 = src + (size_t)rows->idx[r] * src_stride;
@@ -99,6 +209,69 @@ static void bilinear(const uint8_t *src, size_t src_stride, int src_step, uint8_
             d[(size_t)j * (size_t)dst_step] = (uint8_t)(v >> 8);
         }
     }
+}
+
+/* nearest_index() of columns 0 .. n - 1, once per call; NULL when there is no room. */
+static int32_t *nearest_columns(int n, float step, int origin, int limit)
+{
+    int32_t *t = malloc((size_t)(n > 0 ? n : 1) * sizeof(int32_t));
+    if (t)
+        for (int j = 0; j < n; ++j)
+            t[j] = nearest_index(j, step, origin, limit);
+    return t;
+}
+
+/* Bilinear samples of one channel; steps are the byte distances between samples. Only the
+ * samples the weights use are read: a zero weight's neighbour may lie outside the image. */
+static void bilinear(const uint8_t *src, size_t src_stride, int src_step, int nch, uint8_t *dst, size_t dst_stride,
+                     int dst_step, const axis_tab *cols, const axis_tab *rows)
+{
+    if (cols->n <= 0 || rows->n <= 0)
+        return;
+    /* the columns read: from the first index to the last one, and its neighbour if weighted */
+    int32_t first = cols->idx[0], last = cols->idx[0];
+    for (int j = 0; j < cols->n; ++j) {
+        int32_t hi = cols->idx[j] + (cols->w1[j] ? 1 : 0);
+        if (cols->idx[j] < first)
+            first = cols->idx[j];
+        if (hi > last)
+            last = hi;
+    }
+    size_t span = (size_t)(last - first) * (size_t)src_step + (size_t)nch;
+    size_t room = span + (size_t)src_step + 2;
+    uint16_t *v = malloc(room * sizeof(uint16_t));
+    size_t *off = malloc((size_t)cols->n * sizeof(size_t));
+    uint32_t *wpair = malloc((size_t)cols->n * sizeof(uint32_t));
+    if (!v || !off || !wpair) {
+        free(v);
+        free(off);
+        free(wpair);
+        for (int k = 0; k < nch; ++k)
+            bilinear_direct(src + k, src_stride, src_step, dst + k, dst_stride, dst_step, cols, rows);
+        return;
+    }
+    for (size_t x = span; x < room; ++x)
+        v[x] = 0;
+    for (int j = 0; j < cols->n; ++j) {
+        off[j] = (size_t)(cols->idx[j] - first) * (size_t)src_step;
+        wpair[j] = (uint32_t)cols->w0[j] | (uint32_t)cols->w1[j] << 16;
+    }
+    for (int r = 0; r < rows->n; ++r) {
+        const uint8_t *s0 = src + (size_t)rows->idx[r] * src_stride + (size_t)first * (size_t)src_step;
+        unsigned wt = rows->w0[r], wb = rows->w1[r];
+        uint8_t *d = dst + (size_t)r * dst_stride;
+        blend_rows(s0, wb ? s0 + src_stride : NULL, wt, wb, v, span);
+        int done = 0;
+#if VN_IMAGE_X86
+        if (nch == 1 && src_step == 1 && vn_image_simd_level_ >= IMAGE_SIMD_SSE2)
+            done = sample_row_sse2(v, d, dst_step, cols, off, wpair);
+#endif
+        axis_tab rest = {cols->idx + done, cols->w0 + done, cols->w1 + done, cols->n - done};
+        sample_row(v, src_step, nch, d + (size_t)done * (size_t)dst_step, dst_step, &rest, off + done);
+    }
+    free(v);
+    free(off);
+    free(wpair);
 }
 
 /* Validation shared by the members: pointers first, then even sizes. */
@@ -174,10 +347,10 @@ int image_scale_crop_yuyv(crect_s crop, int src_width, int src_height, int dst_w
         return -1;
     }
     size_t ss = 2 * (size_t)src_width, ds = 2 * (size_t)dst_width;
-    bilinear(src, ss, 2, dst, ds, 2, &cols, &rows);
+    bilinear(src, ss, 2, 1, dst, ds, 2, &cols, &rows);
     tab_fill(&ccols, axis_step(crop.width, dst_width), crop.x / 2, src_width / 2 - 1);
-    bilinear(src + 1, ss, 4, dst + 1, ds, 4, &ccols, &rows);
-    bilinear(src + 3, ss, 4, dst + 3, ds, 4, &ccols, &rows);
+    bilinear(src + 1, ss, 4, 1, dst + 1, ds, 4, &ccols, &rows);
+    bilinear(src + 3, ss, 4, 1, dst + 3, ds, 4, &ccols, &rows);
     tab_free(&cols);
     tab_free(&rows);
     tab_free(&ccols);
@@ -195,7 +368,7 @@ int image_scale_crop_yuyv2grey(crect_s crop, int src_width, int src_height, int 
         NO_MEMORY();
         return -1;
     }
-    bilinear(src, 2 * (size_t)src_width, 2, dst, (size_t)dst_width, 1, &cols, &rows);
+    bilinear(src, 2 * (size_t)src_width, 2, 1, dst, (size_t)dst_width, 1, &cols, &rows);
     tab_free(&cols);
     tab_free(&rows);
     return 0;
@@ -214,8 +387,7 @@ int image_scale_crop_bgr(crect_s crop, int src_width, int src_height, int dst_wi
         return -1;
     }
     size_t ss = 3 * (size_t)src_width, ds = 3 * (size_t)dst_width;
-    for (int k = 0; k < 3; ++k)
-        bilinear(src + k, ss, 3, dst + k, ds, 3, &cols, &rows);
+    bilinear(src, ss, 3, 3, dst, ds, 3, &cols, &rows);
     tab_free(&cols);
     tab_free(&rows);
     return 0;
@@ -241,7 +413,7 @@ int image_scale_crop_yuv420p(crect_s crop, int src_width, int src_height, int ds
         NO_MEMORY();
         return -1;
     }
-    bilinear(src->y, (size_t)src_width, 1, dst->y, (size_t)dst_width, 1, &cols, &rows);
+    bilinear(src->y, (size_t)src_width, 1, 1, dst->y, (size_t)dst_width, 1, &cols, &rows);
     tab_free(&cols);
     tab_free(&rows);
 
@@ -258,15 +430,17 @@ int image_scale_crop_yuv420p(crect_s crop, int src_width, int src_height, int ds
     }
     int scw = src_width / 2, sch = src_height / 2, dcw = dst_width / 2, dch = dst_height / 2;
     float sx = chroma_step(crop.width, dst_width), sy_ = chroma_step(crop.height, dst_height);
+    int32_t *ct = nearest_columns(dcw, sx, crop.x / 2, scw - 1);
     for (int i = 0; i < dch; ++i) {
         size_t srow = (size_t)nearest_index(i, sy_, crop.y / 2, sch - 1) * (size_t)scw;
         size_t drow = (size_t)i * (size_t)dcw;
         for (int j = 0; j < dcw; ++j) {
-            size_t c = (size_t)nearest_index(j, sx, crop.x / 2, scw - 1);
+            size_t c = (size_t)(ct ? ct[j] : nearest_index(j, sx, crop.x / 2, scw - 1));
             du[drow + (size_t)j] = su[srow + c];
             dv[drow + (size_t)j] = sv[srow + c];
         }
     }
+    free(ct);
     return 0;
 }
 
@@ -281,7 +455,7 @@ int image_scale_crop_yuv420sp(crect_s crop, int src_width, int src_height, int d
         NO_MEMORY();
         return -1;
     }
-    bilinear(src, (size_t)src_width, 1, dst, (size_t)dst_width, 1, &cols, &rows);
+    bilinear(src, (size_t)src_width, 1, 1, dst, (size_t)dst_width, 1, &cols, &rows);
     tab_free(&cols);
     tab_free(&rows);
 
@@ -289,15 +463,17 @@ int image_scale_crop_yuv420sp(crect_s crop, int src_width, int src_height, int d
     uint8_t *dc = dst + (size_t)dst_width * (size_t)dst_height;
     int scw = src_width / 2, sch = src_height / 2, dcw = dst_width / 2, dch = dst_height / 2;
     float sx = chroma_step(crop.width, dst_width), sy = chroma_step(crop.height, dst_height);
+    int32_t *ct = nearest_columns(dcw, sx, crop.x / 2, scw - 1);
     for (int i = 0; i < dch; ++i) {
         const uint8_t *srow = sc + (size_t)nearest_index(i, sy, crop.y / 2, sch - 1) * (size_t)src_width;
         uint8_t *drow = dc + (size_t)i * (size_t)dst_width;
         for (int j = 0; j < dcw; ++j) {
-            size_t c = 2 * (size_t)nearest_index(j, sx, crop.x / 2, scw - 1);
+            size_t c = 2 * (size_t)(ct ? ct[j] : nearest_index(j, sx, crop.x / 2, scw - 1));
             drow[2 * j] = srow[c];
             drow[2 * j + 1] = srow[c + 1];
         }
     }
+    free(ct);
     return 0;
 }
 
@@ -330,23 +506,25 @@ int image_scale_crop_i420toyuyv(crect_s crop, crect_s map_rect, int src_width, i
     tab_fill(&rows, step_y, crop.y, src_height - 1);
     size_t ds = 2 * (size_t)dst_width;
     uint8_t *out = dst + (size_t)map_rect.y * ds + 2 * (size_t)map_rect.x;
-    bilinear(src, (size_t)src_width, 1, out, ds, 2, &cols, &rows);
+    bilinear(src, (size_t)src_width, 1, 1, out, ds, 2, &cols, &rows);
     tab_free(&cols);
     tab_free(&rows);
 
     size_t sarea = (size_t)src_width * (size_t)src_height;
     const uint8_t *su = src + sarea, *sv = su + sarea / 4;
     int scw = src_width / 2, sch = src_height / 2;
+    int32_t *ct = nearest_columns(map_rect.width / 2, step_x, crop.x / 2, scw - 1);
     for (int i = 0; i < map_rect.height / 2; ++i) {
         size_t srow = (size_t)nearest_index(i, step_y, crop.y / 2, sch - 1) * (size_t)scw;
         for (int r = 2 * i; r < 2 * i + 2; ++r) {
             uint8_t *d = out + (size_t)r * ds;
             for (int j = 0; j < map_rect.width / 2; ++j) {
-                size_t c = (size_t)nearest_index(j, step_x, crop.x / 2, scw - 1);
+                size_t c = (size_t)(ct ? ct[j] : nearest_index(j, step_x, crop.x / 2, scw - 1));
                 d[4 * (size_t)j + 1] = su[srow + c];
                 d[4 * (size_t)j + 3] = sv[srow + c];
             }
         }
     }
+    free(ct);
     return 0;
 }
