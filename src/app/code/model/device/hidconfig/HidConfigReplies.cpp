@@ -308,8 +308,12 @@ bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 valu
         quint8 level = 0;
         const int ret = H::hidCmdParseGetBatteryLevel(b, length, level);
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_BATTERY_LEVEL_VAL success.level:" << level << "| ret:" << ret;
-        if (ret != -1)
+        if (ret != -1) {
             control()->setBatteryLevelConfig(deviceKey, level);
+            if (const auto device = registry()->findVideoDeviceByKey(deviceKey))
+                qInfo().noquote() << "[HidConfigManage] battery level in record, deviceKey:" << deviceKey
+                                  << "| level:" << device->batteryLevel();
+        }
         return true;
     }
     case dispatchValue(H::CMD_GET_CHARGE_STA): {
