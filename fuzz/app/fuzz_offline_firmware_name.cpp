@@ -1,4 +1,4 @@
-// The offline firmware inspector's name parser and content search over any text and
+// The offline firmware file-name parser and content search over any text and
 // bytes: the first two bytes give the ids to search for, the rest is both the name and
 // the content. A pair found in the name is made of fields of four hexadecimal digits.
 
