@@ -163,6 +163,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".hid.interface"), QStringLiteral("not a number 0..15"));
             d->hidInterface = int(n);
         }
+        if (hid.contains(QLatin1String("battery"))) {
+            if (!readNumber(hid.value(QLatin1String("battery")), 0, 100, &n))
+                return fail(error, where + QStringLiteral(".hid.battery"), QStringLiteral("not a number 0..100"));
+            d->hidBattery = int(n);
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

@@ -14,7 +14,8 @@
 //              "fps": [30, 25] }, ... ], "bulk": false }        optional: the camera
 //              ("bulk": its video streams over a bulk endpoint)
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
-//            "interface": n }                                 optional: the HID interface
+//            "interface": n, "battery": 0..100 }              optional: the HID interface
+//            (battery: the level the camera reports, default the model's)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
 //            the UVC extension unit, which then puts the device on the bus itself; the
@@ -60,6 +61,7 @@ struct ScenarioDevice {
     std::string hidModel;
     uint16_t usagePage = 0;
     int hidInterface = 0;
+    int hidBattery = -1;  // -1: the model's
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;
@@ -76,6 +78,7 @@ struct ScenarioRemote {
     unsigned bus = 1;
     std::string ports;
     int hidInterface = 0;
+    int hidBattery = -1;  // -1: the model's
 };
 
 struct ScenarioEvent {

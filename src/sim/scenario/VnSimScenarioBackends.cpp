@@ -44,6 +44,8 @@ SimCameraState modelState(const ScenarioDevice& d)
         s.serials[0] = d.serial;
     if (!d.product.empty())
         s.alias = d.product;
+    if (d.hidBattery >= 0)
+        s.battery = uint8_t(d.hidBattery);
     return s;
 }
 

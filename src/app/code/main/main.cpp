@@ -4,6 +4,7 @@
 #include "AvStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "HidConfigStartup.h"
 #include "InspirationStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
             obs::afterUI(ctx),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
+            hidconfig::hidConfiguration(ctx),
             usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
             netconfig::networkConfiguration(ctx),

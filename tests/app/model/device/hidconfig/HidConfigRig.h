@@ -2,7 +2,9 @@
 
 // HidConfigManage over simulated HID cameras: each camera has its USB record, a real
 // HID channel over a simulated device, and its replies come back as the USB manager's
-// hidDataRecvSig (emitted on the channel's read thread, queued to the test thread).
+// hidDataRecvSig. The channel's read thread hands them over through a standard mutex
+// (visible to the thread checker, unlike Qt's event queue) and the test thread emits
+// them.
 
 #include "DeviceControlManage.h"
 #include "HidConfigManage.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <deque>
 #include <map>
@@ -86,12 +89,16 @@ public:
             VideoDeviceManage::Options{dir.path(), clock.clock(), nullptr, usb, {}});
         control = std::make_unique<DeviceControlManage>(registry.get());
         upgrade = std::make_unique<VnDeviceUpgradeManager>(clock.clock());
+        relay.setInterval(1);
+        QObject::connect(&relay, &QTimer::timeout, [this] { relayReceived(); });
+        relay.start();
     }
     ~HidRigWorld()
     {
-        hid.reset();
+        relay.stop();
         for (auto& c : cameras)
             c.ctrl.reset();
+        hid.reset();
         VnHidCmdHelper::setHidProtocolVerProvider({});
     }
 
@@ -140,11 +147,11 @@ public:
         else if (proto == 1)
             fsm = std::make_shared<VnHidCmdV1RecvFsm>();
         const QString qsn = QString::fromStdString(sn);
-        FakeUsbSignals* sigs = &usbSignals;
         c.ctrl = UsbHidCtrlFactory::fromDevice(
             backend.openPath(path), fsm,
-            [sigs, pid, qsn](quint16, quint16, std::string, const char* data, size_t len) {
-                emit sigs->hidDataRecvSig(kVid, pid, qsn, QByteArray(data, qsizetype(len)), len);
+            [this, pid, sn](quint16, quint16, std::string, const char* data, size_t len) {
+                std::lock_guard<std::mutex> lock(rxMutex);
+                received.push_back({pid, sn, std::string(data, len)});
             },
             {}, timing);
         {
@@ -163,6 +170,19 @@ public:
         }
         cameras.push_back(std::move(c));
         return cameras.back();
+    }
+
+    // Emits what the channels received, on the test thread.
+    void relayReceived()
+    {
+        std::deque<Received> batch;
+        {
+            std::lock_guard<std::mutex> lock(rxMutex);
+            batch.swap(received);
+        }
+        for (const Received& r : batch)
+            emit usbSignals.hidDataRecvSig(kVid, r.pid, QString::fromStdString(r.sn),
+                                           QByteArray(r.bytes.data(), qsizetype(r.bytes.size())), r.bytes.size());
     }
 
     // Injects a reply as the USB manager would deliver it.
@@ -196,6 +216,14 @@ public:
 
     std::optional<VideoDeviceInfo> record(const RigCamera& c) const { return registry->findVideoDeviceByKey(c.key); }
 
+    struct Received {
+        quint16 pid;
+        std::string sn;
+        std::string bytes;
+    };
+    std::mutex rxMutex;
+    std::deque<Received> received;
+    QTimer relay;
     QTemporaryDir dir;
     vn::ManualClock clock;
     std::shared_ptr<RigUsb> usb = std::make_shared<RigUsb>();

@@ -1,3 +1,4 @@
+#include "FakeUvcCtrl.h"
 #include "HidConfigRig.h"
 #include "VnChildProcess.h"
 
@@ -53,6 +54,9 @@ TEST_F(HidConfigTest, ReplyLengthBeyondTheBytesIsNotRead)
     w.inject(cam, v2Reply({9, 0, 0, 1}, {55}), 300);
     EXPECT_TRUE(log.contains("[HID][Parse] begin deviceKey= " + cam.key + " length= 9"));
     EXPECT_EQ(w.record(cam)->batteryLevel(), 60u);
+    // A reply longer than 255 bytes keeps its whole length.
+    w.inject(cam, v2Reply({9, 4, 0, 0x29}, Bytes(256, 0)));
+    EXPECT_TRUE(log.contains("[HID][Parse] begin deviceKey= " + cam.key + " length= 264"));
 }
 
 TEST_F(HidConfigTest, UnlistedDeviceIsDispatchedAsV2AndLegacyModelIgnoresV2)
@@ -500,6 +504,52 @@ TEST_F(HidConfigTest, LegacyVerticalFlipGetIsOneFixedReport)
     expected.resize(32);
     for (const auto& report : cam.device->writes())
         EXPECT_EQ(report.bytes, expected);
+}
+
+TEST_F(HidConfigTest, UvcFlipWritesTheWantedStateAndReportsTheCamerasOwn)
+{
+    auto& cam = w.plug(0x00E1, vn::sim::simModelWebcamV2(), "SN-1", 3);
+    auto uvc = std::make_shared<FakeUvcCtrl>();
+    bool hasUvc = true;
+    auto& hid = w.make([&](HidConfigManage::Options& o) {
+        o.uvcCtrl = [&](quint32 index) -> std::shared_ptr<UsbUvcCtrl> {
+            EXPECT_EQ(index, 3u);
+            return hasUvc ? uvc : nullptr;
+        };
+    });
+    QSignalSpy spy(&hid, &HidConfigManage::sigGetReverseSta);
+    struct Case {
+        long current;
+        ReverseType type;
+        quint8 sta;
+        long readOffset;  // what the camera keeps differs from what it was given
+        long written;
+        bool reported;
+    };
+    const Case cases[] = {
+        {3, ReverseType::Horizontal, 1, 0, 3, true},  // already on: stays on
+        {3, ReverseType::Horizontal, 0, 0, 2, false},
+        {0, ReverseType::Vertical, 1, 0, 2, true},
+        {1, ReverseType::Vertical, 1, -2, 3, false},  // the camera did not take it
+    };
+    for (const Case& c : cases) {
+        spy.clear();
+        uvc->configure(UvcKind::Roll, {c.current, 1, 0, c.readOffset});
+        uvc->clearCalls();
+        hid.sendSetReverseSta(cam.key, c.type, c.sta);
+        EXPECT_TRUE(uvc->calls().contains(QStringLiteral("set %1 %2 0").arg(quint16(UvcKind::Roll)).arg(c.written)))
+            << uvc->calls().join(',').toStdString();
+        ASSERT_EQ(spy.size(), 1);
+        EXPECT_EQ(spy[0][0].value<ReverseType>(), c.type);
+        EXPECT_EQ(spy[0][1].toBool(), c.reported) << c.current << int(c.sta);
+    }
+    EXPECT_EQ(HidRigWorld::countHead(cam, {9, 4, 0, 8}), 0);
+    // No roll control: nothing is announced.
+    hasUvc = false;
+    spy.clear();
+    hid.sendSetReverseSta(cam.key, ReverseType::Horizontal, 1);
+    EXPECT_EQ(spy.size(), 0);
+    EXPECT_TRUE(log.contains("[HidConfigManage] sendSetReverseSta: no UVC roll control"));
 }
 
 TEST_F(HidConfigTest, ZoomReportRereadsZoomTwice)

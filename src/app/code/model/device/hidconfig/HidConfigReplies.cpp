@@ -155,14 +155,11 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
     const DeviceType type = device->deviceType();
     const auto usb = getUsbDeviceByDeviceKey(deviceKey);
     const quint16 version = usb ? SupportDeviceConfig::getHidProtocolVer(usb->vendorId, usb->productId) : 2;
-    if (version == 1) {
-        if (parseHidResponseV1(deviceKey, extraParam, bytes, length)) {
-            qInfo().noquote() << "[HID][Parse] handled by protocol V1 deviceKey=" << deviceKey;
-            return;
-        }
-    } else if (version == 2 && length >= 8 && !bytes.isEmpty()) {
-        // The HID-open report of the ready handshake is consumed here once that
-        // handshake is built; until then it falls through to the cases and is ignored.
+    // A V2 device's HID-open report belongs to the ready handshake; without it the
+    // report finds no case below and is ignored.
+    if (version == 1 && parseHidResponseV1(deviceKey, extraParam, bytes, length)) {
+        qInfo().noquote() << "[HID][Parse] handled by protocol V1 deviceKey=" << deviceKey;
+        return;
     }
     if (bytes.isEmpty() || length < 8) {
         qWarning().noquote() << "[HID][Parse] drop invalid V2 packet deviceKey=" << deviceKey << "length=" << length;
@@ -311,8 +308,12 @@ bool HidConfigManage::dispatchSystemReply(const QString& deviceKey, quint32 valu
         quint8 level = 0;
         const int ret = H::hidCmdParseGetBatteryLevel(b, length, level);
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_BATTERY_LEVEL_VAL success.level:" << level << "| ret:" << ret;
-        if (ret != -1)
+        if (ret != -1) {
             control()->setBatteryLevelConfig(deviceKey, level);
+            if (const auto device = registry()->findVideoDeviceByKey(deviceKey))
+                qInfo().noquote() << "[HidConfigManage] battery level in record, deviceKey:" << deviceKey
+                                  << "| level:" << device->batteryLevel();
+        }
         return true;
     }
     case dispatchValue(H::CMD_GET_CHARGE_STA): {

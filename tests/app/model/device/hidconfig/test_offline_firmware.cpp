@@ -19,7 +19,7 @@ QByteArray sh(const QString& dir, const QString& line)
     return p.readAllStandardOutput().trimmed();
 }
 
-class InspectorTest : public ::testing::Test {
+class OfflineFirmwareTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.path() + "/" + name; }
     void write(const QString& name, const QByteArray& bytes) const
@@ -32,7 +32,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(InspectorTest, NameFields)
+TEST_F(OfflineFirmwareTest, NameFields)
 {
     struct Case {
         const char* name;
@@ -62,7 +62,7 @@ TEST_F(InspectorTest, NameFields)
     EXPECT_EQ(log.count("[OfflineFirmwareInspector] target id not found in file name:", QtWarningMsg), 4);
 }
 
-TEST_F(InspectorTest, MissingFileOrFolderGivesTheDefaultRecord)
+TEST_F(OfflineFirmwareTest, MissingFileOrFolderGivesTheDefaultRecord)
 {
     for (const QString& p : {path("fw_1D6B_1760.bin"), dir.path()}) {
         const OfflineFirmwareInfo info = OfflineFirmwareInspector::inspect(p);
@@ -74,7 +74,7 @@ TEST_F(InspectorTest, MissingFileOrFolderGivesTheDefaultRecord)
     EXPECT_TRUE(log.messages().isEmpty());
 }
 
-TEST_F(InspectorTest, ContentConfirmationAgreesWithGrep)
+TEST_F(OfflineFirmwareTest, ContentConfirmationAgreesWithGrep)
 {
     const struct {
         const char* name;
@@ -96,7 +96,7 @@ TEST_F(InspectorTest, ContentConfirmationAgreesWithGrep)
     }
 }
 
-TEST_F(InspectorTest, ContentSearchSizeLimit)
+TEST_F(OfflineFirmwareTest, ContentSearchSizeLimit)
 {
     for (const auto& [size, searched] : {std::pair<qint64, bool>{16777216, true}, {16777217, false}}) {
         const QString name = QStringLiteral("fw_%1_1D6B_1760.bin").arg(size);

@@ -1,0 +1,80 @@
+#include "HidConfigStartup.h"
+
+#include "DeviceUpgradeHelper.h"
+#include "HidConfigManage.h"
+#include "UsbDeviceManager.h"
+#include "VideoDeviceManage.h"
+#include "VnApplication.h"
+
+namespace hidconfig {
+
+namespace {
+
+// The upgrade session, made when an upgrade first needs it; it reports back through
+// the HID configuration's signals.
+DeviceUpgradeHelper* upgradeSession()
+{
+    static DeviceUpgradeHelper* helper = [] {
+        DeviceUpgradeHelper* h = DeviceUpgradeHelper::Instance();
+        DeviceUpgradeHelper::HidConfigHooks hooks;
+        hooks.progressChanged = [](const QString& key, int progress) {
+            if (HidConfigManage* hid = HidConfigManage::Instance())
+                emit hid->sigUpgradeProgressChanged(key, progress);
+        };
+        hooks.statusChanged = [](const QString& key, UpgradeStatus status) {
+            if (HidConfigManage* hid = HidConfigManage::Instance())
+                emit hid->sigUpgradeStatusChanged(key, HidUpgradeStatus(status));
+        };
+        h->setHidConfigHooks(std::move(hooks));
+        return h;
+    }();
+    return helper;
+}
+
+}  // namespace
+
+vn::startup::Step hidConfiguration(AppContext&)
+{
+    return {kHidConfiguration, [] {
+                HidConfigManage::Options o;
+                o.usbDevices = [] {
+                    UsbDeviceManager* m = UsbDeviceManager::instance();
+                    return m ? m->getVnUsbDevices() : QList<VnUsbDevice>();
+                };
+                o.hidCtrl = [](const VnUsbDevice& d) -> std::shared_ptr<UsbHidCtrl> {
+                    UsbDeviceManager* m = UsbDeviceManager::instance();
+                    return m ? m->getUsbHidCtrl(d, false) : nullptr;
+                };
+                o.uvcCtrl = [](quint32 index) -> std::shared_ptr<UsbUvcCtrl> {
+                    UsbDeviceManager* m = UsbDeviceManager::instance();
+                    VnUsbDevice d;
+                    if (!m || m->getDeviceByIndex(index, d) != 0)
+                        return nullptr;
+                    return m->getUsbUvcCtrl(d, nullptr);
+                };
+                o.takeUpgradeHandle = [](const QString& key, bool force) {
+                    return upgradeSession()->initHandleWithID(key, force);
+                };
+                o.isUpgradingDevice = [](const QString& key) { return upgradeSession()->isUpgradingDevice(key); };
+                auto* hid = new HidConfigManage(std::move(o), VnApplication::Instance());
+                HidConfigManage::install(hid);
+                hid->attachUsbSignals(UsbDeviceManager::instance());
+                QObject::connect(
+                    hid, &HidConfigManage::sigStartUpgradeFirmware, hid,
+                    [](const QString&, const VnDeviceLocalInfo& info) { upgradeSession()->onUpgradeBtnClicked(info); });
+                QObject::connect(hid, &HidConfigManage::sigStartUpgradeFirmwareOffline, hid,
+                                 [](const QString&, const VnDeviceLocalInfo& info, const QString& file) {
+                                     upgradeSession()->onOfflineUpgradeBtnClicked(info, file);
+                                 });
+                QObject::connect(hid, &HidConfigManage::sigStartUpgradeFirmwareOfflineDir, hid,
+                                 [](const QString&, const VnDeviceLocalInfo& info, const QString& dir) {
+                                     upgradeSession()->onOfflineDirUpgradeBtnClicked(info, dir);
+                                 });
+                VideoDeviceManage* registry = VideoDeviceManage::Instance();
+                registry->installHidConfig(hid->registryNeighbour());
+                registry->installHidArrival(hid->registryArrival());
+                return true;
+            }};
+}
+
+}  // namespace hidconfig

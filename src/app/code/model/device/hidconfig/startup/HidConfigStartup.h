@@ -1,0 +1,17 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+struct AppContext;
+
+// Start-up step of the HID configuration of the USB cameras.
+namespace hidconfig {
+
+inline constexpr const char* kHidConfiguration = "hid configuration";
+
+// Creates the HID configuration over the USB device manager and the upgrade session,
+// and installs it in the device registry. Runs before USB discovery, so that the first
+// cameras already reach it.
+vn::startup::Step hidConfiguration(AppContext& ctx);
+
+}  // namespace hidconfig
