@@ -23,6 +23,7 @@ set(VN_THREADED_LIBS
   vn_av_output
   vn_av_syncer
   vn_usb_uart
+  vn_usb_lut3d_cdc
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
