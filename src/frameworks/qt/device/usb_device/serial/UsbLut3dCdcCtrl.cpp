@@ -48,8 +48,7 @@ void UsbLut3dCdcCtrl::open(const VnUsbDevice& device)
     link_ = factory_(device, kBaudRate);
     const quint64 generation = ++generation_;
     UsbUartCtrl* link = link_.get();
-    relay_ = std::make_shared<LinkRelay>();
-    relay_->owner = this;
+    relay_ = std::make_shared<LinkRelay>(this);
     // The link emits on its own thread; its signals come back through the relay and the
     // inbox. The connections live as long as the link.
     auto relay = relay_;

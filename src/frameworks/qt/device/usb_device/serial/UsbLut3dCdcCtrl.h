@@ -57,6 +57,7 @@ private:
     // Carries the link's signals from its thread into the inbox while the link is this
     // object's; close() cuts it, so a late signal of a link left behind goes nowhere.
     struct LinkRelay {
+        explicit LinkRelay(UsbLut3dCdcCtrl* o) : owner(o) {}
         vn::Mutex mutex;
         UsbLut3dCdcCtrl* owner VN_GUARDED_BY(mutex) = nullptr;
         void post(std::function<void(UsbLut3dCdcCtrl&)> task) VN_EXCLUDES(mutex);
