@@ -51,13 +51,13 @@ struct CdcRig {
 
 TEST(Lut3dCdcManage, UpgradeClosesTheLinkAndRefusesOpensUntilItEnds)
 {
+    vn::test::LogCapture log;
     CdcRig r;
     r.service.open(cdcCamera());
     ASSERT_TRUE(vn::test::waitUntil([&] { return r.opens.size() == 1; }));
     ASSERT_TRUE(r.opens[0]);
     EXPECT_TRUE(r.service.isOpen());
 
-    vn::test::LogCapture log;
     emit r.upgrade.sigStartOrDone(true);
     EXPECT_FALSE(r.service.isOpen());
     EXPECT_TRUE(log.contains(QStringLiteral("[Lut3dCdcManage] upgrade started, release cdc for firmware upgrade")));
@@ -145,10 +145,10 @@ vn::sim::SimAudioBackend::Source source(float db, uint32_t mute, double minDb = 
 
 TEST(UacManage, PendingDevicesAreInitialisedWhenTheirMicrophoneArrives)
 {
+    vn::test::LogCapture log;
     UacRig u;
     const QString key = u.plug("A", 1, false);
     const quint32 index = u.r.camera("A").index;
-    vn::test::LogCapture log;
     u.service->initUac(key, index);
     u.service->initUac(key, index);
     EXPECT_EQ(u.service->pendingCount(), 2);
@@ -171,6 +171,7 @@ TEST(UacManage, PendingDevicesAreInitialisedWhenTheirMicrophoneArrives)
 
 TEST(UacManage, ChangeReportsRoundToOneDecimal)
 {
+    vn::test::LogCapture log;
     UacRig u;
     const QString key = u.plug("A", 1, true);
     u.r.audio->setSource(rig::micId(1), source(0.0f, 0));
@@ -189,7 +190,6 @@ TEST(UacManage, ChangeReportsRoundToOneDecimal)
     u.r.audio->setSource(rig::micId(2), source(0.0f, 0));
     u.service->initUac(other, u.r.camera("B").index);
     u.control->calls.clear();
-    vn::test::LogCapture log;
     u.r.audio->changeMute(rig::micId(2), 1);
     ASSERT_TRUE(log.waitFor(QStringLiteral("UacManage::initialize - Device not found for key:")));
     EXPECT_TRUE(u.control->calls.isEmpty());

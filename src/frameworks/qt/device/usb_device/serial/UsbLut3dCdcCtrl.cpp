@@ -48,36 +48,83 @@ void UsbLut3dCdcCtrl::open(const VnUsbDevice& device)
     link_ = factory_(device, kBaudRate);
     const quint64 generation = ++generation_;
     UsbUartCtrl* link = link_.get();
-    connect(link, &UsbUartCtrl::resCreateSig, this, [this, generation](bool sta) {
-        if (generation != generation_)
-            return;
-        qInfo() << "[UsbLut3dCdcCtrl] open result:" << sta;
-        open_ = sta;
-        emit sigOpenResult(sta);
-    });
-    connect(link, &UsbUartCtrl::portBrokenSig, this, [this, generation] {
-        if (generation != generation_)
-            return;
-        qCritical() << "[UsbLut3dCdcCtrl] port broken (device unplugged?):" << key_;
-        open_ = false;
-        emit sigOpenResult(false);
-    });
-    connect(link, &UsbUartCtrl::cmdRecvSig, this,
-            [this, generation](const VLINK_HEADER_T_CTRL& header, const QByteArray& data) {
-                if (generation == generation_)
-                    onCmdRecv(header, data);
+    relay_ = std::make_shared<LinkRelay>(this);
+    // The link emits on its own thread; its signals come back through the relay and the
+    // inbox. The connections live as long as the link.
+    auto relay = relay_;
+    connect(
+        link, &UsbUartCtrl::resCreateSig, link,
+        [relay, generation](bool sta) { relay->post([=](UsbLut3dCdcCtrl& c) { c.onLinkCreated(generation, sta); }); },
+        Qt::DirectConnection);
+    connect(
+        link, &UsbUartCtrl::portBrokenSig, link,
+        [relay, generation] { relay->post([=](UsbLut3dCdcCtrl& c) { c.onLinkBroken(generation); }); },
+        Qt::DirectConnection);
+    connect(
+        link, &UsbUartCtrl::cmdRecvSig, link,
+        [relay, generation](VLINK_HEADER_T_CTRL header, QByteArray data) {
+            relay->post([=](UsbLut3dCdcCtrl& c) {
+                if (generation == c.generation_)
+                    c.onCmdRecv(header, data);
             });
-    connect(link, &UsbUartCtrl::dataWriteRetSig, this, [this, generation](int result) {
-        if (generation != generation_ || result >= 0)
-            return;
-        qCritical() << "[UsbLut3dCdcCtrl] write failed:" << key_;
-        emit sigWriteFailed();
-    });
+        },
+        Qt::DirectConnection);
+    connect(
+        link, &UsbUartCtrl::dataWriteRetSig, link,
+        [relay, generation](int result) {
+            relay->post([=](UsbLut3dCdcCtrl& c) { c.onLinkWritten(generation, result); });
+        },
+        Qt::DirectConnection);
     thread_ = new QThread;
+    threadDone_ = std::make_shared<std::atomic<bool>>(false);
+    connect(
+        thread_, &QThread::finished, thread_, [done = threadDone_] { done->store(true, std::memory_order_release); },
+        Qt::DirectConnection);
     connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     link->moveToThread(thread_);
     thread_->start();
     link->createResource();
+}
+
+void UsbLut3dCdcCtrl::LinkRelay::post(std::function<void(UsbLut3dCdcCtrl&)> task)
+{
+    vn::LockGuard<vn::Mutex> lock(mutex);
+    if (!owner)
+        return;
+    UsbLut3dCdcCtrl* o = owner;
+    o->inbox_.post([o, task = std::move(task)] { task(*o); });
+}
+
+void UsbLut3dCdcCtrl::LinkRelay::cut()
+{
+    vn::LockGuard<vn::Mutex> lock(mutex);
+    owner = nullptr;
+}
+
+void UsbLut3dCdcCtrl::onLinkCreated(quint64 generation, bool sta)
+{
+    if (generation != generation_)
+        return;
+    qInfo() << "[UsbLut3dCdcCtrl] open result:" << sta;
+    open_ = sta;
+    emit sigOpenResult(sta);
+}
+
+void UsbLut3dCdcCtrl::onLinkBroken(quint64 generation)
+{
+    if (generation != generation_)
+        return;
+    qCritical() << "[UsbLut3dCdcCtrl] port broken (device unplugged?):" << key_;
+    open_ = false;
+    emit sigOpenResult(false);
+}
+
+void UsbLut3dCdcCtrl::onLinkWritten(quint64 generation, int result)
+{
+    if (generation != generation_ || result >= 0)
+        return;
+    qCritical() << "[UsbLut3dCdcCtrl] write failed:" << key_;
+    emit sigWriteFailed();
 }
 
 void UsbLut3dCdcCtrl::close()
@@ -85,8 +132,10 @@ void UsbLut3dCdcCtrl::close()
     ++generation_;
     const QDeadlineTimer deadline(closeTimeoutMs_);
     bool released = true;
+    if (relay_)
+        relay_->cut();
+    relay_.reset();
     if (link_) {
-        QObject::disconnect(link_.get(), nullptr, nullptr, nullptr);
         link_->destroyResource();
         while (!link_->resourceCleanEnd()) {
             if (deadline.hasExpired()) {
@@ -97,15 +146,21 @@ void UsbLut3dCdcCtrl::close()
         }
     }
     if (thread_) {
-        thread_->quit();
-        if (released && thread_->wait(deadline)) {
+        if (link_)
+            link_->quitThread();
+        else
+            thread_->quit();
+        if (released && thread_->wait(deadline) && threadDone_->load(std::memory_order_acquire)) {
             link_.reset();
         } else {
             qCritical() << "[UsbLut3dCdcCtrl] close timed out after" << closeTimeoutMs_
                         << "ms, the link goes when its thread ends:" << key_;
             // The thread still runs the link: it is dropped once the thread has finished.
             auto* keep = new std::shared_ptr<UsbUartCtrl>(std::move(link_));
-            connect(thread_, &QThread::finished, thread_, [keep] { delete keep; });
+            connect(thread_, &QThread::finished, thread_, [keep, done = threadDone_] {
+                done->load(std::memory_order_acquire);
+                delete keep;
+            });
         }
         thread_ = nullptr;
     }

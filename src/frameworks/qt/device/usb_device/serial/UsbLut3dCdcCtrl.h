@@ -6,12 +6,14 @@
 // the caller's thread (the GUI thread).
 
 #include "UsbUartCtrl.h"
+#include "VnTaskInbox.h"
 #include "VnUsbDevice.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,10 +54,29 @@ signals:
     void sigWriteFailed();
 
 private:
+    // Carries the link's signals from its thread into the inbox while the link is this
+    // object's; close() cuts it, so a late signal of a link left behind goes nowhere.
+    struct LinkRelay {
+        explicit LinkRelay(UsbLut3dCdcCtrl* o) : owner(o) {}
+        vn::Mutex mutex;
+        UsbLut3dCdcCtrl* owner VN_GUARDED_BY(mutex) = nullptr;
+        void post(std::function<void(UsbLut3dCdcCtrl&)> task) VN_EXCLUDES(mutex);
+        void cut() VN_EXCLUDES(mutex);
+    };
+
+    // The link's signals, relayed from its thread.
+    void onLinkCreated(quint64 generation, bool sta);
+    void onLinkBroken(quint64 generation);
+    void onLinkWritten(quint64 generation, int result);
+
     LinkFactory factory_;
+    VnTaskInbox inbox_{this};
     QString key_;
     std::shared_ptr<UsbUartCtrl> link_;
+    std::shared_ptr<LinkRelay> relay_;
     QThread* thread_ = nullptr;
+    // Set on the worker as its thread finishes: what the worker did is then visible here.
+    std::shared_ptr<std::atomic<bool>> threadDone_;
     bool open_ = false;
     // Counts links, so that a signal of a closed link still in the queue is ignored.
     quint64 generation_ = 0;

@@ -3,8 +3,8 @@
 #include "VnHidChecksum.h"
 
 #include <QDebug>
-#include <QMetaObject>
 #include <QSerialPortInfo>
+#include <QThread>
 
 #include <mutex>
 #include <poll.h>
@@ -79,13 +79,21 @@ void UsbUartCtrl::setPortLister(PortLister l)
 
 void UsbUartCtrl::createResource()
 {
-    QMetaObject::invokeMethod(this, &UsbUartCtrl::createResourceTruly, Qt::QueuedConnection);
+    inbox_.post([this] { createResourceTruly(); });
 }
 
 void UsbUartCtrl::destroyResource()
 {
     qDebug() << "destroyResource";
-    QMetaObject::invokeMethod(this, &UsbUartCtrl::destroyResourceTruly, Qt::QueuedConnection);
+    inbox_.post([this] { destroyResourceTruly(); });
+}
+
+void UsbUartCtrl::quitThread()
+{
+    inbox_.post([this] {
+        inbox_.detach();
+        QThread::currentThread()->quit();
+    });
 }
 
 void UsbUartCtrl::setStreamAckRecvCallback(std::function<void(bool)> callback)

@@ -7,6 +7,7 @@
 
 #include "UartFrameReader.h"
 #include "VnMutex.h"
+#include "VnTaskInbox.h"
 #include "VnUsbDevice.h"
 #include "lib_vlink_ctrl_header.h"
 
@@ -45,6 +46,9 @@ public:
     // Any thread; each queues its work onto the object's thread and returns at once.
     void createResource();
     void destroyResource();
+    // Any thread: after the work queued so far the link takes no more, and the event
+    // loop of the object's thread ends.
+    void quitThread();
     // Any thread: true when no port is held.
     bool resourceCleanEnd() const { return !portHeld_.load(); }
     // Any thread; called on the object's thread with true for every acknowledgement.
@@ -87,6 +91,7 @@ private:
     QSerialPort* serialPort_ = nullptr;
     std::atomic<bool> portHeld_{false};
     UartFrameReader reader_;
+    VnTaskInbox inbox_{this};
     vn::Mutex ackMutex_;
     std::function<void(bool)> ackCallback_ VN_GUARDED_BY(ackMutex_);
 };

@@ -111,9 +111,9 @@ struct Rig {
 
 TEST(UsbLut3dCdc, AcceptedAndRefusedLengths)
 {
+    vn::test::LogCapture log;
     Rig r;
     ASSERT_TRUE(r.openAndWait());
-    vn::test::LogCapture log;
     for (int n : {35, 38, 42})
         EXPECT_EQ(r.ctrl.sendSimpleHslSet(QByteArray(n, '\x01')), -1) << n;
     for (int n : {4373, 4375})
@@ -140,10 +140,10 @@ TEST(UsbLut3dCdc, AcceptedAndRefusedLengths)
 
 TEST(UsbLut3dCdc, SecondOpenRepeatsTheResultWithoutANewPort)
 {
+    vn::test::LogCapture log;
     Rig r;
     ASSERT_TRUE(r.openAndWait());
     auto first = r.last.lock();
-    vn::test::LogCapture log;
     r.ctrl.open(camera());
     EXPECT_EQ(r.opens, (QList<bool>{true, true}));  // at once
     EXPECT_EQ(r.last.lock(), first);
@@ -153,9 +153,9 @@ TEST(UsbLut3dCdc, SecondOpenRepeatsTheResultWithoutANewPort)
 
 TEST(UsbLut3dCdc, SimpleHslRepliesOfSevenBytesOrMore)
 {
+    vn::test::LogCapture log;
     Rig r;
     ASSERT_TRUE(r.openAndWait());
-    vn::test::LogCapture log;
     r.peer.write(controlFrame(0x24, 0, 1, hex("010203040506")));
     r.peer.write(controlFrame(0x24, 0, 0, hex("FE")));
     r.peer.write(controlFrame(0x29, 0, 1, hex("01020304050607")));  // another function type
@@ -168,9 +168,9 @@ TEST(UsbLut3dCdc, SimpleHslRepliesOfSevenBytesOrMore)
 
 TEST(UsbLut3dCdc, ClosedPeerBreaksTheLink)
 {
+    vn::test::LogCapture log;
     Rig r;
     ASSERT_TRUE(r.openAndWait());
-    vn::test::LogCapture log;
     r.peer.closeMaster();
     ASSERT_TRUE(vn::test::waitUntil([&] { return r.opens.size() == 2; }));
     EXPECT_FALSE(r.opens.last());
@@ -190,9 +190,9 @@ TEST(UsbLut3dCdc, FailedWritesAreReported)
     QObject::connect(&r.ctrl, &UsbLut3dCdcCtrl::sigWriteFailed, &r.ctrl, [&] { ++failures; });
     auto link = r.last.lock();
     ASSERT_TRUE(link);
-    QMetaObject::invokeMethod(link.get(), [l = link.get()] { emit l->dataWriteRetSig(-1); });
+    emit link->dataWriteRetSig(-1);
     ASSERT_TRUE(vn::test::waitUntil([&] { return failures == 1; }));
-    QMetaObject::invokeMethod(link.get(), [l = link.get()] { emit l->dataWriteRetSig(12); });
+    emit link->dataWriteRetSig(12);
     EXPECT_EQ(r.ctrl.sendReset(0), 12);
     r.expectNextFrame(6, hex("00"));
     EXPECT_EQ(failures, 1);
@@ -200,12 +200,12 @@ TEST(UsbLut3dCdc, FailedWritesAreReported)
 
 TEST(UsbLut3dCdc, CloseReturnsWhenTheLinkHangs)
 {
+    vn::test::LogCapture log;
     Rig r;
     r.ports.hold();
     r.ctrl.setCloseTimeoutMs(200);
     r.ctrl.open(camera());
     ASSERT_TRUE(vn::test::waitUntil([&] { return r.ports.count() == 1; }));  // the worker is stuck
-    vn::test::LogCapture log;
     r.ctrl.close();
     EXPECT_TRUE(log.contains(QStringLiteral("[UsbLut3dCdcCtrl] close timed out")));
     EXPECT_FALSE(r.ctrl.isOpen());
@@ -224,6 +224,7 @@ TEST(UsbLut3dCdc, CloseReturnsWhenTheLinkHangs)
 // code and answers with noise, split frames and payloads that hold CC DD.
 TEST(UsbSerialPeer, PythonCameraOverSocat)
 {
+    vn::test::LogCapture log;
     QTemporaryDir dir;
     const QString app = dir.path() + "/app", cam = dir.path() + "/cam";
     vn::test::ChildProcess socat;
@@ -263,7 +264,6 @@ TEST(UsbSerialPeer, PythonCameraOverSocat)
         const QByteArray cubeLine = QStringLiteral("control 24 4 4374 %1").arg(x8, 2, 16, QChar('0')).toLatin1();
         EXPECT_TRUE(vn::test::waitUntil([&] { return said(cubeLine); }));
 
-        vn::test::LogCapture log;
         EXPECT_EQ(ctrl.sendReset(2), 12);
         EXPECT_TRUE(log.waitFor(QStringLiteral("[UsbLut3dCdcCtrl] cmd: 6 status: 0")));
         EXPECT_TRUE(said("control 24 6 1 02"));
