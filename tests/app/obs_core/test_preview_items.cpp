@@ -3,8 +3,10 @@
 // through the shared textures; sizes, frame selection, pick, gates and shutdown.
 #include "CanvasPreviewItemMac.h"
 #include "ObsCompat.h"
+#include "PerfMonitor.h"
 #include "PtzFramePreviewItemMac.h"
 #include "VnClock.h"
+#include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
 #include "VnTestSupport.h"
 
@@ -135,6 +137,52 @@ TEST(PreviewSize, EmptyItemTakesTheCanvasAspectAt468)
     for (const Case& c : cases)
         EXPECT_EQ(CanvasPreviewItemMac::previewSizeFor(c.item, c.outW, c.outH), c.expected)
             << c.item.width() << "x" << c.item.height() << " of " << c.outW << "x" << c.outH;
+}
+
+class GapProbeItem : public PtzFramePreviewItemMac {
+public:
+    using CanvasPreviewItemBase::makeGapMonitor;
+};
+class PrimaryGapProbeItem : public CanvasPreviewItemMac {
+public:
+    using CanvasPreviewItemBase::makeGapMonitor;
+};
+
+TEST(PreviewGapMonitor, FollowsTheCameraRateAndOnlyThePrimaryPreviewReports)
+{
+    struct Case {
+        double fps;
+        qint64 threshold;
+    };
+    PerfMonitor* perf = PerfMonitor::instance();
+    for (const Case& c : {Case{30, 67}, Case{5, 400}, Case{200, 20}}) {
+        perf->setSelectedCam(7, c.fps);
+        perf->reportCaptureFps(7, c.fps, c.fps, 10, 20);
+        vn::ManualClock clock(1000);
+        GapProbeItem item;
+        item.setClock(clock);
+        auto monitor = item.makeGapMonitor(QStringLiteral("test"), true);
+        EXPECT_EQ(monitor->thresholdMs, 100);
+        for (int i = 0; i < 40; ++i) {
+            clock.advance(33);
+            monitor->onFrame();
+        }
+        EXPECT_EQ(monitor->thresholdMs, c.threshold) << c.fps << " fps";
+    }
+    // The PTZ item's monitor never reports; the primary preview's does.
+    PerfStreamFps snap;
+    ASSERT_TRUE(perf->currentStream(&snap));
+    EXPECT_LT(snap.previewFps, 0);
+    vn::ManualClock clock(1000);
+    PrimaryGapProbeItem primary;
+    primary.setClock(clock);
+    auto monitor = primary.makeGapMonitor(QStringLiteral("test"), true);
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(40);
+        monitor->onFrame();
+    }
+    ASSERT_TRUE(perf->currentStream(&snap));
+    EXPECT_NEAR(snap.previewFps, 25, 1.5);
 }
 
 TEST(FrameSelection, ShowsTheNewestUntilThreeThenTrailsByTwo)
@@ -360,6 +408,22 @@ TEST_F(PreviewItems, ShutdownWaitsForTheRenderThreadOrForcesTheRelease)
     EXPECT_EQ(log.count("Qt side cleanup TIMEOUT (>150ms), forcing cleanup"), 1);
     EXPECT_FALSE(second->qtSideReady());
     EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
+}
+
+TEST_F(PreviewItems, OneProbeHookPerWindow)
+{
+    QQuickWindow other;
+    other.resize(320, 180);
+    LogCapture log;
+    auto* a = new CanvasPreviewItemMac();
+    auto* b = new CanvasPreviewItemMac();
+    a->setParentItem(other.contentItem());
+    b->setParentItem(other.contentItem());
+    EXPECT_EQ(log.count("window hooked"), 1);
+    // The same window again (an item moved back to it) is not hooked twice.
+    a->setParentItem(window_->contentItem());
+    a->setParentItem(other.contentItem());
+    EXPECT_EQ(log.count("window hooked"), 2);  // window_ was new to the probe
 }
 
 class PtzPreview : public PreviewItems {

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Windows whose frame swaps already feed the probe; never cleared (GUI thread).
+// Windows whose frame swaps already feed the probe (GUI thread); a window leaves the set
+// when it goes, so that a new one at the same address is hooked too.
 std::set<const QQuickWindow*>& hookedWindows()
 {
     static std::set<const QQuickWindow*> windows;
@@ -190,6 +191,7 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
         connect(win, &QQuickWindow::sceneGraphInvalidated, this, &CanvasPreviewItemBase::cleanupRenderResources,
                 Qt::DirectConnection);
         if (hookedWindows().insert(win).second) {
+            connect(win, &QObject::destroyed, win, [win] { hookedWindows().erase(win); });
             vnprobe::start();
             connect(win, &QQuickWindow::frameSwapped, this, &vnprobe::onFrameSwapped, Qt::DirectConnection);
             vn_probe_event("window hooked");
