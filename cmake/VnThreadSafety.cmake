@@ -22,8 +22,6 @@ set(VN_THREADED_LIBS
   vn_vcam_extension
   vn_av_output
   vn_av_syncer
-  vn_canvas_capture
-  vn_video_effect
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
