@@ -75,6 +75,9 @@ protected:
         if (colour_)
             obs_source_release(colour_);
         base_set_log_handler(nullptr, nullptr);
+        QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant());
+        delete app_;
+        delete home_;
     }
     void SetUp() override
     {
@@ -96,6 +99,7 @@ protected:
     CanvasPreviewItemMac* makeCanvasItem(QSizeF size, vn::Clock clock = {})
     {
         auto* item = new CanvasPreviewItemMac();
+        item->setParent(window_->contentItem());  // goes with the window
         item->setClock(clock);
         item->setSize(size);
         item->setParentItem(window_->contentItem());
@@ -322,6 +326,7 @@ TEST_F(PreviewItems, DragRebuildsOnce300msAfterTheLastChange)
     const QImage shot = grab();
     EXPECT_TRUE(near(shot.pixel(200, 120), kCanvas)) << hex(shot.pixel(200, 120));
     item->shutdownObsSide();
+    delete item;  // before its clock goes
 }
 
 TEST_F(PreviewItems, PausedAndGatedFramesAreCountedNotWritten)
@@ -417,6 +422,8 @@ TEST_F(PreviewItems, OneProbeHookPerWindow)
     LogCapture log;
     auto* a = new CanvasPreviewItemMac();
     auto* b = new CanvasPreviewItemMac();
+    a->setParent(other.contentItem());
+    b->setParent(other.contentItem());
     a->setParentItem(other.contentItem());
     b->setParentItem(other.contentItem());
     EXPECT_EQ(log.count("window hooked"), 1);
@@ -464,6 +471,7 @@ protected:
 TEST_F(PtzPreview, ShowsTheSourceRotatedAndFlipped)
 {
     auto* item = new PtzFramePreviewItemMac();
+    item->setParent(window_->contentItem());
     item->setSize({160, 90});
     item->setParentItem(window_->contentItem());
     app_->setPtzFramePreviewItem(item);  // OBS is up: the gate opens at once
