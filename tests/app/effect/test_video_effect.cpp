@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +32,37 @@ extern "C" {
 }
 
 namespace {
+
+// QSignalSpy's role for signals the stage emits on its own threads: the arguments are
+// recorded on the emitting thread under a lock that the thread checker sees.
+class ThreadSpy {
+public:
+    template <typename Sender, typename... Args> ThreadSpy(Sender* sender, void (Sender::*signal)(Args...))
+    {
+        QObject::connect(
+            sender, signal, &context_,
+            [this](Args... args) {
+                std::lock_guard lock(mutex_);
+                rows_.push_back(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
+            },
+            Qt::DirectConnection);
+    }
+    qsizetype count() const
+    {
+        std::lock_guard lock(mutex_);
+        return rows_.size();
+    }
+    QVariantList at(qsizetype i) const
+    {
+        std::lock_guard lock(mutex_);
+        return rows_.at(i);
+    }
+
+private:
+    QObject context_;
+    mutable std::mutex mutex_;
+    QList<QVariantList> rows_;
+};
 
 struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -285,7 +315,7 @@ TEST_F(Stage, PushedNv12FramesShowInTheCanvasTap)
     // The frame tap recorded this source's rendered timestamps.
     EXPECT_GT(CanvasCapture::renderedPtsMs(), 1000);
 
-    QSignalSpy saved(&stage, &VideoEffectManager::sigScreenshotSaved);
+    ThreadSpy saved(&stage, &VideoEffectManager::sigScreenshotSaved);
     stage.requestScreenshot(home_->path() + "/stills", "cam7", "png");
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
@@ -491,7 +521,7 @@ protected:
     }
     QImage still()
     {
-        QSignalSpy saved(&stage_, &VideoEffectManager::sigScreenshotSaved);
+        ThreadSpy saved(&stage_, &VideoEffectManager::sigScreenshotSaved);
         stage_.requestScreenshot(dir_.path(), "still", "png");
         pushUntil([&] { return saved.count() > 0; });
         return QImage(dir_.path() + "/still.png");
@@ -522,7 +552,7 @@ TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
 
 TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)
 {
-    QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
     stage_.onWhiteBoardToggled(20, true);
     EXPECT_EQ(stage_.whiteboardState(), VideoEffectManager::WbDetecting);
     pushUntil([&] { return stage_.whiteboardState() == VideoEffectManager::WbCorrecting; });
@@ -545,7 +575,7 @@ TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)
 TEST_F(Correction, NothingFoundSwitchesOffAndReportsOnce)
 {
     SetCornersDetector::count = 0;
-    QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
     stage_.onWhiteBoardToggled(20, true);
     pushUntil([&] { return finished.count() > 0; });
     pushUntil([&] { return true; });
@@ -580,7 +610,7 @@ TEST_F(Correction, StateTable)
     EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionWhiteboard);
     pushUntil([&] { return stage_.whiteboardState() == VideoEffectManager::WbCorrecting; });
     // Corners the library refuses (all on one line): off at the next frame, finish(false).
-    QSignalSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
     stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(QList<QPoint>{{5, 5}, {6, 6}, {7, 7}, {8, 8}}));
     pushUntil([&] { return finished.count() > 0; });
     EXPECT_FALSE(finished.at(0).at(1).toBool());

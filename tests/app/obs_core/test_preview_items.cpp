@@ -3,8 +3,10 @@
 // through the shared textures; sizes, frame selection, pick, gates and shutdown.
 #include "CanvasPreviewItemMac.h"
 #include "ObsCompat.h"
+#include "PerfMonitor.h"
 #include "PtzFramePreviewItemMac.h"
 #include "VnClock.h"
+#include "VnFrameGapMonitor.h"
 #include "VnOBSApp.h"
 #include "VnTestSupport.h"
 
@@ -73,6 +75,9 @@ protected:
         if (colour_)
             obs_source_release(colour_);
         base_set_log_handler(nullptr, nullptr);
+        QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant());
+        delete app_;
+        delete home_;
     }
     void SetUp() override
     {
@@ -94,6 +99,7 @@ protected:
     CanvasPreviewItemMac* makeCanvasItem(QSizeF size, vn::Clock clock = {})
     {
         auto* item = new CanvasPreviewItemMac();
+        item->setParent(window_->contentItem());  // goes with the window
         item->setClock(clock);
         item->setSize(size);
         item->setParentItem(window_->contentItem());
@@ -135,6 +141,52 @@ TEST(PreviewSize, EmptyItemTakesTheCanvasAspectAt468)
     for (const Case& c : cases)
         EXPECT_EQ(CanvasPreviewItemMac::previewSizeFor(c.item, c.outW, c.outH), c.expected)
             << c.item.width() << "x" << c.item.height() << " of " << c.outW << "x" << c.outH;
+}
+
+class GapProbeItem : public PtzFramePreviewItemMac {
+public:
+    using CanvasPreviewItemBase::makeGapMonitor;
+};
+class PrimaryGapProbeItem : public CanvasPreviewItemMac {
+public:
+    using CanvasPreviewItemBase::makeGapMonitor;
+};
+
+TEST(PreviewGapMonitor, FollowsTheCameraRateAndOnlyThePrimaryPreviewReports)
+{
+    struct Case {
+        double fps;
+        qint64 threshold;
+    };
+    PerfMonitor* perf = PerfMonitor::instance();
+    for (const Case& c : {Case{30, 67}, Case{5, 400}, Case{200, 20}}) {
+        perf->setSelectedCam(7, c.fps);
+        perf->reportCaptureFps(7, c.fps, c.fps, 10, 20);
+        vn::ManualClock clock(1000);
+        GapProbeItem item;
+        item.setClock(clock);
+        auto monitor = item.makeGapMonitor(QStringLiteral("test"), true);
+        EXPECT_EQ(monitor->thresholdMs, 100);
+        for (int i = 0; i < 40; ++i) {
+            clock.advance(33);
+            monitor->onFrame();
+        }
+        EXPECT_EQ(monitor->thresholdMs, c.threshold) << c.fps << " fps";
+    }
+    // The PTZ item's monitor never reports; the primary preview's does.
+    PerfStreamFps snap;
+    ASSERT_TRUE(perf->currentStream(&snap));
+    EXPECT_LT(snap.previewFps, 0);
+    vn::ManualClock clock(1000);
+    PrimaryGapProbeItem primary;
+    primary.setClock(clock);
+    auto monitor = primary.makeGapMonitor(QStringLiteral("test"), true);
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(40);
+        monitor->onFrame();
+    }
+    ASSERT_TRUE(perf->currentStream(&snap));
+    EXPECT_NEAR(snap.previewFps, 25, 1.5);
 }
 
 TEST(FrameSelection, ShowsTheNewestUntilThreeThenTrailsByTwo)
@@ -274,6 +326,7 @@ TEST_F(PreviewItems, DragRebuildsOnce300msAfterTheLastChange)
     const QImage shot = grab();
     EXPECT_TRUE(near(shot.pixel(200, 120), kCanvas)) << hex(shot.pixel(200, 120));
     item->shutdownObsSide();
+    delete item;  // before its clock goes
 }
 
 TEST_F(PreviewItems, PausedAndGatedFramesAreCountedNotWritten)
@@ -362,6 +415,24 @@ TEST_F(PreviewItems, ShutdownWaitsForTheRenderThreadOrForcesTheRelease)
     EXPECT_EQ(log.count("shutdownObsSide COMPLETE"), 1);
 }
 
+TEST_F(PreviewItems, OneProbeHookPerWindow)
+{
+    QQuickWindow other;
+    other.resize(320, 180);
+    LogCapture log;
+    auto* a = new CanvasPreviewItemMac();
+    auto* b = new CanvasPreviewItemMac();
+    a->setParent(other.contentItem());
+    b->setParent(other.contentItem());
+    a->setParentItem(other.contentItem());
+    b->setParentItem(other.contentItem());
+    EXPECT_EQ(log.count("window hooked"), 1);
+    // The same window again (an item moved back to it) is not hooked twice.
+    a->setParentItem(window_->contentItem());
+    a->setParentItem(other.contentItem());
+    EXPECT_EQ(log.count("window hooked"), 2);  // window_ was new to the probe
+}
+
 class PtzPreview : public PreviewItems {
 protected:
     void SetUp() override
@@ -400,6 +471,7 @@ protected:
 TEST_F(PtzPreview, ShowsTheSourceRotatedAndFlipped)
 {
     auto* item = new PtzFramePreviewItemMac();
+    item->setParent(window_->contentItem());
     item->setSize({160, 90});
     item->setParentItem(window_->contentItem());
     app_->setPtzFramePreviewItem(item);  // OBS is up: the gate opens at once

@@ -70,10 +70,15 @@ void ObsInjectPacer::Channel::freeRing()
 
 void ObsInjectPacer::ensureTickHook()
 {
-    if (hookInstalled_ || !installHook_)
-        return;
+    // libobs holds its tick lock while it runs onTick, which takes mutex_: the hook is
+    // installed with mutex_ released.
+    {
+        std::lock_guard lock(mutex_);
+        if (hookInstalled_ || !installHook_)
+            return;
+        hookInstalled_ = true;
+    }
     vn::obs::addMainRenderedCallback(&ObsInjectPacer::onTickThunk, this);
-    hookInstalled_ = true;
     qInfo() << "[PACER] tick hook installed (driven by OBS graphics tick)";
 }
 
@@ -81,7 +86,7 @@ void ObsInjectPacer::registerChannel(quint32 camIndex, InjectFn fn)
 {
     if (!fn)
         return;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const int depth = configuredQueueDepth();
     int ringSize = depth + 2;
     auto it = channels_.find(camIndex);
@@ -102,6 +107,7 @@ void ObsInjectPacer::registerChannel(quint32 camIndex, InjectFn fn)
         c.fillStart = 0;
         ringSize = c.ringSize;
     }
+    lock.unlock();
     ensureTickHook();
     qInfo().nospace() << "[PACER] channel registered, cam=" << camIndex << " queueDepth=" << depth << " (queue holds "
                       << depth - 1 << " frames) prefill=" << prefillDepth(depth) << " ringSize=" << ringSize;

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Windows whose frame swaps already feed the probe; never cleared (GUI thread).
+// Windows whose frame swaps already feed the probe (GUI thread); a window leaves the set
+// when it goes, so that a new one at the same address is hooked too.
 std::set<const QQuickWindow*>& hookedWindows()
 {
     static std::set<const QQuickWindow*> windows;
@@ -29,7 +30,11 @@ CanvasPreviewItemBase::CanvasPreviewItemBase(QQuickItem* parent) : QQuickItem(pa
     connect(this, &CanvasPreviewItemBase::frameReady, this, &CanvasPreviewItemBase::onFrameReady, Qt::QueuedConnection);
 }
 
-CanvasPreviewItemBase::~CanvasPreviewItemBase() = default;
+CanvasPreviewItemBase::~CanvasPreviewItemBase()
+{
+    for (const QMetaObject::Connection& c : std::as_const(windowConnections_))
+        disconnect(c);
+}
 
 bool CanvasPreviewItemBase::vsyncDriven()
 {
@@ -187,15 +192,17 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
 {
     if (change == ItemSceneChange && data.window) {
         QQuickWindow* win = data.window;
-        connect(win, &QQuickWindow::sceneGraphInvalidated, this, &CanvasPreviewItemBase::cleanupRenderResources,
-                Qt::DirectConnection);
+        windowConnections_.append(connect(win, &QQuickWindow::sceneGraphInvalidated, this,
+                                          &CanvasPreviewItemBase::cleanupRenderResources, Qt::DirectConnection));
         if (hookedWindows().insert(win).second) {
+            connect(win, &QObject::destroyed, win, [win] { hookedWindows().erase(win); });
             vnprobe::start();
-            connect(win, &QQuickWindow::frameSwapped, this, &vnprobe::onFrameSwapped, Qt::DirectConnection);
+            windowConnections_.append(
+                connect(win, &QQuickWindow::frameSwapped, this, &vnprobe::onFrameSwapped, Qt::DirectConnection));
             vn_probe_event("window hooked");
         }
-        connect(win, &QQuickWindow::frameSwapped, this, &CanvasPreviewItemBase::onWindowFrameSwapped,
-                Qt::DirectConnection);
+        windowConnections_.append(connect(win, &QQuickWindow::frameSwapped, this,
+                                          &CanvasPreviewItemBase::onWindowFrameSwapped, Qt::DirectConnection));
     }
     QQuickItem::itemChange(change, data);
 }

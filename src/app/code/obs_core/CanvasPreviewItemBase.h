@@ -110,4 +110,7 @@ private:
     std::atomic<qint64> lastFrameSwappedMs_{-1};
     qint64 lastFrameReadyMs_ = 0;
     bool vsyncPumpArmed_ = false;
+    // Connections to the window's render-thread signals, cut first in the destructor so
+    // that none reaches an item being taken down.
+    QList<QMetaObject::Connection> windowConnections_;
 };

@@ -50,8 +50,10 @@ CanvasPreviewItemMac::~CanvasPreviewItemMac()
         orphans = std::move(orphans_);
         orphans_ = {};
     }
-    if ((!orphans.textures.empty() || !orphans.sgTextures.empty()) && window()) {
+    if (orphans.context && window()) {
         window()->scheduleRenderJob(QRunnable::create([orphans] {
+                                        if (QOpenGLContext::currentContext() != orphans.context)
+                                            return;
                                         for (QSGTexture* t : orphans.sgTextures)
                                             delete t;
                                         for (uint32_t t : orphans.textures)
@@ -615,13 +617,15 @@ bool CanvasPreviewItemMac::initQtSide()
 
 void CanvasPreviewItemMac::destroyQtSlots()
 {
-    const bool current = qtContext_ == nullptr || QOpenGLContext::currentContext() == qtContext_;
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    const bool inContext = qtContext_ == nullptr || current == qtContext_;
     for (PresentSlot& s : slots_) {
-        if (current) {
+        if (inContext) {
             delete s.sgTex;
             vn::gpushare::deleteTexture(s.qtTex);
         } else {
-            // Not on the render thread: its textures go at its next pass.
+            // Not on the render thread: they go at its next pass.
+            orphans_.context = qtContext_;
             if (s.sgTex)
                 orphans_.sgTextures.push_back(s.sgTex);
             if (s.qtTex)
@@ -634,6 +638,15 @@ void CanvasPreviewItemMac::destroyQtSlots()
 
 void CanvasPreviewItemMac::releaseOrphans()
 {
+    if (orphans_.textures.empty() && orphans_.sgTextures.empty())
+        return;
+    if (!orphans_.context) {
+        // Their context is gone, and its textures with it.
+        orphans_ = {};
+        return;
+    }
+    if (QOpenGLContext::currentContext() != orphans_.context)
+        return;
     for (QSGTexture* t : orphans_.sgTextures)
         delete t;
     for (uint32_t t : orphans_.textures)
@@ -649,8 +662,7 @@ void CanvasPreviewItemMac::cleanupRenderResources()
     shownSeq_ = -1;
     shownSeqSteady_ = false;
     destroyQtSlots();
-    if (QOpenGLContext::currentContext() == qtContext_)
-        releaseOrphans();
+    releaseOrphans();
     qtContext_ = nullptr;
     qInfo() << "[CanvasPreviewMac] cleanupRenderResources done";
 }
@@ -682,8 +694,7 @@ void CanvasPreviewItemMac::samplePickColour(const PresentSlot& slot)
 QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     std::lock_guard lock(frameMutex_);
-    if (QOpenGLContext::currentContext() && (QOpenGLContext::currentContext() == qtContext_ || !qtContext_))
-        releaseOrphans();
+    releaseOrphans();
     auto nothing = [&oldNode]() -> QSGNode* {
         delete oldNode;
         return nullptr;

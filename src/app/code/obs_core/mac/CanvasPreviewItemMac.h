@@ -2,6 +2,7 @@
 
 #include "CanvasPreviewItemBase.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 
@@ -90,7 +91,9 @@ private:
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
     };
+    // Qt-side textures let go of off the render thread, deleted in their own context.
     struct QtOrphans {
+        QPointer<QOpenGLContext> context;
         std::vector<uint32_t> textures;
         std::vector<QSGTexture*> sgTextures;
     };
