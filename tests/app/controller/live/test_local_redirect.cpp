@@ -340,6 +340,23 @@ TEST(LocalRedirectLogin, PortHeldByAnotherProcessFailsAtOnce)
     holder.waitForFinished(5000);
 }
 
+TEST(LocalRedirectLogin, LogoutDuringAnAttemptClosesTheListener)
+{
+    LoginEnv::get();
+    vn::test::BrowserStub browser(false);
+    auto p = make(QStringLiteral("Trovo"), vn::Clock::wall());
+    QSignalSpy failed(p.get(), &OAuthBase::loginFailed);
+    p->startLogin();
+    ASSERT_EQ(p->state(), Authorizing);
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_TRUE(portAccepts(p->port()));
+    p->logout();
+    EXPECT_EQ(p->state(), NotLoggedIn);
+    EXPECT_FALSE(p->isListening());
+    EXPECT_FALSE(portAccepts(p->port()));
+    EXPECT_EQ(failed.count(), 0);
+}
+
 TEST(LocalRedirectLogin, UserInfoFailureEndsTheLoginWithoutKeepingTokens)
 {
     LoginEnv& env = LoginEnv::get();

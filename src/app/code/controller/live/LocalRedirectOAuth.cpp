@@ -93,6 +93,14 @@ void LocalRedirectOAuth::startLogin()
     });
 }
 
+void LocalRedirectOAuth::logout()
+{
+    outcomeOpen_ = false;
+    grantStored_ = false;
+    endAttempt();
+    OAuthBase::logout();
+}
+
 void LocalRedirectOAuth::beginAttempt()
 {
     // This constructor listens at once, on the given address only.

@@ -44,6 +44,8 @@ public:
 
     QString platformName() const override { return member_.name; }
     void startLogin() override;
+    // Also ends a running attempt: its listener closes and its outcome is dropped.
+    void logout() override;
     void refreshToken() override;
 
     quint16 port() const { return member_.port; }
