@@ -25,6 +25,7 @@ set(VN_THREADED_LIBS
   vn_av_sinks
   vn_usb_uart
   vn_tool_tasks
+  vn_media_convert
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
