@@ -45,7 +45,8 @@ TEST(FFmpegLogFilterTest, RepeatsHeldBackPerWindow)
     clock.advance(5000);
     EXPECT_EQ(f.admit("decode error at 17 pts 2"),
               QStringLiteral("FFmpeg log: decode error at 17 pts 2 (suppressed 1 similar logs in last 5s)"));
-    EXPECT_EQ(VnFFmpegLogFilter::keyOf(QStringLiteral("a 12 b3c 4")), QStringLiteral("a # b#c #"));
+    EXPECT_EQ(VnFFmpegLogFilter::keyOf("a 12 b3c 4"), "a # b#c #");
+    EXPECT_EQ(VnFFmpegLogFilter::keyOf("0x55d9 \xd9\xa3 7"), "#x#d# \xd9\xa3 #");  // ASCII digits only
 }
 
 TEST(FFmpegLogFilterTest, TableEmptiedPastItsBound)

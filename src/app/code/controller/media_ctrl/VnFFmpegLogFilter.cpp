@@ -6,32 +6,41 @@ VnFFmpegLogFilter::VnFFmpegLogFilter(std::function<void()> onCaptureDrop, vn::Cl
     : onCaptureDrop_(std::move(onCaptureDrop)), clock_(clock)
 {}
 
-QString VnFFmpegLogFilter::keyOf(const QString& line)
+std::string VnFFmpegLogFilter::keyOf(const std::string& line)
 {
-    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
-    QString key = line;
-    return key.replace(digits, QStringLiteral("#"));
+    std::string key;
+    key.reserve(line.size());
+    bool inDigits = false;
+    for (const char c : line) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit) {
+            key += c;
+        } else if (!inDigits) {
+            key += '#';
+        }
+        inDigits = digit;
+    }
+    return key;
 }
 
 QString VnFFmpegLogFilter::admit(const std::string& line)
 {
-    const QString text = QString::fromStdString(line);
-    if (onCaptureDrop_ && text.contains(QLatin1String("frame dropped"))) {
+    if (onCaptureDrop_ && line.find("frame dropped") != std::string::npos) {
         onCaptureDrop_();
     }
-    const QString key = keyOf(text);
+    std::string key = keyOf(line);
     const qint64 now = clock_.nowMs();
     vn::LockGuard<vn::Mutex> g(mutex_);
     if (entries_.size() > kMaxKeys) {
         entries_.clear();
     }
-    Entry& e = entries_[key];
+    Entry& e = entries_[std::move(key)];
     const qint64 elapsed = now - e.startMs;
     if (e.startMs >= 0 && elapsed < kWindowMs) {
         ++e.suppressed;
         return {};
     }
-    QString out = QStringLiteral("FFmpeg log: ") + text;
+    QString out = QStringLiteral("FFmpeg log: ") + QString::fromStdString(line);
     if (e.suppressed > 0) {
         out += QStringLiteral(" (suppressed %1 similar logs in last %2s)").arg(e.suppressed).arg(elapsed / 1000);
     }

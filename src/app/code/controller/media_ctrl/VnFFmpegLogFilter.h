@@ -3,13 +3,11 @@
 #include "VnClock.h"
 #include "VnMutex.h"
 
-#include <QElapsedTimer>
-#include <QHash>
-#include <QRegularExpression>
 #include <QString>
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 // Rate limit for FFmpeg's log lines: lines that differ only in their numbers share one
 // key, logged at most once per 5 s with the count of the repeats held back meanwhile.
@@ -27,7 +25,8 @@ public:
     QString admit(const std::string& line);
     int keyCount() const;
 
-    static QString keyOf(const QString& line);
+    // The line with every run of decimal digits replaced by "#".
+    static std::string keyOf(const std::string& line);
 
 private:
     struct Entry {
@@ -38,5 +37,5 @@ private:
     const std::function<void()> onCaptureDrop_;
     const vn::Clock clock_;
     mutable vn::Mutex mutex_;
-    QHash<QString, Entry> entries_ VN_GUARDED_BY(mutex_);
+    std::unordered_map<std::string, Entry> entries_ VN_GUARDED_BY(mutex_);
 };

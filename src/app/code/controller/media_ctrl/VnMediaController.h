@@ -2,6 +2,7 @@
 
 #include "VnFFmpegLogFilter.h"
 
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
