@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -83,4 +85,39 @@ TEST(MediaControllerTest, MediaCompletionsReachCameraCompletions)
     EXPECT_EQ(stopped[0][2].toString(), QStringLiteral("u-1"));
     EXPECT_FALSE(stopped[0][0].toBool());
     c->shutdown();
+}
+
+TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
+{
+    vn::test::LogCapture log;
+    auto c = startController();
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    bool blocked = false;
+    QMetaObject::invokeMethod(c.get(), [&] {
+        std::unique_lock<std::mutex> l(m);
+        blocked = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return blocked; });
+    }
+    c->shutdown();
+    EXPECT_TRUE(c->shutdownTimedOut());
+    EXPECT_TRUE(log.contains(QStringLiteral("ms, skip deterministic teardown")));
+    EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController shutdown: end (timeout)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("[Thread] VnMediaController stopped 1")));
+    {
+        std::lock_guard<std::mutex> l(m);
+        release = true;
+    }
+    cv.notify_all();
+    // The thread ends once unblocked; the controller then goes without freeing what it may have used.
+    ASSERT_TRUE(
+        vn::test::waitUntil([&] { return log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")); }));
+    c.reset();
+    EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
 }

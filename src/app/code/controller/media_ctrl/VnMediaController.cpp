@@ -56,8 +56,8 @@ VnMediaController::~VnMediaController()
     shutdown();
     emit finished();
     qInfo() << "VnMediaController dtor2";
-    if (shutdownTimedOut_) {
-        // The thread may still use these: leave them alive rather than free them under it.
+    if (shutdownTimedOut_ && thread_ && thread_->isRunning()) {
+        // The thread still runs and may use these: leave them alive rather than free them under it.
         new auto(std::move(indexAudioCapMap_));
         new auto(std::move(indexMediaCapMap_));
         new auto(std::move(dyingMediaCapturers_));
