@@ -1,5 +1,6 @@
 #include "CameraPermissionHelper.h"
 #include "MacSystemConfig.h"
+#include "MediaPermissionTool.h"
 #include "VcamLogLink.h"
 #include "VnSimCapture.h"
 #include "VnTestSupport.h"
@@ -247,4 +248,35 @@ TEST(SystemConfig, AppearanceSwitchesThePalette)
     EXPECT_GT(QGuiApplication::palette().color(QPalette::WindowText).lightness(), 180);
     MacSystemConfig::configAppearance(false);
     EXPECT_GT(QGuiApplication::palette().color(QPalette::Window).lightness(), dark.lightness());
+}
+
+TEST(MediaPermission, StatusTableAndPanes)
+{
+    const struct {
+        int status;
+        bool ok;
+        const char* word;
+    } cases[] = {{0, true, "notDetermined"}, {1, false, "restricted"}, {2, false, "denied"},
+                 {3, true, "authorized"},    {7, false, "unknown"},    {-1, false, "unknown"}};
+    for (const auto& c : cases) {
+        SimScope sim;
+        sim.backend->setCameraAuthorization(static_cast<AuthorizationStatus>(c.status));
+        sim.backend->setMicrophoneAuthorization(static_cast<AuthorizationStatus>(c.status));
+        vn::test::LogCapture log;
+        EXPECT_EQ(MediaPermissionTool::checkCameraPermission(), c.ok) << c.status;
+        EXPECT_EQ(MediaPermissionTool::checkMicrophonePermission(), c.ok) << c.status;
+        EXPECT_EQ(MacPermissionUtil::checkMicrophonePermission(), c.ok) << c.status;
+        const QString word = QString::fromLatin1(c.word);
+        if (word == QLatin1String("unknown")) {
+            EXPECT_EQ(log.count(word), 3) << log.messages().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(log.count(QStringLiteral("video ") + word), 1);
+            EXPECT_EQ(log.count(QStringLiteral("audio ") + word), 2);
+        }
+    }
+    EXPECT_EQ(MediaPermissionTool::cameraPermissionURL(), MediaPermissionTool::cameraPermissionURL());
+    EXPECT_EQ(MediaPermissionTool::cameraPermissionURL().toString(),
+              QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Camera"));
+    EXPECT_TRUE(
+        MediaPermissionTool::microphonePermissionURL().toString().endsWith(QStringLiteral("Privacy_Microphone")));
 }

@@ -49,3 +49,16 @@ TEST(PushPullParamTest, EqualityAndOrder)
     EXPECT_TRUE(tall.name().isEmpty());  // the name-based setter keeps the name
     EXPECT_TRUE(tall > PushPullParam(1920, 1080, 60, 0, 0, 0));
 }
+
+TEST(PushPullParamTest, SizeSetterNamesOnly)
+{
+    PushPullParam p;
+    EXPECT_TRUE(p.setResolution(1920u, 1080u));
+    EXPECT_EQ(p.name(), QStringLiteral("1080P"));
+    EXPECT_EQ(p.width(), 0u);  // the size-based setter keeps the size fields
+    EXPECT_FALSE(p.setResolution(854u, 480u));
+    EXPECT_EQ(p.name(), QStringLiteral("1080P"));
+    EXPECT_EQ(PushPullParam::resolutionTranslation(std::pair<int, int>(1024, 576)), QStringLiteral("576P"));
+    EXPECT_TRUE(PushPullParam::resolutionTranslation(std::pair<int, int>(864, 480)).isEmpty());
+    EXPECT_EQ(PushPullParam::resolutionTranslation2QSize(QStringLiteral("x")), QSize(1920, 1080));
+}

@@ -1,5 +1,6 @@
 #include "CameraPermissionHelper.h"
 
+#include "MediaPermissionTool.h"
 #include "VnCapturePlatform.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,5 @@ void CameraPermissionHelper::requestCameraPermission(std::function<void(bool)> d
 
 bool MacPermissionUtil::checkMicrophonePermission()
 {
-    const AuthorizationStatus s = captureBackend()->microphoneAuthorization();
-    return s == AuthorizationStatus::Authorized || s == AuthorizationStatus::NotDetermined;
+    return MediaPermissionTool::checkMicrophonePermission();
 }

@@ -1,0 +1,178 @@
+#include "VnMediaController.h"
+
+#include "AppConfig.h"
+#include "AudioCapturer.h"
+#include "CanvasCapture.h"
+#include "FramePool.h"
+#include "MediaCapturer.h"
+#include "RistStreamStats.h"
+#include "VideoCapturer.h"
+#include "VideoEffectManager.h"
+#include "VnAudioMixer.h"
+#include "VnFFmpegHelper.h"
+#include "VnMediaRecorder.h"
+#include "VnStreamPusher.h"
+#include "VnThreadName.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+
+VnMediaController* VnMediaController::instance()
+{
+    static VnMediaController controller([] {
+        Hooks h;
+        h.ffmpegLogLevel = AppConfig::Instance()->ffmpegLogLevel();
+        return h;
+    }());
+    return &controller;
+}
+
+VnMediaController::VnMediaController(Hooks hooks, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), logFilter_(hooks_.reportCaptureDrop, hooks_.clock)
+{
+    thread_ = new QThread();
+    moveToThread(thread_);
+    connect(this, &VnMediaController::finished, thread_, &QThread::quit);
+    connect(thread_, &QThread::started, this, &VnMediaController::threadStartedSlot);
+    connect(thread_, &QThread::finished, this, &VnMediaController::threadFinishedSlot);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, app, [] { VnFFmpegHelper::setShuttingDown(); });
+        connect(app, &QCoreApplication::aboutToQuit, app, [this] { stopAllVideoEffectManagers(); });
+    }
+    thread_->start();
+    qInfo() << "VnMediaController ctor currentThreadId()" << QThread::currentThreadId();
+    VnCommonTools::registerLogCallback([](const std::string& msg, int code) {
+        qInfo().noquote()
+            << QStringLiteral("===============AVPush log: %1, code:%2").arg(QString::fromStdString(msg)).arg(code);
+    });
+}
+
+VnMediaController::~VnMediaController()
+{
+    VnFFmpegHelper::setShuttingDown();
+    qInfo() << "VnMediaController dtor1";
+    shutdown();
+    emit finished();
+    qInfo() << "VnMediaController dtor2";
+    if (shutdownTimedOut_ && thread_ && thread_->isRunning()) {
+        // The thread still runs and may use these: leave them alive rather than free them under it.
+        new auto(std::move(indexAudioCapMap_));
+        new auto(std::move(indexMediaCapMap_));
+        new auto(std::move(dyingMediaCapturers_));
+        new auto(std::move(indexVideoCapMap_));
+        new auto(std::move(mediaRecorder_));
+        new auto(std::move(streamPusher_));
+    }
+    VnCommonTools::unregisterLogCallback();
+}
+
+void VnMediaController::threadStartedSlot()
+{
+    vnSetThreadName("[AV][MediaCtrl thread]");
+    qInfo() << "[Thread] VnMediaController started in thread:" << QThread::currentThread();
+    VnFFmpegHelper::registerFFmpegLogCb([this](const std::string& line) { logFilter_.filter(line); });
+    VnFFmpegHelper::registerRistStatsCb(
+        [](const VnFFmpegHelper::RistNetStats& stats) { RistStreamStats::Instance()->updateStats(stats); });
+    VnFFmpegHelper::initFFmpeg(hooks_.ffmpegLogLevel == -1 ? 16 : hooks_.ffmpegLogLevel);
+
+    mediaRecorder_ = std::make_shared<VnMediaRecorder>();
+    streamPusher_ = std::make_shared<VnStreamPusher>();
+
+    mixer_ = new VnAudioMixer();
+    mixer_->startWork();
+
+    canvasCapture_ = new CanvasCapture();
+    connect(canvasCapture_, &CanvasCapture::screenshotFinished, this,
+            [this](const QString& path, bool ok) { emit sigCanvasScreenshotSaved(ok, path); });
+
+    connect(this, &VnMediaController::startMediaCapturerDone, this, &VnMediaController::startVideoCapturerDone);
+    connect(this, &VnMediaController::stopMediaCapturerDone, this, &VnMediaController::stopVideoCapturerDone);
+
+    FramePoolManager::instance()->registerLogCallback(
+        [](const std::string& msg) { qInfo().noquote() << "FramePoolMgr log:" << QString::fromStdString(msg); });
+    ready_.store(true, std::memory_order_release);
+}
+
+void VnMediaController::threadFinishedSlot()
+{
+    qInfo() << "[Thread] VnMediaController stopped 1";
+    if (canvasCapture_) {
+        canvasCapture_->stopWork();
+        canvasCapture_->deleteLater();
+        canvasCapture_.clear();
+    }
+    if (mixer_) {
+        mixer_->stopWork();
+        mixer_->deleteLater();
+        mixer_.clear();
+    }
+    qInfo() << "[Thread] VnMediaController stopped 2";
+}
+
+void VnMediaController::shutdown()
+{
+    if (shuttingDown_) {
+        return;
+    }
+    shuttingDown_ = true;
+    qInfo() << "VnMediaController shutdown: begin";
+    stopAllVideoEffectManagers();
+    if (thread_ && thread_->isRunning()) {
+        // The sinks close their files and streams on their own threads; stop them before the
+        // controller's thread goes so a recording is finalised.
+        if (ready_.load(std::memory_order_acquire)) {
+            if (mediaRecorder_->isWorking()) {
+                mediaRecorder_->stopWork();
+            }
+            if (streamPusher_->isWorking()) {
+                streamPusher_->stopWork();
+            }
+        }
+        thread_->quit();
+        if (!thread_->wait(QDeadlineTimer(kShutdownWaitMs, Qt::CoarseTimer))) {
+            shutdownTimedOut_ = true;
+            qWarning() << "VnMediaController shutdown: stream thread did not stop within" << kShutdownWaitMs
+                       << "ms, skip deterministic teardown";
+            qInfo() << "VnMediaController shutdown: end (timeout)";
+            return;
+        }
+    }
+    indexAudioCapMap_.clear();
+    indexMediaCapMap_.clear();
+    dyingMediaCapturers_.clear();
+    indexVideoCapMap_.clear();
+    qInfo() << "VnMediaController shutdown: end";
+}
+
+void VnMediaController::stopAllVideoEffectManagers()
+{
+    std::lock_guard<std::mutex> g(effectMapMutex_);
+    for (auto& [index, effect] : indexEffectMap_) {
+        if (effect) {
+            effect->stopWork();
+        }
+    }
+    indexEffectMap_.clear();
+}
+
+bool VnMediaController::isRecording() const
+{
+    return ready_.load(std::memory_order_acquire) && mediaRecorder_->isWorking();
+}
+
+bool VnMediaController::isPushing() const
+{
+    return ready_.load(std::memory_order_acquire) && streamPusher_->isWorking();
+}
+
+VnAudioMixer* VnMediaController::mixer() const
+{
+    return mixer_.data();
+}
+
+CanvasCapture* VnMediaController::canvasCapture() const
+{
+    return canvasCapture_.data();
+}

@@ -1,0 +1,101 @@
+#include "VnClock.h"
+#include "VnFFmpegLogFilter.h"
+#include "VnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A digit-free distinct line per index.
+std::string lineFor(int i)
+{
+    std::string s = "error ";
+    do {
+        s += char('a' + i % 26);
+        i /= 26;
+    } while (i > 0);
+    return s;
+}
+
+}  // namespace
+
+TEST(FFmpegLogFilterTest, RepeatsHeldBackPerWindow)
+{
+    vn::ManualClock clock(1000);
+    VnFFmpegLogFilter f({}, vn::Clock(&clock));
+    vn::test::LogCapture log;
+    f.filter("decode error at 12 pts 3400");
+    f.filter("decode error at 13 pts 3500");
+    clock.advance(4999);
+    f.filter("decode error at 14 pts 3600");
+    EXPECT_EQ(log.count(QStringLiteral("FFmpeg log:"), QtCriticalMsg), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("FFmpeg log: decode error at 12 pts 3400")));
+    clock.advance(1);
+    f.filter("decode error at 15 pts 3700");
+    EXPECT_EQ(log.count(QStringLiteral("FFmpeg log:"), QtCriticalMsg), 2);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("FFmpeg log: decode error at 15 pts 3700 (suppressed 2 similar logs in last 5s)")));
+
+    // The window restarts at the logged line: one repeat, then 5 s later the note carries 1 and 5.
+    f.filter("decode error at 16 pts 1");
+    clock.advance(5000);
+    EXPECT_EQ(f.admit("decode error at 17 pts 2"),
+              QStringLiteral("FFmpeg log: decode error at 17 pts 2 (suppressed 1 similar logs in last 5s)"));
+    EXPECT_EQ(VnFFmpegLogFilter::keyOf("a 12 b3c 4"), "a # b#c #");
+    EXPECT_EQ(VnFFmpegLogFilter::keyOf("0x55d9 \xd9\xa3 7"), "#x#d# \xd9\xa3 #");  // ASCII digits only
+}
+
+TEST(FFmpegLogFilterTest, TableEmptiedPastItsBound)
+{
+    vn::ManualClock clock;
+    VnFFmpegLogFilter f({}, vn::Clock(&clock));
+    EXPECT_FALSE(f.admit(lineFor(0)).isEmpty());
+    for (int i = 1; i < VnFFmpegLogFilter::kMaxKeys; ++i) {
+        EXPECT_FALSE(f.admit(lineFor(i)).isEmpty());
+    }
+    EXPECT_EQ(f.keyCount(), 128);
+    EXPECT_TRUE(f.admit(lineFor(0)).isEmpty());  // 128 keys: still remembered
+    EXPECT_FALSE(f.admit(lineFor(128)).isEmpty());
+    EXPECT_EQ(f.keyCount(), 129);
+    EXPECT_FALSE(f.admit(lineFor(0)).isEmpty());  // 129 keys: table emptied first
+    EXPECT_EQ(f.keyCount(), 1);
+}
+
+TEST(FFmpegLogFilterTest, DroppedFramesCountedEvenWhenHeldBack)
+{
+    vn::ManualClock clock;
+    int drops = 0;
+    VnFFmpegLogFilter f([&] { ++drops; }, vn::Clock(&clock));
+    EXPECT_FALSE(f.admit("real-time buffer too full! frame dropped!").isEmpty());
+    EXPECT_TRUE(f.admit("real-time buffer too full! frame dropped!").isEmpty());
+    EXPECT_FALSE(f.admit("real-time buffer 91% full! frame dropped!").isEmpty());  // another key
+    f.admit("something else");
+    EXPECT_EQ(drops, 3);
+}
+
+TEST(FFmpegLogFilterTest, OneLinePerWindowAcrossThreads)
+{
+    vn::ManualClock clock;
+    std::atomic<int> drops{0};
+    VnFFmpegLogFilter f([&] { drops.fetch_add(1); }, vn::Clock(&clock));
+    std::atomic<int> admitted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                if (!f.admit("packet " + std::to_string(t * 1000 + i) + " frame dropped").isEmpty()) {
+                    admitted.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(admitted.load(), 1);
+    EXPECT_EQ(drops.load(), 2000);
+}

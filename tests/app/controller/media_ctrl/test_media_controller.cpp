@@ -1,0 +1,123 @@
+#include "VnMediaController.h"
+#include "VnTestSupport.h"
+#include "VnThreadName.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::unique_ptr<VnMediaController> startController(VnMediaController::Hooks hooks = {})
+{
+    auto c = std::make_unique<VnMediaController>(std::move(hooks));
+    EXPECT_TRUE(vn::test::waitUntil([&] { return c->isReady(); }));
+    return c;
+}
+
+}  // namespace
+
+TEST(MediaControllerTest, ThreadBuildsItsObjectsAndShutsDownOnce)
+{
+    vn::test::LogCapture log;
+    auto c = startController();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Thread] VnMediaController started in thread:")));
+    EXPECT_NE(c->controllerThread(), QThread::currentThread());
+    EXPECT_EQ(c->thread(), c->controllerThread());
+    EXPECT_FALSE(c->isRecording());
+    EXPECT_FALSE(c->isPushing());
+    VnAudioMixer* mixer = nullptr;
+    CanvasCapture* canvas = nullptr;
+    QMetaObject::invokeMethod(
+        c.get(), [&] { mixer = c->mixer(), canvas = c->canvasCapture(); }, Qt::BlockingQueuedConnection);
+    EXPECT_NE(mixer, nullptr);
+    EXPECT_NE(canvas, nullptr);
+    // FFmpeg's version report passes the log filter once, at critical level.
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] { return log.count(QStringLiteral("FFmpeg log: FFmpeg version:"), QtCriticalMsg) == 1; }));
+
+    c->shutdown();
+    EXPECT_EQ(log.count(QStringLiteral("VnMediaController shutdown: begin")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("VnMediaController shutdown: end")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("[Thread] VnMediaController stopped 1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")));
+    EXPECT_FALSE(c->shutdownTimedOut());
+    EXPECT_EQ(c->mixer(), nullptr);
+    EXPECT_EQ(c->canvasCapture(), nullptr);
+
+    const int lines = log.messages().size();
+    c->shutdown();
+    EXPECT_EQ(log.messages().size(), lines);
+    c.reset();
+    EXPECT_EQ(log.count(QStringLiteral("VnMediaController shutdown: begin")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
+}
+
+TEST(MediaControllerTest, ThreadNamed)
+{
+    auto c = startController();
+    QString name;
+    QMetaObject::invokeMethod(
+        c.get(), [&] { name = QString::fromStdString(vnCurrentThreadName()); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(name, QStringLiteral("[AV][MediaCtrl thread]"));
+    c->shutdown();
+}
+
+TEST(MediaControllerTest, MediaCompletionsReachCameraCompletions)
+{
+    auto c = startController();
+    QSignalSpy started(c.get(), &VnMediaController::startVideoCapturerDone);
+    QSignalSpy stopped(c.get(), &VnMediaController::stopVideoCapturerDone);
+    QMetaObject::invokeMethod(
+        c.get(),
+        [&] {
+            emit c->startMediaCapturerDone(true, 0x80000001u);
+            emit c->stopMediaCapturerDone(false, 0x80000001u, QStringLiteral("u-1"));
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return started.size() == 1 && stopped.size() == 1; }));
+    EXPECT_EQ(started[0][1].toUInt(), 0x80000001u);
+    EXPECT_EQ(stopped[0][2].toString(), QStringLiteral("u-1"));
+    EXPECT_FALSE(stopped[0][0].toBool());
+    c->shutdown();
+}
+
+TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
+{
+    vn::test::LogCapture log;
+    auto c = startController();
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    bool blocked = false;
+    QMetaObject::invokeMethod(c.get(), [&] {
+        std::unique_lock<std::mutex> l(m);
+        blocked = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return blocked; });
+    }
+    c->shutdown();
+    EXPECT_TRUE(c->shutdownTimedOut());
+    EXPECT_TRUE(log.contains(QStringLiteral("ms, skip deterministic teardown")));
+    EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController shutdown: end (timeout)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("[Thread] VnMediaController stopped 1")));
+    {
+        std::lock_guard<std::mutex> l(m);
+        release = true;
+    }
+    cv.notify_all();
+    // The thread ends once unblocked; the controller then goes without freeing what it may have used.
+    ASSERT_TRUE(
+        vn::test::waitUntil([&] { return log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")); }));
+    c.reset();
+    EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
+}
