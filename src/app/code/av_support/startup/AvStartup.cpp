@@ -2,6 +2,9 @@
 
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
+#include "LatencyStats.h"
+#include "MediaCapturer.h"
+#include "VideoCapturer.h"
 #include "VnCaptureProbes.h"
 
 #include <QDebug>
@@ -21,6 +24,13 @@ vn::startup::Step avGlobalProperties()
 vn::startup::Step avDeviceManager(QQmlEngine*& engine)
 {
     return {kAvDeviceManager, [&engine] {
+                // The capturers report each frame handed to a receiver; the statistics
+                // ignore it until the latency overlay switches them on.
+                const auto enqueue = [](int node, int64_t ptsMs) {
+                    LatencyStats::Instance().report(LatencyStats::Node(node), ptsMs);
+                };
+                VideoCapturer::setLatencyReport(enqueue);
+                MediaCapturer::setLatencyReport(enqueue);
                 AvDeviceManager* manager = AvDeviceManager::instance();
                 if (engine)
                     engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
@@ -31,6 +41,9 @@ vn::startup::Step avDeviceManager(QQmlEngine*& engine)
 void detachLatencyProbes()
 {
     qInfo() << "[main] detaching latency probes before quit...";
+    LatencyStats::Instance().setEnabled(false);
+    VideoCapturer::setLatencyReport({});
+    MediaCapturer::setLatencyReport({});
     av::setLatencyProbe(nullptr);
     av::setDecodeCostProbe(nullptr);
     qInfo() << "[main] latency probes detached";
