@@ -4,12 +4,23 @@
 #include "AvGlobalProperties.h"
 #include "LatencyStats.h"
 #include "MediaCapturer.h"
+#include "ObsPrivateFilters.h"
 #include "VideoCapturer.h"
+#include "VideoEffectManager.h"
 #include "VnCaptureProbes.h"
 
 #include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
+
+namespace {
+
+void reportNode(int node, int64_t ptsMs)
+{
+    LatencyStats::Instance().report(LatencyStats::Node(node), ptsMs);
+}
+
+}  // namespace
 
 namespace av_startup {
 
@@ -24,13 +35,12 @@ vn::startup::Step avGlobalProperties()
 vn::startup::Step avDeviceManager(QQmlEngine*& engine)
 {
     return {kAvDeviceManager, [&engine] {
-                // The capturers report each frame handed to a receiver; the statistics
+                // The capture and effect stages report each frame at their nodes; the statistics
                 // ignore it until the latency overlay switches them on.
-                const auto enqueue = [](int node, int64_t ptsMs) {
-                    LatencyStats::Instance().report(LatencyStats::Node(node), ptsMs);
-                };
-                VideoCapturer::setLatencyReport(enqueue);
-                MediaCapturer::setLatencyReport(enqueue);
+                VideoCapturer::setLatencyReport(&reportNode);
+                MediaCapturer::setLatencyReport(&reportNode);
+                VideoEffectManager::setLatencyReport(&reportNode);
+                ObsFrameTap::setLatencyReport(&reportNode);
                 AvDeviceManager* manager = AvDeviceManager::instance();
                 if (engine)
                     engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
@@ -44,6 +54,8 @@ void detachLatencyProbes()
     LatencyStats::Instance().setEnabled(false);
     VideoCapturer::setLatencyReport({});
     MediaCapturer::setLatencyReport({});
+    VideoEffectManager::setLatencyReport(nullptr);
+    ObsFrameTap::setLatencyReport(nullptr);
     av::setLatencyProbe(nullptr);
     av::setDecodeCostProbe(nullptr);
     qInfo() << "[main] latency probes detached";
