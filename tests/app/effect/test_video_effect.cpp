@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -289,8 +291,20 @@ TEST(StageMapping, FormatAndColourTable)
     }
 }
 
+// Last capture stamp reported per latency node.
+std::array<std::atomic<int64_t>, 13> g_nodeSeen{};
+void recordNode(int node, int64_t ptsMs)
+{
+    if (node >= 0 && node < 13)
+        g_nodeSeen[size_t(node)].store(ptsMs);
+}
+
 TEST_F(Stage, PushedNv12FramesShowInTheCanvasTap)
 {
+    for (auto& n : g_nodeSeen)
+        n.store(0);
+    VideoEffectManager::setLatencyReport(&recordNode);
+    ObsFrameTap::setLatencyReport(&recordNode);
     obs_source_t* cam = addCamera("cam-plain");
     const QString uuid = QString::fromStdString(vn::obs::sourceUuid(cam));
     vn::test::LogCapture log;
@@ -314,6 +328,14 @@ TEST_F(Stage, PushedNv12FramesShowInTheCanvasTap)
     EXPECT_EQ(stage.getInputResolution(), std::make_pair(1280, 720));
     // The frame tap recorded this source's rendered timestamps.
     EXPECT_GT(CanvasCapture::renderedPtsMs(), 1000);
+    // The stage and the tap reported the pushed stamps at nodes 4 to 7.
+    for (int node = 4; node <= 7; ++node) {
+        EXPECT_GT(g_nodeSeen[size_t(node)].load(), 1000) << node;
+        EXPECT_LE(g_nodeSeen[size_t(node)].load(), pts) << node;
+        EXPECT_EQ((g_nodeSeen[size_t(node)].load() - 1000) % 33, 0) << node;
+    }
+    VideoEffectManager::setLatencyReport(nullptr);
+    ObsFrameTap::setLatencyReport(nullptr);
 
     ThreadSpy saved(&stage, &VideoEffectManager::sigScreenshotSaved);
     stage.requestScreenshot(home_->path() + "/stills", "cam7", "png");

@@ -131,6 +131,7 @@ void trcVideoRender(void* data, gs_effect_t*)
 
 std::atomic<vn::Clock> g_tapSteady{vn::Clock::steady()};
 std::atomic<vn::Clock> g_tapWall{vn::Clock::wall()};
+std::atomic<ObsFrameTap::LatencyReportFn> g_tapLatencyReport{nullptr};
 std::atomic_flag g_tapRegistered = ATOMIC_FLAG_INIT;
 
 struct FrameTap {
@@ -220,6 +221,8 @@ obs_source_frame* tapFilterVideo(void* data, obs_source_frame* frame)
         }
     }
     const long long ptsMs = static_cast<long long>(frame->timestamp / 1000000);
+    if (const auto report = g_tapLatencyReport.load(std::memory_order_relaxed))
+        report(7, ptsMs);
     if (t->writePts.load())
         CanvasCapture::pushRenderedPts(g_tapWall.load().nowMs(), ptsMs, obs_filter_get_parent(t->context));
     return frame;
@@ -284,6 +287,11 @@ double ObsColorTrc::encode(double rec709)
 }
 
 // ---- ObsFrameTap -----------------------------------------------------------------------
+
+void ObsFrameTap::setLatencyReport(LatencyReportFn report)
+{
+    g_tapLatencyReport.store(report);
+}
 
 void ObsFrameTap::setClocks(vn::Clock steady, vn::Clock wall)
 {

@@ -30,4 +30,7 @@ public:
     static void attachTo(obs_source_t* source, bool writePts, int camIndex);
     // Steady clock of the frame-rate windows and wall clock of the rendered timestamps (tests).
     static void setClocks(vn::Clock steady, vn::Clock wall);
+    // Where each rendered frame's capture stamp (OBS time / 1e6) is reported as node 7.
+    using LatencyReportFn = void (*)(int node, int64_t ptsMs);
+    static void setLatencyReport(LatencyReportFn report);
 };

@@ -393,6 +393,21 @@ void VideoEffectManager::setPersepctiveType(PerspectiveType t)
     qDebug() << "effect type:" << int(t);
 }
 
+namespace {
+std::atomic<VideoEffectManager::LatencyReportFn> g_latencyReport{nullptr};
+
+void reportLatency(int node, int64_t ptsMs)
+{
+    if (const auto report = g_latencyReport.load(std::memory_order_relaxed))
+        report(node, ptsMs);
+}
+}  // namespace
+
+void VideoEffectManager::setLatencyReport(LatencyReportFn report)
+{
+    g_latencyReport.store(report);
+}
+
 void VideoEffectManager::setControlledDeviceIndexSource(std::function<quint32()> source)
 {
     std::lock_guard lock(g_controlledMutex);
@@ -482,6 +497,7 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
 {
     if (!frame || frame->kind != vn::Frame::VIDEO || !frame->frame)
         return;
+    reportLatency(4, frame->pts);
     ensureEffectResolution(frame->frame->width, frame->frame->height);
     if (rebuild_.load()) {
         perspectiveInit(getInputResolution(), false, true);
@@ -508,6 +524,7 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
         perspectiveProcess(effect);
         out = effect;
     }
+    reportLatency(5, frame->pts);
     ObsInjectPacer::instance().submitFrame(camIndex_, out);
     processScreenshot(out);
 }
@@ -547,6 +564,7 @@ void VideoEffectManager::forwardFrameToObs(AVFrame* frame)
     if (n % 150 == 1)
         qDebug() << "[FLOW-VEM] frameN=" << n << "pts=" << frame->pts << "elapsed=" << frame->pts - g_firstPts.load()
                  << "ms";
+    reportLatency(6, frame->pts);
     obs_source_output_video2(obsSrc_, obsFrame_.get());
 }
 

@@ -2,11 +2,25 @@
 
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
+#include "LatencyStats.h"
+#include "MediaCapturer.h"
+#include "ObsPrivateFilters.h"
+#include "VideoCapturer.h"
+#include "VideoEffectManager.h"
 #include "VnCaptureProbes.h"
 
 #include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
+
+namespace {
+
+void reportNode(int node, int64_t ptsMs)
+{
+    LatencyStats::Instance().report(LatencyStats::Node(node), ptsMs);
+}
+
+}  // namespace
 
 namespace av_startup {
 
@@ -21,6 +35,12 @@ vn::startup::Step avGlobalProperties()
 vn::startup::Step avDeviceManager(QQmlEngine*& engine)
 {
     return {kAvDeviceManager, [&engine] {
+                // The capture and effect stages report each frame at their nodes; the statistics
+                // ignore it until the latency overlay switches them on.
+                VideoCapturer::setLatencyReport(&reportNode);
+                MediaCapturer::setLatencyReport(&reportNode);
+                VideoEffectManager::setLatencyReport(&reportNode);
+                ObsFrameTap::setLatencyReport(&reportNode);
                 AvDeviceManager* manager = AvDeviceManager::instance();
                 if (engine)
                     engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
@@ -31,6 +51,11 @@ vn::startup::Step avDeviceManager(QQmlEngine*& engine)
 void detachLatencyProbes()
 {
     qInfo() << "[main] detaching latency probes before quit...";
+    LatencyStats::Instance().setEnabled(false);
+    VideoCapturer::setLatencyReport({});
+    MediaCapturer::setLatencyReport({});
+    VideoEffectManager::setLatencyReport(nullptr);
+    ObsFrameTap::setLatencyReport(nullptr);
     av::setLatencyProbe(nullptr);
     av::setDecodeCostProbe(nullptr);
     qInfo() << "[main] latency probes detached";

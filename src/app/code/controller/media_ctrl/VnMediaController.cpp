@@ -4,6 +4,7 @@
 #include "AudioCapturer.h"
 #include "CanvasCapture.h"
 #include "FramePool.h"
+#include "LatencyStats.h"
 #include "MediaCapturer.h"
 #include "RistStreamStats.h"
 #include "VideoCapturer.h"
@@ -23,6 +24,7 @@ VnMediaController* VnMediaController::instance()
     static VnMediaController controller([] {
         Hooks h;
         h.ffmpegLogLevel = AppConfig::Instance()->ffmpegLogLevel();
+        h.reportCaptureDrop = [] { LatencyStats::Instance().reportCaptureDrop(); };
         return h;
     }());
     return &controller;
