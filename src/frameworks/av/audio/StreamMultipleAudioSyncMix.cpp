@@ -198,8 +198,7 @@ void StreamMultipleAudioSyncHandler::mixInProc()
     // counts as in flight from here, so a ring is not cleared under its blocks.
     {
         vn::UniqueLock lk(rowMutex_);
-        while (!((rowsInFlight_ < kRows && rowHolds_ == 0) || !running_.load() ||
-                 resetState_.load() != RstStateIdle))
+        while (!((rowsInFlight_ < kRows && rowHolds_ == 0) || !running_.load() || resetState_.load() != RstStateIdle))
             rowFree_.wait(lk.native());
         if (!running_.load() || resetState_.load() != RstStateIdle)
             return;
