@@ -181,6 +181,11 @@ void StreamMultipleAudioSyncHandler::stopMixer()
     if (mixInThread_.joinable())
         mixInThread_.join();
     qDebug() << "handle join over";
+    {
+        vn::LockGuard<vn::Mutex> lk(rowMutex_);
+        rowsAbandoned_ = true;
+        rowFree_.notify_all();
+    }
     destoryAudioLine();
     silence_.clear();
 }
@@ -312,6 +317,7 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
         slot = it->second;
         lineMap_.erase(it);
     }
+    holdRows();
     {
         vn::LockGuard<vn::Mutex> lk(slotMutex_);
         if (usedSlots_.count(slot) && lines_[slot]) {
@@ -336,6 +342,7 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
             }
         }
     }
+    releaseRows();
     updateMixerType();
 }
 
@@ -373,7 +380,7 @@ void StreamMultipleAudioSyncHandler::setLinePts(LineContext& lc, int64_t ms)
     lc.linePts.store(ms);
 }
 
-// Called with the slot lock held.
+// Called with the slot lock held, between holdRows and releaseRows.
 void StreamMultipleAudioSyncHandler::resetMixerInternal(uint32_t slot)
 {
     if (slot >= kMaxLines || !lines_[slot] || !rings_[slot])
@@ -406,9 +413,13 @@ void StreamMultipleAudioSyncHandler::resetMixer(int slot)
 {
     if (slot < 0 || slot >= kMaxLines)
         return;
-    vn::LockGuard<vn::Mutex> lk(slotMutex_);
-    if (usedSlots_.count(uint32_t(slot)))
-        resetMixerInternal(uint32_t(slot));
+    holdRows();
+    {
+        vn::LockGuard<vn::Mutex> lk(slotMutex_);
+        if (usedSlots_.count(uint32_t(slot)))
+            resetMixerInternal(uint32_t(slot));
+    }
+    releaseRows();
 }
 
 void StreamMultipleAudioSyncHandler::updateMixerType()

@@ -198,6 +198,10 @@ private:
     void mixDataProc() VN_EXCLUDES(slotMutex_, aiMutex_, rowMutex_);
     void mixOutTask() VN_EXCLUDES(callbackMutex_);
     void finishRow() VN_EXCLUDES(rowMutex_);
+    // A ring is cleared only between these two: no new row is built, and every row
+    // already handed out (whose blocks lie in the rings) has been mixed or dropped.
+    void holdRows() VN_EXCLUDES(rowMutex_, slotMutex_);
+    void releaseRows() VN_EXCLUDES(rowMutex_);
 
     const int sampleRate_ = 48000;
     const int channels_ = 2;
@@ -251,11 +255,15 @@ private:
     std::function<bool()> bufferingQuery_ VN_GUARDED_BY(queryMutex_);
     std::function<unsigned()> levelQuery_ VN_GUARDED_BY(queryMutex_);
 
-    // Rows handed to the mixing thread and not yet finished; at most kRows, so a
-    // queued row is never refilled.
+    // Rows being built or handed to the mixing thread and not yet finished; at most
+    // kRows, so a queued row is never refilled.
     vn::Mutex rowMutex_;
     std::condition_variable rowFree_;
     int rowsInFlight_ VN_GUARDED_BY(rowMutex_) = 0;
+    // Callers between holdRows and releaseRows; no row is built while there is one.
+    int rowHolds_ VN_GUARDED_BY(rowMutex_) = 0;
+    // The mixing threads have ended: rows left in flight are never read again.
+    bool rowsAbandoned_ VN_GUARDED_BY(rowMutex_) = false;
 
     AudioChunkPool pool_;
 

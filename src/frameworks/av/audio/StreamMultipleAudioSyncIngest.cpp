@@ -75,6 +75,7 @@ bool StreamMultipleAudioSyncHandler::passResetGate()
     if (state == RstStateDataIn) {
         const std::set<uint32_t> used = usedSlots();
         const bool pending = xrunPending_.exchange(false);
+        holdRows();
         for (uint32_t s : used) {
             if (rings_[s])
                 rings_[s]->clear();
@@ -87,6 +88,7 @@ bool StreamMultipleAudioSyncHandler::passResetGate()
                     lc->reanchorXrun = true;
             }
         }
+        releaseRows();
         if (pending) {
             qInfo() << "[XRUN] streamOn reset, re-buffering with readyFrameNum USB:" << usbSafety_.load() + 1
                     << "Net:" << netSafety_.load() + 1 << "| linePts KEPT (content conserve)";

@@ -194,13 +194,15 @@ void StreamMultipleAudioSyncHandler::mixInProc()
     // The generation is read before the state is confirmed idle: a reset that
     // begins after this point leaves the row with the old generation.
     const uint64_t generation = resetGeneration_.load();
-    // Wait for a free row: a row still queued for the mixer is never refilled.
+    // Wait for a free row: a row still queued for the mixer is never refilled. The row
+    // counts as in flight from here, so a ring is not cleared under its blocks.
     {
         vn::UniqueLock lk(rowMutex_);
-        while (!(rowsInFlight_ < kRows || !running_.load() || resetState_.load() != RstStateIdle))
+        while (!((rowsInFlight_ < kRows && rowHolds_ == 0) || !running_.load() || resetState_.load() != RstStateIdle))
             rowFree_.wait(lk.native());
         if (!running_.load() || resetState_.load() != RstStateIdle)
             return;
+        ++rowsInFlight_;
     }
 
     const int64_t M = mixerPts_.load();
@@ -302,15 +304,12 @@ void StreamMultipleAudioSyncHandler::mixInProc()
             }
         }
         rowGeneration_[size_t(nextRow_)] = generation;
-        {
-            vn::LockGuard<vn::Mutex> lk(rowMutex_);
-            ++rowsInFlight_;
-        }
         rowQueue_.push(row.data());
         nextRow_ = (nextRow_ + 1) % kRows;
         return;
     }
 
+    finishRow();
     ++allEmptyPerSec_;
     ++allEmptyRetries_;
     const int64_t now = steadyNow();
@@ -336,6 +335,22 @@ void StreamMultipleAudioSyncHandler::finishRow()
     vn::LockGuard<vn::Mutex> lk(rowMutex_);
     if (rowsInFlight_ > 0)
         --rowsInFlight_;
+    rowFree_.notify_all();
+}
+
+void StreamMultipleAudioSyncHandler::holdRows()
+{
+    vn::UniqueLock lk(rowMutex_);
+    ++rowHolds_;
+    while (rowsInFlight_ > 0 && !rowsAbandoned_)
+        rowFree_.wait(lk.native());
+}
+
+void StreamMultipleAudioSyncHandler::releaseRows()
+{
+    vn::LockGuard<vn::Mutex> lk(rowMutex_);
+    if (rowHolds_ > 0)
+        --rowHolds_;
     rowFree_.notify_all();
 }
 

@@ -1,4 +1,5 @@
 #include "VnMediaController.h"
+#include "VnTaskInbox.h"
 #include "VnTestSupport.h"
 #include "VnThreadName.h"
 
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +22,47 @@ std::unique_ptr<VnMediaController> startController(VnMediaController::Hooks hook
     EXPECT_TRUE(vn::test::waitUntil([&] { return c->isReady(); }));
     return c;
 }
+
+// Runs tasks on the controller's thread. They go over through an inbox and are awaited on
+// a condition variable (standard locks both ways, which the thread checker sees; Qt's
+// queued hand-over it does not). Deleted on that thread as it finishes.
+class OnControllerThread : public QObject {
+public:
+    // gone: set once this is deleted, after what the thread dropped before it as it ended.
+    explicit OnControllerThread(VnMediaController& c, std::shared_ptr<std::atomic<bool>> gone = {})
+        : gone_(std::move(gone))
+    {
+        QThread* thread = c.controllerThread();
+        moveToThread(thread);
+        connect(thread, &QThread::finished, this, &QObject::deleteLater, Qt::DirectConnection);
+    }
+    ~OnControllerThread() override
+    {
+        if (gone_)
+            gone_->store(true);
+    }
+    // Returns at once.
+    void post(std::function<void()> task) { inbox_.post(std::move(task)); }
+    // Returns once the task has run there.
+    void run(const std::function<void()>& task)
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        inbox_.post([&] {
+            task();
+            std::lock_guard<std::mutex> l(m);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return done; });
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> gone_;
+    VnTaskInbox inbox_{this};
+};
 
 }  // namespace
 
@@ -33,8 +77,7 @@ TEST(MediaControllerTest, ThreadBuildsItsObjectsAndShutsDownOnce)
     EXPECT_FALSE(c->isPushing());
     VnAudioMixer* mixer = nullptr;
     CanvasCapture* canvas = nullptr;
-    QMetaObject::invokeMethod(
-        c.get(), [&] { mixer = c->mixer(), canvas = c->canvasCapture(); }, Qt::BlockingQueuedConnection);
+    (new OnControllerThread(*c))->run([&] { mixer = c->mixer(), canvas = c->canvasCapture(); });
     EXPECT_NE(mixer, nullptr);
     EXPECT_NE(canvas, nullptr);
     // FFmpeg's version report passes the log filter once, at critical level.
@@ -62,8 +105,7 @@ TEST(MediaControllerTest, ThreadNamed)
 {
     auto c = startController();
     QString name;
-    QMetaObject::invokeMethod(
-        c.get(), [&] { name = QString::fromStdString(vnCurrentThreadName()); }, Qt::BlockingQueuedConnection);
+    (new OnControllerThread(*c))->run([&] { name = QString::fromStdString(vnCurrentThreadName()); });
     EXPECT_EQ(name, QStringLiteral("[AV][MediaCtrl thread]"));
     c->shutdown();
 }
@@ -73,13 +115,10 @@ TEST(MediaControllerTest, MediaCompletionsReachCameraCompletions)
     auto c = startController();
     QSignalSpy started(c.get(), &VnMediaController::startVideoCapturerDone);
     QSignalSpy stopped(c.get(), &VnMediaController::stopVideoCapturerDone);
-    QMetaObject::invokeMethod(
-        c.get(),
-        [&] {
-            emit c->startMediaCapturerDone(true, 0x80000001u);
-            emit c->stopMediaCapturerDone(false, 0x80000001u, QStringLiteral("u-1"));
-        },
-        Qt::BlockingQueuedConnection);
+    (new OnControllerThread(*c))->run([&] {
+        emit c->startMediaCapturerDone(true, 0x80000001u);
+        emit c->stopMediaCapturerDone(false, 0x80000001u, QStringLiteral("u-1"));
+    });
     ASSERT_TRUE(vn::test::waitUntil([&] { return started.size() == 1 && stopped.size() == 1; }));
     EXPECT_EQ(started[0][1].toUInt(), 0x80000001u);
     EXPECT_EQ(stopped[0][2].toString(), QStringLiteral("u-1"));
@@ -95,7 +134,8 @@ TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
     std::condition_variable cv;
     bool release = false;
     bool blocked = false;
-    QMetaObject::invokeMethod(c.get(), [&] {
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    (new OnControllerThread(*c, gone))->post([&] {
         std::unique_lock<std::mutex> l(m);
         blocked = true;
         cv.notify_all();
@@ -118,6 +158,8 @@ TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
     // The thread ends once unblocked; the controller then goes without freeing what it may have used.
     ASSERT_TRUE(
         vn::test::waitUntil([&] { return log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")); }));
+    // What the thread drops as it ends (the audio bus and its player) is gone before the test goes on.
+    ASSERT_TRUE(vn::test::waitUntil([&] { return gone->load(); }));
     c.reset();
     EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
 }

@@ -78,7 +78,8 @@ void RpcClient::handleReply(const QString& text, const SuccessCallback& success,
 }
 
 void RpcClient::call(const QString& host, const QString& method, const QString& userId, const QString& token,
-                     const QByteArray& body, SuccessCallback success, ErrorCallback error)
+                     const QByteArray& body, SuccessCallback success, ErrorCallback error,
+                     QNetworkAccessManager* manager)
 {
     const QString url = buildUrl(host, method, userId);
     const QByteArray envelope = buildEnvelope(token, body);
@@ -86,6 +87,7 @@ void RpcClient::call(const QString& host, const QString& method, const QString& 
     qDebug().noquote() << "[RpcClient] body:"
                        << maskedJson(QJsonDocument::fromJson(envelope).object(), {"user_token", "req_body"});
     HttpClient(url)
+        .manager(manager)
         .header(QStringLiteral("Content-Type"), QStringLiteral("application/json"))
         .json(QString::fromUtf8(envelope))
         .success([success, error](const QString& text) { handleReply(text, success, error); })

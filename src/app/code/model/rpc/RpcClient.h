@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+
 // One cloud RPC: POST of the JSON envelope to "<host>/api/v1?rpc_method=M&userid=U",
 // the reply envelope's "data" back as bytes. GUI thread (any thread with an event
 // loop); exactly one callback runs later, on that thread. Error codes: the network
@@ -14,8 +16,11 @@ public:
     using SuccessCallback = std::function<void(const QByteArray&)>;
     using ErrorCallback = std::function<void(int, const QString&)>;
 
+    // manager: the caller's network manager, whose end aborts the call (no callback runs
+    // then); null: a manager of the call's own.
     static void call(const QString& host, const QString& method, const QString& userId, const QString& token,
-                     const QByteArray& body, SuccessCallback success, ErrorCallback error);
+                     const QByteArray& body, SuccessCallback success, ErrorCallback error,
+                     QNetworkAccessManager* manager = nullptr);
 
     // The parts of a call, for tests and fuzzing.
     static QString buildUrl(const QString& host, const QString& method, const QString& userId);

@@ -5,6 +5,9 @@
 #include "VnClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <memory>
@@ -72,6 +75,19 @@ QJsonObject profileReply(int userId, const QString& nickname)
         "UserProto.GetUserInfoResp",
         {{"userInfo", QJsonObject{{"msg", "LoginProto.UserInfo"},
                                   {"values", QJsonObject{{"userId", userId}, {"nickname", nickname}}}}}});
+}
+
+// Ids of the threads of this process that run a network manager's requests.
+QSet<QString> networkThreads()
+{
+    QSet<QString> ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
+            ids.insert(task);
+    }
+    return ids;
 }
 
 class AuthManagerTest : public ::testing::Test {
@@ -504,4 +520,22 @@ TEST_F(AuthManagerTest, BrowserSignInReactions)
     EXPECT_EQ(events(), (QStringList{"state 2<-1", "state 1<-2"}));
     EXPECT_TRUE(log_.contains("[AuthManager] cancelOAuth: cancelling current handler"));
     EXPECT_EQ(m_->oauthHandler(), nullptr);
+}
+
+// A request still open when the manager goes is aborted with it: no network thread of it
+// is left running (one left would still run while the program ends, under its teardown).
+TEST_F(AuthManagerTest, RequestOpenWhenTheManagerGoesEndsWithIt)
+{
+    cloud().answer({{"login.loginWithEmailPwd", QJsonObject{{"mode", "hang"}}}});
+    const QSet<QString> before = networkThreads();
+    LoginRequest r;
+    r.method = AuthMethod::Email;
+    r.email = "u@example.invalid";
+    r.password = "SECRET-pw";
+    m_->login(r);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return requestsOf("login.loginWithEmailPwd") == 1; }));
+    const QSet<QString> started = networkThreads() - before;
+    EXPECT_FALSE(started.isEmpty());
+    m_.reset();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return !networkThreads().intersects(started); }));
 }

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace {
@@ -65,7 +66,7 @@ bool commonReplyOk(const QString& method, const QByteArray& data, const AuthApiC
 
 }  // namespace
 
-AuthApiClient::AuthApiClient(QObject* parent) : QObject(parent) {}
+AuthApiClient::AuthApiClient(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this)) {}
 
 bool AuthApiClient::isCredentialRefusal(int code)
 {
@@ -93,7 +94,7 @@ void AuthApiClient::rpcCall(const QString& method, const QByteArray& body, Succe
             if (commonReplyOk(method, data, onError) && onSuccess)
                 onSuccess(QJsonObject());
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); });
+        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
 }
 
 void AuthApiClient::rpcLoginCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess,
@@ -116,7 +117,7 @@ void AuthApiClient::rpcLoginCall(const QString& method, const QByteArray& body, 
             if (onSuccess)
                 onSuccess(QJsonObject{{"token", tokenObject(u.token, u.expiresTs)}, {"user", userObject(u)}});
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); });
+        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
 }
 
 void AuthApiClient::rpcAuthCall(const QString& method, int userId, const QString& token, const QByteArray& body,
@@ -143,7 +144,7 @@ void AuthApiClient::rpcAuthCall(const QString& method, int userId, const QString
             if (onSuccess)
                 onSuccess(QJsonObject());
         },
-        refused);
+        refused, network_);
 }
 
 void AuthApiClient::login(const LoginRequest& r, SuccessCallback onSuccess, ErrorCallback onError)
@@ -279,7 +280,7 @@ void AuthApiClient::refreshToken(int userId, const QString& refreshToken, Succes
             if (onSuccess)
                 onSuccess(QJsonObject{{"token", tokenObject(resp.token, resp.expiresTs)}});
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); });
+        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
 }
 
 void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)
@@ -305,7 +306,7 @@ void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCa
                               << "hobbiesCount:" << u.hobbies.size();
             onSuccess(QJsonObject{{"user", userObject(u)}});
         },
-        [onError](int code, const QString& message) { fail(onError, code, message); });
+        [onError](int code, const QString& message) { fail(onError, code, message); }, network_);
 }
 
 void AuthApiClient::logout(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)

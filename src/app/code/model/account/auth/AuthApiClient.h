@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+
 // Each account operation as one cloud RPC to the current region's API host. Success
 // objects: login {"token", "user"}, renewal {"token"}, profile {"user"}, else {}. Every
 // other reply is read as the common reply shape and must carry code 0. GUI thread;
@@ -58,10 +60,12 @@ signals:
     void unauthorizedReceived();
 
 private:
-    static void rpcCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess,
-                        ErrorCallback onError);
-    static void rpcLoginCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess,
-                             ErrorCallback onError);
+    void rpcCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess, ErrorCallback onError);
+    void rpcLoginCall(const QString& method, const QByteArray& body, SuccessCallback onSuccess, ErrorCallback onError);
     void rpcAuthCall(const QString& method, int userId, const QString& token, const QByteArray& body,
                      SuccessCallback onSuccess, ErrorCallback onError);
+
+    // Carries every request of this client: a request still open when the client goes
+    // is aborted with it, and its network thread ends then.
+    QNetworkAccessManager* network_ = nullptr;
 };
