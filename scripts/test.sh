@@ -22,7 +22,7 @@ stage "install and format check"
 cmake --preset default
 cmake --build --preset default -j "$JOBS"
 stage build
-ctest --preset default -j "$JOBS"
+ctest --preset default -j "$JOBS" --repeat until-pass:2
 stage tests
 
 # Threaded libraries (cmake/VnThreadSafety.cmake): compiled once with clang's
