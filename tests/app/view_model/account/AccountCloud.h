@@ -65,10 +65,14 @@ inline bool signIn(const AccountUser& user, QJsonObject rpc = {})
         20000);
 }
 
+// Signs out and waits for the fake to have recorded the sign-out request.
 inline bool signOut()
 {
+    const auto sent = AuthCloud::get().requests("login.loginOut").size();
     AuthManager::Instance()->logout();
-    return waitUntil([] { return !AuthManager::Instance()->currentUser(); }, 20000);
+    return waitUntil([sent] {
+        return !AuthManager::Instance()->currentUser() && AuthCloud::get().requests("login.loginOut").size() > sent;
+    }, 20000);
 }
 
 }  // namespace vn::test

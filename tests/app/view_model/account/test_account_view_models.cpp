@@ -191,16 +191,22 @@ TEST_F(AccountTest, AvatarUploadSavesTheFieldsHeldWhenItFinishes)
 TEST_F(AccountTest, UploadAcceptedButSaveRefusedEmitsOnlyTheProfileFailure)
 {
     const AccountUser user;
-    ASSERT_TRUE(vn::test::signIn(user, {{"user.updateProfile", AuthCloud::serverError(20001, "refused")}}));
+    // A refusal of the credentials: only the failure signal, the session is left alone.
+    ASSERT_TRUE(vn::test::signIn(user, {{"user.updateProfile", AuthCloud::serverError(10004, "refused")}}));
+    QSignalSpy state(AuthManager::Instance(), &AuthManager::stateChanged);
     QSignalSpy updated(ProfileManager::Instance(), &ProfileManager::profileUpdated);
     QSignalSpy failed(ProfileManager::Instance(), &ProfileManager::profileUpdateFailed);
     QSignalSpy uploadFailed(ProfileManager::Instance(), &ProfileManager::avatarUploadFailed);
     ProfileManager::Instance()->uploadAvatar(writeImage("a.png"));
     ASSERT_TRUE(failed.wait(30000));
-    EXPECT_EQ(failed.first().at(0).value<AuthError>().code, 20001);
+    EXPECT_EQ(failed.first().at(0).value<AuthError>().code, 10004);
     EXPECT_EQ(requestBodies("user.updateProfile").size(), 1);
     EXPECT_EQ(updated.size(), 0);
     EXPECT_EQ(uploadFailed.size(), 0);
+    EXPECT_EQ(state.size(), 0);
+    EXPECT_TRUE(AuthManager::Instance()->isLoggedIn());
+    EXPECT_TRUE(AuthCloud::get().requests("user.refreshUserToken").isEmpty());
+    EXPECT_TRUE(AuthCloud::get().requests("login.loginOut").isEmpty());
 }
 
 TEST_F(AccountTest, OperationsNeedingAUserFailWithoutOne)
@@ -221,7 +227,8 @@ TEST_F(AccountTest, OperationsNeedingAUserFailWithoutOne)
         EXPECT_EQ(s->first().at(0).value<AuthError>().code, 10004);
     EXPECT_FALSE(vm.isProfileUpdating());
     EXPECT_EQ(vm.errorMessageKey(), "AccountErrUnauthorized");
-    EXPECT_TRUE(AuthCloud::get().fake().requests().isEmpty());
+    for (const QJsonObject& r : AuthCloud::get().fake().requests())
+        EXPECT_EQ(r.value("method").toString(), "log_report.logReport") << "nothing but analytics is sent";
 }
 
 TEST_F(AccountTest, CodeCountdownRestartsAtFiftyNineAndStopsAtZero)
@@ -370,8 +377,9 @@ TEST_F(AccountTest, SignInAndRegistrationRequestsAndTheirEvents)
                              {"login.loginWithVerifyCode", refuse},
                              {"login.register", AuthCloud::serverError(20001, "no")},
                              {"login.sendVerifyCode", ok()}});
-    LoginVM login;
-    RegisterVM reg;
+    vn::ManualClock manual;
+    LoginVM login(manual.clock(), 1000);
+    RegisterVM reg(manual.clock(), 1000);
     struct Case {
         std::function<void()> call;
         const char* method;
@@ -424,6 +432,16 @@ TEST_F(AccountTest, SignInAndRegistrationRequestsAndTheirEvents)
     ASSERT_TRUE(vn::test::waitUntil([&] { return login.smsCountdown() == 59; }, 20000));
     EXPECT_FALSE(login.isSmsCodeSending());
     EXPECT_EQ(reg.smsCountdown(), 59) << "the code notifications carry no purpose";
+    QSignalSpy loginTicks(&login, &LoginVM::smsCountdownChanged);
+    QSignalSpy regTicks(&reg, &RegisterVM::smsCountdownChanged);
+    for (int i = 0; i < 65; ++i)
+        manual.advance(1000);
+    EXPECT_EQ(ints(loginTicks), range(58, 0));
+    EXPECT_EQ(ints(regTicks), range(58, 0));
+    emit AuthManager::Instance()->resetCodeSent();
+    EXPECT_EQ(login.resetSmsCountdown(), 59);
+    manual.advance(1000);
+    EXPECT_EQ(login.resetSmsCountdown(), 58);
 
     AnalyticsManager::Instance()->flush();
     ASSERT_TRUE(vn::test::waitUntil([] { return reportedEvents().filter("sms_code_sent").size() == 1; }, 20000))
