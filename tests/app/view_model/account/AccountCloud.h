@@ -70,9 +70,11 @@ inline bool signOut()
 {
     const auto sent = AuthCloud::get().requests("login.loginOut").size();
     AuthManager::Instance()->logout();
-    return waitUntil([sent] {
-        return !AuthManager::Instance()->currentUser() && AuthCloud::get().requests("login.loginOut").size() > sent;
-    }, 20000);
+    return waitUntil(
+        [sent] {
+            return !AuthManager::Instance()->currentUser() && AuthCloud::get().requests("login.loginOut").size() > sent;
+        },
+        20000);
 }
 
 }  // namespace vn::test
