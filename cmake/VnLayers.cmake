@@ -162,6 +162,7 @@ vn_layer(vn_auth app_model)
 vn_layer(vn_third_party_key app_model)
 vn_layer(vn_analytics app_model)
 vn_layer(vn_inspiration app_model)
+vn_layer(vn_profile app_model)
 vn_layer(vn_fic760x_control app_model)
 
 # controllers
@@ -176,6 +177,7 @@ vn_layer(vn_live_redirect controllers)
 vn_layer(vn_upgrade_session controllers)
 
 # view_models
+vn_layer(vn_account_vm view_models)
 
 # main
 vn_layer(vn_runguard main)
@@ -190,6 +192,7 @@ vn_layer(vn_cloud_startup main)
 vn_layer(vn_auth_startup main)
 vn_layer(vn_analytics_startup main)
 vn_layer(vn_inspiration_startup main)
+vn_layer(vn_account_vm_startup main)
 vn_layer(vn_chiplib_startup main)
 vn_layer(vn_usb_startup main)
 vn_layer(vn_upgrade_startup main)

@@ -1,3 +1,4 @@
+#include "AccountStartup.h"
 #include "AnalyticsStartup.h"
 #include "AppContext.h"
 #include "AuthStartup.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
             inspiration::viewModel(ctx.engine),
+            account_vm::viewModels(ctx.engine),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
             shell::kAboutToQuit,
             shell::kLogging,
             window::kRootComponent,
+            account_vm::kViewModels,
             shell::kLanguage,
             obs::kApplication,
             shell::kApplication,

@@ -8,16 +8,22 @@ Creates DIR/ca.pem (the CA to trust) and the server certificate on first use, pr
   POST /api/v1?rpc_method=M&userid=U     the RPC envelope; "req_body" decoded with the
                                          protoc-built classes of the method's request
   POST /ip2location/api/v1/ip/check      the signed IP check
-  POST /api/v1/file_upload?...           the signed multipart upload (email.parser)
+  POST /api/v1/file_upload?...           the signed multipart upload (email.parser); with
+                                         "keepAvatars": true in the script an avatar
+                                         ("user.uploadAvatar") is kept and its URL
+                                         returned
+  GET  /files/NAME                       a kept avatar
 Each request is appended to DIR/requests.jsonl with what was found wrong in it
 ("problems"). Answers come from DIR/script.json, read at every request:
   {"rpc": {METHOD: ANSWER}, "ipcheck": ANSWER, "upload": ANSWER,
-   "ipCheckKey": TEXT, "uploadKey": TEXT}
+   "ipCheckKey": TEXT, "uploadKey": TEXT, "keepAvatars": BOOL}
   ANSWER: {"status": N, "raw": TEXT} | {"json": VALUE} |
           {"reply": {"msg": "LoginProto.LoginResp", "values": {...}}}  (rpc: data of an
           error_code 0 envelope; absent fields keep their defaults, a bytes field may be
           {"msg": ..., "values": ...} for an embedded message) | {"mode": "hang"} |
           {"mode": "trickle"} | {"mode": "drop"} (closed unanswered)
+  Any ANSWER may carry "hold": NAME: the answer waits until the file DIR/NAME exists
+  (the rest of the ANSWER, or the default answer, follows).
   An rpc METHOD may map to a list of answers: the n-th request of the method since the
   requests were last cleared takes the n-th answer (the last one from then on).
 """
@@ -159,6 +165,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.rfile.read(int(self.headers.get("Content-Length", "0")))
 
     def answer(self, ans, default):
+        if ans and "hold" in ans:
+            gate = os.path.join(self.server.dir, os.path.basename(ans["hold"]))
+            for _ in range(1200):
+                if os.path.exists(gate):
+                    break
+                time.sleep(0.05)
+            ans = {k: v for k, v in ans.items() if k != "hold"} or None
         ans = ans if ans is not None else default
         mode = ans.get("mode")
         if mode == "drop":
@@ -206,6 +219,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.server.record(entry)
             self.answer({"status": 404, "raw": ""}, None)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        self.server.record({"path": url.path, "query": url.query, "get": True, "problems": []})
+        name = os.path.basename(url.path)
+        path = os.path.join(self.server.dir, "files", name)
+        if not url.path.startswith("/files/") or not name or not os.path.isfile(path):
+            self.answer({"status": 404, "raw": ""}, None)
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        kinds = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg", ".webp": "image/webp"}
+        self.send_response(200)
+        self.send_header("Content-Type", kinds.get(os.path.splitext(name)[1].lower(), "application/octet-stream"))
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
 
     def rpc(self, entry, query, script):
         raw = self.body()
@@ -266,8 +296,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         head = ("Content-Type: %s\r\n\r\n" % self.headers.get("Content-Type", "")).encode()
         msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + raw)
         parts = []
+        kept = None
         for p in msg.iter_parts() if msg.is_multipart() else []:
             payload = p.get_payload(decode=True) or b""
+            if p.get_filename() is not None and entry["method"] == "user.uploadAvatar" and script.get("keepAvatars"):
+                kept = self.keep(p.get_filename(), payload)
             part = {"name": p.get_param("name", header="content-disposition"),
                     "filename": p.get_filename(), "contentType": p.get("Content-Type")}
             if part["filename"] is None:
@@ -284,8 +317,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["signatureOk"] = hmac_b64(script.get("uploadKey", ""), text) == values.get("signature")
         except KeyError as e:
             entry["problems"].append("missing part %s" % e)
+        url = "https://files.vantrel.invalid/f"
+        if kept:
+            entry["kept"] = kept
+            url = "https://127.0.0.1:%d/files/%s" % (self.server.server_address[1], kept)
         self.server.record(entry)
-        self.answer(ans if ans else None, {"json": {"error_code": 0, "error_msg": "", "url": "https://files.vantrel.invalid/f"}})
+        self.answer(ans if ans else None, {"json": {"error_code": 0, "error_msg": "", "url": url}})
+
+    def keep(self, filename, payload):
+        """Stores an uploaded avatar under its digest; the name of the kept file."""
+        ext = os.path.splitext(filename)[1].lower()
+        name = hashlib.sha256(payload).hexdigest()[:16] + (ext if ext in (".png", ".jpg", ".jpeg", ".webp") else "")
+        folder = os.path.join(self.server.dir, "files")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(payload)
+        return name
 
 
 def main():

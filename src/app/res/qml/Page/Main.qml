@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import OBSModule 1.0
+import "qrc:/qml/View/Account"
 
 Window {
     id: root
@@ -28,6 +29,8 @@ Window {
         text: qsTranslate("VANTRELSTUDIO", "Inspiration")
         onClicked: inspirationLoader.active = true
     }
+
+    AccountLayer { anchors.fill: parent }
 
     Loader {
         id: inspirationLoader

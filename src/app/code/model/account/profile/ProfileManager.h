@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AuthTypes.h"
+
+#include <QObject>
+#include <QString>
+
+class AuthApiClient;
+
+// The signed-in user's own changes: nickname, avatar and gender, a new phone number or
+// e-mail address, a new password, and the codes these need. Every operation returns at
+// once and reports through exactly one of the signals below, on the GUI thread. The
+// phone path applies in the domestic region, the e-mail path everywhere else.
+class ProfileManager : public QObject {
+    Q_OBJECT
+public:
+    static ProfileManager* Instance();
+
+    // The code of the failure reported when an operation needs a signed-in user and
+    // there is none (the server's "not authorized").
+    static constexpr qint32 kNotSignedInCode = 10004;
+
+    void sendCodeForIdentifierChange(const QString& newValue);
+    void sendCodeForPasswordReset();
+    void changeIdentifier(const QString& newValue, const QString& code);
+    void changePassword(const QString& newPassword, const QString& code);
+    void updateProfile(const QString& nickname, const QString& headimg, int gender);
+    void uploadAvatar(const QString& filePath);
+
+    static constexpr int kUploadTimeoutMs = 30000;
+
+signals:
+    void codeSentForIdentifier();
+    void codeSentForPassword();
+    void codeFailed(AuthError error);
+    void identifierChanged();
+    void identifierChangeFailed(AuthError error);
+    void passwordChanged();
+    void passwordChangeFailed(AuthError error);
+    void profileUpdated();
+    void profileUpdateFailed(AuthError error);
+    void avatarUploadFailed(QString errorMsg);
+
+private:
+    explicit ProfileManager(QObject* parent = nullptr);
+
+    static bool phonePath();
+    static AuthError notSignedIn();
+
+    AuthApiClient* api_ = nullptr;
+};

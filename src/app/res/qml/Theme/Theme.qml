@@ -1,0 +1,17 @@
+pragma Singleton
+import QtQuick
+
+// The colours and sizes the pages share.
+QtObject {
+    readonly property color background: "#1e1f24"
+    readonly property color surface: "#2a2b31"
+    readonly property color surfaceRaised: "#34353c"
+    readonly property color border: "#44454d"
+    readonly property color text: "#e8e8ec"
+    readonly property color textDim: "#a4a5ad"
+    readonly property color accent: "#8f6bff"
+    readonly property color danger: "#ff6b6b"
+    readonly property int radius: 8
+    readonly property int fontSize: 14
+    readonly property int titleSize: 18
+}
