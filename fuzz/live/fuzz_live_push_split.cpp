@@ -24,11 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(!t.streamKey.startsWith(QLatin1Char('/')), "the key starts after the last slash");
     const QUrl url(in);
-    const bool plain = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
-                       !url.hasFragment() && url.port() != 0 &&
-                       url.path(QUrl::FullyDecoded) == url.path(QUrl::FullyEncoded) &&
-                       url.host(QUrl::FullyDecoded) == url.host(QUrl::FullyEncoded) &&
-                       url.toString(QUrl::FullyEncoded) == in;
+    const bool plain =
+        url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+        !url.hasFragment() && url.port() != 0 && url.path(QUrl::FullyDecoded) == url.path(QUrl::FullyEncoded) &&
+        url.host(QUrl::FullyDecoded) == url.host(QUrl::FullyEncoded) && url.toString(QUrl::FullyEncoded) == in;
     if (plain)
         check(t.rtmpUrl + QLatin1Char('/') + t.streamKey == in, "server + \"/\" + key is the push URL");
     return 0;
