@@ -24,10 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(!t.streamKey.startsWith(QLatin1Char('/')), "the key starts after the last slash");
     const QUrl url(in);
-    const bool plain =
-        url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
-        !url.hasFragment() && url.port() != 0 && url.path(QUrl::FullyDecoded) == url.path(QUrl::FullyEncoded) &&
-        url.host(QUrl::FullyDecoded) == url.host(QUrl::FullyEncoded) && url.toString(QUrl::FullyEncoded) == in;
+    const QString authority =
+        url.host(QUrl::FullyEncoded) + (url.port() > 0 ? QLatin1Char(':') + QString::number(url.port()) : QString());
+    const bool plain = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() &&
+                       url.authority(QUrl::FullyEncoded) == authority && !url.hasFragment() && url.port() != 0 &&
+                       url.path(QUrl::FullyDecoded) == url.path(QUrl::FullyEncoded) &&
+                       url.host(QUrl::FullyDecoded) == url.host(QUrl::FullyEncoded) &&
+                       url.toString(QUrl::FullyEncoded) == in;
     if (plain)
         check(t.rtmpUrl + QLatin1Char('/') + t.streamKey == in, "server + \"/\" + key is the push URL");
     return 0;

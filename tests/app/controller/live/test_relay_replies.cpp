@@ -61,6 +61,7 @@ TEST(RelayPushUrl, SplitTable)
         {"rtmp://host.invalid:1935/live/abc?t=1", "rtmp://host.invalid:1935/live", "abc?t=1"},
         {"rtmp://user:pw@host.invalid/a/b/k#frag", "rtmp://host.invalid/a/b", "k"},
         {"rtmps://host.invalid:443/x/%7Ekey", "rtmps://host.invalid:443/x", "~key"},
+        {"rtmp://[::1]:1935/live/k", "rtmp://[::1]:1935/live", "k"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.url);

@@ -71,7 +71,10 @@ PushTarget splitPushUrl(const QString& pushUrl)
         return {pushUrl, {}};
     PushTarget t;
     t.streamKey = path.mid(slash + 1);
-    t.rtmpUrl = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyDecoded);
+    const QString host = url.host(QUrl::FullyDecoded);
+    // An IPv6 address keeps its brackets.
+    t.rtmpUrl = url.scheme() + QStringLiteral("://") +
+                (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host);
     if (url.port() > 0)
         t.rtmpUrl += QLatin1Char(':') + QString::number(url.port());
     t.rtmpUrl += path.left(slash);
