@@ -174,6 +174,7 @@ vn_layer(vn_media_controller controllers)
 vn_layer(vn_media_net_capturer controllers)
 vn_layer(vn_live_base controllers)
 vn_layer(vn_live_redirect controllers)
+vn_layer(vn_live_relay controllers)
 vn_layer(vn_upgrade_session controllers)
 
 # view_models

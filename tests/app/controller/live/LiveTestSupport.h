@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileStoreManager.h"
 #include "OAuthBase.h"
 #include "VnChildProcess.h"
 #include "VnSecureStore.h"
@@ -61,6 +62,22 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Puts a link into the file and the store as an earlier run left it.
+inline void restoreLink(const QString& key, const LivePlatform::OAuthCredentials& c)
+{
+    namespace ks = vn::os::keychain;
+    const QString service = LivePlatform::OAuthBase::secretService();
+    auto store = ks::secureStore();
+    ks::saveItem(*store, service, key + ".accessToken", c.accessToken.toUtf8());
+    if (c.refreshToken.isEmpty())
+        store->remove(service, key + ".refreshToken");
+    else
+        ks::saveItem(*store, service, key + ".refreshToken", c.refreshToken.toUtf8());
+    const QString path = FileStoreManager::getConfigPath() + QStringLiteral("platform_auth.json");
+    QJsonObject top{{key, QJsonObject{{"expiresAt", c.expiresAt}, {"userId", c.userId}, {"userName", c.userName}}}};
+    FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(top));
 }
 
 // A secure store that refuses everything, as a locked or missing keyring does.

@@ -10,10 +10,19 @@ Creates DIR/ca.pem on first use, prints "READY <port>" and serves until killed.
        /openplatform/refreshtoken): the RFC 6749 section 4.1.3 form of a code exchange
        (known code, the same redirect_uri as the authorisation, client_id, the PKCE
        verifier of the challenge) or a refresh form
+  GET  relay members' authorisation pages (/platform/oauth/connect/, /v2/auth/authorize/,
+       /i/oauth2/authorize, /oauth2/connect): 302 to the relay callback with a code
+  GET  relay callbacks (/authuser/api/M/authorize/callback[/]): keep the code by its state
+  GET  relay polls (/authuser/api/M/authorize/poll/, .../getCode): {"code": C} once the
+       state has a code, else {} (Kuaishou: the bare code, else "not exists")
+  POST relay token endpoints (/authuser/api/M/token/) and GET /oauth2/access_token: the
+       code of an authorisation, its redirect_uri, X's verifier against the challenge,
+       Kuaishou's app id and secret
   GET  everything else: the scripted answer of the path
 Each request is appended to DIR/requests.jsonl with what was found wrong in it
 ("problems"). Answers come from DIR/script.json, read at every request:
-  {PATH: ANSWER}; ANSWER: {"status": N, "json": VALUE} | {"status": N, "raw": TEXT}
+  {PATH: ANSWER}; ANSWER: {"status": N, "json": VALUE} | {"status": N, "raw": TEXT},
+  optionally with "delay": seconds before the answer
   The token endpoints answer {"access_token": ..., "refresh_token": ..., "expires_in": 3600}
   unless scripted; the refresh form takes the path's answer under "refresh:" + PATH.
 """
@@ -26,10 +35,20 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 AUTHORIZE = {"/o/oauth2/v2/auth", "/oauth2/authorize", "/page/login.html"}
 TOKEN = {"/token", "/oauth2/token", "/openplatform/exchangetoken", "/openplatform/refreshtoken"}
+RELAY_AUTHORIZE = {"/platform/oauth/connect/": "douyin", "/v2/auth/authorize/": "tiktok",
+                   "/i/oauth2/authorize": "twitter", "/oauth2/connect": "kuaishou"}
+RELAY_CLIENT = {"douyin": "client_key", "tiktok": "client_key", "twitter": "client_id", "kuaishou": "app_id"}
+RELAY_CALLBACK = {"/authuser/api/%s/authorize/callback%s" % (m, "" if m == "kuaishou" else "/"): m
+                  for m in RELAY_CLIENT}
+RELAY_POLL = {"/authuser/api/%s/authorize/%s" % (m, "getCode" if m == "kuaishou" else "poll/"): m
+              for m in RELAY_CLIENT}
+RELAY_TOKEN = {"/authuser/api/%s/token/" % m: m for m in ("douyin", "tiktok", "twitter")}
+KUAISHOU_APP = ("app-id", "app-secret")
 
 
 def make_certs(d):
@@ -57,6 +76,7 @@ class Server(http.server.ThreadingHTTPServer):
         self.dir = d
         self.lock = threading.Lock()
         self.codes = {}  # code -> authorisation query
+        self.relay = {}  # state -> code the relay holds
 
     def script(self):
         try:
@@ -81,6 +101,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def reply(self, ans):
+        if ans.get("delay"):
+            time.sleep(ans["delay"])
         data = ans["raw"].encode() if "raw" in ans else json.dumps(ans.get("json")).encode()
         self.send_response(ans.get("status", 200))
         self.send_header("Content-Type", "application/json")
@@ -114,8 +136,77 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        script = self.server.script()
+        if url.path in RELAY_AUTHORIZE:
+            self.relay_authorize(url.path, q, entry)
+            return
+        if url.path in RELAY_CALLBACK:
+            with self.server.lock:
+                if q.get("code") and q.get("state"):
+                    self.server.relay[q["state"]] = q["code"]
+            self.server.record(entry)
+            self.reply({"raw": "signed in"})
+            return
+        if url.path in RELAY_POLL and url.path not in script:
+            member = RELAY_POLL[url.path]
+            with self.server.lock:
+                code = self.server.relay.get(q.get("state", ""))
+            self.server.record(entry)
+            if member == "kuaishou":
+                self.reply({"raw": code if code else "not exists"})
+            else:
+                self.reply({"json": {"code": code} if code else {}})
+            return
+        if url.path == "/oauth2/access_token":
+            self.check_code(q, "kuaishou", entry)
+            if (q.get("app_id"), q.get("app_secret")) != KUAISHOU_APP:
+                entry["problems"].append("app credentials")
+            if q.get("grant_type") != "authorization_code":
+                entry["problems"].append("grant_type")
+            self.server.record(entry)
+            self.reply(script.get(url.path, {"json": {"access_token": "at-kuaishou", "refresh_token": "rt-kuaishou",
+                                                      "open_id": "oid-kuaishou"}}))
+            return
         self.server.record(entry)
-        self.reply(self.server.script().get(url.path, {"status": 404, "raw": ""}))
+        self.reply(script.get(url.path, {"status": 404, "raw": ""}))
+
+    def relay_authorize(self, path, q, entry):
+        member = RELAY_AUTHORIZE[path]
+        entry["params"] = q
+        entry["member"] = member
+        for k in (RELAY_CLIENT[member], "redirect_uri", "scope", "state", "response_type"):
+            if k not in q:
+                entry["problems"].append("no " + k)
+        if q.get("response_type") != "code":
+            entry["problems"].append("response_type")
+        if member == "twitter" and (q.get("code_challenge_method") != "S256" or len(q.get("code_challenge", "")) != 43):
+            entry["problems"].append("challenge")
+        if member != "twitter" and "code_challenge" in q:
+            entry["problems"].append("challenge the relay cannot answer")
+        if RELAY_CALLBACK.get(urllib.parse.urlsplit(q.get("redirect_uri", "")).path) != member:
+            entry["problems"].append("redirect_uri is not the relay callback")
+        code = "code-" + base64.urlsafe_b64encode(os.urandom(9)).decode()
+        with self.server.lock:
+            self.server.codes[code] = dict(q, member=member)
+        self.server.record(entry)
+        target = q.get("redirect_uri", "") + "?" + urllib.parse.urlencode({"code": code, "state": q.get("state", "")})
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def check_code(self, form, member, entry):
+        with self.server.lock:
+            auth = self.server.codes.pop(form.get("code", ""), None)
+        if auth is None or auth.get("member") != member:
+            entry["problems"].append("unknown code")
+            return
+        if member != "kuaishou" and form.get("redirect_uri") != auth.get("redirect_uri"):
+            entry["problems"].append("redirect_uri differs from the authorisation")
+        if member == "twitter" and s256(form.get("code_verifier", "")) != auth.get("code_challenge"):
+            entry["problems"].append("verifier does not match the challenge")
+        if member != "twitter" and "code_verifier" in form:
+            entry["problems"].append("verifier the relay cannot check")
 
     def do_POST(self):
         url, entry = self.entry("POST")
@@ -125,6 +216,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         entry["form"] = form
         entry["formKeys"] = [k for k, _ in urllib.parse.parse_qsl(raw, keep_blank_values=True)]
         script = self.server.script()
+        if url.path in RELAY_TOKEN:
+            member = RELAY_TOKEN[url.path]
+            self.check_code(form, member, entry)
+            self.server.record(entry)
+            self.reply(script.get(url.path, {"json": {"message": "success", "data": {
+                "access_token": "at-" + member, "refresh_token": "rt-" + member, "open_id": "oid-" + member}}}))
+            return
         if url.path not in TOKEN:
             self.server.record(entry)
             self.reply(script.get(url.path, {"status": 404, "raw": ""}))

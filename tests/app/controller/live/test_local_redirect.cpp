@@ -3,6 +3,8 @@
 #include "AuthCloudFixture.h"
 #include "FakePlatforms.h"
 #include "FileStoreManager.h"
+#include "LiveCloudSupport.h"
+#include "LiveTestSupport.h"
 #include "ThirdPartyKeyService.h"
 #include "TrovoOAuth.h"
 #include "TwitchOAuth.h"
@@ -24,26 +26,9 @@ namespace ks = vn::os::keychain;
 
 namespace {
 
-const QByteArray kKeyText("live-test-credentials-key");
+using vn::test::appCredentialsAnswer;
+const QByteArray kKeyText = vn::test::kLiveKeyText;
 const QString kService = OAuthBase::secretService();
-
-QStringList seal(const QStringList& texts)
-{
-    QByteArray key(32, '\0');
-    key.replace(0, kKeyText.size(), kKeyText);
-    vn::test::ChildProcess p;
-    EXPECT_TRUE(p.start(QStringLiteral("/usr/bin/python3"),
-                        QStringList{VN_SEAL_SCRIPT, QString::fromLatin1(key.toHex())} + texts));
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QJsonObject appCredentialsAnswer()
-{
-    const QStringList sealed = seal({"app-id", "app-secret"});
-    return AuthCloud::reply("UserProto.GetThirdPartyKeyResp",
-                            {{"appIdCipher", sealed.value(0)}, {"appSecretCipher", sealed.value(1)}});
-}
 
 QJsonObject ok(const QJsonValue& json)
 {
@@ -148,19 +133,7 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// Puts a link into the file and the store as an earlier run left it.
-void restoreLink(const QString& key, const OAuthCredentials& c)
-{
-    auto store = ks::secureStore();
-    ks::saveItem(*store, kService, key + ".accessToken", c.accessToken.toUtf8());
-    if (c.refreshToken.isEmpty())
-        store->remove(kService, key + ".refreshToken");
-    else
-        ks::saveItem(*store, kService, key + ".refreshToken", c.refreshToken.toUtf8());
-    const QString path = FileStoreManager::getConfigPath() + QStringLiteral("platform_auth.json");
-    QJsonObject top{{key, QJsonObject{{"expiresAt", c.expiresAt}, {"userId", c.userId}, {"userName", c.userName}}}};
-    FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(top));
-}
+using vn::test::restoreLink;
 
 struct Expected {
     const char* name;

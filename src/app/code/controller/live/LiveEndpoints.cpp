@@ -70,6 +70,15 @@ LiveEndpoints LiveEndpoints::fromJson(const QByteArray& json)
     origin("trovoLoginOrigin", e.trovoLoginOrigin);
     origin("trovoApiOrigin", e.trovoApiOrigin);
     host("trovoRtmpHost", e.trovoRtmpHost);
+    origin("relayOrigin", e.relayOrigin);
+    origin("kuaishouRelayOrigin", e.kuaishouRelayOrigin);
+    origin("douyinOpenOrigin", e.douyinOpenOrigin);
+    origin("tiktokAuthOrigin", e.tiktokAuthOrigin);
+    origin("tiktokApiOrigin", e.tiktokApiOrigin);
+    origin("twitterAuthOrigin", e.twitterAuthOrigin);
+    origin("twitterApiOrigin", e.twitterApiOrigin);
+    origin("kuaishouOpenOrigin", e.kuaishouOpenOrigin);
+    host("kuaishouPushHost", e.kuaishouPushHost);
     return e;
 }
 

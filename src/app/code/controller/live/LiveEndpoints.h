@@ -20,6 +20,17 @@ struct LiveEndpoints {
     QString trovoLoginOrigin = QStringLiteral("https://open.trovo.vantrel.invalid");
     QString trovoApiOrigin = QStringLiteral("https://open-api.trovo.vantrel.invalid");
     QString trovoRtmpHost = QStringLiteral("livepush.trovo.vantrel.invalid");
+    // The relay portal that takes the platforms' redirects and hands out the codes, and
+    // the second one Kuaishou uses.
+    QString relayOrigin = QStringLiteral("https://relay.vantrel.invalid");
+    QString kuaishouRelayOrigin = QStringLiteral("https://relay2.vantrel.invalid");
+    QString douyinOpenOrigin = QStringLiteral("https://open.douyin.vantrel.invalid");
+    QString tiktokAuthOrigin = QStringLiteral("https://www.tiktok.vantrel.invalid");
+    QString tiktokApiOrigin = QStringLiteral("https://open.tiktokapis.vantrel.invalid");
+    QString twitterAuthOrigin = QStringLiteral("https://twitter.vantrel.invalid");
+    QString twitterApiOrigin = QStringLiteral("https://api.twitter.vantrel.invalid");
+    QString kuaishouOpenOrigin = QStringLiteral("https://open.kuaishou.vantrel.invalid");
+    QString kuaishouPushHost = QStringLiteral("push.kuaishou.vantrel.invalid");
 
     static const LiveEndpoints& instance();
     static LiveEndpoints fromJson(const QByteArray& json);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RelayPortalOAuth.h"
+
+namespace LivePlatform {
+
+// Kuaishou: the app id and secret come from the cloud once per run (held in memory
+// only); after the code the open platform is asked directly, with GET requests whose
+// queries carry the app credentials and tokens (never logged).
+class KuaishouOAuth : public RelayPortalOAuth {
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultExpiresIn = 172800;
+    static QString scope() { return QStringLiteral("user_info,user_base,user_video_live"); }
+    static QString missingConfig() { return QStringLiteral("Unable to load Kuaishou OAuth configuration"); }
+    static RelayTimings defaultTimings() { return {1000, kKuaishouLoginTimeoutMs, 120}; }
+
+    explicit KuaishouOAuth(QObject* parent, const LiveEndpoints& endpoints = LiveEndpoints::instance(),
+                           RelayTimings timings = defaultTimings(), vn::Clock clock = vn::Clock::wall());
+
+    QString platformName() const override { return QStringLiteral("Kuaishou"); }
+    void fetchStreamInfo() override;
+    void refreshToken() override;
+
+    bool appCredentialsLoaded() const { return appCredentialsLoaded_; }
+    // Calls back once: true when the app id and secret are held.
+    void ensureAppCredentials(std::function<void(bool)> callback);
+    QString callbackUrl() const;
+
+protected:
+    QUrl authorizationUrl() const override;
+    QString pollUrl() const override;
+    void exchangeCodeForToken(const QString& code) override;
+    void prepareLogin(std::function<void(bool)> done) override;
+    QString missingConfigText() const override { return missingConfig(); }
+
+private:
+    QString openUrl(const QString& path, const QList<QPair<QString, QString>>& items) const;
+    void handleTokenReply(QNetworkReply* reply);
+    void fetchUserInfo();
+    void handleUserInfoReply(QNetworkReply* reply);
+    void fetchPushUrl();
+    void handlePushUrlReply(QNetworkReply* reply);
+    void handleTokenRefreshReply(QNetworkReply* reply);
+
+    QString appId_;
+    QString appSecret_;
+    bool appCredentialsLoaded_ = false;
+    const LiveEndpoints endpoints_;
+};
+
+}  // namespace LivePlatform

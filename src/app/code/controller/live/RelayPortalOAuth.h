@@ -1,0 +1,114 @@
+#pragma once
+
+#include "LiveEndpoints.h"
+#include "OAuthBase.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+namespace LivePlatform {
+
+// The poll interval, the login timer and the poll budget of one member.
+struct RelayTimings {
+    int pollIntervalMs = 1000;
+    int loginTimeoutMs = 120000;
+    int maxPolls = 120;
+};
+
+// What tells the members of the relay family apart.
+struct RelayMember {
+    enum class StateForm {
+        Uuid,   // lower-case version-4 UUID
+        Hex64,  // 64 random bits in lower-case hexadecimal, no leading zeros
+    };
+    QString name;    // "Douyin"
+    QString logTag;  // "[DouyinOAuth]"
+    StateForm stateForm = StateForm::Uuid;
+    bool pkce = false;           // a verifier per attempt, its challenge on the authorisation
+    bool plainTextPoll = false;  // the relay answers with the bare code or "not exists"
+    bool logsLoginSteps = true;  // the browser and code lines
+};
+
+// The login through the system browser and the relay portal: the platform sends the
+// browser back to the relay with the code; the application polls the relay for it by
+// the attempt's state. Each attempt has one outcome; polls belong to their attempt and
+// are ignored once it has taken its code or ended. GUI thread only.
+class RelayPortalOAuth : public OAuthBase {
+    Q_OBJECT
+public:
+    static constexpr int kKuaishouLoginTimeoutMs = 60000;
+
+    void startLogin() override;
+    void logout() override;
+
+    bool isPolling() const;
+    int pollCount() const { return pollCount_; }
+
+    // PKCE (RFC 7636, S256): 64 characters of the unreserved set; base64url of the
+    // SHA-256 digest, without padding.
+    static QString generateCodeVerifier();
+    static QString generateCodeChallenge(const QString& verifier);
+    static QString newUuidState();
+    static QString newHexState();
+
+protected:
+    RelayPortalOAuth(QObject* parent, RelayMember member, RelayTimings timings, vn::Clock clock);
+
+    // The authorisation page of the current attempt (state and verifier are set).
+    virtual QUrl authorizationUrl() const = 0;
+    virtual QString pollUrl() const = 0;
+    virtual void exchangeCodeForToken(const QString& code) = 0;
+    // Runs before an attempt begins (Kuaishou's app credentials); `done(false)` fails the
+    // login with missingConfigText().
+    virtual void prepareLogin(std::function<void(bool)> done) { done(true); }
+    virtual QString missingConfigText() const { return {}; }
+
+    const QString& attemptState() const { return state_; }
+    const QString& codeVerifier() const { return codeVerifier_; }
+    const RelayMember& member() const { return member_; }
+
+    void openBrowser();
+    void pollForAuthorizationCode();
+    void handlePollReply(QNetworkReply* reply);
+    void startPolling();
+    void stopPolling();
+
+    // After the code: the login's requests belong to the open attempt.
+    QNetworkReply* trackLogin(QNetworkReply* reply);
+    bool isCurrentLogin(QNetworkReply* reply) const;
+    // Saves the exchanged tokens; a failing login removes them again.
+    void storeGrant(const OAuthCredentials& credentials);
+    void finishLogin(const OAuthCredentials& credentials);
+    void failLogin(const QString& error);
+    // The reply's error text without the URL's query (which may carry secrets).
+    static QString replyError(QNetworkReply* reply);
+
+private slots:
+    void onPollTimer();
+    void onLoginTimeout();
+
+private:
+    void beginAttempt();
+    void endAttempt(const QString& error);
+    void onAuthorizationTimedOut() override;
+
+    RelayMember member_;
+    RelayTimings timings_;
+    vn::ClockTimer* pollTimer_ = nullptr;
+    vn::ClockTimer* loginTimer_ = nullptr;
+    int pollCount_ = 0;
+    QString state_;
+    QString codeVerifier_;
+    quint64 attempt_ = 0;
+    bool loginPending_ = false;  // from startLogin until the attempt runs or failed
+    bool outcomeOpen_ = false;   // the attempt has not reported its outcome
+    bool codeTaken_ = false;     // the attempt's code went to the exchange
+    bool grantStored_ = false;   // this attempt's tokens are saved
+};
+
+// Reads one secure-store item of the live platforms; empty when there is none.
+QString liveStoreItem(const QString& account);
+
+}  // namespace LivePlatform
