@@ -118,6 +118,9 @@ TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
     // The thread ends once unblocked; the controller then goes without freeing what it may have used.
     ASSERT_TRUE(
         vn::test::waitUntil([&] { return log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")); }));
+    // The thread's own end (freeing the bus it built) must not race the process's exit.
+    QPointer<QThread> thread = c->controllerThread();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !thread || thread->isFinished(); }));
     c.reset();
     EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
 }
