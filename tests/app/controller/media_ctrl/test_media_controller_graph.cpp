@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -66,6 +67,11 @@ public:
     bool awaitCount(size_t n) const
     {
         return waitUntil([&] { return size() >= n; }, 10000);
+    }
+    size_t count(const std::tuple<Args...>& answer) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return size_t(std::count(calls_.begin(), calls_.end(), answer));
     }
 
 private:
@@ -284,6 +290,36 @@ TEST_F(MediaGraphTest, ExplicitReleaseCancelsAPendingReopen)
     EXPECT_EQ(cam(), nullptr);
     EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(c_->hasEffectStage(kCam));
+}
+
+TEST_F(MediaGraphTest, TwoReopensOfOneCameraReopenItOnce)
+{
+    LogCapture log;
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    source_->pushFrames(20);
+    post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
+    ASSERT_TRUE(started.awaitCount(1));
+
+    // The second release reaches the closing capturer; its late reports, queued after the
+    // capturer went, are answered for index 0 and leave the new capturer alone.
+    post(&VnMediaController::reopenVideoCapturerSlot, kCam, QStringLiteral("u-5"));
+    post(&VnMediaController::reopenVideoCapturerSlot, kCam, QStringLiteral("u-5"));
+    ASSERT_TRUE(waitUntil([&] {
+        if (source_->readWaiting())
+            source_->pushFrames(5);
+        return started.count(std::make_tuple(true, kCam)) == 2;
+    }));
+    ASSERT_TRUE(cam());
+    EXPECT_EQ(stopped.count(std::make_tuple(true, kCam, QStringLiteral("u-5"))), 1u);
+    EXPECT_EQ(log.count(QStringLiteral("createVideoCapturerSlot ***5***")), 2);
+
+    // The re-creation hook went with that reopen: a later release is not looked at.
+    post(&VnMediaController::releaseVideoCapturerSlot, kCam, QStringLiteral("u-5"));
+    ASSERT_TRUE(waitUntil([&] { return stopped.count(std::make_tuple(true, kCam, QStringLiteral("u-5"))) == 2; }));
+    EXPECT_FALSE(log.contains(QStringLiteral("onStopVideoCapturerDone ignored")));
+    EXPECT_EQ(cam(), nullptr);
+    EXPECT_EQ(started.count(std::make_tuple(true, kCam)), 2u);
 }
 
 TEST_F(MediaGraphTest, FailedStartLeavesNoStageAfterRelease)

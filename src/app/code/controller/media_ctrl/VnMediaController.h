@@ -152,10 +152,14 @@ signals:
 private slots:
     void threadStartedSlot();
     void threadFinishedSlot();
-    void onStarVideoCapturer(bool success);
-    void onStopVideoCapturer();
-    void onStartAudioCapturer(bool success);
-    void onStopAudioCapturer();
+
+private:
+    // Capturer reports, told apart by the serial the capturer got at creation: a report
+    // still queued from a capturer already gone never matches a newer one.
+    void onStarVideoCapturer(quint64 serial, bool success);
+    void onStopVideoCapturer(quint64 serial);
+    void onStartAudioCapturer(quint64 serial, bool success);
+    void onStopAudioCapturer(quint64 serial);
 
 private:
     void releaseVideoCapturer(quint32 index, const QString& uuid);
@@ -168,7 +172,7 @@ private:
     bool disconnectVideoGraph(quint32 index);
     void stopVideoCapturer(quint32 index);
     void stopVideoEffectManager(quint32 index);
-    quint32 videoIndexOf(QObject* sender) const;
+    quint32 videoIndexOf(quint64 serial) const;
     template <typename F> auto withStage(quint32 index, F f, decltype(f(nullptr)) none);
 
     QString getMacMicEnumUid(quint32 micIndex) const;
@@ -176,7 +180,7 @@ private:
     void stopAudioCapturer(quint32 index);
     bool startPlayAudio(quint32 index);
     void stopPlayAudio(quint32 index);
-    quint32 audioIndexOf(QObject* sender) const;
+    quint32 audioIndexOf(quint64 serial) const;
 
     Hooks hooks_;
     VnFFmpegLogFilter logFilter_;
@@ -186,6 +190,9 @@ private:
     std::map<quint32, std::shared_ptr<VideoEffectManager>> indexEffectMap_;
     std::mutex effectMapMutex_;
     std::map<quint32, std::shared_ptr<AudioCapturer>> indexAudioCapMap_;
+    quint64 nextCapturerSerial_ = 0;
+    std::map<quint32, quint64> videoCapSerials_;
+    std::map<quint32, quint64> audioCapSerials_;
     QMap<quint32, bool> failedMicStarts_;
     std::map<quint32, std::shared_ptr<MediaCapturer>> indexMediaCapMap_;
     std::vector<std::shared_ptr<MediaCapturer>> dyingMediaCapturers_;

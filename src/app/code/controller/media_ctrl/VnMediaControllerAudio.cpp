@@ -97,10 +97,14 @@ void VnMediaController::startAudioCapturer(quint32 index, std::shared_ptr<AudioC
         emit startAudioCapturerDone(false, index);
         return;
     }
-    connect(capturer.get(), &AudioCapturer::sigStart, this, &VnMediaController::onStartAudioCapturer,
-            Qt::QueuedConnection);
-    connect(capturer.get(), &AudioCapturer::sigClose, this, &VnMediaController::onStopAudioCapturer,
-            Qt::QueuedConnection);
+    const quint64 serial = ++nextCapturerSerial_;
+    audioCapSerials_[index] = serial;
+    connect(
+        capturer.get(), &AudioCapturer::sigStart, this, [this, serial](bool ok) { onStartAudioCapturer(serial, ok); },
+        Qt::QueuedConnection);
+    connect(
+        capturer.get(), &AudioCapturer::sigClose, this, [this, serial] { onStopAudioCapturer(serial); },
+        Qt::QueuedConnection);
     indexAudioCapMap_.emplace(index, capturer);
     qInfo() << "indexAudioCapMap_ size index" << indexAudioCapMap_.size() << index;
     capturer->startWork();
@@ -147,18 +151,18 @@ void VnMediaController::stopPlayAudio(quint32 index)
         c->removeAudioSender(mixer_->getAudioReceiver(index));
 }
 
-quint32 VnMediaController::audioIndexOf(QObject* sender) const
+quint32 VnMediaController::audioIndexOf(quint64 serial) const
 {
-    for (const auto& [index, capturer] : indexAudioCapMap_) {
-        if (capturer.get() == sender)
+    for (const auto& [index, s] : audioCapSerials_) {
+        if (s == serial && indexAudioCapMap_.count(index))
             return index;
     }
     return 0;
 }
 
-void VnMediaController::onStartAudioCapturer(bool success)
+void VnMediaController::onStartAudioCapturer(quint64 serial, bool success)
 {
-    const quint32 index = audioIndexOf(sender());
+    const quint32 index = audioIndexOf(serial);
     if (index == 0) {
         qCritical() << "onStartAudioCapturer index == 0";
         emit startAudioCapturerDone(false, 0);
@@ -175,9 +179,9 @@ void VnMediaController::onStartAudioCapturer(bool success)
     stopAudioCapturer(index);
 }
 
-void VnMediaController::onStopAudioCapturer()
+void VnMediaController::onStopAudioCapturer(quint64 serial)
 {
-    const quint32 index = audioIndexOf(sender());
+    const quint32 index = audioIndexOf(serial);
     if (index == 0)
         qCritical() << "onStopAudioCapturer index == 0";
     else

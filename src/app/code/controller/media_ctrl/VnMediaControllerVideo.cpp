@@ -234,10 +234,14 @@ void VnMediaController::startVideoCapturer(quint32 index, const std::shared_ptr<
     }
     auto capturer = std::make_shared<VideoCapturer>(index, info, nullptr, hooks_.captureClock);
     indexVideoCapMap_.emplace(index, capturer);
-    connect(capturer.get(), &VideoCapturer::sigStart, this, &VnMediaController::onStarVideoCapturer,
-            Qt::QueuedConnection);
-    connect(capturer.get(), &VideoCapturer::sigClose, this, &VnMediaController::onStopVideoCapturer,
-            Qt::QueuedConnection);
+    const quint64 serial = ++nextCapturerSerial_;
+    videoCapSerials_[index] = serial;
+    connect(
+        capturer.get(), &VideoCapturer::sigStart, this, [this, serial](bool ok) { onStarVideoCapturer(serial, ok); },
+        Qt::QueuedConnection);
+    connect(
+        capturer.get(), &VideoCapturer::sigClose, this, [this, serial] { onStopVideoCapturer(serial); },
+        Qt::QueuedConnection);
     connect(capturer.get(), &VideoCapturer::cameraInUse, this, &VnMediaController::cameraInUse, Qt::QueuedConnection);
     connect(capturer.get(), &VideoCapturer::sigRawPreviewFrame, this, &VnMediaController::sigRawPreviewFrame,
             Qt::DirectConnection);
@@ -314,10 +318,10 @@ bool VnMediaController::hasEffectStage(quint32 index)
     return indexEffectMap_.count(index) != 0;
 }
 
-quint32 VnMediaController::videoIndexOf(QObject* sender) const
+quint32 VnMediaController::videoIndexOf(quint64 serial) const
 {
-    for (const auto& [index, capturer] : indexVideoCapMap_) {
-        if (capturer.get() == sender)
+    for (const auto& [index, s] : videoCapSerials_) {
+        if (s == serial && indexVideoCapMap_.count(index))
             return index;
     }
     return 0;
@@ -344,9 +348,9 @@ void VnMediaController::setSinksAudioEnabled(bool enabled, quint32 index, bool a
     }
 }
 
-void VnMediaController::onStarVideoCapturer(bool success)
+void VnMediaController::onStarVideoCapturer(quint64 serial, bool success)
 {
-    const quint32 index = videoIndexOf(sender());
+    const quint32 index = videoIndexOf(serial);
     if (index == 0) {
         qCritical() << "index == 0";
         emit startVideoCapturerDone(false, 0);
@@ -363,9 +367,9 @@ void VnMediaController::onStarVideoCapturer(bool success)
     emit startVideoCapturerDone(success, index);
 }
 
-void VnMediaController::onStopVideoCapturer()
+void VnMediaController::onStopVideoCapturer(quint64 serial)
 {
-    const quint32 index = videoIndexOf(sender());
+    const quint32 index = videoIndexOf(serial);
     if (index == 0) {
         qCritical() << "index == 0";
         emit stopVideoCapturerDone(false, 0, QString());
