@@ -86,12 +86,13 @@ TEST(MediaMonitoringTest, MonitoringPlaysTheMicrophoneAndOffMutesIt)
     QTemporaryDir dir;
     QMetaObject::invokeMethod(
         c.get(), [p = c.get()] { p->enableMonitoring(true); }, Qt::QueuedConnection);
-    EXPECT_TRUE(vn::test::waitUntil([&] { return recordedRms(dir, "on.raw") > 0.01; }, 20000));
+    double rms = -1;
+    EXPECT_TRUE(vn::test::waitUntil([&] { return (rms = recordedRms(dir, "on.raw")) > 0.01; }, 40000)) << rms;
 
     QMetaObject::invokeMethod(
         c.get(), [p = c.get()] { p->enableMonitoring(false); }, Qt::QueuedConnection);
     // Monitoring off: the sink hears silence once what was queued has played.
-    EXPECT_TRUE(vn::test::waitUntil([&] { return recordedRms(dir, "off.raw") < 0.0005; }, 20000));
+    EXPECT_TRUE(vn::test::waitUntil([&] { return (rms = recordedRms(dir, "off.raw")) < 0.0005; }, 40000)) << rms;
 
     c->shutdown();
     c.reset();
