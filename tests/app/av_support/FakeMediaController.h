@@ -36,8 +36,8 @@ public slots:
     void enableVirtualDevice(bool) { note("virtual"); }
     void captureScreenshotSlot(uint, QString, QString, QString format) { note("shot:" + format); }
     void requestScreenshot(QString, QString, QString) { note("canvas"); }
-    void createAudioCapturerSlot(uint) {}
-    void releaseAudioCapturerSlot(uint) {}
+    void createAudioCapturerSlot(uint index) { note(QStringLiteral("micOpen:%1").arg(index)); }
+    void releaseAudioCapturerSlot(uint index) { note(QStringLiteral("micRelease:%1").arg(index)); }
     void setAudioDelaySlot(uint, double) { note("delay"); }
     void enableMonitoring(bool) { note("monitoring"); }
     void setOutputVolumePercent(double) { note("outVolume"); }

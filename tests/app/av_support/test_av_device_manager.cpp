@@ -192,6 +192,21 @@ TEST(AvDeviceManager, RequestsAndTheAudioPathRule)
     EXPECT_EQ(ct.names(), expected);
 }
 
+TEST(AvDeviceManager, AudioPathOpensAndReleasesTheMicrophones)
+{
+    ControllerThread ct;
+    mgr()->setMicrophoneList([] { return std::vector<quint32>{3, 4}; });
+    mgr()->enableMonitoring(true);
+    mgr()->enableRecording(true, 0);
+    mgr()->enableMonitoring(false);
+    mgr()->enableRecording(false, 0);
+    mgr()->setMicrophoneList({});
+    const std::vector<QString> expected{"monitoring", "micOpen:3", "micOpen:4",    "recording",
+                                        "monitoring", "recording", "micRelease:3", "micRelease:4"};
+    ASSERT_TRUE(vn::test::waitUntil([&] { return ct.mc->requests().size() == expected.size(); }));
+    EXPECT_EQ(ct.names(), expected);
+}
+
 TEST(AvDeviceManager, RelaysControllerSignals)
 {
     ControllerThread ct;

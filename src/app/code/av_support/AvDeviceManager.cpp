@@ -275,17 +275,31 @@ bool AvDeviceManager::audioPathActive() const
     return audioInited_;
 }
 
-// What the audio path sends to the media controller comes with it; here is which
-// users keep the path up.
+void AvDeviceManager::setMicrophoneList(std::function<std::vector<quint32>()> list)
+{
+    microphoneList_ = std::move(list);
+}
+
+// The audio path is the microphones' captures: opened with the first user, released
+// with the last.
 void AvDeviceManager::audioInit()
 {
+    if (audioInited_)
+        return;
     audioInited_ = true;
+    openedMics_ = microphoneList_ ? microphoneList_() : std::vector<quint32>{};
+    for (const quint32 mic : openedMics_)
+        emit createAudioCapturerSig(mic);
 }
 
 void AvDeviceManager::audioDeinitUnlessUsed()
 {
-    if (!audioUsersActive())
-        audioInited_ = false;
+    if (audioUsersActive() || !audioInited_)
+        return;
+    audioInited_ = false;
+    for (const quint32 mic : openedMics_)
+        emit releaseAudioCapturerSig(mic);
+    openedMics_.clear();
 }
 
 void AvDeviceManager::enableRecording(bool enable, int segmentDurationS)

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 // Orchestrates the cameras' captures and the AV requests of the user interface: keeps
 // one AvDeviceInfo per camera, carries capture commands to the media controller one at
@@ -35,6 +36,11 @@ public:
     // Wires the media controller: request signals to its slots (queued onto its
     // thread), its answers back here. Call once, from the GUI thread.
     template <typename Controller> void connectMediaController(Controller* mc);
+    // The camera, microphone and audio-setting part of that wiring.
+    template <typename Controller> void connectCaptureRequests(Controller* mc);
+
+    // The microphones the audio path opens (the USB device manager's); none until set.
+    void setMicrophoneList(std::function<std::vector<quint32>()> list);
 
     // Answers whether a firmware upgrade runs; until one is installed, none does.
     void setUpgradeModeProvider(std::function<bool()> provider);
@@ -167,6 +173,8 @@ private:
     std::set<quint32> running_;
     std::map<quint32, QString> uuids_;
     std::function<bool()> upgradeModeProvider_;
+    std::function<std::vector<quint32>()> microphoneList_;
+    std::vector<quint32> openedMics_;  // GUI thread
     std::map<quint32, std::shared_ptr<AvDeviceInfo>> cameras_;
 
     RawPreviewRenderer renderer_;
@@ -187,7 +195,7 @@ private:
     std::thread thread_;
 };
 
-template <typename Controller> void AvDeviceManager::connectMediaController(Controller* mc)
+template <typename Controller> void AvDeviceManager::connectCaptureRequests(Controller* mc)
 {
     const auto unique = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
     connect(this, &AvDeviceManager::createVideoCapturerSig, mc, &Controller::createVideoCapturerSlot, unique);
@@ -202,26 +210,33 @@ template <typename Controller> void AvDeviceManager::connectMediaController(Cont
         mc, &Controller::stopVideoCapturerDone, this,
         [this](bool success, uint index, const QString& uuid) { onControllerStopDone(success, index, uuid); },
         Qt::DirectConnection);
-
-    connect(this, &AvDeviceManager::enableRecordingSig, mc, &Controller::enableRecording, unique);
-    connect(this, &AvDeviceManager::enablePusherSig, mc, &Controller::enablePusher, unique);
-    connect(this, &AvDeviceManager::enableVirtualDeviceSig, mc, &Controller::enableVirtualDevice, unique);
-    connect(this, &AvDeviceManager::captureScreenshotSig, mc, &Controller::captureScreenshotSlot, unique);
-    connect(this, &AvDeviceManager::canvasScreenshot, mc, &Controller::requestScreenshot, unique);
     connect(this, &AvDeviceManager::createAudioCapturerSig, mc, &Controller::createAudioCapturerSlot, unique);
     connect(this, &AvDeviceManager::releaseAudioCapturerSig, mc, &Controller::releaseAudioCapturerSlot, unique);
     connect(this, &AvDeviceManager::setAudioDelaySig, mc, &Controller::setAudioDelaySlot, unique);
     connect(this, &AvDeviceManager::enableMonitoringSig, mc, &Controller::enableMonitoring, unique);
     connect(this, &AvDeviceManager::setOutputVolumePercentSig, mc, &Controller::setOutputVolumePercent, unique);
     connect(this, &AvDeviceManager::setInputVolumePercentSig, mc, &Controller::setInputVolumePercent, unique);
+    connect(this, &AvDeviceManager::registerRawPreviewCallbackSig, mc, &Controller::registerRawPreviewCallback, unique);
+    connect(this, &AvDeviceManager::unregisterRawPreviewCallbackSig, mc, &Controller::unregisterRawPreviewCallback,
+            unique);
+    // Raw frames come from capture threads; rendered on this object's thread.
+    connect(mc, &Controller::sigRawPreviewFrame, this, &AvDeviceManager::onRawPreviewFrame, Qt::QueuedConnection);
+}
+
+template <typename Controller> void AvDeviceManager::connectMediaController(Controller* mc)
+{
+    const auto unique = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
+    connectCaptureRequests(mc);
+    connect(this, &AvDeviceManager::enableRecordingSig, mc, &Controller::enableRecording, unique);
+    connect(this, &AvDeviceManager::enablePusherSig, mc, &Controller::enablePusher, unique);
+    connect(this, &AvDeviceManager::enableVirtualDeviceSig, mc, &Controller::enableVirtualDevice, unique);
+    connect(this, &AvDeviceManager::captureScreenshotSig, mc, &Controller::captureScreenshotSlot, unique);
+    connect(this, &AvDeviceManager::canvasScreenshot, mc, &Controller::requestScreenshot, unique);
     connect(this, &AvDeviceManager::setMediaCapturerAudioMutedSig, mc, &Controller::setMediaCapturerAudioMutedSlot,
             unique);
     connect(this, &AvDeviceManager::startAudioOnlyCapturerSig, mc, &Controller::createAudioOnlyCapturerSlot, unique);
     connect(this, &AvDeviceManager::attachVideoCapturerSig, mc, &Controller::attachVideoSlot, unique);
     connect(this, &AvDeviceManager::detachVideoCapturerSig, mc, &Controller::detachVideoSlot, unique);
-    connect(this, &AvDeviceManager::registerRawPreviewCallbackSig, mc, &Controller::registerRawPreviewCallback, unique);
-    connect(this, &AvDeviceManager::unregisterRawPreviewCallbackSig, mc, &Controller::unregisterRawPreviewCallback,
-            unique);
 
     connect(mc, &Controller::sigRecordFinish, this, &AvDeviceManager::sigRecordFinish, unique);
     connect(mc, &Controller::pusherStartFailed, this, &AvDeviceManager::pusherFailed, unique);
@@ -230,6 +245,4 @@ template <typename Controller> void AvDeviceManager::connectMediaController(Cont
     connect(mc, &Controller::sigPusherReconnectFailed, this, &AvDeviceManager::sigPusherReconnectFailed, unique);
     connect(mc, &Controller::sigScreenshotSaved, this, &AvDeviceManager::sigScreenshotSaved, unique);
     connect(mc, &Controller::sigCanvasScreenshotSaved, this, &AvDeviceManager::sigCanvasScreenshotSaved, unique);
-    // Raw frames come from capture threads; rendered on this object's thread.
-    connect(mc, &Controller::sigRawPreviewFrame, this, &AvDeviceManager::onRawPreviewFrame, Qt::QueuedConnection);
 }

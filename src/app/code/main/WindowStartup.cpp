@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "AvStartup.h"
 #include "InFlightVideoOpens.h"
+#include "MediaStartup.h"
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
 #include "TitleExpandWindow.h"
@@ -129,12 +130,16 @@ Step closeHandlers(AppContext& ctx)
                         qWarning().nospace()
                             << "[main] abnormal exit: in-flight/stuck video open exists (count=" << inFlight
                             << "), hard-exit via std::_Exit(0) to avoid crash/hang";
+                        // No destructor runs after this: close a recording's file first.
+                        media_startup::closingStopOutputs();
                         std::fflush(nullptr);
                         std::_Exit(0);
                     }
                     qInfo() << "[main] normal exit: no in-flight video open (count=0), graceful app.quit()";
                     av_startup::detachLatencyProbes();
                     obs::closingTeardown();
+                    media_startup::closingStopEffects();
+                    media_startup::closingShutdown();
                     qInfo() << "[main] mainWindow closing: call app.quit()";
                     QCoreApplication::quit();
                 });

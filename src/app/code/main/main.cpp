@@ -7,6 +7,7 @@
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
 #include "InspirationStartup.h"
+#include "MediaStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
             shell::currentFolder(ctx),
             obs::application(ctx),
             av_startup::avDeviceManager(ctx.engine),
+            media_startup::mediaController(),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
             shell::language(ctx),

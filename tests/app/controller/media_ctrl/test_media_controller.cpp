@@ -160,6 +160,9 @@ TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
         vn::test::waitUntil([&] { return log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")); }));
     // What the thread drops as it ends (the audio bus and its player) is gone before the test goes on.
     ASSERT_TRUE(vn::test::waitUntil([&] { return gone->load(); }));
+    // The thread's own end (freeing the bus it built) must not race the process's exit.
+    QPointer<QThread> thread = c->controllerThread();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !thread || thread->isFinished(); }));
     c.reset();
     EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
 }

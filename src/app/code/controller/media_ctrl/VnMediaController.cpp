@@ -2,11 +2,13 @@
 
 #include "AppConfig.h"
 #include "AudioCapturer.h"
+#include "CameraPermissionHelper.h"
 #include "CanvasCapture.h"
 #include "FramePool.h"
 #include "LatencyStats.h"
 #include "MediaCapturer.h"
 #include "RistStreamStats.h"
+#include "UsbDeviceManager.h"
 #include "VideoCapturer.h"
 #include "VideoEffectManager.h"
 #include "VnAudioMixer.h"
@@ -19,14 +21,38 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 
+VnMediaController::Hooks VnMediaController::programHooks()
+{
+    Hooks h;
+    h.ffmpegLogLevel = AppConfig::Instance()->ffmpegLogLevel();
+    h.videoDeviceId = [](quint32 index) {
+        VnUsbDevice device;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        if (!usb || usb->getDeviceByIndex(index, device) != 0)
+            return QStringLiteral("-1");
+        return QString::fromStdString(device.uvcUniqueId);
+    };
+    h.invalidateUvcCtrl = [](quint32 index) {
+        VnUsbDevice device;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        if (usb && usb->getDeviceByIndex(index, device) == 0)
+            usb->invalidateUvcCtrl(device);
+    };
+    h.micDeviceUid = [](quint32 micIndex) {
+        VnMicDevice mic;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        if (!usb || usb->getMicDeviceByIndex(micIndex, mic) != 0)
+            return QStringLiteral("-1");
+        return QString::fromUtf8(mic.uid.c_str());
+    };
+    h.microphonePermission = [] { return MacPermissionUtil::checkMicrophonePermission(); };
+    h.reportCaptureDrop = [] { LatencyStats::Instance().reportCaptureDrop(); };
+    return h;
+}
+
 VnMediaController* VnMediaController::instance()
 {
-    static VnMediaController controller([] {
-        Hooks h;
-        h.ffmpegLogLevel = AppConfig::Instance()->ffmpegLogLevel();
-        h.reportCaptureDrop = [] { LatencyStats::Instance().reportCaptureDrop(); };
-        return h;
-    }());
+    static VnMediaController controller(programHooks());
     return &controller;
 }
 
@@ -84,10 +110,17 @@ void VnMediaController::threadStartedSlot()
 
     mixer_ = new VnAudioMixer();
     mixer_->startWork();
+    setOutputVolumePercent(100.0);
 
-    canvasCapture_ = new CanvasCapture();
-    connect(canvasCapture_, &CanvasCapture::screenshotFinished, this,
+    auto* canvas = new CanvasCapture();
+    connect(canvas, &CanvasCapture::screenshotFinished, this,
             [this](const QString& path, bool ok) { emit sigCanvasScreenshotSaved(ok, path); });
+    {
+        std::lock_guard<std::mutex> g(canvasMutex_);
+        canvasCapture_ = canvas;
+    }
+
+    enableMonitoring(false);
 
     connect(this, &VnMediaController::startMediaCapturerDone, this, &VnMediaController::startVideoCapturerDone);
     connect(this, &VnMediaController::stopMediaCapturerDone, this, &VnMediaController::stopVideoCapturerDone);
@@ -100,10 +133,15 @@ void VnMediaController::threadStartedSlot()
 void VnMediaController::threadFinishedSlot()
 {
     qInfo() << "[Thread] VnMediaController stopped 1";
-    if (canvasCapture_) {
-        canvasCapture_->stopWork();
-        canvasCapture_->deleteLater();
+    CanvasCapture* canvas = nullptr;
+    {
+        std::lock_guard<std::mutex> g(canvasMutex_);
+        canvas = canvasCapture_.data();
         canvasCapture_.clear();
+    }
+    if (canvas) {
+        canvas->stopWork();
+        canvas->deleteLater();
     }
     if (mixer_) {
         mixer_->stopWork();
@@ -124,14 +162,7 @@ void VnMediaController::shutdown()
     if (thread_ && thread_->isRunning()) {
         // The sinks close their files and streams on their own threads; stop them before the
         // controller's thread goes so a recording is finalised.
-        if (ready_.load(std::memory_order_acquire)) {
-            if (mediaRecorder_->isWorking()) {
-                mediaRecorder_->stopWork();
-            }
-            if (streamPusher_->isWorking()) {
-                streamPusher_->stopWork();
-            }
-        }
+        stopOutputs();
         thread_->quit();
         if (!thread_->wait(QDeadlineTimer(kShutdownWaitMs, Qt::CoarseTimer))) {
             shutdownTimedOut_ = true;
@@ -146,6 +177,44 @@ void VnMediaController::shutdown()
     dyingMediaCapturers_.clear();
     indexVideoCapMap_.clear();
     qInfo() << "VnMediaController shutdown: end";
+}
+
+void VnMediaController::stopOutputs()
+{
+    if (!ready_.load(std::memory_order_acquire))
+        return;
+    if (mediaRecorder_->isWorking())
+        mediaRecorder_->stopWork();
+    if (streamPusher_->isWorking())
+        streamPusher_->stopWork();
+}
+
+bool VnMediaController::isCanvasWork()
+{
+    std::lock_guard<std::mutex> g(canvasMutex_);
+    return canvasCapture_ && canvasCapture_->isWorking();
+}
+
+void VnMediaController::startCanvasCaptureSlot(int width, int height)
+{
+    std::lock_guard<std::mutex> g(canvasMutex_);
+    if (!canvasCapture_) {
+        qWarning() << "canvasCapture_ is null";
+        return;
+    }
+    if (canvasCapture_->isWorking()) {
+        qInfo() << "Canvas capture already running";
+        return;
+    }
+    canvasCapture_->setResolution(width, height);
+    canvasCapture_->startWork();
+}
+
+void VnMediaController::stopCanvasCaptureSlot()
+{
+    std::lock_guard<std::mutex> g(canvasMutex_);
+    if (canvasCapture_)
+        canvasCapture_->stopWork();
 }
 
 void VnMediaController::stopAllVideoEffectManagers()
@@ -176,5 +245,6 @@ VnAudioMixer* VnMediaController::mixer() const
 
 CanvasCapture* VnMediaController::canvasCapture() const
 {
+    std::lock_guard<std::mutex> g(canvasMutex_);
     return canvasCapture_.data();
 }

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QThread>
 
+extern "C" {
+struct AVFrame;
+}
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -21,6 +25,7 @@ class CanvasCapture;
 class MediaCapturer;
 class VideoCapturer;
 class VideoEffectManager;
+struct VideoCaptureInfo;
 class VnAudioMixer;
 class VnMediaRecorder;
 class VnStreamPusher;
@@ -38,7 +43,21 @@ public:
         // FFmpeg's log level; -1 takes 16 (errors).
         int ffmpegLogLevel = -1;
         vn::Clock clock = vn::Clock::steady();
+        // The clock the camera capturers judge frame gaps by.
+        vn::Clock captureClock = vn::Clock::wall();
+        // Capture-device id of a USB camera; "-1" when the USB registry has no such index.
+        std::function<QString(quint32 index)> videoDeviceId;
+        // The camera's UVC control object is rebuilt on next use.
+        std::function<void(quint32 index)> invalidateUvcCtrl;
+        // System audio-device uid of a microphone; "-1" when the USB registry has none.
+        std::function<QString(quint32 micIndex)> micDeviceUid;
+        std::function<bool()> microphonePermission;
+        // The audio page's values of a microphone: volume in percent, delay in seconds.
+        std::function<int(quint32 micIndex)> micVolumePercent;
+        std::function<double(quint32 micIndex)> micDelaySec;
     };
+    // Hooks over the program's own services (USB registry, permissions, settings).
+    static Hooks programHooks();
 
     static constexpr int kShutdownWaitMs = 3000;
 
@@ -52,6 +71,9 @@ public:
     void shutdown();
     // Any thread.
     void stopAllVideoEffectManagers();
+    // Stops a running recording and the pushers so their files and streams are closed;
+    // GUI thread, also before a fast exit.
+    void stopOutputs();
     bool isRecording() const;
     bool isPushing() const;
     // True once shutdown gave up waiting for the thread.
@@ -66,8 +88,61 @@ public:
     VnAudioMixer* mixer() const;
     CanvasCapture* canvasCapture() const;
 
+    // Controller's thread.
+    bool isVideoCapturerWorking(quint32 index) const;
+    bool isVideoCapturerOpened(quint32 index) const;
+    bool isAudioCapturerExist(quint32 index) const;
+    bool isAudioCapturerWorking(quint32 index) const;
+    bool isMonitoringEnabled() const;
+    std::shared_ptr<VideoCapturer> videoCapturer(quint32 index) const;
+    std::shared_ptr<AudioCapturer> audioCapturer(quint32 index) const;
+    double outputVolume() const { return outputVolume_; }
+    // Any thread (takes the effect-map lock).
+    bool hasEffectStage(quint32 index);
+
+    // Geometry of a camera's effect stage, (0, 0) without one; any thread.
+    std::pair<int, int> getOutputOrigin(uint index);
+    void setOutputOrigin(uint index, std::pair<int, int> origin);
+    std::pair<int, int> getInputResolution(uint index);
+    std::pair<int, int> getScaledResolution(uint index);
+    std::pair<int, int> getScaledSpace(uint index);
+    void onScalingFactorChanged(double newScale, uint deviceIndex);
+
+public slots:
+    // The canvas tap; also called directly around a video reset (any thread).
+    bool isCanvasWork();
+    void startCanvasCaptureSlot(int width = 0, int height = 0);
+    void stopCanvasCaptureSlot();
+
+    // Cameras: each open and release is answered exactly once.
+    void createVideoCapturerSlot(uint cameraIndex, QString uuid);
+    void releaseVideoCapturerSlot(uint cameraIndex, QString uuid);
+    void reopenVideoCapturerSlot(uint cameraIndex, QString uuid);
+    void onStopVideoCapturerDone(bool success, uint index, QString uuid);
+    void getVideoOpenStatusSlot(uint cameraIndex);
+    void getCameraUsageStatusSlot(uint cameraIndex);
+    void getVideoCapturerOpenedSlot(uint cameraIndex);
+    void registerRawPreviewCallback(uint cameraIndex);
+    void unregisterRawPreviewCallback(uint cameraIndex);
+
+    // Microphones and audio settings.
+    void createAudioCapturerSlot(uint micIndex);
+    void releaseAudioCapturerSlot(uint micIndex);
+    void setAudioDelaySlot(uint micIndex, double delay);
+    void setInputVolumePercent(uint micIndex, double percent);
+    void setOutputVolumePercent(double percent = -1);
+    void enableMonitoring(bool enabled);
+
 signals:
     void finished();
+    void notifyVideoOpenStatus(uint cameraIndex, bool isOpened);
+    void cameraInUse(uint cameraIndex, bool inUse);
+    void notifyCameraUsageStatus(uint cameraIndex, bool inUse);
+    void startVideoCapturerResp(bool success, uint index);
+    void notifyVideoCapturerOpened(uint cameraIndex, bool opened);
+    void startAudioCapturerDone(bool success, uint index);
+    void stopAudioCapturerDone(bool success, uint index);
+    void sigRawPreviewFrame(uint cameraIndex, std::shared_ptr<AVFrame> frame);
     void startVideoCapturerDone(bool success, uint index);
     void stopVideoCapturerDone(bool success, uint index, QString uuid);
     void startMediaCapturerDone(bool success, uint index);
@@ -79,6 +154,34 @@ private slots:
     void threadFinishedSlot();
 
 private:
+    // Capturer reports, told apart by the serial the capturer got at creation: a report
+    // still queued from a capturer already gone never matches a newer one.
+    void onStarVideoCapturer(quint64 serial, bool success);
+    void onStopVideoCapturer(quint64 serial);
+    void onStartAudioCapturer(quint64 serial, bool success);
+    void onStopAudioCapturer(quint64 serial);
+
+private:
+    void releaseVideoCapturer(quint32 index, const QString& uuid);
+    void setSinksAudioEnabled(bool enabled, quint32 index, bool afterSwitch, bool success = true);
+    QString getVideoMacSystemUniqueId(quint32 index) const;
+    void startVideoGraph(quint32 index, const std::shared_ptr<VideoCaptureInfo>& info);
+    void startVideoEffectManager(quint32 index, std::pair<int, int> size, const QString& uuid, bool vntpSource);
+    void startVideoCapturer(quint32 index, const std::shared_ptr<VideoCaptureInfo>& info);
+    bool connectVideoGraph(quint32 index);
+    bool disconnectVideoGraph(quint32 index);
+    void stopVideoCapturer(quint32 index);
+    void stopVideoEffectManager(quint32 index);
+    quint32 videoIndexOf(quint64 serial) const;
+    template <typename F> auto withStage(quint32 index, F f, decltype(f(nullptr)) none);
+
+    QString getMacMicEnumUid(quint32 micIndex) const;
+    void startAudioCapturer(quint32 index, std::shared_ptr<AudioCapturer> capturer);
+    void stopAudioCapturer(quint32 index);
+    bool startPlayAudio(quint32 index);
+    void stopPlayAudio(quint32 index);
+    quint32 audioIndexOf(quint64 serial) const;
+
     Hooks hooks_;
     VnFFmpegLogFilter logFilter_;
 
@@ -87,10 +190,14 @@ private:
     std::map<quint32, std::shared_ptr<VideoEffectManager>> indexEffectMap_;
     std::mutex effectMapMutex_;
     std::map<quint32, std::shared_ptr<AudioCapturer>> indexAudioCapMap_;
+    quint64 nextCapturerSerial_ = 0;
+    std::map<quint32, quint64> videoCapSerials_;
+    std::map<quint32, quint64> audioCapSerials_;
     QMap<quint32, bool> failedMicStarts_;
     std::map<quint32, std::shared_ptr<MediaCapturer>> indexMediaCapMap_;
     std::vector<std::shared_ptr<MediaCapturer>> dyingMediaCapturers_;
     QPointer<VnAudioMixer> mixer_;
+    mutable std::mutex canvasMutex_;  // canvasCapture_ is also reached from the OBS side
     QPointer<CanvasCapture> canvasCapture_;
     std::shared_ptr<VnMediaRecorder> mediaRecorder_;
     std::shared_ptr<VnStreamPusher> streamPusher_;

@@ -1,0 +1,7 @@
+#include "MediatorController.h"
+
+MediatorController* MediatorController::Instance()
+{
+    static MediatorController mediator;
+    return &mediator;
+}

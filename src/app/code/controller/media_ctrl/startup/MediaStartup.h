@@ -1,0 +1,21 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+// Start-up and close steps of the media controller.
+namespace media_startup {
+
+inline constexpr const char* kMediaController = "media controller";
+
+// Creates the media controller and wires it to the AV device manager (its camera,
+// microphone and audio-setting requests, the microphones of the audio path) and to the
+// OBS side's canvas switch. With VN_PREVIEW_CONTROLLED_CAMERA=1 the registry's
+// controlled USB camera is also put into the canvas, as the preview will do.
+vn::startup::Step mediaController();
+
+// The main window's close handler: before a fast exit, and its two media steps.
+void closingStopOutputs();
+void closingStopEffects();
+void closingShutdown();
+
+}  // namespace media_startup
