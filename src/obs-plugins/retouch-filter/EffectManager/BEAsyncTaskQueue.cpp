@@ -93,7 +93,9 @@ int BEAsyncTaskQueue::pushLocked(std::function<void()> task, int timeoutMs, std:
 {
     if (quit_ || !worker_.joinable())
         return -1;
-    auto room = [this] { return tasks_.size() < capacity_ || wake_; };
+    // Quit also counts as a wake-up: wake is cleared by the first caller it frees, and every
+    // other caller blocked on a going queue must give up too.
+    auto room = [this] { return tasks_.size() < capacity_ || wake_ || quit_; };
     if (timeoutMs < 0)
         roomCv_.wait(lock, room);
     else
