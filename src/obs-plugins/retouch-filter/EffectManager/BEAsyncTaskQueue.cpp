@@ -20,6 +20,8 @@ void SyncPoint::Exec()
         task_();
     lock.lock();
     done_ = true;
+    lock.unlock();
+    // Sync points are shared with the task that runs them, so this one outlives the wake-up.
     cv_.notify_all();
 }
 
@@ -104,6 +106,7 @@ int BEAsyncTaskQueue::pushLocked(std::function<void()> task, int timeoutMs, std:
     if (quit_ || tasks_.size() >= capacity_)
         return -1;
     tasks_.push_back(std::move(task));
+    lock.unlock();
     workCv_.notify_one();
     return 0;
 }
@@ -164,12 +167,12 @@ void BEAsyncTaskQueue::onTaskProc()
         workCv_.wait(lock, [this] { return quit_ || !tasks_.empty(); });
         if (quit_)
             break;
-        std::deque<std::function<void()>> batch;
-        batch.swap(tasks_);
-        roomCv_.notify_one();
+        batch_.swap(tasks_);
         lock.unlock();
-        for (auto& t : batch)
+        roomCv_.notify_one();
+        for (auto& t : batch_)
             run(t);
+        batch_.clear();
         lock.lock();
     }
     while (!tasks_.empty()) {

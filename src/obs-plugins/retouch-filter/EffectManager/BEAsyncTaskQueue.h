@@ -65,6 +65,7 @@ private:
     bool wake_ = false;
     bool quit_ = false;
     std::deque<std::function<void()>> tasks_;
+    std::deque<std::function<void()>> batch_;  // worker only: the tasks taken in one step
     std::condition_variable startedCv_;
     std::condition_variable workCv_;
     std::condition_variable roomCv_;

@@ -50,10 +50,17 @@ __attribute__((target("ssse3"))) void rgba2rgbSsse3(const uint8_t* src, uint8_t*
     const __m128i one = _mm_set1_epi16(1);
     const __m128i alphaLo = _mm_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i ones = _mm_set1_epi8(-1);
     for (int64_t b = 0; b < blocks; ++b) {
-        uint8_t out[64];
+        __m128i packed[4];
         for (int q = 0; q < 4; ++q) {
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b * 64 + q * 16));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(px, colour), ones)) == 0xFFFF) {
+                // Four opaque pixels keep their colour.
+                packed[q] = _mm_shuffle_epi8(px, pack);
+                continue;
+            }
             __m128i halves[2];
             for (int h = 0; h < 2; ++h) {
                 const __m128i v = h == 0 ? _mm_unpacklo_epi8(px, zero) : _mm_unpackhi_epi8(px, zero);
@@ -62,12 +69,13 @@ __attribute__((target("ssse3"))) void rgba2rgbSsse3(const uint8_t* src, uint8_t*
                 x = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
                 halves[h] = x;
             }
-            const __m128i packed = _mm_shuffle_epi8(_mm_packus_epi16(halves[0], halves[1]), pack);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q * 16), packed);
+            packed[q] = _mm_shuffle_epi8(_mm_packus_epi16(halves[0], halves[1]), pack);
         }
-        uint8_t* d = dst + b * 48;
-        for (int q = 0; q < 4; ++q)
-            std::memcpy(d + q * 12, out + q * 16, 12);
+        // Four runs of 12 bytes (each with 4 zero bytes on top) joined into 48.
+        auto* d = reinterpret_cast<__m128i*>(dst + b * 48);
+        _mm_storeu_si128(d, _mm_or_si128(packed[0], _mm_slli_si128(packed[1], 12)));
+        _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(packed[1], 4), _mm_slli_si128(packed[2], 8)));
+        _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(packed[2], 8), _mm_slli_si128(packed[3], 4)));
     }
 }
 #endif
