@@ -38,8 +38,9 @@ struct beauty_filter_data {
     obs_source_t* source = nullptr;
     gs_texrender_t* texrender = nullptr;
     gs_texture_t* output = nullptr;
-    uint32_t canvas_width = 0;
-    uint32_t canvas_height = 0;
+    // Written by the graphics thread, read by the SDK-init task.
+    std::atomic<uint32_t> canvas_width{0};
+    std::atomic<uint32_t> canvas_height{0};
     BYTED_EFFECT::IEffectHandle* handle = nullptr;
     std::mutex settings_mutex;
     sdk_settings settings;  // guarded by settings_mutex
@@ -118,8 +119,9 @@ void sdk_init_task(beauty_filter_data* f, std::string model_dir)
     } else if (model_dir.empty()) {
         f->has_output = false;
     } else {
-        const int w = f->canvas_width ? static_cast<int>(f->canvas_width) : 1920;
-        const int h = f->canvas_height ? static_cast<int>(f->canvas_height) : 1080;
+        const uint32_t cw = f->canvas_width, ch = f->canvas_height;
+        const int w = cw ? static_cast<int>(cw) : 1920;
+        const int h = ch ? static_cast<int>(ch) : 1080;
         ok = f->handle->initResource(model_dir, w, h);
         blog(LOG_INFO, "[volcengine-beauty] SDK handle reinitialized at %dx%d, init_ok=%d", w, h, ok ? 1 : 0);
         f->has_output = false;

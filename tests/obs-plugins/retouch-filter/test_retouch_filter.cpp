@@ -272,3 +272,33 @@ TEST_F(RetouchFilter, InstancesShareOneManagerAndTheLastRemovesTheLogCallback)
     EXPECT_EQ(countOf(ObsLogLines::all(), "EffectManager destroyed"), destroyedBefore + 1);
     EXPECT_NE(journal().find("remove_log_callback"), std::string::npos);
 }
+
+TEST_F(RetouchFilter, DestroyDuringInitWaitsForTheInitTask)
+{
+    ASSERT_TRUE(vn::test::waitUntil([] {
+        const std::string log = ObsLogLines::all();
+        return countOf(log, "Filter created") == countOf(log, "Filter destroyed");
+    }));
+    const QByteArray pattern = testPattern(W, H, "bgra");
+    obs_source_t* cam = obs_source_create("vn_video_input", "cam-slow", nullptr, nullptr);
+    ASSERT_NE(cam, nullptr);
+    obs_source_set_async_unbuffered(cam, true);
+    obs_source_t* filter = makeFilter("slow", true);
+    ASSERT_NE(filter, nullptr);
+    bef_effect_test_clear_journal();
+    bef_effect_test_set_init_stall_ms(800);
+    obs_source_filter_add(cam, filter);
+    obs_set_output_source(0, cam);
+    pushBgra(cam, pattern, W, H);
+    ASSERT_TRUE(vn::test::waitUntil([] { return journal().find("\ninit ") != std::string::npos; }, 20000)) << journal();
+    obs_set_output_source(0, nullptr);
+    obs_source_filter_remove(cam, filter);
+    obs_source_release(filter);
+    obs_source_release(cam);
+    ASSERT_TRUE(vn::test::waitUntil([] { return ObsLogLines::contains("'slow' Filter destroyed"); }, 20000));
+    bef_effect_test_set_init_stall_ms(0);
+    const std::string log = ObsLogLines::all();
+    const size_t initEnd = log.rfind("SDK handle reinitialized at");
+    ASSERT_NE(initEnd, std::string::npos) << log;
+    EXPECT_LT(initEnd, log.find("'slow' Filter destroyed"));
+}

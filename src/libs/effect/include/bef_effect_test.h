@@ -12,6 +12,8 @@ extern "C" {
 
 /* Non-zero: every bef_effect_ai_init fails. */
 BEF_EXPORT void bef_effect_test_set_fail_init(int fail);
+/* Each bef_effect_ai_init first sleeps this long (0: not at all). */
+BEF_EXPORT void bef_effect_test_set_init_stall_ms(int ms);
 /* Each bef_effect_ai_process_texture first sleeps this long (0: not at all). */
 BEF_EXPORT void bef_effect_test_set_process_stall_ms(int ms);
 /* Copies the journal (one call a line) into buf, zero-terminated; returns the full length. */

@@ -52,6 +52,7 @@ static char* g_journal;
 static size_t g_journal_len;
 static int g_fail_init;
 static int g_stall_ms;
+static int g_init_stall_ms;
 static int g_live;
 
 static void journal(const char* fmt, ...)
@@ -89,6 +90,22 @@ void bef_effect_test_set_process_stall_ms(int ms)
     pthread_mutex_lock(&g_journal_mtx);
     g_stall_ms = ms < 0 ? 0 : ms;
     pthread_mutex_unlock(&g_journal_mtx);
+}
+
+void bef_effect_test_set_init_stall_ms(int ms)
+{
+    pthread_mutex_lock(&g_journal_mtx);
+    g_init_stall_ms = ms < 0 ? 0 : ms;
+    pthread_mutex_unlock(&g_journal_mtx);
+}
+
+static void stall(int ms)
+{
+    if (ms <= 0)
+        return;
+    struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
 }
 
 size_t bef_effect_test_journal(char* buf, size_t size)
@@ -340,7 +357,9 @@ bef_effect_result_t bef_effect_ai_init(bef_effect_handle_t handle, int width, in
         return BEF_RESULT_INVALID_HANDLE;
     pthread_mutex_lock(&g_journal_mtx);
     int fail = g_fail_init;
+    int init_stall = g_init_stall_ms;
     pthread_mutex_unlock(&g_journal_mtx);
+    stall(init_stall);
     if (fail) {
         logf_(6, "[effect_init.c:%d] init refused by test switch", __LINE__);
         return BEF_RESULT_FAIL;
@@ -607,13 +626,9 @@ bef_effect_result_t bef_effect_ai_process_texture(bef_effect_handle_t handle, un
     if (!in->inited)
         return BEF_RESULT_NOT_INITED;
     pthread_mutex_lock(&g_journal_mtx);
-    int stall = g_stall_ms;
+    int process_stall = g_stall_ms;
     pthread_mutex_unlock(&g_journal_mtx);
-    if (stall > 0) {
-        struct timespec ts = {stall / 1000, (long)(stall % 1000) * 1000000L};
-        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-        }
-    }
+    stall(process_stall);
     bef_pass passes[64];
     int count = 0;
     for (int i = 0; i < in->node_count; ++i) {
