@@ -12,7 +12,7 @@ namespace vn::obs {
 const std::vector<std::string>& allowedModules()
 {
     static const std::vector<std::string> names = {
-        "obs-transitions", "image-source", "VnVideoInput", "vn-retouch-filter", "keystone-filter",
+        "obs-transitions", "image-source", "VnVideoInput", "vn-retouch-filter", "retouch-filter", "keystone-filter",
     };
     return names;
 }
