@@ -2,6 +2,7 @@
 #include "AppContext.h"
 #include "AuthStartup.h"
 #include "AvStartup.h"
+#include "BeautyPerfStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
+            beauty_perf::viewModels(ctx.engine),
             inspiration::viewModel(ctx.engine),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

@@ -2,6 +2,7 @@
 
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
+#include "BeautyFilterManager.h"
 #include "VnCaptureProbes.h"
 
 #include <QDebug>
@@ -22,6 +23,7 @@ vn::startup::Step avDeviceManager(QQmlEngine*& engine)
 {
     return {kAvDeviceManager, [&engine] {
                 AvDeviceManager* manager = AvDeviceManager::instance();
+                BeautyFilterManager::Instance()->initOBSConnections();
                 if (engine)
                     engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
                 return true;
