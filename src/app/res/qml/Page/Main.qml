@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import OBSModule 1.0
+import "../View"
 
 Window {
     id: root
@@ -27,6 +28,30 @@ Window {
         anchors { right: parent.right; top: parent.top; margins: 16 }
         text: qsTranslate("VANTRELSTUDIO", "Inspiration")
         onClicked: inspirationLoader.active = true
+    }
+
+    // Side bar: the performance indicator and the beauty panel's button.
+    Column {
+        anchors { left: parent.left; top: parent.top; margins: 16 }
+        spacing: 8
+        PerfIndicator {}
+        Button {
+            objectName: "beautyButton"
+            text: qsTranslate("VANTRELSTUDIO", "Beauty")
+            onClicked: beautyLoader.active = !beautyLoader.active
+        }
+    }
+
+    Loader {
+        id: beautyLoader
+        objectName: "beautyLoader"
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        active: false
+        source: "BeautyPanel.qml"
+        Connections {
+            target: beautyLoader.item
+            function onCloseRequested() { beautyLoader.active = false }
+        }
     }
 
     Loader {
