@@ -156,6 +156,15 @@ TEST_F(BeautySettings, SliderBurstGivesOnePushPerMoveAndOneWrite)
     EXPECT_TRUE(pythonView(path()).contains("beautySmooth int 30"));
 }
 
+TEST_F(BeautySettings, AManagerGoingWithASavePendingWritesItFirst)
+{
+    auto m = make();
+    clock_.advance(500);
+    m->beautyFilter()->setBeautyClarity(77);
+    m.reset();
+    EXPECT_TRUE(pythonView(path()).contains("beautyClarity int 77"));
+}
+
 TEST_F(BeautySettings, ParametersFollowTheSettings)
 {
     ready_ = true;

@@ -57,11 +57,11 @@ protected:
     bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 30000)
     {
         return vn::test::waitUntil(
-            [&] {
-                out += p.readAll();
-                return done() || p.state() == QProcess::NotRunning;
-            },
-            ms) &&
+                   [&] {
+                       out += p.readAll();
+                       return done() || p.state() == QProcess::NotRunning;
+                   },
+                   ms) &&
                p.state() == QProcess::Running;
     }
 
@@ -179,12 +179,14 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
 
     shot = screenshot("program_1440x760.png");
     ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
+    ASSERT_TRUE(
+        run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
     ASSERT_TRUE(vn::test::waitUntil([&] {
         shot = screenshot("program_1124x580.png");
         // Beyond the smaller window the root stays black; the panel is still whole.
         return !shot.isNull() && colourDistance(shot.pixel(1200, 700), 0) < 8 &&
-               colourDistance(shot.pixel(190, 200), 0x2a2b31) < 8 && isAccent(shot.pixel(kSmoothTab[0] - 30, kSmoothTab[1]));
+               colourDistance(shot.pixel(190, 200), 0x2a2b31) < 8 &&
+               isAccent(shot.pixel(kSmoothTab[0] - 30, kSmoothTab[1]));
     }));
     stop(*p);
 

@@ -1,9 +1,10 @@
 // Quick Test of the beauty panel and the performance indicator: the panel's view model
 // on settings of its own with an OBS stand-in that records pushes, the indicator's on a
 // fake monitor.
-// Qt Test's headers before libobs' (its SIMD shims clash with the compiler's otherwise).
-#include <QtQuickTest>
 
+// Qt Test's headers before libobs' (its SIMD shims clash with the compiler's otherwise).
+// clang-format off
+#include <QtQuickTest>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "BeautyFilterManager.h"
 #include "BeautyFilterVM.h"
 #include "PerfStatusVM.h"
+// clang-format on
 
 namespace {
 
@@ -25,7 +27,10 @@ public:
         return has;
     }
     int selectedCam() const override { return 1; }
-    QList<PerfStreamFps> streams() const override { return has ? QList<PerfStreamFps>{stream} : QList<PerfStreamFps>{}; }
+    QList<PerfStreamFps> streams() const override
+    {
+        return has ? QList<PerfStreamFps>{stream} : QList<PerfStreamFps>{};
+    }
     void updateSystemMetrics() override {}
     void pruneStaleStreams() override {}
     double systemCpuPercent() const override { return -1; }
@@ -45,8 +50,7 @@ class QuickProbe : public QObject {
 public:
     QuickProbe(FakeMonitor* monitor, PerfStatusVM* perf, QObject* parent)
         : QObject(parent), monitor_(monitor), perf_(perf)
-    {
-    }
+    {}
     Q_INVOKABLE void setStream(bool has, double actual, double expected)
     {
         monitor_->has = has;
@@ -62,9 +66,9 @@ public:
         if (pushes.empty())
             return {};
         const BeautyParams& p = pushes.back();
-        return {{"smooth_enable", p.smoothEnable}, {"smooth_value", p.smoothValue},
-                {"whiten_enable", p.whitenEnable}, {"whiten_type", p.whitenType},
-                {"whiten_value", p.whitenValue},   {"slim_face_enable", p.slimFaceEnable},
+        return {{"smooth_enable", p.smoothEnable},  {"smooth_value", p.smoothValue},
+                {"whiten_enable", p.whitenEnable},  {"whiten_type", p.whitenType},
+                {"whiten_value", p.whitenValue},    {"slim_face_enable", p.slimFaceEnable},
                 {"slim_face_type", p.slimFaceType}, {"slim_face_value", p.slimFaceValue},
                 {"big_eye_enable", p.bigEyeEnable}};
     }
@@ -83,7 +87,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         auto* monitor = new FakeMonitor();
-        auto* perf = new PerfStatusVM(monitor, vn::Clock(), [] { return nullptr; }, engine);
+        auto* perf = new PerfStatusVM(
+            monitor, vn::Clock(), [] { return nullptr; }, engine);
         auto* probe = new QuickProbe(monitor, perf, engine);
         BeautyFilterManager::ObsSink sink{[] { return true; }, [] {},
                                           [probe](const BeautyParams& p) { probe->pushes.push_back(p); }};
