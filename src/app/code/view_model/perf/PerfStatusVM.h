@@ -36,7 +36,7 @@ class PerfStatusVM : public QObject {
     Q_PROPERTY(int level READ level WRITE setLevel NOTIFY levelChanged)
     Q_PROPERTY(double fpsActual READ fpsActual WRITE setFpsActual NOTIFY fpsActualChanged)
 public:
-    // The window the screen piece of a status line describes (may give null).
+    // The window that the "screen=" field of a status line describes (may give null).
     using WindowSource = std::function<const QWindow*()>;
 
     static PerfStatusVM* Instance();
