@@ -184,6 +184,8 @@ vn_layer(vn_upgrade_session controllers)
 
 # view_models
 vn_layer(vn_account_vm view_models)
+vn_layer(vn_beauty_filter view_models)
+vn_layer(vn_perf_status_vm view_models)
 
 # main
 vn_layer(vn_runguard main)
@@ -205,6 +207,7 @@ vn_layer(vn_upgrade_startup main)
 vn_layer(vantrel_studio main)
 vn_layer(vn_av_startup main)
 vn_layer(vn_media_startup main)
+vn_layer(vn_beauty_perf_startup main)
 vn_layer(vn_vcam_extension main)
 vn_layer(vantrel_vcam main)
 vn_layer(vn_virtual_audio main)

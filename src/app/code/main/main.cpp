@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "AuthStartup.h"
 #include "AvStartup.h"
+#include "BeautyPerfStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
+            beauty_perf::viewModels(ctx.engine),
             inspiration::viewModel(ctx.engine),
             account_vm::viewModels(ctx.engine),
             window::rootComponent(ctx),

@@ -2,6 +2,7 @@
 
 #include "AvDeviceManager.h"
 #include "AvGlobalProperties.h"
+#include "BeautyFilterManager.h"
 #include "LatencyStats.h"
 #include "MediaCapturer.h"
 #include "ObsPrivateFilters.h"
@@ -42,6 +43,7 @@ vn::startup::Step avDeviceManager(QQmlEngine*& engine)
                 VideoEffectManager::setLatencyReport(&reportNode);
                 ObsFrameTap::setLatencyReport(&reportNode);
                 AvDeviceManager* manager = AvDeviceManager::instance();
+                BeautyFilterManager::Instance()->initOBSConnections();
                 if (engine)
                     engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
                 return true;

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import OBSModule 1.0
 import "qrc:/qml/View/Account"
+import "../View"
 
 Window {
     id: root
@@ -31,6 +32,29 @@ Window {
     }
 
     AccountLayer { anchors.fill: parent }
+    // Side bar: the performance indicator and the beauty panel's button.
+    Column {
+        anchors { left: parent.left; top: parent.top; margins: 16 }
+        spacing: 8
+        PerfIndicator {}
+        Button {
+            objectName: "beautyButton"
+            text: qsTranslate("VANTRELSTUDIO", "Beauty")
+            onClicked: beautyLoader.active = !beautyLoader.active
+        }
+    }
+
+    Loader {
+        id: beautyLoader
+        objectName: "beautyLoader"
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        active: false
+        source: "BeautyPanel.qml"
+        Connections {
+            target: beautyLoader.item
+            function onCloseRequested() { beautyLoader.active = false }
+        }
+    }
 
     Loader {
         id: inspirationLoader

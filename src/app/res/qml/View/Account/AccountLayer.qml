@@ -30,7 +30,8 @@ Item {
     AvatarImage {
         id: avatarButton
         objectName: "avatarButton"
-        anchors { left: parent.left; top: parent.top; margins: 16 }
+        // Top right, below the inspiration button; the side bar holds the top left.
+        anchors { right: parent.right; top: parent.top; rightMargin: 16; topMargin: 64 }
         source: layer.accountOpen && accountVM.isLoggedIn ? accountVM.headimg : ""
         MouseArea {
             anchors.fill: parent
@@ -44,6 +45,7 @@ Item {
         }
         AvatarPopup {
             id: avatarPopup
+            x: avatarButton.width - width
             y: avatarButton.height + 8
             onProfileRequested: page => {
                 profileDialog.currentPage = page

@@ -1,0 +1,163 @@
+#include "BeautyFilterManager.h"
+
+#include "BeautyFilter.h"
+#include "Debouncer.h"
+#include "FileStoreManager.h"
+#include "VnOBSApp.h"
+#include "VnOBSManager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMetaProperty>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+BeautyFilterManager::ObsSink hostSink()
+{
+    return {[] { return VnOBSManager::instance()->isReady(); }, [] { VnOBSManager::instance()->addBeautyFilter(); },
+            [](const BeautyParams& p) { VnOBSManager::instance()->setBeautyParams(p); }};
+}
+
+}  // namespace
+
+BeautyFilterManager* BeautyFilterManager::Instance()
+{
+    static BeautyFilterManager manager(FileStoreManager::getConfigPath(), hostSink());
+    return &manager;
+}
+
+BeautyFilterManager::BeautyFilterManager(const QString& configDir, ObsSink obs, vn::Clock clock, QObject* parent)
+    : QObject(parent), obs_(std::move(obs))
+{
+    beautyFilter_ = new BeautyFilter(this);
+    jsonFilePath_ = configDir + "/" + "BeautyFilter.json";
+    qInfo() << QStringLiteral("jsonFilePath:%1").arg(jsonFilePath_);
+    writeDebouncer_ = new Debouncer(
+        500, [this] { writeJson(); }, this, clock);
+    readJson();
+    connect(beautyFilter_, &BeautyFilter::valueChanged, this, [this] {
+        writeJsonDebouncer();
+        syncToOBS();
+    });
+    emit beautyFilter_->valueChanged();
+}
+
+BeautyFilterManager::~BeautyFilterManager()
+{
+    // A pending save runs now, while the settings still exist.
+    delete writeDebouncer_;
+}
+
+void BeautyFilterManager::initOBSConnections()
+{
+    VnOBSApp* host = getVnOBSApp();
+    if (!host) {
+        qWarning() << "[BeautyFilterManager] initOBSConnections: no OBS host";
+        return;
+    }
+    connect(host, &VnOBSApp::obsInitialized, this, &BeautyFilterManager::onObsInitialized, Qt::UniqueConnection);
+}
+
+void BeautyFilterManager::onObsInitialized()
+{
+    obs_.addFilter();
+    syncToOBS();
+}
+
+BeautyParams BeautyFilterManager::obsParams() const
+{
+    const BeautyFilter& f = *beautyFilter_;
+    // The panel shows a stored tint or style outside its range limited to it.
+    const int tint = std::clamp(f.beautyWhitenSelect(), 0, 3);
+    const int style = std::clamp(f.delicateFeaturesFaceFaceslimmingSelect(), 0, 2);
+    const bool beautyOn = f.beautyEnabled();
+    const bool faceOn = f.delicateFeaturesEnabled();
+    const double tints[4] = {f.beautyWhitenNatural(), f.beautyWhitenFair(), f.beautyWhitenRosy(),
+                             f.beautyWhitenRuddy()};
+    const double styles[3] = {f.delicateFeaturesFaceFaceslimmingFaceslimming(),
+                              f.delicateFeaturesFaceFaceslimmingGoddess(), f.delicateFeaturesFaceFaceslimmingMalegod()};
+    BeautyParams p;
+    p.smoothValue = int(f.beautySmooth());
+    p.smoothEnable = p.smoothValue > 0 && beautyOn;
+    p.whitenType = tint;
+    p.whitenValue = int(tints[tint]);
+    p.whitenEnable = p.whitenValue > 0 && beautyOn;
+    p.sharpenValue = int(f.beautySharpen());
+    p.sharpenEnable = p.sharpenValue > 0 && beautyOn;
+    p.clarityValue = int(f.beautyClarity());
+    p.clarityEnable = p.clarityValue > 0 && beautyOn;
+    p.slimFaceType = style;
+    p.slimFaceValue = int(styles[style]);
+    p.slimFaceEnable = p.slimFaceValue > 0 && faceOn;
+    p.bigEyeValue = int(f.delicateFeaturesEyelidSize());
+    p.bigEyeEnable = p.bigEyeValue > 0 && faceOn;
+    return p;
+}
+
+void BeautyFilterManager::syncToOBS()
+{
+    if (!obs_.ready())
+        return;
+    obs_.push(obsParams());
+}
+
+void BeautyFilterManager::writeJsonDebouncer()
+{
+    writeDebouncer_->emitSignal();
+}
+
+void BeautyFilterManager::writeJson()
+{
+    QSaveFile file(jsonFilePath_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Coundn't open json file." << jsonFilePath_;
+        return;
+    }
+    qInfo() << "write to json file.";
+    file.write(QJsonDocument(Value2Json()).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        qWarning() << "Coundn't open json file." << jsonFilePath_;
+}
+
+void BeautyFilterManager::readJson()
+{
+    QFile file(jsonFilePath_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Coundn't open json file." << jsonFilePath_;
+    } else {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (!doc.isObject())
+            qWarning() << "doc is not a json file." << doc.toJson();
+        else
+            Value2Json(doc.object());
+    }
+    qInfo() << "read json finish.";
+}
+
+QJsonObject BeautyFilterManager::Value2Json() const
+{
+    QJsonObject out;
+    const QMetaObject* mo = beautyFilter_->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (qstrcmp(p.name(), "objectName") != 0)
+            out.insert(QString::fromLatin1(p.name()), QJsonValue::fromVariant(p.read(beautyFilter_)));
+    }
+    return out;
+}
+
+void BeautyFilterManager::Value2Json(const QJsonObject& object)
+{
+    const QMetaObject* mo = beautyFilter_->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        const QString name = QString::fromLatin1(p.name());
+        if (name == QLatin1String("objectName") || !object.contains(name))
+            continue;
+        p.write(beautyFilter_, object.value(name).toVariant());
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "VnClock.h"
+#include "VnOBSTypes.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class BeautyFilter;
+class Debouncer;
+
+// Owns the beauty settings: loads and saves "BeautyFilter.json" (500 ms after the
+// last change) and pushes every change to the OBS beauty filter at once. GUI thread.
+class BeautyFilterManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(BeautyFilter* beautyFilter READ beautyFilter NOTIFY beautyFilterChanged)
+public:
+    // The OBS side the settings reach.
+    struct ObsSink {
+        std::function<bool()> ready;
+        std::function<void()> addFilter;
+        std::function<void(const BeautyParams&)> push;
+    };
+
+    static BeautyFilterManager* Instance();
+
+    // Tests make their own manager on a folder of their own, an OBS stand-in and a clock.
+    BeautyFilterManager(const QString& configDir, ObsSink obs, vn::Clock clock = {}, QObject* parent = nullptr);
+    ~BeautyFilterManager() override;
+
+    BeautyFilter* beautyFilter() const { return beautyFilter_; }
+    QString jsonFilePath() const { return jsonFilePath_; }
+
+    // Adds the filter and pushes the settings when the OBS host announces it is up.
+    void initOBSConnections();
+    void onObsInitialized();
+    void syncToOBS();
+    // The parameters the settings give.
+    BeautyParams obsParams() const;
+
+    void writeJsonDebouncer();
+    void writeJson();
+    void readJson();
+    QJsonObject Value2Json() const;
+    void Value2Json(const QJsonObject& object);
+
+signals:
+    void beautyFilterChanged();
+
+private:
+    BeautyFilter* beautyFilter_ = nullptr;
+    Debouncer* writeDebouncer_ = nullptr;
+    QString jsonFilePath_;
+    ObsSink obs_;
+};
