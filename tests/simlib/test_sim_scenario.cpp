@@ -137,7 +137,7 @@ TEST(SimScenario, ItsDevicesAppearThroughEveryBackend)
     const auto cam = input->videoInput("0x1200000328f0116", 640, 360, 30);
     ASSERT_TRUE(cam);
     EXPECT_EQ(cam->format, "lavfi");
-    EXPECT_EQ(cam->url, "testsrc2=size=640x360:rate=30,format=nv12");
+    EXPECT_EQ(cam->url, "testsrc2=size=640x360:rate=30,format=nv12,realtime");
     const auto mic = input->audioInput(mics[0].uid, 48000, 2);
     ASSERT_TRUE(mic);
     EXPECT_EQ(mic->format, "lavfi");

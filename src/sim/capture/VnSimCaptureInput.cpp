@@ -173,9 +173,10 @@ std::optional<CaptureInput> SimCaptureInputBackend::videoInput(const std::string
                       {"max_ts_probe", "0"}};
         return in;
     }
+    // realtime: a camera delivers at its rate, not as fast as the generator runs.
     in.format = "lavfi";
     in.url = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + std::to_string(rate) +
-             ",format=nv12";
+             ",format=nv12,realtime";
     return in;
 }
 
