@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using vn::test::LogCapture;
 using vn::test::waitUntil;
 
@@ -222,6 +224,26 @@ TEST_F(HidFamiliesTest, PresetPositionReplyUpdatesThePresetAndNeverTheReadback)
     EXPECT_EQ(updates.size(), 1u);
 }
 
+TEST_F(HidFamiliesTest, RollReadingWithoutReadbackIsReportedTruncated)
+{
+    auto& cam = w.plug(kRollModel, vn::sim::simModelPtzV2());
+    auto& hid = w.make();
+    const std::vector<std::pair<float, int>> cases{{12.96f, 12},
+                                                   {-0.7f, 0},
+                                                   {3e9f, std::numeric_limits<int>::max()},
+                                                   {-3e9f, std::numeric_limits<int>::min()},
+                                                   {-45.5f, -45}};
+    for (const auto& [current, angle] : cases) {
+        const Bytes reply = motorPosReply(3, 0.f, current);
+        hid.handleHidResponse(cam.key, QString(), RetType::Success, reply.data(), quint16(reply.size()));
+        EXPECT_EQ(cfg(cam).rollAxisAngle, angle) << current;
+    }
+    // Not a number: dropped.
+    const Bytes nan = motorPosReply(3, 0.f, std::numeric_limits<float>::quiet_NaN());
+    hid.handleHidResponse(cam.key, QString(), RetType::Success, nan.data(), quint16(nan.size()));
+    EXPECT_EQ(cfg(cam).rollAxisAngle, -45);
+}
+
 TEST_F(HidFamiliesTest, MotorEnablePostureAndContinuousMotion)
 {
     auto& cam = w.plug(0x00C7, vn::sim::simModelPtzV2());
@@ -370,6 +392,41 @@ TEST_F(HidFamiliesTest, LimitPollRunsEveryTwoSecondsUntilTheLastDeviceLeaves)
     EXPECT_FALSE(cfg(cam).isGimbalLimitReached);
     w.advance(6000);
     EXPECT_EQ(HidRigWorld::countHead(cam, kSoftLimit), 4);
+}
+
+TEST_F(HidFamiliesTest, GimbalStatusQueryAndPowerOnPositionAfterConnection)
+{
+    auto& cam = plugConnected(kRollModel, vn::sim::simModelPtzV2());
+    auto& hid = w.make();
+    const Bytes enable{9, 0x63, 1, 0x12};
+    hid.startRollAxisConnectionInitReadback(cam.key, false);
+    hid.scheduleConnectionInitGimbalReadback(cam.key, cam.ctrl, true, true, true);
+    w.advance(1999);
+    EXPECT_EQ(HidRigWorld::countHead(cam, kSoftLimit) + HidRigWorld::countHead(cam, enable), 0);
+    w.advance(1);
+    ASSERT_TRUE(w.waitHead(cam, kSoftLimit, 1));
+    ASSERT_TRUE(w.waitHead(cam, enable, 1));
+    EXPECT_EQ(payloads(cam, kSoftLimit).front(), (Bytes{0}));
+    EXPECT_EQ(payloads(cam, enable).front(), (Bytes{0}));
+    EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 1);  // the read-back's first query is due too
+    // A power-on position before the first 2000 ms defers the query; a later one asks at once.
+    const Bytes powerOn = v2Reply({9, 3, 1, 0x14}, {0});
+    hid.startRollAxisConnectionInitReadback(cam.key, false);
+    w.advance(500);
+    w.inject(cam, powerOn);
+    EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 1);
+    EXPECT_TRUE(log.contains("Current angle readback deferred until connection init delay elapsed. deviceKey: " +
+                             cam.key + " | elapsedMs: 500"));
+    w.advance(1500);
+    EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 2);
+    w.advance(100);
+    w.inject(cam, powerOn);
+    EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 3);
+    // A controller that is gone cancels the delayed status query.
+    hid.scheduleConnectionInitGimbalReadback(cam.key, std::shared_ptr<UsbHidCtrl>(), false, true, false);
+    const int limits = HidRigWorld::countHead(cam, kSoftLimit);
+    w.advance(2000);
+    EXPECT_EQ(HidRigWorld::countHead(cam, kSoftLimit), limits);
 }
 
 TEST_F(HidFamiliesTest, SynchronousPositionQueryWaitsForADelayedAnswer)

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <limits>
 
 using namespace hidconfig;
 
@@ -36,9 +37,15 @@ qint64 initInterval(qint64 e)
     return 2000;
 }
 
+// Whole degrees toward zero; a reading beyond the int range is held at its end.
 int truncated(float v)
 {
-    return int(std::trunc(v));
+    const double t = std::trunc(double(v));
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(t);
 }
 
 }  // namespace
