@@ -165,6 +165,85 @@ TEST_F(HidFamiliesTest, SetRepliesAreReadBackAndOnlyGetRepliesStore)
     }
 }
 
+TEST_F(HidFamiliesTest, EveryOperationSendsItsHeadAndPayload)
+{
+    auto& cam = w.plug(0x00C7, vn::sim::simModelPtzV2());
+    auto& hid = w.make();
+    cam.camera->muteNextReplies(1000);  // no read-back follows
+    const Bytes f15 = floatBytes(1.5f), fm2 = floatBytes(-2.f);
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    using Sent = std::vector<std::pair<Bytes, Bytes>>;
+    const std::vector<std::pair<std::function<void()>, Sent>> cases{
+        {[&] { hid.sendSetMotorPos(cam.key, MotorType::Pitch, 1.5f); }, {{{9, 0x63, 1, 0x00}, cat({{2}, f15})}}},
+        {[&] { hid.sendSetMotorSpeed(cam.key, MotorType::Yaw, -2.f); }, {{{9, 0x63, 1, 0x02}, cat({{1}, fm2})}}},
+        {[&] { hid.sendSetMotorRelativePos(cam.key, MotorType::Roll, 1.5f); }, {{{9, 0x63, 1, 0x19}, cat({{3}, f15})}}},
+        {[&] { hid.sendSetMotorDefaultPos(cam.key); }, {{{9, 3, 1, 0x17}, {}}, {{9, 3, 1, 0x14}, {}}}},
+        {[&] { hid.sendSetMotorPresetPos(cam.key, 2); }, {{{9, 3, 1, 0x18}, {2}}, {{9, 3, 1, 0x14}, {}}}},
+        {[&] { hid.sendSetMotorPresetPosMode(cam.key, DefaultPosMode::User, 3); },
+         {{{9, 3, 1, 0x15}, {3, 1}}, {{9, 3, 1, 0x16}, {3}}}},
+        {[&] { hid.sendSetMotorPowerOnDefaultPosMode(cam.key, DefaultPosMode::User); }, {{{9, 3, 1, 0x13}, {1}}}},
+        {[&] { hid.sendSetMotorEnable(cam.key, false, 2); }, {{{9, 0x63, 1, 0x11}, {2, 0}}}},
+        {[&] { hid.sendGetMotorEnable(cam.key, 0); }, {{{9, 0x63, 1, 0x12}, {0}}}},
+        {[&] { hid.sendGetMotorSoftLimit(cam.key, MotorType::Yaw); }, {{{9, 0x63, 1, 0x29}, {1}}}},
+        {[&] { hid.sendResetGimbal(cam.key); }, {{{9, 3, 1, 0x30}, {}}}},
+        {[&] { hid.sendSetGimbalMode(cam.key, GimbalMode::Omnidirectional); }, {{{9, 0x63, 1, 0x25}, {4}}}},
+        {[&] { hid.sendSetGimbalFollowSpeed(cam.key, GimbalFollowSpeed::High); }, {{{9, 0x63, 1, 0x27}, {3}}}},
+        {[&] { hid.sendGetDevicePostureMode(cam.key); }, {{{9, 2, 0, 0}, {}}}},
+        {[&] { hid.sendGetGestureRecogSta(cam.key, GestureType::Yes); }, {{{9, 4, 2, 1}, {3}}}},
+        {[&] { hid.sendSetGestureRecogSta(cam.key, GestureType::Yes, 1); }, {{{9, 4, 2, 0}, {3, 1}}}},
+        {[&] { hid.sendGetObjectTrack(cam.key); }, {{{9, 4, 1, 3}, {}}}},
+        {[&] { hid.sendGetObjectTrackReport(cam.key); }, {{{9, 4, 1, 5}, {}}}},
+        {[&] { hid.sendSetObjectTrackReport(cam.key, true); }, {{{9, 4, 1, 4}, {1}}}},
+        {[&] { hid.sendGetMusicMode(cam.key); }, {{{9, 5, 0, 4}, {}}}},
+        {[&] { hid.sendGetMicrophoneInUse(cam.key); }, {{{9, 5, 0, 5}, {}}}},
+        {[&] { hid.sendSetMicIsAgc(cam.key, true); }, {{{9, 5, 0, 8}, {1}}}},
+        {[&] { hid.sendGetMicIsAgc(cam.key); }, {{{9, 5, 0, 9}, {}}}},
+        {[&] { hid.sendSetMicDecibelsLevel(cam.key, -10); }, {{{9, 5, 0, 10}, {0xF6}}}},
+        {[&] { hid.sendGetMicDecibelsLevel(cam.key); }, {{{9, 5, 0, 11}, {}}}},
+        {[&] { hid.sendSetMicIsMute(cam.key, true); }, {{{9, 5, 0, 6}, {1}}}},
+        {[&] { hid.sendGetMicIsMute(cam.key); }, {{{9, 5, 0, 7}, {}}}},
+        {[&] { hid.sendSetDeviceDenoiseSta(cam.key, false); }, {{{9, 5, 0, 0}, {0}}}},
+        {[&] { hid.sendGetDenoiseSta(cam.key); }, {{{9, 5, 0, 1}, {}}}},
+        {[&] { hid.sendSetImageHdrSwitch(cam.key, true); }, {{{9, 4, 0, 18}, {1}}}},
+        {[&] { hid.sendGetImageHdrSwitch(cam.key); }, {{{9, 4, 0, 19}, {}}}},
+        {[&] { hid.sendSetLowLightSwitch(cam.key, true); }, {{{9, 4, 0, 53}, {1}}}},
+        {[&] { hid.sendGetLowLightSwitch(cam.key); }, {{{9, 4, 0, 54}, {}}}},
+        {[&] { hid.sendSetPowerLineMode(cam.key, false); }, {{{9, 4, 0, 33}, {1}}}},
+        {[&] { hid.sendGetPowerLineMode(cam.key); }, {{{9, 4, 0, 34}, {}}}},
+        {[&] { hid.sendSetMultiSpectral(cam.key, 1); }, {{{9, 4, 0, 27}, {1}}}},
+        {[&] { hid.sendGetMultiSpectral(cam.key); }, {{{9, 4, 0, 28}, {}}}},
+        {[&] { hid.sendGetWbFineTune(cam.key); }, {{{9, 4, 0, 50}, {}}}},
+        {[&] { hid.sendSetLut3dMode(cam.key, 3); }, {{{9, 4, 0, 39}, {3}}}},
+        {[&] { hid.sendGetLut3dMode(cam.key); }, {{{9, 4, 0, 40}, {}}}},
+        {[&] { hid.sendSetVideoFilterIntensity(cam.key, 77); }, {{{9, 4, 0, 51}, {77}}}},
+        {[&] { hid.sendGetVideoFilterIntensity(cam.key); }, {{{9, 4, 0, 52}, {}}}},
+        {[&] { hid.sendSetUvcVideoDir(cam.key, 0); }, {{{9, 4, 0, 29}, {0}}}},
+        {[&] { hid.sendGetUvcVideoDir(cam.key); }, {{{9, 4, 0, 30}, {}}}},
+        {[&] { hid.sendSetHdmiVideoDir(cam.key, 4); }, {{{9, 4, 0, 42}, {4}}}},
+        {[&] { hid.sendGetHdmiVideoDir(cam.key); }, {{{9, 4, 0, 43}, {}}}},
+        {[&] { hid.sendGetHdmiConnectStatus(cam.key); }, {{{9, 4, 0, 44}, {}}}},
+        {[&] { hid.sendGetUvcSupportZoomParam(cam.key); }, {{{9, 4, 0, 41}, {}}}},
+        {[&] { hid.sendSetLock(cam.key, FilterParamKey::Focus, true, 5); }, {{{9, 4, 0, 13}, {1}}}},
+        {[&] { hid.sendGetLock(cam.key, FilterParamKey::EV); }, {{{9, 4, 0, 12}, {}}}},
+        {[&] { hid.sendGetLock(cam.key, FilterParamKey::WhiteBalance); }, {{{9, 4, 0, 10}, {}}}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cam.camera->clearRequests();
+        cases[i].first();
+        const Sent& want = cases[i].second;
+        ASSERT_TRUE(waitUntil([&] { return cam.camera->requests().size() >= want.size(); })) << i;
+        Sent got;
+        for (const auto& r : cam.camera->requests())
+            got.emplace_back(r.head, r.payload);
+        EXPECT_EQ(got, want) << i;
+    }
+}
+
 // ---- motors, gimbal and posture ----
 
 TEST_F(HidFamiliesTest, RollTargetAcceptedStartsArrivalReadbackYawOnlyLogs)
