@@ -3,6 +3,7 @@
 #include "VnSimHidFamilies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace vn::sim {
@@ -108,6 +109,49 @@ bool SimHidCamera::reportObjectTrack()
     return true;
 }
 
+void SimHidCamera::reportSoftLimit(uint8_t axis)
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        s_.nowMs = clock_ ? clock_() : 0;
+        reports = encodeV2({9, 0x63, 1, 0x29}, {axis, uint8_t(simSoftLimitReached(s_, axis) ? 1 : 0)});
+    }
+    sendOwn(reports);
+}
+
+void SimHidCamera::setClock(std::function<int64_t()> nowMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = std::move(nowMs);
+}
+
+float simMotorCurrent(const SimCameraState& s, uint8_t axis)
+{
+    const auto pos = s.motorPos.find(axis);
+    const float target = pos == s.motorPos.end() ? 0.f : pos->second;
+    const auto from = s.motorMoveFrom.find(axis);
+    const auto start = s.motorMoveStartMs.find(axis);
+    const auto speed = s.motorSpeed.find(axis);
+    if (from == s.motorMoveFrom.end() || start == s.motorMoveStartMs.end() || speed == s.motorSpeed.end() ||
+        speed->second <= 0.f)
+        return target;
+    const float travelled = speed->second * float(std::max<int64_t>(0, s.nowMs - start->second)) / 1000.f;
+    const float distance = target - from->second;
+    if (std::fabs(distance) <= travelled)
+        return target;
+    return from->second + (distance > 0 ? travelled : -travelled);
+}
+
+bool simSoftLimitReached(const SimCameraState& s, uint8_t axis)
+{
+    for (const auto& [a, limit] : s.softLimit) {
+        if ((axis == 0 || a == axis) && std::fabs(simMotorCurrent(s, a)) > limit)
+            return true;
+    }
+    return false;
+}
+
 std::vector<SimHidRequest> SimHidCamera::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -187,6 +231,7 @@ std::vector<Bytes> SimHidCamera::encodeV1(const Bytes& head, const Bytes& payloa
 std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    s_.nowMs = clock_ ? clock_() : 0;
     std::vector<Bytes> replies;
     if (report.empty())
         return replies;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,7 +79,16 @@ struct SimCameraState {
     int8_t gain = 0;
     // motor and gimbal (axis 1 yaw, 2 pitch, 3 roll)
     std::map<uint8_t, float> motorPos{{1, 0.f}, {2, 0.f}, {3, 0.f}};
+    // Speed in degrees a second; with a speed and the camera's clock a motor moves
+    // toward its target over time, else it is there at once.
     std::map<uint8_t, float> motorSpeed{{1, 0.f}, {2, 0.f}, {3, 0.f}};
+    std::map<uint8_t, float> motorTarget;
+    std::map<uint8_t, float> motorMoveFrom;
+    std::map<uint8_t, int64_t> motorMoveStartMs;
+    // Soft limit per axis (largest absolute position in degrees); an axis without one
+    // never reaches it.
+    std::map<uint8_t, float> softLimit;
+    int64_t nowMs = 0;  // the camera's clock at the request being answered
     std::map<uint8_t, bool> motorEnable{{1, true}, {2, true}, {3, true}};
     std::array<float, 3> running{};
     uint8_t gimbalMode = 2, followSpeed = 2;
@@ -156,6 +166,10 @@ public:
     void announceHidStatus();
     void reportPosture(uint8_t posture);
     bool reportObjectTrack();
+    // The soft-limit state of an axis (0: the whole gimbal), as its query answers it.
+    void reportSoftLimit(uint8_t axis);
+    // Clock (milliseconds) the motors move on; without one they never move over time.
+    void setClock(std::function<int64_t()> nowMs);
 
     // Reports the camera sends for one message with the given head (V2: 4 bytes, V1: 3).
     static std::vector<Bytes> encodeV2(const Bytes& head, const Bytes& payload);
@@ -186,6 +200,12 @@ private:
     std::vector<SimHidRequest> requests_;
     int mute_ = 0;
     std::map<Bytes, int> mutedHeads_;
+    std::function<int64_t()> clock_;
 };
+
+// Where a motor is at s.nowMs.
+float simMotorCurrent(const SimCameraState& s, uint8_t axis);
+// Whether an axis (0: any axis) is beyond its soft limit at s.nowMs.
+bool simSoftLimitReached(const SimCameraState& s, uint8_t axis);
 
 }  // namespace vn::sim

@@ -17,6 +17,11 @@ void moveMotor(C& c, std::map<uint8_t, float>& table, bool relative)
         return;
     }
     const float v = getF(c.p, 1);
+    if (&table == &c.s.motorPos) {
+        // A position move starts where the motor is now.
+        c.s.motorMoveFrom[c.p0()] = simMotorCurrent(c.s, c.p0());
+        c.s.motorMoveStartMs[c.p0()] = c.s.nowMs;
+    }
     if (relative)
         table[c.p0()] += v;
     else
@@ -34,7 +39,7 @@ void readMotor(C& c, std::map<uint8_t, float>& table)
     const float v = table[c.p0()];
     c.r.push_back(c.p0());
     f32(c.r, v);
-    f32(c.r, v);
+    f32(c.r, &table == &c.s.motorPos ? simMotorCurrent(c.s, c.p0()) : v);
 }
 
 }  // namespace
@@ -95,7 +100,7 @@ const SimHidFamily& simHidFamilyGimbal()
                                     {3, 1, 0x29, "get soft limit",
                                      [](C& c) {
                                          c.r.push_back(c.p0());
-                                         c.r.push_back(0);
+                                         c.r.push_back(simSoftLimitReached(c.s, c.p0()) ? 1 : 0);
                                      }},
                                     {3, 1, 0x30, "reset gimbal",
                                      [](C& c) {

@@ -24,6 +24,8 @@ class DeviceControlManage : public QObject {
 public:
     // Sends a metering mode to a camera.
     using MeterModeSender = std::function<void(const QString& deviceKey, FocusMode mode, const SquareInfo& area)>;
+    // Sends a white-balance fine tune (-50..50) to a USB camera.
+    using WbFineTuneSender = std::function<void(const QString& deviceKey, int value)>;
 
     static DeviceControlManage* Instance();
 
@@ -33,6 +35,13 @@ public:
     // The command through which an unsupported metering mode is corrected; until one
     // is installed the correction is skipped.
     void installMeterModeSender(MeterModeSender sender) { meterModeSender_ = std::move(sender); }
+    // The HID command behind sendSetWbFineTune; until one is installed nothing is sent.
+    void installWbFineTuneSender(WbFineTuneSender sender) { wbFineTuneSender_ = std::move(sender); }
+
+    // Asks a camera connected over USB for a white-balance fine tune; a network camera,
+    // a disconnected one or an unknown key gets nothing. The camera's read-back reaches
+    // setWbFineTuneConfig.
+    void sendSetWbFineTune(const QString& deviceKey, int value);
 
     // Control configuration updaters.
     void setDeviceModeConfig(const QString& deviceKey, const DeviceMode& mode);
@@ -99,6 +108,9 @@ signals:
     void sigPowerOnDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode posMode);
     // A network camera confirmed an image-parameter reset; its parameters were asked again.
     void sigUvcResetted(const QString& deviceKey);
+    // A camera reported its tracking state and target (emitted by the HID configuration).
+    void sigObjectTrackReport(const QString& deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w,
+                              float h, float conf);
 
 private:
     VideoDeviceManage* registry() const;
@@ -115,4 +127,5 @@ private:
     // Devices whose metering mode is being corrected right now.
     QSet<QString> meterModeCorrecting_;
     MeterModeSender meterModeSender_;
+    WbFineTuneSender wbFineTuneSender_;
 };

@@ -241,6 +241,14 @@ void DeviceControlManage::setWbFineTuneConfig(const QString& deviceKey, int valu
     storeCtrlConfig(*device, c);
 }
 
+void DeviceControlManage::sendSetWbFineTune(const QString& deviceKey, int value)
+{
+    const auto type = registry()->findConnectedTypeByKey(deviceKey);
+    if (!type || *type != USB_CONNECTED || !wbFineTuneSender_)
+        return;
+    wbFineTuneSender_(deviceKey, value);
+}
+
 void DeviceControlManage::setPowerLineModeConfig(const QString& deviceKey, bool isAutoMode)
 {
     qInfo() << "[DeviceControlManage] setPowerLineModeConfig deviceKey:" << deviceKey << ", isAutoMode:" << isAutoMode;

@@ -53,6 +53,12 @@ struct HidConfigProbe {
     static QMap<QString, int>& firmwareQueries(HidConfigManage& m) { return m.firmwareVerQueries_; }
     static QSet<QString>& modeReadback(HidConfigManage& m) { return m.modeReadbackKeys_; }
     static QSet<QString>& standbyPoll(HidConfigManage& m) { return m.standbyModePollKeys_; }
+    static QMap<QString, HidConfigManage::RollAxisReadbackState>& rollReadbacks(HidConfigManage& m)
+    {
+        return m.rollAxisReadbacks_;
+    }
+    static QSet<QString>& limitPoll(HidConfigManage& m) { return m.gimbalLimitPollKeys_; }
+    static QMap<QString, ObjectTrackMode>& trackModes(HidConfigManage& m) { return m.objectTrackModes_; }
 };
 
 class RigUsb : public RegistryUsbSource {

@@ -72,6 +72,7 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
         connect(up, &VnDeviceUpgradeManager::sigRemoteInfoUpdated, this, &HidConfigManage::onRemoteInfoUpdated);
     }
     connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
+    initGimbalTimers();
 }
 
 HidConfigManage::~HidConfigManage()
@@ -182,6 +183,8 @@ void HidConfigManage::onDeviceRemoved(const QString& deviceKey)
     hidReadyPending_.remove(deviceKey);
     hidReadyAttempts_.remove(deviceKey);
     deferredHidConfigs_.remove(deviceKey);
+    presetModesReset_.remove(deviceKey);
+    clearRollAxisReadback(deviceKey);
 }
 
 void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& reason)
@@ -190,6 +193,7 @@ void HidConfigManage::onHidChannelLost(const QString& deviceKey, const QString& 
     hidReadyPending_.remove(deviceKey);
     hidReadyAttempts_.remove(deviceKey);
     deferredHidConfigs_.remove(deviceKey);
+    clearRollAxisReadback(deviceKey);
     qWarning().noquote().nospace() << "[HID][Health] ready cleared, deviceKey=" << deviceKey
                                    << " wasReady=" << (wasReady ? "true" : "false") << " reason=" << reason;
 }
@@ -207,6 +211,7 @@ void HidConfigManage::onHidChannelUnavailable(const QString& deviceKey)
     hidReadyDevices_.remove(deviceKey);
     hidReadyPending_.remove(deviceKey);
     hidReadyAttempts_.remove(deviceKey);
+    clearRollAxisReadback(deviceKey);
     qCritical().noquote().nospace()
         << "[HID][Health] channel unavailable, control disabled, retrying every 5s, deviceKey=" << deviceKey;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceControlTypes.h"
+#include "DeviceMicInfo.h"
 #include "DeviceType.h"
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
@@ -64,6 +65,13 @@ public:
         // Re-reads one UVC parameter of a USB camera. Empty until the image-parameter
         // service is there; the zoom report then only logs.
         std::function<void(const QString& deviceKey, quint32 index, FilterParamKey key)> loadSingleUvcParam;
+        // Stores a motor position a preset's query asked for. Empty until the preset
+        // service is there; the reply then only logs.
+        std::function<void(const QString& deviceKey, const QString& presetPosKey, MotorType type, float value)>
+            updateMotorPosOfPresetPos;
+        // Reloads the UVC parameters a camera's change report names. Empty until the
+        // image-parameter service is there; the report then only logs.
+        std::function<void(const QString& deviceKey, const QByteArray& report, size_t length)> refreshUvcArgs;
     };
 
     // The instance install() set up; null before.
@@ -162,6 +170,120 @@ public:
     void setFocusModeConfig(const QString& deviceKey, const FocusMode& mode, const SquareInfo& square);
     static constexpr int kZoomRereadMs = 500;
 
+    // Motors, gimbal and posture. The motor-position query is the one synchronous
+    // request: its reply is handled before the call returns.
+    void sendSetMotorPos(const QString& deviceKey, const MotorType& type, float toPos);
+    void sendGetMotorPos(const QString& deviceKey, const QString& extraParam, const MotorType& type);
+    void sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed);
+    void sendSetMotorRelativePos(const QString& deviceKey, const MotorType& type, float step);
+    void sendSetMotorRunning(const QString& deviceKey, float yaw, float pitch, float roll);
+    void sendSetMotorDefaultPos(const QString& deviceKey);
+    void sendSetMotorPresetPos(const QString& deviceKey, quint8 preset);
+    void sendSetMotorPresetPosMode(const QString& deviceKey, const DefaultPosMode& mode, quint8 order);
+    void sendGetMotorPresetPosMode(const QString& deviceKey, const Order& order);
+    void sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode);
+    void sendGetMotorPowerOnDefaultPosMode(const QString& deviceKey);
+    void sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType);
+    void sendGetMotorEnable(const QString& deviceKey, quint8 motorType);
+    // Motor type 0 asks for the whole gimbal.
+    void sendGetMotorSoftLimit(const QString& deviceKey, const MotorType& type);
+    void sendResetGimbal(const QString& deviceKey);
+    void sendSetGimbalMode(const QString& deviceKey, const GimbalMode& mode);
+    void sendGetGimbalMode(const QString& deviceKey);
+    void sendSetGimbalFollowSpeed(const QString& deviceKey, const GimbalFollowSpeed& speed);
+    void sendGetGimbalFollowSpeed(const QString& deviceKey);
+    void sendGetDevicePostureMode(const QString& deviceKey);
+    static constexpr quint8 kMotorPosQueryTimeout = 200;
+
+    // Roll-axis read-back and the gimbal-limit poll; every time is on the object's clock.
+    enum class RollAxisReadbackMode {
+        ArrivalOnly = 0,
+        Immediate = 1,
+        Continuous = 2
+    };
+    struct RollAxisReadbackState {
+        qint64 startMs = -1;  // clock time the read-back started; -1 not started
+        qint64 nextQueryMs = 1000;
+        bool requireArrival = true;
+        bool connectionInit = false;
+        int stableCount = 0;
+        std::optional<int> lastReportedRoll;
+        std::optional<float> lastToPos;
+        std::optional<float> lastCurPos;
+        std::weak_ptr<UsbHidCtrl> hidCtrl;
+    };
+    void startRollAxisReadback(const QString& deviceKey, bool requireArrival);
+    void startRollAxisConnectionInitReadback(const QString& deviceKey, bool schedule);
+    void queryRollAxisConnectionInitReadback(const QString& deviceKey);
+    bool isRollAxisReadbackConnectionValid(const QString& deviceKey, const RollAxisReadbackState& state);
+    void clearRollAxisReadback(const QString& deviceKey);
+    void scheduleRollAxisReadback();
+    void rereadRollAxis(const QString& deviceKey, RollAxisReadbackMode mode);
+    void scheduleConnectionInitGimbalReadback(const QString& deviceKey, const std::weak_ptr<UsbHidCtrl>& hidCtrl,
+                                              bool rollAxis, bool limitTip, bool protect);
+    void updateGimbalLimitPoll(const QString& deviceKey, bool limitReached);
+    static constexpr int kRollArrivalIntervalMs = 1000;
+    static constexpr int kRollArrivalTimeoutMs = 5000;
+    static constexpr int kRollInitDelayMs = 2000;
+    static constexpr int kRollInitWindowMs = 20000;
+    static constexpr int kRollRereadMs = 500;
+    static constexpr int kGimbalStatusDelayMs = 2000;
+    static constexpr int kGimbalLimitPollMs = 2000;
+
+    // Gestures and object tracking.
+    void sendGetGestureRecogSta(const QString& deviceKey, const GestureType& type);
+    void sendSetGestureRecogSta(const QString& deviceKey, const GestureType& type, quint8 enable);
+    void sendGetObjectTrack(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetObjectTrackReport(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetObjectTrack(const QString& deviceKey, const ObjectTrackMode& mode, quint8 objId, float x, float y,
+                            float w, float h, float conf);
+    void sendSetObjectTrackReport(const QString& deviceKey, bool enable);
+
+    // Audio.
+    void sendGetMusicMode(const QString& deviceKey);
+    void sendSetMusicMode(const QString& deviceKey, const MusicMode& mode);
+    void sendGetMicrophoneInUse(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type);
+    void sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetMicIsAgc(const QString& deviceKey, bool isAgc);
+    void sendGetMicDecibelsLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetMicDecibelsLevel(const QString& deviceKey, qint8 level);
+    void sendGetMicIsMute(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetMicIsMute(const QString& deviceKey, bool isMute);
+    void sendGetDenoiseSta(const QString& deviceKey);
+    void sendSetDeviceDenoiseSta(const QString& deviceKey, bool isChecked);
+    void setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode);
+    // Microphone index on the HID link (0 built-in, 2 external) and the registry's type.
+    static DeviceMicType toDeviceMicType(quint8 hidMicType);
+    static quint8 toHidDeviceMicType(const DeviceMicType& type);
+
+    // Image and video-output switches.
+    void sendGetImageHdrSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetPowerLineMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen);
+    void sendSetLowLightSwitch(const QString& deviceKey, bool isOpen);
+    void sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode);
+    void sendSetMultiSpectral(const QString& deviceKey, quint8 enable);
+    // The value is clamped to -50..50 and sent as 0..100.
+    void sendSetWbFineTune(const QString& deviceKey, int uiVal);
+    void sendSetLut3dMode(const QString& deviceKey, quint8 mode);
+    void sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val);
+    void sendSetUvcVideoDir(const QString& deviceKey, quint8 dir);
+    void sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir);
+
+    // White-balance, exposure and focus locks (V1 or V2 by the device's protocol).
+    void sendSetLock(const QString& deviceKey, const FilterParamKey& key, bool isLock, long value);
+    void sendGetLock(const QString& deviceKey, const FilterParamKey& key);
+
 signals:
     void sigWBCalibrateOver(const QString& deviceKey, const FilterParamKey& key, bool isSuccessful);
     void sigGetReverseSta(const ReverseType& reverseType, bool checked);
@@ -205,6 +327,26 @@ private:
     // Reply cases by family; each returns true when it knew the head.
     bool dispatchSystemReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     bool dispatchImageReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    bool dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
+                             const QByteArray& bytes, quint16 length);
+    bool dispatchTrackingReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                               const std::shared_ptr<UsbHidCtrl>& ctrl);
+    bool dispatchAudioReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                            const std::shared_ptr<UsbHidCtrl>& ctrl);
+    bool dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                            const std::shared_ptr<UsbHidCtrl>& ctrl);
+    bool hasRollAxis(const QString& deviceKey);
+    void handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit);
+    void handleRollReading(const QString& deviceKey, float toPos, float curPos);
+    void handlePowerOnRollPosition(const QString& deviceKey, const DefaultPosMode& mode, float roll);
+    void onRollAxisReadbackTick();
+    void onGimbalLimitPollTick();
+    qint64 elapsedMs(const RollAxisReadbackState& state) const;
+    bool isUsbConnected(const QString& deviceKey);
+    void initGimbalTimers();
+    // The gesture command and reply carry the availability byte for this device.
+    bool gestureAvailabilityForm(const QString& deviceKey);
+    static qint64 monotonicUs();
     bool handleLegacyReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
     void handleWbCalibrateReply(const QString& deviceKey, const QByteArray& bytes, quint16 length);
     void onZoomStateReport(const QString& deviceKey);
@@ -221,6 +363,17 @@ private:
     QHash<QString, std::weak_ptr<UsbHidCtrl>> deferredHidConfigs_;
     QSet<QString> standbyModePollKeys_;
     QSet<QString> modeReadbackKeys_;
+    QMap<QString, RollAxisReadbackState> rollAxisReadbacks_;
+    vn::ClockTimer* rollAxisReadbackTimer_ = nullptr;
+    vn::ClockTimer* rollAxisRereadTimer_ = nullptr;
+    QString rollAxisRereadKey_;
+    vn::ClockTimer* gimbalLimitPollTimer_ = nullptr;
+    QSet<QString> gimbalLimitPollKeys_;
+    // Devices whose preset-position modes were reset since they connected.
+    QSet<QString> presetModesReset_;
+    QMap<QString, ObjectTrackMode> objectTrackModes_;
+    // When the reply intake began parsing the reply being handled (monotonic microseconds).
+    qint64 parseEntryUs_ = 0;
 };
 
 template <class Source> void HidConfigManage::attachUsbSignals(Source* source)

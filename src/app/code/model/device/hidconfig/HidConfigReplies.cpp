@@ -30,16 +30,6 @@ constexpr quint32 v1Value(const VnHidCmdV1Head& h)
     return (quint32(h.protocolId) << 16) | (quint32(h.group) << 8) | h.cmd;
 }
 
-qint64 monotonicUs()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.nsecsElapsed() / 1000;
-}
-
 // Hex dump of a packet. The payload of a network-family message (Wi-Fi names and
 // passwords) is never written: only its eight header bytes are.
 QString rawText(const QByteArray& bytes, qsizetype length)
@@ -63,6 +53,16 @@ quint8 byteAt(const QByteArray& bytes, quint16 length, int i)
 }
 
 }  // namespace
+
+qint64 HidConfigManage::monotonicUs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.nsecsElapsed() / 1000;
+}
 
 void HidConfigManage::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray pData, size_t length)
 {
@@ -140,10 +140,12 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
                                        quint16 length)
 {
     // Never read past the bytes that arrived, whatever the length claims.
+    parseEntryUs_ = monotonicUs();
     length = quint16(std::min<qsizetype>(length, bytes.size()));
     qInfo().noquote() << "[HID][Parse] begin deviceKey=" << deviceKey << "length=" << length
                       << "raw=" << rawText(bytes, length);
-    if (!getUsbHidCtrlByKey(deviceKey)) {
+    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
         qWarning().noquote() << "[HID][Parse] drop controller not found deviceKey=" << deviceKey;
         return;
     }
@@ -176,6 +178,14 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
         return;
     }
     if (dispatchSystemReply(deviceKey, value, bytes, length))
+        return;
+    if (dispatchGimbalReply(deviceKey, extraParam, value, bytes, length))
+        return;
+    if (dispatchTrackingReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (dispatchAudioReply(deviceKey, value, bytes, length, ctrl))
+        return;
+    if (dispatchVideoReply(deviceKey, value, bytes, length, ctrl))
         return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }

@@ -1,10 +1,13 @@
 #include "HidConfigStartup.h"
 
+#include "DeviceControlManage.h"
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
+
+#include <QPointer>
 
 namespace hidconfig {
 
@@ -70,6 +73,11 @@ vn::startup::Step hidConfiguration(AppContext&)
                                  [](const QString&, const VnDeviceLocalInfo& info, const QString& dir) {
                                      upgradeSession()->onOfflineDirUpgradeBtnClicked(info, dir);
                                  });
+                DeviceControlManage::Instance()->installWbFineTuneSender(
+                    [guard = QPointer<HidConfigManage>(hid)](const QString& key, int value) {
+                        if (guard)
+                            guard->sendSetWbFineTune(key, value);
+                    });
                 VideoDeviceManage* registry = VideoDeviceManage::Instance();
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());

@@ -1,0 +1,233 @@
+// Audio: pickup mode, microphone in use, automatic gain, input gain, mute and denoise.
+
+#include "DeviceControlManage.h"
+#include "HidConfigDispatch.h"
+#include "HidConfigManage.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+
+#include <QDebug>
+
+using namespace hidconfig;
+using H = VnHidCmdHelper;
+
+DeviceMicType HidConfigManage::toDeviceMicType(quint8 hidMicType)
+{
+    switch (hidMicType) {
+    case 0: return DeviceMicType::BuiltIn;
+    case 2: return DeviceMicType::External;
+    default: return DeviceMicType(3);
+    }
+}
+
+quint8 HidConfigManage::toHidDeviceMicType(const DeviceMicType& type)
+{
+    switch (type) {
+    case DeviceMicType::BuiltIn: return 0;
+    case DeviceMicType::External: return 2;
+    default: return 3;
+    }
+}
+
+void HidConfigManage::sendGetMusicMode(const QString& deviceKey)
+{
+    qInfo().noquote() << "[HID][Send] GET_MUSIC_MODE deviceKey=" << deviceKey;
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl) {
+        qWarning().noquote() << "[HID][Send] GET_MUSIC_MODE skipped: controller not found deviceKey=" << deviceKey;
+        return;
+    }
+    H::hidCmdSendGetMusicMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMusicMode(const QString& deviceKey, const MusicMode& mode)
+{
+    if (quint8(mode) == 0)
+        return;
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMusicMode,mode:" << int(mode);
+    H::hidCmdSendSetMusicMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMicrophoneInUse(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetMicCur(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendSetMicSwitch(ctrl.get(), toHidDeviceMicType(type), false, getCallback(deviceKey, QString()),
+                              kSendTimeout);
+}
+
+void HidConfigManage::sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetAudioAgcSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMicIsAgc(const QString& deviceKey, bool isAgc)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioAgcSta,isAgc:" << boolText(isAgc);
+    H::hidCmdSendSetAudioAgcSta(ctrl.get(), isAgc ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMicDecibelsLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetAudioInputGain(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMicDecibelsLevel(const QString& deviceKey, qint8 level)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioInputGain,level:" << int(level);
+    H::hidCmdSendSetAudioInputGain(ctrl.get(), level, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMicIsMute(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetMicMuteSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMicIsMute(const QString& deviceKey, bool isMute)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMicMuteSta,isMute:" << boolText(isMute);
+    H::hidCmdSendSetMicMuteSta(ctrl.get(), isMute ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetDenoiseSta(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendGetDenoiseSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetDeviceDenoiseSta(const QString& deviceKey, bool isChecked)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetDenoiseSta,isChecked:" << boolText(isChecked);
+    H::hidCmdSendSetDenoiseSta(ctrl.get(), isChecked ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode)
+{
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    if (!device)
+        return;
+    DeviceCtrlConfig config = device->deviceCtrlConfig().value_or(DeviceCtrlConfig());
+    if (!config.denoiseMode || *config.denoiseMode != mode)
+        config.denoiseMode = mode;
+    registry()->updateDeviceCtrlConfig(deviceKey, config);
+}
+
+bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                         quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl)
+{
+    const quint8* b = dataOf(bytes);
+    quint8 v = 0;
+    auto line = [&](const char* text, int shown, int ret) {
+        qInfo().noquote() << text << shown << "| ret:" << ret;
+        return ret != -1;
+    };
+    switch (value) {
+    case dispatchValue(H::CMD_SET_DENOISE_STA): {
+        const int ret = H::hidCmdParseSetDenoiseSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_DENOISE_STA_VAL isSucced.code:", v, ret))
+            sendGetDenoiseSta(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_DENOISE_STA): {
+        const int ret = H::hidCmdParseGetDenoiseSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_DENOISE_STA_VAL isSucced.sta:", v, ret))
+            setDenoiseStaConfig(deviceKey, DenoiseMode(v));
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MIC_SWITCH): {
+        const int ret = H::hidCmdParseSetMicSwitch(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_MIC_SWITCH_VAL success.code:", v, ret))
+            sendGetMicrophoneInUse(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MUSIC_MODE): {
+        const int ret = H::hidCmdParseSetMusicMode(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_MUSIC_MODE_VAL isSucced.code:", v, ret))
+            sendGetMusicMode(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MUSIC_MODE): {
+        MusicMode mode{};
+        const int ret = H::hidCmdParseGetMusicMode(b, length, mode);
+        if (line("VnHidCmdHelper::CMD_GET_MUSIC_MODE_VAL isSucced.mode:", int(mode), ret))
+            control()->setAudioModeConfig(deviceKey, mode);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MIC_CUR): {
+        const int ret = H::hidCmdParseGetMicCur(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_MIC_CUR_VAL success.index:", v, ret))
+            control()->setDeviceMicTypeConfig(deviceKey, toDeviceMicType(v));
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MIC_MUTE_STA): {
+        const int ret = H::hidCmdParseSetMicMuteSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_MIC_MUTE_STA_VAL success.code:", v, ret))
+            sendGetMicIsMute(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MIC_MUTE_STA): {
+        const int ret = H::hidCmdParseGetMicMuteSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_MIC_MUTE_STA_VAL success.sta:", v, ret))
+            control()->setDeviceMicIsMuteConfig(deviceKey, v != 0);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_AUDIO_AGC_STA): {
+        const int ret = H::hidCmdParseSetAudioAgcSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_AUDIO_AGC_STA_VAL success.code:", v, ret))
+            sendGetMicIsAgc(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_AUDIO_AGC_STA): {
+        const int ret = H::hidCmdParseGetAudioAgcSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_AUDIO_AGC_STA_VAL success.sta:", v, ret))
+            control()->setDeviceMicIsAutoGainConfig(deviceKey, v != 0);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_AUDIO_INPUT_GAIN): {
+        const int ret = H::hidCmdParseSetAudioInputGain(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_AUDIO_INPUT_GAIN_VAL success.code:", v, ret))
+            sendGetMicDecibelsLevel(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_AUDIO_INPUT_GAIN): {
+        qint8 gain = 0;
+        const int ret = H::hidCmdParseGetAudioInputGain(b, length, gain);
+        if (line("VnHidCmdHelper::CMD_GET_AUDIO_INPUT_GAIN_VAL success.gain:", gain, ret))
+            control()->setDeviceMicGainConfig(deviceKey, float(gain), 0.0f);
+        return true;
+    }
+    default: return false;
+    }
+}

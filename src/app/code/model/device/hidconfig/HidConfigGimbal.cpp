@@ -1,0 +1,402 @@
+// Motors, gimbal and posture: the sends and the replies of the motor controller
+// (sub-device 3) and of the posture the device reports.
+
+#include "DeviceCapabilityConfig.h"
+#include "DeviceControlManage.h"
+#include "HidConfigDispatch.h"
+#include "HidConfigManage.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+
+#include <QDebug>
+
+using namespace hidconfig;
+using H = VnHidCmdHelper;
+
+void HidConfigManage::sendSetMotorPos(const QString& deviceKey, const MotorType& type, float toPos)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendSetMotorPos. type:" << int(type) << "| toPos:" << toPos
+                      << "| deviceKey:" << deviceKey;
+    H::hidCmdSendSetMotorPos(ctrl.get(), type, toPos, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMotorPos(const QString& deviceKey, const QString& extraParam, const MotorType& type)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetMotorPos. type:" << int(type) << "| deviceKey:" << deviceKey;
+    H::hidCmdSendGetMotorPos(ctrl.get(), type, true, getCallback(deviceKey, extraParam), kMotorPosQueryTimeout);
+}
+
+void HidConfigManage::sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendSetMotorSpeed(ctrl.get(), type, speed, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMotorRelativePos(const QString& deviceKey, const MotorType& type, float step)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "HidConfigManage sendSetMotorRelativePos.type:" << int(type) << "| toPos:" << step;
+    H::hidCmdSendSetMotorRelativePos(ctrl.get(), type, step, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMotorRunning(const QString& deviceKey, float yaw, float pitch, float roll)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "VnHidCmdHelper::hidCmdSendSetMotorRunning.yawPos:" << yaw << "| pitchPos:" << pitch
+                      << "| rollPos:" << roll;
+    H::hidCmdSendSetMotorRunning(ctrl.get(), yaw, pitch, roll, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMotorDefaultPos(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMotorDefaultPos,deviceKey:" << deviceKey;
+    H::hidCmdSendSetMotorDefaultPos(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendGetMotorPowerOnDefaultPosMode(deviceKey);
+}
+
+void HidConfigManage::sendSetMotorPresetPos(const QString& deviceKey, quint8 preset)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendSetMotorPresetPos(ctrl.get(), preset, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendGetMotorPowerOnDefaultPosMode(deviceKey);
+}
+
+void HidConfigManage::sendSetMotorPresetPosMode(const QString& deviceKey, const DefaultPosMode& mode, quint8 order)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendSetMotorPresetPosMode(ctrl.get(), order, mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendGetMotorPresetPosMode(deviceKey, Order(order));
+}
+
+void HidConfigManage::sendGetMotorPresetPosMode(const QString& deviceKey, const Order& order)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendGetMotorPresetPosMode(ctrl.get(), quint8(order), false, getCallback(deviceKey, QString()),
+                                       kSendTimeout);
+}
+
+void HidConfigManage::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMotorPowerOnDefaultPosMode,DefaultPosMode:" << int(mode);
+    H::hidCmdSendSetMotorPowerOnDefaultPosMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()),
+                                               kSendTimeout);
+}
+
+void HidConfigManage::sendGetMotorPowerOnDefaultPosMode(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    H::hidCmdSendGetMotorPowerOnDefaultPosMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendSetMotorEnable. deviceKey:" << deviceKey << "| motorType:" << motorType
+                      << "| enable:" << boolText(enable);
+    H::hidCmdSendSetMotorEnable(ctrl.get(), motorType, enable, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMotorEnable(const QString& deviceKey, quint8 motorType)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetMotorEnable. deviceKey:" << deviceKey << "| motorType:" << motorType;
+    H::hidCmdSendGetMotorEnable(ctrl.get(), motorType, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMotorSoftLimit(const QString& deviceKey, const MotorType& type)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetMotorSoftLimit. deviceKey:" << deviceKey
+                      << "| motorType:" << int(type);
+    H::hidCmdSendGetMotorSoftLimit(ctrl.get(), type, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendResetGimbal(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendResetGimbal. deviceKey:" << deviceKey;
+    H::hidCmdSendResetGimbal(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetGimbalMode(const QString& deviceKey, const GimbalMode& mode)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:" << int(mode);
+    H::hidCmdSendSetGimbalMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetGimbalMode(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetGimbalMode. deviceKey:" << deviceKey;
+    H::hidCmdSendGetGimbalMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetGimbalFollowSpeed(const QString& deviceKey, const GimbalFollowSpeed& speed)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendSetGimbalFollowSpeed. deviceKey:" << deviceKey
+                      << "| speed:" << int(speed);
+    H::hidCmdSendSetGimbalFollowSpeed(ctrl.get(), speed, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetGimbalFollowSpeed(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:" << deviceKey;
+    H::hidCmdSendGetGimbalFollowSpeed(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetDevicePostureMode(const QString& deviceKey)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "[HidConfigManage] sendGetDevicePostureMode. deviceKey:" << deviceKey;
+    H::hidCmdSendGetDevicePostureMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+bool HidConfigManage::hasRollAxis(const QString& deviceKey)
+{
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    return device && DeviceCapabilityConfig::Instance()->hasCapability(device->deviceType(), CAP_ROLL_AXIS);
+}
+
+void HidConfigManage::handleSoftLimitReply(const QString& deviceKey, const MotorType& type, quint8 overLimit)
+{
+    if (overLimit == 0 && quint8(type) != 0) {
+        sendGetMotorSoftLimit(deviceKey, MotorType(0));
+        return;
+    }
+    const bool reached = overLimit != 0;
+    const auto device = registry()->findVideoDeviceByKey(deviceKey);
+    const bool stored = device && device->deviceCtrlConfig() && device->deviceCtrlConfig()->isGimbalLimitReached;
+    if (stored != reached)
+        control()->setGimbalLimitReachedConfig(deviceKey, reached);
+    updateGimbalLimitPoll(deviceKey, reached);
+}
+
+bool HidConfigManage::dispatchGimbalReply(const QString& deviceKey, const QString& extraParam, quint32 value,
+                                          const QByteArray& bytes, quint16 length)
+{
+    const quint8* b = dataOf(bytes);
+    switch (value) {
+    case dispatchValue(H::CMD_SET_MOTOR_POS): {
+        MotorType type{};
+        quint8 code = 0;
+        const int ret = H::hidCmdParseSetMotorPos(b, length, type, code);
+        if (ret == -1) {
+            qWarning().noquote() << "[HidConfigManage] CMD_SET_MOTOR_POS_VAL parse failed. deviceKey:" << deviceKey
+                                 << "| length:" << length << "| ret:" << ret;
+            return true;
+        }
+        qInfo().noquote() << "[HidConfigManage] CMD_SET_MOTOR_POS_VAL reply. deviceKey:" << deviceKey
+                          << "| motorType:" << int(type) << "| code:" << code << "| ret:" << ret;
+        if (type == MotorType::Roll && code == kCodeOk)
+            rereadRollAxis(deviceKey, RollAxisReadbackMode::ArrivalOnly);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MOTOR_POS): {
+        MotorType type{};
+        float target = 0.f, current = 0.f;
+        const int ret = H::hidCmdParseGetMotorPos(b, length, type, target, current);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_MOTOR_POS_VAL isSucced.motorType:" << int(type)
+                          << "| toPos:" << target << "| curPos:" << current << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        if (!extraParam.isEmpty()) {
+            if (options_.updateMotorPosOfPresetPos)
+                options_.updateMotorPosOfPresetPos(deviceKey, extraParam, type, current);
+        } else if (type == MotorType::Roll) {
+            handleRollReading(deviceKey, target, current);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MOTOR_ENABLE): {
+        quint8 type = 0, code = 0x40;
+        const int ret = H::hidCmdParseSetMotorEnable(b, length, type, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_MOTOR_ENABLE_VAL isSucced.code:" << code << "| motorType:" << type
+                          << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        sendGetMotorEnable(deviceKey, 0);
+        if (code == kCodeOk && hasRollAxis(deviceKey)) {
+            qInfo().noquote() << "[HidConfigManage] Reread roll axis after motor enabled. deviceKey:" << deviceKey;
+            startRollAxisReadback(deviceKey, false);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MOTOR_ENABLE): {
+        quint8 type = 0;
+        bool enable = true;
+        const int ret = H::hidCmdParseGetMotorEnable(b, length, type, enable);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_MOTOR_ENABLE_VAL success.motorType:" << type
+                          << "| enable:" << enable << "| ret:" << ret;
+        if (ret != -1)
+            control()->setGimbalProtectConfig(deviceKey, !enable);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE): {
+        quint8 code = 0;
+        const int ret = H::hidCmdParseSetMotorPowerOnDefaultPosMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE_VAL isSucced.code:" << code
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetMotorPowerOnDefaultPosMode(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE): {
+        DefaultPosMode mode{};
+        float yaw = 0.f, pitch = 0.f, roll = 0.f;
+        const int ret = H::hidCmdParseGetMotorPowerOnDefaultPosMode(b, length, mode, yaw, pitch, roll);
+        qInfo().noquote() << QStringLiteral("VnHidCmdHelper::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE_VAL ret\uFF1A")
+                          << ret << "| deviceKey:" << deviceKey << "| defaultPosMode:" << int(mode)
+                          << "| yawPos:" << yaw << "| pitchPos:" << pitch << "| rollPos:" << roll;
+        if (ret == -1)
+            return true;
+        control()->setPowerOnDefaultPosModeConfig(deviceKey, mode);
+        handlePowerOnRollPosition(deviceKey, mode, roll);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MOTOR_PRESET_POS_MODE): {
+        quint8 code = 0;
+        H::hidCmdParseSetMotorPresetPosMode(b, length, code);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MOTOR_PRESET_POS_MODE): {
+        quint8 order = 0;
+        DefaultPosMode mode{};
+        float yaw = 0.f, pitch = 0.f, roll = 0.f;
+        if (H::hidCmdParseGetMotorPresetPosMode(b, length, order, mode, yaw, pitch, roll) == -1)
+            return true;
+        emit sigDefaultPosModeChanged(deviceKey, mode);
+        // The preset slots' modes go back to "none" once per connection; the read-backs
+        // of that reset arrive here again and stop at the guard.
+        if (!presetModesReset_.contains(deviceKey)) {
+            presetModesReset_.insert(deviceKey);
+            for (quint8 slot : {1, 2, 3})
+                sendSetMotorPresetPosMode(deviceKey, DefaultPosMode::None, slot);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_GIMBAL_MODE): {
+        quint8 code = 0x40;
+        const int ret = H::hidCmdParseSetGimbalMode(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_GIMBAL_MODE_VAL isSucced.code:" << code << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        sendGetGimbalMode(deviceKey);
+        if (code == kCodeOk && hasRollAxis(deviceKey)) {
+            qInfo().noquote() << "[HidConfigManage] Reread roll axis after gimbal mode changed. deviceKey:"
+                              << deviceKey;
+            rereadRollAxis(deviceKey, RollAxisReadbackMode::Immediate);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_GIMBAL_MODE): {
+        GimbalMode mode = GimbalMode::Free;
+        const int ret = H::hidCmdParseGetGimbalMode(b, length, mode);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_GIMBAL_MODE_VAL success.mode:" << int(mode) << "| ret:" << ret;
+        if (ret != -1)
+            control()->setGimbalModeConfig(deviceKey, mode);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_GIMBAL_FOLLOW_SPEED): {
+        quint8 code = 0x40;
+        const int ret = H::hidCmdParseSetGimbalFollowSpeed(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_GIMBAL_FOLLOW_SPEED_VAL isSucced.code:" << code
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetGimbalFollowSpeed(deviceKey);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_GIMBAL_FOLLOW_SPEED): {
+        GimbalFollowSpeed speed = GimbalFollowSpeed::Middle;
+        const int ret = H::hidCmdParseGetGimbalFollowSpeed(b, length, speed);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_GIMBAL_FOLLOW_SPEED_VAL success.speed:" << int(speed)
+                          << "| ret:" << ret;
+        if (ret != -1)
+            control()->setGimbalFollowSpeedConfig(deviceKey, speed);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_MOTOR_SOFT_LIMIT): {
+        MotorType type{};
+        quint8 overLimit = 0;
+        const int ret = H::hidCmdParseGetMotorSoftLimit(b, length, type, overLimit);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_MOTOR_SOFT_LIMIT_VAL success.motorType:" << int(type)
+                          << "| isOverLimit:" << overLimit << "| ret:" << ret;
+        if (ret == 0)
+            handleSoftLimitReply(deviceKey, type, overLimit);
+        return true;
+    }
+    case dispatchValue(H::CMD_RESET_GIMBAL): {
+        quint8 code = 0x40;
+        const int ret = H::hidCmdParseResetGimbal(b, length, code);
+        qInfo().noquote() << "[HidConfigManage] Reset gimbal reply. deviceKey:" << deviceKey << "| ret:" << ret
+                          << "| code:" << code;
+        if (ret != -1 && code == kCodeOk && hasRollAxis(deviceKey))
+            rereadRollAxis(deviceKey, RollAxisReadbackMode::Immediate);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_DEVICE_POSTURE_MODE):
+    case dispatchValue(H::CMD_SYNC_DEVICE_POSTURE_MODE): {
+        const bool sync = value == dispatchValue(H::CMD_SYNC_DEVICE_POSTURE_MODE);
+        DevicePostureMode mode{};
+        const int ret = sync ? H::hidCmdParseSyncDevicePostureMode(b, length, mode)
+                             : H::hidCmdParseGetDevicePostureMode(b, length, mode);
+        qInfo().noquote() << (sync ? "VnHidCmdHelper::CMD_SYNC_DEVICE_POSTURE_MODE_VAL success.mode:"
+                                   : "VnHidCmdHelper::CMD_GET_DEVICE_POSTURE_MODE_VAL success.mode:")
+                          << int(mode) << "| ret:" << ret;
+        if (ret != -1)
+            control()->setDevicePostureModeConfig(deviceKey, mode);
+        return true;
+    }
+    default: break;
+    }
+    // The other replies of the motor group have no case of their own.
+    const quint32 motorGroup = dispatchValue(H::CMD_SET_MOTOR_POS) & 0xFFFFFF00u;
+    return (value & 0xFFFFFF00u) == motorGroup;
+}

@@ -1,0 +1,435 @@
+// Image and video-output switches, the zoom-parameter list, the UVC-arguments report,
+// and the white-balance, exposure and focus locks.
+
+#include "DeviceControlManage.h"
+#include "HidConfigDispatch.h"
+#include "HidConfigManage.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+#include "VnHidCmdV1Helper.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+using namespace hidconfig;
+using H = VnHidCmdHelper;
+
+namespace {
+
+// Looks the controller up when the caller passed none.
+std::shared_ptr<UsbHidCtrl>& ensure(HidConfigManage& hid, const QString& deviceKey, std::shared_ptr<UsbHidCtrl>& ctrl)
+{
+    if (!ctrl)
+        ctrl = hid.getUsbHidCtrlByKey(deviceKey);
+    return ctrl;
+}
+
+}  // namespace
+
+// ---- getters ----
+
+void HidConfigManage::sendGetImageHdrSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    H::hidCmdSendGetHdrSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    ensure(*this, deviceKey, ctrl);
+    qInfo().noquote() << "[HidConfigManage] sendGetLowLightSwitch. deviceKey:" << deviceKey;
+    if (!ctrl)
+        return;
+    H::hidCmdSendGetLowLightSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    qInfo().noquote() << "[HidConfigManage] sendGetPowerLineMode, deviceKey:" << deviceKey
+                      << "| controlledDeviceKey:" << registry()->controlledDeviceKey()
+                      << "| hasProvidedHidCtrl:" << boolText(ctrl != nullptr);
+    if (!ensure(*this, deviceKey, ctrl)) {
+        qWarning().noquote() << "[HidConfigManage] sendGetPowerLineMode skipped, HID controller not found, deviceKey:"
+                             << deviceKey;
+        return;
+    }
+    const int ret = H::hidCmdSendGetPowerLineMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    qInfo().noquote() << "[HidConfigManage] sendGetPowerLineMode returned, deviceKey:" << deviceKey << "| ret:" << ret;
+}
+
+void HidConfigManage::sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:" << deviceKey;
+    H::hidCmdSendGetHdmiVideoDir(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl)) {
+        qWarning().noquote() << "[HidConfigManage] sendGetHdmiConnectStatus: no hid ctrl for" << deviceKey;
+        return;
+    }
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiConnectStatus, device:" << deviceKey;
+    H::hidCmdSendGetHdmiConnectStatus(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:" << deviceKey;
+    H::hidCmdSendGetUvcVideoDir(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    H::hidCmdSendGetUvcSupportZoomParam(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:" << deviceKey;
+    H::hidCmdSendGetMultiSpectralFunc(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:" << deviceKey;
+    H::hidCmdSendGetWbFineTune(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    H::hidCmdSendGetLut3dMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ensure(*this, deviceKey, ctrl))
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:" << deviceKey;
+    H::hidCmdSendGetVideoFilterIntensity(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+// ---- setters ----
+
+void HidConfigManage::sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:" << boolText(isOpen);
+    H::hidCmdSendSetHdrSta(ctrl.get(), isOpen ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetLowLightSwitch(const QString& deviceKey, bool isOpen)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:" << boolText(isOpen);
+    H::hidCmdSendSetLowLightSta(ctrl.get(), isOpen ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const quint8 mode = isAutoMode ? 0 : 1;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetPowerLineMode, isAutoMode:" << boolText(isAutoMode)
+                      << ", mode:" << mode;
+    H::hidCmdSendSetPowerLineMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetMultiSpectral(const QString& deviceKey, quint8 enable)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:" << enable;
+    H::hidCmdSendSetMultiSpectralFunc(ctrl.get(), enable, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const quint8 protoVal = quint8(std::clamp(uiVal, -50, 50) + 50);
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetWbFineTune, uiVal:" << uiVal << "protoVal:" << protoVal;
+    H::hidCmdSendSetWbFineTune(ctrl.get(), protoVal, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:" << mode;
+    H::hidCmdSendSetLut3dMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:" << val;
+    H::hidCmdSendSetVideoFilterIntensity(ctrl.get(), val, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetUvcVideoDir(const QString& deviceKey, quint8 dir)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:" << dir;
+    H::hidCmdSendSetUvcVideoDir(ctrl.get(), dir, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:" << dir;
+    H::hidCmdSendSetHdmiVideoDir(ctrl.get(), dir, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+// ---- locks ----
+
+void HidConfigManage::sendSetLock(const QString& deviceKey, const FilterParamKey& key, bool isLock, long value)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "sendSetLock.deviceKey:" << deviceKey << "| key:" << int(key)
+                      << "| isLock:" << boolText(isLock);
+    const quint8 lock = isLock ? 1 : 0;
+    const auto cb = getCallback(deviceKey, QString());
+    if (getHidProtocolVer(deviceKey) == 1) {
+        using V1 = VnHidCmdV1Helper;
+        switch (key) {
+        case FilterParamKey::EV: V1::hidCmdSendSetEvLockSta(ctrl.get(), lock, false, cb, kSendTimeout); break;
+        case FilterParamKey::WhiteBalance: V1::hidCmdSendSetWbLockSta(ctrl.get(), lock, false, cb, kSendTimeout); break;
+        case FilterParamKey::Focus: V1::hidCmdSendSetFocusLockSta(ctrl.get(), lock, false, cb, kSendTimeout); break;
+        default: qWarning().noquote() << "sendSetLock V1 unsupported key:" << int(key); break;
+        }
+        return;
+    }
+    switch (key) {
+    case FilterParamKey::EV:
+        H::hidCmdSendSetEvLockSta(ctrl.get(), lock, quint32(value), false, cb, kSendTimeout);
+        break;
+    case FilterParamKey::Focus: H::hidCmdSendSetFocusLockSta(ctrl.get(), lock, false, cb, kSendTimeout); break;
+    case FilterParamKey::WhiteBalance: H::hidCmdSendSetWbLockSta(ctrl.get(), lock, false, cb, kSendTimeout); break;
+    default: qWarning().noquote() << "sendSetLock V2 unsupported key:" << int(key); break;
+    }
+}
+
+void HidConfigManage::sendGetLock(const QString& deviceKey, const FilterParamKey& key)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "sendGetLock.deviceKey:" << deviceKey << "| key:" << int(key);
+    const auto cb = getCallback(deviceKey, QString());
+    if (getHidProtocolVer(deviceKey) == 1) {
+        using V1 = VnHidCmdV1Helper;
+        const bool known =
+            key == FilterParamKey::EV || key == FilterParamKey::WhiteBalance || key == FilterParamKey::Focus;
+        if (!known) {
+            qWarning().noquote() << "sendGetLock V1 unsupported key:" << int(key);
+            return;
+        }
+        qInfo().noquote() << "handleHidResponse send";
+        if (key == FilterParamKey::EV)
+            V1::hidCmdSendGetEvLockSta(ctrl.get(), false, cb, kSendTimeout);
+        else if (key == FilterParamKey::WhiteBalance)
+            V1::hidCmdSendGetWbLockSta(ctrl.get(), false, cb, kSendTimeout);
+        else
+            V1::hidCmdSendGetFocusLockSta(ctrl.get(), false, cb, kSendTimeout);
+        return;
+    }
+    switch (key) {
+    case FilterParamKey::EV: H::hidCmdSendGetEvLockSta(ctrl.get(), false, cb, kSendTimeout); break;
+    case FilterParamKey::Focus: H::hidCmdSendGetFocusLockSta(ctrl.get(), false, cb, kSendTimeout); break;
+    case FilterParamKey::WhiteBalance: H::hidCmdSendGetWbLockSta(ctrl.get(), false, cb, kSendTimeout); break;
+    default: qWarning().noquote() << "sendGetLock V2 unsupported key:" << int(key); break;
+    }
+}
+
+// ---- replies ----
+
+bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                         quint16 length, const std::shared_ptr<UsbHidCtrl>& ctrl)
+{
+    const quint8* b = dataOf(bytes);
+    quint8 v = 0;
+    // Set replies that name an outcome.
+    auto outcome = [&](const char* prefix, int ret) {
+        const char* word = ret != 0 ? "parse fail" : (v == kCodeOk ? "success" : "fail");
+        qInfo().noquote() << prefix << word << "code:" << v << "| ret:" << ret;
+        return ret != -1;
+    };
+    auto line = [&](const char* text, int shown, int ret) {
+        qInfo().noquote() << text << shown << "| ret:" << ret;
+        return ret != -1;
+    };
+    auto lockLine = [&](const char* text, int ret) {
+        qInfo().noquote() << text << deviceKey << "| code:" << v << "| ret:" << ret;
+        return true;
+    };
+    switch (value) {
+    case dispatchValue(H::CMD_GET_UVCARGS_STATUS):
+        qInfo().noquote() << "[UvcLoadTrace] HID uvc-args-changed report, deviceKey:" << deviceKey;
+        if (options_.refreshUvcArgs)
+            options_.refreshUvcArgs(deviceKey, bytes.left(length), length);
+        return true;
+    case dispatchValue(H::CMD_SET_HDR_STA): {
+        const int ret = H::hidCmdParseSetHdrSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", v, ret))
+            sendGetImageHdrSwitch(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_HDR_STA): {
+        const int ret = H::hidCmdParseGetHdrSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", v, ret))
+            control()->setHdrConfig(deviceKey, v);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MULTI_SPECTRAL):
+        outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_VAL(preview)", H::hidCmdParseSetMultiSpectral(b, length, v));
+        return true;
+    case dispatchValue(H::CMD_GET_MULTI_SPECTRAL): {
+        const int ret = H::hidCmdParseGetMultiSpectral(b, length, v);
+        line("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_VAL(preview) enable:", v, ret);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_MULTI_SPECTRAL_FUNC):
+        if (outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_FUNC_VAL",
+                    H::hidCmdParseSetMultiSpectralFunc(b, length, v)))
+            sendGetMultiSpectral(deviceKey, ctrl);
+        return true;
+    case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC): {
+        const int ret = H::hidCmdParseGetMultiSpectralFunc(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:", v, ret))
+            control()->setMultiSpectralConfig(deviceKey, v == 1);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_UVC_VIDEO_DIR):
+        if (outcome("VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", H::hidCmdParseSetUvcVideoDir(b, length, v)))
+            sendGetUvcVideoDir(deviceKey, ctrl);
+        return true;
+    case dispatchValue(H::CMD_GET_UVC_VIDEO_DIR): {
+        const int ret = H::hidCmdParseGetUvcVideoDir(b, length, v);
+        if (!line("VnHidCmdHelper::CMD_GET_UVC_VIDEO_DIR_VAL dir:", v, ret))
+            return true;
+        if (v < 2)
+            control()->setUvcVideoDirConfig(deviceKey, UvcVideoDir(v));
+        else
+            qWarning().noquote() << "CMD_GET_UVC_VIDEO_DIR_VAL invalid, keep UI disabled. dir:" << v << "ret:" << ret;
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_POWER_LINE_MODE): {
+        const int ret = H::hidCmdParseSetPowerLineMode(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:", v, ret))
+            sendGetPowerLineMode(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_POWER_LINE_MODE): {
+        const int ret = H::hidCmdParseGetPowerLineMode(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:", v, ret))
+            control()->setPowerLineModeConfig(deviceKey, v == 0);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_LUT3D_MODE):
+        outcome("VnHidCmdHelper::CMD_SET_LUT3D_MODE_VAL", H::hidCmdParseSetLut3dMode(b, length, v));
+        emit sigLut3dModeSetResult(deviceKey, v);
+        return true;
+    case dispatchValue(H::CMD_GET_LUT3D_MODE): {
+        const int ret = H::hidCmdParseGetLut3dMode(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_LUT3D_MODE_VAL mode:", v, ret))
+            emit sigLut3dModeRecv(deviceKey, v);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_UVC_SUPPORT_ZOOM_PARAM): {
+        quint8 count = 0;
+        QList<SupportZoomParam> list;
+        const int ret = H::hidCmdParseGetUvcSupportZoomParam(b, length, count, list);
+        if (line("VnHidCmdHelper::CMD_GET_UVC_SUPPORT_ZOOM_PARAM_VAL size:", int(list.size()), ret))
+            emit sigUvcSupportZoomParamChanged(deviceKey, list);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_HDMI_VIDEO_DIR):
+        if (outcome("VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", H::hidCmdParseSetHdmiVideoDir(b, length, v)))
+            sendGetHdmiVideoDir(deviceKey, ctrl);
+        return true;
+    case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR): {
+        const int ret = H::hidCmdParseGetHdmiVideoDir(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", v, ret))
+            control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_HDMI_CONNECT_STATUS): {
+        const int ret = H::hidCmdParseGetHdmiConnectStatus(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:", v, ret))
+            control()->setHdmiConnectedConfig(deviceKey, v == 1);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_WB_FINE_TUNE):
+        if (outcome("VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", H::hidCmdParseSetWbFineTune(b, length, v)))
+            sendGetWbFineTune(deviceKey, ctrl);
+        return true;
+    case dispatchValue(H::CMD_GET_WB_FINE_TUNE): {
+        const int ret = H::hidCmdParseGetWbFineTune(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", v, ret))
+            control()->setWbFineTuneConfig(deviceKey, int(v) - 50);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_VIDEO_FILTER_INTENSITY):
+        outcome("VnHidCmdHelper::CMD_SET_VIDEO_FILTER_INTENSITY_VAL",
+                H::hidCmdParseSetVideoFilterIntensity(b, length, v));
+        return true;
+    case dispatchValue(H::CMD_GET_VIDEO_FILTER_INTENSITY): {
+        const int ret = H::hidCmdParseGetVideoFilterIntensity(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:", v, ret))
+            emit sigVideoFilterIntensityRecv(deviceKey, v);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA): {
+        const int ret = H::hidCmdParseSetLowLightSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", v, ret))
+            sendGetLowLightSwitch(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_LOW_LIGHT_STA): {
+        const int ret = H::hidCmdParseGetLowLightSta(b, length, v);
+        if (line("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", v, ret))
+            control()->setLowLightConfig(deviceKey, v);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_WB_LOCK_STA):
+        return lockLine("VnHidCmdHelper::CMD_SET_WB_LOCK_STA_VAL deviceKey:", H::hidCmdParseSetWbLockSta(b, length, v));
+    case dispatchValue(H::CMD_SET_EV_LOCK_STA):
+        return lockLine("VnHidCmdHelper::CMD_SET_EV_LOCK_STA_VAL deviceKey:", H::hidCmdParseSetEvLockSta(b, length, v));
+    case dispatchValue(H::CMD_SET_FOCUS_LOCK_STA):
+        return lockLine("VnHidCmdHelper::CMD_SET_FOCUS_LOCK_STA_VAL deviceKey:",
+                        H::hidCmdParseSetFocusLockSta(b, length, v));
+    default: return false;
+    }
+}
