@@ -28,6 +28,7 @@ set(VN_THREADED_LIBS
   vn_usb_lut3d_cdc
   vn_media_convert
   vn_ffmpeg_log_filter
+  vn_upgrade_controllers
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
