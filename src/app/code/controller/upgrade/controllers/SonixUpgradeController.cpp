@@ -6,11 +6,10 @@
 #include <QFile>
 #include <QThread>
 
-#include <algorithm>
-
 SonixUpgradeController::SonixUpgradeController(QObject* parent, bool hasRecord,
                                                std::shared_ptr<SonixCameraCtrl> control, vn::Clock clock)
-    : BaseThirdUpgradeController(parent), scCtrl_(std::move(control)), clock_(clock)
+    : BaseThirdUpgradeController(parent), scCtrl_(std::move(control)), clock_(clock),
+      pause_([](qint64 ms) { QThread::msleep(quint32(ms)); })
 {
     if (!hasRecord) {
         qCritical() << "handle is null!";
@@ -36,14 +35,6 @@ void SonixUpgradeController::onBurnProgress(void* context, float fraction)
         return;
     const int p = int(fraction * 100.0f);
     self->enqueueTask([self, p] { emit self->sigProgressUpdate(p); });
-}
-
-void SonixUpgradeController::pause(qint64 ms)
-{
-    // On a manual clock the test moves time; the real clock is simply waited on.
-    const qint64 until = clock_.nowMs() + ms;
-    while (clock_.nowMs() < until && !stopRequested())
-        QThread::msleep(clock_.manual() ? 1 : quint32(std::max<qint64>(1, until - clock_.nowMs())));
 }
 
 void SonixUpgradeController::upgradeDeviceFunc(QString filePath)
@@ -97,7 +88,7 @@ void SonixUpgradeController::upgradeDeviceFunc(QString filePath)
         qInfo() << "blockEraseSF end:" << address << ", elapsedMs:" << elapsed;
         if (elapsed < 500) {
             qInfo() << "blockEraseSF sleepMs:" << 1000 - elapsed;
-            pause(1000 - elapsed);
+            pause_(1000 - elapsed);
         }
     }
     if (stopRequested()) {

@@ -3,6 +3,7 @@
 #include "BaseThirdUpgradeController.h"
 #include "VnClock.h"
 
+#include <functional>
 #include <memory>
 
 class SonixCameraCtrl;
@@ -21,6 +22,9 @@ public:
                            vn::Clock clock = vn::Clock());
     ~SonixUpgradeController() override;
 
+    // Replaces the wait after a quick erase (tests). Owner thread, before start.
+    void setPauseFunc(std::function<void(qint64 ms)> pause) { pause_ = std::move(pause); }
+
     // Blocks to erase for an image of length bytes.
     static quint32 blocksFor(quint32 length) { return (length + kBlockSize - 1) / kBlockSize; }
 
@@ -29,9 +33,8 @@ protected:
 
 private:
     static void onBurnProgress(void* context, float fraction);
-    // Waits ms on the injected clock; false when a stop was asked meanwhile.
-    void pause(qint64 ms);
 
     std::shared_ptr<SonixCameraCtrl> scCtrl_;
     vn::Clock clock_;
+    std::function<void(qint64 ms)> pause_;
 };
