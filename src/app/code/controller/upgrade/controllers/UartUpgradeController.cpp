@@ -229,7 +229,8 @@ void UartUpgradeController::onCmdVerUpdAck(quint8 status)
 void UartUpgradeController::onUartCreate(bool ok)
 {
     uartCreateMs_ = 0;
-    if (stopped_.load())
+    // After the watch gave up (already reported) or a stop, a late answer changes nothing.
+    if (stopped_.load() || linkGivenUp_)
         return;
     if (ok) {
         uartCtrl_->sendCmdStartUpgradeDevice();
@@ -277,6 +278,7 @@ void UartUpgradeController::onSeedTimerOut()
     if (uartCreateMs_ != 0 && now > uartCreateMs_ + quint64(kLinkCreateTimeoutMs)) {
         qInfo() << "Wait uart create timeout.";
         uartCreateMs_ = 0;
+        linkGivenUp_ = true;
         readyRelease_.store(true);
         queueStatus(UpgradeFailed);
     }

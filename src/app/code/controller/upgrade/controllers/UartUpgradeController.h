@@ -74,6 +74,7 @@ private:
 
     vn::Clock clock_;
     quint64 uartCreateMs_ = 0;
+    bool linkGivenUp_ = false;
     vn::ClockTimer seedTimer_;
     std::shared_ptr<UartUpgradeFsm> upgradeFsm_;
     QThread* threadMy_ = nullptr;
