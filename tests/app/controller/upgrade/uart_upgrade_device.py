@@ -115,7 +115,7 @@ def main():
     buf = b""
     while True:
         try:
-            buf += port.read(65536)
+            buf += port.read(max(1, port.in_waiting))
         except serial.SerialException:
             return 0
         while len(buf) >= 4:
