@@ -243,24 +243,29 @@ void UartUpgradeController::onUartCreate(bool ok)
 
 void UartUpgradeController::onCmdRecv(const VLINK_HEADER_T_CTRL& header, const QByteArray& payload)
 {
-    if ((header.type & 0x1F) != kUpgradeFunction || !upgradeFsm_)
+    if (upgradeFsm_)
+        dispatchReply(*upgradeFsm_, header, payload, nowMs());
+}
+
+void UartUpgradeController::dispatchReply(UartUpgradeFsm& fsm, const VLINK_HEADER_T_CTRL& header,
+                                          const QByteArray& payload, quint64 now)
+{
+    if ((header.type & 0x1F) != kUpgradeFunction)
         return;
     const bool response = (header.check & 0x10) != 0;
     qDebug() << "onCmdRecv cmd:" << header.subcmd << ", index:" << response;
     if (!response || payload.isEmpty())
         return;
     const bool ok = quint8(payload.at(0)) == kReplyOk;
-    const quint64 now = nowMs();
     switch (header.subcmd) {
-    case 0: upgradeFsm_->onAckStartUpgradeDevice(ok, now); break;
-    case 1: upgradeFsm_->onAckStartUpgradeTarget(ok, now); break;
-    case 2: upgradeFsm_->onAckStartUpgradePartition(ok, now); break;
-    case 3: upgradeFsm_->onAckEndUpgradePartition(ok, now); break;
-    case 4: upgradeFsm_->onAckEndUpgradeTarget(ok, now); break;
-    case 5: upgradeFsm_->onAckEndUpgradeDevice(ok, now); break;
+    case 0: fsm.onAckStartUpgradeDevice(ok, now); break;
+    case 1: fsm.onAckStartUpgradeTarget(ok, now); break;
+    case 2: fsm.onAckStartUpgradePartition(ok, now); break;
+    case 3: fsm.onAckEndUpgradePartition(ok, now); break;
+    case 4: fsm.onAckEndUpgradeTarget(ok, now); break;
+    case 5: fsm.onAckEndUpgradeDevice(ok, now); break;
     case 6:
-        upgradeFsm_->onNotifyUpgradeStaChg(quint8(payload.at(0)),
-                                           payload.size() > 1 && quint8(payload.at(1)) == kReplyOk, now);
+        fsm.onNotifyUpgradeStaChg(quint8(payload.at(0)), payload.size() > 1 && quint8(payload.at(1)) == kReplyOk, now);
         break;
     default: break;
     }

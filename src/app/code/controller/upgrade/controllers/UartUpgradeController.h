@@ -43,6 +43,11 @@ public:
     void stopUpgrade() override;
     void onCmdVerUpdAck(quint8 status) override;
 
+    // One decoded control frame of the device into the state machine: upgrade replies
+    // (function type 9, response flag, status 0x20 is success) and notifications.
+    static void dispatchReply(UartUpgradeFsm& fsm, const VLINK_HEADER_T_CTRL& header, const QByteArray& payload,
+                              quint64 now);
+
     virtual bool parseModelInfo() = 0;
     virtual bool parseModelInfoOffline();
 
