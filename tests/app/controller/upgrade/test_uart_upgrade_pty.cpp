@@ -172,6 +172,7 @@ TEST(UartUpgradePty, R4710WritesTheChangedTargetAndUpdatesTheVersionOverHid)
     c.startUpgradeDevice();
     ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
     EXPECT_EQ(w.states.last(), 3);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return dev.said("cmd 5"); }));
     const QString md5k = QString::fromLatin1(QCryptographicHash::hash(kernel, QCryptographicHash::Md5).toHex());
     const QString md5v = QString::fromLatin1(QCryptographicHash::hash(vendor, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(dev.commands(),
@@ -209,6 +210,7 @@ TEST(UartUpgradePty, V2SingleOnlineAndOffline)
         EXPECT_EQ(w.states.last(), 3);
         EXPECT_EQ(w.progress.last(), 100);
         w.expectRising();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return dev.said("cmd 5"); }));
         EXPECT_EQ(dev.commands().size(), 6);
         EXPECT_TRUE(w.hid.isEmpty());
         EXPECT_FALSE(dev.out.contains("BAD")) << dev.out.constData();

@@ -5,22 +5,170 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QMetaEnum>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <memory>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr qsizetype kCollectCap = 16384;
 
-QString exitStatusName(QProcess::ExitStatus status)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(status));
-}
+// One run of the program: started from an argument list (no shell) with its output on
+// two pipes and its input held open; spawned without sharing this process's memory.
+class ChildRun {
+public:
+    ~ChildRun()
+    {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            reap(-1);
+        }
+        closeFd(out_);
+        closeFd(err_);
+        closeFd(in_);
+    }
+
+    // An empty text on success, else why the start failed.
+    QString start(const QString& program, const QStringList& arguments)
+    {
+        int out[2], err[2], in[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) {
+            const int e = errno;
+            ::close(out[0]), ::close(out[1]);
+            return QString::fromLocal8Bit(std::strerror(e));
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        const QByteArray path = QFile::encodeName(program);
+        std::vector<QByteArray> args{path};
+        for (const QString& a : arguments)
+            args.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = ::posix_spawn(&pid_, path.constData(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        ::close(in[0]);
+        out_ = out[0];
+        err_ = err[0];
+        in_ = in[1];
+        ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
+        if (rc != 0) {
+            pid_ = -1;
+            return QString::fromLocal8Bit(std::strerror(rc));
+        }
+        return {};
+    }
+
+    // Waits up to ms for output or the end of both pipes.
+    void waitForOutput(int ms)
+    {
+        pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        const int n = (out_ >= 0 ? 1 : 0) + (err_ >= 0 ? 1 : 0);
+        if (n == 0) {
+            reap(ms);
+            return;
+        }
+        ::poll(out_ >= 0 ? p : p + 1, nfds_t(n), ms);
+    }
+    QByteArray readOut() { return drain(out_); }
+    QByteArray readErr() { return drain(err_); }
+    bool running()
+    {
+        reap(0);
+        return !ended_;
+    }
+    void kill()
+    {
+        if (pid_ > 0 && !ended_)
+            ::kill(pid_, SIGKILL);
+    }
+    // Waits up to ms for the child's end; true once it has ended.
+    bool waitForFinished(int ms)
+    {
+        reap(ms);
+        return ended_;
+    }
+    bool crashed() const { return ended_ && WIFSIGNALED(status_); }
+    int exitCode() const
+    {
+        if (!ended_)
+            return -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : WIFSIGNALED(status_) ? WTERMSIG(status_) : -1;
+    }
+
+private:
+    static void closeFd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    static QByteArray drain(int& fd)
+    {
+        QByteArray got;
+        char buf[4096];
+        while (fd >= 0) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, n);
+                continue;
+            }
+            if (n == 0)
+                closeFd(fd);  // the writer's end is gone
+            else if (errno != EINTR && errno != EAGAIN)
+                closeFd(fd);
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        return got;
+    }
+    // ms < 0: wait without a limit.
+    void reap(int ms)
+    {
+        if (pid_ <= 0 || ended_)
+            return;
+        for (int waited = 0;; waited += 5) {
+            const pid_t r = ::waitpid(pid_, &status_, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) {
+                ended_ = true;
+                return;
+            }
+            if (ms >= 0 && waited >= ms)
+                return;
+            pollfd none{-1, 0, 0};
+            ::poll(&none, 0, 5);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1, in_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
 
 // dfu-util's exit code for an I/O failure; after a finished download it comes from the
 // reset phase (the device left USB while being reset).
@@ -143,49 +291,48 @@ void DfuUpgradeController::upgradeDeviceFunc(QString firmwarePath)
     const QStringList args = arguments(pid, firmwarePath, sn);
     qInfo().noquote() << "Start dfu-util:" << program << args.join(QLatin1Char(' '));
 
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(program, args, QIODevice::ReadWrite);
-    if (!process->waitForStarted(10000)) {
-        fail(QStringLiteral("dfu-util start failed: %1").arg(process->errorString()));
+    ChildRun process;
+    const QString startError = process.start(program, args);
+    if (!startError.isEmpty()) {
+        fail(QStringLiteral("dfu-util start failed: %1").arg(startError));
         return;
     }
 
     DfuOutputLines lines([this](int percent) { enqueueTask([this, percent] { emit sigProgressUpdate(percent); }); });
     const auto drain = [&] {
-        lines.feed(process->readAllStandardOutput());
-        lines.feed(process->readAllStandardError());
+        lines.feed(process.readOut());
+        lines.feed(process.readErr());
     };
     bool timedOut = false;
     bool stopped = false;
     const qint64 startMs = clock_.nowMs();
-    while (process->state() != QProcess::NotRunning) {
-        process->waitForReadyRead(200);
+    while (process.running()) {
+        process.waitForOutput(200);
         drain();
-        if (process->state() == QProcess::NotRunning)
+        if (!process.running())
             break;
         if (stopRequested()) {
             qWarning() << "dfu-util stopped on request, kill process";
-            process->kill();
-            process->waitForFinished(3000);
+            process.kill();
+            process.waitForFinished(3000);
             stopped = true;
             break;
         }
         if (clock_.nowMs() - startMs >= kKillAfterMs) {
             qCritical() << "dfu-util upgrade timeout, kill process";
-            process->kill();
-            process->waitForFinished(3000);
+            process.kill();
+            process.waitForFinished(3000);
             timedOut = true;
             break;
         }
     }
-    process->waitForFinished(3000);
+    process.waitForFinished(3000);
     drain();
     lines.finish();
 
-    const QProcess::ExitStatus status = process->exitStatus();
-    const int code = process->exitCode();
-    const bool normal = status == QProcess::NormalExit && !timedOut && !stopped;
+    const char* status = process.crashed() ? "CrashExit" : "NormalExit";
+    const int code = process.exitCode();
+    const bool normal = !process.crashed() && !timedOut && !stopped;
     if (normal && code == 0 && !lines.sawDfuError()) {
         qInfo() << "dfu-util upgrade completed";
         finishUpgrade(UpgradeSucceeded);
@@ -194,14 +341,14 @@ void DfuUpgradeController::upgradeDeviceFunc(QString firmwarePath)
     // Only the reset phase's own failure after a finished download is forgiven; a crash,
     // a kill or another exit code after it is not.
     if (normal && code == kResetPhaseExitCode && lines.downloadDone() && !lines.sawDfuError()) {
-        qWarning().noquote() << "dfu-util exited abnormally after download completed (exitStatus:"
-                             << exitStatusName(status) << ", exitCode:" << code
-                             << ", timedOut:" << (timedOut ? "true" : "false") << "), ignore reset-phase error";
+        qWarning().noquote() << "dfu-util exited abnormally after download completed (exitStatus:" << status
+                             << ", exitCode:" << code << ", timedOut:" << (timedOut ? "true" : "false")
+                             << "), ignore reset-phase error";
         qInfo() << "dfu-util upgrade completed (firmware downloaded, reset phase interrupted)";
         finishUpgrade(UpgradeSucceeded);
         return;
     }
-    qCritical().noquote() << "dfu-util exitStatus:" << exitStatusName(status) << ", exitCode:" << code
+    qCritical().noquote() << "dfu-util exitStatus:" << status << ", exitCode:" << code
                           << ", timedOut:" << (timedOut ? "true" : "false")
                           << ", sawDfuError:" << (lines.sawDfuError() ? "true" : "false");
     qCritical().noquote() << "dfu-util output tail:\n" + QString::fromLocal8Bit(lines.tail());

@@ -53,6 +53,11 @@ UartUpgradeController::UartUpgradeController(QObject* parent, const VnUsbDevice*
     uartCtrl_->setStreamAckRecvCallback([this](bool ok) { onStreamAckRecv(ok); });
 
     threadMy_ = new QThread();
+    // Set on the worker as its last act: what the destructor's wait orders after it.
+    threadDone_ = std::make_shared<std::atomic<bool>>(false);
+    connect(
+        threadMy_, &QThread::finished, threadMy_,
+        [done = threadDone_] { done->store(true, std::memory_order_release); }, Qt::DirectConnection);
     connect(threadMy_, &QThread::finished, threadMy_, &QObject::deleteLater);
     uartCtrl_->moveToThread(threadMy_);
     connect(
@@ -90,6 +95,8 @@ UartUpgradeController::~UartUpgradeController()
         uartCtrl_->quitThread();
         threadMy_->quit();
         threadMy_->wait();
+        while (!threadDone_->load(std::memory_order_acquire))
+            QThread::yieldCurrentThread();
     } else {
         qCritical() << "threadMy_ is nullptr";
     }

@@ -83,6 +83,7 @@ private:
     vn::ClockTimer seedTimer_;
     std::shared_ptr<UartUpgradeFsm> upgradeFsm_;
     QThread* threadMy_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> threadDone_;
     std::atomic<bool> readyRelease_{false};
     std::atomic<bool> stopped_{false};
 };
