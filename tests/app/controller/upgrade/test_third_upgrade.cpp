@@ -403,6 +403,8 @@ public:
     int failEraseAt = -1;
     int burnResult = 0;
     int restartResult = 0;
+    int chipId = -1;  // -1: not known
+    qint64 flashSize = -1;
     std::mutex mutex;
     QStringList calls;
 
@@ -458,6 +460,20 @@ public:
     int setFocusLock(bool) override { return -1; }
     int getFocusLock(bool&) override { return -1; }
     void printErrorCode(std::string) override {}
+    int getChipId(uint16_t& id) override
+    {
+        if (chipId < 0)
+            return -1;
+        id = uint16_t(chipId);
+        return 0;
+    }
+    int getFlashSize(uint32_t& size) override
+    {
+        if (flashSize < 0)
+            return -1;
+        size = uint32_t(flashSize);
+        return 0;
+    }
 };
 
 struct SonixRun {
@@ -469,12 +485,14 @@ struct SonixRun {
     std::mutex pauseMutex;
     QList<qint64> pauses;
 
-    explicit SonixRun(int imageSize)
+    explicit SonixRun(int imageSize, const QByteArray& chip = QByteArray())
     {
         camera->clock = &clock;
         u.group({"sonix.bin"});
         QByteArray image(imageSize, '\x5A');
         image[imageSize - 1] = '\x7E';
+        // A chip id text at offset 4, as the chip's images carry it.
+        image.replace(4, 4, chip.isEmpty() ? QByteArray(4, '\0') : chip);
         u.write("sonix.bin", image);
         c = std::make_unique<SonixUpgradeController>(nullptr, true, camera, clock.clock());
         c->setPauseFunc([this](qint64 ms) {
@@ -534,6 +552,37 @@ TEST(SonixUpgrade, FailuresNeverReportSuccess)
         EXPECT_EQ(calls.filter("burn").size(), k.burned ? 1 : 0);
         if (!k.burned) {
             EXPECT_EQ(calls.filter("erase").size(), 3);
+        }
+    }
+}
+
+TEST(SonixUpgrade, ImagesThatDoNotFitAreRefusedBeforeAnyErase)
+{
+    struct Case {
+        const char* name;
+        QByteArray chip;
+        int cameraChip;
+        qint64 flash;
+        int state;
+        const char* log;
+    };
+    const QList<Case> cases{
+        {"same chip, fits", "0085", 0x85, 0x80000, UpgradeSucceeded, "burnerFW ret:"},
+        {"another chip", "0085", 0x76, 0x80000, UpgradeFailed, "image is for chip: 0x85, camera chip: 0x76"},
+        {"camera chip unknown", "0085", -1, 0x80000, UpgradeFailed, "camera chip id unknown"},
+        {"larger than the flash", "", -1, 0x40000, UpgradeFailed, "image larger than the serial flash"},
+        {"no chip named, flash unknown", "", -1, -1, UpgradeSucceeded, "serial flash size unknown"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vn::test::LogCapture log;
+        SonixRun r(0x40001, k.chip);
+        r.camera->chipId = k.cameraChip;
+        r.camera->flashSize = k.flash;
+        EXPECT_EQ(r.run(), k.state);
+        EXPECT_TRUE(log.contains(QString::fromLatin1(k.log)));
+        if (k.state == UpgradeFailed) {
+            EXPECT_TRUE(r.camera->recorded().isEmpty());
         }
     }
 }

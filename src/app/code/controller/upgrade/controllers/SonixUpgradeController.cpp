@@ -1,5 +1,6 @@
 #include "SonixUpgradeController.h"
 
+#include "SonixCam.h"
 #include "SonixCameraCtrl.h"
 
 #include <QDebug>
@@ -37,6 +38,34 @@ void SonixUpgradeController::onBurnProgress(void* context, float fraction)
     self->enqueueTask([self, p] { emit self->sigProgressUpdate(p); });
 }
 
+bool SonixUpgradeController::imageFitsCamera(const QByteArray& image)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.constData());
+    uint16_t imageChip = 0;
+    if (SonixCam_ImageChipId(bytes, uint32_t(image.size()), &imageChip)) {
+        uint16_t cameraChip = 0;
+        if (scCtrl_->getChipId(cameraChip) != 0) {
+            qCritical().noquote() << "camera chip id unknown, image is for chip: 0x" + QString::number(imageChip, 16);
+            return false;
+        }
+        if (cameraChip != imageChip) {
+            qCritical().noquote() << "image is for chip: 0x" + QString::number(imageChip, 16) + ", camera chip: 0x" +
+                                         QString::number(cameraChip, 16);
+            return false;
+        }
+    }
+    uint32_t flashSize = 0;
+    if (scCtrl_->getFlashSize(flashSize) == 0) {
+        if (quint64(image.size()) > flashSize) {
+            qCritical() << "image larger than the serial flash, image:" << image.size() << ", flash:" << flashSize;
+            return false;
+        }
+    } else {
+        qWarning() << "serial flash size unknown, image size not checked:" << image.size();
+    }
+    return true;
+}
+
 void SonixUpgradeController::upgradeDeviceFunc(QString filePath)
 {
     if (!scCtrl_) {
@@ -60,6 +89,10 @@ void SonixUpgradeController::upgradeDeviceFunc(QString filePath)
     file.close();
     if (image.isEmpty()) {
         qCritical() << "firmware file is empty:" << filePath;
+        finishUpgrade(UpgradeFailed);
+        return;
+    }
+    if (!imageFitsCamera(image)) {
         finishUpgrade(UpgradeFailed);
         return;
     }

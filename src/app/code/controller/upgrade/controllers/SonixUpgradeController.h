@@ -3,6 +3,8 @@
 #include "BaseThirdUpgradeController.h"
 #include "VnClock.h"
 
+#include <QByteArray>
+
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,8 @@ protected:
 
 private:
     static void onBurnProgress(void* context, float fraction);
+    // An image that names a chip must name the camera's; no image may exceed the flash.
+    bool imageFitsCamera(const QByteArray& image);
 
     std::shared_ptr<SonixCameraCtrl> scCtrl_;
     vn::Clock clock_;
