@@ -9,7 +9,7 @@
 
 #include <functional>
 
-// dfu-util's output as the DFU controller follows it: bytes in any pieces, lines cut at
+// dfu-util's output as the DFU controller follows it: bytes in any chunks, lines cut at
 // CR and LF, progress lines and the two markers.
 class DfuOutputLines {
 public:
