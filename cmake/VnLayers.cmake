@@ -181,6 +181,8 @@ vn_layer(vn_live_base controllers)
 vn_layer(vn_live_redirect controllers)
 vn_layer(vn_live_relay controllers)
 vn_layer(vn_upgrade_session controllers)
+vn_layer(vn_upgrade_controllers controllers)
+vn_layer(vn_upgrade_controller_factory controllers)
 
 # view_models
 vn_layer(vn_account_vm view_models)

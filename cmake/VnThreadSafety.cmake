@@ -29,6 +29,7 @@ set(VN_THREADED_LIBS
   vn_media_convert
   vn_ffmpeg_log_filter
   vn_latency_stats
+  vn_upgrade_controllers
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

@@ -55,6 +55,12 @@ bool SonixCam_ChipEraseSF(scDevice_t* device, uint8_t command);
 bool SonixCam_BurnerFW(scDevice_t* device, uint8_t* image, uint32_t length, scDevDescriptor_t* descriptor,
                        void (*progress)(void* context, float fraction), void* context, bool verify);
 
+// The chip id an image names (read from the image alone); false when it names none.
+bool SonixCam_ImageChipId(const uint8_t* image, uint32_t length, uint16_t* chipId);
+// Size in bytes of the camera's serial flash from its JEDEC capacity byte; false when the
+// flash did not identify itself with a size.
+bool SonixCam_GetFlashSize(scDevice_t* device, uint32_t* size);
+
 // Rewrites the camera's parameter table in place (from its flash, or from `image`).
 bool SonixCam_SetDevDescriptor(scDevice_t* device, scDevDescriptor_t* descriptor, uint8_t* image, uint32_t imageLength);
 

@@ -141,6 +141,17 @@ bool SonixCam_SetDevDescriptor(scDevice_t* device, scDevDescriptor_t* descriptor
     return withCamera(device, [&](Camera& c) { return c.setDevDescriptor(descriptor, image, imageLength); });
 }
 
+bool SonixCam_GetFlashSize(scDevice_t* device, uint32_t* size)
+{
+    return size && withCamera(device, [&](Camera& c) {
+               const uint8_t capacity = c.sfId()[2];
+               if (capacity < 0x10 || capacity > 0x1F)
+                   return false;
+               *size = uint32_t(1) << capacity;
+               return true;
+           });
+}
+
 void sonixFillChipLibTable(VnChipLibTable& t)
 {
     t.sonixEnumCameras = [](uint32_t* count, scDevice_t* devices, int maximum) {
@@ -171,4 +182,5 @@ void sonixFillChipLibTable(VnChipLibTable& t)
         return SonixCam_SetStatusRegBitWP(d, bits, readStatus);
     };
     t.sonixSetWriteProtectedSF = &SonixCam_SetWriteProtectedSF;
+    t.sonixFlashSize = &SonixCam_GetFlashSize;
 }

@@ -536,3 +536,12 @@ bool Camera::setDevDescriptor(scDevDescriptor_t* descriptor, const uint8_t* imag
 }
 
 }  // namespace sonix
+
+bool SonixCam_ImageChipId(const uint8_t* image, uint32_t length, uint16_t* chipId)
+{
+    const sonix::FirmwareView view = sonix::FirmwareView::ofImage(image, length);
+    if (!chipId || view.chipId == 0)
+        return false;
+    *chipId = view.chipId;
+    return true;
+}

@@ -1,3 +1,4 @@
+#include "DfuUpgradeController.h"
 #include "Fic760xDeviceClientSevice.h"
 #include "FileStoreManager.h"
 #include "PostDeviceClientSevice.h"
@@ -43,6 +44,9 @@ TEST(UpgradeStartup, SettingsReachTablesModuleAndClients)
     auto model = VnUpgradeModule::createUpgradeInfoModel(toDeviceType(0xC0));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->expectedFileCount(), 7);
+    // The DFU kind's controller is registered.
+    std::unique_ptr<BaseDeviceUpgradeController> dfu(SupportDeviceConfig::createUpgController(toDeviceType(0x140)));
+    EXPECT_NE(dynamic_cast<DfuUpgradeController*>(dfu.get()), nullptr);
     SupportDeviceConfig::setUpgradeHosts(UpgradeHosts());
     SupportDeviceConfig::reset();
     VnUpgradeModule::reset();

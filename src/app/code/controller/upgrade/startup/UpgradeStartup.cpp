@@ -4,6 +4,7 @@
 #include "FileStoreManager.h"
 #include "PostDeviceClientSevice.h"
 #include "SupportDeviceConfig.h"
+#include "UpgradeControllerFactory.h"
 #include "VersionUtil.h"
 #include "VnUpgradeModule.h"
 
@@ -96,6 +97,7 @@ vn::startup::Step upgradeModule()
                 VnUpgradeModule::setFirmwareFolderProvider(
                     [] { return FileStoreManager::getCachesPath() + QStringLiteral("firmware/"); });
                 UpgradeFactories factories;
+                factories.controller = makeUpgradeController;
                 factories.clientService = makeClient;
                 factories.infoModel = [](DeviceType type, int count) {
                     return std::make_shared<VnUpgradeInfoModel>(type, count);

@@ -52,6 +52,8 @@ struct VnChipLibTable {
                        uint8_t writeEnableOpcode, uint8_t extra)>
         sonixSetStatusRegBitWP;
     std::function<bool(scDevice_t* device, bool protect)> sonixSetWriteProtectedSF;
+    // Size in bytes of the camera's serial flash, from its JEDEC capacity byte.
+    std::function<bool(scDevice_t* device, uint32_t* size)> sonixFlashSize;
 
     // FIC760x: the first device in its boot loader with the model's product id from its
     // flash and the library's handle of it; false (both outputs 0) when there is none.

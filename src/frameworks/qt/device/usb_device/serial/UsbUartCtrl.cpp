@@ -157,6 +157,8 @@ int UsbUartCtrl::writeData(const QByteArray& body)
     QByteArray frame;
     frame.reserve(body.size() + 4);
     frame.append("\xAA\xBB", 2).append(body).append("\xCC\xDD", 2);
+    // Through the inbox, like the other queued port work: its hand-off is visible to the
+    // thread checker, a Qt queued call's is not.
     inbox_.post([this, frame] { writeFrame(frame); });
     return static_cast<int>(frame.size());
 }

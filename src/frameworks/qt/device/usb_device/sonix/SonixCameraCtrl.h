@@ -32,4 +32,15 @@ public:
     virtual int burnerFW(uint8_t* image, uint32_t size, scDevDescriptor_t* descriptor, ScProgressFn progress,
                          void* context, bool flag) = 0;
     virtual void printErrorCode(std::string what) = 0;
+    // The image chip's id and the serial flash's size; -1 when the control does not know them.
+    virtual int getChipId(uint16_t& chipId)
+    {
+        (void)chipId;
+        return -1;
+    }
+    virtual int getFlashSize(uint32_t& size)
+    {
+        (void)size;
+        return -1;
+    }
 };

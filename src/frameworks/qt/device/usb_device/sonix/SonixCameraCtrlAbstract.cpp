@@ -112,6 +112,23 @@ int SonixCameraCtrlAbstract::setWriteProtectedSF(bool protect)
     return 0;
 }
 
+int SonixCameraCtrlAbstract::getChipId(uint16_t& chipId)
+{
+    if (device_.chipId == 0)
+        return -1;
+    chipId = device_.chipId;
+    return 0;
+}
+
+int SonixCameraCtrlAbstract::getFlashSize(uint32_t& size)
+{
+    uint32_t s = 0;
+    if (!SonixLib::flashSize(&device_, &s))
+        return -1;
+    size = s;
+    return 0;
+}
+
 int SonixCameraCtrlAbstract::blockEraseSF(uint32_t address)
 {
     if (!SonixLib::blockEraseSF(&device_, address, kBlockErase64k)) {

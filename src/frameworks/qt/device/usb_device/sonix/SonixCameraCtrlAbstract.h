@@ -30,6 +30,8 @@ public:
     int burnerFW(uint8_t* image, uint32_t size, scDevDescriptor_t* descriptor, ScProgressFn progress, void* context,
                  bool flag) override;
     void printErrorCode(std::string what) override = 0;
+    int getChipId(uint16_t& chipId) override;
+    int getFlashSize(uint32_t& size) override;
 
     // A USB revision (BCD) as a version text: 0x0102 gives 1.0.2, 0x1234 gives 1.2.3.4.
     // False (out empty) above 0x9FFF or for a digit that is not 0 to 9.

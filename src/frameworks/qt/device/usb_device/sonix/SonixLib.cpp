@@ -148,6 +148,12 @@ bool SonixLib::blockEraseSF(scDevice_t* device, uint32_t address, uint8_t comman
         command);
 }
 
+bool SonixLib::flashSize(scDevice_t* device, uint32_t* size)
+{
+    return callLibrary(
+        "flash size", [](const VnChipLibTable& t) -> const auto& { return t.sonixFlashSize; }, device, size);
+}
+
 bool SonixLib::burnerFW(scDevice_t* device, uint8_t* image, uint32_t size, scDevDescriptor_t* descriptor,
                         ScProgressFn progress, void* context, bool flag)
 {

@@ -32,6 +32,7 @@ public:
     static bool setStatusRegBitWP(scDevice_t* device, uint8_t bits);
     static bool setWriteProtectedSF(scDevice_t* device, bool protect);
     static bool blockEraseSF(scDevice_t* device, uint32_t address, uint8_t command);
+    static bool flashSize(scDevice_t* device, uint32_t* size);
     static bool burnerFW(scDevice_t* device, uint8_t* image, uint32_t size, scDevDescriptor_t* descriptor,
                          ScProgressFn progress, void* context, bool flag);
 };

@@ -1,0 +1,99 @@
+// The Sonix controller against the simulated Sonix webcam, through the camera control
+// and the chip library: protection lifted, the image's blocks erased, burnt and read back.
+#include "PostDeviceClientSevice.h"
+#include "SonixCameraCtrlMac.h"
+#include "SonixFixtures.h"
+#include "SonixUpgradeController.h"
+#include "VnChipLib.h"
+#include "VnTestSupport.h"
+#include "VnUpgradeModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sonix_fixture;
+
+namespace {
+
+struct SimRun {
+    SonixBench bench;
+    std::shared_ptr<vn::sim::SimSonixCamera> cam;
+    QTemporaryDir dir;
+    PostDeviceRemoteInfo remote;
+    std::shared_ptr<VnUpgradeInfoModel> model = std::make_shared<VnUpgradeInfoModel>(DeviceType(0x636B), 1);
+    std::shared_ptr<SonixCameraCtrl> control;
+
+    SimRun()
+    {
+        auto table = std::make_shared<VnChipLibTable>();
+        sonixFillChipLibTable(*table);
+        vnSetChipLibTable(table);
+        cam = bench.add(config85(), image85(1));
+        const auto devices = bench.enumerate();
+        if (devices.size() == 1)
+            control = std::make_shared<SonixCameraCtrlMac>(devices[0], false, false);
+        const QString folder = dir.path() + "/";
+        VnUpgradeModule::setFirmwareFolderProvider([folder] { return folder; });
+        remote.version = "2.0.0";
+        remote.firmwares.append(PostFirmwareGroup{1, "2.0.0", {{"fw", "https://fw.vantrel.invalid/sonix.bin", ""}}});
+        model->configRemoteInfo(&remote);
+    }
+    ~SimRun()
+    {
+        VnUpgradeModule::setFirmwareFolderProvider({});
+        vnSetChipLibTable(nullptr);
+    }
+    int run(const Bytes& image)
+    {
+        QFile f(VnUpgradeModule::firmwareFolder() + "sonix.bin");
+        f.open(QIODevice::WriteOnly);
+        f.write(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+        f.close();
+        SonixUpgradeController c(nullptr, true, control);
+        c.setPauseFunc([](qint64) {});
+        int state = -1;
+        QObject::connect(&c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged,
+                         [&state](UpgradeState s) { state = int(s); });
+        if (!c.initUpgradeModel(model.get()))
+            return -2;
+        c.startUpgradeDevice();
+        vn::test::waitUntil([&] { return state >= 0; }, 60000);
+        return state;
+    }
+};
+
+}  // namespace
+
+TEST(SonixUpgradeSim, BurnsTheImageIntoTheSimulatedCamera)
+{
+    SimRun r;
+    ASSERT_NE(r.control, nullptr);
+    const Bytes image = image85(7, "SN20240001", 0x40000);
+    ASSERT_EQ(r.run(image), UpgradeSucceeded);
+    std::vector<uint32_t> blocks;
+    for (const auto& [opcode, address] : r.cam->erases())
+        if (opcode == 0xD8)
+            blocks.push_back(address);
+    EXPECT_EQ(blocks, std::vector<uint32_t>({0x00000, 0x10000, 0x20000, 0x30000}));
+    // The version block and the image's tail are in the flash as the image holds them.
+    EXPECT_EQ(r.cam->readFlash(kVersionAt, 38), Bytes(image.begin() + kVersionAt, image.begin() + kVersionAt + 38));
+    EXPECT_EQ(r.cam->readFlash(0x3FF00, 0x100), Bytes(image.end() - 0x100, image.end()));
+}
+
+TEST(SonixUpgradeSim, ImageForAnotherChipOrLargerThanTheFlashErasesNothing)
+{
+    SimRun r;
+    ASSERT_NE(r.control, nullptr);
+    Bytes other = image85(3);
+    const std::string chip = "0076";
+    std::copy(chip.begin(), chip.end(), other.begin() + 4);
+    vn::test::LogCapture log;
+    EXPECT_EQ(r.run(other), UpgradeFailed);
+    EXPECT_TRUE(log.contains("image is for chip: 0x76, camera chip: 0x85"));
+    EXPECT_EQ(r.run(image85(3, "SN20240001", 0x90000)), UpgradeFailed);
+    EXPECT_TRUE(log.contains("image larger than the serial flash"));
+    EXPECT_TRUE(r.cam->erases().empty());
+}
