@@ -1,5 +1,8 @@
 #include "VnMediaConvert.h"
 
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QTransform>
 
@@ -361,4 +364,53 @@ void FFTConvertUtil::fill3Ball(QImage* image, double seconds)
         painter.setTransform(tr);
         painter.drawEllipse(QRectF(0.1 * image->width() - 50.0, -50.0, 100.0, 100.0));
     }
+}
+
+const char* FFTConvertUtil::glErrorName(unsigned int error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case 0x0503: return "GL_STACK_OVERFLOW";
+    case 0x0504: return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case 0x8031: return "GL_TABLE_TOO_LARGE";
+    default: return "(ERROR: Unknown Error Enum)";
+    }
+}
+
+namespace {
+
+QImage readBack(QOpenGLFunctions* gl, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGBA8888);
+    if (image.isNull())
+        return {};
+    // Rows of a QImage are 4-byte aligned, as the pack alignment.
+    gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    return image.mirrored(false, true);
+}
+
+}  // namespace
+
+QImage FFTConvertUtil::snapshot(QOpenGLContext* context, const QSize& size)
+{
+    if (!context || size.isEmpty())
+        return {};
+    return readBack(context->functions(), size);
+}
+
+QImage FFTConvertUtil::snapshotFBO(int fbo, const QSize& size)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (fbo <= 0 || !context || size.isEmpty())
+        return {};
+    QOpenGLFunctions* gl = context->functions();
+    for (GLenum err = gl->glGetError(); err != GL_NO_ERROR; err = gl->glGetError())
+        qWarning().noquote() << glErrorName(err);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo));
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return readBack(gl, size);
 }

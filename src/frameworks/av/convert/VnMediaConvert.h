@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,8 @@ using VnAVFramePtr = std::unique_ptr<AVFrame, VnAVFrameFree>;
 
 // Conversions between FFmpeg frames and images or aligned frame buffers. Failures are
 // reported to the system log and give a null result.
+class QOpenGLContext;
+
 class FFTConvertUtil {
 public:
     // 32-bit RGB frames (argb, 0rgb, rgba, rgb0, abgr, 0bgr, bgra, bgr0) as an image copy.
@@ -44,6 +47,14 @@ public:
     static VnAVFramePtr pixelBufferFromAVFrame(const AVFrame* frame);
     // The image as a bgra frame with 32-byte aligned rows; null for a null image.
     static VnAVFramePtr frameFromImage(const QImage& image);
+
+    // The current framebuffer of `context` (which must be current) read back as an RGBA
+    // image, top row first; null for no context or an empty size.
+    static QImage snapshot(QOpenGLContext* context, const QSize& size);
+    // The framebuffer `fbo` of the current context read back the same way, after
+    // logging each pending OpenGL error by name; null for an id of 0 or less.
+    static QImage snapshotFBO(int fbo, const QSize& size);
+    static const char* glErrorName(unsigned int error);
 
     // Test patterns. Snow and bars are full-range nv12 frames; the balls an ARGB image
     // at time `seconds` (absolute).
