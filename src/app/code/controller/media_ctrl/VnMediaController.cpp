@@ -47,6 +47,10 @@ VnMediaController::Hooks VnMediaController::programHooks()
     };
     h.microphonePermission = [] { return MacPermissionUtil::checkMicrophonePermission(); };
     h.reportCaptureDrop = [] { LatencyStats::Instance().reportCaptureDrop(); };
+    h.mixerNeighbours.latencyEnabled = [] { return LatencyStats::Instance().enabled(); };
+    h.mixerNeighbours.reportAudio = [](long long pts, double bufferMs) {
+        LatencyStats::Instance().reportAudio(pts, bufferMs);
+    };
     return h;
 }
 
@@ -109,6 +113,7 @@ void VnMediaController::threadStartedSlot()
     streamPusher_ = std::make_shared<VnStreamPusher>();
 
     mixer_ = new VnAudioMixer();
+    mixer_->setNeighbours(hooks_.mixerNeighbours);
     mixer_->startWork();
     setOutputVolumePercent(100.0);
 

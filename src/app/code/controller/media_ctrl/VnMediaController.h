@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VnAudioMixer.h"
 #include "VnFFmpegLogFilter.h"
 
 #include <QMap>
@@ -26,7 +27,6 @@ class MediaCapturer;
 class VideoCapturer;
 class VideoEffectManager;
 struct VideoCaptureInfo;
-class VnAudioMixer;
 class VnMediaRecorder;
 class VnStreamPusher;
 
@@ -40,6 +40,8 @@ public:
     struct Hooks {
         // A capture drop seen in FFmpeg's log.
         std::function<void()> reportCaptureDrop;
+        // What the audio bus reports to and looks up (latency statistics of the monitor path).
+        VnAudioMixer::Neighbours mixerNeighbours;
         // FFmpeg's log level; -1 takes 16 (errors).
         int ffmpegLogLevel = -1;
         vn::Clock clock = vn::Clock::steady();
