@@ -116,9 +116,15 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     ASSERT_EQ(volumes().size(), 1);
 
     // A second copy returns -1 at once, creates nothing and logs nothing; it says why
-    // on standard error. The first copy's beauty filter opens its own log once the
-    // canvas renders: let that happen before the tree is taken.
-    vn::test::waitUntil([&] { return QFileInfo::exists(logDir_ + "/retouch-filter/beautySDK.log"); }, 10000);
+    // on standard error. The first copy still writes two files of its own after it shows:
+    // the beauty settings (saved 500 ms after start) and the beauty filter's log (once
+    // the canvas renders). Let that happen before the tree is taken.
+    vn::test::waitUntil(
+        [&] {
+            return QFileInfo::exists(logDir_ + "/retouch-filter/beautySDK.log") &&
+                   QFileInfo::exists(home_.dataHome() + "/VANTREL STUDIO/BeautyFilter.json");
+        },
+        10000);
     const QStringList before = tree();
     auto second = start(QProcess::SeparateChannels);
     ASSERT_TRUE(second->waitForFinished(5000));

@@ -1,5 +1,5 @@
+#include "ControllerThreadTasks.h"
 #include "VnMediaController.h"
-#include "VnTaskInbox.h"
 #include "VnTestSupport.h"
 #include "VnThreadName.h"
 
@@ -22,47 +22,6 @@ std::unique_ptr<VnMediaController> startController(VnMediaController::Hooks hook
     EXPECT_TRUE(vn::test::waitUntil([&] { return c->isReady(); }));
     return c;
 }
-
-// Runs tasks on the controller's thread. They go over through an inbox and are awaited on
-// a condition variable (standard locks both ways, which the thread checker sees; Qt's
-// queued hand-over it does not). Deleted on that thread as it finishes.
-class OnControllerThread : public QObject {
-public:
-    // gone: set once this is deleted, after what the thread dropped before it as it ended.
-    explicit OnControllerThread(VnMediaController& c, std::shared_ptr<std::atomic<bool>> gone = {})
-        : gone_(std::move(gone))
-    {
-        QThread* thread = c.controllerThread();
-        moveToThread(thread);
-        connect(thread, &QThread::finished, this, &QObject::deleteLater, Qt::DirectConnection);
-    }
-    ~OnControllerThread() override
-    {
-        if (gone_)
-            gone_->store(true);
-    }
-    // Returns at once.
-    void post(std::function<void()> task) { inbox_.post(std::move(task)); }
-    // Returns once the task has run there.
-    void run(const std::function<void()>& task)
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        inbox_.post([&] {
-            task();
-            std::lock_guard<std::mutex> l(m);
-            done = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [&] { return done; });
-    }
-
-private:
-    std::shared_ptr<std::atomic<bool>> gone_;
-    VnTaskInbox inbox_{this};
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the microphones' answers and audio settings.
 
 #include "AudioCapturer.h"
+#include "ControllerThreadTasks.h"
 #include "VideoCapturer.h"
 #include "VnClock.h"
 #include "VnMediaController.h"
@@ -93,25 +94,20 @@ private:
     std::atomic<size_t> count_{0};
 };
 
-// Runs f on the controller's thread and waits for it; the lock makes the hand-over
-// visible to the race checker.
-template <typename F> void onController(VnMediaController* c, F f)
+// Runs f on the controller's thread and waits for it, handing it over through the
+// inbox's standard locks (visible to the race checker, unlike Qt's queued call).
+template <typename F> void onController(OnControllerThread* tasks, F f)
 {
     struct Task {
         std::mutex m;
         bool done = false;
     };
     auto task = std::make_shared<Task>();
-    std::unique_lock<std::mutex> posting(task->m);
-    QMetaObject::invokeMethod(
-        c,
-        [task, f] {
-            std::lock_guard<std::mutex> g(task->m);
-            f();
-            task->done = true;
-        },
-        Qt::QueuedConnection);
-    posting.unlock();
+    tasks->post([task, f] {
+        std::lock_guard<std::mutex> g(task->m);
+        f();
+        task->done = true;
+    });
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> g(task->m);
         return task->done;
@@ -152,6 +148,7 @@ protected:
         h.microphonePermission = [this] { return permitted_.load(); };
         c_ = std::make_unique<VnMediaController>(std::move(h));
         ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
+        tasks_ = new OnControllerThread(*c_);
     }
     void TearDown() override
     {
@@ -161,19 +158,18 @@ protected:
     }
     template <typename M, typename... A> void post(M method, A... args)
     {
-        QMetaObject::invokeMethod(
-            c_.get(), [c = c_.get(), method, args...] { (c->*method)(args...); }, Qt::QueuedConnection);
+        tasks_->post([c = c_.get(), method, args...] { (c->*method)(args...); });
     }
     std::shared_ptr<VideoCapturer> cam()
     {
         std::shared_ptr<VideoCapturer> out;
-        onController(c_.get(), [&] { out = c_->videoCapturer(kCam); });
+        onController(tasks_, [&] { out = c_->videoCapturer(kCam); });
         return out;
     }
     std::shared_ptr<AudioCapturer> mic()
     {
         std::shared_ptr<AudioCapturer> out;
-        onController(c_.get(), [&] { out = c_->audioCapturer(kMic); });
+        onController(tasks_, [&] { out = c_->audioCapturer(kMic); });
         return out;
     }
 
@@ -186,6 +182,7 @@ protected:
     std::shared_ptr<vn::os::capture::CaptureInputBackend> previous_;
     std::shared_ptr<SimScriptedSource> source_;
     std::unique_ptr<VnMediaController> c_;
+    OnControllerThread* tasks_ = nullptr;  // deleted on the controller thread as it ends
 };
 
 TEST_F(MediaGraphTest, CameraAnswers)
@@ -359,20 +356,20 @@ TEST_F(MediaGraphTest, MicrophoneAnswersAndSettings)
     ASSERT_TRUE(started.awaitCount(3));
     EXPECT_EQ(started.at(2), std::make_tuple(false, kMicNoAccess));
     bool exists = true;
-    onController(c_.get(), [&] { exists = c_->isAudioCapturerExist(kMicNoAccess); });
+    onController(tasks_, [&] { exists = c_->isAudioCapturerExist(kMicNoAccess); });
     EXPECT_FALSE(exists);
 
     // Gain: a percent in 0..100 applies, anything else changes nothing. A new gain takes
     // effect with the next frames, so each check waits for frames to pass.
     auto counter = std::make_shared<FrameCounter>();
-    onController(c_.get(), [&] { first->insertAudioSender(counter); });
+    onController(tasks_, [&] { first->insertAudioSender(counter); });
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<double, double>> gains = {{50.0, 0.5}, {100.5, 0.5}, {-0.1, 0.5},
                                                           {nan, 0.5},  {100.0, 1.0}, {0.0, 0.0}};
     for (const auto& [percent, gain] : gains) {
         post(&VnMediaController::setInputVolumePercent, kMic, percent);
         size_t seen = 0;
-        onController(c_.get(), [&] { seen = counter->size(); });
+        onController(tasks_, [&] { seen = counter->size(); });
         EXPECT_TRUE(waitUntil([&] { return counter->size() >= seen + 3 && first->getVolume() == gain; }))
             << percent << " gives " << first->getVolume();
         EXPECT_EQ(first->getVolume(), gain) << percent;
@@ -383,7 +380,7 @@ TEST_F(MediaGraphTest, MicrophoneAnswersAndSettings)
     for (const auto& [seconds, ms] : delays) {
         post(&VnMediaController::setAudioDelaySlot, kMic, seconds);
         int now = -1;
-        onController(c_.get(), [&] { now = first->context()->delayMs; });
+        onController(tasks_, [&] { now = first->context()->delayMs; });
         EXPECT_EQ(now, ms) << seconds;
     }
 
@@ -392,15 +389,15 @@ TEST_F(MediaGraphTest, MicrophoneAnswersAndSettings)
     for (const auto& [percent, fraction] : volumes) {
         post(&VnMediaController::setOutputVolumePercent, percent);
         double now = -1;
-        onController(c_.get(), [&] { now = c_->outputVolume(); });
+        onController(tasks_, [&] { now = c_->outputVolume(); });
         EXPECT_DOUBLE_EQ(now, fraction) << percent;
     }
     post(&VnMediaController::enableMonitoring, true);
     bool monitoring = false;
-    onController(c_.get(), [&] { monitoring = c_->isMonitoringEnabled(); });
+    onController(tasks_, [&] { monitoring = c_->isMonitoringEnabled(); });
     EXPECT_TRUE(monitoring);
     post(&VnMediaController::enableMonitoring, false);
-    onController(c_.get(), [&] { monitoring = c_->isMonitoringEnabled(); });
+    onController(tasks_, [&] { monitoring = c_->isMonitoringEnabled(); });
     EXPECT_FALSE(monitoring);
 
     post(&VnMediaController::releaseAudioCapturerSlot, kMic);
