@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <mutex>
 
 namespace vn::test {
 
@@ -15,9 +14,6 @@ namespace {
 const char* const kHomeVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
 std::atomic<LogCapture*> g_capture{nullptr};
-// Held by the handler while it writes into the captures, and by a capture going away:
-// a line logged on another thread never lands in a capture being destroyed.
-std::mutex g_handlerMutex;
 }  // namespace
 
 PrivateHome::PrivateHome()
@@ -60,21 +56,18 @@ QString PrivateHome::stateHome() const { return dir_.path() + "/.local/state"; }
 
 LogCapture::LogCapture()
 {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
     outer_ = g_capture.exchange(this);
     previous_ = qInstallMessageHandler(&LogCapture::handler);
 }
 
 LogCapture::~LogCapture()
 {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
     qInstallMessageHandler(previous_);
     g_capture.store(outer_);
 }
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    std::lock_guard<std::mutex> handlerLock(g_handlerMutex);
     LogCapture* self = g_capture.load();
     if (!self)
         return;
