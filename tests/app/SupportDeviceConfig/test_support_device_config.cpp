@@ -18,7 +18,7 @@ bool sameRow(const UsbSupportDevice& a, const UsbSupportDevice& b)
 
 // Records what the registered factories were asked to build.
 struct FactoryLog {
-    QList<UpgControllerSpec> controllers;
+    QList<UpgControllerChoice> controllers;
     QList<UpgClientEntry> clients;
     QList<QPair<DeviceType, int>> infoModels;
 };
@@ -28,7 +28,7 @@ FactoryLog& installRecordingFactories()
     static FactoryLog log;
     log = FactoryLog{};
     UpgradeFactories f;
-    f.controller = [](const UpgControllerSpec& s) {
+    f.controller = [](const UpgControllerChoice& s) {
         log.controllers.append(s);
         return reinterpret_cast<BaseDeviceUpgradeController*>(quintptr(0x1000));
     };

@@ -47,18 +47,18 @@ const UpgradeDeviceConfig* upgradeRowOrLog(DeviceType type)
     return &it.value();
 }
 
-std::optional<UpgControllerSpec> controllerSpecOf(const UpgradeDeviceConfig& row)
+std::optional<UpgControllerChoice> controllerSpecOf(const UpgradeDeviceConfig& row)
 {
     const quint32 p = row.fic760xParam;
     switch (row.controllerKind) {
-    case 0: return UpgControllerSpec{UpgControllerType::Fic760xSingle, p, 0};
-    case 1: return UpgControllerSpec{UpgControllerType::Kessa, p, 1};
-    case 2: return UpgControllerSpec{UpgControllerType::Dravik, p, 1};
-    case 3: return UpgControllerSpec{UpgControllerType::Dravik, p, 2};
-    case 4: return UpgControllerSpec{UpgControllerType::R4710, p, 0};
-    case 5: return UpgControllerSpec{UpgControllerType::V2Single, p, 0};
-    case 6: return UpgControllerSpec{UpgControllerType::Sonix, p, 0};
-    case 7: return UpgControllerSpec{UpgControllerType::Dfu, p, 0};
+    case 0: return UpgControllerChoice{UpgControllerType::Fic760xSingle, p, 0};
+    case 1: return UpgControllerChoice{UpgControllerType::Kessa, p, 1};
+    case 2: return UpgControllerChoice{UpgControllerType::Dravik, p, 1};
+    case 3: return UpgControllerChoice{UpgControllerType::Dravik, p, 2};
+    case 4: return UpgControllerChoice{UpgControllerType::R4710, p, 0};
+    case 5: return UpgControllerChoice{UpgControllerType::V2Single, p, 0};
+    case 6: return UpgControllerChoice{UpgControllerType::Sonix, p, 0};
+    case 7: return UpgControllerChoice{UpgControllerType::Dfu, p, 0};
     default: return std::nullopt;
     }
 }
@@ -207,7 +207,7 @@ std::optional<UpgradeDeviceConfig> SupportDeviceConfig::upgradeConfig(DeviceType
     return it.value();
 }
 
-std::optional<UpgControllerSpec> SupportDeviceConfig::upgControllerSpec(DeviceType type)
+std::optional<UpgControllerChoice> SupportDeviceConfig::upgControllerSpec(DeviceType type)
 {
     const auto row = upgradeConfig(type);
     return row ? controllerSpecOf(*row) : std::nullopt;

@@ -39,7 +39,7 @@ enum class UpgControllerType {
     Dfu,            // DfuUpgradeController(parent)
 };
 
-struct UpgControllerSpec {
+struct UpgControllerChoice {
     UpgControllerType type = UpgControllerType::Fic760xSingle;
     quint32 fic760xParam = 0xFFFFFFFF;
     int variant = 0;
@@ -61,7 +61,7 @@ struct UpgClientEntry {
 // Constructors of the firmware-upgrade classes, registered by the upgrade
 // module at start-up. The table decides what to build; these build it.
 struct UpgradeFactories {
-    std::function<BaseDeviceUpgradeController*(const UpgControllerSpec&)> controller;
+    std::function<BaseDeviceUpgradeController*(const UpgControllerChoice&)> controller;
     std::function<std::shared_ptr<VnDeviceClientSevice>(const UpgClientEntry&, DeviceType, bool,
                                                         QPointer<QNetworkAccessManager>)>
         clientService;
@@ -103,7 +103,7 @@ public:
     static int getUpgradeFileCount(DeviceType type);
 
     // What createUpgController / genClientService would build for a type.
-    static std::optional<UpgControllerSpec> upgControllerSpec(DeviceType type);
+    static std::optional<UpgControllerChoice> upgControllerSpec(DeviceType type);
     static std::optional<UpgClientEntry> upgClientEntry(DeviceType type);
     static std::optional<UpgradeDeviceConfig> upgradeConfig(DeviceType type);
 

@@ -60,7 +60,7 @@ protected:
         SupportDeviceConfig::reset();
         SupportDeviceConfig::initSupportDeviceConfig();
         UpgradeFactories f;
-        f.controller = [this](const UpgControllerSpec&) -> BaseDeviceUpgradeController* {
+        f.controller = [this](const UpgControllerChoice&) -> BaseDeviceUpgradeController* {
             return makeControllers_ ? new TestController : nullptr;
         };
         f.infoModel = [](DeviceType t, int) { return std::make_shared<VnUpgradeInfoModel>(t, 1); };

@@ -6,10 +6,10 @@
 #include "UartPackageControllers.h"
 #include "UsbDeviceManager.h"
 
-BaseDeviceUpgradeController* makeUpgradeController(const UpgControllerSpec& spec)
+BaseDeviceUpgradeController* makeUpgradeController(const UpgControllerChoice& choice)
 {
     const VnUsbDevice* record = DeviceUpgradeHelper::Instance()->getUSBHandle();
-    switch (spec.type) {
+    switch (choice.type) {
     case UpgControllerType::R4710: return new R4710UpgradeController(nullptr, record);
     case UpgControllerType::V2Single: return new V2SingleUpgradeController(nullptr, record);
     case UpgControllerType::Sonix: {

@@ -5,4 +5,4 @@
 
 // The program's upgrade controllers of the UART, Sonix and DFU kinds, made for the
 // upgrade session's device; null for the other kinds.
-BaseDeviceUpgradeController* makeUpgradeController(const UpgControllerSpec& spec);
+BaseDeviceUpgradeController* makeUpgradeController(const UpgControllerChoice& choice);
