@@ -30,7 +30,7 @@ PKGS=(
   python3 python3-numpy python3-scapy python3-aiortc python3-crcmod python3-regex python3-opencv
   jq pulseaudio-utils dbus-bin
   python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus python3-jwt python3-cryptography
-  tshark tcpdump socat python3-serial nginx libnginx-mod-rtmp dfu-util
+  tshark tcpdump socat python3-serial nginx libnginx-mod-rtmp dfu-util xdotool
   libfftw3-dev
   poppler-utils fonts-noto-cjk qml6-module-qttest qml6-module-qtcore
   qml6-module-qt-labs-folderlistmodel
