@@ -126,9 +126,11 @@ void VnAudioMixer::asyncMixAudioTask()
             for (const auto& [index, entry] : indexAudioReceiverMap_)
                 snapshot.push_back({index, entry.receiver, entry.busState});
         }
+        // A producer faster than the mix would keep the drain going for ever: a stop
+        // ends it between two frames.
         for (const SnapshotEntry& e : snapshot) {
             vn::FramePointer frame;
-            while (e.receiver->queue().tryPop(frame))
+            while (working_.load() && e.receiver->queue().tryPop(frame))
                 handleInputFrame(ws, e, std::move(frame));
         }
     }
