@@ -11,6 +11,7 @@
 #include "LegacyDataMigrator.h"
 #include "MacSystemConfig.h"
 #include "NetworkTask.h"
+#include "QmlBoundary.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
 #include "SupportDeviceConfig.h"
@@ -251,6 +252,7 @@ Step language(AppContext& ctx)
 {
     return {kLanguage,
             [&ctx] {
+                qml_boundary::registerValueTypes();
                 qmlRegisterSingletonType<LanguageManagerV2>(
                     "LanguageManager", 1, 0, "LanguageManager",
                     [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
@@ -276,15 +278,29 @@ Step qmlImportPaths(AppContext& ctx)
             }};
 }
 
-// Settings types for QML and the global signal hub.
-Step settingsAndHub(AppContext& ctx)
+vn::startup::QmlEntries hubEntries()
 {
-    return {kSettingsAndHub, [&ctx] {
-                qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
-                qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage",
-                                             GlobalSettingManage::Instance());
-                ctx.engine->rootContext()->setContextProperty(QStringLiteral("VnGlobalSignalSlot"),
-                                                              VnGlobalSignalSlot::instance());
+    using vn::startup::qmlAfterRow;
+    using vn::startup::qmlRow;
+    return {
+        {qmlAfterRow(26),
+         [](QQmlContext*) {
+             qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
+             qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage",
+                                          GlobalSettingManage::Instance());
+         },
+         {}},
+        {qmlRow(30),
+         [](QQmlContext* root) {
+             root->setContextProperty(QStringLiteral("VnGlobalSignalSlot"), VnGlobalSignalSlot::instance());
+         },
+         {}},
+    };
+}
+
+Step wifiQuerySinks(AppContext&)
+{
+    return {kWifiQuerySinks, [] {
                 // Wi-Fi name and protection queries report through the hub.
                 NetworkTask::setSinks(
                     [](const QString& ssid) { emit VnGlobalSignalSlot::instance()->wifiNameReady(ssid); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmlTable.h"
 #include "StartupRunner.h"
 
 struct AppContext;
@@ -26,7 +27,7 @@ inline constexpr const char* kCurrentFolder = "current folder";
 inline constexpr const char* kVersionLines = "version lines";
 inline constexpr const char* kLanguage = "language";
 inline constexpr const char* kQmlImportPaths = "qml import paths";
-inline constexpr const char* kSettingsAndHub = "settings and hub";
+inline constexpr const char* kWifiQuerySinks = "wi-fi query sinks";
 inline constexpr const char* kThemeAppearance = "theme appearance";
 inline constexpr const char* kCameraPermission = "camera permission";
 inline constexpr const char* kAboutToQuit = "about-to-quit handler";
@@ -49,7 +50,10 @@ vn::startup::Step currentFolder(AppContext& ctx);
 vn::startup::Step versionLines(AppContext& ctx);
 vn::startup::Step language(AppContext& ctx);
 vn::startup::Step qmlImportPaths(AppContext& ctx);
-vn::startup::Step settingsAndHub(AppContext& ctx);
+// Wi-Fi name and protection answers reach the global signal hub.
+vn::startup::Step wifiQuerySinks(AppContext& ctx);
+// The settings registrations and the hub's row of the root-context table.
+vn::startup::QmlEntries hubEntries();
 // Dark or light system appearance from the theme setting, now and on every change.
 vn::startup::Step themeAppearance(AppContext& ctx);
 vn::startup::Step cameraPermission(AppContext& ctx);
