@@ -5,7 +5,6 @@
 #include "BackdoorDeviceConfig.h"
 #include "CameraPermissionHelper.h"
 #include "FileStoreManager.h"
-#include "GlobalSettingInfo.h"
 #include "GlobalSettingManage.h"
 #include "LanguageManagerV2.h"
 #include "LegacyDataMigrator.h"
@@ -252,10 +251,7 @@ Step language(AppContext& ctx)
 {
     return {kLanguage,
             [&ctx] {
-                qml_boundary::registerValueTypes();
-                qmlRegisterSingletonType<LanguageManagerV2>(
-                    "LanguageManager", 1, 0, "LanguageManager",
-                    [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
+                qml_boundary::registerValueTypesAndLanguage();
                 ctx.translator = std::make_unique<QTranslator>();
                 QCoreApplication::installTranslator(ctx.translator.get());
                 ctx.engine->rootContext()->setContextProperty(QStringLiteral("translator"), ctx.translator.get());
@@ -276,26 +272,6 @@ Step qmlImportPaths(AppContext& ctx)
                 qDebug() << "QML引擎自动搜索路径:" << ctx.engine->importPathList();
                 return true;
             }};
-}
-
-vn::startup::QmlEntries hubEntries()
-{
-    using vn::startup::qmlAfterRow;
-    using vn::startup::qmlRow;
-    return {
-        {qmlAfterRow(26),
-         [](QQmlContext*) {
-             qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
-             qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage",
-                                          GlobalSettingManage::Instance());
-         },
-         {}},
-        {qmlRow(30),
-         [](QQmlContext* root) {
-             root->setContextProperty(QStringLiteral("VnGlobalSignalSlot"), VnGlobalSignalSlot::instance());
-         },
-         {}},
-    };
 }
 
 Step wifiQuerySinks(AppContext&)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QmlTable.h"
 #include "StartupRunner.h"
 
 struct AppContext;
@@ -52,8 +51,6 @@ vn::startup::Step language(AppContext& ctx);
 vn::startup::Step qmlImportPaths(AppContext& ctx);
 // Wi-Fi name and protection answers reach the global signal hub.
 vn::startup::Step wifiQuerySinks(AppContext& ctx);
-// The settings registrations and the hub's row of the root-context table.
-vn::startup::QmlEntries hubEntries();
 // Dark or light system appearance from the theme setting, now and on every change.
 vn::startup::Step themeAppearance(AppContext& ctx);
 vn::startup::Step cameraPermission(AppContext& ctx);

@@ -61,7 +61,7 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), beauty_perf::rows(),
-                                                  av_startup::rows(), shell::hubEntries(), inspiration::rows()}),
+                                                  av_startup::rows(), inspiration::rows()}),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),

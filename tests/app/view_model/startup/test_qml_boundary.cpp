@@ -2,7 +2,9 @@
 // the access-only types' texts and the main window's width rule.
 #include "AccountStartup.h"
 #include "BeautyPerfStartup.h"
+#include "GlobalSettingManage.h"
 #include "InspirationStartup.h"
+#include "LanguageManagerV2.h"
 #include "QmlBoundary.h"
 #include "VnTestSupport.h"
 
@@ -64,7 +66,7 @@ TEST(QmlBoundary, PageReadsEveryRowFromItsFirstBinding)
     vn::test::PrivateHome home;
     QQmlEngine engine;
     QQmlEngine* enginePtr = &engine;
-    qml_boundary::registerValueTypes();
+    qml_boundary::registerValueTypesAndLanguage();
     vn::startup::Step step = qml_boundary::viewModels(
         enginePtr, {inspiration::rows(), qml_boundary::ownEntries(), beauty_perf::rows(), account_vm::rows()});
     ASSERT_TRUE(step.start());
@@ -75,23 +77,32 @@ import QtQml
 import ListItemConfig 1.0
 import DevicePlacement 1.0
 import ColorGrading 1.0
+import LanguageManager 1.0
+import com.yourcompany.settings 1.0
 QtObject {
     property var first: [typeof loginVM, typeof registerVM, typeof accountVM, typeof beautyFileterVM,
-                         typeof perfStatusVM, typeof inspirationSceneVM, backgroundBlurAvailable,
-                         DevicePlacement.Inverted, GradingFilter.JFilm]
+                         typeof perfStatusVM, typeof inspirationSceneVM, typeof VnGlobalSignalSlot,
+                         backgroundBlurAvailable, DevicePlacement.Inverted, GradingFilter.JFilm]
     property ListItemConfig item: ListItemConfig {}
+    property GlobalSettingInfo info: GlobalSettingInfo {}
+    property var language: LanguageManager
+    property var settings: GlobalSettingManage
 }
 )",
                         &error);
     ASSERT_TRUE(probe) << error.toStdString();
     const QVariantList first = probe->property("first").toList();
-    ASSERT_EQ(first.size(), 9);
-    for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(first.size(), 10);
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(first[i].toString(), QStringLiteral("object")) << i;
-    EXPECT_EQ(first[6], QVariant(false));
-    EXPECT_EQ(first[7].toInt(), 2);
-    EXPECT_EQ(first[8].toInt(), 3);
+    EXPECT_EQ(first[7], QVariant(false));
+    EXPECT_EQ(first[8].toInt(), 2);
+    EXPECT_EQ(first[9].toInt(), 3);
     EXPECT_NE(probe->property("item").value<QObject*>(), nullptr);
+    EXPECT_NE(probe->property("info").value<QObject*>(), nullptr);
+    // QML gets the program's one instance of each singleton.
+    EXPECT_EQ(probe->property("language").value<QObject*>(), LanguageManagerV2::getInstance());
+    EXPECT_EQ(probe->property("settings").value<QObject*>(), GlobalSettingManage::Instance());
 
     const struct {
         const char* import;

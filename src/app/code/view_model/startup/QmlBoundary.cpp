@@ -3,7 +3,11 @@
 #include "ColorGradingFilter.h"
 #include "DeviceModuleConfig.h"
 #include "DevicePlacement.h"
+#include "GlobalSettingInfo.h"
+#include "GlobalSettingManage.h"
+#include "LanguageManagerV2.h"
 #include "ListItemConfig.h"
+#include "VnGlobalSignalSlot.h"
 
 #include <QMetaType>
 #include <QQmlContext>
@@ -43,13 +47,28 @@ QmlEntries ownEntries()
                                               QString::fromLatin1(kGradingFilterText));
          },
          {}},
+        {qmlAfterRow(26),
+         [](QQmlContext*) {
+             qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
+             qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage",
+                                          GlobalSettingManage::Instance());
+         },
+         {}},
+        {qmlRow(30),
+         [](QQmlContext* root) {
+             root->setContextProperty(QStringLiteral("VnGlobalSignalSlot"), VnGlobalSignalSlot::instance());
+         },
+         {}},
     };
 }
 
-void registerValueTypes()
+void registerValueTypesAndLanguage()
 {
     qRegisterMetaType<DeviceModuleConfig>("DeviceModuleConfig");
     qRegisterMetaType<QList<DeviceModuleConfig>>("QList<DeviceModuleConfig>");
+    qmlRegisterSingletonType<LanguageManagerV2>(
+        "LanguageManager", 1, 0, "LanguageManager",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
 }
 
 bool applyWidthRequest(QWindow* window, int widthDelta)

@@ -20,12 +20,14 @@ inline constexpr const char* kListItemConfigListText = "Cannot create QList<List
 inline constexpr const char* kDevicePlacementText = "DevicePlacement enum access only";
 inline constexpr const char* kGradingFilterText = "GradingFilter enum access only";
 
-// The table's own entries: the "backgroundBlurAvailable" value and the registrations of
-// the modules "ListItemConfig", "DevicePlacement" and "ColorGrading".
+// The table's own entries: the "backgroundBlurAvailable" value, the global signal hub,
+// and the registrations of the modules "ListItemConfig", "DevicePlacement",
+// "ColorGrading" and "com.yourcompany.settings".
 vn::startup::QmlEntries ownEntries();
 
-// The value types of the device page's module tree, registered by name.
-void registerValueTypes();
+// Before the language is loaded: the value types of the device page's module tree,
+// registered by name, and the QML singleton "LanguageManager".
+void registerValueTypesAndLanguage();
 
 // The main window's width-change request: the window grows or shrinks by `widthDelta`
 // unless that would take it below its minimum width. Answers whether it was resized.
