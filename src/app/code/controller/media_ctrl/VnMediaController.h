@@ -150,6 +150,9 @@ signals:
     void startMediaCapturerDone(bool success, uint index);
     void stopMediaCapturerDone(bool success, uint index, QString uuid);
     void sigCanvasScreenshotSaved(bool success, QString filePath);
+    // Link figures of a wireless camera: loss in per mille (negative: unknown), RTT and
+    // receive-group buffer in ms, whether the link is live. Emitted on the receiver's thread.
+    void vntpLinkStatistics(uint index, int lossPermille, int rttMs, int bufferMs, bool live);
 
 private slots:
     void threadStartedSlot();
