@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -124,8 +126,19 @@ struct Pair {
 };
 
 // A relay between the two sessions on 127.0.0.1: seeded loss on the media direction and on
-// the feedback direction, and reordering (a held packet goes out after its successor).
+// the feedback direction, reordering (a held packet goes out after its successor) and, when
+// set, a one-way delay with jitter in both directions. It counts the sequence numbers that the
+// video NACKs it passes to the sender name.
 struct Relay {
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        bool back;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Delayed> queue;
+    int delay_ms = 0, jitter_ms = 0;  // set before traffic starts
+    uint32_t nack_ssrc = 0, audio_ssrc = 0;
+    std::atomic<uint64_t> nack_seqs{0}, dropped_audio{0};
     int a = -1, b = -1;  // a faces the sender, b faces the receiver
     uint16_t a_port = 0, rx_port = 0;
     sockaddr_in sender{};
@@ -178,8 +191,56 @@ struct Relay {
         x ^= x << 5;
         return x;
     }
-    void toReceiver(const uint8_t *d, size_t n)
+    void toReceiver(const uint8_t *d, size_t n) { later(false, d, n); }
+    void toSender(const uint8_t *d, size_t n)
     {
+        countNacks(d, n);
+        later(true, d, n);
+    }
+    void later(bool back, const uint8_t *d, size_t n)
+    {
+        if (delay_ms == 0 && jitter_ms == 0) return emit(back, d, n);
+        int ms = delay_ms + (jitter_ms ? int(rnd() % uint32_t(jitter_ms + 1)) : 0);
+        queue.push_back(
+            {std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), back, std::vector<uint8_t>(d, d + n)});
+    }
+    void flushDue()
+    {
+        auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < queue.size();) {
+            if (queue[i].due <= now) {
+                emit(queue[i].back, queue[i].bytes.data(), queue[i].bytes.size());
+                queue.erase(queue.begin() + long(i));
+            } else {
+                i++;
+            }
+        }
+    }
+    // Generic NACKs (RTCP 205, FMT 1) of the video SSRC: each FCI names its PID and the set bits.
+    void countNacks(const uint8_t *d, size_t n)
+    {
+        size_t off = 0;
+        while (off + 4 <= n) {
+            size_t len = (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+            if (off + len > n) break;
+            if (d[off + 1] == 205 && (d[off] & 0x1F) == 1 && len >= 12) {
+                uint32_t media =
+                    uint32_t(d[off + 8]) << 24 | uint32_t(d[off + 9]) << 16 | uint32_t(d[off + 10]) << 8 | d[off + 11];
+                if (media == nack_ssrc)
+                    for (size_t f = off + 12; f + 4 <= off + len; f += 4) {
+                        uint16_t blp = uint16_t(d[f + 2] << 8 | d[f + 3]);
+                        nack_seqs += 1 + uint64_t(__builtin_popcount(blp));
+                    }
+            }
+            off += len;
+        }
+    }
+    void emit(bool back, const uint8_t *d, size_t n)
+    {
+        if (back) {
+            sendto(a, d, n, 0, reinterpret_cast<sockaddr *>(&sender), sizeof sender);
+            return;
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -217,6 +278,8 @@ struct Relay {
                     toReceiver(buf, size_t(n));
                 } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
                     dropped++;
+                    uint32_t ssrc = uint32_t(buf[8]) << 24 | uint32_t(buf[9]) << 16 | uint32_t(buf[10]) << 8 | buf[11];
+                    if (audio_ssrc && ssrc == audio_ssrc) dropped_audio++;
                 } else if (media && lossy && held.empty() && rnd() % 10 == 0) {
                     held.assign(buf, buf + n);
                     reordered++;
@@ -229,15 +292,15 @@ struct Relay {
                 }
             }
             ssize_t m = recv(b, buf, sizeof buf, MSG_DONTWAIT);
-            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct))
-                sendto(a, buf, size_t(m), 0, reinterpret_cast<sockaddr *>(&sender), sizeof sender);
+            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct)) toSender(buf, size_t(m));
+            flushDue();
             if (n <= 0 && m <= 0) {
                 if (!held.empty()) {
                     toReceiver(held.data(), held.size());
                     held.clear();
                 }
                 pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-                poll(p, 2, 5);
+                poll(p, 2, queue.empty() ? 5 : 1);
             }
         }
     }
@@ -393,6 +456,128 @@ TEST(VntpSession, LossyRelayRecoversByNack)
         EXPECT_GE(ev[size_t(i)].b, 1);
         EXPECT_GT(ev[size_t(i)].value, 0u);
     }
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// Through the relay at 5 % loss with delay, jitter and reordering, NACK and FlexFEC together
+// repair the video bit-exact, and audio RED fills the audio packets the relay dropped. The
+// sender accounts for every sequence number the relay saw NACKed: resent or refused by reason.
+TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
+{
+    TempDir dir;
+    const std::string h264 = dir.file("in.h264"), aac = dir.file("in.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=1280x720:rate=30:duration=6 -c:v libx264 " +
+            "-preset ultrafast -b:v 2M -g 400 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -c:a aac -b:a 64k -f adts '" + aac +
+            "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    ASSERT_EQ(vunits.size(), 180u);
+
+    auto rcfg = recvConfig();
+    rcfg.audio_red_pt = 100;
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 5, 2);
+    relay.delay_ms = 40;  // a round trip above 20 ms lets the protection cover delta frames
+    relay.jitter_ms = 10;
+    relay.nack_ssrc = rcfg.video_ssrc;
+    relay.audio_ssrc = rcfg.audio_ssrc;
+    auto scfg = sendConfig(relay.a_port);
+    scfg.audio_red_pt = 100;
+    scfg.audio_red_redundancy = 4;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+
+    std::vector<uint8_t> vout, buf(1 << 20);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> afr;
+    size_t vframes = 0;
+    auto drain = [&] {
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            if (f.kind == 0) {
+                vout.insert(vout.end(), f.data, f.data + f.size);
+                vframes++;
+            } else {
+                afr.emplace_back(f.rtp_ts, std::vector<uint8_t>(f.data, f.data + f.size));
+            }
+        }
+    };
+    size_t ai = 0;
+    for (size_t i = 0; i < vunits.size(); i++) {
+        if (i + 5 == vunits.size()) relay.lossy = false;  // the tail arrives whole, so every gap is seen
+        const auto &u = vunits[i];
+        ASSERT_EQ(
+            vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(i * 3000), 0, 0, u.key),
+            0);
+        while (ai < aunits.size() && ai * 1024 * 90000 / 48000 <= i * 3000) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(
+                vntp_send_encoded_frame(tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024), 0, 0, 1),
+                0);
+            ai++;
+        }
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the stream's own pace
+    }
+    const size_t asent = ai;
+    auto tstats = [&] {
+        vntp_stats_s t{};
+        vntp_get_stats_sized(tx, &t, sizeof t);
+        return t;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            drain();
+            return vframes == vunits.size() && afr.size() == asent;
+        },
+        20000))
+        << "video " << vframes << "/" << vunits.size() << " audio " << afr.size() << "/" << asent;
+    // Every NACKed number that reached the sender is accounted for, by outcome.
+    ASSERT_TRUE(waitFor([&] { return tstats().rtx[0] == relay.nack_seqs.load(); }))
+        << tstats().rtx[0] << " vs " << relay.nack_seqs.load();
+
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
+    // Audio frames filled from the redundancy arrive after their successors: order them by time.
+    std::sort(afr.begin(), afr.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<uint8_t> aout,
+        ain(abytes.begin(), abytes.begin() + long(aunits[asent - 1].pos + aunits[asent - 1].size));
+    for (const auto &f : afr) aout.insert(aout.end(), f.second.begin(), f.second.end());
+    ASSERT_TRUE(writeFile(dir.file("out.aac"), aout));
+    ASSERT_TRUE(writeFile(dir.file("ref.aac"), ain));
+    EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), framemd5(dir.file("ref.aac"), "aac"));
+
+    vntp_stats_s rs{}, ts = tstats();
+    ASSERT_EQ(vntp_get_stats_sized(rx, &rs, sizeof rs), 0);
+    auto tc = counters(tx);
+    EXPECT_GE(relay.dropped.load(), 10u);
+    EXPECT_GT(relay.reordered.load(), 0u);
+    EXPECT_GT(tc.tx_fec_packets, 0u);
+    EXPECT_GT(rs.nack_recovered, 0u);
+    EXPECT_GT(rs.fec_recovered, 0u);
+    EXPECT_GT(ts.rtx[5], 0u);
+    EXPECT_EQ(ts.rtx[0], ts.rtx[1] + ts.rtx[2] + ts.rtx[3] + ts.rtx[4] + ts.rtx[5]);
+    EXPECT_GT(rs.ared_rx_pkts, 0u);
+    // Audio has no other repair here: every frame arrived although the relay dropped some.
+    EXPECT_GT(relay.dropped_audio.load(), 0u);
+    EXPECT_GE(rs.ared_recovered_frames, relay.dropped_audio.load());
+    EXPECT_EQ(rs.ared_rx_bad, 0u);
+    EXPECT_EQ(tc.tx_red, asent);
+    std::cerr << "dropped " << relay.dropped.load() << " nacked " << ts.rtx[0] << " resent " << ts.rtx[5]
+              << " rejected " << ts.rtx[1] << "/" << ts.rtx[2] << "/" << ts.rtx[3] << " fec sent " << tc.tx_fec_packets
+              << " fec recovered " << rs.fec_recovered << " red filled " << rs.ared_recovered_frames << "\n";
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }

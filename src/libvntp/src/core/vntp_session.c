@@ -79,6 +79,7 @@ vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_s
     } else {
         s->hist_v = vntp_send_history_create(2048);
         vntp_send_cc_build(s);
+        vntp_send_protection_build(s);
         s->tq = vntp_tq_create("vntp-send");
         s->flag = vntp_flag_create();
         if (!s->tq || !s->flag) VNTP_LOGW("send_tq/pacer 部分创建失败 → 发送降级为直发（无 pacing/CC）");
@@ -229,6 +230,7 @@ void vntp_session_destroy(vntp_session_s *s)
     vntp_trace_destroy(s);
     if (s->hist_v) vntp_send_history_destroy(s->hist_v);
     vntp_send_cc_destroy(s);
+    vntp_send_protection_destroy(s);
     if (s->fq) {
         for (uint32_t i = 0; i < VNTP_FQ_SLOTS; i++) free(s->fq[i].data);
         free(s->fq);

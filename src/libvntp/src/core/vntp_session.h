@@ -11,14 +11,18 @@
 #include "cc/vntp_twcc_builder.h"
 #include "core/vntp_config.h"
 #include "core/vntp_task_queue.h"
+#include "fec/vntp_fec_generator.h"
+#include "fec/vntp_fec_receiver.h"
 #include "neteq/vntp_neteq.h"
 #include "platform/platform_posix.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
 #include "recv/vntp_nack_tracker.h"
 #include "recv/vntp_packet_buffer.h"
+#include "recv/vntp_recv_stats.h"
 #include "recv/vntp_ref_finder.h"
 #include "recv/vntp_timing.h"
+#include "send/vntp_audio_red.h"
 #include "send/vntp_send_history.h"
 #include "vntp/vntp.h"
 
@@ -83,6 +87,17 @@ typedef struct vntp_session_counters_s {
     uint64_t rx_concealed_blocks;
     uint64_t send_fail_bytes;
     uint64_t send_errno;
+    uint64_t fec_recovered;     /* packets the FlexFEC receiver rebuilt */
+    uint64_t fec_rx_packets;    /* FlexFEC packets received */
+    uint64_t ared_rx_pkts;      /* audio RED packets received */
+    uint64_t ared_rx_recovered; /* redundant blocks inserted */
+    uint64_t ared_rx_bad;       /* malformed RED packets */
+    uint64_t ared_filled;       /* audio losses filled from the redundancy */
+    uint64_t tx_nack_requested; /* sequence numbers named by NACKs for our streams */
+    uint64_t tx_fec_packets;
+    uint64_t tx_red;
+    uint64_t tx_red_fallback;
+    uint64_t rr_received;
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -141,13 +156,12 @@ struct vntp_session_s {
     uint8_t fir_seq;
     int64_t render_due_us; /* 0: no render task pending */
     int rr_started;
-    uint32_t v_base_seq, v_max_ext, v_received;
-    int v_seq_init;
-    uint32_t a_base_seq, a_max_ext, a_received;
-    int a_seq_init;
+    vntp_recv_stats_s vrs, ars; /* per-stream receive statistics for the reports */
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;
+    vntp_flexfec_recv_s *ffec; /* FlexFEC chosen at create */
+    int ared_rx;               /* audio RED receive enabled */
 
     /* watchdog */
     vntp_mutex_t *wd_lock;
@@ -164,6 +178,11 @@ struct vntp_session_s {
     struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
     vntp_mutex_t *cc_lock;
     int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */
+    vntp_flexfec_sender_s *ffs; /* sending thread only */
+    vntp_fec_rtp_out_s *ffs_out;
+    int ffs_small_mtu_logged;
+    vntp_ared_enc_s *ared; /* sending thread only */
+    int ared_logged;
     vntp_keyframe_cb kf_cb;
     void *kf_user;
     int64_t last_kf_cb_us;
@@ -189,6 +208,7 @@ void vntp_rx_packet_cancel(void *task);
 void vntp_rx_start_periodic(vntp_session_s *s);
 void vntp_recv_send_kfr(vntp_session_s *s, int64_t now_us);
 void vntp_on_feedback(void *task);
+void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t a, uint32_t b);
 int vntp_recv_build(vntp_session_s *s);
 void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
@@ -200,6 +220,8 @@ void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a
                      uint64_t value);
 void vntp_trace_destroy(vntp_session_s *s);
 int vntp_send_cc_build(vntp_session_s *s);
+void vntp_send_protection_build(vntp_session_s *s);
+void vntp_send_protection_destroy(vntp_session_s *s);
 void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);
 

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fec/vntp_fec_config.h"
 #include "recv/vntp_depacketizer.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
@@ -314,6 +315,18 @@ int vntp_recv_build(vntp_session_s *s)
         if (s->nack) vntp_nack_set_recov_cb(s->nack, on_nack_recovered, s);
     }
     s->twcc = vntp_twcc_create();
+    vntp_recv_stats_init(&s->vrs, s->cfg.video_ssrc, 90000);
+    vntp_recv_stats_init(&s->ars, s->cfg.audio_ssrc, s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000);
+    if (s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03) {
+        s->ffec = calloc(1, sizeof *s->ffec);
+        if (!s->ffec || vntp_flexfec_recv_init(s->ffec, s->cfg.flexfec_ssrc, s->cfg.video_ssrc,
+                                               vntp_fec_on_recovered, s) != 0) {
+            VNTP_LOGE("flexfec receiver 创建失败 → FEC 接收降级关闭");
+            free(s->ffec);
+            s->ffec = NULL;
+        }
+    }
+    s->ared_rx = s->cfg.audio_red_pt >= 0;
     s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
     if (!s->fq) return -1;
     s->waiting_kf = 1;
@@ -341,6 +354,9 @@ void vntp_recv_teardown(vntp_session_s *s)
     if (s->nack) vntp_nack_destroy(s->nack);
     if (s->twcc) vntp_twcc_destroy(s->twcc);
     s->twcc = NULL;
+    if (s->ffec) vntp_flexfec_recv_reset(s->ffec);
+    free(s->ffec);
+    s->ffec = NULL;
     s->apb = NULL;
     s->wpb = NULL;
     s->rf = NULL;
@@ -374,19 +390,15 @@ static void twcc_tick(void *u)
     vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
 }
 
-static void fill_block(vntp_rtcp_rb_s *b, uint32_t ssrc, uint32_t base, uint32_t max_ext, uint32_t received,
-                       uint32_t lsr, uint32_t lsr_arrival, int lsr_valid, uint32_t now_compact)
+static void fill_block(vntp_rtcp_rb_s *b, const vntp_report_block_s *r, uint32_t lsr, uint32_t lsr_arrival,
+                       int lsr_valid, uint32_t now_compact)
 {
     memset(b, 0, sizeof *b);
-    b->ssrc = ssrc;
-    int64_t expected = (int64_t)max_ext - (int64_t)base + 1;
-    int64_t lost = expected - (int64_t)received;
-    if (lost < 0) lost = 0;
-    if (lost > 0x7FFFFF) lost = 0x7FFFFF;
-    b->cumulative_lost = (int32_t)lost;
-    b->fraction_lost =
-        expected > 0 ? (uint8_t)((lost * 256) / expected > 255 ? 255 : (lost * 256) / expected) : 0;
-    b->ext_highest_seq = max_ext;
+    b->ssrc = r->ssrc;
+    b->fraction_lost = r->fraction_lost;
+    b->cumulative_lost = r->cum_lost;
+    b->ext_highest_seq = r->ext_highest;
+    b->jitter = r->jitter;
     if (lsr_valid) {
         b->lsr = lsr;
         b->dlsr = now_compact - lsr_arrival;
@@ -398,19 +410,18 @@ static void rr_tick(void *u)
     vntp_session_s *s = u;
     int64_t now = vntp_plat_now_us();
     /* No reports before media: the peer is unknown until its first packet. */
-    if (s->peer_known && (s->v_seq_init || s->a_seq_init)) {
+    if (s->peer_known && (s->vrs.initialised || s->ars.initialised)) {
         uint32_t now_c = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
         vntp_rtcp_rb_s rb[2];
+        vntp_report_block_s r;
         size_t n = 0;
-        if (s->v_seq_init)
-            fill_block(&rb[n++], s->cfg.video_ssrc, s->v_base_seq, s->v_max_ext, s->v_received, s->lsr[0],
-                       s->lsr_arrival[0], s->lsr_valid[0], now_c);
-        if (s->a_seq_init)
-            fill_block(&rb[n++], s->cfg.audio_ssrc, s->a_base_seq, s->a_max_ext, s->a_received, s->lsr[1],
-                       s->lsr_arrival[1], s->lsr_valid[1], now_c);
+        if (vntp_recv_stats_build_rb(&s->vrs, (uint64_t)now, &r) == 0)
+            fill_block(&rb[n++], &r, s->lsr[0], s->lsr_arrival[0], s->lsr_valid[0], now_c);
+        if (vntp_recv_stats_build_rb(&s->ars, (uint64_t)now, &r) == 0)
+            fill_block(&rb[n++], &r, s->lsr[1], s->lsr_arrival[1], s->lsr_valid[1], now_c);
         uint8_t buf[256];
         int len = vntp_rtcp_write_rr(buf, sizeof buf, VNTP_RTCP_RECEIVER_SSRC, rb, n);
-        if (len > 0) {
+        if (len > 0 && n > 0) {
             int x = vntp_rtcp_write_xr_rrtr(buf + len, sizeof buf - (size_t)len, VNTP_RTCP_RECEIVER_SSRC,
                                             vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
             if (x > 0) len += x;
@@ -418,7 +429,6 @@ static void rr_tick(void *u)
             s->c.rr_sent++;
         }
     }
-    (void)now;
     vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_INTERVAL_US);
 }
 
@@ -451,20 +461,6 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
     s->lsr_valid[slot] = 1;
-}
-
-static void track_seq(int *init, uint32_t *base, uint32_t *max_ext, uint32_t *received, uint16_t seq)
-{
-    if (!*init) {
-        *init = 1;
-        *base = seq;
-        *max_ext = seq;
-        *received = 1;
-        return;
-    }
-    int16_t d = (int16_t)(seq - (uint16_t)*max_ext);
-    if (d > 0) *max_ext += (uint32_t)d;
-    (*received)++;
 }
 
 static int session_ssrc(const vntp_session_s *s, uint32_t ssrc)
@@ -501,6 +497,75 @@ static int accept_rtp_source(vntp_session_s *s, const vntp_rx_task_s *t, int64_t
     s->peer_known = 1;
     s->peer_rtp_us = now;
     return 1;
+}
+
+/* Opens an audio RED payload: redundant blocks fill holes the buffer still waits for, oldest
+ * first, then the primary goes in. */
+static void ared_rx_deliver(vntp_session_s *s, const vntp_rtp_header_s *h, uint64_t capture,
+                            const uint8_t *payload, size_t len)
+{
+    s->c.ared_rx_pkts++;
+    vntp_red_block_s items[VNTP_ARED_MAX_BLOCKS];
+    int truncated = 0;
+    int k = vntp_ared_split(payload, len, h->timestamp, items, VNTP_ARED_MAX_BLOCKS, &truncated);
+    if (k <= 0 || truncated) {
+        s->c.ared_rx_bad++;
+        return;
+    }
+    k = vntp_ared_check_payloads(items, k, s->cfg.audio_red_pt);
+    if (k <= 0) return;
+    for (int i = 0; i < k; i++) {
+        if (items[i].pt != VNTP_PT_AAC && items[i].pt != (uint8_t)s->cfg.audio_red_pt) {
+            s->c.ared_rx_bad++;
+            return;
+        }
+    }
+    /* Items come primary first; deliver from the oldest. */
+    for (int i = k - 1; i >= 0; i--) {
+        const vntp_red_block_s *b = &items[i];
+        if (b->level == 0) {
+            vntp_pb_insert(s->apb, (uint16_t)h->sequence, (int)h->marker, h->timestamp, b->pt, capture,
+                           h->sequence, b->data, b->len);
+            continue;
+        }
+        uint16_t seq = (uint16_t)(h->sequence - b->level);
+        if (!vntp_pb_can_fill(s->apb, seq)) continue;
+        vntp_pb_insert(s->apb, seq, 1, b->timestamp, b->pt, 0, seq, b->data, b->len);
+        s->c.ared_rx_recovered++;
+        s->c.ared_filled++;
+    }
+}
+
+/* A video packet the FlexFEC receiver rebuilt re-enters the video pipeline. */
+void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t a, uint32_t b)
+{
+    (void)a;
+    (void)b;
+    vntp_session_s *s = user;
+    s->c.fec_recovered++;
+    if (!s->vpipe) return;
+    vntp_rtp_header_s h;
+    size_t off = 0, plen = 0;
+    if (vntp_rtp_parse(pkt, len, &h, &off, &plen) < 0) return;
+    if (h.ssrc != s->cfg.video_ssrc || plen == 0) return;
+    uint8_t buf[VNTP_DGRAM_MAX];
+    int k = vntp_depacketize(h.payload_type, pkt + off, plen, buf, sizeof buf);
+    if (k < 0) return;
+    int64_t now = vntp_plat_now_us();
+    int32_t nacked = 0;
+    if (s->nack) {
+        nacked = vntp_nack_on_received(s->nack, h.sequence, 1, (uint64_t)now);
+        if (nacked < 0) nacked = 0;
+    }
+    vntp_payload_desc_s d;
+    vntp_depacketize_info(h.payload_type, pkt + off, plen, &d);
+    uint64_t capture =
+        h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
+    vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture, (uint64_t)now,
+                    nacked, &d, buf, (size_t)k);
+    render_maybe(s, now);
+    if (s->nack && s->has_last_delivered)
+        vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
 }
 
 void vntp_rx_packet_cancel(void *task)
@@ -544,9 +609,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         return;
     }
     if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
-    int is_audio = h.payload_type == VNTP_PT_AAC;
-    int is_fec = s->cfg.flexfec_ssrc && h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
-    if (is_fec) return; /* FlexFEC recovery is not wired into the session yet */
+    int is_fec = s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03 && s->cfg.flexfec_ssrc &&
+                 h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
+    int is_red = !is_fec && s->ared_rx && h.payload_type == (uint8_t)s->cfg.audio_red_pt;
+    int is_audio = !is_fec && (is_red || h.payload_type == VNTP_PT_AAC);
     if (!is_audio && !s->vpipe) return;
     if (s->drop_pct > 0 && (!is_audio || s->env.drop_audio)) {
         uint32_t x = s->drop_x;
@@ -559,20 +625,26 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
+    if (is_fec) {
+        s->c.fec_rx_packets++;
+        if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
+        return;
+    }
     s->c.rx_packets++;
     s->c.rx_bytes += n;
     uint64_t capture =
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
     if (is_audio) {
         s->c.rx_audio_packets++;
-        track_seq(&s->a_seq_init, &s->a_base_seq, &s->a_max_ext, &s->a_received, h.sequence);
-        vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture, h.sequence,
-                       p + off, plen);
+        if (is_red) ared_rx_deliver(s, &h, capture, p + off, plen);
+        else
+            vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
+                           h.sequence, p + off, plen);
+        vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);
         return;
     }
     s->c.rx_video_packets++;
     s->last_video_us = now;
-    track_seq(&s->v_seq_init, &s->v_base_seq, &s->v_max_ext, &s->v_received, h.sequence);
     int32_t nacked = 0;
     if (s->nack) {
         nacked = vntp_nack_on_received(s->nack, h.sequence, 0, (uint64_t)now);
@@ -594,6 +666,9 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     render_maybe(s, now);
     if (s->nack && s->has_last_delivered)
         vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
+    vntp_recv_stats_on_rtp(&s->vrs, h.sequence, h.timestamp, (uint64_t)now);
+    /* The FEC receiver needs the protected packets to rebuild the missing ones. */
+    if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
 }
 
 void vntp_on_rx_packet(void *task)

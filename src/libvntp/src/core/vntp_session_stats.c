@@ -78,6 +78,11 @@ static void assemble(void *u)
             st->fb_frames = (uint32_t)vntp_fb_size(s->fb);
         }
         st->frames_dropped = pb.dropped + st->fb_dropped;
+        st->fec_recovered = s->ffec ? s->ffec->recovered : c->fec_recovered;
+        st->ared_rx_recovered = c->ared_rx_recovered;
+        st->ared_rx_pkts = c->ared_rx_pkts;
+        st->ared_rx_bad = c->ared_rx_bad;
+        st->ared_recovered_frames = c->ared_filled;
         if (s->rf) vntp_ref_finder_dropped(s->rf, &st->rf_dropped[0], &st->rf_dropped[1]);
         if (s->nack) {
             st->rtt_ms = (double)vntp_nack_get_rtt(s->nack) / 1000.0;
@@ -99,6 +104,7 @@ static void assemble(void *u)
     } else {
         st->rx_ratio_permille = -1;
         st->bwe_loss_permille = -1;
+        st->rtx[0] = c->tx_nack_requested;
         st->rtx[5] = c->tx_resent;
         st->rtx[1] = c->tx_resend_rejected[1];
         st->rtx[2] = c->tx_resend_rejected[2];
