@@ -16,6 +16,7 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -139,6 +140,13 @@ struct Relay {
     int delay_ms = 0, jitter_ms = 0;  // set before traffic starts
     uint32_t nack_ssrc = 0, audio_ssrc = 0;
     std::atomic<uint64_t> nack_seqs{0}, dropped_audio{0};
+    std::mutex seq_mu;
+    std::set<uint16_t> audio_seqs_dropped;  // distinct numbers: a resend can be dropped too
+    size_t distinctAudioDrops()
+    {
+        std::lock_guard<std::mutex> g(seq_mu);
+        return audio_seqs_dropped.size();
+    }
     int a = -1, b = -1;  // a faces the sender, b faces the receiver
     uint16_t a_port = 0, rx_port = 0;
     sockaddr_in sender{};
@@ -279,7 +287,11 @@ struct Relay {
                 } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
                     dropped++;
                     uint32_t ssrc = uint32_t(buf[8]) << 24 | uint32_t(buf[9]) << 16 | uint32_t(buf[10]) << 8 | buf[11];
-                    if (audio_ssrc && ssrc == audio_ssrc) dropped_audio++;
+                    if (audio_ssrc && ssrc == audio_ssrc) {
+                        dropped_audio++;
+                        std::lock_guard<std::mutex> g(seq_mu);
+                        audio_seqs_dropped.insert(uint16_t(buf[2] << 8 | buf[3]));
+                    }
                 } else if (media && lossy && held.empty() && rnd() % 10 == 0) {
                     held.assign(buf, buf + n);
                     reordered++;
@@ -483,6 +495,7 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
 
     auto rcfg = recvConfig();
     rcfg.audio_red_pt = 100;
+    rcfg.audio_nack = 0;  // the redundancy is audio's only repair here
     vntp_session_s *rx = vntp_session_create(&rcfg);
     ASSERT_NE(rx, nullptr);
     uint16_t port = 0;
@@ -495,6 +508,7 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     auto scfg = sendConfig(relay.a_port);
     scfg.audio_red_pt = 100;
     scfg.audio_red_redundancy = 4;
+    scfg.audio_nack = 0;
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
     ASSERT_EQ(vntp_session_start(rx), 0);
@@ -578,6 +592,70 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     std::cerr << "dropped " << relay.dropped.load() << " nacked " << ts.rtx[0] << " resent " << ts.rtx[5]
               << " rejected " << ts.rtx[1] << "/" << ts.rtx[2] << "/" << ts.rtx[3] << " fec sent " << tc.tx_fec_packets
               << " fec recovered " << rs.fec_recovered << " red filled " << rs.ared_recovered_frames << "\n";
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// Audio NACK: without redundancy the audio packets the relay drops are requested by sequence
+// number and resent from the sender's audio history; every AAC frame arrives.
+TEST(VntpSession, AudioNackRepairsDroppedAudio)
+{
+    TempDir dir;
+    const std::string aac = dir.file("in.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=660:sample_rate=48000:duration=4 -c:a aac -b:a 64k -f adts '" + aac +
+            "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto abytes = readFile(aac);
+    auto aunits = probeUnits(aac);
+    ASSERT_GT(aunits.size(), 150u);
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 5, 0);
+    relay.delay_ms = 10;
+    relay.audio_ssrc = rcfg.audio_ssrc;
+    auto scfg = sendConfig(relay.a_port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> afr;
+    std::vector<uint8_t> buf(1 << 16);
+    auto drain = [&] {
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1)
+            if (f.kind == 1) afr.emplace_back(f.rtp_ts, std::vector<uint8_t>(f.data, f.data + f.size));
+    };
+    for (size_t i = 0; i < aunits.size(); i++) {
+        if (i + 10 == aunits.size()) relay.lossy = false;
+        const auto &a = aunits[i];
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(i * 1024), 0, 0, 1),
+                  0);
+        drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(21333));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        drain();
+        return afr.size() == aunits.size();
+    })) << afr.size()
+        << "/" << aunits.size() << " dropped " << relay.dropped_audio.load();
+    std::sort(afr.begin(), afr.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<uint8_t> aout;
+    for (const auto &f : afr) aout.insert(aout.end(), f.second.begin(), f.second.end());
+    ASSERT_TRUE(writeFile(dir.file("out.aac"), aout));
+    EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), framemd5(aac, "aac"));
+    // Requests still on their way through the relay are counted once they land.
+    EXPECT_TRUE(waitFor([&] { return counters(tx).tx_anack_requested == counters(rx).anack_requested; }));
+    auto rc = counters(rx), tc = counters(tx);
+    EXPECT_GT(relay.dropped_audio.load(), 0u);
+    EXPECT_GT(rc.anack_requested, 0u);
+    EXPECT_GE(rc.anack_late, relay.distinctAudioDrops());
+    EXPECT_GE(tc.tx_audio_resent, relay.dropped_audio.load());
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }
@@ -1063,6 +1141,79 @@ TEST(VntpSession, TransportFeedbackOnTheWire)
 
 // The test drop: 250 % drops every video packet, a negative value turns it off; audio is kept
 // unless VNTP_DROP_AUDIO asks otherwise.
+// A sender restart (sequence numbers go on, the timestamps fall back by more than a second, or
+// an SR's RTP time falls back) resets that stream once per second and asks for a key frame.
+TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    for (uint16_t i = 0; i < 3; i++)
+        camera.send(port, h264Packet(rc.video_ssrc, uint16_t(10 + i), 900000u + i * 3000u));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 3; }));
+    EXPECT_EQ(counters(rx).restarts[0], 0u);
+    uint64_t pli = counters(rx).pli_sent;
+    camera.send(port, h264Packet(rc.video_ssrc, 13, 0));  // 10 s back: restarted
+    ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 1; }));
+    EXPECT_GT(counters(rx).pli_sent, pli);
+    // A second jump back within the second is not acted on again.
+    camera.send(port, h264Packet(rc.video_ssrc, 14, 900000));
+    camera.send(port, h264Packet(rc.video_ssrc, 15, 3000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 6; }));
+    EXPECT_EQ(counters(rx).restarts[0], 1u);
+
+    // Audio, through its sender reports: a consistent later SR changes nothing, one whose RTP time
+    // falls back by more than a second of audio is a restart.
+    camera.send(port, rtp(rc.audio_ssrc, 1, 480000, 98, kAacFrame));
+    int64_t wall = vntp_plat_wallclock_us();
+    struct SrCase {
+        int64_t wall_us;
+        uint32_t rtp_ts;
+        uint64_t restarts;
+    } cases[] = {{wall, 480000, 0}, {wall + 1000000, 528000, 0}, {wall + 2000000, 0, 1}};
+    for (const auto &c : cases) {
+        vntp_rtcp_sr_s sr{};
+        sr.ssrc = rc.audio_ssrc;
+        sr.ntp = vntp_rtcp_ntp_from_wallclock_us(c.wall_us);
+        sr.rtp_ts = c.rtp_ts;
+        std::vector<uint8_t> b(28);
+        ASSERT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+        uint64_t before = counters(rx).rx_rtcp;
+        camera.send(port, b);
+        ASSERT_TRUE(waitFor([&] { return counters(rx).rx_rtcp == before + 1; }));
+        EXPECT_EQ(counters(rx).restarts[1], c.restarts) << c.rtp_ts;
+    }
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.stream_restarts, 2u);
+    vntp_session_destroy(rx);
+}
+
+// Packets on the RTX SSRC only feed the transport-wide feedback: counted, never media.
+TEST(VntpSession, RtxPacketsAreCountedAndGoNowhere)
+{
+    auto rc = recvConfig();
+    rc.rtx_ssrc = 0x44440000u;
+    rc.rtx_pt = 99;
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, h264Packet(rc.video_ssrc, 1, 0));
+    for (uint16_t i = 0; i < 4; i++) camera.send(port, rtp(rc.rtx_ssrc, i, 0, 99, std::vector<uint8_t>(32, 0)));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_rtx == 4; }));
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_packets, 1u);
+    EXPECT_EQ(c.rx_foreign_ssrc, 0u);
+    vntp_session_destroy(rx);
+}
+
 TEST(VntpSession, TestDropCountsWhatItDrops)
 {
     auto rc = recvConfig();

@@ -78,6 +78,10 @@ vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_s
         if (vntp_recv_build(s) != 0) return create_fail(s, VNTP_ERR_NOMEM, "接收管线分配失败");
     } else {
         s->hist_v = vntp_send_history_create(2048);
+        if (s->cfg.audio_nack) {
+            s->hist_a = vntp_send_history_create(1024);
+            if (!s->hist_a) VNTP_LOGW("音频重传历史分配失败 ⇒ 本会话音频 NACK 只收不重传");
+        }
         vntp_send_cc_build(s);
         vntp_send_protection_build(s);
         s->tq = vntp_tq_create("vntp-send");
@@ -229,6 +233,7 @@ void vntp_session_destroy(vntp_session_s *s)
     vntp_recv_teardown(s);
     vntp_trace_destroy(s);
     if (s->hist_v) vntp_send_history_destroy(s->hist_v);
+    if (s->hist_a) vntp_send_history_destroy(s->hist_a);
     vntp_send_cc_destroy(s);
     vntp_send_protection_destroy(s);
     if (s->fq) {

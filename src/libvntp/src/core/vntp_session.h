@@ -15,6 +15,7 @@
 #include "fec/vntp_fec_receiver.h"
 #include "neteq/vntp_neteq.h"
 #include "platform/platform_posix.h"
+#include "recv/vntp_audio_nack.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
 #include "recv/vntp_nack_tracker.h"
@@ -98,6 +99,12 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_red;
     uint64_t tx_red_fallback;
     uint64_t rr_received;
+    uint64_t rx_rtx;             /* packets on the RTX SSRC (congestion control only) */
+    uint64_t restarts[2];        /* sender restarts acted on: video, audio */
+    uint64_t anack_requested;    /* audio sequence numbers requested */
+    uint64_t anack_late;         /* requested audio packets that arrived */
+    uint64_t tx_anack_requested; /* audio sequence numbers NACKed to us */
+    uint64_t tx_audio_resent;
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -157,6 +164,10 @@ struct vntp_session_s {
     int64_t render_due_us; /* 0: no render task pending */
     int rr_started;
     vntp_recv_stats_s vrs, ars; /* per-stream receive statistics for the reports */
+    vntp_srd_s srd[2];          /* restart detectors: video, audio */
+    int64_t last_restart_us[2];
+    vntp_anack_s *anack;
+    int64_t rtt_us; /* measured round trip, 0 until known */
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;
@@ -175,6 +186,7 @@ struct vntp_session_s {
     uint16_t seq_v, seq_a, twseq;
     int64_t last_sr_us[2];
     vntp_send_history_s *hist_v;
+    vntp_send_history_s *hist_a; /* with audio NACK */
     struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
     vntp_mutex_t *cc_lock;
     int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */

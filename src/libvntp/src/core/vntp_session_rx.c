@@ -316,6 +316,13 @@ int vntp_recv_build(vntp_session_s *s)
     }
     s->twcc = vntp_twcc_create();
     vntp_recv_stats_init(&s->vrs, s->cfg.video_ssrc, 90000);
+    vntp_srd_init(&s->srd[0], 90000);
+    vntp_srd_init(&s->srd[1], (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000));
+    if (s->cfg.audio_nack) {
+        s->anack = calloc(1, sizeof *s->anack);
+        uint32_t hist = s->cfg.audio_nack_history_ms ? s->cfg.audio_nack_history_ms : 5000;
+        if (s->anack) vntp_anack_init(s->anack, (int32_t)(hist / 20));
+    }
     vntp_recv_stats_init(&s->ars, s->cfg.audio_ssrc, s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000);
     if (s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03) {
         s->ffec = calloc(1, sizeof *s->ffec);
@@ -357,6 +364,8 @@ void vntp_recv_teardown(vntp_session_s *s)
     if (s->ffec) vntp_flexfec_recv_reset(s->ffec);
     free(s->ffec);
     s->ffec = NULL;
+    free(s->anack);
+    s->anack = NULL;
     s->apb = NULL;
     s->wpb = NULL;
     s->rf = NULL;
@@ -442,6 +451,66 @@ void vntp_rx_start_periodic(vntp_session_s *s)
 
 /* ---- dispatch ------------------------------------------------------------------------------- */
 
+/* A sender restarted a stream: everything indexed by its old sequence numbers and timestamps
+ * starts over, at most once a second per stream. */
+static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
+{
+    if (s->last_restart_us[audio] && now - s->last_restart_us[audio] < 1000000) return;
+    s->last_restart_us[audio] = now ? now : 1;
+    uint64_t n = ++s->c.restarts[audio];
+    s->c.rx_restarts++;
+    VNTP_LOGW("检出发送端流重启（%s，该流第 %llu 次）：复位该流按 seq/ts/NTP 索引的状态",
+              audio ? "音频" : "视频", (unsigned long long)n);
+    if (audio) {
+        if (s->apb) vntp_pb_reset(s->apb);
+        if (s->anack) vntp_anack_reset(s->anack);
+        if (s->nq && s->nq_lock) {
+            vntp_mutex_lock(s->nq_lock);
+            vntp_neteq_flush(s->nq);
+            vntp_dl_soft_reset(&s->nq->decision);
+            vntp_mutex_unlock(s->nq_lock);
+        }
+    } else {
+        if (s->wpb) vntp_wpb_reset(s->wpb);
+        if (s->rf) vntp_ref_finder_reset(s->rf);
+        if (s->fb) vntp_fb_clear(s->fb);
+        if (s->vpipe) {
+            vntp_timing_init(&s->timing, now);
+            vntp_timing_set_playout_delay(&s->timing, (int64_t)s->der.playout_min_ms * 1000,
+                                          (int64_t)s->der.playout_max_ms * 1000);
+        }
+        if (s->nack) vntp_nack_reset(s->nack);
+        if (s->ffec) vntp_flexfec_recv_reset_state(s->ffec);
+        s->has_last_delivered = 0;
+        s->waiting_kf = 1;
+        s->kf_seen = 0;
+        s->stall_clock_us = now;
+        s->last_video_us = now;
+        s->last_kfr_us = 0;
+    }
+    if (s->twcc) vntp_twcc_reset(s->twcc);
+    if (!audio) vntp_recv_send_kfr(s, now);
+}
+
+static void audio_nack_send(vntp_session_s *s, const uint16_t *seqs, int count)
+{
+    int sent = vntp_rtcp_write_nack_fragmented(0, s->cfg.audio_ssrc, seqs, (size_t)count, s->cfg.mtu,
+                                               nack_frag_send, s);
+    if (sent > 0) s->c.anack_requested += (uint64_t)count;
+}
+
+/* Audio losses are requested again on every audio arrival until they come or age out. */
+static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts)
+{
+    if (!s->anack) return;
+    vntp_anack_update_sample_rate(s->anack, (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000));
+    if (vntp_anack_is_pending(s->anack, seq)) s->c.anack_late++;
+    vntp_anack_on_received(s->anack, seq, ts);
+    uint16_t list[1000];
+    int n = vntp_anack_get_list(s->anack, s->rtt_us > 0 ? s->rtt_us : -1, list, 1000);
+    if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
+}
+
 typedef struct rtcp_ctx_s {
     vntp_session_s *s;
     int64_t now;
@@ -458,6 +527,8 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
     if (sr.ssrc == s->cfg.video_ssrc) slot = 0;
     else if (sr.ssrc == s->cfg.audio_ssrc) slot = 1;
     else return; /* reports of other streams say nothing about ours */
+    int64_t wall = vntp_rtcp_ntp_to_wallclock_us(sr.ntp);
+    if (vntp_srd_on_sr(&s->srd[slot], (uint64_t)wall, sr.rtp_ts) == 1) recv_restart_if_due(s, slot, c->now);
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
     s->lsr_valid[slot] = 1;
@@ -466,7 +537,8 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
 static int session_ssrc(const vntp_session_s *s, uint32_t ssrc)
 {
     return ssrc == s->cfg.video_ssrc || ssrc == s->cfg.audio_ssrc ||
-           (s->cfg.flexfec_ssrc && ssrc == s->cfg.flexfec_ssrc);
+           (s->cfg.flexfec_ssrc && ssrc == s->cfg.flexfec_ssrc) ||
+           (s->der.rtx_enabled && ssrc == s->cfg.rtx_ssrc);
 }
 
 static int from_peer_host(const vntp_session_s *s, const vntp_rx_task_s *t)
@@ -531,6 +603,7 @@ static void ared_rx_deliver(vntp_session_s *s, const vntp_rtp_header_s *h, uint6
         uint16_t seq = (uint16_t)(h->sequence - b->level);
         if (!vntp_pb_can_fill(s->apb, seq)) continue;
         vntp_pb_insert(s->apb, seq, 1, b->timestamp, b->pt, 0, seq, b->data, b->len);
+        if (s->anack) vntp_anack_on_received(s->anack, seq, b->timestamp);
         s->c.ared_rx_recovered++;
         s->c.ared_filled++;
     }
@@ -608,6 +681,11 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_foreign_peer++;
         return;
     }
+    if (s->der.rtx_enabled && h.ssrc == s->cfg.rtx_ssrc) {
+        s->c.rx_rtx++; /* padding for congestion control only */
+        if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
+        return;
+    }
     if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
     int is_fec = s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03 && s->cfg.flexfec_ssrc &&
                  h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
@@ -625,6 +703,8 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
+    if (!is_fec && vntp_srd_on_packet(&s->srd[is_audio], h.sequence, h.timestamp) == 1)
+        recv_restart_if_due(s, is_audio, now);
     if (is_fec) {
         s->c.fec_rx_packets++;
         if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
@@ -640,6 +720,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         else
             vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                            h.sequence, p + off, plen);
+        audio_nack_on_packet(s, h.sequence, h.timestamp);
         vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);
         return;
     }

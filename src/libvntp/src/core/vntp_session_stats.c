@@ -83,6 +83,8 @@ static void assemble(void *u)
         st->ared_rx_pkts = c->ared_rx_pkts;
         st->ared_rx_bad = c->ared_rx_bad;
         st->ared_recovered_frames = c->ared_filled;
+        st->anack_requested = c->anack_requested;
+        st->stream_restarts = c->restarts[0] + c->restarts[1];
         if (s->rf) vntp_ref_finder_dropped(s->rf, &st->rf_dropped[0], &st->rf_dropped[1]);
         if (s->nack) {
             st->rtt_ms = (double)vntp_nack_get_rtt(s->nack) / 1000.0;

@@ -360,6 +360,9 @@ static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t s
     int r = vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, len);
     int64_t now = vntp_plat_now_us();
     if (video && s->hist_v) vntp_send_history_put(s->hist_v, seq, pkt, (uint32_t)len, (uint64_t)now);
+    if (type == EG_AUDIO && s->hist_a && len >= 12 && pkt[8] == (uint8_t)(s->cfg.audio_ssrc >> 24) &&
+        pkt[11] == (uint8_t)s->cfg.audio_ssrc)
+        vntp_send_history_put(s->hist_a, seq, pkt, (uint32_t)len, (uint64_t)now);
     if (r < 0) return;
     if (s->cc) {
         int64_t in_flight = 0;
@@ -576,23 +579,23 @@ static void on_kfr(vntp_session_s *s, int64_t now)
     if (s->kf_cb) s->kf_cb(s->kf_user, 0, 1, now);
 }
 
-static void resend(vntp_session_s *s, uint16_t seq, int64_t now)
+static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, int64_t now)
 {
-    if (!s->hist_v) return;
     uint8_t pkt[VNTP_DGRAM_MAX];
-    uint32_t n = vntp_send_history_get_for_resend(s->hist_v, seq, pkt, sizeof pkt, (uint64_t)now);
+    uint32_t n = vntp_send_history_get_for_resend(hist, seq, pkt, sizeof pkt, (uint64_t)now);
     if (n == 0) {
-        uint32_t why = vntp_send_history_last_reject(s->hist_v);
+        uint32_t why = vntp_send_history_last_reject(hist);
         s->c.tx_resend_rejected[why < 5 ? why : 0]++;
         return;
     }
     if (vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, n) < 0) {
         /* A failed send must not leave the packet marked pending: later requests would be refused. */
-        vntp_send_history_cancel_pending(s->hist_v, seq);
+        vntp_send_history_cancel_pending(hist, seq);
         return;
     }
-    vntp_send_history_mark_sent(s->hist_v, seq, (uint64_t)now);
+    vntp_send_history_mark_sent(hist, seq, (uint64_t)now);
     s->c.tx_resent++;
+    if (hist == s->hist_a) s->c.tx_audio_resent++;
     if (s->cc) {
         vntp_mutex_lock(s->cc_lock);
         if (s->cc->rates_ok) vntp_rate_stats_update(&s->cc->r_nack, (int64_t)n, now / 1000);
@@ -622,18 +625,20 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 1) {
         uint16_t seqs[512];
         int k = vntp_rtcp_parse_nack(pkt, len, &sender, &media, seqs, 512);
-        if (k > 0 && media == s->cfg.video_ssrc) {
+        vntp_send_history_s *hist = media == s->cfg.video_ssrc   ? s->hist_v
+                                    : media == s->cfg.audio_ssrc ? s->hist_a
+                                                                 : NULL;
+        if (k > 0 && hist) {
             int64_t rtt = 0;
             if (s->cc) {
                 vntp_mutex_lock(s->cc_lock);
                 rtt = s->cc->rtt_us;
                 vntp_mutex_unlock(s->cc_lock);
             }
-            if (s->hist_v)
-                vntp_send_history_set_rtt(s->hist_v, (uint64_t)(rtt > 0 ? rtt + 5000 : 105000),
-                                          (uint64_t)c->now);
+            vntp_send_history_set_rtt(hist, (uint64_t)(rtt > 0 ? rtt + 5000 : 105000), (uint64_t)c->now);
             s->c.tx_nack_requested += (uint64_t)k;
-            for (int i = 0; i < k; i++) resend(s, seqs[i], c->now);
+            if (hist == s->hist_a) s->c.tx_anack_requested += (uint64_t)k;
+            for (int i = 0; i < k; i++) resend(s, hist, seqs[i], c->now);
         }
     } else if (hdr->pt == VNTP_RTCP_RR) {
         on_rr(s, pkt, len);
