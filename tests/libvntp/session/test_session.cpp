@@ -137,8 +137,8 @@ struct Relay {
         std::vector<uint8_t> bytes;
     };
     std::vector<Delayed> queue;
-    int delay_ms = 0, jitter_ms = 0;  // set before traffic starts
-    uint32_t nack_ssrc = 0, audio_ssrc = 0;
+    std::atomic<int> delay_ms{0}, jitter_ms{0};
+    std::atomic<uint32_t> nack_ssrc{0}, audio_ssrc{0};
     std::atomic<uint64_t> nack_seqs{0}, dropped_audio{0};
     std::mutex seq_mu;
     std::set<uint16_t> audio_seqs_dropped;  // distinct numbers: a resend can be dropped too
@@ -208,7 +208,8 @@ struct Relay {
     void later(bool back, const uint8_t *d, size_t n)
     {
         if (delay_ms == 0 && jitter_ms == 0) return emit(back, d, n);
-        int ms = delay_ms + (jitter_ms ? int(rnd() % uint32_t(jitter_ms + 1)) : 0);
+        int jitter = jitter_ms.load();
+        int ms = delay_ms.load() + (jitter ? int(rnd() % uint32_t(jitter + 1)) : 0);
         queue.push_back(
             {std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), back, std::vector<uint8_t>(d, d + n)});
     }
@@ -589,6 +590,10 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     EXPECT_GE(rs.ared_recovered_frames, relay.dropped_audio.load());
     EXPECT_EQ(rs.ared_rx_bad, 0u);
     EXPECT_EQ(tc.tx_red, asent);
+    // The sender's answers to the receiver's reference times measure the relay's round trip.
+    EXPECT_EQ(rs.rtt_valid, 1u);
+    EXPECT_GE(rs.rtt_ms, 2.0 * relay.delay_ms.load());
+    EXPECT_LE(rs.rtt_ms, 2.0 * (relay.delay_ms.load() + relay.jitter_ms.load()) + 40);
     std::cerr << "dropped " << relay.dropped.load() << " nacked " << ts.rtx[0] << " resent " << ts.rtx[5]
               << " rejected " << ts.rtx[1] << "/" << ts.rtx[2] << "/" << ts.rtx[3] << " fec sent " << tc.tx_fec_packets
               << " fec recovered " << rs.fec_recovered << " red filled " << rs.ared_recovered_frames << "\n";
@@ -1284,6 +1289,101 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
     ASSERT_GE(got.size(), want.size()) << run("cat '" + dir.file("ff.log") + "'");
     got.resize(want.size());
     EXPECT_EQ(got, want);
+}
+
+// FFmpeg's RTP muxer sends video with its sender reports: booked, but A/V sync waits (status 2)
+// while no audio report exists.
+TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
+{
+    auto rc = recvConfig();
+    strcpy(rc.remote_ip, "127.0.0.1");  // FFmpeg's first report precedes its first packet
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    TempDir dir;
+    std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -re -f h264 -i '" + fixture("ff_h264.h264") +
+                      "' -c copy -f rtp -payload_type 96 -ssrc " + std::to_string(rc.video_ssrc) +
+                      " 'rtp://127.0.0.1:" + std::to_string(port) + "?rtcpport=" + std::to_string(port) +
+                      "' >/dev/null 2>'" + dir.file("ff.log") + "'";
+    int st = -1;
+    run(cmd, &st);
+    ASSERT_EQ(st, 0) << run("cat '" + dir.file("ff.log") + "'");
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[0] >= 1 && counters(rx).delivered_video > 0; }))
+        << counters(rx).rx_rtcp << " rtcp, " << counters(rx).rx_foreign_peer << " foreign source";
+    vntp_stats_s s0{};
+    ASSERT_EQ(vntp_get_stats_sized(rx, &s0, sizeof s0), 0);
+    EXPECT_EQ(s0.av_status, 2);
+    EXPECT_EQ(counters(rx).rx_sr[1], 0u);
+    // An audio report is what A/V sync waited for: the next tick goes past status 2.
+    Udp camera;
+    camera.send(port, rtp(rc.audio_ssrc, 1, 48000, 98, kAacFrame));
+    vntp_rtcp_sr_s sr{};
+    sr.ssrc = rc.audio_ssrc;
+    sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    sr.rtp_ts = 48000;
+    std::vector<uint8_t> b(28);
+    ASSERT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+    camera.send(port, b);
+    EXPECT_TRUE(waitFor([&] {
+        vntp_get_stats_sized(rx, &s0, sizeof s0);
+        return s0.av_status != 2;
+    }));
+    EXPECT_EQ(counters(rx).rx_sr[1], 1u);
+    vntp_session_destroy(rx);
+}
+
+// Both streams with sender reports: audio sent 200 ms after its capture time arrives 200 ms late
+// relative to video, and A/V sync measures that through the RTP-to-NTP mappings.
+TEST(VntpSession, AvSyncMeasuresTheAudioLag)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264"), aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 -c:a aac -f adts '" + aac + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    Pair p;
+    ASSERT_NE(p.rx, nullptr);
+    ASSERT_NE(p.tx, nullptr);
+    ASSERT_EQ(vntp_session_start(p.rx), 0);
+    ASSERT_EQ(vntp_session_start(p.tx), 0);
+    const int64_t lag_us = 200000;
+    int64_t t0 = vntp_plat_wallclock_us();
+    size_t vi = 0, ai = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    vntp_stats_s rs{};
+    bool measured = false;
+    while (!measured && vntp_plat_wallclock_us() - t0 < 8000000) {
+        int64_t now = vntp_plat_wallclock_us();
+        // Video loops over the fixture from its first key frame; timestamps run on.
+        while (t0 + int64_t(vi) * 33333 <= now) {
+            const auto &u = vunits[vi % vunits.size()];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(vi * 3000),
+                                              t0 + int64_t(vi) * 33333, 0, u.key),
+                      0);
+            vi++;
+        }
+        while (ai < aunits.size() && t0 + int64_t(ai) * 21333 + lag_us <= now) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024),
+                                              t0 + int64_t(ai) * 21333, 0, 1),
+                      0);
+            ai++;
+        }
+        vntp_frame_s f;
+        while (vntp_recv_frame(p.rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+        }
+        ASSERT_EQ(vntp_get_stats_sized(p.rx, &rs, sizeof rs), 0);
+        measured = rs.av_status == 0 || rs.av_status == 6;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the streams' own pace
+    }
+    ASSERT_TRUE(measured) << "status " << rs.av_status;
+    EXPECT_NEAR(rs.av_rel_ms, -lag_us / 1000, 30);
 }
 
 // With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.

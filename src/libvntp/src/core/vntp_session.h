@@ -16,12 +16,15 @@
 #include "neteq/vntp_neteq.h"
 #include "platform/platform_posix.h"
 #include "recv/vntp_audio_nack.h"
+#include "recv/vntp_av_sync.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
 #include "recv/vntp_nack_tracker.h"
 #include "recv/vntp_packet_buffer.h"
 #include "recv/vntp_recv_stats.h"
 #include "recv/vntp_ref_finder.h"
+#include "recv/vntp_rtp_to_ntp.h"
+#include "recv/vntp_rtt_filter.h"
 #include "recv/vntp_timing.h"
 #include "send/vntp_audio_red.h"
 #include "send/vntp_send_history.h"
@@ -105,6 +108,7 @@ typedef struct vntp_session_counters_s {
     uint64_t anack_late;         /* requested audio packets that arrived */
     uint64_t tx_anack_requested; /* audio sequence numbers NACKed to us */
     uint64_t tx_audio_resent;
+    uint64_t rx_sr[2]; /* sender reports of our streams: video, audio */
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -168,6 +172,24 @@ struct vntp_session_s {
     int64_t last_restart_us[2];
     vntp_anack_s *anack;
     int64_t rtt_us; /* measured round trip, 0 until known */
+    vntp_rtt_filter_s rttf;
+    /* A/V synchronisation */
+    vntp_av_sync_s *avs;
+    vntp_r2n_s r2n[2]; /* video, audio */
+    vntp_ssync_s ssync;
+    vntp_avsync_guard_s guard;
+    int sr_seen[2];
+    int64_t sr_arrival_ms[2], sr_arrival_used_ms[2];
+    uint32_t av_last_ts[2];
+    int64_t av_last_ms[2];
+    int av_valid[2];
+    int32_t av_status, av_rel_ms, av_cur_audio_ms, av_video_target_ms, av_audio_cmd_ms;
+    uint64_t av_applied, av_skipped;
+    int32_t av_video_floor_ms;
+    /* sync snapshot, shared with host threads */
+    vntp_mutex_t *snap_lock;
+    vntp_sync_snapshot_s snap;
+    vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;

@@ -75,6 +75,12 @@ void vntp_recv_send_kfr(vntp_session_s *s, int64_t now)
     if (!s->peer_known) return;
     if (s->last_kfr_us && now - s->last_kfr_us < KFR_GUARD_US) return;
     s->last_kfr_us = now;
+    if (s->snap_lock) {
+        vntp_mutex_lock(s->snap_lock);
+        s->snap.seq++;
+        s->snap.kf_pending = 1;
+        vntp_mutex_unlock(s->snap_lock);
+    }
     uint8_t buf[64];
     int n;
     if (s->env.kfr_use_fir) {
@@ -111,6 +117,28 @@ static void deliver_to_user(vntp_session_s *s, const vntp_frame_s *f)
     vntp_session_test_push_pull_frame(s, f);
 }
 
+/* The delivered video frame and the receive figures, for hosts that align sessions. */
+static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now)
+{
+    if (!s->snap_lock) return;
+    vntp_mutex_lock(s->snap_lock);
+    vntp_sync_snapshot_s *n = &s->snap;
+    n->seq++;
+    if (f->capture_us > 0) {
+        n->video_capture_us = f->capture_us;
+        n->video_local_us = now;
+        n->video_updates++;
+    }
+    if (f->keyframe) n->kf_pending = 0;
+    if (s->vpipe) n->video_target_ms = (int32_t)(vntp_timing_target_delay(&s->timing) / 1000);
+    n->foreign_ssrc_pkts = s->c.rx_foreign_ssrc;
+    n->sender_changes = s->c.sender_changes;
+    n->fec_recovered = s->c.fec_recovered;
+    n->nack_recovered = s->c.nack_recovered;
+    n->rtt_ms = (int32_t)((s->rtt_us + 500) / 1000);
+    vntp_mutex_unlock(s->snap_lock);
+}
+
 static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
 {
     s->c.delivered_frames++;
@@ -120,6 +148,7 @@ static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
             s->kf_seen = 1;
             s->waiting_kf = 0;
         }
+        snapshot_video(s, f, now);
     } else {
         s->c.delivered_audio++;
     }
@@ -334,6 +363,17 @@ int vntp_recv_build(vntp_session_s *s)
         }
     }
     s->ared_rx = s->cfg.audio_red_pt >= 0;
+    vntp_rtt_filter_init(&s->rttf);
+    s->snap_lock = vntp_mutex_create();
+    if (!s->cfg.av_sync_off) {
+        s->avs = vntp_av_sync_create(s->cfg.video_ssrc, s->cfg.audio_ssrc);
+        vntp_r2n_init(&s->r2n[0]);
+        vntp_r2n_init(&s->r2n[1]);
+        vntp_r2n_init(&s->r2n_audio_pub);
+        vntp_ssync_init(&s->ssync);
+        vntp_avsync_guard_init(&s->guard);
+    }
+    s->av_status = 2;
     s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
     if (!s->fq) return -1;
     s->waiting_kf = 1;
@@ -366,6 +406,10 @@ void vntp_recv_teardown(vntp_session_s *s)
     s->ffec = NULL;
     free(s->anack);
     s->anack = NULL;
+    vntp_av_sync_destroy(s->avs);
+    s->avs = NULL;
+    if (s->snap_lock) vntp_mutex_destroy(s->snap_lock);
+    s->snap_lock = NULL;
     s->apb = NULL;
     s->wpb = NULL;
     s->rf = NULL;
@@ -441,11 +485,14 @@ static void rr_tick(void *u)
     vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_INTERVAL_US);
 }
 
+static void av_sync_tick(void *u);
+
 void vntp_rx_start_periodic(vntp_session_s *s)
 {
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
     vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
     vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
+    vntp_tq_post_delayed_safe(s->tq, s->flag, av_sync_tick, NULL, s, 1000000);
     if (s->vpipe) vntp_tq_post_delayed_safe(s->tq, s->flag, render_tick_run, NULL, s, 30000);
 }
 
@@ -511,6 +558,102 @@ static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts)
     if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
 }
 
+/* The sender's answer to our reference time gives the round trip. */
+static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
+{
+    uint32_t sender = 0;
+    vntp_xr_dlrr_item_s items[2];
+    int n = vntp_rtcp_parse_dlrr(pkt, len, &sender, items, 2);
+    uint64_t now_ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    for (int i = 0; i < n; i++) {
+        if (items[i].ssrc != VNTP_RTCP_RECEIVER_SSRC || items[i].lrr == 0) continue;
+        int64_t rtt = vntp_rtcp_rtt_us(items[i].lrr, items[i].dlrr, now_ntp);
+        if (rtt == 0) continue;
+        if (s->nack) {
+            vntp_rtt_filter_add(&s->rttf, now, rtt);
+            int64_t m = vntp_rtt_filter_get_max(&s->rttf, now);
+            if (m > 0) vntp_nack_update_rtt(s->nack, (uint64_t)m, (uint64_t)now);
+        }
+        s->rtt_us = rtt;
+    }
+}
+
+/* Once a second: how far audio and video are apart, and the delays that bring them together. */
+static void av_sync_tick(void *u)
+{
+    vntp_session_s *s = u;
+    int32_t status = 0;
+    if (!s->sr_seen[0] || !s->sr_seen[1] ||
+        (s->sr_arrival_ms[0] == s->sr_arrival_used_ms[0] &&
+         s->sr_arrival_ms[1] == s->sr_arrival_used_ms[1])) {
+        status = 2;
+    } else if (!s->avs) {
+        status = 3;
+    } else {
+        s->sr_arrival_used_ms[0] = s->sr_arrival_ms[0];
+        s->sr_arrival_used_ms[1] = s->sr_arrival_ms[1];
+        uint64_t vntp_ = 0, antp = 0;
+        int32_t rel = 0;
+        if (!s->av_valid[0] || !s->av_valid[1] || !vntp_r2n_estimate(&s->r2n[0], s->av_last_ts[0], &vntp_) ||
+            !vntp_r2n_estimate(&s->r2n[1], s->av_last_ts[1], &antp)) {
+            status = 4;
+        } else if (!vntp_ssync_relative_delay_ms(vntp_rtcp_ntp_to_wallclock_us(antp) / 1000, s->av_last_ms[1],
+                                                 vntp_rtcp_ntp_to_wallclock_us(vntp_) / 1000,
+                                                 s->av_last_ms[0], &rel)) {
+            status = 5;
+        } else {
+            s->av_rel_ms = rel;
+            int32_t cur_audio = 0;
+            int played = 1;
+            if (s->nq && s->nq_lock) {
+                vntp_mutex_lock(s->nq_lock);
+                cur_audio = vntp_neteq_filtered_current_delay_ms(s->nq);
+                played = vntp_neteq_has_played(s->nq);
+                vntp_mutex_unlock(s->nq_lock);
+            }
+            s->av_cur_audio_ms = cur_audio;
+            if (!played) {
+                status = 7;
+            } else {
+                int32_t video = s->vpipe ? (int32_t)(vntp_timing_target_delay(&s->timing) / 1000) : 0;
+                int32_t audio = vntp_avsync_guard_last_cmd_ms(&s->guard);
+                int allowed = vntp_avsync_guard_allow(&s->guard, cur_audio);
+                if (allowed) {
+                    if (vntp_ssync_compute_delays(&s->ssync, rel, cur_audio, &audio, &video)) {
+                        s->av_applied++;
+                        if (s->nq && s->nq_lock) {
+                            vntp_mutex_lock(s->nq_lock);
+                            vntp_dc_set_minimum_delay(&s->nq->decision.constraints, audio);
+                            vntp_mutex_unlock(s->nq_lock);
+                        }
+                        if (s->vpipe && video >= 0) {
+                            s->av_video_floor_ms = video;
+                            vntp_timing_set_min_playout_delay(
+                                &s->timing, (int64_t)vntp_timing_pick_floor_ms(
+                                                (int32_t)s->cfg.jitter_target_ms, video, 0) *
+                                                1000);
+                        }
+                        s->av_video_target_ms = video;
+                        s->av_audio_cmd_ms = audio;
+                        vntp_avsync_guard_note_cmd(&s->guard, audio);
+                        VNTP_LOGI("avsync: rel=%dms curA=%dms → A=%dms V=%dms%s", rel, cur_audio, audio,
+                                  video, "");
+                    } else {
+                        status = 6;
+                    }
+                } else {
+                    status = 8;
+                    s->av_skipped++;
+                    VNTP_LOGI("avsync: rel=%dms curA=%dms → A=%dms V=%dms%s", rel, cur_audio, audio, video,
+                              " [闸冻结:命令保持,视频不动]");
+                }
+            }
+        }
+    }
+    s->av_status = status;
+    vntp_tq_post_delayed_safe(s->tq, s->flag, av_sync_tick, NULL, s, 1000000);
+}
+
 typedef struct rtcp_ctx_s {
     vntp_session_s *s;
     int64_t now;
@@ -520,6 +663,10 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
 {
     rtcp_ctx_s *c = ctx;
     vntp_session_s *s = c->s;
+    if (hdr->pt == VNTP_RTCP_XR) {
+        on_dlrr(s, pkt, len, c->now);
+        return;
+    }
     if (hdr->pt != VNTP_RTCP_SR) return;
     vntp_rtcp_sr_s sr;
     if (vntp_rtcp_parse_sr(pkt, len, &sr, NULL, 0) < 0) return;
@@ -527,8 +674,27 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
     if (sr.ssrc == s->cfg.video_ssrc) slot = 0;
     else if (sr.ssrc == s->cfg.audio_ssrc) slot = 1;
     else return; /* reports of other streams say nothing about ours */
+    s->c.rx_sr[slot]++;
     int64_t wall = vntp_rtcp_ntp_to_wallclock_us(sr.ntp);
-    if (vntp_srd_on_sr(&s->srd[slot], (uint64_t)wall, sr.rtp_ts) == 1) recv_restart_if_due(s, slot, c->now);
+    int r = vntp_srd_on_sr(&s->srd[slot], (uint64_t)wall, sr.rtp_ts);
+    if (r == 1) recv_restart_if_due(s, slot, c->now);
+    if (r != -1) {
+        uint32_t rate = slot ? (s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000) : 90000;
+        if (s->avs) {
+            vntp_sr_info_s info = {sr.ssrc, wall, sr.rtp_ts, rate};
+            vntp_av_sync_on_sr(s->avs, &info);
+        }
+        if (!s->cfg.av_sync_off) {
+            vntp_r2n_update(&s->r2n[slot], sr.ntp, sr.rtp_ts);
+            if (slot == 1 && s->snap_lock) {
+                vntp_mutex_lock(s->snap_lock);
+                s->r2n_audio_pub = s->r2n[1];
+                vntp_mutex_unlock(s->snap_lock);
+            }
+        }
+        s->sr_seen[slot] = 1;
+        s->sr_arrival_ms[slot] = c->now / 1000;
+    }
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
     s->lsr_valid[slot] = 1;
@@ -641,6 +807,14 @@ void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t 
         vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
 }
 
+static void av_sample(vntp_session_s *s, int audio, uint32_t ts, int64_t now)
+{
+    if (s->cfg.av_sync_off) return;
+    s->av_last_ts[audio] = ts;
+    s->av_last_ms[audio] = now / 1000;
+    s->av_valid[audio] = 1;
+}
+
 void vntp_rx_packet_cancel(void *task)
 {
     vntp_rx_task_s *t = task;
@@ -721,6 +895,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                            h.sequence, p + off, plen);
         audio_nack_on_packet(s, h.sequence, h.timestamp);
+        av_sample(s, 1, h.timestamp, now);
         vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);
         return;
     }
@@ -743,6 +918,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         vntp_depacketize_info(h.payload_type, p + off, plen, &d);
         vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                         (uint64_t)now, nacked, &d, buf, (size_t)k);
+        av_sample(s, 0, h.timestamp, now);
     }
     render_maybe(s, now);
     if (s->nack && s->has_last_delivered)

@@ -603,6 +603,20 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
     }
 }
 
+/* A receiver's reference time is answered at once, so it can measure the round trip. */
+static void on_rrtr(vntp_session_s *s, const uint8_t *pkt, size_t len)
+{
+    uint32_t sender = 0;
+    uint64_t ntp = 0;
+    if (vntp_rtcp_parse_rrtr(pkt, len, &sender, &ntp) != VNTP_OK) return;
+    uint32_t t0 = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+    uint8_t buf[64];
+    uint32_t t1 = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+    int n = vntp_rtcp_write_xr_dlrr(buf, sizeof buf, s->cfg.video_ssrc, sender, vntp_rtcp_compact_ntp(ntp),
+                                    t1 - t0);
+    if (n > 0) vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, buf, (size_t)n);
+}
+
 typedef struct fb_ctx_s {
     vntp_session_s *s;
     int64_t now;
@@ -642,6 +656,8 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
         }
     } else if (hdr->pt == VNTP_RTCP_RR) {
         on_rr(s, pkt, len);
+    } else if (hdr->pt == VNTP_RTCP_XR) {
+        on_rrtr(s, pkt, len);
     }
 }
 
