@@ -39,6 +39,14 @@ struct SimCameraState {
     uint8_t deviceMode = 0;
     uint32_t funcMask = 0;
     uint8_t hidStatus = 1;
+    // How the camera answers the HID status request: silent never answers; otherwise
+    // the requests numbered below hidOpenAtRequest (counted from 0) answer "not open"
+    // and the later ones hidStatus; -1 never answers open. A camera that reports open
+    // unasked is silent and sends announceHidStatus().
+    bool hidStatusSilent = false;
+    int hidOpenAtRequest = 0;
+    int hidStatusRequests = 0;  // status requests seen so far
+    uint8_t factoryResetResult = 0x20;
     std::vector<std::array<uint8_t, 3>> v1Versions{{1, 12, 3}};
     // power and clock
     uint8_t battery = 80, chargeSta = 0, autoPowerOn = 0, powerMode = 0;

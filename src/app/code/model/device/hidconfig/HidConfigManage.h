@@ -284,6 +284,37 @@ public:
     void sendSetLock(const QString& deviceKey, const FilterParamKey& key, bool isLock, long value);
     void sendGetLock(const QString& deviceKey, const FilterParamKey& key);
 
+    // ---- Connection: the HID-ready handshake, the configuration start, the query burst,
+    // the function-usage query and the factory reset ----
+    void initHidConfig(QString deviceKey);
+    void requestHidReady(const QString& deviceKey, int attempt);
+    // True when the reply was the HID status of a handshake model and is consumed.
+    bool handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length);
+    void startHidConfig(const QString& deviceKey);
+    bool startDeferredHidConfig(const QString& deviceKey);
+    void schedulePostUpgradeHidReadyProbe(const QString& deviceKey);
+    void requestPostUpgradeHidReady(const QString& deviceKey, int attempt);
+    void refreshHidConfig(QString deviceKey, bool afterReset);
+    void sendGetDeviceFuncUsageSta(const QString& deviceKey);
+    void sendResetFactory(const QString& deviceKey);
+    void onResetFactoryResult(const QString& deviceKey, bool success, bool isRestart);
+    static constexpr int kHidReadyRetryLimit = 3;
+    static constexpr int kHidReadyRetryMs = 1000;
+    static constexpr int kPostUpgradeProbeDelayMs = 300;
+    static constexpr int kPostUpgradeProbeIntervalMs = 500;
+    static constexpr int kPostUpgradeProbeRetryLimit = 6;
+    static constexpr int kResetRereadMs = 6000;
+    // A reset without restart that is not acknowledged within this window failed.
+    static constexpr int kResetAckGraceMs = 3000;
+
+private:
+    bool dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    void onUpgradeStartOrDone(bool isStart);
+    // Devices sent a reset without restart whose reply has not come, each with the
+    // number of its latest request.
+    QHash<QString, quint64> resetAckPendingKeys_;
+    quint64 resetRequestSerial_ = 0;
+
 signals:
     void sigWBCalibrateOver(const QString& deviceKey, const FilterParamKey& key, bool isSuccessful);
     void sigGetReverseSta(const ReverseType& reverseType, bool checked);

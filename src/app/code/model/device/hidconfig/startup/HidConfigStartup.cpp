@@ -3,6 +3,7 @@
 #include "DeviceControlManage.h"
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
+#include "UacManage.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
@@ -78,9 +79,25 @@ vn::startup::Step hidConfiguration(AppContext&)
                         if (guard)
                             guard->sendSetWbFineTune(key, value);
                     });
+                // A connected camera's set-up goes through device control.
+                DeviceControlManage* control = DeviceControlManage::Instance();
+                const QPointer<HidConfigManage> guard(hid);
+                DeviceControlManage::HidConfigService service;
+                service.initHidConfig = [guard](const QString& key) {
+                    if (guard)
+                        guard->initHidConfig(key);
+                };
+                service.onResetFactoryResult = [guard](const QString& key, bool success, bool isRestart) {
+                    if (guard)
+                        guard->onResetFactoryResult(key, success, isRestart);
+                };
+                control->installHidConfigService(std::move(service));
+                control->installUacInit(
+                    [](const QString& key, quint32 index) { UacManage::Instance()->initUac(key, index); });
                 VideoDeviceManage* registry = VideoDeviceManage::Instance();
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());
+                registry->installDeviceControl(control->registryNeighbour());
                 return true;
             }};
 }
