@@ -78,6 +78,11 @@ vn::startup::Step hidConfiguration(AppContext&)
                         if (guard)
                             guard->sendSetWbFineTune(key, value);
                     });
+                DeviceControlManage::Instance()->installSsidHistorySender(
+                    [guard = QPointer<HidConfigManage>(hid)](const QString& key, const QString& ssid) {
+                        if (guard)
+                            guard->sendGetSsidHistory(key, ssid);
+                    });
                 VideoDeviceManage* registry = VideoDeviceManage::Instance();
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());
