@@ -120,6 +120,17 @@ void SimHidCamera::reportSoftLimit(uint8_t axis)
     sendOwn(reports);
 }
 
+void SimHidCamera::reportSdRecordError(uint8_t error)
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        s_.recordErr = error;
+        reports = encodeV2({9, 10, 0, 6}, {0, error});
+    }
+    sendOwn(reports);
+}
+
 void SimHidCamera::setClock(std::function<int64_t()> nowMs)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -230,7 +241,7 @@ std::vector<Bytes> SimHidCamera::encodeV1(const Bytes& head, const Bytes& payloa
 
 std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     s_.nowMs = clock_ ? clock_() : 0;
     std::vector<Bytes> replies;
     if (report.empty())
@@ -291,6 +302,15 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
                 --it->second;
             replies.clear();
         }
+    }
+    if (!replies.empty() && s_.ssidHistoryDelayMs > 0 && requests_.back().head == Bytes{9, 6, 1, 9}) {
+        const int delayMs = s_.ssidHistoryDelayMs;
+        auto device = device_.lock();
+        lock.unlock();
+        if (device)
+            for (auto& r : replies)
+                device->sendReplyAfter(std::move(r), delayMs);
+        return {};
     }
     return replies;
 }

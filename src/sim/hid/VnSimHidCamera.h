@@ -65,6 +65,8 @@ struct SimCameraState {
     uint8_t recordErr = 0;
     uint32_t recordDuration = 0;
     uint16_t segmentSeconds = 900;
+    uint8_t sdFormatCode = 0x20;  // answer of a format; 0x20 also empties the card
+    int64_t recordStartMs = 0;    // camera clock at the start of the running recording
     struct SdFormat {
         uint16_t w, h;
         uint8_t fps;
@@ -79,7 +81,9 @@ struct SimCameraState {
         std::array<uint8_t, 6> bssid;
     };
     std::vector<Wifi> scan{{"SimNet", 200, true, {1, 2, 3, 4, 5, 6}}};
-    std::map<std::string, std::string> savedKeys;  // ssid -> key
+    std::map<std::string, std::string> savedKeys;  // ssid -> key (any bytes)
+    // The saved-network answer comes this long (steady clock) after its request.
+    int ssidHistoryDelayMs = 0;
     std::string connectedSsid;
     uint8_t apSta = 0;
     // audio
@@ -174,6 +178,8 @@ public:
     void announceHidStatus();
     void reportPosture(uint8_t posture);
     bool reportObjectTrack();
+    // An SD recording error (09 0A 00 06) the camera reports of its own accord.
+    void reportSdRecordError(uint8_t error);
     // The soft-limit state of an axis (0: the whole gimbal), as its query answers it.
     void reportSoftLimit(uint8_t axis);
     // Clock (milliseconds) the motors move on; without one they never move over time.

@@ -4,6 +4,8 @@
 #include "DeviceCtrlConfig.h"
 #include "DeviceMicInfo.h"
 #include "HidDeviceParams.h"
+#include "SDCardInfo.h"
+#include "SettingEnums.h"
 #include "VideoDeviceInfo.h"
 
 #include <QObject>
@@ -130,7 +132,30 @@ public:
     // Only relayed as sigPowerOnDefaultPosModeChanged; nothing is stored.
     void setPowerOnDefaultPosModeConfig(const QString& deviceKey, DefaultPosMode mode);
 
+    // ---- Wi-Fi station and SD-card reports ----
+    // Asks a camera for its saved-network history; until one is installed the ask is skipped.
+    using SsidHistorySender = std::function<void(const QString& deviceKey, const QString& ssid)>;
+    void installSsidHistorySender(SsidHistorySender sender) { ssidHistorySender_ = std::move(sender); }
+    // The network a camera reported it is on; true when its saved-network map already
+    // held the SSID, else the SSID is entered (saved, encrypted, no key) and the camera
+    // is asked for its history. Keys are never logged.
+    bool updateDeviceNetworkInfo(const QString& deviceKey, const QString& macAddress, const QString& ssid,
+                                 int signalStrength);
+    // SD-card updaters. The card and the recording record are handed to the registry
+    // without a lookup; the others do nothing for a key the registry does not hold.
+    void setSdCardInfoConfig(const QString& deviceKey, const SDCardInfo& card);
+    void updateSdCardIsLowSpeed(const QString& deviceKey, bool isLowSpeed);
+    void setSdCardRecordInfoConfig(const QString& deviceKey, const SDCardRecordInfo& info);
+    void setSdRecordSegDurationConfig(const QString& deviceKey, const TimeType& duration);
+    void setSdRecordStaConfig(const QString& deviceKey, const RecordSta& sta);
+    void setSdRecordTimeConfig(const QString& deviceKey, quint32 seconds);
+
 signals:
+    // Result of an SD format as the device reported it.
+    void sigSdFormatted(const QString& deviceKey, const RequestSta& result);
+    // An SD recording problem to show to the user.
+    void sigShowSdCardRecordAbnormalInfo(const QString& deviceKey, const SdRecordErrType& error);
+
     // The mode as the device reported it (standby stays 3).
     void sigDeviceModeChanged(const QString& deviceKey, DeviceMode deviceMode);
     void sigGimbalProtectChanged(const QString& deviceKey, bool protect);
@@ -164,4 +189,5 @@ private:
     HidConfigService hidService_;
     NetConfigService netService_;
     UacInit uacInit_;
+    SsidHistorySender ssidHistorySender_;
 };

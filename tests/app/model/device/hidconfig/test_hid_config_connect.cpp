@@ -103,8 +103,9 @@ std::vector<Bytes> expectedBurst(quint16 pid, bool afterReset)
         h.push_back({9, 4, 0, 0x1C});
     if (bit(43))
         h.push_back({9, 4, 0, 0x32});
-    for (Bytes b : {Bytes{9, 5, 0, 5}, Bytes{9, 5, 0, 4}, Bytes{9, 5, 0, 9}, Bytes{9, 0, 0, 1}, Bytes{9, 0, 0, 5},
-                    Bytes{9, 0, 0, 7}, Bytes{9, 2, 4, 1}, Bytes{9, 8, 1, 6}})
+    for (Bytes b : {Bytes{9, 5, 0, 5}, Bytes{9, 5, 0, 4}, Bytes{9, 5, 0, 9}, Bytes{9, 0x0A, 0, 0}, Bytes{9, 0x0A, 0, 3},
+                    Bytes{9, 0x0A, 0, 5}, Bytes{9, 0x0A, 0, 9}, Bytes{9, 0x0A, 0, 0x0A}, Bytes{9, 0, 0, 1},
+                    Bytes{9, 0, 0, 5}, Bytes{9, 0, 0, 7}, Bytes{9, 2, 4, 1}, Bytes{9, 6, 1, 0x0A}, Bytes{9, 8, 1, 6}})
         h.push_back(b);
     return h;
 }
@@ -373,6 +374,10 @@ TEST_F(HidConnectTest, BurstOfEveryModelFollowsItsCapabilities)
     }
     ASSERT_GT(plugged.size(), 40u);
     auto& hid = w.make();
+    // The burst follows the handshake: the handshake model's channel is open.
+    for (auto& p : plugged)
+        if (p.cam->usb.productId == kReadyModel)
+            HidConfigProbe::ready(hid).insert(p.cam->key);
     for (auto& p : plugged) {
         for (bool afterReset : {false, true}) {
             SCOPED_TRACE(QString::number(p.cam->usb.productId, 16).toStdString() + (afterReset ? " after reset" : ""));

@@ -356,10 +356,17 @@ void HidConfigManage::refreshHidConfig(QString deviceKey, bool afterReset)
     sendGetMicrophoneInUse(deviceKey, ctrl);
     sendGetMusicMode(deviceKey);
     sendGetMicIsAgc(deviceKey, ctrl);
+    sendGetSdcardInfo(deviceKey, ctrl);
+    sendGetSdcardRecordParam(deviceKey, ctrl);
+    sendGetSdcardRecordStatus(deviceKey, ctrl);
+    sendGetSdRecordSegmentDuration(deviceKey, ctrl);
+    sendGetSdcardRecordSupportVideoParam(deviceKey, ctrl);
     sendGetBatteryLevel(deviceKey, ctrl);
     sendGetChargeStatus(deviceKey, ctrl);
     sendGetIsPowerOnWhenUsbConnect(deviceKey, ctrl);
     sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(0), ctrl);
+    // Held back by the sender itself until a handshake model's channel is open.
+    sendGetStaNetInfo(deviceKey);
     sendSetRtcTime(deviceKey);
     qInfo().noquote() << "[HID][ConfigInit] finish deviceKey=" << deviceKey;
 }

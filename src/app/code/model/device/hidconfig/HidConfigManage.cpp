@@ -78,6 +78,7 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
 
 HidConfigManage::~HidConfigManage()
 {
+    stopSsidHistory();
     if (g_instance == this)
         g_instance = nullptr;
 }

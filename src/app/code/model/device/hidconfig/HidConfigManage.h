@@ -7,6 +7,7 @@
 #include "FirmwareConfig.h"
 #include "HidDeviceParams.h"
 #include "RegistryNeighbours.h"
+#include "SDCardInfo.h"
 #include "SettingEnums.h"
 #include "VnClock.h"
 #include "VnDeviceUpgradeInfo.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class DeviceControlManage;
 class UsbHidCtrl;
@@ -314,6 +316,48 @@ private:
     // number of its latest request.
     QHash<QString, quint64> resetAckPendingKeys_;
     quint64 resetRequestSerial_ = 0;
+
+public:
+    // ---- SD card and network settings over USB ----
+    // SD card 0. The reads use the controller given, else the device's; the sets look
+    // it up and send nothing without one. Replies come back through the dispatcher.
+    void sendGetSdcardInfo(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetSdcardRecordParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetSdcardRecordStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetSdcardRecordTime(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetSdRecordSegmentDuration(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendGetSdcardRecordSupportVideoParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl = {});
+    void sendSetSdcardFormat(const QString& deviceKey);
+    // Each value is cut to its field width; no range check.
+    void sendSetSdcardRecordParam(const QString& deviceKey, int videoFormat, int videoBitrate, int videoWidth,
+                                  int videoHeight, int fps, int audioFormat, int audioBitrate, int audioChannels);
+    void sendSetSdcardRecordStatus(const QString& deviceKey, const RecordSta& sta);
+    // The seconds travel in 16 bits.
+    void sendSetSdRecordSegmentDuration(const QString& deviceKey, const TimeType& duration);
+    void setSdCardInfoConfig(const QString& deviceKey, const SdInfo& info);
+    void setSdCardRecordInfoConfig(const QString& deviceKey, const SdRecordInfo& info);
+    // Wi-Fi of a camera on USB. The station query waits for the HID-ready handshake of
+    // its model; the history ask returns at once and runs on the history thread, which
+    // takes one ask at a time (a repeated ask still waiting is merged) and stores the
+    // answer in the device's ConfiguringNetInfo. An empty SSID asks for the network the
+    // registry records as the camera's. Stored keys are never logged.
+    void sendGetStaNetInfo(const QString& deviceKey);
+    void sendGetWifiByUsb(const QString& deviceKey);
+    void sendGetSsidHistory(const QString& deviceKey, QString ssid);
+    static constexpr quint8 kSsidHistoryPolls = 232;
+
+private:
+    struct SsidHistoryQueue;
+    bool dispatchSdCardReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                             const std::shared_ptr<UsbHidCtrl>& ctrl, const VideoDeviceInfo& device);
+    bool dispatchNetworkReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    void runSsidHistory(const QString& deviceKey, const QString& ssid);
+    void ssidHistoryLoop();
+    // Drops the asks not started and waits for the running one (the destructor's).
+    void stopSsidHistory();
+    std::shared_ptr<SsidHistoryQueue> ssidHistory_;
+    std::thread ssidHistoryThread_;
+    // ---- end of SD card and network settings over USB ----
 
 signals:
     void sigWBCalibrateOver(const QString& deviceKey, const FilterParamKey& key, bool isSuccessful);

@@ -190,6 +190,10 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
         return;
     if (dispatchVideoReply(deviceKey, value, bytes, length, ctrl))
         return;
+    if (dispatchSdCardReply(deviceKey, value, bytes, length, ctrl, *device))
+        return;
+    if (dispatchNetworkReply(deviceKey, value, bytes, length))
+        return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }
 

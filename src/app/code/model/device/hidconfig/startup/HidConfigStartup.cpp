@@ -35,6 +35,30 @@ DeviceUpgradeHelper* upgradeSession()
     return helper;
 }
 
+// The registry's HID queries of a camera's function usage and networks.
+class HidQueries final : public RegistryHidQueries {
+public:
+    explicit HidQueries(HidConfigManage* hid) : hid_(hid) {}
+    void sendGetStaNetInfo(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->sendGetStaNetInfo(deviceKey);
+    }
+    void sendGetDeviceFuncUsageSta(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->sendGetDeviceFuncUsageSta(deviceKey);
+    }
+    void sendGetSsidHistory(const QString& deviceKey, const QString& hostWifiName) override
+    {
+        if (hid_)
+            hid_->sendGetSsidHistory(deviceKey, hostWifiName);
+    }
+
+private:
+    QPointer<HidConfigManage> hid_;
+};
+
 }  // namespace
 
 vn::startup::Step hidConfiguration(AppContext&)
@@ -79,6 +103,11 @@ vn::startup::Step hidConfiguration(AppContext&)
                         if (guard)
                             guard->sendSetWbFineTune(key, value);
                     });
+                DeviceControlManage::Instance()->installSsidHistorySender(
+                    [guard = QPointer<HidConfigManage>(hid)](const QString& key, const QString& ssid) {
+                        if (guard)
+                            guard->sendGetSsidHistory(key, ssid);
+                    });
                 // A connected camera's set-up goes through device control.
                 DeviceControlManage* control = DeviceControlManage::Instance();
                 const QPointer<HidConfigManage> guard(hid);
@@ -91,6 +120,10 @@ vn::startup::Step hidConfiguration(AppContext&)
                     if (guard)
                         guard->onResetFactoryResult(key, success, isRestart);
                 };
+                service.sendGetStaNetInfo = [guard](const QString& key) {
+                    if (guard)
+                        guard->sendGetStaNetInfo(key);
+                };
                 control->installHidConfigService(std::move(service));
                 control->installUacInit(
                     [](const QString& key, quint32 index) { UacManage::Instance()->initUac(key, index); });
@@ -98,6 +131,7 @@ vn::startup::Step hidConfiguration(AppContext&)
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());
                 registry->installDeviceControl(control->registryNeighbour());
+                registry->installHidQueries(std::make_shared<HidQueries>(hid));
                 return true;
             }};
 }
