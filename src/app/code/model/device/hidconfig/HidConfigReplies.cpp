@@ -187,6 +187,8 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
         return;
     if (dispatchVideoReply(deviceKey, value, bytes, length, ctrl))
         return;
+    if (dispatchLightReply(deviceKey, value, bytes, length, *device, ctrl))
+        return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }
 
