@@ -45,6 +45,33 @@ SimCameraState simModelLegacy()
     return s;
 }
 
+SimCameraState simModelLight(uint16_t productId)
+{
+    SimCameraState s = simModelWebcamV2();
+    switch (productId) {
+    case 0x0125:
+    case 0x0129:
+    case 0x012D:
+        s.lightModel = productId;
+        s.ledSwitch = {{255, {1, 0, 0}}, {3, {0, 0, 0}}};
+        s.ledMode = {{0, 1}};
+        s.ledBrightness = {{0, 60}, {1, 50}, {2, 40}, {3, 30}};
+        s.ledLimit = {{0, 100}, {1, 100}, {2, 100}, {3, 100}};
+        s.adjustAllowed = 0;
+        s.colorType = 0;
+        s.ledColor = {{0, {254, 143, 0}}};
+        s.palette = {200, 0, 80, 50};
+        s.favourites = {{10, 0, 90, 50}, {44, 1, 100, 40}};
+        break;
+    case 0x00E1:
+        s.lightModel = productId;
+        s.ledColor = {{0, {0, 255, 0}}};
+        break;
+    default: break;
+    }
+    return s;
+}
+
 SimHidCamera::SimHidCamera(SimCameraState state) : s_(std::move(state)) {}
 
 void SimHidCamera::attach(const std::shared_ptr<SimHidDevice>& device)

@@ -119,6 +119,11 @@ struct SimCameraState {
     std::array<uint8_t, 4> palette{};  // hue lo, hue hi, s, l
     std::vector<std::array<uint8_t, 4>> favourites;
     std::map<uint8_t, uint8_t> keyFunc;
+    // Model of the lights (its product id; 0 for the generic LED table). Fill-light
+    // models keep one brightness per channel (the ambient modes 3, 4 and 5 share 3)
+    // and their breathing and power-on effects apart from the ambient switch.
+    uint16_t lightModel = 0;
+    bool breathing = false, powerOnEffect = false;
     // video and image
     std::array<uint8_t, 5> focus{0, 0, 0, 255, 255}, meter{0, 0, 0, 255, 255};
     uint8_t osd = 0;
@@ -154,6 +159,10 @@ SimCameraState simModelPtzV2();     // V2 gimbal camera
 SimCameraState simModelWebcamV2();  // V2 camera without gimbal
 SimCameraState simModelV1();        // V1 camera
 SimCameraState simModelLegacy();    // legacy fixed-report camera
+// Fill-light cameras 0x0125 (reports its fill light under LED id 0, limit follows the
+// supply), 0x0129 and 0x012D (colour types, palette and favourites), and the colour-LED
+// camera 0x00E1. Other ids give the generic V2 webcam.
+SimCameraState simModelLight(uint16_t productId);
 
 class SimHidCamera : public std::enable_shared_from_this<SimHidCamera> {
 public:

@@ -378,25 +378,37 @@ TEST_F(HidConnectTest, BurstOfEveryModelFollowsItsCapabilities)
     for (auto& p : plugged)
         if (p.cam->usb.productId == kReadyModel)
             HidConfigProbe::ready(hid).insert(p.cam->key);
+    int withLights = 0;
     for (auto& p : plugged) {
+        const bool v1 = kV1Models.count(p.cam->usb.productId) != 0;
+        // Everything queued before a marker has been written once the marker arrives.
+        const auto written = [&] {
+            if (v1)
+                VnHidCmdV1Helper::hidCmdSendGetVer(p.cam->ctrl.get(), false, {}, 50);
+            else
+                VnHidCmdHelper::hidCmdSendGetHidStatus(p.cam->ctrl.get(), false, {}, 50);
+            EXPECT_TRUE(waitUntil([&] { return p.rec->has(v1 ? kV1VersionHead : kStatusHead); }));
+            std::vector<Bytes> heads = p.rec->take();
+            if (!heads.empty())
+                heads.pop_back();
+            return heads;
+        };
+        // The model's light queries on their own, which close the burst.
+        hid.initLight(p.cam->key, p.cam->ctrl);
+        const std::vector<Bytes> light = written();
+        withLights += light.empty() ? 0 : 1;
         for (bool afterReset : {false, true}) {
             SCOPED_TRACE(QString::number(p.cam->usb.productId, 16).toStdString() + (afterReset ? " after reset" : ""));
             log.clear();
             hid.refreshHidConfig(p.cam->key, afterReset);
             EXPECT_EQ(logs("[HID][ConfigInit] finish deviceKey= " + p.cam->key), 1);
-            // A marker after the burst: everything queued before it has been written.
-            const bool v1 = kV1Models.count(p.cam->usb.productId) != 0;
-            if (v1)
-                VnHidCmdV1Helper::hidCmdSendGetVer(p.cam->ctrl.get(), false, {}, 50);
-            else
-                VnHidCmdHelper::hidCmdSendGetHidStatus(p.cam->ctrl.get(), false, {}, 50);
-            ASSERT_TRUE(waitUntil([&] { return p.rec->has(v1 ? kV1VersionHead : kStatusHead); }));
-            std::vector<Bytes> heads = p.rec->take();
-            heads.pop_back();
-            const std::vector<Bytes> expected = expectedBurst(p.cam->usb.productId, afterReset);
+            std::vector<Bytes> expected = expectedBurst(p.cam->usb.productId, afterReset);
+            expected.insert(expected.end(), light.begin(), light.end());
+            const std::vector<Bytes> heads = written();
             EXPECT_EQ(heads, expected) << "sent: " << hex(heads) << "\nexpected: " << hex(expected);
         }
     }
+    EXPECT_GE(withLights, 10);
 }
 
 TEST_F(HidConnectTest, BurstWithoutChannelSendsAndLogsNothing)

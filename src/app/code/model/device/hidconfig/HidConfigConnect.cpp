@@ -369,6 +369,7 @@ void HidConfigManage::refreshHidConfig(QString deviceKey, bool afterReset)
     sendGetStaNetInfo(deviceKey);
     sendSetRtcTime(deviceKey);
     qInfo().noquote() << "[HID][ConfigInit] finish deviceKey=" << deviceKey;
+    initLight(deviceKey, ctrl);
 }
 
 // ---- function usage ----

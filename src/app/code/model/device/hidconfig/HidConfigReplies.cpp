@@ -194,6 +194,8 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
         return;
     if (dispatchNetworkReply(deviceKey, value, bytes, length))
         return;
+    if (dispatchLightReply(deviceKey, value, bytes, length, *device, ctrl))
+        return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }
 
