@@ -45,6 +45,33 @@ SimCameraState simModelLegacy()
     return s;
 }
 
+SimCameraState simModelLight(uint16_t productId)
+{
+    SimCameraState s = simModelWebcamV2();
+    switch (productId) {
+    case 0x0125:
+    case 0x0129:
+    case 0x012D:
+        s.lightModel = productId;
+        s.ledSwitch = {{255, {1, 0, 0}}, {3, {0, 0, 0}}};
+        s.ledMode = {{0, 1}};
+        s.ledBrightness = {{0, 60}, {1, 50}, {2, 40}, {3, 30}};
+        s.ledLimit = {{0, 100}, {1, 100}, {2, 100}, {3, 100}};
+        s.adjustAllowed = 0;
+        s.colorType = 0;
+        s.ledColor = {{0, {254, 143, 0}}};
+        s.palette = {200, 0, 80, 50};
+        s.favourites = {{10, 0, 90, 50}, {44, 1, 100, 40}};
+        break;
+    case 0x00E1:
+        s.lightModel = productId;
+        s.ledColor = {{0, {0, 255, 0}}};
+        break;
+    default: break;
+    }
+    return s;
+}
+
 SimHidCamera::SimHidCamera(SimCameraState state) : s_(std::move(state)) {}
 
 void SimHidCamera::attach(const std::shared_ptr<SimHidDevice>& device)
@@ -116,6 +143,17 @@ void SimHidCamera::reportSoftLimit(uint8_t axis)
         std::lock_guard<std::mutex> lock(mutex_);
         s_.nowMs = clock_ ? clock_() : 0;
         reports = encodeV2({9, 0x63, 1, 0x29}, {axis, uint8_t(simSoftLimitReached(s_, axis) ? 1 : 0)});
+    }
+    sendOwn(reports);
+}
+
+void SimHidCamera::reportSdRecordError(uint8_t error)
+{
+    std::vector<Bytes> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        s_.recordErr = error;
+        reports = encodeV2({9, 10, 0, 6}, {0, error});
     }
     sendOwn(reports);
 }
@@ -230,7 +268,7 @@ std::vector<Bytes> SimHidCamera::encodeV1(const Bytes& head, const Bytes& payloa
 
 std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     s_.nowMs = clock_ ? clock_() : 0;
     std::vector<Bytes> replies;
     if (report.empty())
@@ -291,6 +329,15 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
                 --it->second;
             replies.clear();
         }
+    }
+    if (!replies.empty() && s_.ssidHistoryDelayMs > 0 && requests_.back().head == Bytes{9, 6, 1, 9}) {
+        const int delayMs = s_.ssidHistoryDelayMs;
+        auto device = device_.lock();
+        lock.unlock();
+        if (device)
+            for (auto& r : replies)
+                device->sendReplyAfter(std::move(r), delayMs);
+        return {};
     }
     return replies;
 }

@@ -39,6 +39,14 @@ struct SimCameraState {
     uint8_t deviceMode = 0;
     uint32_t funcMask = 0;
     uint8_t hidStatus = 1;
+    // How the camera answers the HID status request: silent never answers; otherwise
+    // the requests numbered below hidOpenAtRequest (counted from 0) answer "not open"
+    // and the later ones hidStatus; -1 never answers open. A camera that reports open
+    // unasked is silent and sends announceHidStatus().
+    bool hidStatusSilent = false;
+    int hidOpenAtRequest = 0;
+    int hidStatusRequests = 0;  // status requests seen so far
+    uint8_t factoryResetResult = 0x20;
     std::vector<std::array<uint8_t, 3>> v1Versions{{1, 12, 3}};
     // power and clock
     uint8_t battery = 80, chargeSta = 0, autoPowerOn = 0, powerMode = 0;
@@ -57,6 +65,8 @@ struct SimCameraState {
     uint8_t recordErr = 0;
     uint32_t recordDuration = 0;
     uint16_t segmentSeconds = 900;
+    uint8_t sdFormatCode = 0x20;  // answer of a format; 0x20 also empties the card
+    int64_t recordStartMs = 0;    // camera clock at the start of the running recording
     struct SdFormat {
         uint16_t w, h;
         uint8_t fps;
@@ -71,7 +81,9 @@ struct SimCameraState {
         std::array<uint8_t, 6> bssid;
     };
     std::vector<Wifi> scan{{"SimNet", 200, true, {1, 2, 3, 4, 5, 6}}};
-    std::map<std::string, std::string> savedKeys;  // ssid -> key
+    std::map<std::string, std::string> savedKeys;  // ssid -> key (any bytes)
+    // The saved-network answer comes this long (steady clock) after its request.
+    int ssidHistoryDelayMs = 0;
     std::string connectedSsid;
     uint8_t apSta = 0;
     // audio
@@ -107,6 +119,11 @@ struct SimCameraState {
     std::array<uint8_t, 4> palette{};  // hue lo, hue hi, s, l
     std::vector<std::array<uint8_t, 4>> favourites;
     std::map<uint8_t, uint8_t> keyFunc;
+    // Model of the lights (its product id; 0 for the generic LED table). Fill-light
+    // models keep one brightness per channel (the ambient modes 3, 4 and 5 share 3)
+    // and their breathing and power-on effects apart from the ambient switch.
+    uint16_t lightModel = 0;
+    bool breathing = false, powerOnEffect = false;
     // video and image
     std::array<uint8_t, 5> focus{0, 0, 0, 255, 255}, meter{0, 0, 0, 255, 255};
     uint8_t osd = 0;
@@ -142,6 +159,10 @@ SimCameraState simModelPtzV2();     // V2 gimbal camera
 SimCameraState simModelWebcamV2();  // V2 camera without gimbal
 SimCameraState simModelV1();        // V1 camera
 SimCameraState simModelLegacy();    // legacy fixed-report camera
+// Fill-light cameras 0x0125 (reports its fill light under LED id 0, limit follows the
+// supply), 0x0129 and 0x012D (colour types, palette and favourites), and the colour-LED
+// camera 0x00E1. Other ids give the generic V2 webcam.
+SimCameraState simModelLight(uint16_t productId);
 
 class SimHidCamera : public std::enable_shared_from_this<SimHidCamera> {
 public:
@@ -166,6 +187,8 @@ public:
     void announceHidStatus();
     void reportPosture(uint8_t posture);
     bool reportObjectTrack();
+    // An SD recording error (09 0A 00 06) the camera reports of its own accord.
+    void reportSdRecordError(uint8_t error);
     // The soft-limit state of an axis (0: the whole gimbal), as its query answers it.
     void reportSoftLimit(uint8_t axis);
     // Clock (milliseconds) the motors move on; without one they never move over time.

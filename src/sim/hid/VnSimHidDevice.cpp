@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 namespace vn::sim {
 
@@ -159,6 +160,17 @@ void SimHidDevice::queueInput(Bytes report, bool isReply)
         }
     }
     input_.emplace_back(nowUs() + static_cast<int64_t>(delayMs_) * 1000, std::move(report));
+    cv_.notify_all();
+}
+
+void SimHidDevice::sendReplyAfter(Bytes report, int delayMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t due = nowUs() + static_cast<int64_t>(delayMs_ + delayMs) * 1000;
+    auto it = input_.end();
+    while (it != input_.begin() && std::prev(it)->first > due)
+        --it;
+    input_.emplace(it, due, std::move(report));
     cv_.notify_all();
 }
 

@@ -42,6 +42,10 @@ public:
     // Unsolicited input report (subject to the delay but not to drop or corrupt).
     void sendReport(Bytes report);
 
+    // A reply queued to arrive delayMs (steady clock) from now; input that is due
+    // earlier is read first.
+    void sendReplyAfter(Bytes report, int delayMs);
+
     // Faults.
     void setReplyDelayMs(int ms);
     void dropNextReplies(int count);

@@ -1,6 +1,8 @@
 // SD card family (function 10); every request starts with the card id.
 #include "VnSimHidFamilies.h"
 
+#include <algorithm>
+
 namespace vn::sim {
 
 using namespace wire;
@@ -20,7 +22,9 @@ const SimHidFamily& simHidFamilySdCard()
                                      }},
                                     {10, 0, 0x01, "format card",
                                      [](C& c) {
-                                         c.code();
+                                         if (c.s.sdFormatCode == kOk)
+                                             c.s.sdUsed = 0;
+                                         c.code(c.s.sdFormatCode);
                                          c.r.push_back(c.p0());
                                      }},
                                     {10, 0, 0x02, "set record info",
@@ -38,7 +42,12 @@ const SimHidFamily& simHidFamilySdCard()
                                      }},
                                     {10, 0, 0x04, "set record state",
                                      [](C& c) {
-                                         c.s.recording = at(c.p, 1) != 0;
+                                         const bool start = at(c.p, 1) != 0;
+                                         if (start && !c.s.recording) {
+                                             c.s.recordStartMs = c.s.nowMs;
+                                             c.s.recordDuration = 0;
+                                         }
+                                         c.s.recording = start;
                                          c.code();
                                          c.r.push_back(c.p0());
                                      }},
@@ -55,7 +64,9 @@ const SimHidFamily& simHidFamilySdCard()
                                     {10, 0, 0x07, "get record duration",
                                      [](C& c) {
                                          c.code();
-                                         le32(c.r, c.s.recordDuration);
+                                         // A running recording counts on the camera's clock.
+                                         const int64_t ran = c.s.recording ? (c.s.nowMs - c.s.recordStartMs) / 1000 : 0;
+                                         le32(c.r, c.s.recordDuration + uint32_t(std::max<int64_t>(0, ran)));
                                      }},
                                     {10, 0, 0x08, "set segment length",
                                      [](C& c) {

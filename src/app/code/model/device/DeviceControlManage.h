@@ -4,6 +4,8 @@
 #include "DeviceCtrlConfig.h"
 #include "DeviceMicInfo.h"
 #include "HidDeviceParams.h"
+#include "SDCardInfo.h"
+#include "SettingEnums.h"
 #include "VideoDeviceInfo.h"
 
 #include <QObject>
@@ -11,8 +13,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class RegistryDeviceControl;
 class VideoDeviceManage;
 
 // Model-independent control of the cameras. The state updaters below carry what a
@@ -37,6 +41,34 @@ public:
     void installMeterModeSender(MeterModeSender sender) { meterModeSender_ = std::move(sender); }
     // The HID command behind sendSetWbFineTune; until one is installed nothing is sent.
     void installWbFineTuneSender(WbFineTuneSender sender) { wbFineTuneSender_ = std::move(sender); }
+
+    // What the configuration services do for a camera that connects or is reset. Each
+    // is installed by its service's start-up; until then that step is skipped.
+    struct HidConfigService {
+        std::function<void(const QString& deviceKey)> initHidConfig;
+        std::function<void(const QString& deviceKey, bool isSuccess, bool isRestart)> onResetFactoryResult;
+        std::function<void(const QString& deviceKey)> sendGetStaNetInfo;
+    };
+    struct NetConfigService {
+        std::function<void(quint32 deviceIndex)> initNetConfigByIndex;
+        std::function<void(const QString& deviceKey, bool isSuccess, bool isRestart)> onResetFactoryResult;
+        std::function<void(const QString& deviceKey)> sendGetStaNetInfo;
+    };
+    using UacInit = std::function<void(const QString& deviceKey, quint32 deviceIndex)>;
+    void installHidConfigService(HidConfigService service) { hidService_ = std::move(service); }
+    void installNetConfigService(NetConfigService service) { netService_ = std::move(service); }
+    void installUacInit(UacInit init) { uacInit_ = std::move(init); }
+    // What the registry calls on this object.
+    std::shared_ptr<RegistryDeviceControl> registryNeighbour();
+
+    // Sets a device that became connected up: over USB its HID configuration and its
+    // microphone, over Wi-Fi its network configuration; other types nothing.
+    void initDeviceCtrlConfig(QString deviceKey, const ConnectedType& type, quint32 deviceIndex);
+    // Asks a camera, over the connection the caller names, for the network it is on.
+    void sendGetStaNetInfo(const QString& deviceKey, const ConnectedType& type);
+    // A camera answered a factory reset: on success its custom name goes; the services
+    // re-read it, then the result is announced.
+    void setResetFactoryResult(const QString& deviceKey, bool isSuccess, bool isRestart);
 
     // Asks a camera connected over USB for a white-balance fine tune; a network camera,
     // a disconnected one or an unknown key gets nothing. The camera's read-back reaches
@@ -100,7 +132,30 @@ public:
     // Only relayed as sigPowerOnDefaultPosModeChanged; nothing is stored.
     void setPowerOnDefaultPosModeConfig(const QString& deviceKey, DefaultPosMode mode);
 
+    // ---- Wi-Fi station and SD-card reports ----
+    // Asks a camera for its saved-network history; until one is installed the ask is skipped.
+    using SsidHistorySender = std::function<void(const QString& deviceKey, const QString& ssid)>;
+    void installSsidHistorySender(SsidHistorySender sender) { ssidHistorySender_ = std::move(sender); }
+    // The network a camera reported it is on; true when its saved-network map already
+    // held the SSID, else the SSID is entered (saved, encrypted, no key) and the camera
+    // is asked for its history. Keys are never logged.
+    bool updateDeviceNetworkInfo(const QString& deviceKey, const QString& macAddress, const QString& ssid,
+                                 int signalStrength);
+    // SD-card updaters. The card and the recording record are handed to the registry
+    // without a lookup; the others do nothing for a key the registry does not hold.
+    void setSdCardInfoConfig(const QString& deviceKey, const SDCardInfo& card);
+    void updateSdCardIsLowSpeed(const QString& deviceKey, bool isLowSpeed);
+    void setSdCardRecordInfoConfig(const QString& deviceKey, const SDCardRecordInfo& info);
+    void setSdRecordSegDurationConfig(const QString& deviceKey, const TimeType& duration);
+    void setSdRecordStaConfig(const QString& deviceKey, const RecordSta& sta);
+    void setSdRecordTimeConfig(const QString& deviceKey, quint32 seconds);
+
 signals:
+    // Result of an SD format as the device reported it.
+    void sigSdFormatted(const QString& deviceKey, const RequestSta& result);
+    // An SD recording problem to show to the user.
+    void sigShowSdCardRecordAbnormalInfo(const QString& deviceKey, const SdRecordErrType& error);
+
     // The mode as the device reported it (standby stays 3).
     void sigDeviceModeChanged(const QString& deviceKey, DeviceMode deviceMode);
     void sigGimbalProtectChanged(const QString& deviceKey, bool protect);
@@ -111,6 +166,9 @@ signals:
     // A camera reported its tracking state and target (emitted by the HID configuration).
     void sigObjectTrackReport(const QString& deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w,
                               float h, float conf);
+    void sigResetFactoryResult(const QString& deviceKey, bool isSuccess, bool isRestart);
+    // The result prompt, for the models that show one.
+    void sigShowResetFactoryResult(bool isSuccessed, bool isRestart);
 
 private:
     VideoDeviceManage* registry() const;
@@ -128,4 +186,8 @@ private:
     QSet<QString> meterModeCorrecting_;
     MeterModeSender meterModeSender_;
     WbFineTuneSender wbFineTuneSender_;
+    HidConfigService hidService_;
+    NetConfigService netService_;
+    UacInit uacInit_;
+    SsidHistorySender ssidHistorySender_;
 };

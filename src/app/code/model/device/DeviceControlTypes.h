@@ -41,3 +41,9 @@ enum class SingleClickFunType : quint32 {
     StartSdRecording = 1,
     ShowWifiSignalInfo = 2,
 };
+
+// Outcome of a request that a device reports later (an SD format, for instance).
+enum class RequestSta : quint8 {
+    Succeeded = 2,
+    Failed = 3,
+};

@@ -160,6 +160,9 @@ public:
     void setWirelessConnectionTimedOut(const QString& deviceKey, bool timedOut);
     bool hasWirelessConnectionTimedOut(const QString& deviceKey) const;
     void updateDeviceConfiguringNetInfo(const QString& deviceKey, const ConfiguringNetInfo& info);
+    // Changes the device's ConfiguringNetInfo in place under the registry lock, so that no
+    // other writer's entry is lost; false when the registry does not hold the key.
+    bool modifyDeviceConfiguringNetInfo(const QString& deviceKey, const std::function<void(ConfiguringNetInfo&)>& fn);
     void resetComputerWiFiIsConfigured();
     // type: 4 deadline passed or confirmed by discovery, 5 no network for a rescan, else the caller's code.
     void connectedWithWirelessResult(bool isConnected, const QString& deviceKey, bool apply, quint32 netDeviceIndex,

@@ -127,6 +127,33 @@ void VideoDeviceManage::updateDeviceConfiguringNetInfo(const QString& deviceKey,
     emit sigDeviceConfiguringNetInfoChanged(deviceKey, *stored);
 }
 
+bool VideoDeviceManage::modifyDeviceConfiguringNetInfo(const QString& deviceKey,
+                                                       const std::function<void(ConfiguringNetInfo&)>& fn)
+{
+    std::optional<ConfiguringNetInfo> stored;
+    {
+        std::lock_guard lock(registryMutex_);
+        const bool timedOut = wirelessTimedOutKeys_.count(deviceKey) != 0;
+        for (auto& d : devices_) {
+            if (d.deviceKey() != deviceKey)
+                continue;
+            ConfiguringNetInfo info = d.configuringNetInfo();
+            fn(info);
+            if (timedOut) {
+                info.configSta = 3;
+                d.setIsInConfigWireless(false);
+            }
+            d.setConfiguringNetInfo(info);
+            stored = info;
+            break;
+        }
+    }
+    if (!stored)
+        return false;
+    emit sigDeviceConfiguringNetInfoChanged(deviceKey, *stored);
+    return true;
+}
+
 void VideoDeviceManage::resetComputerWiFiIsConfigured()
 {
     {
