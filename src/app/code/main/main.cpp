@@ -8,6 +8,7 @@
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
 #include "InspirationStartup.h"
+#include "LiveStartup.h"
 #include "MediaStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
             shell::settingsAndHub(ctx),
+            live::platformManager(),
             beauty_perf::viewModels(ctx.engine),
             inspiration::viewModel(ctx.engine),
             account_vm::viewModels(ctx.engine),
