@@ -23,7 +23,8 @@ Creates DIR/ca.pem on first use, prints "READY <port>" and serves until killed.
   GET  the Graph API (/v18.0/...): the token in an "Authorization: Bearer" header and
        not in the query (the token extension excepted, which needs its four
        parameters); the scripted answer of PATH@TOKEN, else of PATH, else a default
-  POST /v18.0/ID/live_videos: a form in key order with known keys only
+  POST /v18.0/ID/live_videos: a form in key order with known keys only; the answer of
+       "POST " + PATH, else of PATH
   GET  everything else: the scripted answer of the path
 Each request is appended to DIR/requests.jsonl with what was found wrong in it
 ("problems"). Answers come from DIR/script.json, read at every request:
@@ -281,7 +282,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if not set(entry["formKeys"]) <= LIVE_FORM_KEYS or not form.get("access_token"):
                 entry["problems"].append("form keys")
             self.server.record(entry)
-            self.reply(script.get(url.path, {"json": {"id": "lv-1", "secure_stream_url": ""}}))
+            self.reply(script.get("POST " + url.path, script.get(url.path, {"json": {"id": "lv-1", "secure_stream_url": ""}})))
             return
         if url.path not in TOKEN:
             self.server.record(entry)

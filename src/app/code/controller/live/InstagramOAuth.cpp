@@ -282,14 +282,14 @@ void InstagramOAuth::refreshToken()
         emit tokenRefreshFailed(QStringLiteral("No access token available"));
         return;
     }
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("fb_exchange_token"));
-    q.addQueryItem(QStringLiteral("client_id"), appId_);
-    q.addQueryItem(QStringLiteral("client_secret"), appSecret_);
-    q.addQueryItem(QStringLiteral("fb_exchange_token"), credentials().accessToken);
-    QUrl url(endpoints_.graphApiOrigin + QStringLiteral("/v18.0/oauth/access_token"));
-    url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    QNetworkReply* reply = httpGet(url.toString(QUrl::FullyEncoded), {});
+    // Every value percent-encoded, "+" and "/" too.
+    QByteArray query;
+    for (const auto& [key, value] :
+         {std::pair{"grant_type", QStringLiteral("fb_exchange_token")}, std::pair{"client_id", appId_},
+          std::pair{"client_secret", appSecret_}, std::pair{"fb_exchange_token", credentials().accessToken}})
+        query += (query.isEmpty() ? "" : "&") + QByteArray(key) + '=' + QUrl::toPercentEncoding(value);
+    QNetworkReply* reply = httpGet(
+        endpoints_.graphApiOrigin + QStringLiteral("/v18.0/oauth/access_token?") + QString::fromLatin1(query), {});
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleTokenRefreshReply(reply); });
 }
 
