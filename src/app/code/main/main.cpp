@@ -8,6 +8,7 @@
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
 #include "InspirationStartup.h"
+#include "LiveStartup.h"
 #include "MediaStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
+            live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), beauty_perf::rows(),
                                                   av_startup::rows(), inspiration::rows()}),
             window::rootComponent(ctx),
