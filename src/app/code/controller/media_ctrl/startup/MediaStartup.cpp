@@ -68,6 +68,7 @@ vn::startup::Step mediaController()
                 VnMediaController* mc = VnMediaController::instance();
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);
+                av->connectOutputRequests(mc);
                 av->setMicrophoneList(usbMicrophones);
                 static ControllerCanvasControl canvasControl;
                 if (VnOBSApp* host = getVnOBSApp())
