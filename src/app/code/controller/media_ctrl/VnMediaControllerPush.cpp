@@ -104,6 +104,9 @@ void VnMediaController::onStartPushResp(QString url, bool success)
         return;
     }
     if (reconnecting) {
+        // The pusher keeps a URL whose start failed; the next attempt must find it gone.
+        removePusher(url);
+        it = pusherReconnectStates_.find(url);
         it->delayMs = std::min(it->delayMs * 2, kPushMaxDelayMs);
         ++it->attempt;
         const int attempt = it->attempt;
