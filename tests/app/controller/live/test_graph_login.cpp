@@ -5,7 +5,7 @@
 #include "FacebookOAuth.h"
 #include "FakePlatforms.h"
 #include "InstagramOAuth.h"
-#include "LiveRtmpServer.h"
+#include "VnRtmpServer.h"
 #include "LiveTestSupport.h"
 #include "RegionManager.h"
 #include "VnSecureStore.h"

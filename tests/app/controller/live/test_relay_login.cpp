@@ -5,11 +5,11 @@
 #include "FakePlatforms.h"
 #include "KuaishouOAuth.h"
 #include "LiveCloudSupport.h"
-#include "LiveRtmpServer.h"
 #include "LiveTestSupport.h"
 #include "ThirdPartyKeyService.h"
 #include "TikTokOAuth.h"
 #include "TwitterOAuth.h"
+#include "VnRtmpServer.h"
 #include "VnSecureStore.h"
 #include "VnTestSupport.h"
 
@@ -922,9 +922,10 @@ TEST(KuaishouQuery, ReservedCharactersOfATokenArriveIntact)
     EXPECT_EQ(QString::fromUtf8(parsed).chopped(1), token) << query.toStdString();
 }
 
+using vn::test::RtmpServer;
+
 TEST(RelayRtmp, EachTargetPublishesAsServerSlashKey)
 {
-    using vn::test::RtmpServer;
     if (!QFile::exists(RtmpServer::modulePath()) || !QFile::exists(QStringLiteral("/usr/sbin/nginx")))
         GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
     RelayEnv& env = RelayEnv::get();

@@ -69,6 +69,7 @@ vn::startup::Step mediaController()
                 VnMediaController* mc = VnMediaController::instance();
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);
+                av->connectOutputRequests(mc);
                 // Wireless link figures come from the receiver's pump thread.
                 QObject::connect(mc, &VnMediaController::vntpLinkStatistics, NetworkStatusVM::Instance(),
                                  &NetworkStatusVM::onVntpStatistics, Qt::QueuedConnection);
