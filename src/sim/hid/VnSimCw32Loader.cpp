@@ -104,7 +104,9 @@ void SimCw32Loader::frame(std::vector<Bytes>& out)
                 break;
             }
             const Bytes d = flash_.read(a, len);
-            const uint16_t c = simCrc16X25(d.data(), d.size());
+            uint16_t c = simCrc16X25(d.data(), d.size());
+            if (take(faults_.corrupt, cmd))
+                c ^= 0x0101;  // a wrong checksum in a sound frame
             r = {0x00, uint8_t(c), uint8_t(c >> 8)};
             break;
         }
