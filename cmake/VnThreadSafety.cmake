@@ -31,6 +31,7 @@ set(VN_THREADED_LIBS
   vn_latency_stats
   vn_upgrade_controllers
   vn_motor_control
+  vn_listen_control
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

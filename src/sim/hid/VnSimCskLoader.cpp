@@ -47,6 +47,7 @@ void SimCskLoader::onReset()
     state_ = 0;
     frame_.clear();
     baud_ = 115200;
+    begun_ = false;
 }
 
 Bytes SimCskLoader::encode(const Bytes& frame)
@@ -131,7 +132,8 @@ void SimCskLoader::request(std::vector<Bytes>& out)
             }
             const uint32_t size = le32(p), addr = le32(p + 12);
             beginAddr_ = addr;
-            if (!flash_.erase(addr, size))
+            begun_ = flash_.erase(addr, size);
+            if (!begun_)
                 payload = {0x01, 0x06};
             break;
         }
@@ -145,7 +147,9 @@ void SimCskLoader::request(std::vector<Bytes>& out)
             for (uint32_t i = 0; i < n; ++i)
                 sum ^= p[16 + i];
             const uint64_t addr = uint64_t(beginAddr_) + uint64_t(index) * kSectorSize;
-            if (sum != uint8_t(checksum)) {
+            if (!begun_) {
+                payload = {0x01, 0x09};  // no FLASH_BEGIN since the chip started
+            } else if (sum != uint8_t(checksum)) {
                 payload = {0x01, 0x07};
             } else if (addr + n > kFlashSize) {
                 payload = {0x01, 0x06};

@@ -3,8 +3,8 @@
 // CSK boot loader: SLIP frames carrying requests (0x00, opcode, length, checksum,
 // payload) and responses (0x01, opcode, length, value, status, error[, MD5 digest]).
 // SYNC, FLASH_BEGIN (erases the range), FLASH_BLOCK (4096-byte blocks from the begin
-// address, checksum 0xEF ^ data), FLASH_FINISH, ERASE_REGION, MD5 over the flash and
-// CHANGE_BAUD (not answered: the line changes speed). Flash: 16 MiB of 4 KiB sectors.
+// address, checksum 0xEF ^ data; refused without a FLASH_BEGIN since the chip started), FLASH_FINISH, ERASE_REGION, MD5
+// over the flash and CHANGE_BAUD (not answered: the line changes speed). Flash: 16 MiB of 4 KiB sectors.
 
 #include "VnSimBootLoader.h"
 
@@ -34,6 +34,7 @@ private:
     int state_ = 0;  // 0 outside a frame, 1 inside, 2 after an escape
     Bytes frame_;
     uint32_t beginAddr_ = 0;
+    bool begun_ = false;
     uint32_t baud_ = 115200;
     int syncs_ = 0;
     std::vector<uint8_t> opcodes_;
