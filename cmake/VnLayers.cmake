@@ -168,6 +168,8 @@ vn_layer(vn_analytics app_model)
 vn_layer(vn_inspiration app_model)
 vn_layer(vn_profile app_model)
 vn_layer(vn_fic760x_control app_model)
+vn_layer(vn_motor_control app_model)
+vn_layer(vn_listen_control app_model)
 
 # controllers
 vn_layer(vn_av_support controllers)

@@ -5,6 +5,7 @@
 // family as a device would, cutting long replies into reports. It also records every
 // decoded request so that tests can check the exact bytes a sender produced.
 
+#include "VnSimBootLoader.h"
 #include "VnSimHidDevice.h"
 
 #include <array>
@@ -154,6 +155,13 @@ struct SimCameraState {
     std::map<uint8_t, uint8_t> gestures;
 };
 
+// Faults of the carrier relay itself, each a count of answer messages it strikes.
+struct SimRelayFaults {
+    int floodReports = 0;   // other reports sent before each answer message
+    int floodMessages = 0;  // answer messages preceded by the flood
+    int oversize = 0;       // answer messages preceded by a carrier report whose count is above 28
+};
+
 // Named presets of the state (per model).
 SimCameraState simModelPtzV2();     // V2 gimbal camera
 SimCameraState simModelWebcamV2();  // V2 camera without gimbal
@@ -194,6 +202,17 @@ public:
     // Clock (milliseconds) the motors move on; without one they never move over time.
     void setClock(std::function<int64_t()> nowMs);
 
+    // Sub-chip boot loaders behind the carrier relay (0x09 0x1F reports): chip 2 the
+    // audio chip, 3 the motor MCU. A start-target command for a chip (09 49 00 01,
+    // 09 69 00 01) answered with success points the relay at that chip and restarts its
+    // boot loader; the end-target command (09 .. 00 04) ends the relay.
+    void setBootLoader(uint8_t chip, std::shared_ptr<SimBootLoader> loader);
+    std::shared_ptr<SimBootLoader> bootLoader(uint8_t chip) const;
+    uint8_t relayTarget() const;
+    void setRelayFaults(const SimRelayFaults& faults);
+    // Carrier reports the relay took from the host.
+    size_t relayedReports() const;
+
     // Reports the camera sends for one message with the given head (V2: 4 bytes, V1: 3).
     static std::vector<Bytes> encodeV2(const Bytes& head, const Bytes& payload);
     static std::vector<Bytes> encodeV1(const Bytes& head, const Bytes& payload);
@@ -215,6 +234,8 @@ private:
     Bytes dispatchLegacy(SimHidRequest& request);
 
     void sendOwn(const std::vector<Bytes>& reports);
+    std::vector<Bytes> relay(const Bytes& report);
+    void noteUpgradeTarget(const SimHidRequest& request);
 
     mutable std::mutex mutex_;
     std::weak_ptr<SimHidDevice> device_;
@@ -224,6 +245,10 @@ private:
     int mute_ = 0;
     std::map<Bytes, int> mutedHeads_;
     std::function<int64_t()> clock_;
+    std::map<uint8_t, std::shared_ptr<SimBootLoader>> loaders_;
+    uint8_t relayTarget_ = 0;
+    SimRelayFaults relayFaults_;
+    size_t relayed_ = 0;
 };
 
 // Where a motor is at s.nowMs.
