@@ -14,6 +14,10 @@ MODULE_EXPORT const char* obs_module_description(void)
 bool obs_module_load(void)
 {
     obs_register_source(&volcengine_beauty_filter_info);
+    // The host asks this before it ends, so that no filter's render thread outlives it.
+    proc_handler_add(
+        obs_get_proc_handler(), "void retouch_live_filters(out int count)",
+        [](void*, calldata_t* cd) { calldata_set_int(cd, "count", retouch_live_filter_count()); }, nullptr);
     blog(LOG_INFO, "[retouch-filter] 插件加载成功 v%s", "1.0.0");
     return true;
 }

@@ -158,6 +158,10 @@ const char* filter_get_name(void*)
     return obs_module_text("VolcengineBeautyFilter");
 }
 
+namespace {
+std::atomic<int> g_live_filters{0};
+}  // namespace
+
 void* filter_create(obs_data_t* settings, obs_source_t* source)
 {
     auto* f = new beauty_filter_data;
@@ -208,6 +212,7 @@ void* filter_create(obs_data_t* settings, obs_source_t* source)
     obs_leave_graphics();
     filter_update(f, settings);
     blog(LOG_INFO, "[volcengine-beauty] '%s' Filter created", obs_source_get_name(source));
+    g_live_filters.fetch_add(1);
     return f;
 }
 
@@ -232,6 +237,12 @@ void filter_destroy(void* data)
     release_manager_ref();
     blog(LOG_INFO, "[volcengine-beauty] '%s' Filter destroyed", obs_source_get_name(f->source));
     delete f;
+    g_live_filters.fetch_sub(1);
+}
+
+int retouch_live_filter_count()
+{
+    return g_live_filters.load();
 }
 
 void filter_get_defaults(obs_data_t* s)
