@@ -383,7 +383,7 @@ static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_
     int64_t now = vntp_plat_now_us();
     if (s->last_sr_us[audio] && now - s->last_sr_us[audio] < SR_INTERVAL_US) return;
     s->last_sr_us[audio] = now;
-    int64_t wall = vntp_plat_wallclock_us();
+    int64_t wall = vntp_tx_clock_now_us(s);
     int64_t cap_ms = capture_us > 0 ? capture_us / 1000 : wall / 1000;
     int64_t rate = audio ? (int64_t)s->cfg.audio_clock_hz / 1000 : 90;
     vntp_rtcp_sr_s sr;
@@ -603,6 +603,45 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
     }
 }
 
+int64_t vntp_tx_clock_now_us(vntp_session_s *s)
+{
+    int64_t steady = vntp_plat_steady_wall_us();
+    if (!s || !s->clk_lock) return steady;
+    vntp_mutex_lock(s->clk_lock);
+    int64_t t = vntp_tx_clock_read(&s->clk, steady, vntp_plat_now_us());
+    vntp_mutex_unlock(s->clk_lock);
+    return t;
+}
+
+int vntp_clock_is_synced(vntp_session_s *s)
+{
+    if (!s) return 0;
+    if (!s->clk_lock) return -1;
+    vntp_mutex_lock(s->clk_lock);
+    int r = s->clk.synced;
+    vntp_mutex_unlock(s->clk_lock);
+    return r;
+}
+
+/* The receiver's clock correction for our capture clock. */
+static void on_app(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
+{
+    int64_t k = 0;
+    uint16_t one_way = 0, samples = 0;
+    if (vntp_rtcp_parse_app_clk(pkt, len, &k, &one_way, &samples) != 1 || !s->clk_lock) return;
+    vntp_mutex_lock(s->clk_lock);
+    int first = !s->clk.synced;
+    int r = vntp_tx_clock_on_correction(&s->clk, k, now);
+    int64_t target = s->clk.target_us;
+    vntp_mutex_unlock(s->clk_lock);
+    if (r == VNTP_TX_CLOCK_REFUSED)
+        VNTP_LOGW("时钟同步：修正 %lld ms 超出上限 %lld s ⇒ 不执行（多半不是本会话的接收端）",
+                  (long long)(k / 1000), (long long)(VNTP_TX_CLOCK_MAX_STEP_US / 1000000));
+    else if (r == VNTP_TX_CLOCK_STEPPED)
+        VNTP_LOGI("时钟同步：%s step 到 %lld ms（单程 %u ms，样本 %u）", first ? "首次" : "残差过大",
+                  (long long)(target / 1000), one_way, samples);
+}
+
 /* A receiver's reference time is answered at once, so it can measure the round trip. */
 static void on_rrtr(vntp_session_s *s, const uint8_t *pkt, size_t len)
 {
@@ -658,6 +697,8 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
         on_rr(s, pkt, len);
     } else if (hdr->pt == VNTP_RTCP_XR) {
         on_rrtr(s, pkt, len);
+    } else if (hdr->pt == VNTP_RTCP_APP) {
+        on_app(s, pkt, len, c->now);
     }
 }
 
