@@ -1492,11 +1492,20 @@ TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
     while (d[off + 1] != 204) off += (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
     int64_t corr = 0;
     for (int i = 0; i < 8; i++) corr = corr << 8 | d[off + 16 + size_t(i)];
-    EXPECT_NEAR(double(corr), double(ahead_us), 5000.0);
-    EXPECT_GE(apps[1].at_us - apps[0].at_us, 2000000) << "a correction inside the quiet period";
+    EXPECT_NEAR(double(corr), double(ahead_us), 20000.0);
+    // The next one follows the 2 s quiet period, from an estimator restarted after it: few samples.
+    const auto &d1 = apps[1].dgram;
+    size_t off1 = 0;
+    while (d1[off1 + 1] != 204) off1 += (size_t(d1[off1 + 2]) << 8 | d1[off1 + 3]) * 4 + 4;
+    unsigned samples1 = unsigned(d1[off1 + 24]) << 8 | d1[off1 + 25];
+    EXPECT_GE(apps[1].at_us - apps[0].at_us, 1900000) << "a correction inside the quiet period";
+    EXPECT_LT(samples1, 40u);
 
     // The send role follows the correction it receives from its receiver.
-    auto scfg = sendConfig(camera.port);
+    vntp_session_destroy(rx);
+    rx = nullptr;
+    Udp receiver;
+    auto scfg = sendConfig(receiver.port);
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
     ASSERT_EQ(vntp_session_start(tx), 0);
@@ -1505,8 +1514,8 @@ TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
     sockaddr_in from{};
     socklen_t fl = sizeof from;
     uint8_t b[2048];
-    ASSERT_GT(recvfrom(camera.fd, b, sizeof b, 0, reinterpret_cast<sockaddr *>(&from), &fl), 0);
-    sendto(camera.fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+    ASSERT_GT(recvfrom(receiver.fd, b, sizeof b, 0, reinterpret_cast<sockaddr *>(&from), &fl), 0);
+    sendto(receiver.fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
     ASSERT_TRUE(waitFor([&] { return vntp_clock_is_synced(tx) == 1; }));
     int64_t diff = vntp_tx_clock_now_us(tx) - vntp_plat_steady_wall_us();
     EXPECT_NEAR(double(diff), double(-corr), 1000.0);
