@@ -1523,6 +1523,74 @@ TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
     vntp_session_destroy(rx);
 }
 
+// The receiver's REMB caps the sender's target from the next transport feedback on; a REMB
+// that names none of the sender's streams is counted and changes nothing.
+TEST(VntpSession, RembCapsTheTargetBitrate)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    scfg.bwe_start_bps = 2000000;
+    std::atomic<uint32_t> target{0};
+    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+        static_cast<std::atomic<uint32_t> *>(u)->store(bps);
+    };
+    scfg.on_target_bitrate_user = &target;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(vntp_send_remb(tx, 100000), -2);  // a send session sends no REMB
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<uint8_t> au(3000, 0x5A);
+    au[0] = 0, au[1] = 0, au[2] = 0, au[3] = 1, au[4] = 0x41;
+    uint32_t frame = 0;
+    auto sendUntil = [&](const std::function<bool()> &done) {
+        for (int i = 0; i < 300 && !done(); i++) {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame * 3000, 0, 0, 0);
+            frame++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the frame rate
+        }
+        return done();
+    };
+    ASSERT_TRUE(sendUntil([&] { return counters(tx).twcc_fb_received > 0; }));
+    ASSERT_EQ(vntp_send_remb(rx, 400000), 0);
+    ASSERT_TRUE(sendUntil([&] { return counters(tx).tx_remb_changes == 1 && target.load() <= 400000u; }))
+        << "target " << target.load();
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+
+    // REMBs from a receiver of our own: one for another device's streams, then one for ours.
+    Udp receiver;
+    auto fcfg = sendConfig(receiver.port);
+    tx = vntp_session_create(&fcfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), 0, 0, 0, 1), 0);
+    sockaddr_in from{};
+    socklen_t fl = sizeof from;
+    uint8_t b[2048];
+    ASSERT_GT(recvfrom(receiver.fd, b, sizeof b, 0, reinterpret_cast<sockaddr *>(&from), &fl), 0);
+    struct Case {
+        uint32_t ssrc;
+        uint64_t foreign, changes;
+    } cases[] = {{0x12345678u, 1, 0}, {fcfg.audio_ssrc, 1, 1}};
+    for (const auto &c : cases) {
+        std::vector<uint8_t> remb(64);
+        int n = vntp_rtcp_write_remb(remb.data(), remb.size(), 0, &c.ssrc, 1, 500000);
+        ASSERT_GT(n, 0);
+        sendto(receiver.fd, remb.data(), size_t(n), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+        EXPECT_TRUE(waitFor([&] {
+            auto k = counters(tx);
+            return k.tx_remb_foreign == c.foreign && k.tx_remb_changes == c.changes;
+        })) << std::hex
+            << c.ssrc;
+    }
+    vntp_session_destroy(tx);
+}
+
 // With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.
 TEST(VntpSession, FirSequenceNumbers)
 {

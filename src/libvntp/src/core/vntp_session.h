@@ -111,6 +111,9 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_anack_requested; /* audio sequence numbers NACKed to us */
     uint64_t tx_audio_resent;
     uint64_t rx_sr[2]; /* sender reports of our streams: video, audio */
+    uint64_t remb_sent;
+    uint64_t tx_remb_changes; /* REMB caps taken */
+    uint64_t tx_remb_foreign; /* REMB naming none of our streams */
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -225,6 +228,7 @@ struct vntp_session_s {
     vntp_flexfec_sender_s *ffs; /* sending thread only */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;
+    int remb_foreign_logged;
     vntp_ared_enc_s *ared; /* sending thread only */
     int ared_logged;
     vntp_keyframe_cb kf_cb;

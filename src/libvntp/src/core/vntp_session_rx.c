@@ -109,6 +109,38 @@ int32_t vntp_request_keyframe(vntp_session_s *s)
     return vntp_tq_post_safe(s->tq, s->flag, kfr_task, NULL, s) == VNTP_OK ? 0 : -3;
 }
 
+typedef struct remb_task_s {
+    vntp_session_s *s;
+    uint64_t bps;
+} remb_task_s;
+
+static void remb_run(void *u)
+{
+    remb_task_s *t = u;
+    vntp_session_s *s = t->s;
+    if (s->peer_known) {
+        uint32_t ssrcs[2] = {s->cfg.video_ssrc, s->cfg.audio_ssrc};
+        uint8_t buf[64];
+        int n = vntp_rtcp_write_remb(buf, sizeof buf, 0, ssrcs, s->cfg.audio_ssrc ? 2 : 1, t->bps);
+        if (n > 0) {
+            send_to_peer(s, buf, (size_t)n);
+            s->c.remb_sent++;
+        }
+    }
+    free(t);
+}
+
+int32_t vntp_send_remb(vntp_session_s *s, uint64_t bps)
+{
+    if (!s) return -1;
+    if (s->cfg.role != 1 || !s->tq || !s->flag) return -2;
+    remb_task_s *t = malloc(sizeof *t);
+    if (!t) return -3;
+    t->s = s;
+    t->bps = bps;
+    return vntp_tq_post_safe(s->tq, s->flag, remb_run, free, t) == VNTP_OK ? 0 : -3;
+}
+
 /* ---- delivery ------------------------------------------------------------------------ */
 
 static void deliver_to_user(vntp_session_s *s, const vntp_frame_s *f)
@@ -580,6 +612,20 @@ static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
         s->stall_clock_us = now;
         s->last_video_us = now;
         s->last_kfr_us = 0;
+    }
+    /* Mappings of the old time line say nothing about the new one. */
+    if (s->avs) vntp_av_sync_reset_ssrc(s->avs, audio ? s->cfg.audio_ssrc : s->cfg.video_ssrc);
+    if (!s->cfg.av_sync_off) {
+        vntp_r2n_init(&s->r2n[0]);
+        vntp_r2n_init(&s->r2n[1]);
+        vntp_ssync_init(&s->ssync);
+        vntp_avsync_guard_init(&s->guard);
+        s->av_valid[0] = s->av_valid[1] = 0;
+        if (s->snap_lock) {
+            vntp_mutex_lock(s->snap_lock);
+            vntp_r2n_init(&s->r2n_audio_pub);
+            vntp_mutex_unlock(s->snap_lock);
+        }
     }
     if (s->twcc) vntp_twcc_reset(s->twcc);
     if (!audio) vntp_recv_send_kfr(s, now);

@@ -5,6 +5,7 @@
 #define VNTP_LOG_SRC "src/core/vntp_session"
 #include "core/vntp_log.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -51,7 +52,8 @@ typedef struct vntp_cc_s {
     vntp_fec_params_s pend_delta, pend_key;
     int has_pend;
     rb_loss_s rb_video;
-    int64_t rtt_us; /* from report blocks, 0 until measured */
+    int64_t rtt_us;   /* from report blocks, 0 until measured */
+    int64_t remb_cap; /* 0: none */
 } vntp_cc_s;
 
 static void report_target(vntp_session_s *s, int64_t bps)
@@ -281,6 +283,8 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         int32_t state = 3;
         target = vntp_loss_bwe_result(&cc->loss, &state);
         if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
+        if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
+        if (cc->remb_cap > 0 && target > cc->remb_cap) target = cc->remb_cap;
         if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
         s->cc_target_bps = target;
         if (s->ffs) update_protection(s, target, now);
@@ -642,6 +646,36 @@ static void on_app(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t no
                   (long long)(target / 1000), one_way, samples);
 }
 
+/* The receiver's bitrate cap; it limits the target from the next transport feedback on. */
+static void on_remb(vntp_session_s *s, const uint8_t *pkt, size_t len)
+{
+    uint32_t sender = 0, ssrcs[8], count = 0;
+    uint64_t bps = 0;
+    if (vntp_rtcp_parse_remb(pkt, len, &sender, &bps, ssrcs, &count, 8) != VNTP_OK) return;
+    if (count > 0 && !vntp_rtcp_remb_claims(ssrcs, count, s->cfg.video_ssrc, s->cfg.audio_ssrc)) {
+        s->c.tx_remb_foreign++;
+        if (!s->remb_foreign_logged) {
+            s->remb_foreign_logged = 1;
+            VNTP_LOGW(
+                "remb: 收到不点名本会话的 REMB（首个 ssrc=%08x，本会话 v=%08x a=%08x）—— 多半是两台设备指到了同一端口",
+                ssrcs[0], s->cfg.video_ssrc, s->cfg.audio_ssrc);
+        }
+        return;
+    }
+    if (!s->cc) return;
+    int64_t cap = bps > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)bps;
+    if (cap > s->der.cc_max_bps) cap = s->der.cc_max_bps;
+    if (cap < s->der.cc_min_bps) cap = s->der.cc_min_bps;
+    vntp_mutex_lock(s->cc_lock);
+    int changed = cap != s->cc->remb_cap;
+    s->cc->remb_cap = cap;
+    vntp_mutex_unlock(s->cc_lock);
+    if (changed) {
+        s->c.tx_remb_changes++;
+        VNTP_LOGI("remb: 配额 %lld bps（cc_max=%lld）", (long long)cap, (long long)s->der.cc_max_bps);
+    }
+}
+
 /* A receiver's reference time is answered at once, so it can measure the round trip. */
 static void on_rrtr(vntp_session_s *s, const uint8_t *pkt, size_t len)
 {
@@ -673,6 +707,8 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
         uint8_t seq = 0;
         if (vntp_rtcp_parse_fir(pkt, len, &sender, &media, &seq) == VNTP_OK && media == s->cfg.video_ssrc)
             on_kfr(s, c->now);
+    } else if (hdr->pt == VNTP_RTCP_PSFB && hdr->count == 15) {
+        on_remb(s, pkt, len);
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 15) {
         on_twcc_feedback(s, pkt, len, c->now);
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 1) {
