@@ -1386,6 +1386,211 @@ TEST(VntpSession, AvSyncMeasuresTheAudioLag)
     EXPECT_NEAR(rs.av_rel_ms, -lag_us / 1000, 30);
 }
 
+// The send role's capture clock under the receiver's corrections: the first one steps it at
+// once, corrections within 25 s of a step are ignored, a small residual moves the target by a
+// quarter and the clock slews there at 1 µs per 500 µs, a residual above 100 ms steps again.
+// A first correction beyond an hour is not followed.
+TEST(VntpSession, CaptureClockStepsThenSlews)
+{
+    const int64_t s_ = 1000000;
+    struct Step {
+        int64_t at_us, k_us;
+        int result;
+        int64_t target_us, offset_us;
+    } steps[] = {
+        {0, 2500000, VNTP_TX_CLOCK_STEPPED, -2500000, -2500000},
+        {10 * s_, 1000000, VNTP_TX_CLOCK_QUIET, -2500000, -2500000},
+        {30 * s_, 40000, VNTP_TX_CLOCK_MOVED, -2510000, -2500000},
+        {61 * s_, 150000, VNTP_TX_CLOCK_STEPPED, -2660000, -2660000},
+        {70 * s_, 40000, VNTP_TX_CLOCK_QUIET, -2660000, -2660000},
+    };
+    vntp_tx_clock_s c;
+    vntp_tx_clock_init(&c);
+    const int64_t base = 1000 * s_;
+    EXPECT_EQ(vntp_tx_clock_read(&c, 777, base), 777);  // not synced: the steady clock itself
+    for (const auto &st : steps) {
+        SCOPED_TRACE(st.at_us);
+        vntp_tx_clock_read(&c, 0, base + st.at_us);  // the host stamps frames all along
+        EXPECT_EQ(vntp_tx_clock_on_correction(&c, st.k_us, base + st.at_us), st.result);
+        EXPECT_EQ(c.target_us, st.target_us);
+        EXPECT_EQ(c.offset_us, st.offset_us);
+        if (st.result == VNTP_TX_CLOCK_MOVED) {
+            // 10 ms at 1 µs per 500 µs takes 5 s: halfway after 2.5 s, there after 5 s, no further.
+            EXPECT_EQ(vntp_tx_clock_read(&c, 0, base + st.at_us + 2500000), -2505000);
+            EXPECT_EQ(vntp_tx_clock_read(&c, 0, base + st.at_us + 5000000), -2510000);
+            EXPECT_EQ(vntp_tx_clock_read(&c, 0, base + st.at_us + 9000000), -2510000);
+        }
+    }
+    EXPECT_EQ(c.steps, 1u);
+    vntp_tx_clock_s far;
+    vntp_tx_clock_init(&far);
+    EXPECT_EQ(vntp_tx_clock_on_correction(&far, 5000 * s_, base), VNTP_TX_CLOCK_REFUSED);
+    EXPECT_EQ(far.synced, 0);
+    EXPECT_EQ(vntp_tx_clock_read(&far, 777, base + s_), 777);
+}
+
+// A camera whose capture clock runs 150 ms ahead: the receiver sends its first clock correction
+// with the next report, then keeps quiet for 2 s while the device steps; a send session fed that
+// correction by its receiver steps its capture clock back by it.
+TEST(VntpSession, ClockCorrectionOnTheWireAndItsQuietPeriod)
+{
+    ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    const int64_t ahead_us = 150000;
+    struct App {
+        int64_t at_us;
+        std::vector<uint8_t> dgram;
+    };
+    std::vector<App> apps;
+    std::vector<std::vector<uint8_t>> reports;
+    auto t0 = std::chrono::steady_clock::now();
+    auto elapsed_us = [&] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    uint16_t seq = 0;
+    while (elapsed_us() < 4500000) {
+        vntp_rtp_header_s h{};
+        h.payload_type = 98;
+        h.sequence = seq;
+        h.timestamp = uint32_t(seq) * 1024u;
+        h.ssrc = rc.audio_ssrc;
+        h.marker = 1;
+        vntp_rtp_ext_elem_s e;
+        vntp_rtp_ext_set_abs_capture_time(&e, vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us() + ahead_us),
+                                          nullptr);
+        std::vector<uint8_t> pkt(64);
+        int hl = vntp_rtp_write_header_exts(pkt.data(), pkt.size(), &h, &e, 1);
+        ASSERT_GT(hl, 0);
+        pkt.resize(size_t(hl));
+        pkt.insert(pkt.end(), kAacFrame.begin(), kAacFrame.end());
+        camera.send(port, pkt);
+        seq++;
+        for (auto &d : camera.drain(20)) {  // the stream's pace: one packet per 20 ms
+            reports.push_back(d);
+            // APP (204) somewhere in the compound
+            for (size_t off = 0; off + 4 <= d.size();) {
+                size_t len = (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+                if (d[off + 1] == 204) apps.push_back({elapsed_us(), d});
+                off += len;
+            }
+        }
+    }
+    ASSERT_GE(apps.size(), 2u);
+    auto rows = tsharkFields({apps[0].dgram}, "-e rtcp.pt -e rtcp.app.name");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("204"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("VNTC"), std::string::npos) << rows[0];
+    // The correction: 8 bytes after the APP header and name, big-endian.
+    const auto &d = apps[0].dgram;
+    size_t off = 0;
+    while (d[off + 1] != 204) off += (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+    int64_t corr = 0;
+    for (int i = 0; i < 8; i++) corr = corr << 8 | d[off + 16 + size_t(i)];
+    EXPECT_NEAR(double(corr), double(ahead_us), 20000.0);
+    // The next one follows the 2 s quiet period, from an estimator restarted after it: few samples.
+    const auto &d1 = apps[1].dgram;
+    size_t off1 = 0;
+    while (d1[off1 + 1] != 204) off1 += (size_t(d1[off1 + 2]) << 8 | d1[off1 + 3]) * 4 + 4;
+    unsigned samples1 = unsigned(d1[off1 + 24]) << 8 | d1[off1 + 25];
+    EXPECT_GE(apps[1].at_us - apps[0].at_us, 1900000) << "a correction inside the quiet period";
+    EXPECT_LT(samples1, 40u);
+
+    // The send role follows the correction it receives from its receiver.
+    vntp_session_destroy(rx);
+    rx = nullptr;
+    Udp receiver;
+    auto scfg = sendConfig(receiver.port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    EXPECT_EQ(vntp_clock_is_synced(tx), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), 0, 0, 0, 1), 0);
+    sockaddr_in from{};
+    socklen_t fl = sizeof from;
+    uint8_t b[2048];
+    ASSERT_GT(recvfrom(receiver.fd, b, sizeof b, 0, reinterpret_cast<sockaddr *>(&from), &fl), 0);
+    sendto(receiver.fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+    ASSERT_TRUE(waitFor([&] { return vntp_clock_is_synced(tx) == 1; }));
+    int64_t diff = vntp_tx_clock_now_us(tx) - vntp_plat_steady_wall_us();
+    EXPECT_NEAR(double(diff), double(-corr), 1000.0);
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// The receiver's REMB caps the sender's target from the next transport feedback on; a REMB
+// that names none of the sender's streams is counted and changes nothing.
+TEST(VntpSession, RembCapsTheTargetBitrate)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    scfg.bwe_start_bps = 2000000;
+    std::atomic<uint32_t> target{0};
+    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+        static_cast<std::atomic<uint32_t> *>(u)->store(bps);
+    };
+    scfg.on_target_bitrate_user = &target;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(vntp_send_remb(tx, 100000), -2);  // a send session sends no REMB
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<uint8_t> au(3000, 0x5A);
+    au[0] = 0, au[1] = 0, au[2] = 0, au[3] = 1, au[4] = 0x41;
+    uint32_t frame = 0;
+    auto sendUntil = [&](const std::function<bool()> &done) {
+        for (int i = 0; i < 300 && !done(); i++) {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame * 3000, 0, 0, 0);
+            frame++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the frame rate
+        }
+        return done();
+    };
+    ASSERT_TRUE(sendUntil([&] { return counters(tx).twcc_fb_received > 0; }));
+    ASSERT_EQ(vntp_send_remb(rx, 400000), 0);
+    ASSERT_TRUE(sendUntil([&] { return counters(tx).tx_remb_changes == 1 && target.load() <= 400000u; }))
+        << "target " << target.load();
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+
+    // REMBs from a receiver of our own: one for another device's streams, then one for ours.
+    Udp receiver;
+    auto fcfg = sendConfig(receiver.port);
+    tx = vntp_session_create(&fcfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), 0, 0, 0, 1), 0);
+    sockaddr_in from{};
+    socklen_t fl = sizeof from;
+    uint8_t b[2048];
+    ASSERT_GT(recvfrom(receiver.fd, b, sizeof b, 0, reinterpret_cast<sockaddr *>(&from), &fl), 0);
+    struct Case {
+        uint32_t ssrc;
+        uint64_t foreign, changes;
+    } cases[] = {{0x12345678u, 1, 0}, {fcfg.audio_ssrc, 1, 1}};
+    for (const auto &c : cases) {
+        std::vector<uint8_t> remb(64);
+        int n = vntp_rtcp_write_remb(remb.data(), remb.size(), 0, &c.ssrc, 1, 500000);
+        ASSERT_GT(n, 0);
+        sendto(receiver.fd, remb.data(), size_t(n), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+        EXPECT_TRUE(waitFor([&] {
+            auto k = counters(tx);
+            return k.tx_remb_foreign == c.foreign && k.tx_remb_changes == c.changes;
+        })) << std::hex
+            << c.ssrc;
+    }
+    vntp_session_destroy(tx);
+}
+
 // With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.
 TEST(VntpSession, FirSequenceNumbers)
 {

@@ -424,6 +424,10 @@ typedef struct vntp_trace_event_s {
 
 VNTP_API int32_t vntp_get_stats_sized(vntp_session_s *s, vntp_stats_s *out, size_t len);
 
+/* Receive role: asks the camera to keep its send rate at or below bps (REMB). 0 queued; -1 NULL;
+ * -2 not a receive session or no receive queue; -3 allocation. */
+VNTP_API int32_t vntp_send_remb(vntp_session_s *s, uint64_t bps);
+
 /* What the receive side last played and delivered, for aligning sessions (232 bytes). Every
  * update increments seq. */
 typedef struct vntp_sync_snapshot_s {

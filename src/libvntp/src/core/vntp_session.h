@@ -11,12 +11,14 @@
 #include "cc/vntp_twcc_builder.h"
 #include "core/vntp_config.h"
 #include "core/vntp_task_queue.h"
+#include "core/vntp_tx_clock.h"
 #include "fec/vntp_fec_generator.h"
 #include "fec/vntp_fec_receiver.h"
 #include "neteq/vntp_neteq.h"
 #include "platform/platform_posix.h"
 #include "recv/vntp_audio_nack.h"
 #include "recv/vntp_av_sync.h"
+#include "recv/vntp_clock_offset.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
 #include "recv/vntp_nack_tracker.h"
@@ -109,6 +111,9 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_anack_requested; /* audio sequence numbers NACKed to us */
     uint64_t tx_audio_resent;
     uint64_t rx_sr[2]; /* sender reports of our streams: video, audio */
+    uint64_t remb_sent;
+    uint64_t tx_remb_changes; /* REMB caps taken */
+    uint64_t tx_remb_foreign; /* REMB naming none of our streams */
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -190,6 +195,14 @@ struct vntp_session_s {
     vntp_mutex_t *snap_lock;
     vntp_sync_snapshot_s snap;
     vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
+    /* clock correction sent to the camera */
+    vntp_mcal_off_s mcal;
+    int64_t cs_quiet_end_us; /* 0: no quiet period */
+    int64_t cs_last_sent_us;
+    uint64_t cs_sent;
+    int64_t cs_last_us;
+    int32_t cs_estimates;
+    int64_t next_rr_us;
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;
@@ -215,14 +228,14 @@ struct vntp_session_s {
     vntp_flexfec_sender_s *ffs; /* sending thread only */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;
+    int remb_foreign_logged;
     vntp_ared_enc_s *ared; /* sending thread only */
     int ared_logged;
     vntp_keyframe_cb kf_cb;
     void *kf_user;
     int64_t last_kf_cb_us;
     vntp_mutex_t *clk_lock;
-    int64_t clk_offset_us, clk_target_us, clk_last_slew_us;
-    int clk_synced;
+    vntp_tx_clock_s clk; /* under clk_lock */
 
     /* trace ring: created on demand, its own lock (polled by host threads) */
     vntp_mutex_t *trace_lock;
@@ -258,6 +271,9 @@ void vntp_send_protection_build(vntp_session_s *s);
 void vntp_send_protection_destroy(vntp_session_s *s);
 void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);
+/* Send role: the capture clock as corrected by the receiver; the steady wall clock before that. */
+int64_t vntp_tx_clock_now_us(vntp_session_s *s);
+int vntp_clock_is_synced(vntp_session_s *s);
 
 /* One received datagram on its way to the queue. */
 typedef struct vntp_rx_task_s {

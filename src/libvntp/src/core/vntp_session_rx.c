@@ -18,6 +18,9 @@
 #define RR_PERIOD_US 200000
 #define RR_INTERVAL_US 1000000
 #define KFR_GUARD_US 200000
+#define CS_SPACING_US 2000000 /* clock corrections at most this often */
+#define CS_STEP_US 100000     /* a larger correction makes the device step */
+#define CS_QUIET_US 2000000
 #define STALL_KF_US 200000
 #define STALL_US 3000000
 
@@ -104,6 +107,38 @@ int32_t vntp_request_keyframe(vntp_session_s *s)
     if (!s) return -1;
     if (s->cfg.role != 1 || !s->tq || !s->flag) return -2;
     return vntp_tq_post_safe(s->tq, s->flag, kfr_task, NULL, s) == VNTP_OK ? 0 : -3;
+}
+
+typedef struct remb_task_s {
+    vntp_session_s *s;
+    uint64_t bps;
+} remb_task_s;
+
+static void remb_run(void *u)
+{
+    remb_task_s *t = u;
+    vntp_session_s *s = t->s;
+    if (s->peer_known) {
+        uint32_t ssrcs[2] = {s->cfg.video_ssrc, s->cfg.audio_ssrc};
+        uint8_t buf[64];
+        int n = vntp_rtcp_write_remb(buf, sizeof buf, 0, ssrcs, s->cfg.audio_ssrc ? 2 : 1, t->bps);
+        if (n > 0) {
+            send_to_peer(s, buf, (size_t)n);
+            s->c.remb_sent++;
+        }
+    }
+    free(t);
+}
+
+int32_t vntp_send_remb(vntp_session_s *s, uint64_t bps)
+{
+    if (!s) return -1;
+    if (s->cfg.role != 1 || !s->tq || !s->flag) return -2;
+    remb_task_s *t = malloc(sizeof *t);
+    if (!t) return -3;
+    t->s = s;
+    t->bps = bps;
+    return vntp_tq_post_safe(s->tq, s->flag, remb_run, free, t) == VNTP_OK ? 0 : -3;
 }
 
 /* ---- delivery ------------------------------------------------------------------------ */
@@ -458,12 +493,53 @@ static void fill_block(vntp_rtcp_rb_s *b, const vntp_report_block_s *r, uint32_t
     }
 }
 
+/* Appends the camera's clock correction when one is due; its length, or 0. */
+static int clock_correction(vntp_session_s *s, uint8_t *buf, size_t cap, int64_t now)
+{
+    if (s->cs_quiet_end_us && s->cs_quiet_end_us <= now) {
+        s->cs_quiet_end_us = 0;
+        vntp_mcal_off_init(&s->mcal);
+        VNTP_LOGI("时钟同步：静默期结束，估计器按设备的新时间轴重新开始");
+    }
+    if (!vntp_mcal_off_ready(&s->mcal) || s->cs_quiet_end_us) return 0;
+    if (s->cs_last_sent_us && now - s->cs_last_sent_us < CS_SPACING_US) return 0;
+    int64_t corr = vntp_mcal_off_us(&s->mcal);
+    if (s->cs_estimates < 5) s->cs_estimates++;
+    if (s->cs_estimates >= 3 && s->cs_sent > 0 && corr > -500 && corr < 500) corr = 0;
+    int64_t delay_ms = s->mcal.half_rtt_us > 0 ? s->mcal.half_rtt_us / 1000 : 0;
+    int n = vntp_rtcp_write_app_clk(buf, cap, VNTP_RTCP_RECEIVER_SSRC, corr, delay_ms, s->mcal.updates);
+    if (n <= 0) return 0;
+    s->cs_last_sent_us = now;
+    s->cs_last_us = corr;
+    if (++s->cs_sent == 1)
+        VNTP_LOGI("时钟同步：首个修正已下发 %lld ms（估计样本 %u 个；设备将一次 step 到位）",
+                  (long long)(corr / 1000), s->mcal.updates);
+    if (corr > CS_STEP_US || corr < -CS_STEP_US) {
+        /* The device steps its clock: estimates of the old time line are worthless. */
+        vntp_mcal_off_init(&s->mcal);
+        s->cs_estimates = 0;
+        s->cs_quiet_end_us = now + CS_QUIET_US;
+        VNTP_LOGI("时钟同步：下发 %lld ms 的 step ⇒ 清空估计器并静默 2s（等设备切轴、旧轴的包流干净）",
+                  (long long)(corr / 1000));
+    }
+    if (s->snap_lock) {
+        vntp_mutex_lock(s->snap_lock);
+        s->snap.seq++;
+        s->snap.cs_sent = s->cs_sent;
+        s->snap.cs_last_us = corr;
+        vntp_mutex_unlock(s->snap_lock);
+    }
+    return n;
+}
+
 static void rr_tick(void *u)
 {
     vntp_session_s *s = u;
     int64_t now = vntp_plat_now_us();
-    /* No reports before media: the peer is unknown until its first packet. */
-    if (s->peer_known && (s->vrs.initialised || s->ars.initialised)) {
+    /* No reports before media: the peer is unknown until its first packet. The first clock
+     * correction goes out as soon as there is one. */
+    int first_cs = !s->cs_sent && vntp_mcal_off_ready(&s->mcal);
+    if (s->peer_known && (s->vrs.initialised || s->ars.initialised) && (now >= s->next_rr_us || first_cs)) {
         uint32_t now_c = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
         vntp_rtcp_rb_s rb[2];
         vntp_report_block_s r;
@@ -478,11 +554,13 @@ static void rr_tick(void *u)
             int x = vntp_rtcp_write_xr_rrtr(buf + len, sizeof buf - (size_t)len, VNTP_RTCP_RECEIVER_SSRC,
                                             vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
             if (x > 0) len += x;
+            len += clock_correction(s, buf + len, sizeof buf - (size_t)len, now);
             send_to_peer(s, buf, (size_t)len);
             s->c.rr_sent++;
+            if (now >= s->next_rr_us) s->next_rr_us = now + RR_INTERVAL_US;
         }
     }
-    vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_INTERVAL_US);
+    vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
 }
 
 static void av_sync_tick(void *u);
@@ -534,6 +612,20 @@ static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
         s->stall_clock_us = now;
         s->last_video_us = now;
         s->last_kfr_us = 0;
+    }
+    /* Mappings of the old time line say nothing about the new one. */
+    if (s->avs) vntp_av_sync_reset_ssrc(s->avs, audio ? s->cfg.audio_ssrc : s->cfg.video_ssrc);
+    if (!s->cfg.av_sync_off) {
+        vntp_r2n_init(&s->r2n[0]);
+        vntp_r2n_init(&s->r2n[1]);
+        vntp_ssync_init(&s->ssync);
+        vntp_avsync_guard_init(&s->guard);
+        s->av_valid[0] = s->av_valid[1] = 0;
+        if (s->snap_lock) {
+            vntp_mutex_lock(s->snap_lock);
+            vntp_r2n_init(&s->r2n_audio_pub);
+            vntp_mutex_unlock(s->snap_lock);
+        }
     }
     if (s->twcc) vntp_twcc_reset(s->twcc);
     if (!audio) vntp_recv_send_kfr(s, now);
@@ -694,6 +786,7 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
         }
         s->sr_seen[slot] = 1;
         s->sr_arrival_ms[slot] = c->now / 1000;
+        if (wall != 0) vntp_mcal_off_update(&s->mcal, wall, vntp_plat_steady_wall_us(), c->now, s->rtt_us);
     }
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
@@ -890,6 +983,8 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
     if (is_audio) {
         s->c.rx_audio_packets++;
+        if (capture && !s->cs_quiet_end_us)
+            vntp_mcal_off_update(&s->mcal, (int64_t)capture, vntp_plat_steady_wall_us(), now, s->rtt_us);
         if (is_red) ared_rx_deliver(s, &h, capture, p + off, plen);
         else
             vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,

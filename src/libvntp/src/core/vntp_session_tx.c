@@ -5,6 +5,7 @@
 #define VNTP_LOG_SRC "src/core/vntp_session"
 #include "core/vntp_log.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -51,7 +52,8 @@ typedef struct vntp_cc_s {
     vntp_fec_params_s pend_delta, pend_key;
     int has_pend;
     rb_loss_s rb_video;
-    int64_t rtt_us; /* from report blocks, 0 until measured */
+    int64_t rtt_us;   /* from report blocks, 0 until measured */
+    int64_t remb_cap; /* 0: none */
 } vntp_cc_s;
 
 static void report_target(vntp_session_s *s, int64_t bps)
@@ -282,6 +284,8 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         target = vntp_loss_bwe_result(&cc->loss, &state);
         if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
         if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
+        if (cc->remb_cap > 0 && target > cc->remb_cap) target = cc->remb_cap;
+        if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
         s->cc_target_bps = target;
         if (s->ffs) update_protection(s, target, now);
     }
@@ -383,7 +387,7 @@ static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_
     int64_t now = vntp_plat_now_us();
     if (s->last_sr_us[audio] && now - s->last_sr_us[audio] < SR_INTERVAL_US) return;
     s->last_sr_us[audio] = now;
-    int64_t wall = vntp_plat_wallclock_us();
+    int64_t wall = vntp_tx_clock_now_us(s);
     int64_t cap_ms = capture_us > 0 ? capture_us / 1000 : wall / 1000;
     int64_t rate = audio ? (int64_t)s->cfg.audio_clock_hz / 1000 : 90;
     vntp_rtcp_sr_s sr;
@@ -603,6 +607,75 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
     }
 }
 
+int64_t vntp_tx_clock_now_us(vntp_session_s *s)
+{
+    int64_t steady = vntp_plat_steady_wall_us();
+    if (!s || !s->clk_lock) return steady;
+    vntp_mutex_lock(s->clk_lock);
+    int64_t t = vntp_tx_clock_read(&s->clk, steady, vntp_plat_now_us());
+    vntp_mutex_unlock(s->clk_lock);
+    return t;
+}
+
+int vntp_clock_is_synced(vntp_session_s *s)
+{
+    if (!s) return 0;
+    if (!s->clk_lock) return -1;
+    vntp_mutex_lock(s->clk_lock);
+    int r = s->clk.synced;
+    vntp_mutex_unlock(s->clk_lock);
+    return r;
+}
+
+/* The receiver's clock correction for our capture clock. */
+static void on_app(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
+{
+    int64_t k = 0;
+    uint16_t one_way = 0, samples = 0;
+    if (vntp_rtcp_parse_app_clk(pkt, len, &k, &one_way, &samples) != 1 || !s->clk_lock) return;
+    vntp_mutex_lock(s->clk_lock);
+    int first = !s->clk.synced;
+    int r = vntp_tx_clock_on_correction(&s->clk, k, now);
+    int64_t target = s->clk.target_us;
+    vntp_mutex_unlock(s->clk_lock);
+    if (r == VNTP_TX_CLOCK_REFUSED)
+        VNTP_LOGW("时钟同步：修正 %lld ms 超出上限 %lld s ⇒ 不执行（多半不是本会话的接收端）",
+                  (long long)(k / 1000), (long long)(VNTP_TX_CLOCK_MAX_STEP_US / 1000000));
+    else if (r == VNTP_TX_CLOCK_STEPPED)
+        VNTP_LOGI("时钟同步：%s step 到 %lld ms（单程 %u ms，样本 %u）", first ? "首次" : "残差过大",
+                  (long long)(target / 1000), one_way, samples);
+}
+
+/* The receiver's bitrate cap; it limits the target from the next transport feedback on. */
+static void on_remb(vntp_session_s *s, const uint8_t *pkt, size_t len)
+{
+    uint32_t sender = 0, ssrcs[8], count = 0;
+    uint64_t bps = 0;
+    if (vntp_rtcp_parse_remb(pkt, len, &sender, &bps, ssrcs, &count, 8) != VNTP_OK) return;
+    if (count > 0 && !vntp_rtcp_remb_claims(ssrcs, count, s->cfg.video_ssrc, s->cfg.audio_ssrc)) {
+        s->c.tx_remb_foreign++;
+        if (!s->remb_foreign_logged) {
+            s->remb_foreign_logged = 1;
+            VNTP_LOGW(
+                "remb: 收到不点名本会话的 REMB（首个 ssrc=%08x，本会话 v=%08x a=%08x）—— 多半是两台设备指到了同一端口",
+                ssrcs[0], s->cfg.video_ssrc, s->cfg.audio_ssrc);
+        }
+        return;
+    }
+    if (!s->cc) return;
+    int64_t cap = bps > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)bps;
+    if (cap > s->der.cc_max_bps) cap = s->der.cc_max_bps;
+    if (cap < s->der.cc_min_bps) cap = s->der.cc_min_bps;
+    vntp_mutex_lock(s->cc_lock);
+    int changed = cap != s->cc->remb_cap;
+    s->cc->remb_cap = cap;
+    vntp_mutex_unlock(s->cc_lock);
+    if (changed) {
+        s->c.tx_remb_changes++;
+        VNTP_LOGI("remb: 配额 %lld bps（cc_max=%lld）", (long long)cap, (long long)s->der.cc_max_bps);
+    }
+}
+
 /* A receiver's reference time is answered at once, so it can measure the round trip. */
 static void on_rrtr(vntp_session_s *s, const uint8_t *pkt, size_t len)
 {
@@ -634,6 +707,8 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
         uint8_t seq = 0;
         if (vntp_rtcp_parse_fir(pkt, len, &sender, &media, &seq) == VNTP_OK && media == s->cfg.video_ssrc)
             on_kfr(s, c->now);
+    } else if (hdr->pt == VNTP_RTCP_PSFB && hdr->count == 15) {
+        on_remb(s, pkt, len);
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 15) {
         on_twcc_feedback(s, pkt, len, c->now);
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 1) {
@@ -658,6 +733,8 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
         on_rr(s, pkt, len);
     } else if (hdr->pt == VNTP_RTCP_XR) {
         on_rrtr(s, pkt, len);
+    } else if (hdr->pt == VNTP_RTCP_APP) {
+        on_app(s, pkt, len, c->now);
     }
 }
 
