@@ -21,12 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QUrl url(in);
     const QString authority =
         url.host(QUrl::FullyEncoded) + (url.port() > 0 ? QLatin1Char(':') + QString::number(url.port()) : QString());
-    const bool plain = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() &&
-                       !url.host().contains(QLatin1Char(':')) && url.authority(QUrl::FullyEncoded) == authority &&
-                       !url.hasFragment() && url.port() != 0 &&
-                       url.path(QUrl::FullyDecoded) == url.path(QUrl::FullyEncoded) &&
-                       url.host(QUrl::FullyDecoded) == url.host(QUrl::FullyEncoded) &&
-                       url.toString(QUrl::FullyEncoded) == in;
+    const bool plain =
+        url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && !url.host().contains(QLatin1Char(':')) &&
+        url.authority(QUrl::FullyEncoded) == authority && !url.hasFragment() && url.port() != 0 &&
+        url.path(QUrl::FullyDecoded) == url.path(QUrl::FullyEncoded) &&
+        url.host(QUrl::FullyDecoded) == url.host(QUrl::FullyEncoded) && url.toString(QUrl::FullyEncoded) == in;
     for (const bool facebook : {true, false}) {
         const auto t = facebook ? graph::splitFacebookUrl(in) : graph::splitInstagramUrl(in);
         if (t.streamKey.isEmpty()) {

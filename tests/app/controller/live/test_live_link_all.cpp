@@ -33,7 +33,8 @@ QJsonObject userScript()
     const QJsonObject success{{"message", "success"}, {"data", QJsonObject{{"nickname", "DY Name"}}}};
     return QJsonObject{
         {"/oauth2/v2/userinfo", ok(QJsonObject{{"id", "yt-user"}, {"name", "YT Name"}})},
-        {"/helix/users", ok(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "4242"}, {"display_name", "TW Name"}}}}})},
+        {"/helix/users",
+         ok(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "4242"}, {"display_name", "TW Name"}}}}})},
         {"/openplatform/getuserinfo", ok(QJsonObject{{"userId", "tr-1"}, {"nickName", "TR Name"}})},
         {"/oauth/userinfo/", ok(success)},
         {"/v2/user/info/", ok(QJsonObject{{"data", QJsonObject{{"user", QJsonObject{{"display_name", "TT Name"}}}}},
@@ -56,12 +57,18 @@ TEST(LiveLinkAll, NinePlatformsLinkAndANewProcessFindsThem)
     auto previous = ks::setSecureStore(ks::makeSecretServiceStore(10000));
     auto store = ks::secureStore();
     const QString service = OAuthBase::secretService();
-    ks::saveItem(*store, ThirdPartyKeyService::keyService(), ThirdPartyKeyService::keyAccount(), vn::test::kLiveKeyText);
-    for (const auto& [account, value] : {std::pair{"trovo.clientId", "trovo-id"}, {"trovo.clientSecret", "trovo-secret"},
-                                         {"douyin.clientId", "dy-client"}, {"tiktok.clientKey", "tt-client"},
-                                         {"tiktok.clientSecret", "tt-secret"}, {"twitter.clientId", "x-id"},
-                                         {"twitter.clientSecret", "x-secret"}, {"facebook.clientId", "fb-client"},
-                                         {"instagram.appId", "ig-app"}, {"instagram.appSecret", "ig-secret"}})
+    ks::saveItem(*store, ThirdPartyKeyService::keyService(), ThirdPartyKeyService::keyAccount(),
+                 vn::test::kLiveKeyText);
+    for (const auto& [account, value] : {std::pair{"trovo.clientId", "trovo-id"},
+                                         {"trovo.clientSecret", "trovo-secret"},
+                                         {"douyin.clientId", "dy-client"},
+                                         {"tiktok.clientKey", "tt-client"},
+                                         {"tiktok.clientSecret", "tt-secret"},
+                                         {"twitter.clientId", "x-id"},
+                                         {"twitter.clientSecret", "x-secret"},
+                                         {"facebook.clientId", "fb-client"},
+                                         {"instagram.appId", "ig-app"},
+                                         {"instagram.appSecret", "ig-secret"}})
         ASSERT_EQ(ks::saveItem(*store, service, QString::fromLatin1(account), value), ks::StoreStatus::Ok);
     AuthCloud::get().answer({{"user.getThirdPartyKey", vn::test::appCredentialsAnswer()}});
     platforms.setScript(userScript());

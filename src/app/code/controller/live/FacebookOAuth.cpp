@@ -81,6 +81,13 @@ void FacebookOAuth::startLogin()
     RelayPortalOAuth::startLogin();
 }
 
+void FacebookOAuth::logout()
+{
+    ++targetRound_;
+    pendingTargetFetches_ = 0;
+    RelayPortalOAuth::logout();
+}
+
 QNetworkReply* FacebookOAuth::graphGet(const QString& path, const QString& token)
 {
     // The token goes in the header, never in the address.

@@ -21,6 +21,9 @@ public:
 
     QString platformName() const override { return QStringLiteral("Facebook"); }
     void startLogin() override;
+    // Keeps the list and the selection in memory; target replies still on the way are
+    // dropped.
+    void logout() override;
     void fetchStreamInfo() override;
     void refreshToken() override;
 
