@@ -2,6 +2,7 @@
 // context, colour fallback), the recorder's USB audio timing, screenshot answers, and
 // live pushes to a private nginx with the reconnection runs on a manual clock.
 
+#include "CanvasCapture.h"
 #include "ControllerThreadTasks.h"
 #include "GlobalSettingManage.h"
 #include "SinkTestUtil.h"
@@ -352,6 +353,15 @@ TEST_F(OutputsTest, ScreenshotAnswers)
     advance(1);
     ASSERT_TRUE(events_.await("canvas 0 "));
     EXPECT_EQ(events_.list().filter("canvas").size(), 1);
+
+    // Without a canvas capture: a start warns, a picture is refused at once.
+    on([&] { c_->canvasCapture()->deleteLater(); });
+    on([&] { EXPECT_EQ(c_->canvasCapture(), nullptr); });
+    tasks_->post([c = c_.get()] { c->startCanvasCaptureSlot(); });
+    tasks_->post([c = c_.get(), dir] { c->requestScreenshot(dir, "still", "png"); });
+    ASSERT_TRUE(events_.await("canvas 0 " + dir + "still"));
+    EXPECT_TRUE(log.contains(QStringLiteral("canvasCapture_ is null")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Canvas is nullptr")));
 }
 
 // A live push to nginx: the stream's size and rate, the write-error debounce, the five
