@@ -96,6 +96,8 @@ protected:
     static inline vn::test::PrivateHome* home_ = nullptr;
     static inline VnOBSApp* obs_ = nullptr;
     static inline bool obsStarted_ = false;
+    // Before the controller: its threads log until it is gone.
+    LogCapture log_;
     vn::ManualClock clock_{1'000'000};
     std::shared_ptr<SimCaptureInputBackend> backend_;
     std::shared_ptr<vn::os::capture::CaptureInputBackend> previous_;
@@ -113,7 +115,7 @@ TEST_F(CanvasOutputsTest, DemandRule)
 {
     if (!vn::test::RtmpServer::available())
         GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
-    LogCapture log;
+    LogCapture& log = log_;
     vn::test::RtmpServer nginx;
     ASSERT_TRUE(nginx.start());
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/demand").arg(nginx.port());
@@ -161,7 +163,7 @@ TEST_F(CanvasOutputsTest, DemandRule)
 // two requests before a frame give one picture and one answer.
 TEST_F(CanvasOutputsTest, CameraScreenshots)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     std::mutex m;
     std::vector<std::tuple<uint, bool, QString>> answers;
     QObject::connect(
@@ -208,7 +210,7 @@ TEST_F(CanvasOutputsTest, CameraScreenshots)
 // microphone, H.264 and AAC 48 kHz at the canvas size, BT.709 limited range.
 TEST_F(CanvasOutputsTest, RecordingThroughTheDeviceManager)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     AvDeviceManager* av = AvDeviceManager::instance();
     av->connectOutputRequests(c_.get());
     std::mutex m;

@@ -214,6 +214,8 @@ protected:
     }
 
     std::unique_ptr<vn::test::PrivateHome> home_;
+    // Before the controller: its threads log until it is gone.
+    LogCapture log_;
     vn::ManualClock clock_{5'000'000};
     std::mutex envMutex_;
     std::map<std::string, QByteArray> env_;
@@ -229,7 +231,7 @@ protected:
 // without a canvas, and a second recording of the same second beside the first.
 TEST_F(OutputsTest, RecordingStartAndFileName)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateAspectRatio(AspectRatio_Portrait, false);
     const QString dir = home_->path() + QStringLiteral("/rec");
     QDir().mkpath(dir);
@@ -282,7 +284,7 @@ TEST_F(OutputsTest, RecordingStartAndFileName)
 // A recorder that cannot open its file says so, and nothing is recording.
 TEST_F(OutputsTest, FailedRecordingStartIsReported)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateRecordFilePath(QStringLiteral("/dev/null/rec"), false);
     tasks_->post([c = c_.get()] { c->enableRecording(true, 0); });
     ASSERT_TRUE(events_.await("recordStartFailed"));
@@ -293,7 +295,7 @@ TEST_F(OutputsTest, FailedRecordingStartIsReported)
 // The recorder's corrections follow the bus's lines; a change logs once.
 TEST_F(OutputsTest, UsbAudioTimingFollowsTheLines)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     {
         std::lock_guard<std::mutex> g(envMutex_);
         keys_ = {{11, "295_1_a"}, {12, "294_2_b"}, {13, "294_3_c"}};
@@ -340,7 +342,7 @@ TEST_F(OutputsTest, UsbAudioTimingFollowsTheLines)
 // its time-out passed.
 TEST_F(OutputsTest, ScreenshotAnswers)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     tasks_->post([c = c_.get()] { c->captureScreenshotSlot(42); });
     ASSERT_TRUE(events_.await("shot 42 0 "));
     EXPECT_TRUE(log.contains(QStringLiteral("VideoEffectManager not found for screenshot: 42")));
@@ -371,7 +373,7 @@ TEST_F(OutputsTest, PushAndReconnect)
 {
     if (!vn::test::RtmpServer::available())
         GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage* s = GlobalSettingManage::Instance();
     s->updateAspectRatio(AspectRatio_Portrait, false);
     s->updateLiveResolution(Resolution_720P, false);
@@ -490,7 +492,7 @@ TEST_F(OutputsTest, PushAndReconnect)
 // A push that cannot connect is answered with pusherStartFailed and no run.
 TEST_F(OutputsTest, FirstStartFailureNoReconnect)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(outtest::freePort()).arg(kStreamKey);
     tasks_->post([c = c_.get(), url] { c->enablePusher(url, true); });
     ASSERT_TRUE(events_.await("startFailed"));
@@ -506,7 +508,7 @@ TEST_F(OutputsTest, Push4K)
 {
     if (!vn::test::RtmpServer::available())
         GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateLiveResolution(Resolution_4K, false);
     GlobalSettingManage::Instance()->updateLiveBitrate(Bitrate_Low, false);
     UIToAVConverter::instance().setOutputParams(QStringLiteral("4K"), 10);
