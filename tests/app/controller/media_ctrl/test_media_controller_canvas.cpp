@@ -210,7 +210,6 @@ TEST_F(CanvasOutputsTest, CameraScreenshots)
 // microphone, H.264 and AAC 48 kHz at the canvas size, BT.709 limited range.
 TEST_F(CanvasOutputsTest, RecordingThroughTheDeviceManager)
 {
-    LogCapture& log = log_;
     AvDeviceManager* av = AvDeviceManager::instance();
     av->connectOutputRequests(c_.get());
     std::mutex m;
