@@ -2,6 +2,7 @@
 // context, colour fallback), the recorder's USB audio timing, screenshot answers, and
 // live pushes to a private nginx with the reconnection runs on a manual clock.
 
+#include "CanvasCapture.h"
 #include "ControllerThreadTasks.h"
 #include "GlobalSettingManage.h"
 #include "SinkTestUtil.h"
@@ -213,6 +214,8 @@ protected:
     }
 
     std::unique_ptr<vn::test::PrivateHome> home_;
+    // Before the controller: its threads log until it is gone.
+    LogCapture log_;
     vn::ManualClock clock_{5'000'000};
     std::mutex envMutex_;
     std::map<std::string, QByteArray> env_;
@@ -228,7 +231,7 @@ protected:
 // without a canvas, and a second recording of the same second beside the first.
 TEST_F(OutputsTest, RecordingStartAndFileName)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateAspectRatio(AspectRatio_Portrait, false);
     const QString dir = home_->path() + QStringLiteral("/rec");
     QDir().mkpath(dir);
@@ -281,7 +284,7 @@ TEST_F(OutputsTest, RecordingStartAndFileName)
 // A recorder that cannot open its file says so, and nothing is recording.
 TEST_F(OutputsTest, FailedRecordingStartIsReported)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateRecordFilePath(QStringLiteral("/dev/null/rec"), false);
     tasks_->post([c = c_.get()] { c->enableRecording(true, 0); });
     ASSERT_TRUE(events_.await("recordStartFailed"));
@@ -292,7 +295,7 @@ TEST_F(OutputsTest, FailedRecordingStartIsReported)
 // The recorder's corrections follow the bus's lines; a change logs once.
 TEST_F(OutputsTest, UsbAudioTimingFollowsTheLines)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     {
         std::lock_guard<std::mutex> g(envMutex_);
         keys_ = {{11, "295_1_a"}, {12, "294_2_b"}, {13, "294_3_c"}};
@@ -339,7 +342,7 @@ TEST_F(OutputsTest, UsbAudioTimingFollowsTheLines)
 // its time-out passed.
 TEST_F(OutputsTest, ScreenshotAnswers)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     tasks_->post([c = c_.get()] { c->captureScreenshotSlot(42); });
     ASSERT_TRUE(events_.await("shot 42 0 "));
     EXPECT_TRUE(log.contains(QStringLiteral("VideoEffectManager not found for screenshot: 42")));
@@ -352,6 +355,15 @@ TEST_F(OutputsTest, ScreenshotAnswers)
     advance(1);
     ASSERT_TRUE(events_.await("canvas 0 "));
     EXPECT_EQ(events_.list().filter("canvas").size(), 1);
+
+    // Without a canvas capture: a start warns, a picture is refused at once.
+    on([&] { c_->canvasCapture()->deleteLater(); });
+    on([&] { EXPECT_EQ(c_->canvasCapture(), nullptr); });
+    tasks_->post([c = c_.get()] { c->startCanvasCaptureSlot(); });
+    tasks_->post([c = c_.get(), dir] { c->requestScreenshot(dir, "still", "png"); });
+    ASSERT_TRUE(events_.await("canvas 0 " + dir + "still"));
+    EXPECT_TRUE(log.contains(QStringLiteral("canvasCapture_ is null")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Canvas is nullptr")));
 }
 
 // A live push to nginx: the stream's size and rate, the write-error debounce, the five
@@ -361,7 +373,7 @@ TEST_F(OutputsTest, PushAndReconnect)
 {
     if (!vn::test::RtmpServer::available())
         GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage* s = GlobalSettingManage::Instance();
     s->updateAspectRatio(AspectRatio_Portrait, false);
     s->updateLiveResolution(Resolution_720P, false);
@@ -480,7 +492,7 @@ TEST_F(OutputsTest, PushAndReconnect)
 // A push that cannot connect is answered with pusherStartFailed and no run.
 TEST_F(OutputsTest, FirstStartFailureNoReconnect)
 {
-    LogCapture log;
+    LogCapture& log = log_;
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(outtest::freePort()).arg(kStreamKey);
     tasks_->post([c = c_.get(), url] { c->enablePusher(url, true); });
     ASSERT_TRUE(events_.await("startFailed"));
@@ -496,7 +508,7 @@ TEST_F(OutputsTest, Push4K)
 {
     if (!vn::test::RtmpServer::available())
         GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
-    LogCapture log;
+    LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateLiveResolution(Resolution_4K, false);
     GlobalSettingManage::Instance()->updateLiveBitrate(Bitrate_Low, false);
     UIToAVConverter::instance().setOutputParams(QStringLiteral("4K"), 10);

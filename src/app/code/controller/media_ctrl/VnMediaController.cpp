@@ -10,6 +10,7 @@
 #include "RistStreamStats.h"
 #include "UsbDeviceManager.h"
 #include "VideoCapturer.h"
+#include "VideoDeviceManage.h"
 #include "VideoEffectManager.h"
 #include "VnAudioMixer.h"
 #include "VnFFmpegHelper.h"
@@ -47,6 +48,10 @@ VnMediaController::Hooks VnMediaController::programHooks()
     };
     h.microphonePermission = [] { return MacPermissionUtil::checkMicrophonePermission(); };
     h.reportCaptureDrop = [] { LatencyStats::Instance().reportCaptureDrop(); };
+    h.mixerNeighbours.deviceKey = [](quint32 index) {
+        const auto device = VideoDeviceManage::Instance()->findVideoDeviceByIndex(index);
+        return device ? device->deviceKey() : QString();
+    };
     h.mixerNeighbours.latencyEnabled = [] { return LatencyStats::Instance().enabled(); };
     h.mixerNeighbours.reportAudio = [](long long pts, double bufferMs) {
         LatencyStats::Instance().reportAudio(pts, bufferMs);

@@ -1,0 +1,266 @@
+// The media controller's outputs over a running libobs canvas under Xvfb: the canvas
+// capture's demand, camera screenshots, and a recording asked for through the AV
+// device manager, read back with ffprobe and ffmpeg.
+
+#include "AvDeviceManager.h"
+#include "ControllerThreadTasks.h"
+#include "FileStoreManager.h"
+#include "GlobalSettingManage.h"
+#include "OutputTestUtil.h"
+#include "UIToAVConverter.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnMediaController.h"
+#include "VnMediaRecorder.h"
+#include "VnOBSApp.h"
+#include "VnRtmpServer.h"
+#include "VnSimCaptureInput.h"
+#include "VnSyncer.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <mutex>
+
+using vn::os::capture::SimCaptureInputBackend;
+using vn::os::capture::SimScriptedSource;
+using vn::test::LogCapture;
+using vn::test::waitUntil;
+
+namespace {
+
+constexpr quint32 kCam = 5;
+constexpr quint32 kMic = 7;
+
+class CanvasOutputsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new vn::test::PrivateHome();
+        obs_ = new VnOBSApp();
+        QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(obs_));
+        obs_->initBeforeUI();
+        obsStarted_ = obs_->initAfterUI();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(obsStarted_);
+        av_log_set_level(AV_LOG_FATAL);
+        backend_ = std::make_shared<SimCaptureInputBackend>();
+        previous_ = vn::os::capture::setCaptureInputBackend(backend_);
+        source_ = std::make_shared<SimScriptedSource>(64, 48);
+        backend_->addScriptedCamera("cam-script", source_);
+        backend_->addMicrophone("mic-tone", 440);
+        UIToAVConverter::instance().setOutputParams(QStringLiteral("1080P"), 30);
+        VnGlobalSignalSlot::instance()->setOBSCanvasFPS(30);
+        GlobalSettingManage* s = GlobalSettingManage::Instance();
+        s->updateAspectRatio(AspectRatio_Landscape, false);
+        s->updateRecordQuality(Quality_Middle, false);
+        s->updateRecordFilePath(home_->path() + QStringLiteral("/rec"), false);
+        s->updateLiveResolution(Resolution_720P, false);
+        s->updateLiveBitrate(Bitrate_Low, false);
+
+        VnMediaController::Hooks h;
+        h.videoDeviceId = [](quint32 i) { return i == kCam ? QStringLiteral("cam-script") : QStringLiteral("-1"); };
+        h.micDeviceUid = [](quint32 i) { return i == kMic ? QStringLiteral("mic-tone") : QStringLiteral("-1"); };
+        h.microphonePermission = [] { return true; };
+        h.clock = clock_;
+        c_ = std::make_unique<VnMediaController>(std::move(h));
+        ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
+        tasks_ = new OnControllerThread(*c_);
+    }
+    void TearDown() override
+    {
+        c_->shutdown();
+        c_.reset();
+        vn::os::capture::setCaptureInputBackend(previous_);
+    }
+    template <typename F> void on(F f) { tasks_->run(f); }
+    template <typename F> void post(F f) { tasks_->post(f); }
+    // Runs after what is queued on the controller's thread now and what that queues.
+    void settle()
+    {
+        on([] {});
+        on([] {});
+    }
+
+    static inline vn::test::PrivateHome* home_ = nullptr;
+    static inline VnOBSApp* obs_ = nullptr;
+    static inline bool obsStarted_ = false;
+    // Before the controller: its threads log until it is gone.
+    LogCapture log_;
+    vn::ManualClock clock_{1'000'000};
+    std::shared_ptr<SimCaptureInputBackend> backend_;
+    std::shared_ptr<vn::os::capture::CaptureInputBackend> previous_;
+    std::shared_ptr<SimScriptedSource> source_;
+    std::unique_ptr<VnMediaController> c_;
+    OnControllerThread* tasks_ = nullptr;
+};
+
+}  // namespace
+
+// Recording, then a push URL, then recording off: the canvas keeps running for the push;
+// the URL removed stops it. A push that fails with nothing else attached stops it at
+// once.
+TEST_F(CanvasOutputsTest, DemandRule)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    LogCapture& log = log_;
+    vn::test::RtmpServer nginx;
+    ASSERT_TRUE(nginx.start());
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/demand").arg(nginx.port());
+    std::mutex m;
+    QStringList finished;
+    QObject::connect(
+        c_.get(), &VnMediaController::sigRecordFinish, c_.get(),
+        [&](const QString& p) {
+            std::lock_guard<std::mutex> g(m);
+            finished << p;
+        },
+        Qt::DirectConnection);
+
+    EXPECT_FALSE(c_->isCanvasWork());
+    post([c = c_.get()] { c->enableRecording(true, 0); });
+    ASSERT_TRUE(waitUntil([&] { return c_->isRecording() && c_->isCanvasWork(); }, 10000));
+    post([c = c_.get(), url] { c->enablePusher(url, true); });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("success: true"), 20000));
+    post([c = c_.get()] { c->enableRecording(false, 0); });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return finished.size() == 1;
+        },
+        20000));
+    settle();
+    EXPECT_TRUE(c_->isCanvasWork());
+    EXPECT_TRUE(c_->isPushing());
+    post([c = c_.get(), url] { c->enablePusher(url, false); });
+    settle();
+    EXPECT_FALSE(c_->isPushing());
+    EXPECT_FALSE(c_->isCanvasWork());
+    EXPECT_TRUE(log.contains(QStringLiteral("updateCanvasCaptureState: stopped canvas capture")));
+
+    // A failed first start: the URL is removed and the canvas stops with it.
+    const QString closed = QStringLiteral("rtmp://127.0.0.1:%1/live/demand").arg(outtest::freePort());
+    post([c = c_.get(), closed] { c->enablePusher(closed, true); });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("onStartPushResp failed"), 20000));
+    settle();
+    EXPECT_FALSE(c_->isCanvasWork());
+    EXPECT_FALSE(c_->isPushing());
+}
+
+// Default camera pictures go to the movies folder as "VANTREL-Screenshot-<time>.jpeg";
+// two requests before a frame give one picture and one answer.
+TEST_F(CanvasOutputsTest, CameraScreenshots)
+{
+    LogCapture& log = log_;
+    std::mutex m;
+    std::vector<std::tuple<uint, bool, QString>> answers;
+    QObject::connect(
+        c_.get(), &VnMediaController::sigScreenshotSaved, c_.get(),
+        [&](uint i, bool ok, const QString& p) {
+            std::lock_guard<std::mutex> g(m);
+            answers.emplace_back(i, ok, p);
+        },
+        Qt::DirectConnection);
+    const auto count = [&] {
+        std::lock_guard<std::mutex> g(m);
+        return answers.size();
+    };
+    post([c = c_.get()] { c->createVideoCapturerSlot(kCam, QStringLiteral("u-5")); });
+    ASSERT_TRUE(waitUntil([&] { return c_->hasEffectStage(kCam); }, 10000));
+    settle();
+    post([c = c_.get()] {
+        c->captureScreenshotSlot(kCam, {}, QStringLiteral("first"));
+        c->captureScreenshotSlot(kCam);
+    });
+    settle();
+    source_->pushFrames(5);
+    ASSERT_TRUE(waitUntil([&] { return count() >= 1; }, 10000));
+    source_->pushFrames(5);
+    settle();
+    ASSERT_EQ(count(), 1u);
+    const auto [index, ok, path] = answers.front();
+    EXPECT_EQ(index, kCam);
+    EXPECT_TRUE(ok);
+    const QString movies = FileStoreManager::getMoviePath();
+    ASSERT_TRUE(movies.endsWith('/'));
+    EXPECT_TRUE(
+        QRegularExpression("^" + QRegularExpression::escape(movies) + "/VANTREL-Screenshot-\\d{8}-\\d{6}\\.jpeg$")
+            .match(path)
+            .hasMatch())
+        << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(movies + "/first.jpeg"));
+    const std::string probe = outtest::probeStreams(path.toStdString());
+    EXPECT_NE(probe.find("codec_name=mjpeg"), std::string::npos) << probe;
+    EXPECT_EQ(log.count(QStringLiteral("Screenshot requested for VideoEffectManager:5")), 2);
+}
+
+// Through the AV device manager: a recording of the canvas and the scenario
+// microphone, H.264 and AAC 48 kHz at the canvas size, BT.709 limited range.
+TEST_F(CanvasOutputsTest, RecordingThroughTheDeviceManager)
+{
+    AvDeviceManager* av = AvDeviceManager::instance();
+    av->connectOutputRequests(c_.get());
+    std::mutex m;
+    QString finished;
+    QObject::connect(
+        av, &AvDeviceManager::sigRecordFinish, av,
+        [&](const QString& p) {
+            std::lock_guard<std::mutex> g(m);
+            finished = p;
+        },
+        Qt::DirectConnection);
+    post([c = c_.get()] { c->createAudioCapturerSlot(kMic); });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bool exists = false;
+            on([&] { exists = c_->isAudioCapturerWorking(kMic); });
+            return exists;
+        },
+        10000));
+
+    av->enableRecording(true, 0);
+    ASSERT_TRUE(waitUntil([&] { return av->isRecording(); }, 10000));
+    const auto recorder = c_->mediaRecorder();
+    // Five seconds of the 30 fps canvas.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto s = recorder->syncer();
+            return s && s->counters().sentVideoFrames >= 150;
+        },
+        60000));
+    av->enableRecording(false, 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return !finished.isEmpty();
+        },
+        20000));
+    EXPECT_FALSE(av->isRecording());
+    QString name;
+    on([&] { name = c_->getRecordFileName(); });
+    EXPECT_TRUE(QRegularExpression("^VANTREL-REC-\\d{8}-\\d{6}\\.mp4$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(finished, home_->path() + "/rec/" + name);
+
+    const std::string file = finished.toStdString();
+    const std::string streams = outtest::run(std::string(VN_FFPROBE_BIN) +
+                                             " -v error -show_entries stream=codec_name,width,height,sample_rate,"
+                                             "color_space,color_range -of compact '" +
+                                             file + "'");
+    EXPECT_NE(streams.find("codec_name=h264|width=1920|height=1080|color_range=tv|color_space=bt709"),
+              std::string::npos)
+        << streams;
+    EXPECT_NE(streams.find("codec_name=aac|sample_rate=48000"), std::string::npos) << streams;
+    EXPECT_TRUE(outtest::decodesCleanly(file));
+}
