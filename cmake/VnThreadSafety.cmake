@@ -30,6 +30,8 @@ set(VN_THREADED_LIBS
   vn_ffmpeg_log_filter
   vn_latency_stats
   vn_upgrade_controllers
+  vn_motor_control
+  vn_listen_control
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

@@ -31,6 +31,7 @@ PKGS=(
   jq pulseaudio-utils dbus-bin
   python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus python3-jwt python3-cryptography
   tshark tcpdump socat python3-serial nginx libnginx-mod-rtmp dfu-util xdotool
+  stm32flash srecord python3-intelhex
   libfftw3-dev
   poppler-utils fonts-noto-cjk qml6-module-qttest qml6-module-qtcore
   qml6-module-qt-labs-folderlistmodel

@@ -6,14 +6,18 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace vn::test {
 
 namespace {
 const char* const kHomeVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
-std::atomic<LogCapture*> g_capture{nullptr};
+// The handler that was installed before the log capture's; messages go on to it.
+std::atomic<QtMessageHandler> g_next{nullptr};
 }  // namespace
 
 PrivateHome::PrivateHome()
@@ -54,46 +58,86 @@ QString PrivateHome::dataHome() const { return dir_.path() + "/.local/share"; }
 QString PrivateHome::cacheHome() const { return dir_.path() + "/.cache"; }
 QString PrivateHome::stateHome() const { return dir_.path() + "/.local/state"; }
 
-LogCapture::LogCapture()
+struct LogCapture::Sink {
+    std::mutex mutex;  // standard: ThreadSanitizer cannot see QMutex
+    QList<CapturedLine> lines;
+};
+
+namespace {
+
+// The live captures. Its lock is held only to copy or change the list, never while
+// calling anything else, so it cannot join a lock cycle with a logging library's locks.
+struct CaptureList {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<LogCapture::Sink>> sinks;
+};
+
+CaptureList& captureList()
 {
-    outer_ = g_capture.exchange(this);
-    previous_ = qInstallMessageHandler(&LogCapture::handler);
+    // Never destroyed: threads may still log while the process exits.
+    static CaptureList* list = new CaptureList;
+    return *list;
+}
+
+thread_local bool t_inHandler = false;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    // A next handler that itself calls back into ours ends here.
+    if (t_inHandler)
+        return;
+    t_inHandler = true;
+    std::vector<std::shared_ptr<LogCapture::Sink>> sinks;
+    {
+        CaptureList& list = captureList();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        sinks = list.sinks;
+    }
+    for (const auto& sink : sinks) {
+        // Deep copies: the message's data is also released by Qt's own (uninstrumented)
+        // code in the logging thread, which ThreadSanitizer cannot pair with ours.
+        CapturedLine line{type, QString::fromUtf8(ctx.category ? ctx.category : "default"),
+                          QString(msg.constData(), msg.size())};
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        sink->lines.append(std::move(line));
+    }
+    sinks.clear();
+    if (QtMessageHandler next = g_next.load())
+        next(type, ctx, msg);
+    t_inHandler = false;
+}
+
+}  // namespace
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>())
+{
+    {
+        CaptureList& list = captureList();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        list.sinks.push_back(sink_);
+    }
+    // Ours stays installed; installing again only matters when another handler has
+    // replaced it since, which then becomes the next one.
+    const QtMessageHandler previous = qInstallMessageHandler(&captureHandler);
+    if (previous != &captureHandler)
+        g_next.store(previous);
 }
 
 LogCapture::~LogCapture()
 {
-    qInstallMessageHandler(previous_);
-    g_capture.store(outer_);
-}
-
-void LogCapture::handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    LogCapture* self = g_capture.load();
-    if (!self)
-        return;
-    for (LogCapture* c = self; c; c = c->outer_) {
-        // A deep copy: the message's data is also released by Qt's own (uninstrumented)
-        // code in the logging thread, which ThreadSanitizer cannot pair with ours.
-        QString own(msg.constData(), msg.size());
-        std::lock_guard<std::mutex> lock(c->mutex_);
-        c->lines_.append({type, QString::fromUtf8(ctx.category ? ctx.category : "default"), std::move(own)});
-    }
-    // Find the first handler outside the chain of captures.
-    LogCapture* last = self;
-    while (last->outer_)
-        last = last->outer_;
-    if (last->previous_)
-        last->previous_(type, ctx, msg);
+    CaptureList& list = captureList();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    list.sinks.erase(std::remove(list.sinks.begin(), list.sinks.end(), sink_), list.sinks.end());
 }
 
 QList<CapturedLine> LogCapture::lines() const
 {
     // An element-wise copy: a shared QList would let the logging thread move
     // elements the reader still holds (QList tests sharing with a relaxed load).
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(sink_->mutex);
     QList<CapturedLine> copy;
-    copy.reserve(lines_.size());
-    for (const auto& l : lines_)
+    copy.reserve(sink_->lines.size());
+    for (const auto& l : sink_->lines)
         copy.append(l);
     return copy;
 }
@@ -127,8 +171,8 @@ int LogCapture::count(const QString& needle, QtMsgType type) const
 
 void LogCapture::clear()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.clear();
+    std::lock_guard<std::mutex> lock(sink_->mutex);
+    sink_->lines.clear();
 }
 
 bool LogCapture::waitFor(const QString& needle, int timeoutMs) const

@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 namespace vn::test {
@@ -41,7 +41,9 @@ struct CapturedLine {
 };
 
 // Captures every Qt log message while it lives (from any thread) and still passes
-// them to the handler that was installed before it.
+// them to the handler that was installed before it. Captures may come and go while
+// other threads log: the handler behind them is installed once for the process and
+// holds each capture's lines by shared ownership while it appends.
 class LogCapture {
 public:
     LogCapture();
@@ -59,12 +61,10 @@ public:
     // Processes events until a message containing `needle` arrives or the time is up.
     bool waitFor(const QString& needle, int timeoutMs = 5000) const;
 
+    struct Sink;
+
 private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString&);
-    mutable std::mutex mutex_;  // standard: ThreadSanitizer cannot see QMutex
-    QList<CapturedLine> lines_;
-    QtMessageHandler previous_ = nullptr;
-    LogCapture* outer_ = nullptr;
+    std::shared_ptr<Sink> sink_;
 };
 
 // Processes events until `pred` is true or the time is up; returns the last value.

@@ -116,3 +116,45 @@ TEST(SimHidCamera, MessagesOfItsOwn)
     EXPECT_EQ(Bytes(r[1].begin(), r[1].begin() + 9), (Bytes{9, 2, 0, 2, 0, 1, 0, 1, 3}));
     EXPECT_EQ(Bytes(r[2].begin(), r[2].begin() + 9), (Bytes{9, 4, 1, 3, 0, 1, 0, 1, 0}));
 }
+
+TEST(SimHidCamera, FillLightModelsAnswerTheirLights)
+{
+    // Requests in order on a fresh camera of the model, and the reply payload of the last.
+    struct Case {
+        uint16_t model;
+        std::vector<Bytes> requests;  // head (4 bytes) then payload
+        Bytes reply;
+    };
+    const std::vector<Case> cases{
+        // 0x0125 names its fill light LED 0 in the switch report; the others keep 255.
+        {0x0125, {{9, 2, 2, 1, 255}}, {0, 1, 0, 0}},
+        {0x0129, {{9, 2, 2, 1, 255}}, {255, 1, 0, 0}},
+        // The ambient modes 3, 4 and 5 share brightness channel 3.
+        {0x012D, {{9, 2, 2, 4, 4, 77}, {9, 2, 2, 5, 5}}, {5, 77}},
+        {0x00C7, {{9, 2, 2, 4, 4, 77}, {9, 2, 2, 5, 5}}, {5, 0}},
+        // Breathing leaves the ambient switch as it was.
+        {0x0129, {{9, 2, 2, 0, 3, 1, 1, 1}, {9, 2, 2, 0, 3, 2, 2, 2}, {9, 2, 2, 1, 3}}, {3, 1, 1, 1}},
+        // A palette colour puts colour type 1 in force, a preset colour on channel 0 type 0.
+        {0x0129, {{9, 2, 2, 13, 10, 0, 90, 50}, {9, 2, 2, 16}}, {1}},
+        {0x0129, {{9, 2, 2, 13, 10, 0, 90, 50}, {9, 2, 2, 2, 0, 1, 2, 3}, {9, 2, 2, 16}}, {0}},
+        {0x00E1, {{9, 2, 2, 3, 0}}, {0, 0, 255, 0}},
+        {0x0125, {{9, 2, 2, 8}}, {0}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Rig rig(simModelLight(cases[i].model));
+        std::vector<Bytes> replies;
+        for (const Bytes& r : cases[i].requests) {
+            const Bytes payload(r.begin() + 4, r.end());
+            Bytes report{r[0], r[1], r[2], r[3], 0, uint8_t(payload.size()), 0, uint8_t(payload.size())};
+            report.insert(report.end(), payload.begin(), payload.end());
+            rig.write(report);
+            replies = rig.readAll();
+        }
+        ASSERT_EQ(replies.size(), 1u) << i;
+        const Bytes& last = replies[0];
+        EXPECT_EQ(Bytes(last.begin() + 8, last.begin() + 8 + last[7]), cases[i].reply) << i;
+    }
+    const SimCameraState s = simModelLight(0x0129);
+    EXPECT_EQ(s.lightModel, 0x0129);
+    EXPECT_EQ(simModelLight(0x00C7).lightModel, 0);
+}

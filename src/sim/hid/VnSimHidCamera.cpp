@@ -45,6 +45,33 @@ SimCameraState simModelLegacy()
     return s;
 }
 
+SimCameraState simModelLight(uint16_t productId)
+{
+    SimCameraState s = simModelWebcamV2();
+    switch (productId) {
+    case 0x0125:
+    case 0x0129:
+    case 0x012D:
+        s.lightModel = productId;
+        s.ledSwitch = {{255, {1, 0, 0}}, {3, {0, 0, 0}}};
+        s.ledMode = {{0, 1}};
+        s.ledBrightness = {{0, 60}, {1, 50}, {2, 40}, {3, 30}};
+        s.ledLimit = {{0, 100}, {1, 100}, {2, 100}, {3, 100}};
+        s.adjustAllowed = 0;
+        s.colorType = 0;
+        s.ledColor = {{0, {254, 143, 0}}};
+        s.palette = {200, 0, 80, 50};
+        s.favourites = {{10, 0, 90, 50}, {44, 1, 100, 40}};
+        break;
+    case 0x00E1:
+        s.lightModel = productId;
+        s.ledColor = {{0, {0, 255, 0}}};
+        break;
+    default: break;
+    }
+    return s;
+}
+
 SimHidCamera::SimHidCamera(SimCameraState state) : s_(std::move(state)) {}
 
 void SimHidCamera::attach(const std::shared_ptr<SimHidDevice>& device)
@@ -163,6 +190,97 @@ bool simSoftLimitReached(const SimCameraState& s, uint8_t axis)
     return false;
 }
 
+void SimHidCamera::setBootLoader(uint8_t chip, std::shared_ptr<SimBootLoader> loader)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    loaders_[chip] = std::move(loader);
+}
+
+std::shared_ptr<SimBootLoader> SimHidCamera::bootLoader(uint8_t chip) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = loaders_.find(chip);
+    return it == loaders_.end() ? nullptr : it->second;
+}
+
+uint8_t SimHidCamera::relayTarget() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return relayTarget_;
+}
+
+void SimHidCamera::setRelayFaults(const SimRelayFaults& faults)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    relayFaults_ = faults;
+}
+
+size_t SimHidCamera::relayedReports() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return relayed_;
+}
+
+void SimHidCamera::noteUpgradeTarget(const SimHidRequest& request)
+{
+    const Bytes& h = request.head;
+    if (h.size() < 4 || (h[1] & 0x1F) != 9 || h[2] != 0 || (h[3] != 0x01 && h[3] != 0x04))
+        return;
+    const uint8_t chip = h[1] >> 5;
+    if (h[3] == 0x04) {
+        if (relayTarget_ == chip)
+            relayTarget_ = 0;
+        return;
+    }
+    const auto code = s_.upgradeResults.find(0x01);
+    if (code != s_.upgradeResults.end() && code->second != 0x20)
+        return;
+    const auto it = loaders_.find(chip);
+    if (it == loaders_.end())
+        return;
+    relayTarget_ = chip;
+    it->second->enterBootLoader();
+}
+
+std::vector<Bytes> SimHidCamera::relay(const Bytes& report)
+{
+    std::vector<Bytes> out;
+    const auto it = loaders_.find(relayTarget_);
+    if (relayTarget_ == 0 || it == loaders_.end())
+        return out;
+    ++relayed_;
+    const size_t n = std::min<size_t>({report[3], 28, report.size() - 4});
+    for (const Bytes& message : it->second->feed(report.data() + 4, n)) {
+        if (relayFaults_.floodMessages > 0) {
+            --relayFaults_.floodMessages;
+            for (int i = 0; i < relayFaults_.floodReports; ++i)
+                for (Bytes& r : encodeV2({9, 1, 0, 0x11}, {s_.hidStatus}))
+                    out.push_back(std::move(r));
+        }
+        if (relayFaults_.oversize > 0) {
+            --relayFaults_.oversize;
+            Bytes bogus(32, 0x79);
+            bogus[0] = 9;
+            bogus[1] = 0x1F;
+            bogus[2] = 0;
+            bogus[3] = 29 + uint8_t(relayFaults_.oversize % 200);
+            out.push_back(std::move(bogus));
+        }
+        uint8_t seq = 0;
+        for (size_t off = 0; off < message.size(); off += 28) {
+            const size_t chunk = std::min<size_t>(28, message.size() - off);
+            Bytes r(32, 0);
+            r[0] = 9;
+            r[1] = 0x1F;
+            r[2] = seq++;
+            r[3] = uint8_t(chunk);
+            std::copy(message.begin() + long(off), message.begin() + long(off + chunk), r.begin() + 4);
+            out.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
 std::vector<SimHidRequest> SimHidCamera::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -246,6 +364,8 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
     std::vector<Bytes> replies;
     if (report.empty())
         return replies;
+    if (report.size() >= 4 && report[0] == 9 && report[1] == 0x1F)
+        return relay(report);
     if (s_.protocol == 2 && report[0] == 9 && report.size() >= 8) {
         const Bytes head(report.begin(), report.begin() + 4);
         const uint8_t index = report[4];
@@ -265,6 +385,7 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
         v2_.payload.resize(v2_.total);
         requests_.push_back({v2_.head, v2_.payload, {}, {}});
         replies = dispatchV2(requests_.back());
+        noteUpgradeTarget(requests_.back());
     } else if (s_.protocol == 1 && report[0] == 7 && report.size() >= 7) {
         const Bytes head(report.begin(), report.begin() + 3);
         const uint8_t index = report[3];

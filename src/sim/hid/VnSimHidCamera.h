@@ -5,6 +5,7 @@
 // family as a device would, cutting long replies into reports. It also records every
 // decoded request so that tests can check the exact bytes a sender produced.
 
+#include "VnSimBootLoader.h"
 #include "VnSimHidDevice.h"
 
 #include <array>
@@ -39,6 +40,14 @@ struct SimCameraState {
     uint8_t deviceMode = 0;
     uint32_t funcMask = 0;
     uint8_t hidStatus = 1;
+    // How the camera answers the HID status request: silent never answers; otherwise
+    // the requests numbered below hidOpenAtRequest (counted from 0) answer "not open"
+    // and the later ones hidStatus; -1 never answers open. A camera that reports open
+    // unasked is silent and sends announceHidStatus().
+    bool hidStatusSilent = false;
+    int hidOpenAtRequest = 0;
+    int hidStatusRequests = 0;  // status requests seen so far
+    uint8_t factoryResetResult = 0x20;
     std::vector<std::array<uint8_t, 3>> v1Versions{{1, 12, 3}};
     // power and clock
     uint8_t battery = 80, chargeSta = 0, autoPowerOn = 0, powerMode = 0;
@@ -111,6 +120,11 @@ struct SimCameraState {
     std::array<uint8_t, 4> palette{};  // hue lo, hue hi, s, l
     std::vector<std::array<uint8_t, 4>> favourites;
     std::map<uint8_t, uint8_t> keyFunc;
+    // Model of the lights (its product id; 0 for the generic LED table). Fill-light
+    // models keep one brightness per channel (the ambient modes 3, 4 and 5 share 3)
+    // and their breathing and power-on effects apart from the ambient switch.
+    uint16_t lightModel = 0;
+    bool breathing = false, powerOnEffect = false;
     // video and image
     std::array<uint8_t, 5> focus{0, 0, 0, 255, 255}, meter{0, 0, 0, 255, 255};
     uint8_t osd = 0;
@@ -141,11 +155,22 @@ struct SimCameraState {
     std::map<uint8_t, uint8_t> gestures;
 };
 
+// Faults of the carrier relay itself, each a count of answer messages it strikes.
+struct SimRelayFaults {
+    int floodReports = 0;   // other reports sent before each answer message
+    int floodMessages = 0;  // answer messages preceded by the flood
+    int oversize = 0;       // answer messages preceded by a carrier report whose count is above 28
+};
+
 // Named presets of the state (per model).
 SimCameraState simModelPtzV2();     // V2 gimbal camera
 SimCameraState simModelWebcamV2();  // V2 camera without gimbal
 SimCameraState simModelV1();        // V1 camera
 SimCameraState simModelLegacy();    // legacy fixed-report camera
+// Fill-light cameras 0x0125 (reports its fill light under LED id 0, limit follows the
+// supply), 0x0129 and 0x012D (colour types, palette and favourites), and the colour-LED
+// camera 0x00E1. Other ids give the generic V2 webcam.
+SimCameraState simModelLight(uint16_t productId);
 
 class SimHidCamera : public std::enable_shared_from_this<SimHidCamera> {
 public:
@@ -177,6 +202,17 @@ public:
     // Clock (milliseconds) the motors move on; without one they never move over time.
     void setClock(std::function<int64_t()> nowMs);
 
+    // Sub-chip boot loaders behind the carrier relay (0x09 0x1F reports): chip 2 the
+    // audio chip, 3 the motor MCU. A start-target command for a chip (09 49 00 01,
+    // 09 69 00 01) answered with success points the relay at that chip and restarts its
+    // boot loader; the end-target command (09 .. 00 04) ends the relay.
+    void setBootLoader(uint8_t chip, std::shared_ptr<SimBootLoader> loader);
+    std::shared_ptr<SimBootLoader> bootLoader(uint8_t chip) const;
+    uint8_t relayTarget() const;
+    void setRelayFaults(const SimRelayFaults& faults);
+    // Carrier reports the relay took from the host.
+    size_t relayedReports() const;
+
     // Reports the camera sends for one message with the given head (V2: 4 bytes, V1: 3).
     static std::vector<Bytes> encodeV2(const Bytes& head, const Bytes& payload);
     static std::vector<Bytes> encodeV1(const Bytes& head, const Bytes& payload);
@@ -198,6 +234,8 @@ private:
     Bytes dispatchLegacy(SimHidRequest& request);
 
     void sendOwn(const std::vector<Bytes>& reports);
+    std::vector<Bytes> relay(const Bytes& report);
+    void noteUpgradeTarget(const SimHidRequest& request);
 
     mutable std::mutex mutex_;
     std::weak_ptr<SimHidDevice> device_;
@@ -207,6 +245,10 @@ private:
     int mute_ = 0;
     std::map<Bytes, int> mutedHeads_;
     std::function<int64_t()> clock_;
+    std::map<uint8_t, std::shared_ptr<SimBootLoader>> loaders_;
+    uint8_t relayTarget_ = 0;
+    SimRelayFaults relayFaults_;
+    size_t relayed_ = 0;
 };
 
 // Where a motor is at s.nowMs.

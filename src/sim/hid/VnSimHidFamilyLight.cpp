@@ -21,6 +21,17 @@ std::array<uint8_t, 4> colour(const Bytes& p)
     return {at(p, 0), at(p, 1), at(p, 2), at(p, 3)};
 }
 
+bool fillLight(const SimCameraState& s)
+{
+    return s.lightModel == 0x0125 || s.lightModel == 0x0129 || s.lightModel == 0x012D;
+}
+
+// Brightness slot of a selector: a fill light's ambient modes share channel 3.
+uint8_t channel(const SimCameraState& s, uint8_t selector)
+{
+    return fillLight(s) && (selector == 4 || selector == 5) ? 3 : selector;
+}
+
 }  // namespace
 
 const SimHidFamily& simHidFamilyInteraction()
@@ -37,18 +48,28 @@ const SimHidFamily& simHidFamilyInteraction()
             {2, 1, 0x01, "get privacy time", [](C& c) { le32(c.r, c.s.privacySeconds); }},
             {2, 2, 0x00, "set LED switch",
              [](C& c) {
-                 c.s.ledSwitch[c.p0()] = three(c.p);
+                 const auto v = three(c.p);
+                 if (fillLight(c.s) && c.p0() == 3 && v[0] == 2)
+                     c.s.breathing = v[1] == 2 && v[2] == 2;
+                 else if (fillLight(c.s) && c.p0() == 3 && v[0] == 3)
+                     c.s.powerOnEffect = v[1] == 3 && v[2] == 3;
+                 else
+                     c.s.ledSwitch[c.p0()] = v;
                  c.code();
                  c.r.push_back(c.p0());
              }},
             {2, 2, 0x01, "get LED switch",
              [](C& c) {
                  const auto v = c.s.ledSwitch[c.p0()];
-                 c.r = {c.p0(), v[0], v[1], v[2]};
+                 // This model names its fill light LED 0 in the report.
+                 const uint8_t led = c.s.lightModel == 0x0125 && c.p0() == 255 ? 0 : c.p0();
+                 c.r = {led, v[0], v[1], v[2]};
              }},
             {2, 2, 0x02, "set LED colour",
              [](C& c) {
                  c.s.ledColor[c.p0()] = three(c.p);
+                 if (fillLight(c.s) && c.p0() == 0)
+                     c.s.colorType = 0;  // a preset colour is now in force
                  c.code();
                  c.r.push_back(c.p0());
              }},
@@ -59,13 +80,13 @@ const SimHidFamily& simHidFamilyInteraction()
              }},
             {2, 2, 0x04, "set LED brightness",
              [](C& c) {
-                 c.s.ledBrightness[c.p0()] = at(c.p, 1);
+                 c.s.ledBrightness[channel(c.s, c.p0())] = at(c.p, 1);
                  c.code();
                  c.r.push_back(c.p0());
              }},
             {2, 2, 0x05, "get LED brightness",
              [](C& c) {
-                 c.r = {c.p0(), c.s.ledBrightness[c.p0()]};
+                 c.r = {c.p0(), c.s.ledBrightness[channel(c.s, c.p0())]};
              }},
             {2, 2, 0x06, "set light mode",
              [](C& c) {  // LED first, then the code
@@ -90,6 +111,8 @@ const SimHidFamily& simHidFamilyInteraction()
             {2, 2, 0x0D, "set palette colour",
              [](C& c) {
                  c.s.palette = colour(c.p);
+                 if (fillLight(c.s))
+                     c.s.colorType = 1;  // the palette colour is now in force
                  c.code();
              }},
             {2, 2, 0x0E, "get palette colour", [](C& c) { c.r.assign(c.s.palette.begin(), c.s.palette.end()); }},

@@ -65,7 +65,7 @@ const SimHidFamily& simHidFamilySystem()
                                          else
                                              le16(c.r, it->second);
                                      }},
-                                    {1, 0, 0x05, "factory reset", [](C& c) { c.code(); }},
+                                    {1, 0, 0x05, "factory reset", [](C& c) { c.code(c.s.factoryResetResult); }},
                                     {1, 0, 0x08, "get function state",
                                      [](C& c) {
                                          for (int i = 0; i < 4; ++i)
@@ -92,7 +92,16 @@ const SimHidFamily& simHidFamilySystem()
                                          c.code();
                                          text(c.r, c.s.alias);
                                      }},
-                                    {1, 0, 0x11, "get HID status", [](C& c) { c.r.push_back(c.s.hidStatus); }},
+                                    {1, 0, 0x11, "get HID status",
+                                     [](C& c) {
+                                         const int n = c.s.hidStatusRequests++;
+                                         if (c.s.hidStatusSilent) {
+                                             c.silent = true;
+                                             return;
+                                         }
+                                         const bool open = c.s.hidOpenAtRequest >= 0 && n >= c.s.hidOpenAtRequest;
+                                         c.r.push_back(open ? c.s.hidStatus : 0);
+                                     }},
                                     {1, 1, 0x00, "set device mode", [](C& c) { c.set(c.s.deviceMode); }},
                                     {1, 1, 0x01, "get device mode", [](C& c) { c.r.push_back(c.s.deviceMode); }},
                                 }};

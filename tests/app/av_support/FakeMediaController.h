@@ -26,6 +26,9 @@ public:
         return requests_;
     }
     std::atomic<bool> answerSuccess{true};
+    std::atomic<bool> recording{false};
+    bool isRecording() const { return recording; }
+    bool isPushing() const { return false; }
 
 public slots:
     void createVideoCapturerSlot(uint cameraIndex, QString uuid) { arrive("create:" + uuid, cameraIndex, true, 0); }
@@ -53,6 +56,7 @@ signals:
     void startVideoCapturerDone(bool success, uint index);
     void stopVideoCapturerDone(bool success, uint index, QString uuid);
     void sigRecordFinish(QString filePath);
+    void sigRecordStartFailed(int errCode);
     void pusherStartFailed(QString url);
     void sigPusherReconnecting(QString url, int count);
     void sigPusherReconnectSuccess(QString url);

@@ -8,12 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -124,8 +127,26 @@ struct Pair {
 };
 
 // A relay between the two sessions on 127.0.0.1: seeded loss on the media direction and on
-// the feedback direction, and reordering (a held packet goes out after its successor).
+// the feedback direction, reordering (a held packet goes out after its successor) and, when
+// set, a one-way delay with jitter in both directions. It counts the sequence numbers that the
+// video NACKs it passes to the sender name.
 struct Relay {
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        bool back;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Delayed> queue;
+    std::atomic<int> delay_ms{0}, jitter_ms{0};
+    std::atomic<uint32_t> nack_ssrc{0}, audio_ssrc{0};
+    std::atomic<uint64_t> nack_seqs{0}, dropped_audio{0};
+    std::mutex seq_mu;
+    std::set<uint16_t> audio_seqs_dropped;  // distinct numbers: a resend can be dropped too
+    size_t distinctAudioDrops()
+    {
+        std::lock_guard<std::mutex> g(seq_mu);
+        return audio_seqs_dropped.size();
+    }
     int a = -1, b = -1;  // a faces the sender, b faces the receiver
     uint16_t a_port = 0, rx_port = 0;
     sockaddr_in sender{};
@@ -178,8 +199,57 @@ struct Relay {
         x ^= x << 5;
         return x;
     }
-    void toReceiver(const uint8_t *d, size_t n)
+    void toReceiver(const uint8_t *d, size_t n) { later(false, d, n); }
+    void toSender(const uint8_t *d, size_t n)
     {
+        countNacks(d, n);
+        later(true, d, n);
+    }
+    void later(bool back, const uint8_t *d, size_t n)
+    {
+        if (delay_ms == 0 && jitter_ms == 0) return emit(back, d, n);
+        int jitter = jitter_ms.load();
+        int ms = delay_ms.load() + (jitter ? int(rnd() % uint32_t(jitter + 1)) : 0);
+        queue.push_back(
+            {std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), back, std::vector<uint8_t>(d, d + n)});
+    }
+    void flushDue()
+    {
+        auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < queue.size();) {
+            if (queue[i].due <= now) {
+                emit(queue[i].back, queue[i].bytes.data(), queue[i].bytes.size());
+                queue.erase(queue.begin() + long(i));
+            } else {
+                i++;
+            }
+        }
+    }
+    // Generic NACKs (RTCP 205, FMT 1) of the video SSRC: each FCI names its PID and the set bits.
+    void countNacks(const uint8_t *d, size_t n)
+    {
+        size_t off = 0;
+        while (off + 4 <= n) {
+            size_t len = (size_t(d[off + 2]) << 8 | d[off + 3]) * 4 + 4;
+            if (off + len > n) break;
+            if (d[off + 1] == 205 && (d[off] & 0x1F) == 1 && len >= 12) {
+                uint32_t media =
+                    uint32_t(d[off + 8]) << 24 | uint32_t(d[off + 9]) << 16 | uint32_t(d[off + 10]) << 8 | d[off + 11];
+                if (media == nack_ssrc)
+                    for (size_t f = off + 12; f + 4 <= off + len; f += 4) {
+                        uint16_t blp = uint16_t(d[f + 2] << 8 | d[f + 3]);
+                        nack_seqs += 1 + uint64_t(__builtin_popcount(blp));
+                    }
+            }
+            off += len;
+        }
+    }
+    void emit(bool back, const uint8_t *d, size_t n)
+    {
+        if (back) {
+            sendto(a, d, n, 0, reinterpret_cast<sockaddr *>(&sender), sizeof sender);
+            return;
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -217,6 +287,12 @@ struct Relay {
                     toReceiver(buf, size_t(n));
                 } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
                     dropped++;
+                    uint32_t ssrc = uint32_t(buf[8]) << 24 | uint32_t(buf[9]) << 16 | uint32_t(buf[10]) << 8 | buf[11];
+                    if (audio_ssrc && ssrc == audio_ssrc) {
+                        dropped_audio++;
+                        std::lock_guard<std::mutex> g(seq_mu);
+                        audio_seqs_dropped.insert(uint16_t(buf[2] << 8 | buf[3]));
+                    }
                 } else if (media && lossy && held.empty() && rnd() % 10 == 0) {
                     held.assign(buf, buf + n);
                     reordered++;
@@ -229,15 +305,15 @@ struct Relay {
                 }
             }
             ssize_t m = recv(b, buf, sizeof buf, MSG_DONTWAIT);
-            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct))
-                sendto(a, buf, size_t(m), 0, reinterpret_cast<sockaddr *>(&sender), sizeof sender);
+            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct)) toSender(buf, size_t(m));
+            flushDue();
             if (n <= 0 && m <= 0) {
                 if (!held.empty()) {
                     toReceiver(held.data(), held.size());
                     held.clear();
                 }
                 pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-                poll(p, 2, 5);
+                poll(p, 2, queue.empty() ? 5 : 1);
             }
         }
     }
@@ -393,6 +469,198 @@ TEST(VntpSession, LossyRelayRecoversByNack)
         EXPECT_GE(ev[size_t(i)].b, 1);
         EXPECT_GT(ev[size_t(i)].value, 0u);
     }
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// Through the relay at 5 % loss with delay, jitter and reordering, NACK and FlexFEC together
+// repair the video bit-exact, and audio RED fills the audio packets the relay dropped. The
+// sender accounts for every sequence number the relay saw NACKed: resent or refused by reason.
+TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
+{
+    TempDir dir;
+    const std::string h264 = dir.file("in.h264"), aac = dir.file("in.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=1280x720:rate=30:duration=6 -c:v libx264 " +
+            "-preset ultrafast -b:v 2M -g 400 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -c:a aac -b:a 64k -f adts '" + aac +
+            "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    ASSERT_EQ(vunits.size(), 180u);
+
+    auto rcfg = recvConfig();
+    rcfg.audio_red_pt = 100;
+    rcfg.audio_nack = 0;  // the redundancy is audio's only repair here
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 5, 2);
+    relay.delay_ms = 40;  // a round trip above 20 ms lets the protection cover delta frames
+    relay.jitter_ms = 10;
+    relay.nack_ssrc = rcfg.video_ssrc;
+    relay.audio_ssrc = rcfg.audio_ssrc;
+    auto scfg = sendConfig(relay.a_port);
+    scfg.audio_red_pt = 100;
+    scfg.audio_red_redundancy = 4;
+    scfg.audio_nack = 0;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+
+    std::vector<uint8_t> vout, buf(1 << 20);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> afr;
+    size_t vframes = 0;
+    auto drain = [&] {
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            if (f.kind == 0) {
+                vout.insert(vout.end(), f.data, f.data + f.size);
+                vframes++;
+            } else {
+                afr.emplace_back(f.rtp_ts, std::vector<uint8_t>(f.data, f.data + f.size));
+            }
+        }
+    };
+    size_t ai = 0;
+    for (size_t i = 0; i < vunits.size(); i++) {
+        if (i + 5 == vunits.size()) relay.lossy = false;  // the tail arrives whole, so every gap is seen
+        const auto &u = vunits[i];
+        ASSERT_EQ(
+            vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(i * 3000), 0, 0, u.key),
+            0);
+        while (ai < aunits.size() && ai * 1024 * 90000 / 48000 <= i * 3000) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(
+                vntp_send_encoded_frame(tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024), 0, 0, 1),
+                0);
+            ai++;
+        }
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));  // the stream's own pace
+    }
+    const size_t asent = ai;
+    auto tstats = [&] {
+        vntp_stats_s t{};
+        vntp_get_stats_sized(tx, &t, sizeof t);
+        return t;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            drain();
+            return vframes == vunits.size() && afr.size() == asent;
+        },
+        20000))
+        << "video " << vframes << "/" << vunits.size() << " audio " << afr.size() << "/" << asent;
+    // Every NACKed number that reached the sender is accounted for, by outcome.
+    ASSERT_TRUE(waitFor([&] { return tstats().rtx[0] == relay.nack_seqs.load(); }))
+        << tstats().rtx[0] << " vs " << relay.nack_seqs.load();
+
+    ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+    EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
+    // Audio frames filled from the redundancy arrive after their successors: order them by time.
+    std::sort(afr.begin(), afr.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<uint8_t> aout,
+        ain(abytes.begin(), abytes.begin() + long(aunits[asent - 1].pos + aunits[asent - 1].size));
+    for (const auto &f : afr) aout.insert(aout.end(), f.second.begin(), f.second.end());
+    ASSERT_TRUE(writeFile(dir.file("out.aac"), aout));
+    ASSERT_TRUE(writeFile(dir.file("ref.aac"), ain));
+    EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), framemd5(dir.file("ref.aac"), "aac"));
+
+    vntp_stats_s rs{}, ts = tstats();
+    ASSERT_EQ(vntp_get_stats_sized(rx, &rs, sizeof rs), 0);
+    auto tc = counters(tx);
+    EXPECT_GE(relay.dropped.load(), 10u);
+    EXPECT_GT(relay.reordered.load(), 0u);
+    EXPECT_GT(tc.tx_fec_packets, 0u);
+    EXPECT_GT(rs.nack_recovered, 0u);
+    EXPECT_GT(rs.fec_recovered, 0u);
+    EXPECT_GT(ts.rtx[5], 0u);
+    EXPECT_EQ(ts.rtx[0], ts.rtx[1] + ts.rtx[2] + ts.rtx[3] + ts.rtx[4] + ts.rtx[5]);
+    EXPECT_GT(rs.ared_rx_pkts, 0u);
+    // Audio has no other repair here: every frame arrived although the relay dropped some.
+    EXPECT_GT(relay.dropped_audio.load(), 0u);
+    EXPECT_GE(rs.ared_recovered_frames, relay.dropped_audio.load());
+    EXPECT_EQ(rs.ared_rx_bad, 0u);
+    EXPECT_EQ(tc.tx_red, asent);
+    // The sender's answers to the receiver's reference times measure the relay's round trip.
+    EXPECT_EQ(rs.rtt_valid, 1u);
+    EXPECT_GE(rs.rtt_ms, 2.0 * relay.delay_ms.load());
+    EXPECT_LE(rs.rtt_ms, 2.0 * (relay.delay_ms.load() + relay.jitter_ms.load()) + 40);
+    std::cerr << "dropped " << relay.dropped.load() << " nacked " << ts.rtx[0] << " resent " << ts.rtx[5]
+              << " rejected " << ts.rtx[1] << "/" << ts.rtx[2] << "/" << ts.rtx[3] << " fec sent " << tc.tx_fec_packets
+              << " fec recovered " << rs.fec_recovered << " red filled " << rs.ared_recovered_frames << "\n";
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// Audio NACK: without redundancy the audio packets the relay drops are requested by sequence
+// number and resent from the sender's audio history; every AAC frame arrives.
+TEST(VntpSession, AudioNackRepairsDroppedAudio)
+{
+    TempDir dir;
+    const std::string aac = dir.file("in.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=660:sample_rate=48000:duration=4 -c:a aac -b:a 64k -f adts '" + aac +
+            "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto abytes = readFile(aac);
+    auto aunits = probeUnits(aac);
+    ASSERT_GT(aunits.size(), 150u);
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 5, 0);
+    relay.delay_ms = 10;
+    relay.audio_ssrc = rcfg.audio_ssrc;
+    auto scfg = sendConfig(relay.a_port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> afr;
+    std::vector<uint8_t> buf(1 << 16);
+    auto drain = [&] {
+        vntp_frame_s f;
+        while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1)
+            if (f.kind == 1) afr.emplace_back(f.rtp_ts, std::vector<uint8_t>(f.data, f.data + f.size));
+    };
+    for (size_t i = 0; i < aunits.size(); i++) {
+        if (i + 10 == aunits.size()) relay.lossy = false;
+        const auto &a = aunits[i];
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(i * 1024), 0, 0, 1),
+                  0);
+        drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(21333));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        drain();
+        return afr.size() == aunits.size();
+    })) << afr.size()
+        << "/" << aunits.size() << " dropped " << relay.dropped_audio.load();
+    std::sort(afr.begin(), afr.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<uint8_t> aout;
+    for (const auto &f : afr) aout.insert(aout.end(), f.second.begin(), f.second.end());
+    ASSERT_TRUE(writeFile(dir.file("out.aac"), aout));
+    EXPECT_EQ(framemd5(dir.file("out.aac"), "aac"), framemd5(aac, "aac"));
+    // Requests still on their way through the relay are counted once they land.
+    EXPECT_TRUE(waitFor([&] { return counters(tx).tx_anack_requested == counters(rx).anack_requested; }));
+    auto rc = counters(rx), tc = counters(tx);
+    EXPECT_GT(relay.dropped_audio.load(), 0u);
+    EXPECT_GT(rc.anack_requested, 0u);
+    EXPECT_GE(rc.anack_late, relay.distinctAudioDrops());
+    EXPECT_GE(tc.tx_audio_resent, relay.dropped_audio.load());
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }
@@ -878,6 +1146,79 @@ TEST(VntpSession, TransportFeedbackOnTheWire)
 
 // The test drop: 250 % drops every video packet, a negative value turns it off; audio is kept
 // unless VNTP_DROP_AUDIO asks otherwise.
+// A sender restart (sequence numbers go on, the timestamps fall back by more than a second, or
+// an SR's RTP time falls back) resets that stream once per second and asks for a key frame.
+TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    for (uint16_t i = 0; i < 3; i++)
+        camera.send(port, h264Packet(rc.video_ssrc, uint16_t(10 + i), 900000u + i * 3000u));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 3; }));
+    EXPECT_EQ(counters(rx).restarts[0], 0u);
+    uint64_t pli = counters(rx).pli_sent;
+    camera.send(port, h264Packet(rc.video_ssrc, 13, 0));  // 10 s back: restarted
+    ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 1; }));
+    EXPECT_GT(counters(rx).pli_sent, pli);
+    // A second jump back within the second is not acted on again.
+    camera.send(port, h264Packet(rc.video_ssrc, 14, 900000));
+    camera.send(port, h264Packet(rc.video_ssrc, 15, 3000));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 6; }));
+    EXPECT_EQ(counters(rx).restarts[0], 1u);
+
+    // Audio, through its sender reports: a consistent later SR changes nothing, one whose RTP time
+    // falls back by more than a second of audio is a restart.
+    camera.send(port, rtp(rc.audio_ssrc, 1, 480000, 98, kAacFrame));
+    int64_t wall = vntp_plat_wallclock_us();
+    struct SrCase {
+        int64_t wall_us;
+        uint32_t rtp_ts;
+        uint64_t restarts;
+    } cases[] = {{wall, 480000, 0}, {wall + 1000000, 528000, 0}, {wall + 2000000, 0, 1}};
+    for (const auto &c : cases) {
+        vntp_rtcp_sr_s sr{};
+        sr.ssrc = rc.audio_ssrc;
+        sr.ntp = vntp_rtcp_ntp_from_wallclock_us(c.wall_us);
+        sr.rtp_ts = c.rtp_ts;
+        std::vector<uint8_t> b(28);
+        ASSERT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+        uint64_t before = counters(rx).rx_rtcp;
+        camera.send(port, b);
+        ASSERT_TRUE(waitFor([&] { return counters(rx).rx_rtcp == before + 1; }));
+        EXPECT_EQ(counters(rx).restarts[1], c.restarts) << c.rtp_ts;
+    }
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.stream_restarts, 2u);
+    vntp_session_destroy(rx);
+}
+
+// Packets on the RTX SSRC only feed the transport-wide feedback: counted, never media.
+TEST(VntpSession, RtxPacketsAreCountedAndGoNowhere)
+{
+    auto rc = recvConfig();
+    rc.rtx_ssrc = 0x44440000u;
+    rc.rtx_pt = 99;
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    camera.send(port, h264Packet(rc.video_ssrc, 1, 0));
+    for (uint16_t i = 0; i < 4; i++) camera.send(port, rtp(rc.rtx_ssrc, i, 0, 99, std::vector<uint8_t>(32, 0)));
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_rtx == 4; }));
+    auto c = counters(rx);
+    EXPECT_EQ(c.rx_packets, 1u);
+    EXPECT_EQ(c.rx_foreign_ssrc, 0u);
+    vntp_session_destroy(rx);
+}
+
 TEST(VntpSession, TestDropCountsWhatItDrops)
 {
     auto rc = recvConfig();
@@ -948,6 +1289,101 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
     ASSERT_GE(got.size(), want.size()) << run("cat '" + dir.file("ff.log") + "'");
     got.resize(want.size());
     EXPECT_EQ(got, want);
+}
+
+// FFmpeg's RTP muxer sends video with its sender reports: booked, but A/V sync waits (status 2)
+// while no audio report exists.
+TEST(VntpSession, FfmpegVideoReportsLeaveAvSyncWaiting)
+{
+    auto rc = recvConfig();
+    strcpy(rc.remote_ip, "127.0.0.1");  // FFmpeg's first report precedes its first packet
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    TempDir dir;
+    std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -re -f h264 -i '" + fixture("ff_h264.h264") +
+                      "' -c copy -f rtp -payload_type 96 -ssrc " + std::to_string(rc.video_ssrc) +
+                      " 'rtp://127.0.0.1:" + std::to_string(port) + "?rtcpport=" + std::to_string(port) +
+                      "' >/dev/null 2>'" + dir.file("ff.log") + "'";
+    int st = -1;
+    run(cmd, &st);
+    ASSERT_EQ(st, 0) << run("cat '" + dir.file("ff.log") + "'");
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_sr[0] >= 1 && counters(rx).delivered_video > 0; }))
+        << counters(rx).rx_rtcp << " rtcp, " << counters(rx).rx_foreign_peer << " foreign source";
+    vntp_stats_s s0{};
+    ASSERT_EQ(vntp_get_stats_sized(rx, &s0, sizeof s0), 0);
+    EXPECT_EQ(s0.av_status, 2);
+    EXPECT_EQ(counters(rx).rx_sr[1], 0u);
+    // An audio report is what A/V sync waited for: the next tick goes past status 2.
+    Udp camera;
+    camera.send(port, rtp(rc.audio_ssrc, 1, 48000, 98, kAacFrame));
+    vntp_rtcp_sr_s sr{};
+    sr.ssrc = rc.audio_ssrc;
+    sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    sr.rtp_ts = 48000;
+    std::vector<uint8_t> b(28);
+    ASSERT_EQ(vntp_rtcp_write_sr(b.data(), b.size(), &sr, nullptr, 0), 28);
+    camera.send(port, b);
+    EXPECT_TRUE(waitFor([&] {
+        vntp_get_stats_sized(rx, &s0, sizeof s0);
+        return s0.av_status != 2;
+    }));
+    EXPECT_EQ(counters(rx).rx_sr[1], 1u);
+    vntp_session_destroy(rx);
+}
+
+// Both streams with sender reports: audio sent 200 ms after its capture time arrives 200 ms late
+// relative to video, and A/V sync measures that through the RTP-to-NTP mappings.
+TEST(VntpSession, AvSyncMeasuresTheAudioLag)
+{
+    TempDir dir;
+    const std::string h264 = fixture("ff_h264.h264"), aac = dir.file("tone.aac");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) +
+            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 -c:a aac -f adts '" + aac + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto vbytes = readFile(h264), abytes = readFile(aac);
+    auto vunits = probeUnits(h264), aunits = probeUnits(aac);
+    Pair p;
+    ASSERT_NE(p.rx, nullptr);
+    ASSERT_NE(p.tx, nullptr);
+    ASSERT_EQ(vntp_session_start(p.rx), 0);
+    ASSERT_EQ(vntp_session_start(p.tx), 0);
+    const int64_t lag_us = 200000;
+    int64_t t0 = vntp_plat_wallclock_us();
+    size_t vi = 0, ai = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    vntp_stats_s rs{};
+    bool measured = false;
+    while (!measured && vntp_plat_wallclock_us() - t0 < 8000000) {
+        int64_t now = vntp_plat_wallclock_us();
+        // Video loops over the fixture from its first key frame; timestamps run on.
+        while (t0 + int64_t(vi) * 33333 <= now) {
+            const auto &u = vunits[vi % vunits.size()];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(vi * 3000),
+                                              t0 + int64_t(vi) * 33333, 0, u.key),
+                      0);
+            vi++;
+        }
+        while (ai < aunits.size() && t0 + int64_t(ai) * 21333 + lag_us <= now) {
+            const auto &a = aunits[ai];
+            ASSERT_EQ(vntp_send_encoded_frame(p.tx, 1, abytes.data() + a.pos, uint32_t(a.size), uint32_t(ai * 1024),
+                                              t0 + int64_t(ai) * 21333, 0, 1),
+                      0);
+            ai++;
+        }
+        vntp_frame_s f;
+        while (vntp_recv_frame(p.rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+        }
+        ASSERT_EQ(vntp_get_stats_sized(p.rx, &rs, sizeof rs), 0);
+        measured = rs.av_status == 0 || rs.av_status == 6;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the streams' own pace
+    }
+    ASSERT_TRUE(measured) << "status " << rs.av_status;
+    EXPECT_NEAR(rs.av_rel_ms, -lag_us / 1000, 30);
 }
 
 // With VNTP_KFR_USE_FIR the key-frame requests are FIRs numbered 1, 2, 3.

@@ -200,6 +200,34 @@ TEST(RGBA2RGB, CompositesOverWhite)
     }
 }
 
+// Opaque runs take the vector path's shortcut; a block with one translucent pixel must not.
+// Nothing is written past the last pixel.
+TEST(RGBA2RGB, OpaqueRunsAndTheEndOfTheBuffer)
+{
+    const int w = 97, h = 7;  // 679 pixels: whole 32-pixel blocks, a 16-pixel block and a tail
+    const size_t pixels = static_cast<size_t>(w) * h;
+    std::mt19937 rng(7);
+    std::vector<uint8_t> in(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 3; ++c)
+            in[i * 4 + c] = static_cast<uint8_t>(rng());
+        // Blocks 0, 2, 4, ... of 32 pixels opaque; in the others only pixel 13 is translucent.
+        in[i * 4 + 3] = (i / 32) % 2 == 0 || i % 32 != 13 ? 255 : static_cast<uint8_t>(rng() % 255);
+    }
+    const size_t guard = 32;
+    std::vector<uint8_t> out(pixels * 3 + guard, 0xAB);
+    BEImageUtil::RGBA2RGB(in.data(), out.data(), w, h);
+    for (size_t i = 0; i < pixels; ++i) {
+        const double a = in[i * 4 + 3] / 255.0;
+        for (int c = 0; c < 3; ++c) {
+            const double expect = std::floor(in[i * 4 + c] * a + (1.0 - a) * 255.0 + 1e-9);
+            ASSERT_EQ(out[i * 3 + c], static_cast<uint8_t>(expect)) << "pixel " << i << " channel " << c;
+        }
+    }
+    for (size_t i = pixels * 3; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0xAB) << "byte " << i - pixels * 3 << " past the end";
+}
+
 TEST(RGBA2RGB, VectorPathEqualsTheFormula)
 {
     // Odd width so the vector path has a tail; every alpha value occurs.

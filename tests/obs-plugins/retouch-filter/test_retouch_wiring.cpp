@@ -70,5 +70,8 @@ TEST(RetouchWiring, SetBeautyParamsDrivesTheRealFilter)
 
     mgr->setBeautyParams(BeautyParams{});
     EXPECT_FALSE(obs_source_enabled(beauty));
-    mgr->removeBeautyFilter();
+    beauty = nullptr;
+    // As the program does on its way out: the filter, and its render thread with it, goes
+    // before the process ends (a thread still drawing while the GL driver unloads crashes).
+    host->teardownForExit();
 }

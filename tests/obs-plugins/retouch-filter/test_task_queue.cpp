@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,20 @@ TEST(TaskQueue, HoldsTwoHundredFiftySixAndRefusesTheNextWithoutTimeOut)
         gate.release();
     }
     EXPECT_EQ(ran.load(), 256);
+}
+
+// A task that throws still counts as run: its waiter returns and the queue goes on.
+TEST(TaskQueue, WaitReturnsWhenItsTaskThrows)
+{
+    BEAsyncTaskQueue q(nullptr, nullptr);
+    ASSERT_EQ(q.Start(), 0);
+    auto thrown =
+        std::async(std::launch::async, [&] { return q.Wait([] { throw std::runtime_error("bad frame"); }, -1); });
+    ASSERT_EQ(thrown.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the waiter never returned";
+    EXPECT_EQ(thrown.get(), 0);
+    int ran = 0;
+    EXPECT_EQ(q.Wait([&] { ++ran; }, -1), 0);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(TaskQueue, WakeReleasesCallersBlockedOnAFullQueue)

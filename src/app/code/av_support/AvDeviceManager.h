@@ -38,6 +38,12 @@ public:
     template <typename Controller> void connectMediaController(Controller* mc);
     // The camera, microphone and audio-setting part of that wiring.
     template <typename Controller> void connectCaptureRequests(Controller* mc);
+    // The recording, pushing, virtual-device and screenshot part, with the answers relayed.
+    template <typename Controller> void connectOutputRequests(Controller* mc);
+
+    // The media controller's own answer; false before it is wired. Any thread.
+    bool isRecording() const { return isRecording_ && isRecording_(); }
+    bool isPushing() const { return isPushing_ && isPushing_(); }
 
     // The microphones the audio path opens (the USB device manager's); none until set.
     void setMicrophoneList(std::function<std::vector<quint32>()> list);
@@ -121,6 +127,8 @@ signals:
 
     // Relayed from the media controller.
     void sigRecordFinish(QString filePath);
+    // The recorder refused to start.
+    void recordStartFailed(int errCode);
     void pusherFailed(QString url);
     void sigPusherReconnecting(QString url, int count);
     void sigPusherReconnectSuccess(QString url);
@@ -192,6 +200,9 @@ private:
     std::shared_ptr<ObsCameras> obsCameras_;
     std::shared_ptr<class AvObsBinding> obs_;
 
+    std::function<bool()> isRecording_;
+    std::function<bool()> isPushing_;
+
     std::thread thread_;
 };
 
@@ -227,22 +238,31 @@ template <typename Controller> void AvDeviceManager::connectMediaController(Cont
 {
     const auto unique = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
     connectCaptureRequests(mc);
-    connect(this, &AvDeviceManager::enableRecordingSig, mc, &Controller::enableRecording, unique);
-    connect(this, &AvDeviceManager::enablePusherSig, mc, &Controller::enablePusher, unique);
-    connect(this, &AvDeviceManager::enableVirtualDeviceSig, mc, &Controller::enableVirtualDevice, unique);
-    connect(this, &AvDeviceManager::captureScreenshotSig, mc, &Controller::captureScreenshotSlot, unique);
-    connect(this, &AvDeviceManager::canvasScreenshot, mc, &Controller::requestScreenshot, unique);
+    connectOutputRequests(mc);
     connect(this, &AvDeviceManager::setMediaCapturerAudioMutedSig, mc, &Controller::setMediaCapturerAudioMutedSlot,
             unique);
     connect(this, &AvDeviceManager::startAudioOnlyCapturerSig, mc, &Controller::createAudioOnlyCapturerSlot, unique);
     connect(this, &AvDeviceManager::attachVideoCapturerSig, mc, &Controller::attachVideoSlot, unique);
     connect(this, &AvDeviceManager::detachVideoCapturerSig, mc, &Controller::detachVideoSlot, unique);
+}
+
+template <typename Controller> void AvDeviceManager::connectOutputRequests(Controller* mc)
+{
+    const auto unique = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
+    connect(this, &AvDeviceManager::enableRecordingSig, mc, &Controller::enableRecording, unique);
+    connect(this, &AvDeviceManager::enablePusherSig, mc, &Controller::enablePusher, unique);
+    connect(this, &AvDeviceManager::enableVirtualDeviceSig, mc, &Controller::enableVirtualDevice, unique);
+    connect(this, &AvDeviceManager::captureScreenshotSig, mc, &Controller::captureScreenshotSlot, unique);
+    connect(this, &AvDeviceManager::canvasScreenshot, mc, &Controller::requestScreenshot, unique);
 
     connect(mc, &Controller::sigRecordFinish, this, &AvDeviceManager::sigRecordFinish, unique);
+    connect(mc, &Controller::sigRecordStartFailed, this, &AvDeviceManager::recordStartFailed, unique);
     connect(mc, &Controller::pusherStartFailed, this, &AvDeviceManager::pusherFailed, unique);
     connect(mc, &Controller::sigPusherReconnecting, this, &AvDeviceManager::sigPusherReconnecting, unique);
     connect(mc, &Controller::sigPusherReconnectSuccess, this, &AvDeviceManager::sigPusherReconnectSuccess, unique);
     connect(mc, &Controller::sigPusherReconnectFailed, this, &AvDeviceManager::sigPusherReconnectFailed, unique);
     connect(mc, &Controller::sigScreenshotSaved, this, &AvDeviceManager::sigScreenshotSaved, unique);
     connect(mc, &Controller::sigCanvasScreenshotSaved, this, &AvDeviceManager::sigCanvasScreenshotSaved, unique);
+    isRecording_ = [mc] { return mc->isRecording(); };
+    isPushing_ = [mc] { return mc->isPushing(); };
 }

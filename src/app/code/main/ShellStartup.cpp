@@ -5,12 +5,12 @@
 #include "BackdoorDeviceConfig.h"
 #include "CameraPermissionHelper.h"
 #include "FileStoreManager.h"
-#include "GlobalSettingInfo.h"
 #include "GlobalSettingManage.h"
 #include "LanguageManagerV2.h"
 #include "LegacyDataMigrator.h"
 #include "MacSystemConfig.h"
 #include "NetworkTask.h"
+#include "QmlBoundary.h"
 #include "RenderFailureNotifier.h"
 #include "RunGuard.h"
 #include "SupportDeviceConfig.h"
@@ -251,9 +251,7 @@ Step language(AppContext& ctx)
 {
     return {kLanguage,
             [&ctx] {
-                qmlRegisterSingletonType<LanguageManagerV2>(
-                    "LanguageManager", 1, 0, "LanguageManager",
-                    [](QQmlEngine*, QJSEngine*) -> QObject* { return LanguageManagerV2::getInstance(); });
+                qml_boundary::registerValueTypesAndLanguage();
                 ctx.translator = std::make_unique<QTranslator>();
                 QCoreApplication::installTranslator(ctx.translator.get());
                 ctx.engine->rootContext()->setContextProperty(QStringLiteral("translator"), ctx.translator.get());
@@ -276,15 +274,9 @@ Step qmlImportPaths(AppContext& ctx)
             }};
 }
 
-// Settings types for QML and the global signal hub.
-Step settingsAndHub(AppContext& ctx)
+Step wifiQuerySinks(AppContext&)
 {
-    return {kSettingsAndHub, [&ctx] {
-                qmlRegisterType<GlobalSettingInfo>("com.yourcompany.settings", 1, 0, "GlobalSettingInfo");
-                qmlRegisterSingletonInstance("com.yourcompany.settings", 1, 0, "GlobalSettingManage",
-                                             GlobalSettingManage::Instance());
-                ctx.engine->rootContext()->setContextProperty(QStringLiteral("VnGlobalSignalSlot"),
-                                                              VnGlobalSignalSlot::instance());
+    return {kWifiQuerySinks, [] {
                 // Wi-Fi name and protection queries report through the hub.
                 NetworkTask::setSinks(
                     [](const QString& ssid) { emit VnGlobalSignalSlot::instance()->wifiNameReady(ssid); },

@@ -26,7 +26,7 @@ inline constexpr const char* kCurrentFolder = "current folder";
 inline constexpr const char* kVersionLines = "version lines";
 inline constexpr const char* kLanguage = "language";
 inline constexpr const char* kQmlImportPaths = "qml import paths";
-inline constexpr const char* kSettingsAndHub = "settings and hub";
+inline constexpr const char* kWifiQuerySinks = "wi-fi query sinks";
 inline constexpr const char* kThemeAppearance = "theme appearance";
 inline constexpr const char* kCameraPermission = "camera permission";
 inline constexpr const char* kAboutToQuit = "about-to-quit handler";
@@ -49,7 +49,8 @@ vn::startup::Step currentFolder(AppContext& ctx);
 vn::startup::Step versionLines(AppContext& ctx);
 vn::startup::Step language(AppContext& ctx);
 vn::startup::Step qmlImportPaths(AppContext& ctx);
-vn::startup::Step settingsAndHub(AppContext& ctx);
+// Wi-Fi name and protection answers reach the global signal hub.
+vn::startup::Step wifiQuerySinks(AppContext& ctx);
 // Dark or light system appearance from the theme setting, now and on every change.
 vn::startup::Step themeAppearance(AppContext& ctx);
 vn::startup::Step cameraPermission(AppContext& ctx);

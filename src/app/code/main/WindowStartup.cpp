@@ -7,6 +7,7 @@
 #include "MediaStartup.h"
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
+#include "QmlBoundary.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VnApplication.h"
@@ -152,11 +153,7 @@ Step widthRequests(AppContext& ctx)
     return {kWidthRequests, [&ctx] {
                 QQuickWindow* window = ctx.window;
                 QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigMainWindowWidthChange, window,
-                                 [window](int widthDelta) {
-                                     const int width = window->width() + widthDelta;
-                                     if (width >= window->minimumWidth())
-                                         window->resize(width, window->height());
-                                 });
+                                 [window](int widthDelta) { qml_boundary::applyWidthRequest(window, widthDelta); });
                 return true;
             }};
 }

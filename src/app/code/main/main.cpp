@@ -8,11 +8,13 @@
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
 #include "InspirationStartup.h"
+#include "LiveStartup.h"
 #include "MediaStartup.h"
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
+#include "QmlBoundary.h"
 #include "RegistryStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
@@ -51,17 +53,17 @@ int main(int argc, char** argv)
             preview::qmlTypes(),
             shell::currentFolder(ctx),
             obs::application(ctx),
-            av_startup::avDeviceManager(ctx.engine),
+            av_startup::avDeviceManager(),
             media_startup::mediaController(),
             shell::versionLines(ctx),
             window::titleBarWindow(ctx),
             shell::language(ctx),
             shell::qmlImportPaths(ctx),
             registry::hostNetwork(ctx),
-            shell::settingsAndHub(ctx),
-            beauty_perf::viewModels(ctx.engine),
-            inspiration::viewModel(ctx.engine),
-            account_vm::viewModels(ctx.engine),
+            shell::wifiQuerySinks(ctx),
+            live::platformManager(),
+            qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), beauty_perf::rows(),
+                                                  av_startup::rows(), inspiration::rows()}),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),
@@ -87,7 +89,7 @@ int main(int argc, char** argv)
             shell::kAboutToQuit,
             shell::kLogging,
             window::kRootComponent,
-            account_vm::kViewModels,
+            qml_boundary::kViewModels,
             shell::kLanguage,
             obs::kApplication,
             shell::kApplication,

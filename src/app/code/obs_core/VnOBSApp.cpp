@@ -215,8 +215,27 @@ void VnOBSApp::teardownForExit()
     // Read by the beauty module when its filter goes; no libobs thread reads the
     // environment per frame.
     qputenv("VANTREL_BEAUTY_EXIT_LEAK", "1");
-    VnOBSManager::instance()->removeBeautyFilter();
+    VnOBSManager* mgr = VnOBSManager::instance();
+    obs_weak_source_t* beauty = mgr->beautyFilterWeakRef();
+    mgr->removeBeautyFilter();
     pump();
+    // The frame being drawn may hold the filter's last reference, and its render thread
+    // must be gone before the process ends (a thread still drawing while the GL driver
+    // unloads crashes): wait for that reference to drop, then for the destroy it queued.
+    QElapsedTimer waited;
+    waited.start();
+    while (beauty && !waited.hasExpired(5000)) {
+        obs_source_t* alive = obs_weak_source_get_source(beauty);
+        if (!alive)
+            break;
+        obs_source_release(alive);
+        os_sleep_ms(5);
+    }
+    if (beauty && !waited.hasExpired(5000))
+        pump();
+    else if (beauty)
+        qWarning() << "[VnOBSApp] beauty filter still referenced after 5000 ms at exit";
+    obs_weak_source_release(beauty);
 }
 
 // ---- canvas video -------------------------------------------------------------------

@@ -80,6 +80,8 @@ public:
     void applyBeautyFilter();
     void setBeautySdkLogLevel(std::optional<BeautyLogLevel> level);
     void removeBeautyFilter();
+    // A weak reference to the beauty filter (null when there is none; the caller releases it).
+    obs_weak_source_t* beautyFilterWeakRef();
     const BeautyParams& beautyParams() const { return beauty_; }
 
     // Overlays.

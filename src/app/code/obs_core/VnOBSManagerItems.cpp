@@ -567,6 +567,19 @@ void VnOBSManager::removeBeautyFilter()
         removeFilter(activeScene_, -1, kBeautyName);
 }
 
+obs_weak_source_t* VnOBSManager::beautyFilterWeakRef()
+{
+    obs_source_t* target = activeScene_ != -1 ? sceneSourcePtr(activeScene_) : nullptr;
+    if (!target)
+        return nullptr;
+    obs_source_t* filter = obs_source_get_filter_by_name(target, kBeautyName);
+    if (!filter)
+        return nullptr;
+    obs_weak_source_t* weak = obs_source_get_weak_source(filter);
+    obs_source_release(filter);
+    return weak;
+}
+
 // ---- overlays ------------------------------------------------------------------------
 
 const char* VnOBSManager::imageSourceType() const

@@ -423,6 +423,53 @@ typedef struct vntp_trace_event_s {
 } vntp_trace_event_s;
 
 VNTP_API int32_t vntp_get_stats_sized(vntp_session_s *s, vntp_stats_s *out, size_t len);
+
+/* What the receive side last played and delivered, for aligning sessions (232 bytes). Every
+ * update increments seq. */
+typedef struct vntp_sync_snapshot_s {
+    uint64_t seq;
+    int64_t clk_offset_us;
+    uint32_t clk_ready;
+    int32_t clk_ref_ms;
+    int64_t video_capture_us;
+    int64_t video_local_us;
+    int32_t video_target_ms;
+    int32_t audio_target_ms;
+    int32_t rx_bps;
+    uint32_t flags;
+    uint64_t foreign_ssrc_pkts;
+    uint64_t sender_changes;
+    uint64_t neteq_pair[2];
+    int64_t audio_capture_us;
+    int64_t neteq_sum;
+    uint64_t fec_recovered;
+    uint64_t nack_recovered;
+    int64_t cs_offset_us;
+    uint32_t cs_ready;
+    int32_t cs_samples;
+    int32_t rx_ratio_permille;
+    int32_t rtt_ms;
+    uint64_t video_updates;
+    int64_t fb_continuous;
+    uint32_t kf_pending;
+    uint32_t reserved0;
+    int64_t cs2_offset_us;
+    uint32_t cs2_ready;
+    uint32_t reserved1;
+    uint64_t cs_sent;
+    int64_t cs_last_us;
+    uint32_t audio_rtp_ts;
+    uint32_t audio_rate_hz;
+    uint32_t audio_valid;
+    uint32_t audio_from_frames;
+    int32_t r2n_rate_hz;
+    int32_t r2n_state;
+    int32_t audio_buffered_ms;
+    uint32_t reserved2;
+} vntp_sync_snapshot_s;
+
+/* 0 and min(len, 232) bytes copied (the rest of len zeroed); -1 NULL or len 0; -6 no snapshot. */
+VNTP_API int32_t vntp_get_sync_snapshot(vntp_session_s *s, vntp_sync_snapshot_s *dst, size_t len);
 VNTP_API int32_t vntp_trace_set_enabled(vntp_session_s *s, int32_t on);
 VNTP_API int32_t vntp_trace_poll(vntp_session_s *s, vntp_trace_event_s *out, int32_t max, uint64_t *overflow);
 

@@ -1,6 +1,8 @@
 /* Session lifecycle: create, start, I/O loops, link watchdog, destroy; host frame and audio API. */
 #include "core/vntp_session.h"
 
+#include "rtp/vntp_rtcp.h"
+
 #define VNTP_LOG_SRC "src/core/vntp_session"
 #include "core/vntp_log.h"
 
@@ -78,7 +80,12 @@ vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_s
         if (vntp_recv_build(s) != 0) return create_fail(s, VNTP_ERR_NOMEM, "接收管线分配失败");
     } else {
         s->hist_v = vntp_send_history_create(2048);
+        if (s->cfg.audio_nack) {
+            s->hist_a = vntp_send_history_create(1024);
+            if (!s->hist_a) VNTP_LOGW("音频重传历史分配失败 ⇒ 本会话音频 NACK 只收不重传");
+        }
         vntp_send_cc_build(s);
+        vntp_send_protection_build(s);
         s->tq = vntp_tq_create("vntp-send");
         s->flag = vntp_flag_create();
         if (!s->tq || !s->flag) VNTP_LOGW("send_tq/pacer 部分创建失败 → 发送降级为直发（无 pacing/CC）");
@@ -228,7 +235,9 @@ void vntp_session_destroy(vntp_session_s *s)
     vntp_recv_teardown(s);
     vntp_trace_destroy(s);
     if (s->hist_v) vntp_send_history_destroy(s->hist_v);
+    if (s->hist_a) vntp_send_history_destroy(s->hist_a);
     vntp_send_cc_destroy(s);
+    vntp_send_protection_destroy(s);
     if (s->fq) {
         for (uint32_t i = 0; i < VNTP_FQ_SLOTS; i++) free(s->fq[i].data);
         free(s->fq);
@@ -658,8 +667,45 @@ int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity, 
             __atomic_add_fetch(&s->c.rx_concealed_blocks, 1, __ATOMIC_RELAXED);
         }
     }
+    uint32_t true_ts = vntp_neteq_frame_timestamp_true(s->nq);
+    int32_t target = vntp_neteq_target_level_ms(s->nq);
+    int32_t buffered = vntp_neteq_packet_buffer_ms(s->nq) + vntp_neteq_sync_buffer_ms(s->nq);
     vntp_mutex_unlock(s->nq_lock);
+    if (s->snap_lock) {
+        vntp_mutex_lock(s->snap_lock);
+        /* The estimator is updated on the receive queue; map through the copy published with it. */
+        vntp_r2n_s r2n = s->r2n_audio_pub;
+        uint64_t ntp = 0;
+        int64_t capture = 0;
+        if (!out->concealed && vntp_r2n_estimate(&r2n, true_ts, &ntp))
+            capture = vntp_rtcp_ntp_to_wallclock_us(ntp);
+        vntp_sync_snapshot_s *n = &s->snap;
+        n->seq++;
+        n->audio_capture_us = capture;
+        n->audio_rtp_ts = out->rtp_ts;
+        n->audio_rate_hz = out->rate_hz ? out->rate_hz : 48000;
+        n->audio_valid = 1;
+        n->audio_from_frames = 0;
+        n->r2n_rate_hz = (int32_t)(vntp_r2n_freq_khz(&r2n) * 1000.0 + 0.5);
+        n->audio_target_ms = target;
+        n->audio_buffered_ms = buffered;
+        vntp_mutex_unlock(s->snap_lock);
+    }
     return 1;
+}
+
+int32_t vntp_get_sync_snapshot(vntp_session_s *s, vntp_sync_snapshot_s *dst, size_t len)
+{
+    if (!s || !dst || len == 0) return -1;
+    if (!s->snap_lock) return -6;
+    vntp_sync_snapshot_s copy;
+    vntp_mutex_lock(s->snap_lock);
+    copy = s->snap;
+    vntp_mutex_unlock(s->snap_lock);
+    size_t n = len < sizeof copy ? len : sizeof copy;
+    memcpy(dst, &copy, n);
+    if (len > sizeof copy) memset((uint8_t *)dst + sizeof copy, 0, len - sizeof copy);
+    return 0;
 }
 
 typedef struct counters_task_s {

@@ -11,14 +11,22 @@
 #include "cc/vntp_twcc_builder.h"
 #include "core/vntp_config.h"
 #include "core/vntp_task_queue.h"
+#include "fec/vntp_fec_generator.h"
+#include "fec/vntp_fec_receiver.h"
 #include "neteq/vntp_neteq.h"
 #include "platform/platform_posix.h"
+#include "recv/vntp_audio_nack.h"
+#include "recv/vntp_av_sync.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
 #include "recv/vntp_nack_tracker.h"
 #include "recv/vntp_packet_buffer.h"
+#include "recv/vntp_recv_stats.h"
 #include "recv/vntp_ref_finder.h"
+#include "recv/vntp_rtp_to_ntp.h"
+#include "recv/vntp_rtt_filter.h"
 #include "recv/vntp_timing.h"
+#include "send/vntp_audio_red.h"
 #include "send/vntp_send_history.h"
 #include "vntp/vntp.h"
 
@@ -83,6 +91,24 @@ typedef struct vntp_session_counters_s {
     uint64_t rx_concealed_blocks;
     uint64_t send_fail_bytes;
     uint64_t send_errno;
+    uint64_t fec_recovered;     /* packets the FlexFEC receiver rebuilt */
+    uint64_t fec_rx_packets;    /* FlexFEC packets received */
+    uint64_t ared_rx_pkts;      /* audio RED packets received */
+    uint64_t ared_rx_recovered; /* redundant blocks inserted */
+    uint64_t ared_rx_bad;       /* malformed RED packets */
+    uint64_t ared_filled;       /* audio losses filled from the redundancy */
+    uint64_t tx_nack_requested; /* sequence numbers named by NACKs for our streams */
+    uint64_t tx_fec_packets;
+    uint64_t tx_red;
+    uint64_t tx_red_fallback;
+    uint64_t rr_received;
+    uint64_t rx_rtx;             /* packets on the RTX SSRC (congestion control only) */
+    uint64_t restarts[2];        /* sender restarts acted on: video, audio */
+    uint64_t anack_requested;    /* audio sequence numbers requested */
+    uint64_t anack_late;         /* requested audio packets that arrived */
+    uint64_t tx_anack_requested; /* audio sequence numbers NACKed to us */
+    uint64_t tx_audio_resent;
+    uint64_t rx_sr[2]; /* sender reports of our streams: video, audio */
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -141,13 +167,34 @@ struct vntp_session_s {
     uint8_t fir_seq;
     int64_t render_due_us; /* 0: no render task pending */
     int rr_started;
-    uint32_t v_base_seq, v_max_ext, v_received;
-    int v_seq_init;
-    uint32_t a_base_seq, a_max_ext, a_received;
-    int a_seq_init;
+    vntp_recv_stats_s vrs, ars; /* per-stream receive statistics for the reports */
+    vntp_srd_s srd[2];          /* restart detectors: video, audio */
+    int64_t last_restart_us[2];
+    vntp_anack_s *anack;
+    int64_t rtt_us; /* measured round trip, 0 until known */
+    vntp_rtt_filter_s rttf;
+    /* A/V synchronisation */
+    vntp_av_sync_s *avs;
+    vntp_r2n_s r2n[2]; /* video, audio */
+    vntp_ssync_s ssync;
+    vntp_avsync_guard_s guard;
+    int sr_seen[2];
+    int64_t sr_arrival_ms[2], sr_arrival_used_ms[2];
+    uint32_t av_last_ts[2];
+    int64_t av_last_ms[2];
+    int av_valid[2];
+    int32_t av_status, av_rel_ms, av_cur_audio_ms, av_video_target_ms, av_audio_cmd_ms;
+    uint64_t av_applied, av_skipped;
+    int32_t av_video_floor_ms;
+    /* sync snapshot, shared with host threads */
+    vntp_mutex_t *snap_lock;
+    vntp_sync_snapshot_s snap;
+    vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;
+    vntp_flexfec_recv_s *ffec; /* FlexFEC chosen at create */
+    int ared_rx;               /* audio RED receive enabled */
 
     /* watchdog */
     vntp_mutex_t *wd_lock;
@@ -161,9 +208,15 @@ struct vntp_session_s {
     uint16_t seq_v, seq_a, twseq;
     int64_t last_sr_us[2];
     vntp_send_history_s *hist_v;
+    vntp_send_history_s *hist_a; /* with audio NACK */
     struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
     vntp_mutex_t *cc_lock;
     int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */
+    vntp_flexfec_sender_s *ffs; /* sending thread only */
+    vntp_fec_rtp_out_s *ffs_out;
+    int ffs_small_mtu_logged;
+    vntp_ared_enc_s *ared; /* sending thread only */
+    int ared_logged;
     vntp_keyframe_cb kf_cb;
     void *kf_user;
     int64_t last_kf_cb_us;
@@ -189,6 +242,7 @@ void vntp_rx_packet_cancel(void *task);
 void vntp_rx_start_periodic(vntp_session_s *s);
 void vntp_recv_send_kfr(vntp_session_s *s, int64_t now_us);
 void vntp_on_feedback(void *task);
+void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t a, uint32_t b);
 int vntp_recv_build(vntp_session_s *s);
 void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
@@ -200,6 +254,8 @@ void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a
                      uint64_t value);
 void vntp_trace_destroy(vntp_session_s *s);
 int vntp_send_cc_build(vntp_session_s *s);
+void vntp_send_protection_build(vntp_session_s *s);
+void vntp_send_protection_destroy(vntp_session_s *s);
 void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);
 

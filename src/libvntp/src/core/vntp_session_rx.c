@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fec/vntp_fec_config.h"
 #include "recv/vntp_depacketizer.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
@@ -74,6 +75,12 @@ void vntp_recv_send_kfr(vntp_session_s *s, int64_t now)
     if (!s->peer_known) return;
     if (s->last_kfr_us && now - s->last_kfr_us < KFR_GUARD_US) return;
     s->last_kfr_us = now;
+    if (s->snap_lock) {
+        vntp_mutex_lock(s->snap_lock);
+        s->snap.seq++;
+        s->snap.kf_pending = 1;
+        vntp_mutex_unlock(s->snap_lock);
+    }
     uint8_t buf[64];
     int n;
     if (s->env.kfr_use_fir) {
@@ -110,6 +117,28 @@ static void deliver_to_user(vntp_session_s *s, const vntp_frame_s *f)
     vntp_session_test_push_pull_frame(s, f);
 }
 
+/* The delivered video frame and the receive figures, for hosts that align sessions. */
+static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now)
+{
+    if (!s->snap_lock) return;
+    vntp_mutex_lock(s->snap_lock);
+    vntp_sync_snapshot_s *n = &s->snap;
+    n->seq++;
+    if (f->capture_us > 0) {
+        n->video_capture_us = f->capture_us;
+        n->video_local_us = now;
+        n->video_updates++;
+    }
+    if (f->keyframe) n->kf_pending = 0;
+    if (s->vpipe) n->video_target_ms = (int32_t)(vntp_timing_target_delay(&s->timing) / 1000);
+    n->foreign_ssrc_pkts = s->c.rx_foreign_ssrc;
+    n->sender_changes = s->c.sender_changes;
+    n->fec_recovered = s->c.fec_recovered;
+    n->nack_recovered = s->c.nack_recovered;
+    n->rtt_ms = (int32_t)((s->rtt_us + 500) / 1000);
+    vntp_mutex_unlock(s->snap_lock);
+}
+
 static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
 {
     s->c.delivered_frames++;
@@ -119,6 +148,7 @@ static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
             s->kf_seen = 1;
             s->waiting_kf = 0;
         }
+        snapshot_video(s, f, now);
     } else {
         s->c.delivered_audio++;
     }
@@ -314,6 +344,36 @@ int vntp_recv_build(vntp_session_s *s)
         if (s->nack) vntp_nack_set_recov_cb(s->nack, on_nack_recovered, s);
     }
     s->twcc = vntp_twcc_create();
+    vntp_recv_stats_init(&s->vrs, s->cfg.video_ssrc, 90000);
+    vntp_srd_init(&s->srd[0], 90000);
+    vntp_srd_init(&s->srd[1], (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000));
+    if (s->cfg.audio_nack) {
+        s->anack = calloc(1, sizeof *s->anack);
+        uint32_t hist = s->cfg.audio_nack_history_ms ? s->cfg.audio_nack_history_ms : 5000;
+        if (s->anack) vntp_anack_init(s->anack, (int32_t)(hist / 20));
+    }
+    vntp_recv_stats_init(&s->ars, s->cfg.audio_ssrc, s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000);
+    if (s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03) {
+        s->ffec = calloc(1, sizeof *s->ffec);
+        if (!s->ffec || vntp_flexfec_recv_init(s->ffec, s->cfg.flexfec_ssrc, s->cfg.video_ssrc,
+                                               vntp_fec_on_recovered, s) != 0) {
+            VNTP_LOGE("flexfec receiver 创建失败 → FEC 接收降级关闭");
+            free(s->ffec);
+            s->ffec = NULL;
+        }
+    }
+    s->ared_rx = s->cfg.audio_red_pt >= 0;
+    vntp_rtt_filter_init(&s->rttf);
+    s->snap_lock = vntp_mutex_create();
+    if (!s->cfg.av_sync_off) {
+        s->avs = vntp_av_sync_create(s->cfg.video_ssrc, s->cfg.audio_ssrc);
+        vntp_r2n_init(&s->r2n[0]);
+        vntp_r2n_init(&s->r2n[1]);
+        vntp_r2n_init(&s->r2n_audio_pub);
+        vntp_ssync_init(&s->ssync);
+        vntp_avsync_guard_init(&s->guard);
+    }
+    s->av_status = 2;
     s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
     if (!s->fq) return -1;
     s->waiting_kf = 1;
@@ -341,6 +401,15 @@ void vntp_recv_teardown(vntp_session_s *s)
     if (s->nack) vntp_nack_destroy(s->nack);
     if (s->twcc) vntp_twcc_destroy(s->twcc);
     s->twcc = NULL;
+    if (s->ffec) vntp_flexfec_recv_reset(s->ffec);
+    free(s->ffec);
+    s->ffec = NULL;
+    free(s->anack);
+    s->anack = NULL;
+    vntp_av_sync_destroy(s->avs);
+    s->avs = NULL;
+    if (s->snap_lock) vntp_mutex_destroy(s->snap_lock);
+    s->snap_lock = NULL;
     s->apb = NULL;
     s->wpb = NULL;
     s->rf = NULL;
@@ -374,19 +443,15 @@ static void twcc_tick(void *u)
     vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
 }
 
-static void fill_block(vntp_rtcp_rb_s *b, uint32_t ssrc, uint32_t base, uint32_t max_ext, uint32_t received,
-                       uint32_t lsr, uint32_t lsr_arrival, int lsr_valid, uint32_t now_compact)
+static void fill_block(vntp_rtcp_rb_s *b, const vntp_report_block_s *r, uint32_t lsr, uint32_t lsr_arrival,
+                       int lsr_valid, uint32_t now_compact)
 {
     memset(b, 0, sizeof *b);
-    b->ssrc = ssrc;
-    int64_t expected = (int64_t)max_ext - (int64_t)base + 1;
-    int64_t lost = expected - (int64_t)received;
-    if (lost < 0) lost = 0;
-    if (lost > 0x7FFFFF) lost = 0x7FFFFF;
-    b->cumulative_lost = (int32_t)lost;
-    b->fraction_lost =
-        expected > 0 ? (uint8_t)((lost * 256) / expected > 255 ? 255 : (lost * 256) / expected) : 0;
-    b->ext_highest_seq = max_ext;
+    b->ssrc = r->ssrc;
+    b->fraction_lost = r->fraction_lost;
+    b->cumulative_lost = r->cum_lost;
+    b->ext_highest_seq = r->ext_highest;
+    b->jitter = r->jitter;
     if (lsr_valid) {
         b->lsr = lsr;
         b->dlsr = now_compact - lsr_arrival;
@@ -398,19 +463,18 @@ static void rr_tick(void *u)
     vntp_session_s *s = u;
     int64_t now = vntp_plat_now_us();
     /* No reports before media: the peer is unknown until its first packet. */
-    if (s->peer_known && (s->v_seq_init || s->a_seq_init)) {
+    if (s->peer_known && (s->vrs.initialised || s->ars.initialised)) {
         uint32_t now_c = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
         vntp_rtcp_rb_s rb[2];
+        vntp_report_block_s r;
         size_t n = 0;
-        if (s->v_seq_init)
-            fill_block(&rb[n++], s->cfg.video_ssrc, s->v_base_seq, s->v_max_ext, s->v_received, s->lsr[0],
-                       s->lsr_arrival[0], s->lsr_valid[0], now_c);
-        if (s->a_seq_init)
-            fill_block(&rb[n++], s->cfg.audio_ssrc, s->a_base_seq, s->a_max_ext, s->a_received, s->lsr[1],
-                       s->lsr_arrival[1], s->lsr_valid[1], now_c);
+        if (vntp_recv_stats_build_rb(&s->vrs, (uint64_t)now, &r) == 0)
+            fill_block(&rb[n++], &r, s->lsr[0], s->lsr_arrival[0], s->lsr_valid[0], now_c);
+        if (vntp_recv_stats_build_rb(&s->ars, (uint64_t)now, &r) == 0)
+            fill_block(&rb[n++], &r, s->lsr[1], s->lsr_arrival[1], s->lsr_valid[1], now_c);
         uint8_t buf[256];
         int len = vntp_rtcp_write_rr(buf, sizeof buf, VNTP_RTCP_RECEIVER_SSRC, rb, n);
-        if (len > 0) {
+        if (len > 0 && n > 0) {
             int x = vntp_rtcp_write_xr_rrtr(buf + len, sizeof buf - (size_t)len, VNTP_RTCP_RECEIVER_SSRC,
                                             vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
             if (x > 0) len += x;
@@ -418,19 +482,177 @@ static void rr_tick(void *u)
             s->c.rr_sent++;
         }
     }
-    (void)now;
     vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_INTERVAL_US);
 }
+
+static void av_sync_tick(void *u);
 
 void vntp_rx_start_periodic(vntp_session_s *s)
 {
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
     vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
     vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
+    vntp_tq_post_delayed_safe(s->tq, s->flag, av_sync_tick, NULL, s, 1000000);
     if (s->vpipe) vntp_tq_post_delayed_safe(s->tq, s->flag, render_tick_run, NULL, s, 30000);
 }
 
 /* ---- dispatch ------------------------------------------------------------------------------- */
+
+/* A sender restarted a stream: everything indexed by its old sequence numbers and timestamps
+ * starts over, at most once a second per stream. */
+static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
+{
+    if (s->last_restart_us[audio] && now - s->last_restart_us[audio] < 1000000) return;
+    s->last_restart_us[audio] = now ? now : 1;
+    uint64_t n = ++s->c.restarts[audio];
+    s->c.rx_restarts++;
+    VNTP_LOGW("检出发送端流重启（%s，该流第 %llu 次）：复位该流按 seq/ts/NTP 索引的状态",
+              audio ? "音频" : "视频", (unsigned long long)n);
+    if (audio) {
+        if (s->apb) vntp_pb_reset(s->apb);
+        if (s->anack) vntp_anack_reset(s->anack);
+        if (s->nq && s->nq_lock) {
+            vntp_mutex_lock(s->nq_lock);
+            vntp_neteq_flush(s->nq);
+            vntp_dl_soft_reset(&s->nq->decision);
+            vntp_mutex_unlock(s->nq_lock);
+        }
+    } else {
+        if (s->wpb) vntp_wpb_reset(s->wpb);
+        if (s->rf) vntp_ref_finder_reset(s->rf);
+        if (s->fb) vntp_fb_clear(s->fb);
+        if (s->vpipe) {
+            vntp_timing_init(&s->timing, now);
+            vntp_timing_set_playout_delay(&s->timing, (int64_t)s->der.playout_min_ms * 1000,
+                                          (int64_t)s->der.playout_max_ms * 1000);
+        }
+        if (s->nack) vntp_nack_reset(s->nack);
+        if (s->ffec) vntp_flexfec_recv_reset_state(s->ffec);
+        s->has_last_delivered = 0;
+        s->waiting_kf = 1;
+        s->kf_seen = 0;
+        s->stall_clock_us = now;
+        s->last_video_us = now;
+        s->last_kfr_us = 0;
+    }
+    if (s->twcc) vntp_twcc_reset(s->twcc);
+    if (!audio) vntp_recv_send_kfr(s, now);
+}
+
+static void audio_nack_send(vntp_session_s *s, const uint16_t *seqs, int count)
+{
+    int sent = vntp_rtcp_write_nack_fragmented(0, s->cfg.audio_ssrc, seqs, (size_t)count, s->cfg.mtu,
+                                               nack_frag_send, s);
+    if (sent > 0) s->c.anack_requested += (uint64_t)count;
+}
+
+/* Audio losses are requested again on every audio arrival until they come or age out. */
+static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts)
+{
+    if (!s->anack) return;
+    vntp_anack_update_sample_rate(s->anack, (int32_t)(s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000));
+    if (vntp_anack_is_pending(s->anack, seq)) s->c.anack_late++;
+    vntp_anack_on_received(s->anack, seq, ts);
+    uint16_t list[1000];
+    int n = vntp_anack_get_list(s->anack, s->rtt_us > 0 ? s->rtt_us : -1, list, 1000);
+    if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
+}
+
+/* The sender's answer to our reference time gives the round trip. */
+static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
+{
+    uint32_t sender = 0;
+    vntp_xr_dlrr_item_s items[2];
+    int n = vntp_rtcp_parse_dlrr(pkt, len, &sender, items, 2);
+    uint64_t now_ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    for (int i = 0; i < n; i++) {
+        if (items[i].ssrc != VNTP_RTCP_RECEIVER_SSRC || items[i].lrr == 0) continue;
+        int64_t rtt = vntp_rtcp_rtt_us(items[i].lrr, items[i].dlrr, now_ntp);
+        if (rtt == 0) continue;
+        if (s->nack) {
+            vntp_rtt_filter_add(&s->rttf, now, rtt);
+            int64_t m = vntp_rtt_filter_get_max(&s->rttf, now);
+            if (m > 0) vntp_nack_update_rtt(s->nack, (uint64_t)m, (uint64_t)now);
+        }
+        s->rtt_us = rtt;
+    }
+}
+
+/* Once a second: how far audio and video are apart, and the delays that bring them together. */
+static void av_sync_tick(void *u)
+{
+    vntp_session_s *s = u;
+    int32_t status = 0;
+    if (!s->sr_seen[0] || !s->sr_seen[1] ||
+        (s->sr_arrival_ms[0] == s->sr_arrival_used_ms[0] &&
+         s->sr_arrival_ms[1] == s->sr_arrival_used_ms[1])) {
+        status = 2;
+    } else if (!s->avs) {
+        status = 3;
+    } else {
+        s->sr_arrival_used_ms[0] = s->sr_arrival_ms[0];
+        s->sr_arrival_used_ms[1] = s->sr_arrival_ms[1];
+        uint64_t vntp_ = 0, antp = 0;
+        int32_t rel = 0;
+        if (!s->av_valid[0] || !s->av_valid[1] || !vntp_r2n_estimate(&s->r2n[0], s->av_last_ts[0], &vntp_) ||
+            !vntp_r2n_estimate(&s->r2n[1], s->av_last_ts[1], &antp)) {
+            status = 4;
+        } else if (!vntp_ssync_relative_delay_ms(vntp_rtcp_ntp_to_wallclock_us(antp) / 1000, s->av_last_ms[1],
+                                                 vntp_rtcp_ntp_to_wallclock_us(vntp_) / 1000,
+                                                 s->av_last_ms[0], &rel)) {
+            status = 5;
+        } else {
+            s->av_rel_ms = rel;
+            int32_t cur_audio = 0;
+            int played = 1;
+            if (s->nq && s->nq_lock) {
+                vntp_mutex_lock(s->nq_lock);
+                cur_audio = vntp_neteq_filtered_current_delay_ms(s->nq);
+                played = vntp_neteq_has_played(s->nq);
+                vntp_mutex_unlock(s->nq_lock);
+            }
+            s->av_cur_audio_ms = cur_audio;
+            if (!played) {
+                status = 7;
+            } else {
+                int32_t video = s->vpipe ? (int32_t)(vntp_timing_target_delay(&s->timing) / 1000) : 0;
+                int32_t audio = vntp_avsync_guard_last_cmd_ms(&s->guard);
+                int allowed = vntp_avsync_guard_allow(&s->guard, cur_audio);
+                if (allowed) {
+                    if (vntp_ssync_compute_delays(&s->ssync, rel, cur_audio, &audio, &video)) {
+                        s->av_applied++;
+                        if (s->nq && s->nq_lock) {
+                            vntp_mutex_lock(s->nq_lock);
+                            vntp_dc_set_minimum_delay(&s->nq->decision.constraints, audio);
+                            vntp_mutex_unlock(s->nq_lock);
+                        }
+                        if (s->vpipe && video >= 0) {
+                            s->av_video_floor_ms = video;
+                            vntp_timing_set_min_playout_delay(
+                                &s->timing, (int64_t)vntp_timing_pick_floor_ms(
+                                                (int32_t)s->cfg.jitter_target_ms, video, 0) *
+                                                1000);
+                        }
+                        s->av_video_target_ms = video;
+                        s->av_audio_cmd_ms = audio;
+                        vntp_avsync_guard_note_cmd(&s->guard, audio);
+                        VNTP_LOGI("avsync: rel=%dms curA=%dms → A=%dms V=%dms%s", rel, cur_audio, audio,
+                                  video, "");
+                    } else {
+                        status = 6;
+                    }
+                } else {
+                    status = 8;
+                    s->av_skipped++;
+                    VNTP_LOGI("avsync: rel=%dms curA=%dms → A=%dms V=%dms%s", rel, cur_audio, audio, video,
+                              " [闸冻结:命令保持,视频不动]");
+                }
+            }
+        }
+    }
+    s->av_status = status;
+    vntp_tq_post_delayed_safe(s->tq, s->flag, av_sync_tick, NULL, s, 1000000);
+}
 
 typedef struct rtcp_ctx_s {
     vntp_session_s *s;
@@ -441,6 +663,10 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
 {
     rtcp_ctx_s *c = ctx;
     vntp_session_s *s = c->s;
+    if (hdr->pt == VNTP_RTCP_XR) {
+        on_dlrr(s, pkt, len, c->now);
+        return;
+    }
     if (hdr->pt != VNTP_RTCP_SR) return;
     vntp_rtcp_sr_s sr;
     if (vntp_rtcp_parse_sr(pkt, len, &sr, NULL, 0) < 0) return;
@@ -448,29 +674,37 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
     if (sr.ssrc == s->cfg.video_ssrc) slot = 0;
     else if (sr.ssrc == s->cfg.audio_ssrc) slot = 1;
     else return; /* reports of other streams say nothing about ours */
+    s->c.rx_sr[slot]++;
+    int64_t wall = vntp_rtcp_ntp_to_wallclock_us(sr.ntp);
+    int r = vntp_srd_on_sr(&s->srd[slot], (uint64_t)wall, sr.rtp_ts);
+    if (r == 1) recv_restart_if_due(s, slot, c->now);
+    if (r != -1) {
+        uint32_t rate = slot ? (s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000) : 90000;
+        if (s->avs) {
+            vntp_sr_info_s info = {sr.ssrc, wall, sr.rtp_ts, rate};
+            vntp_av_sync_on_sr(s->avs, &info);
+        }
+        if (!s->cfg.av_sync_off) {
+            vntp_r2n_update(&s->r2n[slot], sr.ntp, sr.rtp_ts);
+            if (slot == 1 && s->snap_lock) {
+                vntp_mutex_lock(s->snap_lock);
+                s->r2n_audio_pub = s->r2n[1];
+                vntp_mutex_unlock(s->snap_lock);
+            }
+        }
+        s->sr_seen[slot] = 1;
+        s->sr_arrival_ms[slot] = c->now / 1000;
+    }
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
     s->lsr_valid[slot] = 1;
 }
 
-static void track_seq(int *init, uint32_t *base, uint32_t *max_ext, uint32_t *received, uint16_t seq)
-{
-    if (!*init) {
-        *init = 1;
-        *base = seq;
-        *max_ext = seq;
-        *received = 1;
-        return;
-    }
-    int16_t d = (int16_t)(seq - (uint16_t)*max_ext);
-    if (d > 0) *max_ext += (uint32_t)d;
-    (*received)++;
-}
-
 static int session_ssrc(const vntp_session_s *s, uint32_t ssrc)
 {
     return ssrc == s->cfg.video_ssrc || ssrc == s->cfg.audio_ssrc ||
-           (s->cfg.flexfec_ssrc && ssrc == s->cfg.flexfec_ssrc);
+           (s->cfg.flexfec_ssrc && ssrc == s->cfg.flexfec_ssrc) ||
+           (s->der.rtx_enabled && ssrc == s->cfg.rtx_ssrc);
 }
 
 static int from_peer_host(const vntp_session_s *s, const vntp_rx_task_s *t)
@@ -501,6 +735,84 @@ static int accept_rtp_source(vntp_session_s *s, const vntp_rx_task_s *t, int64_t
     s->peer_known = 1;
     s->peer_rtp_us = now;
     return 1;
+}
+
+/* Opens an audio RED payload: redundant blocks fill holes the buffer still waits for, oldest
+ * first, then the primary goes in. */
+static void ared_rx_deliver(vntp_session_s *s, const vntp_rtp_header_s *h, uint64_t capture,
+                            const uint8_t *payload, size_t len)
+{
+    s->c.ared_rx_pkts++;
+    vntp_red_block_s items[VNTP_ARED_MAX_BLOCKS];
+    int truncated = 0;
+    int k = vntp_ared_split(payload, len, h->timestamp, items, VNTP_ARED_MAX_BLOCKS, &truncated);
+    if (k <= 0 || truncated) {
+        s->c.ared_rx_bad++;
+        return;
+    }
+    k = vntp_ared_check_payloads(items, k, s->cfg.audio_red_pt);
+    if (k <= 0) return;
+    for (int i = 0; i < k; i++) {
+        if (items[i].pt != VNTP_PT_AAC && items[i].pt != (uint8_t)s->cfg.audio_red_pt) {
+            s->c.ared_rx_bad++;
+            return;
+        }
+    }
+    /* Items come primary first; deliver from the oldest. */
+    for (int i = k - 1; i >= 0; i--) {
+        const vntp_red_block_s *b = &items[i];
+        if (b->level == 0) {
+            vntp_pb_insert(s->apb, (uint16_t)h->sequence, (int)h->marker, h->timestamp, b->pt, capture,
+                           h->sequence, b->data, b->len);
+            continue;
+        }
+        uint16_t seq = (uint16_t)(h->sequence - b->level);
+        if (!vntp_pb_can_fill(s->apb, seq)) continue;
+        vntp_pb_insert(s->apb, seq, 1, b->timestamp, b->pt, 0, seq, b->data, b->len);
+        if (s->anack) vntp_anack_on_received(s->anack, seq, b->timestamp);
+        s->c.ared_rx_recovered++;
+        s->c.ared_filled++;
+    }
+}
+
+/* A video packet the FlexFEC receiver rebuilt re-enters the video pipeline. */
+void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t a, uint32_t b)
+{
+    (void)a;
+    (void)b;
+    vntp_session_s *s = user;
+    s->c.fec_recovered++;
+    if (!s->vpipe) return;
+    vntp_rtp_header_s h;
+    size_t off = 0, plen = 0;
+    if (vntp_rtp_parse(pkt, len, &h, &off, &plen) < 0) return;
+    if (h.ssrc != s->cfg.video_ssrc || plen == 0) return;
+    uint8_t buf[VNTP_DGRAM_MAX];
+    int k = vntp_depacketize(h.payload_type, pkt + off, plen, buf, sizeof buf);
+    if (k < 0) return;
+    int64_t now = vntp_plat_now_us();
+    int32_t nacked = 0;
+    if (s->nack) {
+        nacked = vntp_nack_on_received(s->nack, h.sequence, 1, (uint64_t)now);
+        if (nacked < 0) nacked = 0;
+    }
+    vntp_payload_desc_s d;
+    vntp_depacketize_info(h.payload_type, pkt + off, plen, &d);
+    uint64_t capture =
+        h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
+    vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture, (uint64_t)now,
+                    nacked, &d, buf, (size_t)k);
+    render_maybe(s, now);
+    if (s->nack && s->has_last_delivered)
+        vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
+}
+
+static void av_sample(vntp_session_s *s, int audio, uint32_t ts, int64_t now)
+{
+    if (s->cfg.av_sync_off) return;
+    s->av_last_ts[audio] = ts;
+    s->av_last_ms[audio] = now / 1000;
+    s->av_valid[audio] = 1;
 }
 
 void vntp_rx_packet_cancel(void *task)
@@ -543,10 +855,16 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         s->c.rx_foreign_peer++;
         return;
     }
+    if (s->der.rtx_enabled && h.ssrc == s->cfg.rtx_ssrc) {
+        s->c.rx_rtx++; /* padding for congestion control only */
+        if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
+        return;
+    }
     if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
-    int is_audio = h.payload_type == VNTP_PT_AAC;
-    int is_fec = s->cfg.flexfec_ssrc && h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
-    if (is_fec) return; /* FlexFEC recovery is not wired into the session yet */
+    int is_fec = s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03 && s->cfg.flexfec_ssrc &&
+                 h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
+    int is_red = !is_fec && s->ared_rx && h.payload_type == (uint8_t)s->cfg.audio_red_pt;
+    int is_audio = !is_fec && (is_red || h.payload_type == VNTP_PT_AAC);
     if (!is_audio && !s->vpipe) return;
     if (s->drop_pct > 0 && (!is_audio || s->env.drop_audio)) {
         uint32_t x = s->drop_x;
@@ -559,20 +877,30 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             return;
         }
     }
+    if (!is_fec && vntp_srd_on_packet(&s->srd[is_audio], h.sequence, h.timestamp) == 1)
+        recv_restart_if_due(s, is_audio, now);
+    if (is_fec) {
+        s->c.fec_rx_packets++;
+        if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
+        return;
+    }
     s->c.rx_packets++;
     s->c.rx_bytes += n;
     uint64_t capture =
         h.has_abs_capture_time ? (uint64_t)vntp_rtcp_ntp_to_wallclock_us(h.abs_capture_ntp) : 0;
     if (is_audio) {
         s->c.rx_audio_packets++;
-        track_seq(&s->a_seq_init, &s->a_base_seq, &s->a_max_ext, &s->a_received, h.sequence);
-        vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture, h.sequence,
-                       p + off, plen);
+        if (is_red) ared_rx_deliver(s, &h, capture, p + off, plen);
+        else
+            vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
+                           h.sequence, p + off, plen);
+        audio_nack_on_packet(s, h.sequence, h.timestamp);
+        av_sample(s, 1, h.timestamp, now);
+        vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);
         return;
     }
     s->c.rx_video_packets++;
     s->last_video_us = now;
-    track_seq(&s->v_seq_init, &s->v_base_seq, &s->v_max_ext, &s->v_received, h.sequence);
     int32_t nacked = 0;
     if (s->nack) {
         nacked = vntp_nack_on_received(s->nack, h.sequence, 0, (uint64_t)now);
@@ -590,10 +918,14 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         vntp_depacketize_info(h.payload_type, p + off, plen, &d);
         vntp_wpb_insert(s->wpb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                         (uint64_t)now, nacked, &d, buf, (size_t)k);
+        av_sample(s, 0, h.timestamp, now);
     }
     render_maybe(s, now);
     if (s->nack && s->has_last_delivered)
         vntp_nack_clear_up_to(s->nack, (uint16_t)(s->last_delivered_seq + 1));
+    vntp_recv_stats_on_rtp(&s->vrs, h.sequence, h.timestamp, (uint64_t)now);
+    /* The FEC receiver needs the protected packets to rebuild the missing ones. */
+    if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
 }
 
 void vntp_on_rx_packet(void *task)

@@ -33,6 +33,11 @@ _Static_assert(offsetof(vntp_stats_s, fb_frames) == 792, "fb_frames");
 _Static_assert(offsetof(vntp_stats_s, clk_offset_us) == 816, "clk_offset_us");
 _Static_assert(offsetof(vntp_stats_s, jitter_base_ms) == 828, "jitter_base_ms");
 _Static_assert(sizeof(vntp_trace_event_s) == 32, "trace event is 32 bytes");
+_Static_assert(sizeof(vntp_sync_snapshot_s) == 232, "sync snapshot is 232 bytes");
+_Static_assert(offsetof(vntp_sync_snapshot_s, kf_pending) == 160, "kf_pending");
+_Static_assert(offsetof(vntp_sync_snapshot_s, cs2_offset_us) == 168, "cs2_offset_us");
+_Static_assert(offsetof(vntp_sync_snapshot_s, audio_rtp_ts) == 200, "audio_rtp_ts");
+_Static_assert(offsetof(vntp_sync_snapshot_s, audio_buffered_ms) == 224, "audio_buffered_ms");
 
 typedef struct stats_task_s {
     vntp_session_s *s;
@@ -78,6 +83,22 @@ static void assemble(void *u)
             st->fb_frames = (uint32_t)vntp_fb_size(s->fb);
         }
         st->frames_dropped = pb.dropped + st->fb_dropped;
+        st->fec_recovered = s->ffec ? s->ffec->recovered : c->fec_recovered;
+        st->ared_rx_recovered = c->ared_rx_recovered;
+        st->ared_rx_pkts = c->ared_rx_pkts;
+        st->ared_rx_bad = c->ared_rx_bad;
+        st->ared_recovered_frames = c->ared_filled;
+        st->anack_requested = c->anack_requested;
+        st->av_status = s->av_status;
+        st->av_rel_ms = s->av_rel_ms;
+        st->av_audio_cmd_ms = s->av_audio_cmd_ms;
+        st->av_cur_audio_ms = s->av_cur_audio_ms;
+        st->av_video_target_ms = s->av_video_target_ms;
+        if (s->rtt_us > 0) {
+            st->rtt_ms = (double)s->rtt_us / 1000.0;
+            st->rtt_valid = 1;
+        }
+        st->stream_restarts = c->restarts[0] + c->restarts[1];
         if (s->rf) vntp_ref_finder_dropped(s->rf, &st->rf_dropped[0], &st->rf_dropped[1]);
         if (s->nack) {
             st->rtt_ms = (double)vntp_nack_get_rtt(s->nack) / 1000.0;
@@ -99,6 +120,7 @@ static void assemble(void *u)
     } else {
         st->rx_ratio_permille = -1;
         st->bwe_loss_permille = -1;
+        st->rtx[0] = c->tx_nack_requested;
         st->rtx[5] = c->tx_resent;
         st->rtx[1] = c->tx_resend_rejected[1];
         st->rtx[2] = c->tx_resend_rejected[2];

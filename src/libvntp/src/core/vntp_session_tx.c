@@ -12,6 +12,7 @@
 #include "cc/vntp_delay_bwe.h"
 #include "cc/vntp_loss_bwe.h"
 #include "cc/vntp_twcc_adapter.h"
+#include "fec/vntp_fec_config.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
 #include "send/vntp_packetizer.h"
@@ -21,6 +22,20 @@
 #define CAPTURE_EXT_EXTRA 8 /* header bytes the capture-time extension adds to the first packet */
 
 #define CC_MAX_RESULTS 1024
+#define FEC_MAX_OUT 48
+#define FEC_MIN_MTU 100
+
+/* Report-block loss aggregation over the streams of one kind. */
+typedef struct rb_loss_s {
+    struct {
+        uint32_t ssrc, ext_max;
+        int32_t cum_lost;
+        int valid;
+    } slot[4];
+    int64_t acc_packets, acc_lost;
+    uint8_t fraction_lost; /* 1/256 */
+    int known;
+} rb_loss_s;
 
 typedef struct vntp_cc_s {
     vntp_twcc_adapter_s adapter;
@@ -29,6 +44,14 @@ typedef struct vntp_cc_s {
     vntp_loss_bwe_s loss;
     vntp_twcc_status_s status[CC_MAX_RESULTS];
     vntp_pkt_result_s results[CC_MAX_RESULTS];
+    /* protection control: the sending thread feeds the rates, the feedback task reads them */
+    vntp_fec_ctrl_s fec;
+    vntp_rate_stats_s r_media, r_nack, r_fec, r_frames;
+    int rates_ok;
+    vntp_fec_params_s pend_delta, pend_key;
+    int has_pend;
+    rb_loss_s rb_video;
+    int64_t rtt_us; /* from report blocks, 0 until measured */
 } vntp_cc_s;
 
 static void report_target(vntp_session_s *s, int64_t bps)
@@ -58,6 +81,12 @@ int vntp_send_cc_build(vntp_session_s *s)
     vntp_delay_bwe_set_start_bitrate(&cc->delay, s->der.cc_start_bps);
     vntp_loss_bwe_init(&cc->loss);
     vntp_loss_bwe_set_min_max(&cc->loss, s->der.cc_min_bps, s->der.cc_max_bps);
+    vntp_fec_ctrl_init(&cc->fec, 704, 576);
+    cc->rates_ok = vntp_rate_stats_init(&cc->r_media, 1000, 8000.0f) == 0 &&
+                   vntp_rate_stats_init(&cc->r_nack, 1000, 8000.0f) == 0 &&
+                   vntp_rate_stats_init(&cc->r_fec, 1000, 8000.0f) == 0 &&
+                   vntp_rate_stats_init(&cc->r_frames, 1000, 1000.0f) == 0;
+    if (!cc->rates_ok) VNTP_LOGW("发送码率三档桶创建失败 → FEC 保护率实测输入降级为 0");
     s->cc_target_bps = vntp_delay_bwe_target_bps(&cc->delay);
     VNTP_LOGI(
         "cc: 起流首次下发编码器目标 %lld kbps（= BWE 起始值）—— 集成层应据此设编码器**初值**，别用自己的配置值",
@@ -68,10 +97,158 @@ int vntp_send_cc_build(vntp_session_s *s)
 
 void vntp_send_cc_destroy(vntp_session_s *s)
 {
+    if (s->cc) {
+        vntp_rate_stats_destroy(&s->cc->r_media);
+        vntp_rate_stats_destroy(&s->cc->r_nack);
+        vntp_rate_stats_destroy(&s->cc->r_fec);
+        vntp_rate_stats_destroy(&s->cc->r_frames);
+    }
     free(s->cc);
     s->cc = NULL;
     if (s->cc_lock) vntp_mutex_destroy(s->cc_lock);
     s->cc_lock = NULL;
+}
+
+static uint32_t rate_bps(vntp_cc_s *cc, vntp_rate_stats_s *r, int64_t now_ms)
+{
+    if (!cc->rates_ok) return 0;
+    int64_t v = vntp_rate_stats_rate_or_zero(r, now_ms);
+    return v <= 0 ? 0 : v > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)v;
+}
+
+/* Protection rates for the next packets from the new target, the measured send rates, the
+ * reported loss and the round-trip time. Under cc_lock. */
+static void update_protection(vntp_session_s *s, int64_t target, int64_t now_us)
+{
+    vntp_cc_s *cc = s->cc;
+    int64_t now_ms = now_us / 1000;
+    uint32_t v = rate_bps(cc, &cc->r_media, now_ms), n = rate_bps(cc, &cc->r_nack, now_ms),
+             f = rate_bps(cc, &cc->r_fec, now_ms);
+    float fps = (float)rate_bps(cc, &cc->r_frames, now_ms);
+    uint32_t est = target <= 0 ? 0 : target > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)target;
+    uint32_t ovh = vntp_overhead_rate_bps(est, s->cfg.mtu, 20);
+    uint32_t payload = est > ovh ? est - ovh : 0;
+    int64_t rtt_ms = (cc->rtt_us + 500) / 1000;
+    vntp_fec_params_s d, k;
+    uint32_t enc = vntp_fec_ctrl_update(&cc->fec, payload, fps, cc->rb_video.fraction_lost, rtt_ms, now_ms, v,
+                                        n, f, &d, &k);
+    cc->pend_delta = d;
+    cc->pend_key = k;
+    cc->has_pend = 1;
+    VNTP_LOGD("fec: est=%u ovh=%u payload=%u encPre=%u fps=%d fl=%u rtt=%lldms v/n/f=%u/%u/%u factorD=%d "
+              "factorK=%d mff=%d",
+              est, ovh, payload, enc, (int)fps, cc->rb_video.fraction_lost, (long long)rtt_ms, v, n, f,
+              (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames);
+}
+
+/* Audio RED encoder and FlexFEC sender, as the configuration decided. */
+void vntp_send_protection_build(vntp_session_s *s)
+{
+    if (s->cfg.audio_red_pt >= 0) {
+        uint32_t max_pl = s->cfg.mtu > 20 ? s->cfg.mtu - 20u : 1u;
+        uint32_t red = vntp_ared_redundancy_from_cfg((uint32_t)s->cfg.audio_red_redundancy);
+        s->ared = calloc(1, sizeof *s->ared);
+        if (s->ared && vntp_ared_enc_init(s->ared, (uint32_t)s->cfg.audio_red_pt, red, max_pl) == 0) {
+            VNTP_LOGI("audio-red: 发送已启用 pt=%d redundancy=%d max_pl=%u", s->cfg.audio_red_pt, (int)red,
+                      max_pl);
+        } else {
+            VNTP_LOGW("audio-red: 发送侧创建失败 → 退回裸 AAC（无冗余）");
+            free(s->ared);
+            s->ared = NULL;
+        }
+    }
+    if (s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03) {
+        vntp_flexfec_cfg_s fc;
+        memset(&fc, 0, sizeof fc);
+        fc.payload_type = (int8_t)s->cfg.flexfec_pt;
+        fc.ssrc = s->cfg.flexfec_ssrc;
+        fc.protected_ssrc = s->cfg.video_ssrc;
+        s->ffs = calloc(1, sizeof *s->ffs);
+        s->ffs_out = calloc(FEC_MAX_OUT, sizeof *s->ffs_out);
+        if (s->ffs && s->ffs_out && vntp_flexfec_sender_init(s->ffs, &fc) == 0) {
+            VNTP_LOGI("fec: FlexFEC-03 发送已启用 pt=%d ssrc=0x%08x 保护 ssrc=0x%08x overhead=%u",
+                      s->cfg.flexfec_pt, s->cfg.flexfec_ssrc, s->cfg.video_ssrc,
+                      vntp_flexfec_sender_max_overhead(s->ffs));
+        } else {
+            VNTP_LOGE("flexfec sender 创建失败 → FEC 发送降级关闭");
+            vntp_send_protection_destroy(s);
+        }
+    }
+}
+
+void vntp_send_protection_destroy(vntp_session_s *s)
+{
+    if (s->ffs) vntp_flexfec_sender_destroy(s->ffs);
+    free(s->ffs);
+    free(s->ffs_out);
+    s->ffs = NULL;
+    s->ffs_out = NULL;
+    if (s->ared) {
+        free(s->ared);
+        s->ared = NULL;
+    }
+}
+
+/* Receiver reports: the video loss fraction for protection, and the round-trip time. */
+static void rb_loss_aggregate(rb_loss_s *a, const vntp_rtcp_rb_s *b, int nb, const uint32_t *ssrcs, int ns)
+{
+    int64_t pkt_delta = 0, lost_delta = 0;
+    for (int i = 0; i < nb; i++) {
+        int mine = 0;
+        for (int j = 0; j < ns; j++) mine |= b[i].ssrc == ssrcs[j];
+        if (!mine) continue;
+        int k = -1, free_slot = -1;
+        for (int j = 0; j < 4; j++) {
+            if (a->slot[j].valid && a->slot[j].ssrc == b[i].ssrc) k = j;
+            if (!a->slot[j].valid && free_slot < 0) free_slot = j;
+        }
+        if (k >= 0) {
+            pkt_delta += (int64_t)b[i].ext_highest_seq - (int64_t)a->slot[k].ext_max;
+            lost_delta += (int64_t)b[i].cumulative_lost - (int64_t)a->slot[k].cum_lost;
+        } else if (free_slot >= 0) {
+            k = free_slot;
+            a->slot[k].valid = 1;
+            a->slot[k].ssrc = b[i].ssrc;
+        } else {
+            continue;
+        }
+        a->slot[k].ext_max = b[i].ext_highest_seq;
+        a->slot[k].cum_lost = b[i].cumulative_lost;
+    }
+    if (pkt_delta <= 0 || lost_delta >= pkt_delta) return;
+    a->acc_packets += pkt_delta;
+    if (a->acc_packets < 20) {
+        a->acc_lost += lost_delta;
+        return;
+    }
+    int64_t lost = a->acc_lost + lost_delta;
+    if (lost < 0) lost = 0;
+    int64_t fl = lost * 256 / a->acc_packets;
+    a->fraction_lost = (uint8_t)(fl > 255 ? 255 : fl);
+    a->known = 1;
+    a->acc_packets = 0;
+    a->acc_lost = 0;
+}
+
+static void on_rr(vntp_session_s *s, const uint8_t *pkt, size_t len)
+{
+    uint32_t sender = 0;
+    vntp_rtcp_rb_s rb[31];
+    int n = vntp_rtcp_parse_rr(pkt, len, &sender, rb, 31);
+    if (n < 0) return;
+    __atomic_add_fetch(&s->c.rr_received, 1, __ATOMIC_RELAXED);
+    if (!s->cc) return;
+    uint32_t ssrcs[2] = {s->cfg.video_ssrc, s->cfg.flexfec_ssrc};
+    int ns = s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03 && s->cfg.flexfec_ssrc ? 2 : 1;
+    uint64_t now_ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    vntp_mutex_lock(s->cc_lock);
+    rb_loss_aggregate(&s->cc->rb_video, rb, n, ssrcs, ns);
+    for (int i = 0; i < n; i++) {
+        if (rb[i].ssrc != s->cfg.video_ssrc || rb[i].lsr == 0) continue;
+        int64_t rtt = vntp_rtcp_rtt_us(rb[i].lsr, rb[i].dlsr, now_ntp);
+        if (rtt > 0) s->cc->rtt_us = rtt;
+    }
+    vntp_mutex_unlock(s->cc_lock);
 }
 
 /* One transport-wide feedback message: acknowledged rate, delay- and loss-based estimates. */
@@ -106,6 +283,7 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
         if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
         s->cc_target_bps = target;
+        if (s->ffs) update_protection(s, target, now);
     }
     vntp_mutex_unlock(s->cc_lock);
     if (target != before) report_target(s, target);
@@ -132,21 +310,72 @@ static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_
     return hl + (int)len;
 }
 
-static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int video, uint16_t twseq)
+enum {
+    EG_AUDIO = 0,
+    EG_VIDEO = 1,
+    EG_FEC = 3
+};
+
+static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, uint16_t twseq,
+                   int key);
+
+/* Offers a sent video packet to FlexFEC and sends the FEC packets a finished group yields. */
+static void protect(vntp_session_s *s, const uint8_t *pkt, size_t len, int key)
+{
+    if (s->cc) {
+        vntp_mutex_lock(s->cc_lock);
+        if (s->cc->has_pend) {
+            vntp_flexfec_sender_set_params(s->ffs, &s->cc->pend_delta, &s->cc->pend_key);
+            s->cc->has_pend = 0;
+        }
+        vntp_mutex_unlock(s->cc_lock);
+    }
+    uint8_t copy[VNTP_DGRAM_MAX];
+    memcpy(copy, pkt, len);
+    vntp_rtp_zero_mutable_exts(copy, len);
+    int marker = len > 1 && (copy[1] & 0x80) != 0;
+    if (vntp_flexfec_sender_add(s->ffs, copy, len, key, marker) <= 0) return;
+    vntp_fec_rtp_out_s *out = s->ffs_out;
+    int n = vntp_flexfec_sender_get_fec(s->ffs, vntp_plat_now_us() / 1000, out, FEC_MAX_OUT);
+    if (n < 0) {
+        VNTP_LOGW("flexfec: 本组放弃保护（get_fec=-1）");
+        return;
+    }
+    for (int i = 0; i < n; i++) {
+        if (out[i].len <= 20) continue;
+        uint16_t tw = s->twseq++;
+        if (out[i].len >= 19 && (out[i].data[0] & 0x10) && out[i].data[16] == 0x31) {
+            out[i].data[17] = (uint8_t)(tw >> 8);
+            out[i].data[18] = (uint8_t)tw;
+        }
+        egress(s, out[i].data, out[i].len, 0, EG_FEC, tw, 0);
+    }
+}
+
+static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, uint16_t twseq,
+                   int key)
 {
     if (len < 1 || len > 1600) return;
+    int video = type == EG_VIDEO;
     int r = vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, len);
     int64_t now = vntp_plat_now_us();
     if (video && s->hist_v) vntp_send_history_put(s->hist_v, seq, pkt, (uint32_t)len, (uint64_t)now);
+    if (type == EG_AUDIO && s->hist_a && len >= 12 && pkt[8] == (uint8_t)(s->cfg.audio_ssrc >> 24) &&
+        pkt[11] == (uint8_t)s->cfg.audio_ssrc)
+        vntp_send_history_put(s->hist_a, seq, pkt, (uint32_t)len, (uint64_t)now);
     if (r < 0) return;
     if (s->cc) {
         int64_t in_flight = 0;
         vntp_mutex_lock(s->cc_lock);
-        vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, !video, -1, 0, 0, &in_flight);
+        vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, -1, 0, 0, &in_flight);
+        if (s->cc->rates_ok && (video || type == EG_FEC))
+            vntp_rate_stats_update(video ? &s->cc->r_media : &s->cc->r_fec, (int64_t)len, now / 1000);
         vntp_mutex_unlock(s->cc_lock);
     }
     __atomic_add_fetch(&s->c.tx_packets, 1, __ATOMIC_RELAXED);
     __atomic_add_fetch(&s->c.tx_bytes, len, __ATOMIC_RELAXED);
+    if (type == EG_FEC) __atomic_add_fetch(&s->c.tx_fec_packets, 1, __ATOMIC_RELAXED);
+    if (video && s->ffs) protect(s, pkt, len, key);
 }
 
 static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_t capture_us)
@@ -172,11 +401,20 @@ static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_
 }
 
 static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size, uint32_t ts,
-                          int64_t capture_us)
+                          int64_t capture_us, int key)
 {
     uint32_t header = 20 + (capture_us > 0 ? CAPTURE_EXT_EXTRA : 0);
     if (s->cfg.mtu <= header + 2) return -2;
     uint32_t budget = s->cfg.mtu - 20;
+    if (s->ffs) {
+        if (s->cfg.mtu >= FEC_MIN_MTU) {
+            budget -= vntp_flexfec_sender_max_overhead(s->ffs);
+        } else if (!s->ffs_small_mtu_logged) {
+            s->ffs_small_mtu_logged = 1;
+            VNTP_LOGW("fec: mtu=%u < %u → 载荷预算不为 FlexFEC 预留开销（FEC 包可能超 MTU）", s->cfg.mtu,
+                      FEC_MIN_MTU);
+        }
+    }
     vntp_pktz_s pz;
     uint32_t first_red = capture_us > 0 ? CAPTURE_EXT_EXTRA : 0;
     if (vntp_pktz_init(&pz, (uint8_t)s->cfg.video_pt, data, size, budget, first_red, 0, first_red) < 0) {
@@ -195,12 +433,19 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
             rc = -2;
             break;
         }
-        egress(s, pkt, (size_t)n, s->seq_v, 1, s->twseq);
+        egress(s, pkt, (size_t)n, s->seq_v, EG_VIDEO, s->twseq, key);
         s->seq_v++;
         s->twseq++;
         idx++;
     }
     vntp_pktz_free(&pz);
+    if (s->cc && idx > 0) {
+        int64_t now_ms = vntp_plat_now_us() / 1000;
+        vntp_mutex_lock(s->cc_lock);
+        if (s->cc->rates_ok) vntp_rate_stats_update(&s->cc->r_frames, 1, now_ms);
+        vntp_fec_ctrl_update_packet_count(&s->cc->fec, key, now_ms, (uint32_t)idx);
+        vntp_mutex_unlock(s->cc_lock);
+    }
     return rc;
 }
 
@@ -218,7 +463,7 @@ static int32_t send_plain(vntp_session_s *s, uint8_t pt, uint32_t ssrc, uint16_t
         int len = build_rtp(pkt, sizeof pkt, pt, *seq, ts, ssrc, s->twseq, off == 0 ? capture_us : 0, last,
                             data + off, n);
         if (len < 0) return -2;
-        egress(s, pkt, (size_t)len, *seq, 0, s->twseq);
+        egress(s, pkt, (size_t)len, *seq, EG_AUDIO, s->twseq, 0);
         (*seq)++;
         s->twseq++;
         off += n;
@@ -226,20 +471,63 @@ static int32_t send_plain(vntp_session_s *s, uint8_t pt, uint32_t ssrc, uint16_t
     return 0;
 }
 
+/* One audio frame as RED with the earlier frames that fit; 1 sent, 0 fall back to plain. */
+static int send_audio_red(vntp_session_s *s, const uint8_t *data, uint32_t size, uint32_t ts,
+                          int64_t capture_us)
+{
+    uint32_t header = 20 + (capture_us > 0 ? CAPTURE_EXT_EXTRA : 0);
+    if (header < s->cfg.mtu) vntp_ared_enc_set_max_packet_length(s->ared, s->cfg.mtu - header);
+    if (!s->ared_logged) {
+        s->ared_logged = 1;
+        uint32_t room = s->cfg.mtu > header ? s->cfg.mtu - header : 0;
+        int fit = 0;
+        while (fit < VNTP_ARED_LEVELS && size + 1 + (uint32_t)(fit + 1) * (size + 4) <= room) fit++;
+        int eff = fit < (int)s->ared->redundancy ? fit : (int)s->ared->redundancy;
+        uint32_t hz = s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000;
+        VNTP_LOGI(
+            "audio RED: 帧长 %u B（≈%u kbps @%u Hz/1024样本）、MTU 可用 %u B ⇒ **最多装得下 %d 级**；当前配置 %d ⇒ "
+            "**实际生效 %d 级**（能恢复连续 ≤%d 个丢包 = %u ms）",
+            size, (uint32_t)((uint64_t)size * 8 * hz / 1024 / 1000), hz, room, fit, (int)s->ared->redundancy,
+            eff, eff, (uint32_t)((uint64_t)eff * 1024 * 1000 / hz));
+    }
+    uint8_t red[VNTP_DGRAM_MAX];
+    size_t rlen = 0;
+    int passthrough = 0;
+    if (vntp_ared_encode(s->ared, VNTP_PT_AAC, ts, data, size, 1, red, sizeof red, &rlen, &passthrough) < 0 ||
+        passthrough || rlen == 0)
+        return 0;
+    uint8_t pkt[VNTP_DGRAM_MAX];
+    int len = build_rtp(pkt, sizeof pkt, (uint8_t)s->cfg.audio_red_pt, s->seq_a, ts, s->cfg.audio_ssrc,
+                        s->twseq, capture_us, 1, red, rlen);
+    if (len < 0) return 0;
+    egress(s, pkt, (size_t)len, s->seq_a, EG_AUDIO, s->twseq, 0);
+    s->seq_a++;
+    s->twseq++;
+    __atomic_add_fetch(&s->c.tx_red, 1, __ATOMIC_RELAXED);
+    return 1;
+}
+
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe)
 {
     (void)ignored;
-    (void)keyframe;
     if (!s || !data) return -1;
     if (s->cfg.role != 0) return -2;
     int32_t r;
     if (kind == 0) {
         send_sr_if_due(s, 0, rtp_ts, capture_us);
-        r = send_video(s, data, size, rtp_ts, capture_us);
+        r = send_video(s, data, size, rtp_ts, capture_us, keyframe != 0);
     } else if (kind == 1) {
         send_sr_if_due(s, 1, rtp_ts, capture_us);
-        r = send_plain(s, VNTP_PT_AAC, s->cfg.audio_ssrc, &s->seq_a, data, size, rtp_ts, capture_us);
+        if (s->ared && send_audio_red(s, data, size, rtp_ts, capture_us)) {
+            r = 0;
+        } else {
+            if (s->ared) {
+                __atomic_add_fetch(&s->c.tx_red_fallback, 1, __ATOMIC_RELAXED);
+                vntp_ared_enc_reset(s->ared);
+            }
+            r = send_plain(s, VNTP_PT_AAC, s->cfg.audio_ssrc, &s->seq_a, data, size, rtp_ts, capture_us);
+        }
     } else {
         r = send_plain(s, (uint8_t)s->cfg.video_pt, s->cfg.video_ssrc, &s->seq_v, data, size, rtp_ts,
                        capture_us);
@@ -291,23 +579,42 @@ static void on_kfr(vntp_session_s *s, int64_t now)
     if (s->kf_cb) s->kf_cb(s->kf_user, 0, 1, now);
 }
 
-static void resend(vntp_session_s *s, uint16_t seq, int64_t now)
+static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, int64_t now)
 {
-    if (!s->hist_v) return;
     uint8_t pkt[VNTP_DGRAM_MAX];
-    uint32_t n = vntp_send_history_get_for_resend(s->hist_v, seq, pkt, sizeof pkt, (uint64_t)now);
+    uint32_t n = vntp_send_history_get_for_resend(hist, seq, pkt, sizeof pkt, (uint64_t)now);
     if (n == 0) {
-        uint32_t why = vntp_send_history_last_reject(s->hist_v);
+        uint32_t why = vntp_send_history_last_reject(hist);
         s->c.tx_resend_rejected[why < 5 ? why : 0]++;
         return;
     }
     if (vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, n) < 0) {
         /* A failed send must not leave the packet marked pending: later requests would be refused. */
-        vntp_send_history_cancel_pending(s->hist_v, seq);
+        vntp_send_history_cancel_pending(hist, seq);
         return;
     }
-    vntp_send_history_mark_sent(s->hist_v, seq, (uint64_t)now);
+    vntp_send_history_mark_sent(hist, seq, (uint64_t)now);
     s->c.tx_resent++;
+    if (hist == s->hist_a) s->c.tx_audio_resent++;
+    if (s->cc) {
+        vntp_mutex_lock(s->cc_lock);
+        if (s->cc->rates_ok) vntp_rate_stats_update(&s->cc->r_nack, (int64_t)n, now / 1000);
+        vntp_mutex_unlock(s->cc_lock);
+    }
+}
+
+/* A receiver's reference time is answered at once, so it can measure the round trip. */
+static void on_rrtr(vntp_session_s *s, const uint8_t *pkt, size_t len)
+{
+    uint32_t sender = 0;
+    uint64_t ntp = 0;
+    if (vntp_rtcp_parse_rrtr(pkt, len, &sender, &ntp) != VNTP_OK) return;
+    uint32_t t0 = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+    uint8_t buf[64];
+    uint32_t t1 = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
+    int n = vntp_rtcp_write_xr_dlrr(buf, sizeof buf, s->cfg.video_ssrc, sender, vntp_rtcp_compact_ntp(ntp),
+                                    t1 - t0);
+    if (n > 0) vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, buf, (size_t)n);
 }
 
 typedef struct fb_ctx_s {
@@ -332,8 +639,25 @@ static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_r
     } else if (hdr->pt == VNTP_RTCP_RTPFB && hdr->count == 1) {
         uint16_t seqs[512];
         int k = vntp_rtcp_parse_nack(pkt, len, &sender, &media, seqs, 512);
-        if (k > 0 && media == s->cfg.video_ssrc)
-            for (int i = 0; i < k; i++) resend(s, seqs[i], c->now);
+        vntp_send_history_s *hist = media == s->cfg.video_ssrc   ? s->hist_v
+                                    : media == s->cfg.audio_ssrc ? s->hist_a
+                                                                 : NULL;
+        if (k > 0 && hist) {
+            int64_t rtt = 0;
+            if (s->cc) {
+                vntp_mutex_lock(s->cc_lock);
+                rtt = s->cc->rtt_us;
+                vntp_mutex_unlock(s->cc_lock);
+            }
+            vntp_send_history_set_rtt(hist, (uint64_t)(rtt > 0 ? rtt + 5000 : 105000), (uint64_t)c->now);
+            s->c.tx_nack_requested += (uint64_t)k;
+            if (hist == s->hist_a) s->c.tx_anack_requested += (uint64_t)k;
+            for (int i = 0; i < k; i++) resend(s, hist, seqs[i], c->now);
+        }
+    } else if (hdr->pt == VNTP_RTCP_RR) {
+        on_rr(s, pkt, len);
+    } else if (hdr->pt == VNTP_RTCP_XR) {
+        on_rrtr(s, pkt, len);
     }
 }
 

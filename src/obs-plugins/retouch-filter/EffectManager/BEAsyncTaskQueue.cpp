@@ -12,17 +12,25 @@ SyncPoint::~SyncPoint()
 
 void SyncPoint::Exec()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (done_)
-        return;
-    lock.unlock();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_)
+            return;
+    }
+    // Done even when the task throws, so that no waiter blocks for ever.
+    struct Finish {
+        SyncPoint* self;
+        ~Finish()
+        {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->done_ = true;
+            // Under the lock: a waiter whose sync point lives on its stack may go as soon
+            // as it sees done.
+            self->cv_.notify_all();
+        }
+    } finish{this};
     if (task_)
         task_();
-    lock.lock();
-    done_ = true;
-    lock.unlock();
-    // Sync points are shared with the task that runs them, so this one outlives the wake-up.
-    cv_.notify_all();
 }
 
 void SyncPoint::MarkDone()
@@ -98,10 +106,14 @@ int BEAsyncTaskQueue::pushLocked(std::function<void()> task, int timeoutMs, std:
     // Quit also counts as a wake-up: wake is cleared by the first caller it frees, and every
     // other caller blocked on a going queue must give up too.
     auto room = [this] { return tasks_.size() < capacity_ || wake_ || quit_; };
-    if (timeoutMs < 0)
-        roomCv_.wait(lock, room);
-    else
-        roomCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), room);
+    if (!room()) {
+        ++roomWaiters_;
+        if (timeoutMs < 0)
+            roomCv_.wait(lock, room);
+        else
+            roomCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), room);
+        --roomWaiters_;
+    }
     wake_ = false;
     if (quit_ || tasks_.size() >= capacity_)
         return -1;
@@ -125,11 +137,14 @@ int BEAsyncTaskQueue::Call(std::function<void()> task, int timeoutMs)
 
 int BEAsyncTaskQueue::Wait(std::function<void()> task, int timeoutMs)
 {
-    auto sync = std::make_shared<SyncPoint>(std::move(task));
-    const int r = Call([sync] { sync->Exec(); }, timeoutMs);
+    // The caller waits until the task has run (a queued task always runs, the worker drains
+    // its queue before it ends), so the sync point can live here.
+    SyncPoint sync(std::move(task));
+    SyncPoint* point = &sync;
+    const int r = Call([point] { point->Exec(); }, timeoutMs);
     if (r != 0)
-        sync->MarkDone();
-    sync->WaitDone(-1);
+        sync.MarkDone();
+    sync.WaitDone(-1);
     return r;
 }
 
@@ -168,8 +183,10 @@ void BEAsyncTaskQueue::onTaskProc()
         if (quit_)
             break;
         batch_.swap(tasks_);
+        const bool waiters = roomWaiters_ > 0;
         lock.unlock();
-        roomCv_.notify_one();
+        if (waiters)
+            roomCv_.notify_all();
         for (auto& t : batch_)
             run(t);
         batch_.clear();

@@ -64,6 +64,7 @@ private:
     bool started_ = false;
     bool wake_ = false;
     bool quit_ = false;
+    int roomWaiters_ = 0;  // callers blocked for room
     std::deque<std::function<void()>> tasks_;
     std::deque<std::function<void()>> batch_;  // worker only: the tasks taken in one step
     std::condition_variable startedCv_;

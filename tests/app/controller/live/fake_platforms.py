@@ -18,6 +18,13 @@ Creates DIR/ca.pem on first use, prints "READY <port>" and serves until killed.
   POST relay token endpoints (/authuser/api/M/token/) and GET /oauth2/access_token: the
        code of an authorisation, its redirect_uri, X's verifier against the challenge,
        Kuaishou's app id and secret
+  GET  /v18.0/dialog/oauth: Facebook's dialog for Facebook (302 to the maker API's
+       callback) and Instagram (302 to the relay callback)
+  GET  the Graph API (/v18.0/...): the token in an "Authorization: Bearer" header and
+       not in the query (the token extension excepted, which needs its four
+       parameters); the scripted answer of PATH@TOKEN, else of PATH, else a default
+  POST /v18.0/ID/live_videos: a form in key order with known keys only; the answer of
+       "POST " + PATH, else of PATH
   GET  everything else: the scripted answer of the path
 Each request is appended to DIR/requests.jsonl with what was found wrong in it
 ("problems"). Answers come from DIR/script.json, read at every request:
@@ -42,12 +49,27 @@ AUTHORIZE = {"/o/oauth2/v2/auth", "/oauth2/authorize", "/page/login.html"}
 TOKEN = {"/token", "/oauth2/token", "/openplatform/exchangetoken", "/openplatform/refreshtoken"}
 RELAY_AUTHORIZE = {"/platform/oauth/connect/": "douyin", "/v2/auth/authorize/": "tiktok",
                    "/i/oauth2/authorize": "twitter", "/oauth2/connect": "kuaishou"}
-RELAY_CLIENT = {"douyin": "client_key", "tiktok": "client_key", "twitter": "client_id", "kuaishou": "app_id"}
+RELAY_CLIENT = {"douyin": "client_key", "tiktok": "client_key", "twitter": "client_id", "kuaishou": "app_id",
+                "instagram": "client_id"}
 RELAY_CALLBACK = {"/authuser/api/%s/authorize/callback%s" % (m, "" if m == "kuaishou" else "/"): m
                   for m in RELAY_CLIENT}
 RELAY_POLL = {"/authuser/api/%s/authorize/%s" % (m, "getCode" if m == "kuaishou" else "poll/"): m
               for m in RELAY_CLIENT}
-RELAY_TOKEN = {"/authuser/api/%s/token/" % m: m for m in ("douyin", "tiktok", "twitter")}
+RELAY_TOKEN = {"/authuser/api/%s/token/" % m: m for m in ("douyin", "tiktok", "twitter", "instagram")}
+FB_DIALOG = "/v18.0/dialog/oauth"
+FB_CALLBACK = "/api/v1/facebook/oauth/callback"  # at the maker's API server (the fake cloud)
+GRAPH_EXTEND = "/v18.0/oauth/access_token"
+LIVE_FORM_KEYS = {"access_token", "description", "status", "title"}
+
+
+def graph_default(path):
+    return {
+        "/v18.0/me": {"json": {"id": "graph-user", "name": "Graph User"}},
+        "/v18.0/me/accounts": {"json": {"data": [{"id": "page-1", "name": "Page One", "access_token": "pt-page-1"}]}},
+        "/v18.0/me/groups": {"json": {"data": []}},
+        "/v18.0/page-1": {"json": {"instagram_business_account": {"id": "ig-account"}}},
+        GRAPH_EXTEND: {"json": {"access_token": "at-extended", "expires_in": 5184000}},
+    }.get(path, {"status": 404, "raw": ""})
 KUAISHOU_APP = ("app-id", "app-secret")
 
 
@@ -137,8 +159,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         script = self.server.script()
-        if url.path in RELAY_AUTHORIZE:
+        if url.path in RELAY_AUTHORIZE or url.path == FB_DIALOG:
             self.relay_authorize(url.path, q, entry)
+            return
+        if url.path.startswith("/v18.0/"):
+            self.graph_get(url.path, q, entry, script)
             return
         if url.path in RELAY_CALLBACK:
             with self.server.lock:
@@ -170,11 +195,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.server.record(entry)
         self.reply(script.get(url.path, {"status": 404, "raw": ""}))
 
+    def graph_get(self, path, q, entry, script):
+        auth = self.headers.get("Authorization", "")
+        token = auth[len("Bearer "):] if auth.startswith("Bearer ") else ""
+        entry["params"] = q
+        if path == GRAPH_EXTEND:
+            for k in ("grant_type", "client_id", "client_secret", "fb_exchange_token"):
+                if not q.get(k):
+                    entry["problems"].append("no " + k)
+            if q.get("grant_type") != "fb_exchange_token":
+                entry["problems"].append("grant_type")
+            token = q.get("fb_exchange_token", "")
+        else:
+            if not token:
+                entry["problems"].append("no bearer token")
+            if "access_token" in q:
+                entry["problems"].append("token in the query")
+        entry["token"] = token
+        self.server.record(entry)
+        self.reply(script.get(path + "@" + token, script.get(path, graph_default(path))))
+
     def relay_authorize(self, path, q, entry):
-        member = RELAY_AUTHORIZE[path]
+        if path == FB_DIALOG:
+            redirect = urllib.parse.urlsplit(q.get("redirect_uri", "")).path
+            member = "facebook" if redirect == FB_CALLBACK else "instagram"
+        else:
+            member = RELAY_AUTHORIZE[path]
         entry["params"] = q
         entry["member"] = member
-        for k in (RELAY_CLIENT[member], "redirect_uri", "scope", "state", "response_type"):
+        for k in (RELAY_CLIENT.get(member, "client_id"), "redirect_uri", "scope", "state", "response_type"):
             if k not in q:
                 entry["problems"].append("no " + k)
         if q.get("response_type") != "code":
@@ -183,7 +232,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["problems"].append("challenge")
         if member != "twitter" and "code_challenge" in q:
             entry["problems"].append("challenge the relay cannot answer")
-        if RELAY_CALLBACK.get(urllib.parse.urlsplit(q.get("redirect_uri", "")).path) != member:
+        if member != "facebook" and RELAY_CALLBACK.get(urllib.parse.urlsplit(q.get("redirect_uri", "")).path) != member:
             entry["problems"].append("redirect_uri is not the relay callback")
         code = "code-" + base64.urlsafe_b64encode(os.urandom(9)).decode()
         with self.server.lock:
@@ -220,8 +269,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             member = RELAY_TOKEN[url.path]
             self.check_code(form, member, entry)
             self.server.record(entry)
-            self.reply(script.get(url.path, {"json": {"message": "success", "data": {
-                "access_token": "at-" + member, "refresh_token": "rt-" + member, "open_id": "oid-" + member}}}))
+            data = {"access_token": "at-" + member, "refresh_token": "rt-" + member, "open_id": "oid-" + member}
+            if member == "instagram":
+                data = {"access_token": "at-instagram", "expires_in": 5184000, "user_id": "ig-user"}
+            self.reply(script.get(url.path, {"json": {"message": "success", "data": data}}))
+            return
+        if url.path.startswith("/v18.0/") and url.path.endswith("/live_videos"):
+            if not self.headers.get("Content-Type", "").startswith("application/x-www-form-urlencoded"):
+                entry["problems"].append("content type")
+            if entry["formKeys"] != sorted(entry["formKeys"]):
+                entry["problems"].append("form keys out of order")
+            if not set(entry["formKeys"]) <= LIVE_FORM_KEYS or not form.get("access_token"):
+                entry["problems"].append("form keys")
+            self.server.record(entry)
+            self.reply(script.get("POST " + url.path, script.get(url.path, {"json": {"id": "lv-1", "secure_stream_url": ""}})))
             return
         if url.path not in TOKEN:
             self.server.record(entry)

@@ -665,3 +665,30 @@ TEST(VnAudioMixer, StopWorkAlwaysReturns)
         drain(*sender);
     }
 }
+
+// A capturer holds its receiver while it pushes: the mixer going meanwhile leaves the
+// stream's push notices reaching nothing (a sanitizer build reports a use after free
+// otherwise).
+TEST(VnAudioMixer, ProducerHoldingAReceiverOutlivesTheMixer)
+{
+    NoAudioServer noServer;
+    auto mixer = std::make_unique<VnAudioMixer>();
+    mixer->startWork();
+    std::shared_ptr<vn::FrameSender> held = mixer->createAudioReceiver(1).lock();
+    ASSERT_TRUE(held);
+    std::atomic<int> pushes{0};
+    std::atomic<bool> go{true};
+    std::thread producer([&] {
+        int64_t pts = wallMs();
+        while (go) {
+            held->push(constantFrame(0.1f, 480, pts += 10));
+            ++pushes;
+        }
+    });
+    ASSERT_TRUE(vn::test::waitUntil([&] { return pushes.load() > 100; }));
+    mixer.reset();
+    const int after = pushes.load();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return pushes.load() > after + 100; }));
+    go = false;
+    producer.join();
+}

@@ -99,3 +99,23 @@ TEST(FFmpegLogFilterTest, OneLinePerWindowAcrossThreads)
     EXPECT_EQ(admitted.load(), 1);
     EXPECT_EQ(drops.load(), 2000);
 }
+
+// FFmpeg prints the outputs it opens: no stream key reaches the log.
+TEST(FFmpegLogFilterTest, StreamKeysMasked)
+{
+    const struct {
+        const char* line;
+        const char* logged;
+    } rows[] = {
+        {"[flv @ 0x1] Opening 'rtmp://127.0.0.1:1935/live/sk-123' for writing",
+         "FFmpeg log: [flv @ 0x1] Opening 'rtmp://127.0.0.1:1935/live/****' for writing"},
+        {"rtmps://a.example.invalid/app/sk?x=1: I/O error", "FFmpeg log: rtmps://a.example.invalid/app/**** I/O error"},
+        {"two rtmp://h/a/k1 and rtmp://h/b/k2", "FFmpeg log: two rtmp://h/a/**** and rtmp://h/b/****"},
+        {"rtmp server closed", "FFmpeg log: rtmp server closed"},
+        {"file /tmp/rec.mp4 written", "FFmpeg log: file /tmp/rec.mp4 written"},
+    };
+    for (const auto& r : rows) {
+        VnFFmpegLogFilter f;
+        EXPECT_EQ(f.admit(r.line).toStdString(), r.logged);
+    }
+}

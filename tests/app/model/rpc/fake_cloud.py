@@ -13,6 +13,12 @@ Creates DIR/ca.pem (the CA to trust) and the server certificate on first use, pr
                                          ("user.uploadAvatar") is kept and its URL
                                          returned
   GET  /files/NAME                       a kept avatar
+  GET  /api/v1/facebook/oauth/callback   the maker API's Facebook callback: keeps the
+                                         code by its state
+  GET  /api/v1/facebook/oauth/poll       {"code": C} once the state has one, else {}
+  POST /api/v1/facebook/oauth/token      {"code": C} (JSON, that key only) of a code the
+                                         callback took; POST .../refresh: {"access_token"}
+                                         (the answers under "facebook": {PATH: ANSWER})
 Each request is appended to DIR/requests.jsonl with what was found wrong in it
 ("problems"). Answers come from DIR/script.json, read at every request:
   {"rpc": {METHOD: ANSWER}, "ipcheck": ANSWER, "upload": ANSWER,
@@ -102,6 +108,8 @@ class Cloud(http.server.ThreadingHTTPServer):
         super().__init__(("127.0.0.1", port), Handler)
         self.dir = d
         self.lock = threading.Lock()
+        self.fb_states = {}  # state -> code of the Facebook callback
+        self.fb_codes = set()  # codes not yet exchanged
 
     def script(self):
         try:
@@ -120,6 +128,10 @@ class Cloud(http.server.ThreadingHTTPServer):
     def record(self, entry):
         with self.lock, open(os.path.join(self.dir, "requests.jsonl"), "a", encoding="utf-8") as f:
             f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+FB_CALLBACK = "/api/v1/facebook/oauth/callback"
+FB_POLL = "/api/v1/facebook/oauth/poll"
+FB_POST = {"/api/v1/facebook/oauth/token": "code", "/api/v1/facebook/oauth/refresh": "access_token"}
 
 
 def fill_partial(msg, values):
@@ -216,12 +228,50 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.ipcheck(entry, script)
         elif url.path == "/api/v1/file_upload":
             self.upload(entry, query, script)
+        elif url.path in FB_POST:
+            self.facebook_post(entry, url.path, script)
         else:
             self.server.record(entry)
             self.answer({"status": 404, "raw": ""}, None)
 
+    def facebook_post(self, entry, path, script):
+        want = FB_POST[path]
+        if not self.headers.get("Content-Type", "").startswith("application/json"):
+            entry["problems"].append("content type")
+        try:
+            body = json.loads(self.body())
+        except ValueError:
+            body = None
+        if not isinstance(body, dict) or list(body) != [want] or not isinstance(body[want], str) or not body[want]:
+            entry["problems"].append("body is not {%s: ...}" % want)
+            body = {}
+        entry["body"] = body
+        if want == "code":
+            with self.server.lock:
+                if body.get("code") not in self.server.fb_codes:
+                    entry["problems"].append("unknown code")
+                self.server.fb_codes.discard(body.get("code"))
+        self.server.record(entry)
+        token = "at-facebook" if want == "code" else "at-facebook-extended"
+        self.answer(script.get("facebook", {}).get(path),
+                    {"json": {"error_code": 0, "error_msg": "", "access_token": token, "expires_in": 5184000}})
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
+        if url.path in (FB_CALLBACK, FB_POLL):
+            q = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+            self.server.record({"path": url.path, "query": url.query, "get": True, "problems": []})
+            with self.server.lock:
+                if url.path == FB_CALLBACK and q.get("code") and q.get("state"):
+                    self.server.fb_states[q["state"]] = q["code"]
+                    self.server.fb_codes.add(q["code"])
+                code = self.server.fb_states.get(q.get("state", ""))
+            if url.path == FB_CALLBACK:
+                self.answer({"raw": "signed in"}, None)
+            else:
+                self.answer(self.server.script().get("facebook", {}).get(url.path),
+                            {"json": {"code": code} if code else {}})
+            return
         self.server.record({"path": url.path, "query": url.query, "get": True, "problems": []})
         name = os.path.basename(url.path)
         path = os.path.join(self.server.dir, "files", name)

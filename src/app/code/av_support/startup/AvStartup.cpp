@@ -33,21 +33,28 @@ vn::startup::Step avGlobalProperties()
             }};
 }
 
-vn::startup::Step avDeviceManager(QQmlEngine*& engine)
+vn::startup::Step avDeviceManager()
 {
-    return {kAvDeviceManager, [&engine] {
+    return {kAvDeviceManager, [] {
                 // The capture and effect stages report each frame at their nodes; the statistics
                 // ignore it until the latency overlay switches them on.
                 VideoCapturer::setLatencyReport(&reportNode);
                 MediaCapturer::setLatencyReport(&reportNode);
                 VideoEffectManager::setLatencyReport(&reportNode);
                 ObsFrameTap::setLatencyReport(&reportNode);
-                AvDeviceManager* manager = AvDeviceManager::instance();
+                AvDeviceManager::instance();
                 BeautyFilterManager::Instance()->initOBSConnections();
-                if (engine)
-                    engine->rootContext()->setContextProperty(QStringLiteral("avDeviceManager"), manager);
                 return true;
             }};
+}
+
+vn::startup::QmlEntries rows()
+{
+    return {{vn::startup::qmlRow(18),
+             [](QQmlContext* root) {
+                 root->setContextProperty(QStringLiteral("avDeviceManager"), AvDeviceManager::instance());
+             },
+             {}}};
 }
 
 void detachLatencyProbes()

@@ -79,6 +79,9 @@ LiveEndpoints LiveEndpoints::fromJson(const QByteArray& json)
     origin("twitterApiOrigin", e.twitterApiOrigin);
     origin("kuaishouOpenOrigin", e.kuaishouOpenOrigin);
     host("kuaishouPushHost", e.kuaishouPushHost);
+    origin("facebookDialogOrigin", e.facebookDialogOrigin);
+    origin("graphApiOrigin", e.graphApiOrigin);
+    origin("makerApiOrigin", e.makerApiOrigin);
     return e;
 }
 

@@ -31,6 +31,11 @@ struct LiveEndpoints {
     QString twitterApiOrigin = QStringLiteral("https://api.twitter.vantrel.invalid");
     QString kuaishouOpenOrigin = QStringLiteral("https://open.kuaishou.vantrel.invalid");
     QString kuaishouPushHost = QStringLiteral("push.kuaishou.vantrel.invalid");
+    // Facebook's OAuth dialog and Graph API (Facebook and Instagram), and the maker's API
+    // server that Facebook's callback goes to outside release mode.
+    QString facebookDialogOrigin = QStringLiteral("https://www.facebook.vantrel.invalid");
+    QString graphApiOrigin = QStringLiteral("https://graph.facebook.vantrel.invalid");
+    QString makerApiOrigin = QStringLiteral("https://api.vantrel.invalid");
 
     static const LiveEndpoints& instance();
     static LiveEndpoints fromJson(const QByteArray& json);

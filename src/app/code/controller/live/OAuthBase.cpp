@@ -230,7 +230,7 @@ void OAuthBase::clearCredentials()
 {
     credentials_ = {};
     auto store = ks::secureStore();
-    for (const QString& field : {kAccess, kRefresh, kStreamKey}) {
+    for (const QString& field : QStringList{kAccess, kRefresh, kStreamKey} + extraSecretFields()) {
         const ks::StoreStatus status = store->remove(secretService(), secretAccount(field));
         if (status != ks::StoreStatus::Ok)
             qWarning().noquote() << "[OAuthBase] secure store did not remove" << field << "of" << platformName() << "("
@@ -242,6 +242,49 @@ void OAuthBase::clearCredentials()
         return;
     top.remove(platformKey());
     writeTop(path, top, platformName());
+}
+
+void OAuthBase::saveLinkField(const QString& name, const QJsonValue& value)
+{
+    const QString path = credentialsFilePath();
+    QJsonObject top;
+    if (readTop(path, top) == FileRead::Unreadable) {
+        qWarning().noquote() << "[OAuthBase]" << name << "of" << platformName() << "not saved: file unreadable";
+        return;
+    }
+    QJsonObject object = top.value(platformKey()).toObject();
+    if (value.isNull() || value.isUndefined())
+        object.remove(name);
+    else
+        object.insert(name, value);
+    top.insert(platformKey(), object);
+    writeTop(path, top, platformName());
+}
+
+QJsonValue OAuthBase::linkField(const QString& name) const
+{
+    QJsonObject top;
+    if (readTop(credentialsFilePath(), top) != FileRead::Ok)
+        return {};
+    return top.value(platformKey()).toObject().value(name);
+}
+
+bool OAuthBase::saveSecretField(const QString& field, const QString& value)
+{
+    auto store = ks::secureStore();
+    const ks::StoreStatus status = value.isEmpty()
+                                       ? store->remove(secretService(), secretAccount(field))
+                                       : ks::saveItem(*store, secretService(), secretAccount(field), value.toUtf8());
+    if (status == ks::StoreStatus::Ok)
+        return true;
+    qWarning().noquote() << "[OAuthBase] secure store did not take" << field << "of" << platformName() << "("
+                         << ks::storeStatusName(status) << "); kept in memory only";
+    return false;
+}
+
+QString OAuthBase::secretField(const QString& field) const
+{
+    return storedSecret(secretService(), secretAccount(field), {});
 }
 
 QByteArray OAuthBase::formBody(const QMap<QString, QString>& form)

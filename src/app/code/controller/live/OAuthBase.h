@@ -4,9 +4,11 @@
 #include "VnClock.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -42,6 +44,12 @@ public:
     const OAuthCredentials& credentials() const { return credentials_; }
     const StreamInfo& streamInfo() const { return streamInfo_; }
     QString errorString() const { return error_; }
+    // A linked token past its expiry that no refresh replaced: the link needs a refresh.
+    void markTokenExpired()
+    {
+        if (state_ == LoggedIn)
+            setState(TokenExpired);
+    }
 
     QString platformKey() const { return platformName().toLower(); }
     QString credentialsFilePath() const;
@@ -73,6 +81,15 @@ protected:
     void clearCredentials();
     void setStreamInfo(const StreamInfo& info);
     void saveStreamInfo();
+    // A further non-secret field of this platform's member in the links file (a null
+    // value removes it), and a further secret in the secure store (empty removes it; a
+    // refused value is kept by the caller in memory only). Both go with clearCredentials.
+    void saveLinkField(const QString& name, const QJsonValue& value);
+    QJsonValue linkField(const QString& name) const;
+    bool saveSecretField(const QString& field, const QString& value);
+    QString secretField(const QString& field) const;
+    // The fields saveSecretField keeps for this platform.
+    virtual QStringList extraSecretFields() const { return {}; }
 
     QNetworkReply* httpGet(const QString& url, const QMap<QString, QString>& headers);
     QNetworkReply* httpPost(const QString& url, const QByteArray& body, const QMap<QString, QString>& headers);

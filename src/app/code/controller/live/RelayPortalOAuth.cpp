@@ -230,7 +230,7 @@ void RelayPortalOAuth::storeGrant(const OAuthCredentials& credentials)
     grantStored_ = true;
 }
 
-void RelayPortalOAuth::finishLogin(const OAuthCredentials& credentials)
+void RelayPortalOAuth::finishLogin(const OAuthCredentials& credentials, bool fetchStream)
 {
     if (!outcomeOpen_)
         return;
@@ -239,7 +239,8 @@ void RelayPortalOAuth::finishLogin(const OAuthCredentials& credentials)
     setCredentials(credentials);
     setState(LoggedIn);
     emit loginSucceeded();
-    fetchStreamInfo();
+    if (fetchStream)
+        fetchStreamInfo();
 }
 
 void RelayPortalOAuth::failLogin(const QString& error)

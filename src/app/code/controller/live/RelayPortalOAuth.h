@@ -80,7 +80,8 @@ protected:
     bool isCurrentLogin(QNetworkReply* reply) const;
     // Saves the exchanged tokens; a failing login removes them again.
     void storeGrant(const OAuthCredentials& credentials);
-    void finishLogin(const OAuthCredentials& credentials);
+    // The stream set-up follows unless the member waits for the caller to ask for it.
+    void finishLogin(const OAuthCredentials& credentials, bool fetchStream = true);
     void failLogin(const QString& error);
     // The reply's error text without the URL's query (which may carry secrets).
     static QString replyError(QNetworkReply* reply);

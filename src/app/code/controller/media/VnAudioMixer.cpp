@@ -15,13 +15,18 @@ VnAudioMixer::VnAudioMixer(QPointer<QObject> parent, vn::Clock steady, vn::Clock
         player_ = std::make_shared<VnQaudioOutput>(nullptr, steady_);
     outputGainer_.setInputFormat({pcmParams_.sampleFormat, pcmParams_.sampleRate, pcmParams_.channelLayout});
     outputGainer_.setVolumeSettingMode(VOLUME_LINEAR);
-    playerLink_ = std::make_shared<PlayerLink>();
+    playerLink_ = std::make_shared<MixerLink>();
     {
         vn::LockGuard<vn::Mutex> lk(playerLink_->mutex);
         playerLink_->mixer = this;
     }
+    pushLink_ = std::make_shared<MixerLink>();
+    {
+        vn::LockGuard<vn::Mutex> lk(pushLink_->mutex);
+        pushLink_->mixer = this;
+    }
     // Installed once: replacing them later would race with the player's audio thread.
-    std::shared_ptr<PlayerLink> link = playerLink_;
+    std::shared_ptr<MixerLink> link = playerLink_;
     player_->setMixerRequestCallback([link] {
         vn::LockGuard<vn::Mutex> lk(link->mutex);
         if (link->mixer)
@@ -38,6 +43,11 @@ VnAudioMixer::~VnAudioMixer()
 {
     // A running worker must not outlive the object.
     stopWork();
+    {
+        // A producer may still hold a receiver and push into it.
+        vn::LockGuard<vn::Mutex> lk(pushLink_->mutex);
+        pushLink_->mixer = nullptr;
+    }
     vn::LockGuard<vn::Mutex> lk(playerLink_->mutex);
     playerLink_->mixer = nullptr;
 }
@@ -63,7 +73,11 @@ vn::FrameSenderPointer VnAudioMixer::createAudioReceiver(quint32 index, AudioLin
     entry.receiver = std::make_shared<vn::FrameStream>();
     if (type == AUDIO_LINE_BUS)
         entry.receiver->setCapacity(24);
-    entry.receiver->setPushNotify([this] { audioDataNotify(); });
+    entry.receiver->setPushNotify([link = pushLink_] {
+        vn::LockGuard<vn::Mutex> lk(link->mutex);
+        if (link->mixer)
+            link->mixer->audioDataNotify();
+    });
     vn::FrameSenderPointer handle(entry.receiver);
     indexAudioReceiverMap_.emplace(index, std::move(entry));
     receiversChanged_.notify_one();

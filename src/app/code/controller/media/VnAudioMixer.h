@@ -134,9 +134,10 @@ private:
         std::shared_ptr<VntpBusDeliveryState> busState;
     };
     struct WorkerState;
-    // What the player's callbacks reach; the mixer detaches itself when it goes, so a
-    // player that outlives it calls nothing.
-    struct PlayerLink {
+    // What the player's callbacks and the receivers' push notices reach; the mixer
+    // detaches itself when it goes, so a player or a producer's stream that outlives it
+    // calls nothing. A call runs under the link's lock, which the detach waits for.
+    struct MixerLink {
         vn::Mutex mutex;
         VnAudioMixer* mixer VN_GUARDED_BY(mutex) = nullptr;
     };
@@ -170,7 +171,9 @@ private:
     // (the media thread holds it while it stops the player's sink).
     vn::Mutex handlerMutex_;
     AudioSyncHandlerWrapper* activeHandler_ VN_GUARDED_BY(handlerMutex_) = nullptr;
-    std::shared_ptr<PlayerLink> playerLink_;
+    std::shared_ptr<MixerLink> playerLink_;
+    // Its own lock: producers' notices do not wait for the player's callbacks.
+    std::shared_ptr<MixerLink> pushLink_;
     const PcmParams pcmParams_{2, 48000, 3};
 
     mutable vn::Mutex receiversMutex_;

@@ -1,6 +1,39 @@
 #include "VnFFmpegLogFilter.h"
 
+#include "VnOutputNames.h"
+
 #include <QDebug>
+
+namespace {
+
+// FFmpeg names the output it opens: an RTMP URL's stream key is masked.
+std::string withoutStreamKeys(const std::string& line)
+{
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        const size_t at = line.find("rtmp", pos);
+        if (at == std::string::npos) {
+            out.append(line, pos, std::string::npos);
+            return out;
+        }
+        const size_t scheme = line.find("://", at);
+        const bool url = scheme == at + 4 || (scheme == at + 5 && line[at + 4] == 's');
+        if (!url) {
+            out.append(line, pos, at + 4 - pos);
+            pos = at + 4;
+            continue;
+        }
+        size_t end = line.find_first_of(" \t\r\n'\"", at);
+        if (end == std::string::npos)
+            end = line.size();
+        out.append(line, pos, at - pos);
+        out += vnLogUrl(line.substr(at, end - at));
+        pos = end;
+    }
+}
+
+}  // namespace
 
 VnFFmpegLogFilter::VnFFmpegLogFilter(std::function<void()> onCaptureDrop, vn::Clock clock)
     : onCaptureDrop_(std::move(onCaptureDrop)), clock_(clock)
@@ -40,7 +73,7 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
         ++e.suppressed;
         return {};
     }
-    QString out = QStringLiteral("FFmpeg log: ") + QString::fromStdString(line);
+    QString out = QStringLiteral("FFmpeg log: ") + QString::fromStdString(withoutStreamKeys(line));
     if (e.suppressed > 0) {
         out += QStringLiteral(" (suppressed %1 similar logs in last %2s)").arg(e.suppressed).arg(elapsed / 1000);
     }

@@ -119,11 +119,12 @@ void VnMediaController::threadStartedSlot()
 
     auto* canvas = new CanvasCapture();
     connect(canvas, &CanvasCapture::screenshotFinished, this,
-            [this](const QString& path, bool ok) { emit sigCanvasScreenshotSaved(ok, path); });
+            [this](const QString& path, bool ok) { answerCanvasShot(ok, path); });
     {
         std::lock_guard<std::mutex> g(canvasMutex_);
         canvasCapture_ = canvas;
     }
+    connectSinks();
 
     enableMonitoring(false);
 

@@ -2,6 +2,8 @@
 
 #include "VnAudioMixer.h"
 #include "VnFFmpegLogFilter.h"
+#include "VnMediaParams.h"
+#include "VnOutputPlan.h"
 
 #include <QMap>
 #include <QObject>
@@ -57,6 +59,8 @@ public:
         // The audio page's values of a microphone: volume in percent, delay in seconds.
         std::function<int(quint32 micIndex)> micVolumePercent;
         std::function<double(quint32 micIndex)> micDelaySec;
+        // Environment of the recorder's audio timing switches; unset reads the process's.
+        vn::output::EnvReader env;
     };
     // Hooks over the program's own services (USB registry, permissions, settings).
     static Hooks programHooks();
@@ -135,6 +139,63 @@ public slots:
     void setOutputVolumePercent(double percent = -1);
     void enableMonitoring(bool enabled);
 
+    // Outputs: recording, live pushers, canvas demand, screenshots. Controller's thread.
+    void enableRecording(bool enable, int segmentDurationS);
+    void onStartRecordResp(bool success);
+    void onStopRecord(QString url);
+    void updateRecorderAudioDropPpm();
+    void enablePusher(QString url, bool enable);
+    void onStartPushResp(QString url, bool success);
+    void onStopPushResp(QString url);
+    void enableVirtualDevice(bool enabled);
+    void captureScreenshotSlot(uint cameraIndex, QString saveDir = {}, QString fileName = {}, QString format = {});
+    void requestScreenshot(QString saveDir = {}, QString fileName = {}, QString format = {});
+
+public:
+    static constexpr int kPushMaxAttempts = 5;
+    static constexpr int kPushFirstDelayMs = 2000;
+    static constexpr int kPushMaxDelayMs = 30000;
+    static constexpr int kWriteErrorDebounceMs = 1000;
+    // A picture request whose frames never come is answered false after this.
+    static constexpr int kScreenshotTimeoutMs = 5000;
+    struct PusherReconnectState {
+        bool reconnecting = false;
+        int32_t attempt = 0;
+        int32_t delayMs = kPushFirstDelayMs;
+    };
+    // Controller's thread.
+    void startRecord(int segmentDurationS);
+    void stopRecord();
+    void addPusher(const QString& url);
+    void removePusher(const QString& url);
+    void onPusherWriteError(const QString& url);
+    void startReconnect(const QString& url);
+    void retryPusher(const QString& url);
+    void updateCanvasCaptureState();
+    bool isCanvasCapturing() const;
+    void setRecorderContext(const VnEncoderParamContext& context);
+    VnEncoderParamContext getRecorderContext() const;
+    void setPusherContext(const VnEncoderParamContext& context);
+    VnEncoderParamContext getPusherContext() const;
+    QString getRecordFileName() const { return recordFileName_; }
+    // The sinks made at thread start (null before it).
+    std::shared_ptr<VnMediaRecorder> mediaRecorder() const { return mediaRecorder_; }
+    std::shared_ptr<VnStreamPusher> streamPusher() const { return streamPusher_; }
+
+signals:
+    void sigRecordFinish(QString filePath);
+    void sigRecordTimeRecv(QString url, qulonglong ms);
+    void sigRecordSegmentEvent(QString url, int event, int errCode);
+    // The recorder refused to start; nothing is being recorded.
+    void sigRecordStartFailed(int errCode);
+    void pusherStartFailed(QString url);
+    void sigPusherEventRecv(QString url, int event, int errType, int errCode);
+    void sigPusherTimeRecv(QString url, qulonglong ms);
+    void sigPusherReconnecting(QString url, int count);
+    void sigPusherReconnectSuccess(QString url);
+    void sigPusherReconnectFailed(QString url);
+    void sigScreenshotSaved(uint cameraIndex, bool success, QString filePath);
+
 signals:
     void finished();
     void notifyVideoOpenStatus(uint cameraIndex, bool isOpened);
@@ -150,6 +211,9 @@ signals:
     void startMediaCapturerDone(bool success, uint index);
     void stopMediaCapturerDone(bool success, uint index, QString uuid);
     void sigCanvasScreenshotSaved(bool success, QString filePath);
+    // Link figures of a wireless camera: loss in per mille (negative: unknown), RTT and
+    // receive-group buffer in ms, whether the link is live. Emitted on the receiver's thread.
+    void vntpLinkStatistics(uint index, int lossPermille, int rttMs, int bufferMs, bool live);
 
 private slots:
     void threadStartedSlot();
@@ -211,4 +275,26 @@ private:
     QSet<quint32> reopeningIndices_;
     QMap<quint32, QString> reopenUuids_;
     double outputVolume_ = -1.0;
+
+    // Outputs.
+    void connectSinks();
+    vn::output::CanvasState canvasState() const;
+    // A single shot on the hooks' clock; the timer dies with the controller.
+    void singleShot(int ms, std::function<void()> f);
+    void answerCanvasShot(bool success, const QString& path);
+    QString recordDir_;
+    QString recordFileName_;
+    int startRecordErr_ = 0;
+    // Cameras open through the vntp transport (filled by the vntp path).
+    QSet<QString> vntpDeviceUuids_;
+    // The context last handed to the pusher: its own is written on pool threads.
+    VnEncoderParamContext pusherContext_;
+    QMap<QString, PusherReconnectState> pusherReconnectStates_;
+    QSet<QString> pusherWriteErrorUrls_;
+    vn::output::UsbAudioTiming lastUsbTiming_;
+    bool usbTimingLogged_ = false;                // the first evaluation always logs
+    std::map<uint, quint64> pendingCameraShots_;  // request serial per camera
+    void onStageScreenshotSaved(quint32 cameraIndex, bool success, const QString& path);
+    quint64 nextShotSerial_ = 0;
+    quint64 pendingCanvasShot_ = 0;  // 0: none
 };

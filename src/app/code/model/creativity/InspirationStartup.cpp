@@ -3,17 +3,16 @@
 #include "InspirationSceneVM.h"
 
 #include <QQmlContext>
-#include <QQmlEngine>
 
 namespace inspiration {
 
-vn::startup::Step viewModel(QQmlEngine*& engine)
+vn::startup::QmlEntries rows()
 {
-    return {kViewModel, [&engine] {
-                engine->rootContext()->setContextProperty(QStringLiteral("inspirationSceneVM"),
-                                                          InspirationSceneVM::instance());
-                return true;
-            }};
+    return {{vn::startup::qmlRow(35),
+             [](QQmlContext* root) {
+                 root->setContextProperty(QStringLiteral("inspirationSceneVM"), InspirationSceneVM::instance());
+             },
+             {}}};
 }
 
 }  // namespace inspiration

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "StartupRunner.h"
+#include "QmlTable.h"
 
-class QQmlEngine;
-
-// Start-up step of the inspiration page: its view model as the root-context property
-// "inspirationSceneVM", before the root document loads.
+// The inspiration page's row of the root-context table: "inspirationSceneVM".
 namespace inspiration {
 
-inline constexpr const char* kViewModel = "inspiration view model";
-
-vn::startup::Step viewModel(QQmlEngine*& engine);
+vn::startup::QmlEntries rows();
 
 }  // namespace inspiration

@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class RegistryDeviceControl;
 class VideoDeviceManage;
 
 // Model-independent control of the cameras. The state updaters below carry what a
@@ -39,6 +41,34 @@ public:
     void installMeterModeSender(MeterModeSender sender) { meterModeSender_ = std::move(sender); }
     // The HID command behind sendSetWbFineTune; until one is installed nothing is sent.
     void installWbFineTuneSender(WbFineTuneSender sender) { wbFineTuneSender_ = std::move(sender); }
+
+    // What the configuration services do for a camera that connects or is reset. Each
+    // is installed by its service's start-up; until then that step is skipped.
+    struct HidConfigService {
+        std::function<void(const QString& deviceKey)> initHidConfig;
+        std::function<void(const QString& deviceKey, bool isSuccess, bool isRestart)> onResetFactoryResult;
+        std::function<void(const QString& deviceKey)> sendGetStaNetInfo;
+    };
+    struct NetConfigService {
+        std::function<void(quint32 deviceIndex)> initNetConfigByIndex;
+        std::function<void(const QString& deviceKey, bool isSuccess, bool isRestart)> onResetFactoryResult;
+        std::function<void(const QString& deviceKey)> sendGetStaNetInfo;
+    };
+    using UacInit = std::function<void(const QString& deviceKey, quint32 deviceIndex)>;
+    void installHidConfigService(HidConfigService service) { hidService_ = std::move(service); }
+    void installNetConfigService(NetConfigService service) { netService_ = std::move(service); }
+    void installUacInit(UacInit init) { uacInit_ = std::move(init); }
+    // What the registry calls on this object.
+    std::shared_ptr<RegistryDeviceControl> registryNeighbour();
+
+    // Sets a device that became connected up: over USB its HID configuration and its
+    // microphone, over Wi-Fi its network configuration; other types nothing.
+    void initDeviceCtrlConfig(QString deviceKey, const ConnectedType& type, quint32 deviceIndex);
+    // Asks a camera, over the connection the caller names, for the network it is on.
+    void sendGetStaNetInfo(const QString& deviceKey, const ConnectedType& type);
+    // A camera answered a factory reset: on success its custom name goes; the services
+    // re-read it, then the result is announced.
+    void setResetFactoryResult(const QString& deviceKey, bool isSuccess, bool isRestart);
 
     // Asks a camera connected over USB for a white-balance fine tune; a network camera,
     // a disconnected one or an unknown key gets nothing. The camera's read-back reaches
@@ -136,6 +166,9 @@ signals:
     // A camera reported its tracking state and target (emitted by the HID configuration).
     void sigObjectTrackReport(const QString& deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w,
                               float h, float conf);
+    void sigResetFactoryResult(const QString& deviceKey, bool isSuccess, bool isRestart);
+    // The result prompt, for the models that show one.
+    void sigShowResetFactoryResult(bool isSuccessed, bool isRestart);
 
 private:
     VideoDeviceManage* registry() const;
@@ -153,5 +186,8 @@ private:
     QSet<QString> meterModeCorrecting_;
     MeterModeSender meterModeSender_;
     WbFineTuneSender wbFineTuneSender_;
+    HidConfigService hidService_;
+    NetConfigService netService_;
+    UacInit uacInit_;
     SsidHistorySender ssidHistorySender_;
 };

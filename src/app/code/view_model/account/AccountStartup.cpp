@@ -5,30 +5,34 @@
 #include "RegisterVM.h"
 
 #include <QQmlContext>
-#include <QQmlEngine>
 
 #include <memory>
 
 namespace account_vm {
 
-vn::startup::Step viewModels(QQmlEngine*& engine)
+using vn::startup::qmlRow;
+
+vn::startup::QmlEntries rows()
 {
     auto login = std::make_shared<std::unique_ptr<LoginVM>>();
     auto reg = std::make_shared<std::unique_ptr<RegisterVM>>();
-    return {kViewModels,
-            [&engine, login, reg] {
-                *login = std::make_unique<LoginVM>();
-                *reg = std::make_unique<RegisterVM>();
-                QQmlContext* root = engine->rootContext();
-                root->setContextProperty(QStringLiteral("loginVM"), login->get());
-                root->setContextProperty(QStringLiteral("registerVM"), reg->get());
-                root->setContextProperty(QStringLiteral("accountVM"), AccountVM::Instance());
-                return true;
-            },
-            [login, reg] {
-                login->reset();
-                reg->reset();
-            }};
+    return {
+        {qmlRow(3),
+         [login](QQmlContext* root) {
+             *login = std::make_unique<LoginVM>();
+             root->setContextProperty(QStringLiteral("loginVM"), login->get());
+         },
+         [login] { login->reset(); }},
+        {qmlRow(4),
+         [reg](QQmlContext* root) {
+             *reg = std::make_unique<RegisterVM>();
+             root->setContextProperty(QStringLiteral("registerVM"), reg->get());
+         },
+         [reg] { reg->reset(); }},
+        {qmlRow(5),
+         [](QQmlContext* root) { root->setContextProperty(QStringLiteral("accountVM"), AccountVM::Instance()); },
+         {}},
+    };
 }
 
 }  // namespace account_vm

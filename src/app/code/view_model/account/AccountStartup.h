@@ -1,16 +1,11 @@
 #pragma once
 
-#include "StartupRunner.h"
+#include "QmlTable.h"
 
-class QQmlEngine;
-
-// Start-up step of the account pages: "loginVM" and "registerVM" (owned here, no parent,
-// deleted by the stop half after the event loop) and "accountVM" (the singleton) as
-// root-context properties, before the root document loads.
+// The account pages' rows of the root-context table: "loginVM" and "registerVM" (owned
+// here, no parent, deleted after the event loop) and "accountVM" (the singleton).
 namespace account_vm {
 
-inline constexpr const char* kViewModels = "account view models";
-
-vn::startup::Step viewModels(QQmlEngine*& engine);
+vn::startup::QmlEntries rows();
 
 }  // namespace account_vm

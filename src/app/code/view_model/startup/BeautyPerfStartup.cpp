@@ -4,19 +4,26 @@
 #include "PerfStatusVM.h"
 
 #include <QQmlContext>
-#include <QQmlEngine>
 
 namespace beauty_perf {
 
-vn::startup::Step viewModels(QQmlEngine*& engine)
+using vn::startup::qmlRow;
+
+vn::startup::QmlEntries rows()
 {
-    return {kViewModels, [&engine] {
-                QQmlContext* root = engine->rootContext();
-                root->setContextProperty(QStringLiteral("beautyFileterVM"), BeautyFilterVM::Instance());
-                root->setContextProperty(QStringLiteral("perfStatusVM"), PerfStatusVM::Instance());
-                PerfStatusVM::Instance()->start();
-                return true;
-            }};
+    return {
+        {qmlRow(6),
+         [](QQmlContext* root) {
+             root->setContextProperty(QStringLiteral("beautyFileterVM"), BeautyFilterVM::Instance());
+         },
+         {}},
+        {qmlRow(32),
+         [](QQmlContext* root) {
+             root->setContextProperty(QStringLiteral("perfStatusVM"), PerfStatusVM::Instance());
+             PerfStatusVM::Instance()->start();
+         },
+         {}},
+    };
 }
 
 }  // namespace beauty_perf

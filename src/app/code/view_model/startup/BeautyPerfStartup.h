@@ -1,16 +1,11 @@
 #pragma once
 
-#include "StartupRunner.h"
+#include "QmlTable.h"
 
-class QQmlEngine;
-
-// Start-up step of the beauty panel and the performance indicator: their view models
-// as the root-context properties "beautyFileterVM" and "perfStatusVM" (whose timers
-// start right after), before the root document loads.
+// The beauty panel's and the performance indicator's rows of the root-context table:
+// "beautyFileterVM" and "perfStatusVM" (whose timers start right after it is set).
 namespace beauty_perf {
 
-inline constexpr const char* kViewModels = "beauty and performance view models";
-
-vn::startup::Step viewModels(QQmlEngine*& engine);
+vn::startup::QmlEntries rows();
 
 }  // namespace beauty_perf

@@ -78,6 +78,59 @@ __attribute__((target("ssse3"))) void rgba2rgbSsse3(const uint8_t* src, uint8_t*
         _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(packed[2], 8), _mm_slli_si128(packed[3], 4)));
     }
 }
+
+// Eight pixels to 24 bytes at the bottom of the register: within each 128-bit lane the
+// shuffle packs four pixels into 12 bytes, the permute joins both lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i rgbOf8(__m256i v, bool opaque)
+{
+    if (!opaque) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i c255 = _mm256_set1_epi16(255);
+        const __m256i one = _mm256_set1_epi16(1);
+        const __m256i alphaOf = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6, -1, 6,
+                                                 -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+        const __m256i lo = _mm256_unpacklo_epi8(v, zero);
+        const __m256i hi = _mm256_unpackhi_epi8(v, zero);
+        const __m256i alo = _mm256_shuffle_epi8(lo, alphaOf);
+        const __m256i ahi = _mm256_shuffle_epi8(hi, alphaOf);
+        __m256i xlo =
+            _mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, alo)));
+        __m256i xhi =
+            _mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, ahi)));
+        xlo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(xlo, one), _mm256_srli_epi16(xlo, 8)), 8);
+        xhi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(xhi, one), _mm256_srli_epi16(xhi, 8)), 8);
+        v = _mm256_packus_epi16(xlo, xhi);
+    }
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), join);
+}
+
+// Thirty-two pixels a step, in named registers: an array here would be kept in memory,
+// and its half-width stores stall the full-width loads that follow.
+__attribute__((target("avx2"))) void rgba2rgbAvx2(const uint8_t* src, uint8_t* dst, int64_t blocks)
+{
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int64_t b = 0; b < blocks; ++b) {
+        const uint8_t* in = src + b * 128;
+        uint8_t* out = dst + b * 96;
+        const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+        const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64));
+        const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96));
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(p0, p1), _mm256_and_si256(p2, p3));
+        const bool opaque = _mm256_testc_si256(all, alpha) != 0;  // every alpha bit set
+        // 24 bytes of each register land side by side: the first three stores write 8
+        // bytes too many, which the next store covers; the last one writes exactly 24.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), rgbOf8(p0, opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 24), rgbOf8(p1, opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 48), rgbOf8(p2, opaque));
+        const __m256i r3 = rgbOf8(p3, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 72), _mm256_castsi256_si128(r3));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 88), _mm256_extracti128_si256(r3, 1));
+    }
+}
 #endif
 
 }  // namespace
@@ -187,10 +240,15 @@ void BEImageUtil::RGBA2RGB(const uint8_t* source, uint8_t* destination, int widt
     int64_t done = 0;
 #ifdef VN_RGBA2RGB_SSSE3
     const bool overlap = destination < source + pixels * 4 && source < destination + pixels * 3;
-    if (!overlap && pixels >= 16 && __builtin_cpu_supports("ssse3")) {
-        const int64_t blocks = pixels / 16;
-        rgba2rgbSsse3(source, destination, blocks);
-        done = blocks * 16;
+    if (!overlap && pixels >= 32 && __builtin_cpu_supports("avx2")) {
+        const int64_t blocks = pixels / 32;
+        rgba2rgbAvx2(source, destination, blocks);
+        done = blocks * 32;
+    }
+    if (!overlap && pixels - done >= 16 && __builtin_cpu_supports("ssse3")) {
+        const int64_t blocks = (pixels - done) / 16;
+        rgba2rgbSsse3(source + done * 4, destination + done * 3, blocks);
+        done += blocks * 16;
     }
 #endif
     RGBA2RGBScalar(source + done * 4, destination + done * 3, pixels - done);

@@ -59,6 +59,7 @@ struct HidConfigProbe {
     }
     static QSet<QString>& limitPoll(HidConfigManage& m) { return m.gimbalLimitPollKeys_; }
     static QMap<QString, ObjectTrackMode>& trackModes(HidConfigManage& m) { return m.objectTrackModes_; }
+    static QHash<QString, quint64>& resetAck(HidConfigManage& m) { return m.resetAckPendingKeys_; }
 };
 
 class RigUsb : public RegistryUsbSource {

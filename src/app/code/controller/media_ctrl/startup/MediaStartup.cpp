@@ -1,6 +1,7 @@
 #include "MediaStartup.h"
 
 #include "AvDeviceManager.h"
+#include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
@@ -68,6 +69,10 @@ vn::startup::Step mediaController()
                 VnMediaController* mc = VnMediaController::instance();
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);
+                av->connectOutputRequests(mc);
+                // Wireless link figures come from the receiver's pump thread.
+                QObject::connect(mc, &VnMediaController::vntpLinkStatistics, NetworkStatusVM::Instance(),
+                                 &NetworkStatusVM::onVntpStatistics, Qt::QueuedConnection);
                 av->setMicrophoneList(usbMicrophones);
                 static ControllerCanvasControl canvasControl;
                 if (VnOBSApp* host = getVnOBSApp())

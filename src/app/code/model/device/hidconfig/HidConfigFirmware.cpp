@@ -287,6 +287,8 @@ void HidConfigManage::onUpgradeStatusChanged(const QString& deviceKey, HidUpgrad
         }
     }
     const bool deferred = deferredHidConfigs_.contains(deviceKey);
+    if (startDeferredHidConfig(deviceKey))
+        return;
     if (status != 2 || deferred || type == kHidReadyModel)
         return;
     sendGetFirmwareVer(deviceKey);

@@ -70,6 +70,7 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
     if (auto* up = upgrade()) {
         connect(up, &VnDeviceUpgradeManager::sigJsonInfoUpdated, this, &HidConfigManage::onJsonInfoUpdated);
         connect(up, &VnDeviceUpgradeManager::sigRemoteInfoUpdated, this, &HidConfigManage::onRemoteInfoUpdated);
+        connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this, &HidConfigManage::onUpgradeStartOrDone);
     }
     connect(this, &HidConfigManage::sigUpgradeStatusChanged, this, &HidConfigManage::onUpgradeStatusChanged);
     initGimbalTimers();
@@ -205,6 +206,7 @@ void HidConfigManage::onHidChannelRestored(const QString& deviceKey)
     if (auto ctrl = getUsbHidCtrlByKey(deviceKey); ctrl && quint32(deviceTypeOf(deviceKey)) == kHidReadyModel)
         ctrl->setHidReady(false);
     hidReadyDevices_.remove(deviceKey);
+    initHidConfig(deviceKey);
 }
 
 void HidConfigManage::onHidChannelUnavailable(const QString& deviceKey)

@@ -6,6 +6,7 @@
 #include "FilterModel.h"
 #include "FirmwareConfig.h"
 #include "HidDeviceParams.h"
+#include "LightColorTables.h"
 #include "RegistryNeighbours.h"
 #include "SDCardInfo.h"
 #include "SettingEnums.h"
@@ -287,6 +288,38 @@ public:
     void sendSetLock(const QString& deviceKey, const FilterParamKey& key, bool isLock, long value);
     void sendGetLock(const QString& deviceKey, const FilterParamKey& key);
 
+    // ---- Connection: the HID-ready handshake, the configuration start, the query burst,
+    // the function-usage query and the factory reset ----
+    void initHidConfig(QString deviceKey);
+    void requestHidReady(const QString& deviceKey, int attempt);
+    // True when the reply was the HID status of a handshake model and is consumed.
+    bool handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length);
+    void startHidConfig(const QString& deviceKey);
+    bool startDeferredHidConfig(const QString& deviceKey);
+    void schedulePostUpgradeHidReadyProbe(const QString& deviceKey);
+    void requestPostUpgradeHidReady(const QString& deviceKey, int attempt);
+    void refreshHidConfig(QString deviceKey, bool afterReset);
+    void sendGetDeviceFuncUsageSta(const QString& deviceKey);
+    void sendResetFactory(const QString& deviceKey);
+    void onResetFactoryResult(const QString& deviceKey, bool success, bool isRestart);
+    static constexpr int kHidReadyRetryLimit = 3;
+    static constexpr int kHidReadyRetryMs = 1000;
+    static constexpr int kPostUpgradeProbeDelayMs = 300;
+    static constexpr int kPostUpgradeProbeIntervalMs = 500;
+    static constexpr int kPostUpgradeProbeRetryLimit = 6;
+    static constexpr int kResetRereadMs = 6000;
+    // A reset without restart that is not acknowledged within this window failed.
+    static constexpr int kResetAckGraceMs = 3000;
+
+private:
+    bool dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length);
+    void onUpgradeStartOrDone(bool isStart);
+    // Devices sent a reset without restart whose reply has not come, each with the
+    // number of its latest request.
+    QHash<QString, quint64> resetAckPendingKeys_;
+    quint64 resetRequestSerial_ = 0;
+
+public:
     // ---- SD card and network settings over USB ----
     // SD card 0. The reads use the controller given, else the device's; the sets look
     // it up and send nothing without one. Replies come back through the dispatcher.
@@ -329,6 +362,90 @@ private:
     std::thread ssidHistoryThread_;
     // ---- end of SD card and network settings over USB ----
 
+public:
+    // ---- LEDs, fill light and fill-light colours ----
+    // LED id on the wire; LedIndicatorType is the application's name of the same lights.
+    enum class HidLedIndicatorType : quint32 {
+        StatusLight = 0,
+        BatteryLight = 1,
+        SecondIndicator = 2,
+        AmbientLight = 3,
+        FillLight = 255,
+        Unknown = 256,
+    };
+    // Light channel of the mode and colour commands; the wire carries its low byte.
+    enum class LightId : quint32 {
+        FillLight = 0,
+    };
+    static LedIndicatorType toLedIndicatorType(HidLedIndicatorType type);  // 256 when unknown
+    static HidLedIndicatorType toHidLedIndicatorType(LedIndicatorType type);
+    // Query senders: an empty ctrl is looked up by key (and handed on, maybe still empty).
+    void sendGetLedLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                               const LedIndicatorType& type);
+    void sendGetLedLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LedIndicatorType& type);
+    void sendGetLightMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id);
+    void sendGetLightRgbBrightness(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                   const RepairLightMode& mode);
+    void sendGetLightAdjustAllowSta(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    void sendSetLedLightSwitch(const QString& deviceKey, const LedIndicatorType& type, bool open);
+    void sendSetLightBreathingSwitch(const QString& deviceKey, bool enabled);
+    void sendSetLightPowerOnEffectSwitch(const QString& deviceKey, bool enabled);
+    void sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 val);
+    void sendSetLightMode(const QString& deviceKey, const LightId& id, const RepairLightMode& mode);
+    void sendSetLightBrightness(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness);
+    // The light queries of the device's model (end of the connection burst, after a switch change).
+    void initLight(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    // How long a new light mode waits for its brightness before it is stored alone.
+    static constexpr int kLightModeCommitMs = 200;
+    // Fill-light record updates: read the record, change the field(s), write the
+    // whole control configuration back; an unknown key changes nothing.
+    void setFillLightSwitchConfig(const QString& deviceKey, const HidLedIndicatorType& type, bool enabled);
+    void setFillLightBreathingConfig(const QString& deviceKey, bool enabled);
+    void setFillLightPowerOnEffectConfig(const QString& deviceKey, bool enabled);
+    void setFillLightModeConfig(const QString& deviceKey, const RepairLightMode& mode);
+    void setFillLightModeAndBrightnessConfig(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness);
+    void setFillLightBrightnessConfig(const QString& deviceKey, quint8 brightness);
+    void setFillLightLimitBrightnessConfig(const QString& deviceKey, quint8 limitBrightness);
+    // Colours.
+    void sendGetLightRgbColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, const LightId& id);
+    void sendGetLightPaletteColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    void sendGetLightColorType(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    void sendGetLightFavoriteColors(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl);
+    void sendSetLightRgbColor(const QString& deviceKey, const LightId& id, const LightColor& color);
+    void sendSetLightRgbColorRaw(const QString& deviceKey, const LightId& id, quint8 red, quint8 green, quint8 blue);
+    void sendSetLightPaletteColor(const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness);
+    void sendSetLightColorType(const QString& deviceKey, const LightColorType& type);
+    void ensureLightColorType(const QString& deviceKey, const LightColorType& type);
+    void sendSaveLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness);
+    void sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness);
+    void setFillLightPaletteColorConfig(const QString& deviceKey, quint16 hue, quint8 saturation, quint8 lightness);
+    void setFillLightColorTypeConfig(const QString& deviceKey, const LightColorType& type);
+    void setFillLightFavoriteColorsConfig(const QString& deviceKey, const QList<HidHslColor>& colors);
+    void setFillLightRgbColorConfig(const QString& deviceKey, quint8 red, quint8 green, quint8 blue);
+    // The current preset table when useCurrent, else the legacy one.
+    static const LightColorRgbMap& getPresetLightColorRgbMap(bool useCurrent);
+    // "#rrggbb" of a palette colour; hue is limited to 360, saturation and lightness to 100.
+    static QString paletteRgbText(quint16 hue, quint8 saturation, quint8 lightness);
+    // Source of the developer flag "orvellxUseNewPresetRgb"; AppConfig's when empty.
+    void setUseNewPresetRgbSource(std::function<bool()> source);
+
+private:
+    bool dispatchLightReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                            const VideoDeviceInfo& device, const std::shared_ptr<UsbHidCtrl>& ctrl);
+    bool dispatchLightColourReply(const QString& deviceKey, quint32 value, const QByteArray& bytes, quint16 length,
+                                  DeviceType type, const std::shared_ptr<UsbHidCtrl>& ctrl);
+    // change returns false to write nothing.
+    void updateFillLight(const QString& deviceKey, const std::function<bool(FillLightConfig&)>& change);
+    void onLightModeCommitTimeout(const QString& deviceKey);
+    // A new light mode waiting for its brightness, one per device.
+    struct PendingLightMode {
+        RepairLightMode mode{};
+        vn::ClockTimer* timer = nullptr;
+    };
+    QHash<QString, PendingLightMode> pendingLightModes_;
+    std::function<bool()> useNewPresetRgb_;
+
+public:
 signals:
     void sigWBCalibrateOver(const QString& deviceKey, const FilterParamKey& key, bool isSuccessful);
     void sigGetReverseSta(const ReverseType& reverseType, bool checked);

@@ -157,12 +157,13 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
     const DeviceType type = device->deviceType();
     const auto usb = getUsbDeviceByDeviceKey(deviceKey);
     const quint16 version = usb ? SupportDeviceConfig::getHidProtocolVer(usb->vendorId, usb->productId) : 2;
-    // A V2 device's HID-open report belongs to the ready handshake; without it the
-    // report finds no case below and is ignored.
     if (version == 1 && parseHidResponseV1(deviceKey, extraParam, bytes, length)) {
         qInfo().noquote() << "[HID][Parse] handled by protocol V1 deviceKey=" << deviceKey;
         return;
     }
+    // A V2 device's HID status belongs to the ready handshake.
+    if (version == 2 && length >= 8 && !bytes.isEmpty() && handleHidReadyResponse(deviceKey, bytes, length))
+        return;
     if (bytes.isEmpty() || length < 8) {
         qWarning().noquote() << "[HID][Parse] drop invalid V2 packet deviceKey=" << deviceKey << "length=" << length;
         return;
@@ -179,6 +180,8 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
     }
     if (dispatchSystemReply(deviceKey, value, bytes, length))
         return;
+    if (dispatchConnectReply(deviceKey, value, bytes, length))
+        return;
     if (dispatchGimbalReply(deviceKey, extraParam, value, bytes, length))
         return;
     if (dispatchTrackingReply(deviceKey, value, bytes, length, ctrl))
@@ -190,6 +193,8 @@ void HidConfigManage::parseHidResponse(const QString& deviceKey, const QString& 
     if (dispatchSdCardReply(deviceKey, value, bytes, length, ctrl, *device))
         return;
     if (dispatchNetworkReply(deviceKey, value, bytes, length))
+        return;
+    if (dispatchLightReply(deviceKey, value, bytes, length, *device, ctrl))
         return;
     dispatchImageReply(deviceKey, value, bytes, length);
 }
@@ -228,6 +233,14 @@ bool HidConfigManage::parseHidResponseV1(const QString& deviceKey, const QString
                           << "| ret:" << ret;
         if (ret >= 0)
             control()->setSnConfig(deviceKey, sn, SnType(0));
+        return ret >= 0;
+    }
+    case v1Value(V1::CMD_SET_FACTORY_RESET): {
+        const int ret = V1::hidCmdParseSetFactoryReset(b, length, v);
+        qInfo().noquote() << "VnHidCmdV1Helper::CMD_SET_FACTORY_RESET_VAL deviceKey:" << deviceKey << "| code:" << v
+                          << "| ret:" << ret;
+        // Reported either way: a reply that does not parse is a failed reset.
+        control()->setResetFactoryResult(deviceKey, ret >= 0, false);
         return ret >= 0;
     }
     case v1Value(V1::CMD_GET_WB_LOCK_STA):

@@ -3,6 +3,7 @@
 #include "DeviceControlManage.h"
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
+#include "UacManage.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
@@ -33,6 +34,30 @@ DeviceUpgradeHelper* upgradeSession()
     }();
     return helper;
 }
+
+// The registry's HID queries of a camera's function usage and networks.
+class HidQueries final : public RegistryHidQueries {
+public:
+    explicit HidQueries(HidConfigManage* hid) : hid_(hid) {}
+    void sendGetStaNetInfo(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->sendGetStaNetInfo(deviceKey);
+    }
+    void sendGetDeviceFuncUsageSta(const QString& deviceKey) override
+    {
+        if (hid_)
+            hid_->sendGetDeviceFuncUsageSta(deviceKey);
+    }
+    void sendGetSsidHistory(const QString& deviceKey, const QString& hostWifiName) override
+    {
+        if (hid_)
+            hid_->sendGetSsidHistory(deviceKey, hostWifiName);
+    }
+
+private:
+    QPointer<HidConfigManage> hid_;
+};
 
 }  // namespace
 
@@ -83,9 +108,30 @@ vn::startup::Step hidConfiguration(AppContext&)
                         if (guard)
                             guard->sendGetSsidHistory(key, ssid);
                     });
+                // A connected camera's set-up goes through device control.
+                DeviceControlManage* control = DeviceControlManage::Instance();
+                const QPointer<HidConfigManage> guard(hid);
+                DeviceControlManage::HidConfigService service;
+                service.initHidConfig = [guard](const QString& key) {
+                    if (guard)
+                        guard->initHidConfig(key);
+                };
+                service.onResetFactoryResult = [guard](const QString& key, bool success, bool isRestart) {
+                    if (guard)
+                        guard->onResetFactoryResult(key, success, isRestart);
+                };
+                service.sendGetStaNetInfo = [guard](const QString& key) {
+                    if (guard)
+                        guard->sendGetStaNetInfo(key);
+                };
+                control->installHidConfigService(std::move(service));
+                control->installUacInit(
+                    [](const QString& key, quint32 index) { UacManage::Instance()->initUac(key, index); });
                 VideoDeviceManage* registry = VideoDeviceManage::Instance();
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());
+                registry->installDeviceControl(control->registryNeighbour());
+                registry->installHidQueries(std::make_shared<HidQueries>(hid));
                 return true;
             }};
 }

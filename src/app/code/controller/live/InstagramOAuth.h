@@ -1,0 +1,56 @@
+#pragma once
+
+#include "RelayPortalOAuth.h"
+
+namespace LivePlatform {
+
+// Instagram: a Facebook login whose code the relay portal exchanges; the business
+// account comes with the exchange or through the user's first page (whose token then
+// replaces the user's); live videos are created under that account through the Graph
+// API. The account id is kept across runs.
+class InstagramOAuth : public RelayPortalOAuth {
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultExpiresIn = 5184000;
+    static QString scope()
+    {
+        return QStringLiteral(
+            "instagram_basic,instagram_content_publish,instagram_manage_comments,pages_show_list,pages_read_engagement");
+    }
+
+    explicit InstagramOAuth(QObject* parent, const LiveEndpoints& endpoints = LiveEndpoints::instance(),
+                            RelayTimings timings = {}, vn::Clock clock = vn::Clock::wall());
+
+    QString platformName() const override { return QStringLiteral("Instagram"); }
+    void fetchStreamInfo() override;
+    void refreshToken() override;
+
+    const QString& instagramAccountId() const { return instagramAccountId_; }
+    QString callbackUrl() const;
+
+protected:
+    QUrl authorizationUrl() const override;
+    QString pollUrl() const override;
+    void exchangeCodeForToken(const QString& code) override;
+
+private:
+    void handleTokenReply(QNetworkReply* reply);
+    void fetchUserInfo();
+    void handleUserInfoReply(QNetworkReply* reply);
+    void handlePagesReply(QNetworkReply* reply);
+    void handleBusinessAccountReply(QNetworkReply* reply, const QString& pageToken);
+    void completeLogin();
+    void createLiveVideo();
+    void handleCreateLiveReply(QNetworkReply* reply);
+    void fetchLiveStreamInfo();
+    void handleStreamInfoReply(QNetworkReply* reply);
+    void handleTokenRefreshReply(QNetworkReply* reply);
+    QNetworkReply* graphGet(const QString& path, const QString& token);
+
+    const LiveEndpoints endpoints_;
+    const QString appId_;
+    const QString appSecret_;
+    QString instagramAccountId_;
+};
+
+}  // namespace LivePlatform

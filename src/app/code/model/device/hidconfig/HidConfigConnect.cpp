@@ -1,0 +1,437 @@
+// A camera's HID configuration at connection: the ready handshake of the model that
+// must first report an open HID channel, the configuration start, the start deferred
+// by a firmware upgrade with its post-upgrade probe, the query burst and the
+// function-usage query.
+
+#include "DeviceCapabilityConfig.h"
+#include "DeviceControlManage.h"
+#include "DeviceCtrlConfigHelper.h"
+#include "HidConfigManage.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kSendTimeout = 50;
+constexpr quint8 kHidOpen = 1;
+
+bool has(DeviceType type, DeviceCapability cap)
+{
+    return DeviceCapabilityConfig::Instance()->hasCapability(type, cap);
+}
+
+QString typeText(quint32 type)
+{
+    return QStringLiteral("0x%1").arg(type, 4, 16, QLatin1Char('0'));
+}
+
+bool isHidStatusHead(const QByteArray& bytes)
+{
+    const auto& h = VnHidCmdHelper::CMD_GET_HID_STATUS;
+    return bytes.size() >= 4 && quint8(bytes[0]) == h.protocolId && quint8(bytes[1]) == h.type &&
+           quint8(bytes[2]) == h.group && quint8(bytes[3]) == h.cmd;
+}
+
+}  // namespace
+
+// ---- handshake ----
+
+void HidConfigManage::initHidConfig(QString deviceKey)
+{
+    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel) {
+        startHidConfig(deviceKey);
+        return;
+    }
+    ctrl->setHidReady(false);
+    if (hidReadyPending_.contains(deviceKey))
+        return;  // the running handshake or probe goes on
+    hidReadyDevices_.remove(deviceKey);
+    hidReadyAttempts_.insert(deviceKey, 0);
+    hidReadyPending_.insert(deviceKey);
+    requestHidReady(deviceKey, 0);
+}
+
+void HidConfigManage::requestHidReady(const QString& deviceKey, int attempt)
+{
+    if (!hidReadyPending_.contains(deviceKey) || hidReadyAttempts_.value(deviceKey, -1) != attempt)
+        return;
+    if (const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey)) {
+        qInfo().noquote() << "[HID][Ready] request deviceKey=" << deviceKey << "attempt=" << attempt
+                          << "retryLimit=" << kHidReadyRetryLimit;
+        VnHidCmdHelper::hidCmdSendGetHidStatus(ctrl.get(), false, {}, kSendTimeout);
+    } else {
+        qWarning().noquote() << "[HID][Ready] controller not found deviceKey=" << deviceKey << "attempt=" << attempt;
+    }
+    after(kHidReadyRetryMs, [this, deviceKey, attempt] {
+        if (!hidReadyPending_.contains(deviceKey) || hidReadyAttempts_.value(deviceKey, -1) != attempt)
+            return;
+        if (attempt < kHidReadyRetryLimit) {
+            hidReadyAttempts_.insert(deviceKey, attempt + 1);
+            requestHidReady(deviceKey, attempt + 1);
+            return;
+        }
+        // The gate stays closed: the device's other commands are refused, not kept,
+        // until it reports open or its channel is restored.
+        qWarning().noquote() << "[HID][Ready] status is not open after retries, skip HID initialization. deviceKey="
+                             << deviceKey;
+        hidReadyPending_.remove(deviceKey);
+        hidReadyAttempts_.remove(deviceKey);
+    });
+}
+
+bool HidConfigManage::handleHidReadyResponse(const QString& deviceKey, const QByteArray& bytes, quint16 length)
+{
+    if (length < 8 || quint32(deviceTypeOf(deviceKey)) != kHidReadyModel || bytes.size() < 8 || !isHidStatusHead(bytes))
+        return false;
+    quint8 status = 0;
+    const int ret =
+        VnHidCmdHelper::hidCmdParseGetHidStatus(reinterpret_cast<const quint8*>(bytes.constData()), length, status);
+    if (ret == -1 || status != kHidOpen) {
+        if (hidReadyPending_.contains(deviceKey))
+            qInfo().noquote() << "[HID][Ready] status is not open, wait for retry. deviceKey=" << deviceKey
+                              << "status=" << (ret == -1 ? 0 : status) << "ret=" << ret;
+        return true;
+    }
+    qInfo().noquote().nospace() << "[HID][Ready] hid_open_received deviceKey=" << deviceKey;
+    if (hidReadyDevices_.contains(deviceKey)) {
+        qInfo().noquote() << "[HID][Ready] duplicate open report, ignore. deviceKey=" << deviceKey;
+        return true;
+    }
+    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl || !ctrl->isHealthy()) {
+        qWarning().noquote().nospace() << "[HID][Health] reject open report, channel not healthy, deviceKey="
+                                       << deviceKey << " ctrl=" << (ctrl ? "present" : "null");
+        return true;
+    }
+    qInfo().noquote() << "[HID][Ready] status is open (active report or response), start HID initialization. deviceKey="
+                      << deviceKey;
+    hidReadyPending_.remove(deviceKey);
+    hidReadyAttempts_.remove(deviceKey);
+    hidReadyDevices_.insert(deviceKey);
+    ctrl->setHidReady(true);
+    if (deferredHidConfigs_.contains(deviceKey)) {
+        startDeferredHidConfig(deviceKey);
+        emit sigHidReady(deviceKey);
+        return true;
+    }
+    if (options_.isUpgradingDevice && options_.isUpgradingDevice(deviceKey)) {
+        deferredHidConfigs_.insert(deviceKey, ctrl);
+        qInfo().noquote() << "[HID][Ready] device is upgrading, defer HID initialization. deviceKey=" << deviceKey;
+        emit sigHidReady(deviceKey);
+        return true;
+    }
+    startHidConfig(deviceKey);
+    emit sigHidReady(deviceKey);
+    sendGetDeviceFuncUsageSta(deviceKey);
+    return true;
+}
+
+// ---- configuration start ----
+
+void HidConfigManage::startHidConfig(const QString& deviceKey)
+{
+    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
+    const DeviceType type = deviceTypeOf(deviceKey);
+    const quint32 t = quint32(type);
+    if (device && device->deviceCtrlConfig() && device->deviceCtrlConfig()->isPowerLineAutoMode) {
+        DeviceCtrlConfig config = *device->deviceCtrlConfig();
+        config.isPowerLineAutoMode.reset();
+        registry()->updateDeviceCtrlConfig(deviceKey, config);
+    }
+    if (device && t == kHidReadyModel) {
+        // Re-learnt from the device's replies.
+        FirmwareConfig firmware = device->firmwareConfig().value_or(FirmwareConfig());
+        firmware.setFirmwareVer(FirmwareModule(2), QString());
+        registry()->updateDeviceFirewareConfig(deviceKey, firmware);
+        control()->clearGestureAvailabilityConfig(deviceKey);
+    }
+    sendGetFirmwareVer(deviceKey);
+    if (t == 0x0126 || t == 0x00DD)
+        sendGetDeviceVer(deviceKey);
+    sendGetPackageSn(deviceKey);
+    const quint16 protocol = getHidProtocolVer(deviceKey);
+    qInfo().noquote() << "[HID][ConfigInit] begin deviceKey=" << deviceKey << "deviceType=" << typeText(t)
+                      << "protocol=" << protocol;
+    if (has(type, CAP_DEVICE_ALIAS) || protocol == 2) {
+        // The alias reply marks rename as supported again.
+        registry()->updateSupportRename(deviceKey, false);
+        sendGetDeviceAlias(deviceKey);
+    }
+    refreshHidConfig(deviceKey, false);
+    const bool rollAxis = has(type, CAP_ROLL_AXIS);
+    const bool limitTip = has(type, CAP_MOTOR_SOFT_LIMIT);
+    const bool protect = has(type, CAP_MOTOR_ENABLE);
+    if (rollAxis || limitTip || protect)
+        scheduleConnectionInitGimbalReadback(deviceKey, ctrl, rollAxis, limitTip, protect);
+}
+
+// ---- start deferred by an upgrade, post-upgrade probe ----
+
+bool HidConfigManage::startDeferredHidConfig(const QString& deviceKey)
+{
+    const auto it = deferredHidConfigs_.constFind(deviceKey);
+    if (it == deferredHidConfigs_.constEnd())
+        return false;
+    const std::shared_ptr<UsbHidCtrl> stored = it->lock();
+    const std::shared_ptr<UsbHidCtrl> current = getUsbHidCtrlByKey(deviceKey);
+    const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
+    if (current && current == stored && device && device->connectedSta() == CONNECTED_STA_CONNECTED &&
+        device->connectedType() == USB_CONNECTED) {
+        if (quint32(deviceTypeOf(deviceKey)) == kHidReadyModel && !hidReadyDevices_.contains(deviceKey)) {
+            schedulePostUpgradeHidReadyProbe(deviceKey);
+            return false;
+        }
+        deferredHidConfigs_.remove(deviceKey);
+        qInfo().noquote() << "[HID][Ready] upgrade finished, start deferred HID initialization. deviceKey="
+                          << deviceKey;
+        qInfo().noquote().nospace() << "[HID][Ready] hid_init_start deviceKey=" << deviceKey;
+        startHidConfig(deviceKey);
+        sendGetDeviceFuncUsageSta(deviceKey);
+        qInfo().noquote().nospace() << "[HID][Ready] hid_init_done deviceKey=" << deviceKey;
+        return true;
+    }
+    deferredHidConfigs_.remove(deviceKey);
+    qInfo().noquote() << "[HID][Ready] skip deferred HID initialization, HID handle replaced or device is not "
+                         "connected by USB. deviceKey="
+                      << deviceKey;
+    return false;
+}
+
+void HidConfigManage::schedulePostUpgradeHidReadyProbe(const QString& deviceKey)
+{
+    if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel || !deferredHidConfigs_.contains(deviceKey))
+        return;
+    const std::shared_ptr<UsbHidCtrl> stored = deferredHidConfigs_.value(deviceKey).lock();
+    const std::shared_ptr<UsbHidCtrl> current = getUsbHidCtrlByKey(deviceKey);
+    if (!stored || stored != current || !current->isHealthy()) {
+        deferredHidConfigs_.remove(deviceKey);
+        qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout reason=handle_unavailable deviceKey="
+                                       << deviceKey;
+        return;
+    }
+    current->setHidReady(false);
+    hidReadyDevices_.remove(deviceKey);
+    if (hidReadyPending_.contains(deviceKey))
+        return;
+    hidReadyPending_.insert(deviceKey);
+    hidReadyAttempts_.insert(deviceKey, 0);
+    qInfo().noquote().nospace() << "[HID][Ready] hid_ready_probe scheduled deviceKey=" << deviceKey
+                                << " delayMs=" << kPostUpgradeProbeDelayMs
+                                << " retryIntervalMs=" << kPostUpgradeProbeIntervalMs
+                                << " maxRetries=" << kPostUpgradeProbeRetryLimit;
+    after(kPostUpgradeProbeDelayMs, [this, deviceKey] {
+        if (deferredHidConfigs_.contains(deviceKey) && hidReadyPending_.contains(deviceKey))
+            requestPostUpgradeHidReady(deviceKey, 0);
+    });
+}
+
+void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int attempt)
+{
+    const auto stillProbing = [this, deviceKey, attempt] {
+        return hidReadyPending_.contains(deviceKey) && hidReadyAttempts_.value(deviceKey, -1) == attempt &&
+               deferredHidConfigs_.contains(deviceKey);
+    };
+    if (!stillProbing())
+        return;
+    const auto forget = [this, deviceKey] {
+        hidReadyPending_.remove(deviceKey);
+        hidReadyAttempts_.remove(deviceKey);
+        deferredHidConfigs_.remove(deviceKey);
+    };
+    const std::shared_ptr<UsbHidCtrl> stored = deferredHidConfigs_.value(deviceKey).lock();
+    const std::shared_ptr<UsbHidCtrl> current = getUsbHidCtrlByKey(deviceKey);
+    const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
+    if (!stored || stored != current || !current->isHealthy() || !device ||
+        device->connectedSta() != CONNECTED_STA_CONNECTED || device->connectedType() != USB_CONNECTED) {
+        forget();
+        qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout reason=handle_unavailable deviceKey="
+                                       << deviceKey << " attempt=" << attempt;
+        return;
+    }
+    current->setHidReady(false);
+    hidReadyDevices_.remove(deviceKey);
+    qInfo().noquote().nospace() << "[HID][Ready] hid_ready_probe deviceKey=" << deviceKey << " attempt=" << attempt
+                                << "/" << kPostUpgradeProbeRetryLimit;
+    const int sent = VnHidCmdHelper::hidCmdSendGetHidStatus(current.get(), false, {}, kSendTimeout);
+    if (sent < 0 && !current->isHealthy()) {
+        forget();
+        qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout reason=channel_failed deviceKey=" << deviceKey
+                                       << " attempt=" << attempt;
+        return;
+    }
+    after(kPostUpgradeProbeIntervalMs, [this, deviceKey, attempt, stillProbing, forget] {
+        if (!stillProbing())
+            return;
+        if (attempt < kPostUpgradeProbeRetryLimit) {
+            hidReadyAttempts_.insert(deviceKey, attempt + 1);
+            requestPostUpgradeHidReady(deviceKey, attempt + 1);
+            return;
+        }
+        forget();
+        qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout deviceKey=" << deviceKey
+                                       << " attempts=" << attempt + 1;
+    });
+}
+
+void HidConfigManage::onUpgradeStartOrDone(bool isStart)
+{
+    if (isStart)
+        return;
+    // After the signal has reached everyone else.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (const QString& key : deferredHidConfigs_.keys()) {
+                if (!options_.isUpgradingDevice || !options_.isUpgradingDevice(key))
+                    startDeferredHidConfig(key);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- query burst ----
+
+void HidConfigManage::refreshHidConfig(QString deviceKey, bool afterReset)
+{
+    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const DeviceType type = deviceTypeOf(deviceKey);
+    sendGetDeviceMode(deviceKey);
+    if (DeviceCtrlConfigHelper::Instance()->isMeterModeAvailable(type))
+        sendGetMeterMode(deviceKey);
+    if (has(type, CAP_FOCUS_MODE))
+        sendGetFocusMode(deviceKey);
+    if (has(type, CAP_ROLL_AXIS))
+        startRollAxisConnectionInitReadback(deviceKey, afterReset);
+    if (has(type, CAP_POWER_ON_POS))
+        sendGetMotorPowerOnDefaultPosMode(deviceKey);
+    sendGetAutoShutdownTime(deviceKey, ctrl);
+    sendGetPrivacyTriggerTime(deviceKey);
+    sendGetGestureRecogSta(deviceKey, GestureType(2));
+    if (has(type, CAP_GESTURE_YES))
+        sendGetGestureRecogSta(deviceKey, GestureType(3));
+    sendGetReverseSta(deviceKey, ReverseType::ReversePtz);
+    sendGetImageHdrSwitch(deviceKey, ctrl);
+    if (has(type, CAP_LOW_LIGHT))
+        sendGetLowLightSwitch(deviceKey, ctrl);
+    if (has(type, CAP_STABILIZATION)) {
+        sendGetDevicePostureMode(deviceKey);
+        sendGetGimbalMode(deviceKey);
+        sendGetGimbalFollowSpeed(deviceKey);
+    }
+    if (afterReset && has(type, CAP_MOTOR_SOFT_LIMIT))
+        sendGetMotorSoftLimit(deviceKey, MotorType(0));
+    if (afterReset && has(type, CAP_MOTOR_ENABLE))
+        sendGetMotorEnable(deviceKey, 0);
+    if (has(type, CAP_TRACK_EVERYTHING)) {
+        sendGetObjectTrack(deviceKey, ctrl);
+        sendGetObjectTrackReport(deviceKey, ctrl);
+    }
+    if (has(type, CAP_ANTI_FLICKER_AUTO))
+        sendGetPowerLineMode(deviceKey, ctrl);
+    if (has(type, CAP_HDMI_OUTPUT)) {
+        sendGetHdmiVideoDir(deviceKey, ctrl);
+        sendGetHdmiConnectStatus(deviceKey, ctrl);
+    }
+    if (has(type, CAP_UVC_VIDEO_DIR))
+        sendGetUvcVideoDir(deviceKey, ctrl);
+    if (has(type, CAP_ZOOM_PARAM))
+        sendGetUvcSupportZoomParam(deviceKey, ctrl);
+    if (has(type, CAP_MULTI_SPECTRAL))
+        sendGetMultiSpectral(deviceKey, ctrl);
+    if (has(type, CAP_WB_FINE_TUNE)) {
+        registry()->updateSupportWbFineTune(deviceKey, false);
+        sendGetWbFineTune(deviceKey, ctrl);
+    }
+    sendGetMicrophoneInUse(deviceKey, ctrl);
+    sendGetMusicMode(deviceKey);
+    sendGetMicIsAgc(deviceKey, ctrl);
+    sendGetSdcardInfo(deviceKey, ctrl);
+    sendGetSdcardRecordParam(deviceKey, ctrl);
+    sendGetSdcardRecordStatus(deviceKey, ctrl);
+    sendGetSdRecordSegmentDuration(deviceKey, ctrl);
+    sendGetSdcardRecordSupportVideoParam(deviceKey, ctrl);
+    sendGetBatteryLevel(deviceKey, ctrl);
+    sendGetChargeStatus(deviceKey, ctrl);
+    sendGetIsPowerOnWhenUsbConnect(deviceKey, ctrl);
+    sendGetSingleClickOfPower(deviceKey, SingleClickKeyType(0), ctrl);
+    // Held back by the sender itself until a handshake model's channel is open.
+    sendGetStaNetInfo(deviceKey);
+    sendSetRtcTime(deviceKey);
+    qInfo().noquote() << "[HID][ConfigInit] finish deviceKey=" << deviceKey;
+    initLight(deviceKey, ctrl);
+}
+
+// ---- function usage ----
+
+void HidConfigManage::sendGetDeviceFuncUsageSta(const QString& deviceKey)
+{
+    if (quint32(deviceTypeOf(deviceKey)) == kHidReadyModel && !hidReadyDevices_.contains(deviceKey)) {
+        qInfo().noquote() << "[HID][Ready] defer function usage query until HID is open. deviceKey=" << deviceKey;
+        return;
+    }
+    const std::shared_ptr<UsbHidCtrl> ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    VnHidCmdHelper::hidCmdSendGetFuncSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+bool HidConfigManage::dispatchConnectReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                           quint16 length)
+{
+    using H = VnHidCmdHelper;
+    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
+    const auto valueOf = [](const VnHidCmdV2Head& h) {
+        return (quint32(h.protocolId) << 24) | (quint32(h.type & 0x1F) << 16) | (quint32(h.group) << 8) | h.cmd;
+    };
+    if (value == valueOf(H::CMD_GET_FUNC_STA)) {
+        quint32 state = 0;
+        const int ret = H::hidCmdParseGetFuncSta(b, length, state);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_FUNC_STA_VA.sta:L" << state
+                          << "| DEV_FUNC_USING_UVC:" << (state & 1) << "| DEV_FUNC_USING_RIST:" << (state & 8)
+                          << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        const bool uvc = (state & 1) != 0;
+        const bool rist = (state & 8) != 0;
+        qInfo().noquote() << "deviceKey: " << deviceKey << " | isUvcUsed : " << uvc << " | isRistUsed : " << rist;
+        registry()->updateDeviceIsUsed(deviceKey, (state & 9) != 0);
+        registry()->updateDeviceIsUvcUsed(deviceKey, uvc);
+        registry()->updateDeviceIsRistUsed(deviceKey, rist);
+        return true;
+    }
+    if (value == valueOf(H::CMD_SET_FACTORY_RESET)) {
+        resetAckPendingKeys_.remove(deviceKey);
+        quint8 code = 0;
+        const int ret = H::hidCmdParseSetFactoryReset(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FACTORY_RESET_VAL success.code:" << code << "| ret:" << ret;
+        if (ret == -1) {
+            control()->setResetFactoryResult(deviceKey, false, false);
+            return true;
+        }
+        // Only 0x20 means the device accepted the reset.
+        if (code != 0x20) {
+            qWarning().noquote() << "[HidConfigManage] reset factory refused by device, deviceKey=" << deviceKey
+                                 << "| code:" << code;
+            control()->setResetFactoryResult(deviceKey, false, false);
+            return true;
+        }
+        const std::optional<VideoDeviceInfo> device = registry()->findVideoDeviceByKey(deviceKey);
+        const quint32 t = device ? quint32(device->deviceType()) : 0;
+        const bool isRestart = t == 0x00DD || t == 0x0116 || t == 0x0126;
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_FACTORY_RESET_VAL success.isReset:" << isRestart;
+        control()->setResetFactoryResult(deviceKey, true, isRestart);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,343 @@
+// Fill-light and LED colours: preset colours through the two preset tables, raw RGB,
+// the palette colour, the colour type and the favourites the device keeps.
+
+#include "AppConfig.h"
+#include "DeviceControlManage.h"
+#include "HidConfigDispatch.h"
+#include "HidConfigManage.h"
+#include "UsbHidCtrl.h"
+#include "VideoDeviceManage.h"
+#include "VnHidCmdHelper.h"
+
+#include <QColor>
+#include <QDebug>
+
+#include <algorithm>
+
+using namespace hidconfig;
+using H = VnHidCmdHelper;
+
+namespace {
+
+bool hasColourTypes(DeviceType type)
+{
+    return quint32(type) == 0x0129 || quint32(type) == 0x012D;
+}
+
+bool isColourLedModel(DeviceType type)
+{
+    switch (quint32(type)) {
+    case 0x00E1:
+    case 0x00FD:
+    case 0x0111:
+    case 0x0137:
+    case 0x013E:
+    case 0x013F: return true;
+    default: return false;
+    }
+}
+
+bool isColourFillLightModel(DeviceType type)
+{
+    switch (quint32(type)) {
+    case 0x00EF:
+    case 0x0129:
+    case 0x012D:
+    case 0x014E: return true;
+    default: return false;
+    }
+}
+
+QString hslText(quint16 h, quint8 s, quint8 l)
+{
+    return QStringLiteral("%1,%2,%3").arg(h).arg(s).arg(l);
+}
+
+}  // namespace
+
+const LightColorRgbMap& HidConfigManage::getPresetLightColorRgbMap(bool useCurrent)
+{
+    return useCurrent ? getLightColorRgbMap() : getLightColorLegacyRgbMap();
+}
+
+QString HidConfigManage::paletteRgbText(quint16 hue, quint8 saturation, quint8 lightness)
+{
+    const float h = float(std::min<quint16>(hue, 360)) / 360.f;
+    const float s = float(std::min<quint8>(saturation, 100)) / 100.f;
+    const float l = float(std::min<quint8>(lightness, 100)) / 100.f;
+    return QColor::fromHslF(h, s, l, 1.f).name();
+}
+
+void HidConfigManage::setUseNewPresetRgbSource(std::function<bool()> source)
+{
+    useNewPresetRgb_ = std::move(source);
+}
+
+// ---- reads ----
+
+void HidConfigManage::sendGetLightRgbColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl,
+                                           const LightId& id)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetLightRgbColor(ctrl.get(), quint8(id), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetLightPaletteColor(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetLightPaletteColor(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetLightColorType(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetLightColorType(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendGetLightFavoriteColors(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
+{
+    if (!ctrl)
+        ctrl = getUsbHidCtrlByKey(deviceKey);
+    H::hidCmdSendGetLightFavoriteColor(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+// ---- sets ----
+
+void HidConfigManage::sendSetLightRgbColor(const QString& deviceKey, const LightId& id, const LightColor& color)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const QString modelKey = deviceKey.isEmpty() ? registry()->controlledDeviceKey() : deviceKey;
+    const bool current = hasColourTypes(deviceTypeOf(modelKey)) &&
+                         (useNewPresetRgb_ ? useNewPresetRgb_() : AppConfig::Instance()->orvellxUseNewPresetRgb());
+    const LightRgb rgb = getPresetLightColorRgbMap(current).value(color, LightRgb{});
+    const quint8 led = quint8(id);
+    qInfo().noquote() << "sendSetLightRgbColor, ledId:" << int(led) << "| color:" << int(color)
+                      << "| RGB:" << int(rgb.red) << int(rgb.green) << int(rgb.blue);
+    H::hidCmdSendSetLightRgbColor(ctrl.get(), led, rgb.red, rgb.green, rgb.blue, false,
+                                  getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetLightRgbColorRaw(const QString& deviceKey, const LightId& id, quint8 red, quint8 green,
+                                              quint8 blue)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    const quint8 led = quint8(id);
+    qInfo().noquote() << "sendSetLightRgbColorRaw, ledId:" << int(led) << "| RGB:" << int(red) << int(green)
+                      << int(blue);
+    H::hidCmdSendSetLightRgbColor(ctrl.get(), led, red, green, blue, false, getCallback(deviceKey, QString()),
+                                  kSendTimeout);
+}
+
+void HidConfigManage::sendSetLightPaletteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                               quint8 lightness)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "sendSetLightPaletteColor, H:" << hue << "| S:" << int(saturation) << "| L:" << int(lightness);
+    H::hidCmdSendSetLightPaletteColor(ctrl.get(), HidHslColor{hue, saturation, lightness}, false,
+                                      getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendSetLightColorType(const QString& deviceKey, const LightColorType& type)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "sendSetLightColorType, type:" << int(type);
+    H::hidCmdSendSetLightColorType(ctrl.get(), type, false, getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::ensureLightColorType(const QString& deviceKey, const LightColorType& type)
+{
+    const QString key = deviceKey.isEmpty() ? registry()->controlledDeviceKey() : deviceKey;
+    const auto device = registry()->findVideoDeviceByKey(key);
+    if (!device)
+        return;
+    const auto& config = device->deviceCtrlConfig();
+    const quint8 stored = (config && config->fillLightConfig) ? config->fillLightConfig->colorType : 255;
+    if (stored != quint8(type))
+        sendSetLightColorType(key, type);
+}
+
+void HidConfigManage::sendSaveLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                 quint8 lightness)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "sendSaveLightFavoriteColor, H:" << hue << "| S:" << int(saturation)
+                      << "| L:" << int(lightness);
+    H::hidCmdSendSetLightFavoriteColorSave(ctrl.get(), HidHslColor{hue, saturation, lightness}, false,
+                                           getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+void HidConfigManage::sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                   quint8 lightness)
+{
+    auto ctrl = getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    qInfo().noquote() << "sendDeleteLightFavoriteColor, H:" << hue << "| S:" << int(saturation)
+                      << "| L:" << int(lightness);
+    H::hidCmdSendSetLightFavoriteColorDel(ctrl.get(), HidHslColor{hue, saturation, lightness}, false,
+                                          getCallback(deviceKey, QString()), kSendTimeout);
+}
+
+// ---- registry updates ----
+
+void HidConfigManage::setFillLightPaletteColorConfig(const QString& deviceKey, quint16 hue, quint8 saturation,
+                                                     quint8 lightness)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        light.paletteHsl = hslText(hue, saturation, lightness);
+        light.rgbColor = paletteRgbText(hue, saturation, lightness);
+        light.ambientColor = 255;
+        qInfo().noquote() << "setFillLightPaletteColorConfig - HSL:" << hue << int(saturation) << int(lightness)
+                          << "| rgb:" << light.rgbColor;
+        return true;
+    });
+}
+
+void HidConfigManage::setFillLightColorTypeConfig(const QString& deviceKey, const LightColorType& type)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        light.colorType = quint8(type);
+        qInfo().noquote() << "setFillLightColorTypeConfig - colorType:" << int(type);
+        return true;
+    });
+}
+
+void HidConfigManage::setFillLightFavoriteColorsConfig(const QString& deviceKey, const QList<HidHslColor>& colors)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        QStringList texts;
+        for (const HidHslColor& c : colors)
+            texts << hslText(c.h, c.s, c.l);
+        light.favoriteHslColors = texts;
+        qInfo().noquote() << "setFillLightFavoriteColorsConfig - colors:" << texts;
+        return true;
+    });
+}
+
+void HidConfigManage::setFillLightRgbColorConfig(const QString& deviceKey, quint8 red, quint8 green, quint8 blue)
+{
+    updateFillLight(deviceKey, [&](FillLightConfig& light) {
+        qInfo().noquote() << "setFillLightRgbColorConfig - Input RGB:" << int(red) << int(green) << int(blue);
+        light.ambientColor = quint8(lightColorFromRgb(red, green, blue));
+        light.rgbColor = QColor(red, green, blue).name();
+        light.paletteHsl.clear();
+        qInfo().noquote() << "setFillLightRgbColorConfig - ambientColor=" << int(light.ambientColor);
+        return true;
+    });
+}
+
+// ---- replies ----
+
+bool HidConfigManage::dispatchLightColourReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,
+                                               quint16 length, DeviceType type, const std::shared_ptr<UsbHidCtrl>& ctrl)
+{
+    const quint8* b = dataOf(bytes);
+    quint8 code = 0;
+    switch (value) {
+    case dispatchValue(H::CMD_SET_LIGHT_RGB_COLOR): {
+        quint8 led = 0;
+        const int ret = H::hidCmdParseSetLightRgbColor(b, length, led, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_RGB_COLOR_VAL success.ledId:" << int(led)
+                          << "| code:" << int(code) << "| ret:" << ret;
+        if (ret != -1)
+            H::hidCmdSendGetLightRgbColor(ctrl.get(), led, false, getCallback(deviceKey, QString()), kSendTimeout);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_LIGHT_RGB_COLOR): {
+        quint8 led = 0, r = 0, g = 0, bl = 0;
+        const int ret = H::hidCmdParseGetLightRgbColor(b, length, led, r, g, bl);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_RGB_COLOR_VAL success.ledId:" << int(led)
+                          << "| redVal:" << int(r) << "| greenVal:" << int(g) << "| blueVal:" << int(bl)
+                          << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        if (isColourLedModel(type)) {
+            control()->setLedIndicatorColorFromRgb(deviceKey, r, g, bl);
+        } else if (isColourFillLightModel(type)) {
+            if (led != 0)
+                qInfo().noquote() << "CMD_GET_LIGHT_RGB_COLOR_VAL: live-output report, ignore. ledId:" << int(led);
+            else
+                setFillLightRgbColorConfig(deviceKey, r, g, bl);
+        }
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_LIGHT_PALETTE_COLOR): {
+        const int ret = H::hidCmdParseSetLightPaletteColor(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_PALETTE_COLOR_VAL success.code:" << int(code)
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetLightPaletteColor(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_LIGHT_PALETTE_COLOR): {
+        HidHslColor c;
+        const int ret = H::hidCmdParseGetLightPaletteColor(b, length, c);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_PALETTE_COLOR_VAL success.H:" << c.h << "| S:" << int(c.s)
+                          << "| L:" << int(c.l) << "| ret:" << ret;
+        if (ret != -1)
+            setFillLightPaletteColorConfig(deviceKey, c.h, c.s, c.l);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_LIGHT_COLOR_TYPE): {
+        const int ret = H::hidCmdParseSetLightColorType(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_COLOR_TYPE_VAL success.code:" << int(code)
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetLightColorType(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_LIGHT_COLOR_TYPE): {
+        LightColorType colorType{};
+        const int ret = H::hidCmdParseGetLightColorType(b, length, colorType);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_COLOR_TYPE_VAL success.colorType:" << int(colorType)
+                          << "| ret:" << ret;
+        if (ret == -1)
+            return true;
+        setFillLightColorTypeConfig(deviceKey, colorType);
+        if (quint8(colorType) == 1)
+            sendGetLightPaletteColor(deviceKey, ctrl);
+        else
+            sendGetLightRgbColor(deviceKey, ctrl, LightId::FillLight);
+        return true;
+    }
+    case dispatchValue(H::CMD_GET_LIGHT_FAVORITE_COLOR): {
+        QList<HidHslColor> colors;
+        const int ret = H::hidCmdParseGetLightFavoriteColor(b, length, colors);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_GET_LIGHT_FAVORITE_COLOR_VAL success.count:" << colors.size()
+                          << "| ret:" << ret;
+        if (ret != -1)
+            setFillLightFavoriteColorsConfig(deviceKey, colors);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_LIGHT_FAVORITE_COLOR_SAVE): {
+        const int ret = H::hidCmdParseSetLightFavoriteColorSave(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_FAVORITE_COLOR_SAVE_VAL success.code:" << int(code)
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetLightFavoriteColors(deviceKey, ctrl);
+        return true;
+    }
+    case dispatchValue(H::CMD_SET_LIGHT_FAVORITE_COLOR_DEL): {
+        const int ret = H::hidCmdParseSetLightFavoriteColorDel(b, length, code);
+        qInfo().noquote() << "VnHidCmdHelper::CMD_SET_LIGHT_FAVORITE_COLOR_DEL_VAL success.code:" << int(code)
+                          << "| ret:" << ret;
+        if (ret != -1)
+            sendGetLightFavoriteColors(deviceKey, ctrl);
+        return true;
+    }
+    default: return false;
+    }
+}

@@ -1,0 +1,297 @@
+// The CSK upgrade control against the simulated camera's CSK boot loader: a firmware
+// set written and verified by the chip's MD5, the two chip configurations, the ini
+// table, the failure clean-up, a stop during a long erase and power loss.
+#include "ListenUpgradeControl.h"
+#include "VnSimCskLoader.h"
+#include "VnSimHidCamera.h"
+#include "VnTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <random>
+#include <thread>
+
+using namespace vn::sim;
+
+namespace {
+
+QByteArray randomBytes(int n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray b(n, '\0');
+    for (auto& x : b)
+        x = char(rng());
+    return b;
+}
+
+struct FirmwareSet {
+    FirmwareSet(int ap, int cp, int res, const QByteArray& ini = kIni)
+        : apData(randomBytes(ap, 1)), cpData(randomBytes(cp, 2)), resData(randomBytes(res, 3))
+    {
+        write("csk_ap.bin", apData);
+        if (cp > 0)
+            write("csk_cp.bin", cpData);
+        write("csk_res.bin", resData);
+        write("csk.ini", ini);
+    }
+    void write(const QString& name, const QByteArray& data)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        files << f.fileName();
+    }
+    static inline const QByteArray kIni =
+        "# CSK6012\nap_addr=0x0\ncp_addr=0x200000\n0ld_key=1\nres_addr=300000\nflash_block_size=1000\n";
+    QTemporaryDir dir;
+    QList<QString> files;
+    QByteArray apData, cpData, resData;
+};
+
+struct Rig {
+    Rig()
+    {
+        camera = std::make_shared<SimHidCamera>(simModelPtzV2());
+        camera->setBootLoader(2, csk);
+        device = backend.addDevice("sim-cam", 0x1D6B, 0x0002, L"S", 0xFF00);
+        camera->attach(device);
+        handle = backend.openPath("sim-cam");
+    }
+    void send(const QByteArray& report)
+    {
+        handle->write(reinterpret_cast<const uint8_t*>(report.constData()), size_t(report.size()));
+        uint8_t in[32];
+        while (handle->readTimeout(in, sizeof(in), 0) > 0) {
+        }
+    }
+    QByteArray flash(uint32_t addr, int n) const
+    {
+        const Bytes b = csk->readFlash(addr, uint32_t(n));
+        return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    }
+    SimHidBackend backend;
+    std::shared_ptr<SimCskLoader> csk = std::make_shared<SimCskLoader>();
+    std::shared_ptr<SimHidCamera> camera;
+    std::shared_ptr<SimHidDevice> device;
+    std::unique_ptr<vn::os::hid::HidDevice> handle;
+};
+
+// The order of the two end signals, and every command sent.
+struct Record {
+    explicit Record(ListenUpgradeControl& c)
+    {
+        QObject::connect(
+            &c, &ListenUpgradeControl::sigControlHidThread, &c, [this](bool v) { add(v ? "hid+" : "hid-"); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &c, &ListenUpgradeControl::sigUpgradeComplete, &c, [this](bool ok) { add(ok ? "done+" : "done-"); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &c, &ListenUpgradeControl::sigSendHidCmd, &c,
+            [this](const QByteArray& r, int) { add("cmd " + r.left(4).toHex().toStdString()); }, Qt::DirectConnection);
+        QObject::connect(
+            &c, &ListenUpgradeControl::sigUpgradeProgress, &c,
+            [this](int p) {
+                std::lock_guard<std::mutex> lock(m);
+                progress.push_back(p);
+            },
+            Qt::DirectConnection);
+    }
+    void add(const std::string& e)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        events.push_back(e);
+    }
+    std::vector<std::string> get() const
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return events;
+    }
+    mutable std::mutex m;
+    std::vector<std::string> events;
+    std::vector<int> progress;
+};
+
+// trigger, the session's forwarding of the start command, then the run on this thread.
+void arm(ListenUpgradeControl& c, Rig& rig, const FirmwareSet& fw)
+{
+    QSignalSpy cmds(&c, &ListenUpgradeControl::sigSendHidCmd);
+    c.initFilePathList(fw.files);
+    c.initCskHandle(rig.handle.get());
+    c.triggerUpgrade();
+    ASSERT_EQ(cmds.size(), 1);
+    EXPECT_EQ(cmds.at(0).at(0).toByteArray().left(4).toHex(), "09490001");
+    rig.send(cmds.at(0).at(0).toByteArray());
+    ASSERT_EQ(rig.camera->relayTarget(), 2);
+}
+
+}  // namespace
+
+TEST(ListenUpgradeControl, FirmwareSetWrittenAndVerified)
+{
+    struct Case {
+        const char* name;
+        bool needChgBaud, hasCp;
+        quint32 eraseSize;
+        uint32_t erasedMark, keptMark;  // old data inside and outside the erased range
+    };
+    const Case cases[] = {
+        {"with CP, whole range erased", false, true, 0x700000, 0x6FF000, 0x700000},
+        {"variant 2: baud change, last MiB erased", true, false, 0xA00000, 0x9FF000, 0x8FF000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig;
+        rig.csk->programFlash(k.erasedMark, Bytes(4096, 0x00));
+        rig.csk->programFlash(k.keptMark, Bytes(4096, 0x00));
+        FirmwareSet fw(3000, k.hasCp ? 5000 : 0, 1000 * 9 + 1);
+        ListenUpgradeControl c(k.needChgBaud, k.hasCp, k.eraseSize);
+        Record r(c);
+        arm(c, rig, fw);
+        EXPECT_EQ(c.ap().md5, QCryptographicHash::hash(fw.apData, QCryptographicHash::Md5).toHex());
+        c.startUpgrade();
+        EXPECT_EQ(r.get(), (std::vector<std::string>{"cmd 09490001", "hid-", "cmd 09490004", "done+"}));
+        EXPECT_EQ(rig.flash(0x0, fw.apData.size()), fw.apData);
+        EXPECT_EQ(rig.flash(0x300000, fw.resData.size()), fw.resData);
+        if (k.hasCp) {
+            EXPECT_EQ(rig.flash(0x200000, fw.cpData.size()), fw.cpData);
+        }
+        EXPECT_EQ(rig.csk->baud(), k.needChgBaud ? 460800u : 115200u);
+        EXPECT_EQ(rig.flash(k.erasedMark, 4096), QByteArray(4096, char(0xFF)));
+        EXPECT_EQ(rig.flash(k.keptMark, 4096), QByteArray(4096, char(0x00)));
+        ASSERT_FALSE(r.progress.empty());
+        EXPECT_EQ(r.progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end()));
+        EXPECT_FALSE(c.isActive());
+    }
+}
+
+TEST(ListenUpgradeControl, IniTable)
+{
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        int result;
+        quint32 ap, res, block;
+    };
+    const Case cases[] = {
+        {"addresses and block size", "#x\n0x=5\nap_addr=1000\nres_flash_addr=0x20000\nflash_size= 0x1000 \n", 0, 0x1000,
+         0x20000, 0x1000},
+        {"value not a number", "ap_addr=1000\nres_addr=zz\nflash_bs=1000\n", -1, 0x1000, 0, 0},
+        {"no block size", "ap_addr=1000\nres_addr=2000\n", -1, 0x1000, 0x2000, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FirmwareSet fw(10, 0, 10, k.ini);
+        ListenUpgradeControl c;
+        EXPECT_EQ(c.parseConfigFile(fw.dir.filePath("csk.ini").toUtf8().constData()), k.result);
+        EXPECT_EQ(c.ap().flashAddr, k.ap);
+        EXPECT_EQ(c.res().flashAddr, k.res);
+        EXPECT_EQ(c.flashBlockSize(), k.block);
+    }
+}
+
+TEST(ListenUpgradeControl, FailuresCleanUpTheFirstBlock)
+{
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        SimLoaderFaults faults;
+    };
+    const Case cases[] = {
+        {"chip digest differs", FirmwareSet::kIni, {0, 0, 1, -1, 0x13}},
+        {"block size past 4096", "ap_addr=0\nres_addr=300000\nflash_block_size=1001\n", {}},
+        {"no block size", "ap_addr=0\nres_addr=300000\n", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig;
+        rig.csk->programFlash(0, Bytes(4096, 0x11));
+        FirmwareSet fw(3000, 0, 2000, k.ini);
+        ListenUpgradeControl c(false, false, 0xA00000);
+        Record r(c);
+        arm(c, rig, fw);
+        rig.csk->setFaults(k.faults);
+        c.startUpgrade();
+        const std::vector<std::string> e = r.get();
+        ASSERT_EQ(e.size(), 3u);
+        EXPECT_EQ(e[1], "hid-");
+        EXPECT_EQ(e[2], "done-");
+        if (c.flashBlockSize() != 0) {
+            EXPECT_EQ(rig.flash(0, int(std::min<quint32>(c.flashBlockSize(), 4096))),
+                      QByteArray(int(std::min<quint32>(c.flashBlockSize(), 4096)), char(0xFF)));
+        }
+    }
+}
+
+TEST(ListenUpgradeControl, StopDuringALongEraseEndsTheRun)
+{
+    Rig rig;
+    FirmwareSet fw(3000, 5000, 1000);
+    ListenUpgradeControl c(false, true, 0x700000);
+    Record r(c);
+    QSignalSpy done(&c, &ListenUpgradeControl::sigUpgradeComplete);
+    arm(c, rig, fw);
+    rig.csk->setFaults({0, 100, 0, -1, 0xD1});  // the erase never answers (28 s a try)
+    QThread worker;
+    c.moveToThread(&worker);
+    worker.start();
+    QMetaObject::invokeMethod(&c, "startUpgrade", Qt::QueuedConnection);
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        const std::vector<uint8_t> ops = rig.csk->opcodes();
+        return std::find(ops.begin(), ops.end(), 0xD1) != ops.end();
+    }));
+    c.upgradeStop();
+    ASSERT_TRUE(done.wait(5000));
+    worker.quit();
+    worker.wait();
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(r.get(), (std::vector<std::string>{"cmd 09490001", "hid-", "done-"}));
+    const std::vector<uint8_t> ops = rig.csk->opcodes();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), 0xD1), 1);
+}
+
+TEST(ListenUpgradeControl, PowerLossNeverSucceedsAndTheNextSessionCompletes)
+{
+    Rig rig;
+    FirmwareSet fw(4096 * 3 + 5, 0, 100);
+    {
+        ListenUpgradeControl c(false, false, 0xA00000);
+        Record r(c);
+        arm(c, rig, fw);
+        rig.csk->setFaults({0, 0, 0, 1, -1});
+        // Power comes back while the host waits: the chip has forgotten its FLASH_BEGIN.
+        std::thread watcher([&] {
+            vn::test::waitUntil([&] { return !rig.csk->powered(); }, 20000);
+            rig.csk->powerCycle();
+        });
+        c.startUpgrade();
+        watcher.join();
+        const std::vector<std::string> e = r.get();
+        ASSERT_FALSE(e.empty());
+        EXPECT_EQ(e.back(), "done-");
+        EXPECT_EQ(std::count(e.begin(), e.end(), "done-"), 1);
+        EXPECT_EQ(rig.flash(0, 4096), QByteArray(4096, char(0xFF)));
+    }
+    ListenUpgradeControl c(false, false, 0xA00000);
+    Record r(c);
+    arm(c, rig, fw);
+    c.startUpgrade();
+    EXPECT_EQ(r.get().back(), "done+");
+    EXPECT_EQ(rig.flash(0, fw.apData.size()), fw.apData);
+}
+
+TEST(ListenUpgradeControl, NoHandleFailsWithoutErase)
+{
+    ListenUpgradeControl c;
+    Record r(c);
+    c.startUpgrade();
+    EXPECT_EQ(r.get(), (std::vector<std::string>{"hid-", "done-"}));
+}

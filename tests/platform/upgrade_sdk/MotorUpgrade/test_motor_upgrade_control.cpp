@@ -1,0 +1,356 @@
+// The motor MCU upgrade controls against the simulated camera: the HEX image and
+// flash_info.ini of a package flashed into the AT32 and CW32 boot loaders behind its
+// carrier relay, with the milestones, the HID commands, stops, power loss and refusals.
+#include "MotorUpgradeControl.h"
+#include "VnSimAt32Loader.h"
+#include "VnSimCw32Loader.h"
+#include "VnSimHidCamera.h"
+#include "VnTestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace vn::sim;
+
+namespace {
+
+Bytes randomBytes(size_t n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b)
+        x = uint8_t(rng());
+    return b;
+}
+
+QByteArray record(uint8_t type, uint16_t address, const Bytes& data)
+{
+    Bytes b{uint8_t(data.size()), uint8_t(address >> 8), uint8_t(address), type};
+    b.insert(b.end(), data.begin(), data.end());
+    uint8_t sum = 0;
+    for (uint8_t x : b)
+        sum = uint8_t(sum + x);
+    b.push_back(uint8_t(-sum));
+    return ":" + QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex().toUpper() + "\n";
+}
+
+// A package: the image at base (a type 04 record for its upper half) and its ini.
+struct Package {
+    Package(uint32_t base, const Bytes& image, const QByteArray& ini)
+    {
+        QByteArray hex = record(0x04, 0, {uint8_t(base >> 24), uint8_t(base >> 16)});
+        for (size_t off = 0; off < image.size(); off += 16) {
+            const uint32_t a = base + uint32_t(off);
+            if ((a & 0xFFFF) == 0 && off != 0)
+                hex += record(0x04, 0, {uint8_t(a >> 24), uint8_t(a >> 16)});
+            hex += record(0x00, uint16_t(a),
+                          Bytes(image.begin() + long(off), image.begin() + long(std::min(off + 16, image.size()))));
+        }
+        hex += ":00000001FF\n";
+        write("motor.hex", hex);
+        write("flash_info.ini", ini);
+    }
+    void write(const QString& name, const QByteArray& text)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    }
+    QStringList files() const { return {dir.filePath("motor.hex"), dir.filePath("flash_info.ini")}; }
+    QTemporaryDir dir;
+};
+
+struct Rig {
+    explicit Rig(std::shared_ptr<SimBootLoader> l) : loader(std::move(l))
+    {
+        camera = std::make_shared<SimHidCamera>(simModelPtzV2());
+        camera->setBootLoader(3, loader);
+        device = backend.addDevice("sim-cam", 0x1D6B, 0x0002, L"S", 0xFF00);
+        camera->attach(device);
+        handle = backend.openPath("sim-cam");
+    }
+    // What the session does with a command: write it on the normal channel and drop the answer.
+    void send(const QByteArray& report)
+    {
+        handle->write(reinterpret_cast<const uint8_t*>(report.constData()), size_t(report.size()));
+        uint8_t in[32];
+        while (handle->readTimeout(in, sizeof(in), 0) > 0) {
+        }
+    }
+    SimHidBackend backend;
+    std::shared_ptr<SimBootLoader> loader;
+    std::shared_ptr<SimHidCamera> camera;
+    std::shared_ptr<SimHidDevice> device;
+    std::unique_ptr<vn::os::hid::HidDevice> handle;
+};
+
+struct Spies {
+    explicit Spies(MotorUpgradeControl& c)
+        : hid(&c, &MotorUpgradeControl::sigControlHidThread), cmds(&c, &MotorUpgradeControl::sigSendHidCmd),
+          progress(&c, &MotorUpgradeControl::sigUpgradeProgress), done(&c, &MotorUpgradeControl::sigUpgradeComplete)
+    {}
+    std::vector<int> milestones() const
+    {
+        std::vector<int> v;
+        for (const auto& a : progress)
+            v.push_back(a.at(0).toInt());
+        return v;
+    }
+    std::vector<QByteArray> heads() const
+    {
+        std::vector<QByteArray> v;
+        for (const auto& a : cmds)
+            v.push_back(a.at(0).toByteArray().left(4).toHex());
+        return v;
+    }
+    QSignalSpy hid, cmds, progress, done;
+};
+
+const QByteArray kAt32Ini = "# motor\napp_flash_start_addr=0x08000000\napp_flash_end_addr=0x0801FFFF\n"
+                            "flash_page_size=800\n";
+const QByteArray kCw32Ini = "app_flash_start_addr=0\napp_flash_end_addr=0xFFFF\nflash_page_size=0x200\n"
+                            "chipname=CW32F030C8\n";
+
+}  // namespace
+
+TEST(MotorUpgradeControl, At32FlashedFromAPackage)
+{
+    Rig rig(std::make_shared<SimAt32Loader>());
+    const Bytes img = randomBytes(3000, 1);
+    Package p(0x08000000, img, kAt32Ini);
+    At32UpgradeControl c;
+    Spies s(c);
+    c.initFilePathList(p.files());
+    c.initUpgHandle(rig.handle.get());
+    ASSERT_EQ(c.triggerUpgrade(), 0);
+    EXPECT_EQ(c.fileSize(), 4096u);
+    ASSERT_EQ(s.cmds.size(), 1);
+    rig.send(s.cmds.at(0).at(0).toByteArray());
+    ASSERT_EQ(rig.camera->relayTarget(), 3);
+    c.startUpgrade();
+
+    ASSERT_EQ(s.done.size(), 1);
+    EXPECT_TRUE(s.done.at(0).at(0).toBool());
+    EXPECT_EQ(s.milestones(), (std::vector<int>{20, 30, 50, 80, 90, 100}));
+    EXPECT_EQ(s.heads(), (std::vector<QByteArray>{"09690001", "09690004", "09090005"}));
+    ASSERT_EQ(s.hid.size(), 3);
+    EXPECT_EQ(s.hid.at(1).at(0).toBool(), true);
+    EXPECT_EQ(s.hid.at(2).at(0).toBool(), false);
+    Bytes expected = img;
+    expected.resize(4096, 0xFF);
+    EXPECT_EQ(rig.loader->readFlash(0x08000000, 4096), expected);
+    auto* at32 = static_cast<SimAt32Loader*>(rig.loader.get());
+    EXPECT_EQ(at32->lastErased().size(), 64u);
+    EXPECT_EQ(rig.loader->jumpedTo(), 0x08000000u);
+    EXPECT_FALSE(c.isActive());
+}
+
+TEST(MotorUpgradeControl, Cw32FlashedFromAPackage)
+{
+    Rig rig(std::make_shared<SimCw32Loader>("CW32F030C8"));
+    const Bytes img = randomBytes(1000, 2);
+    Package p(0, img, kCw32Ini);
+    Cw32UpgradeControl c;
+    Spies s(c);
+    c.initFilePathList(p.files());
+    c.initUpgHandle(rig.handle.get());
+    ASSERT_EQ(c.triggerUpgrade(), 0);
+    EXPECT_EQ(c.fileSize(), 1024u);
+    EXPECT_EQ(c.chipName(), QByteArray("CW32F030C8"));
+    ASSERT_EQ(s.cmds.size(), 1);
+    rig.send(s.cmds.at(0).at(0).toByteArray());
+    c.startUpgrade();
+
+    ASSERT_EQ(s.done.size(), 1);
+    EXPECT_TRUE(s.done.at(0).at(0).toBool());
+    EXPECT_EQ(s.milestones(), (std::vector<int>{20, 30, 50, 80, 90, 100}));
+    EXPECT_EQ(s.heads(), (std::vector<QByteArray>{"09690001", "09690004", "09090005"}));
+    Bytes expected = img;
+    expected.resize(1024, 0xFF);
+    EXPECT_EQ(rig.loader->readFlash(0, 1024), expected);
+}
+
+TEST(MotorUpgradeControl, Cw32MismatchesFailAndEraseSectorZero)
+{
+    struct Case {
+        const char* name;
+        std::string chipId;
+        SimLoaderFaults faults;
+        int lastMilestone;
+    };
+    const Case cases[] = {
+        {"chip name", "CW32F003E4", {}, 0},
+        {"device checksum", "CW32F030C8", {0, 0, 1, -1, 0x2A}, 80},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig(std::make_shared<SimCw32Loader>(k.chipId));
+        const Bytes old = randomBytes(512, 9);
+        rig.loader->programFlash(0, old);
+        Package p(0, randomBytes(700, 3), kCw32Ini);
+        Cw32UpgradeControl c;
+        Spies s(c);
+        c.initFilePathList(p.files());
+        c.initUpgHandle(rig.handle.get());
+        ASSERT_EQ(c.triggerUpgrade(), 0);
+        rig.send(s.cmds.at(0).at(0).toByteArray());
+        rig.loader->setFaults(k.faults);
+        c.startUpgrade();
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_FALSE(s.done.at(0).at(0).toBool());
+        EXPECT_EQ(s.milestones().empty() ? 0 : s.milestones().back(), k.lastMilestone);
+        EXPECT_EQ(rig.loader->readFlash(0, 512), Bytes(512, 0xFF));
+        EXPECT_EQ(s.cmds.size(), 1);  // no end commands
+        EXPECT_FALSE(s.hid.last().at(0).toBool());
+    }
+}
+
+TEST(MotorUpgradeControl, PreparationRefusals)
+{
+    struct Case {
+        const char* name;
+        bool cw32;
+        size_t imageSize;
+        QByteArray ini;
+        int result;
+    };
+    const Case cases[] = {
+        {"image larger than the partition", false, 5000,
+         "app_flash_start_addr=0x08000000\napp_flash_end_addr=0x080007FF\nflash_page_size=800\n", 0},
+        {"page size 0", false, 100, "app_flash_start_addr=0x08000000\napp_flash_end_addr=0x0801FFFF\n", -1},
+        {"CW32 image past 16-bit addresses", true, 1000,
+         "app_flash_start_addr=0xFE00\napp_flash_end_addr=0x1FFFF\nflash_page_size=200\nchipname=X\n", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig(k.cw32 ? std::shared_ptr<SimBootLoader>(std::make_shared<SimCw32Loader>())
+                       : std::make_shared<SimAt32Loader>());
+        Package p(0x08000000, randomBytes(k.imageSize, 4), k.ini);
+        std::unique_ptr<MotorUpgradeControl> c;
+        if (k.cw32)
+            c = std::make_unique<Cw32UpgradeControl>();
+        else
+            c = std::make_unique<At32UpgradeControl>();
+        Spies s(*c);
+        c->initFilePathList(p.files());
+        c->initUpgHandle(rig.handle.get());
+        EXPECT_EQ(c->triggerUpgrade(), k.result);
+        EXPECT_EQ(s.cmds.size(), 0);
+        EXPECT_EQ(rig.device->writeCount(), 0u);
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_FALSE(s.done.at(0).at(0).toBool());
+    }
+}
+
+TEST(MotorUpgradeControl, MissingIniFails)
+{
+    At32UpgradeControl c;
+    Spies s(c);
+    c.initFilePathList({"/tmp/x/motor.hex"});
+    EXPECT_EQ(c.triggerUpgrade(), -1);
+    ASSERT_EQ(s.done.size(), 1);
+    EXPECT_FALSE(s.done.at(0).at(0).toBool());
+}
+
+TEST(MotorUpgradeControl, IniValues)
+{
+    Package p(0, {},
+              "#comment\napp_flash_start_addr = 8000000\napp_flash_end_addr=0x0801ffff\r\n"
+              "flash_page_size=800\nversion=v1.2\nchipname=late\n");
+    At32UpgradeControl c;
+    EXPECT_EQ(c.parseConfigFile(p.dir.filePath("flash_info.ini").toUtf8().constData()), -1);
+    EXPECT_EQ(c.appFlashStartAddr(), 0x08000000u);
+    EXPECT_EQ(c.appFlashEndAddr(), 0x0801FFFFu);
+    EXPECT_EQ(c.flashPageSize(), 2048u);
+    EXPECT_EQ(c.chipName(), QByteArray());
+}
+
+// A stop, or a power loss that the user then stops, ends a run with exactly one
+// failed completion; a second run over the same chip completes.
+TEST(MotorUpgradeControl, StopAndPowerLossThenASecondRunCompletes)
+{
+    struct Case {
+        const char* name;
+        bool cw32;
+        int powerLossAfterWrites;  // -1: a stop at 50 % instead
+    };
+    const Case cases[] = {
+        {"AT32 stop", false, -1},
+        {"AT32 power loss at the first write", false, 0},
+        {"AT32 power loss mid-image", false, 7},
+        {"CW32 stop", true, -1},
+        {"CW32 power loss mid-image", true, 9},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::shared_ptr<SimBootLoader> loader;
+        if (k.cw32)
+            loader = std::make_shared<SimCw32Loader>("CW32F030C8");
+        else
+            loader = std::make_shared<SimAt32Loader>();
+        Rig rig(loader);
+        const Bytes img = randomBytes(k.cw32 ? 1024 : 4096, 5);
+        Package p(k.cw32 ? 0 : 0x08000000, img, k.cw32 ? kCw32Ini : kAt32Ini);
+        const uint32_t base = k.cw32 ? 0 : 0x08000000;
+        auto make = [&]() -> std::unique_ptr<MotorUpgradeControl> {
+            if (k.cw32)
+                return std::make_unique<Cw32UpgradeControl>();
+            return std::make_unique<At32UpgradeControl>();
+        };
+        {
+            auto c = make();
+            Spies s(*c);
+            c->initFilePathList(p.files());
+            c->initUpgHandle(rig.handle.get());
+            ASSERT_EQ(c->triggerUpgrade(), 0);
+            rig.send(s.cmds.at(0).at(0).toByteArray());
+            std::atomic<bool> over{false};
+            std::thread watcher;
+            if (k.powerLossAfterWrites < 0) {
+                QObject::connect(c.get(), &MotorUpgradeControl::sigUpgradeProgress, c.get(), [&](int v) {
+                    if (v == 50)
+                        c->setStopFlag(true);
+                });
+            } else {
+                rig.loader->setFaults({0, 0, 0, k.powerLossAfterWrites, -1});
+                // The user stops the run that hangs on a dead chip; a CW32 chip gets its power back.
+                watcher = std::thread([&] {
+                    while (!over && rig.loader->powered())
+                        std::this_thread::yield();
+                    c->setStopFlag(true);
+                    if (k.cw32)
+                        rig.loader->powerCycle();
+                });
+            }
+            c->startUpgrade();
+            over = true;
+            if (watcher.joinable())
+                watcher.join();
+            ASSERT_EQ(s.done.size(), 1);
+            EXPECT_FALSE(s.done.at(0).at(0).toBool());
+            EXPECT_FALSE(c->isActive());
+            EXPECT_NE(rig.loader->readFlash(base, uint32_t(img.size())), img);
+            if (k.cw32) {
+                EXPECT_EQ(rig.loader->readFlash(0, 512), Bytes(512, 0xFF));
+            }
+        }
+        rig.loader->powerCycle();
+        auto c = make();
+        Spies s(*c);
+        c->initFilePathList(p.files());
+        c->initUpgHandle(rig.handle.get());
+        ASSERT_EQ(c->triggerUpgrade(), 0);
+        rig.send(s.cmds.at(0).at(0).toByteArray());
+        c->startUpgrade();
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_TRUE(s.done.at(0).at(0).toBool());
+        EXPECT_EQ(rig.loader->readFlash(base, uint32_t(img.size())), img);
+    }
+}
