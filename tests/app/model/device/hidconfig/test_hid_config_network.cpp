@@ -48,6 +48,8 @@ protected:
             },
             Qt::DirectConnection);
     }
+    // The history thread ends before the rig's channels go.
+    void TearDown() override { w.hid.reset(); }
     void setKey(const std::string& ssid, const std::string& key)
     {
         auto s = cam->camera->state();

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -356,6 +357,7 @@ private:
     void ssidHistoryLoop();
     // Drops the asks not started and waits for the running one (the destructor's).
     void stopSsidHistory();
+    std::once_flag ssidHistoryStart_;
     std::shared_ptr<SsidHistoryQueue> ssidHistory_;
     std::thread ssidHistoryThread_;
     // ---- end of SD card and network settings over USB ----

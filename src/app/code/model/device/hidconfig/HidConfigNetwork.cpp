@@ -49,8 +49,10 @@ void HidConfigManage::sendGetWifiByUsb(const QString& deviceKey)
 
 void HidConfigManage::sendGetSsidHistory(const QString& deviceKey, QString ssid)
 {
-    if (!ssidHistory_)
+    std::call_once(ssidHistoryStart_, [this] {
         ssidHistory_ = std::make_shared<SsidHistoryQueue>();
+        ssidHistoryThread_ = std::thread([this] { ssidHistoryLoop(); });
+    });
     {
         std::lock_guard<std::mutex> lock(ssidHistory_->mutex);
         if (ssidHistory_->stop)
@@ -63,8 +65,6 @@ void HidConfigManage::sendGetSsidHistory(const QString& deviceKey, QString ssid)
         ssidHistory_->asks.push_back(ask);
     }
     ssidHistory_->wake.notify_one();
-    if (!ssidHistoryThread_.joinable())
-        ssidHistoryThread_ = std::thread([this] { ssidHistoryLoop(); });
 }
 
 void HidConfigManage::ssidHistoryLoop()
