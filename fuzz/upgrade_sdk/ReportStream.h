@@ -9,9 +9,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 inline uint64_t g_fuzzNowMs = 0;
+
+// The libraries print every step to standard output: that would be gigabytes a run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return std::freopen("/dev/null", "w", stdout) ? 0 : 0;
+}
 
 // Replace the libraries' timing helpers (isp_timing.cpp is then not linked).
 uint64_t get_system_timestamp_ms()

@@ -9,6 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
+// hex2Bin prints every character it skips to standard output.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return std::freopen("/dev/null", "w", stdout) ? 0 : 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = "/tmp/vn_motor_files_fuzz." + std::to_string(getpid());
