@@ -188,6 +188,7 @@ vn_layer(vn_live_manager controllers)
 vn_layer(vn_upgrade_session controllers)
 vn_layer(vn_upgrade_controllers controllers)
 vn_layer(vn_upgrade_controller_factory controllers)
+vn_layer(vn_staged_upgrade controllers)
 
 # view_models
 vn_layer(vn_account_vm view_models)

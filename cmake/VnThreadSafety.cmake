@@ -32,6 +32,7 @@ set(VN_THREADED_LIBS
   vn_upgrade_controllers
   vn_motor_control
   vn_listen_control
+  vn_staged_upgrade
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

@@ -61,7 +61,7 @@ protected:
     QStringList filePathList_;
     QString hexFilePath_;
     QString iniFilePath_;
-    bool active_ = false;
+    std::atomic<bool> active_{false};  // written on the worker, read from the GUI thread
     uint32_t appFlashStartAddr_ = 0;
     uint32_t appFlashEndAddr_ = 0;
     uint32_t flashPageSize_ = 0;

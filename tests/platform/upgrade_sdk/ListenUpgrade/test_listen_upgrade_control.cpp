@@ -236,8 +236,7 @@ TEST(ListenUpgradeControl, StopDuringALongEraseEndsTheRun)
     Rig rig;
     FirmwareSet fw(3000, 5000, 1000);
     ListenUpgradeControl c(false, true, 0x700000);
-    Record r(c);
-    QSignalSpy done(&c, &ListenUpgradeControl::sigUpgradeComplete);
+    Record r(c);  // locked: the run's signals come from the worker
     arm(c, rig, fw);
     rig.csk->setFaults({0, 100, 0, -1, 0xD1});  // the erase never answers (28 s a try)
     QThread worker;
@@ -249,10 +248,14 @@ TEST(ListenUpgradeControl, StopDuringALongEraseEndsTheRun)
         return std::find(ops.begin(), ops.end(), 0xD1) != ops.end();
     }));
     c.upgradeStop();
-    ASSERT_TRUE(done.wait(5000));
+    // The pending erase would take 28 s a try: the run ending at all shows the stop cut it.
+    const bool ended = vn::test::waitUntil([&] {
+        const std::vector<std::string> e = r.get();
+        return std::find(e.begin(), e.end(), "done-") != e.end();
+    });
     worker.quit();
     worker.wait();
-    EXPECT_EQ(done.size(), 1);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(r.get(), (std::vector<std::string>{"cmd 09490001", "hid-", "done-"}));
     const std::vector<uint8_t> ops = rig.csk->opcodes();
     EXPECT_EQ(std::count(ops.begin(), ops.end(), 0xD1), 1);

@@ -3,13 +3,18 @@
 #include "DeviceUpgradeHelper.h"
 #include "DfuUpgradeController.h"
 #include "SonixUpgradeController.h"
+#include "StagedUpgradeController.h"
 #include "UartPackageControllers.h"
 #include "UsbDeviceManager.h"
 
 BaseDeviceUpgradeController* makeUpgradeController(const UpgControllerChoice& choice)
 {
     const VnUsbDevice* record = DeviceUpgradeHelper::Instance()->getUSBHandle();
+    const int snOffset = int(choice.fic760xParam);  // all bits set: no serial number in flash
     switch (choice.type) {
+    case UpgControllerType::Fic760xSingle: return new Fic760xSingleUpgradeController(nullptr, snOffset);
+    case UpgControllerType::Kessa: return new KessaUpgradeController(nullptr, snOffset, choice.variant);
+    case UpgControllerType::Dravik: return new DravikUpgradeController(nullptr, snOffset, choice.variant);
     case UpgControllerType::R4710: return new R4710UpgradeController(nullptr, record);
     case UpgControllerType::V2Single: return new V2SingleUpgradeController(nullptr, record);
     case UpgControllerType::Sonix: {

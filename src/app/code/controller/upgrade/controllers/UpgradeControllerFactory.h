@@ -3,6 +3,6 @@
 #include "BaseDeviceUpgradeController.h"
 #include "SupportDeviceConfig.h"
 
-// The program's upgrade controllers of the UART, Sonix and DFU kinds, made for the
-// upgrade session's device; null for the other kinds.
+// The program's upgrade controllers (staged, UART, Sonix and DFU kinds), made for the
+// upgrade session's device.
 BaseDeviceUpgradeController* makeUpgradeController(const UpgControllerChoice& choice);

@@ -160,6 +160,10 @@ public:
     // Any thread. True once the read thread has ended; such a channel refuses every push.
     bool isReaderStopped() const;
 
+    // Any thread. The raw device for the sub-chip flashers, which read it themselves
+    // while the read thread is paused; owned by the channel.
+    vn::os::hid::HidDevice* getHidDevHandle() const { return dev_.get(); }
+
     // Any thread.
     quint16 getVid() const { return vid_; }
     quint16 getPid() const { return pid_; }

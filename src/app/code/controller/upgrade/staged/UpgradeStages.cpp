@@ -1,0 +1,322 @@
+#include "UpgradeStages.h"
+
+#include "Fic760xUpgradeControl.h"
+#include "ListenUpgradeControl.h"
+#include "MotorUpgradeControl.h"
+#include "VnDeviceUpgradeInfo.h"
+#include "VnThreadName.h"
+
+#include <QDebug>
+#include <QThread>
+
+void UpgradeStage::makeThread(const char* name)
+{
+    thread_ = new QThread;
+    connect(
+        thread_, &QThread::started, thread_, [name] { vnSetThreadName(name); }, Qt::DirectConnection);
+}
+
+void UpgradeStage::releaseWorker(QObject* control)
+{
+    if (thread_) {
+        thread_->quit();
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
+    if (control) {
+        disconnect(control, nullptr, nullptr, nullptr);
+        delete control;
+    }
+}
+
+// FIC760x
+
+Fic760xUpgradeStage::Fic760xUpgradeStage(QObject* parent, int snOffset, UpgradeStageEnv env)
+    : UpgradeStage(parent), snOffset(snOffset), restartTimer_(env.clock)
+{
+    env_ = std::move(env);
+    control_ = new Fic760xUpgradeControl(nullptr, snOffset);
+    makeThread("[UPGRADE][FIC760x upgrade]");
+    connect(thread_, &QThread::started, control_, &Fic760xUpgradeControl::startUpgrade);
+    connect(control_, &Fic760xUpgradeControl::sigFic760xProgress, this, &Fic760xUpgradeStage::receiveUpgradeProgress);
+    connect(control_, &Fic760xUpgradeControl::sigUpgradeComplete, this, &Fic760xUpgradeStage::onUpgradeComplete);
+    connect(&restartTimer_, &vn::ClockTimer::timeout, this, &Fic760xUpgradeStage::waitRestartTimeout);
+}
+
+Fic760xUpgradeStage::~Fic760xUpgradeStage()
+{
+    release();
+}
+
+bool Fic760xUpgradeStage::init(VnUpgradeInfoModel* model)
+{
+    if (!model || !control_)
+        return false;
+    const std::optional<UpgradeStageDevice> record = env_.usbRecord ? env_.usbRecord() : std::nullopt;
+    if (!record) {
+        qCritical() << "handle is null!";
+        return false;
+    }
+    QString image = model->findFile("fic760");
+    if (image.isEmpty())
+        image = model->findFile("fic762");
+    control_->initFilePath(image, record->vendorId, record->productId, record->realProductId, record->serialNumber,
+                           record->ficHandle);
+    return true;
+}
+
+void Fic760xUpgradeStage::startImmediately()
+{
+    if (needUpgrade) {
+        trigger();
+        return;
+    }
+    qInfo() << "Fic760x not need";
+    emit sigCompleted(true);
+}
+
+void Fic760xUpgradeStage::trigger()
+{
+    if (!control_ || !thread_)
+        return;
+    control_->moveToThread(thread_);
+    thread_->start();
+}
+
+void Fic760xUpgradeStage::stop()
+{
+    restartTimer_.stop();
+    restartPending_ = false;
+    release();
+}
+
+void Fic760xUpgradeStage::release()
+{
+    releaseWorker(control_);
+    control_ = nullptr;
+}
+
+void Fic760xUpgradeStage::onUpgradeComplete(bool isComplete)
+{
+    if (!control_)
+        return;
+    if (!isComplete) {
+        qCritical() << "upgrade fail in Fic760xUpgradeStage::onUpgradeComplete";
+        emit sigCompleted(false);
+        return;
+    }
+    release();
+    qInfo() << "fic760x upgrade data transfer complete, waiting for device restart...";
+    restartPending_ = true;
+    emit sigWaitingForRestart();
+    restartTimer_.start(env_.restartWaitMs);
+}
+
+void Fic760xUpgradeStage::receiveUpgradeProgress(int progress)
+{
+    emit sigProgress(progress);
+}
+
+void Fic760xUpgradeStage::onDeviceRestartComplete()
+{
+    if (!restartPending_)
+        return;
+    qInfo() << "device restart complete, fic760x upgrade succeed!";
+    restartTimer_.stop();
+    restartPending_ = false;
+    emit sigCompleted(true);
+}
+
+void Fic760xUpgradeStage::waitRestartTimeout()
+{
+    qCritical() << "upgrade failed: device restart timeout!";
+    restartTimer_.stop();
+    restartPending_ = false;
+    emit sigCompleted(false);
+}
+
+// Audio chip
+
+ListenUpgradeStage::ListenUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env) : UpgradeStage(parent)
+{
+    env_ = std::move(env);
+    control_ = chipVariant == 2 ? new ListenUpgradeControl(true, false, 0xA00000, nullptr)
+                                : new ListenUpgradeControl(false, true, 0x700000, nullptr);
+    makeThread("[UPGRADE][Listen upgrade]");
+    connect(thread_, &QThread::started, control_, &ListenUpgradeControl::triggerUpgrade);
+    if (env_.controlHidThread)
+        connect(control_, &ListenUpgradeControl::sigControlHidThread, this, env_.controlHidThread);
+    if (env_.sendHidCmd)
+        connect(control_, &ListenUpgradeControl::sigSendHidCmd, this, env_.sendHidCmd);
+    connect(control_, &ListenUpgradeControl::sigUpgradeComplete, this, &ListenUpgradeStage::onUpgradeComplete);
+    connect(control_, &ListenUpgradeControl::sigUpgradeProgress, this, &ListenUpgradeStage::receiveUpgradeProgress);
+    connect(control_, &ListenUpgradeControl::sigUpgradeStopComplete, this, &UpgradeStage::sigStopComplete);
+}
+
+ListenUpgradeStage::~ListenUpgradeStage()
+{
+    release();
+}
+
+bool ListenUpgradeStage::init(VnUpgradeInfoModel* model)
+{
+    if (!model || !control_)
+        return false;
+    control_->initFilePathList({model->findFile("_ap"), model->findFile("_cp"), model->findFile("_res"),
+                                model->findFile("firmware_config.ini")});
+    return true;
+}
+
+void ListenUpgradeStage::arm()
+{
+    if (!needUpgrade) {
+        qInfo() << "Listen not need";
+        emit sigCompleted(true);
+        return;
+    }
+    if (!control_ || !thread_)
+        return;
+    control_->moveToThread(thread_);
+    control_->initCskHandle(env_.hidDevice ? env_.hidDevice() : nullptr);
+    connect(this, &ListenUpgradeStage::sigStartListenUpgrade, control_, &ListenUpgradeControl::startUpgrade);
+    thread_->start();
+}
+
+void ListenUpgradeStage::trigger()
+{
+    qInfo() << "trigger listen upgrade!";
+    emit sigStartListenUpgrade();
+}
+
+void ListenUpgradeStage::stop()
+{
+    qInfo() << "ListenUpgradeStage::stop";
+    if (control_)
+        control_->upgradeStop();
+}
+
+bool ListenUpgradeStage::isActive() const
+{
+    return control_ && control_->isActive();
+}
+
+void ListenUpgradeStage::release()
+{
+    releaseWorker(control_);
+    control_ = nullptr;
+}
+
+void ListenUpgradeStage::onUpgradeComplete(bool isComplete)
+{
+    if (!control_)
+        return;
+    if (isComplete) {
+        qInfo() << "listen ai upgrade complete!";
+        release();
+        emit sigCompleted(true);
+        return;
+    }
+    qCritical() << "upgrade fail in ListenUpgradeStage::onUpgradeComplete";
+    emit sigCompleted(false);
+}
+
+void ListenUpgradeStage::receiveUpgradeProgress(int progress)
+{
+    emit sigProgress(progress);
+}
+
+// Motor MCU
+
+MotorUpgradeStage::MotorUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env) : UpgradeStage(parent)
+{
+    env_ = std::move(env);
+    if (chipVariant == 2)
+        control_ = new At32UpgradeControl(nullptr);
+    else
+        control_ = new Cw32UpgradeControl(nullptr);
+    makeThread("[UPGRADE][MCU upgrade]");
+    connect(thread_, &QThread::started, control_, &MotorUpgradeControl::triggerUpgrade);
+    if (env_.controlHidThread)
+        connect(control_, &MotorUpgradeControl::sigControlHidThread, this, env_.controlHidThread);
+    if (env_.sendHidCmd)
+        connect(control_, &MotorUpgradeControl::sigSendHidCmd, this, env_.sendHidCmd);
+    connect(control_, &MotorUpgradeControl::sigUpgradeProgress, this, &MotorUpgradeStage::receiveUpgradeProgress);
+    connect(control_, &MotorUpgradeControl::sigUpgradeComplete, this, &MotorUpgradeStage::onUpgradeComplete);
+}
+
+MotorUpgradeStage::~MotorUpgradeStage()
+{
+    release();
+}
+
+bool MotorUpgradeStage::init(VnUpgradeInfoModel* model)
+{
+    if (!model || !control_)
+        return false;
+    control_->initFilePathList({model->findFile(".hex"), model->findFile("flash_info.ini")});
+    return true;
+}
+
+void MotorUpgradeStage::arm()
+{
+    if (!needUpgrade) {
+        qInfo() << "Motor not need";
+        emit sigCompleted(true);
+        return;
+    }
+    if (!control_ || !thread_)
+        return;
+    if (control_->getStopFlag()) {
+        qDebug() << "motor upgrade stopped before arm!";
+        emit sigCompleted(false);
+        return;
+    }
+    control_->moveToThread(thread_);
+    control_->initUpgHandle(env_.hidDevice ? env_.hidDevice() : nullptr);
+    connect(this, &MotorUpgradeStage::sigStartMotorUpgrade, control_, &MotorUpgradeControl::startUpgrade);
+    thread_->start();
+}
+
+void MotorUpgradeStage::trigger()
+{
+    qDebug() << "ready upgrade motor!";
+    emit sigStartMotorUpgrade();
+}
+
+void MotorUpgradeStage::stop()
+{
+    if (control_ && control_->isActive()) {
+        qInfo() << "Motor upgrade stop!";
+        control_->setStopFlag(true);
+    }
+}
+
+bool MotorUpgradeStage::isActive() const
+{
+    return control_ && control_->isActive();
+}
+
+void MotorUpgradeStage::release()
+{
+    releaseWorker(control_);
+    control_ = nullptr;
+}
+
+void MotorUpgradeStage::onUpgradeComplete(bool isComplete)
+{
+    if (!control_)
+        return;
+    if (isComplete) {
+        release();
+        emit sigCompleted(true);
+        return;
+    }
+    qWarning() << "upgrade fail in MotorUpgradeStage::onUpgradeComplete";
+    emit sigCompleted(false);
+}
+
+void MotorUpgradeStage::receiveUpgradeProgress(int progress)
+{
+    emit sigProgress(progress);
+}

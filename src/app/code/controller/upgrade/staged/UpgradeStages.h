@@ -1,0 +1,174 @@
+#pragma once
+
+// One chip's step of a staged upgrade: picks the chip's files, runs its flasher on a
+// worker thread of its own and reports progress, completion, the wait for a restart
+// and the end of a stop. GUI thread; the flashers' signals arrive queued.
+
+#include "BaseDeviceUpgradeController.h"
+#include "VnClock.h"
+#include "VnClockTimer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QThread;
+class Fic760xUpgradeControl;
+class ListenUpgradeControl;
+class MotorUpgradeControl;
+class VnUpgradeInfoModel;
+
+namespace vn::os::hid {
+class HidDevice;
+}
+
+// What the stages use of the upgrade session, and their clock; by default the
+// process's session (DeviceUpgradeHelper::Instance()) and the steady clock.
+// The session device's facts the main chip's flasher needs.
+struct UpgradeStageDevice {
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+    quint16 realProductId = 0;
+    QString serialNumber;
+    quint64 ficHandle = 0;  // set for a chip found in boot mode
+};
+
+struct UpgradeStageEnv {
+    std::function<std::optional<UpgradeStageDevice>()> usbRecord;
+    std::function<vn::os::hid::HidDevice*()> hidDevice;
+    std::function<void(bool pause)> controlHidThread;
+    std::function<void(QByteArray cmd, int length)> sendHidCmd;
+    vn::Clock clock;
+    int restartWaitMs = 90000;
+    int motorPreArmMs = 5000;
+
+    static UpgradeStageEnv session();
+};
+
+class UpgradeStage : public QObject {
+    Q_OBJECT
+public:
+    explicit UpgradeStage(QObject* parent) : QObject(parent) {}
+
+    virtual bool init(VnUpgradeInfoModel* model) = 0;
+    virtual void startImmediately() = 0;
+    virtual void arm() = 0;
+    virtual void trigger() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual void release() = 0;
+    virtual bool matchesIcType(UpgradeICType type) const
+    {
+        Q_UNUSED(type);
+        return false;
+    }
+    virtual bool waitsForDeviceRestart() const { return false; }
+    virtual void onDeviceRestartComplete() {}
+    virtual int preArmDelayMs() const { return 0; }
+
+    bool needUpgrade = false;
+
+signals:
+    void sigProgress(int percent);
+    void sigCompleted(bool isComplete);
+    void sigWaitingForRestart();
+    void sigStopComplete();
+
+protected:
+    // Ends the worker thread (waiting for its run to return) and deletes it, then
+    // disconnects and deletes the flasher; a second call does nothing.
+    void releaseWorker(QObject* control);
+    // The worker thread, named when it starts.
+    void makeThread(const char* name);
+
+    UpgradeStageEnv env_;
+    QThread* thread_ = nullptr;
+};
+
+class Fic760xUpgradeStage : public UpgradeStage {
+    Q_OBJECT
+public:
+    Fic760xUpgradeStage(QObject* parent, int snOffset, UpgradeStageEnv env = UpgradeStageEnv::session());
+    ~Fic760xUpgradeStage() override;
+
+    bool init(VnUpgradeInfoModel* model) override;
+    void startImmediately() override;
+    void arm() override {}
+    void trigger() override;
+    void stop() override;
+    bool isActive() const override { return restartPending_; }
+    void release() override;
+    bool waitsForDeviceRestart() const override { return true; }
+    void onDeviceRestartComplete() override;
+
+public slots:
+    void onUpgradeComplete(bool isComplete);
+    void receiveUpgradeProgress(int progress);
+    void waitRestartTimeout();
+
+private:
+    Fic760xUpgradeControl* control_ = nullptr;
+    int snOffset;
+    bool restartPending_ = false;
+    vn::ClockTimer restartTimer_;
+};
+
+class ListenUpgradeStage : public UpgradeStage {
+    Q_OBJECT
+public:
+    ListenUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env = UpgradeStageEnv::session());
+    ~ListenUpgradeStage() override;
+
+    bool init(VnUpgradeInfoModel* model) override;
+    void startImmediately() override {}
+    void arm() override;
+    void trigger() override;
+    void stop() override;
+    bool isActive() const override;
+    void release() override;
+    bool matchesIcType(UpgradeICType type) const override { return type == 2; }
+
+    ListenUpgradeControl* control() const { return control_; }
+
+signals:
+    void sigStartListenUpgrade();
+
+public slots:
+    void onUpgradeComplete(bool isComplete);
+    void receiveUpgradeProgress(int progress);
+
+private:
+    ListenUpgradeControl* control_ = nullptr;
+};
+
+class MotorUpgradeStage : public UpgradeStage {
+    Q_OBJECT
+public:
+    MotorUpgradeStage(QObject* parent, int chipVariant, UpgradeStageEnv env = UpgradeStageEnv::session());
+    ~MotorUpgradeStage() override;
+
+    bool init(VnUpgradeInfoModel* model) override;
+    void startImmediately() override {}
+    void arm() override;
+    void trigger() override;
+    void stop() override;
+    bool isActive() const override;
+    void release() override;
+    bool matchesIcType(UpgradeICType type) const override { return type == 3; }
+    int preArmDelayMs() const override { return env_.motorPreArmMs; }
+
+    MotorUpgradeControl* control() const { return control_; }
+
+signals:
+    void sigStartMotorUpgrade();
+
+public slots:
+    void onUpgradeComplete(bool isComplete);
+    void receiveUpgradeProgress(int progress);
+
+private:
+    MotorUpgradeControl* control_ = nullptr;
+};
