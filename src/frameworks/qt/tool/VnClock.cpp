@@ -51,7 +51,12 @@ void ManualClock::attach(ClockTimer* timer)
 
 void ManualClock::detach(ClockTimer* timer)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    const auto self = std::this_thread::get_id();
+    firingDone_.wait(lock, [&] {
+        return std::none_of(firing_.begin(), firing_.end(),
+                            [&](const Firing& f) { return f.timer == timer && f.thread != self; });
+    });
     entries_.erase(
         std::remove_if(entries_.begin(), entries_.end(), [timer](const Entry& e) { return e.timer == timer; }),
         entries_.end());
@@ -106,8 +111,18 @@ void ManualClock::advance(qint64 ms)
                 next->dueMs += std::max(fire->intervalMs_, 1);
                 next->order = nextOrder_++;
             }
+            firing_.push_back({fire, std::this_thread::get_id()});
         }
         emit fire->timeout();
+        {
+            std::lock_guard lock(mutex_);
+            const auto self = std::this_thread::get_id();
+            const auto it = std::find_if(firing_.begin(), firing_.end(),
+                                         [&](const Firing& f) { return f.timer == fire && f.thread == self; });
+            if (it != firing_.end())
+                firing_.erase(it);
+        }
+        firingDone_.notify_all();
     }
     now_.store(std::max(now_.load(), target));
 }

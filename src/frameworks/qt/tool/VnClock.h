@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vn {
@@ -47,7 +49,8 @@ private:
 class ClockTimer;
 
 // A clock that moves only when told, for tests. nowMs may be read from any thread;
-// advance fires the ClockTimers on this clock that fall due, on the calling thread.
+// advance fires the ClockTimers on this clock that fall due, on the calling thread;
+// a timer destroyed on another thread meanwhile waits until its firing is over.
 // Timers still living when the clock goes stop working.
 class ManualClock final : public ClockSource {
 public:
@@ -79,9 +82,15 @@ private:
         qint64 dueMs;  // < 0: not armed
         quint64 order;
     };
+    struct Firing {
+        ClockTimer* timer;
+        std::thread::id thread;
+    };
     std::atomic<qint64> now_;
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::vector<Firing> firing_;  // timers whose timeout is being emitted
+    std::condition_variable firingDone_;
     quint64 nextOrder_ = 0;
 };
 

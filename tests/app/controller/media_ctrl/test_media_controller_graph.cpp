@@ -214,9 +214,11 @@ TEST_F(MediaGraphTest, CameraAnswers)
     EXPECT_EQ(cam(), first.lock());
 
     // Silent for more than 3000 ms: replaced by a new capturer, the stage kept.
+    // The new capturer's frames come once the stall is judged: the old one would read them.
     clock_.advance(3001);
-    source_->pushFrames(20);
     post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
+    ASSERT_TRUE(log.waitFor(QStringLiteral("[OCCUPY] stream alive but stalled, force reopen, camIndex: 5")));
+    source_->pushFrames(20);
     ASSERT_TRUE(started.awaitCount(5));
     EXPECT_EQ(started.at(4), std::make_tuple(true, kCam));
     EXPECT_TRUE(log.contains(QStringLiteral("[OCCUPY] stream alive but stalled, force reopen, camIndex: 5")));

@@ -1,7 +1,9 @@
 #include "VnClock.h"
 #include "VnClockTimer.h"
+#include "VnTestSupport.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,51 @@ TEST(ManualClock, ReadFromOtherThreads)
     reader.join();
     EXPECT_LE(last.load(), 10000);
     EXPECT_EQ(clock.nowMs(), 10000);
+}
+
+// A timer living on another thread may be destroyed there by its own timeout while the
+// advancing thread is still emitting it (here held in a second, direct slot until the
+// timer's own thread has started on the first). The destruction waits for the emit.
+TEST(ManualClock, TimerDestroyedOnItsThreadWhileStillBeingEmitted)
+{
+    constexpr int kRounds = 50;
+    vn::ManualClock clock;
+    std::atomic<int> created{0};
+    std::atomic<int> entered{0};
+    std::atomic<int> destroyed{0};
+    QObject onMain;
+    std::thread worker([&] {
+        QEventLoop loop;
+        for (int i = 1; i <= kRounds; ++i) {
+            auto* t = new vn::ClockTimer(clock);
+            t->setSingleShot(true);
+            QObject::connect(t, &vn::ClockTimer::timeout, t, [t, &entered, &destroyed] {
+                ++entered;
+                delete t;
+                ++destroyed;
+            });
+            QObject::connect(
+                t, &vn::ClockTimer::timeout, &onMain,
+                [&entered, i] {
+                    for (int n = 0; entered.load() < i && n < 100'000'000; ++n)
+                        std::this_thread::yield();
+                },
+                Qt::DirectConnection);
+            t->start(1);
+            created = i;
+            while (destroyed.load() < i)
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    });
+    bool all = true;
+    for (int i = 1; i <= kRounds && all; ++i) {
+        all = vn::test::waitUntil([&] { return created.load() == i; });
+        clock.advance(1);
+        all = all && vn::test::waitUntil([&] { return destroyed.load() == i; });
+    }
+    worker.join();
+    EXPECT_TRUE(all);
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST(ClockTimer, SystemClockRunsOnAQTimer)

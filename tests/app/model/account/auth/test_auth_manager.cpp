@@ -522,6 +522,31 @@ TEST_F(AuthManagerTest, BrowserSignInReactions)
     EXPECT_EQ(m_->oauthHandler(), nullptr);
 }
 
+// A profile reply arriving after the sign-out belongs to the ended session: neither the
+// user nor the cached record comes back.
+TEST_F(AuthManagerTest, ProfileReplyAfterSignOutIsDropped)
+{
+    signIn(3600);
+    QJsonObject late = profileReply(42, "Late");
+    late.insert("hold", "profile-gate");
+    cloud().answer({{"user.getUserInfo", late}});
+    m_->fetchUserProfile();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return requestsOf("user.getUserInfo") == 1; }));
+    m_->logout();
+    ASSERT_FALSE(m_->currentUser().has_value());
+    const QString gate = cloud().fake().dir() + "/profile-gate";
+    QFile f(gate);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const bool answered = log_.waitFor("[AuthApiClient] getUserInfo resp", 20000);
+    QFile::remove(gate);
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(m_->currentUser().has_value());
+    EXPECT_FALSE(events().contains("userInfo 42"));
+    EXPECT_FALSE(storage_.loadUserInfoCache().has_value());
+    EXPECT_TRUE(log_.contains("[AuthManager] profile reply of an ended session dropped"));
+}
+
 // A request still open when the manager goes is aborted with it: no network thread of it
 // is left running (one left would still run while the program ends, under its teardown).
 TEST_F(AuthManagerTest, RequestOpenWhenTheManagerGoesEndsWithIt)

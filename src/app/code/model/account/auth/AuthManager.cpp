@@ -305,9 +305,15 @@ void AuthManager::fetchUserProfile()
     const QPointer<AuthManager> self(this);
     api_->fetchUserProfile(
         userId, token,
-        [self](const QJsonObject& reply) {
+        [self, token](const QJsonObject& reply) {
             if (!self)
                 return;
+            // A reply for a session that has ended since (signed out, or another sign-in)
+            // must not bring its user back.
+            if (self->accessToken() != token) {
+                qInfo() << "[AuthManager] profile reply of an ended session dropped";
+                return;
+            }
             UserInfo u = UserInfo::fromJson(reply.value(QLatin1String("user")).toObject());
             u.authMethod = self->currentMethod_;
             {
