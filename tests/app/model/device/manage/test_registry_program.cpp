@@ -97,7 +97,9 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
         ASSERT_TRUE(
             run.waitFor("onSaveWiressDeviceListToJson, deviceKey: \"" + kKey.toUtf8() + "\" | connectedType: 1", 10000))
             << run.out.toStdString();
-        EXPECT_EQ(savedEntry(home.dataHome()).value("connectedType").toInt(-1), 1);
+        // The line is logged before the file is written.
+        EXPECT_TRUE(vn::test::waitUntil(
+            [&] { return savedEntry(home.dataHome()).value("connectedType").toInt(-1) == 1; }, 5000));
         // Unplugged at 5 s: the record goes offline and stays.
         ASSERT_TRUE(run.waitFor("[sim] event at 5000 ms: unplug", 15000)) << run.out.toStdString();
         ASSERT_TRUE(run.waitFor(
