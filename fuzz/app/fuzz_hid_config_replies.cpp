@@ -1,7 +1,7 @@
 // The HID configuration's reply dispatch over any bytes a camera may send, for a V2,
-// a V1, a legacy and an unlisted model: the first byte picks the device, the second
-// how much longer than the bytes the claimed length is. Nothing may read past the
-// bytes, and a reply never changes a record's key or model.
+// a V1, a legacy, an unlisted and the handshake model: the first byte picks the
+// device, the second how much longer than the bytes the claimed length is. Nothing
+// may read past the bytes, and a reply never changes a record's key or model.
 
 #include "DeviceControlManage.h"
 #include "FuzzQuiet.h"
@@ -19,12 +19,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
 
 constexpr quint16 kVid = 0x328F;
-constexpr quint16 kPids[] = {0x00C7, 0x00F3, 0x009B, 0x7777};  // V2, V1, legacy, unlisted
+constexpr quint16 kPids[] = {0x00C7, 0x00F3, 0x009B, 0x7777, 0x0116};  // V2, V1, legacy, unlisted, handshake
 
 struct Harness {
     Harness()
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Harness h;
     if (size < 2)
         return 0;
-    const size_t device = data[0] % 4;
+    const size_t device = data[0] % std::size(kPids);
     const size_t extra = data[1];
     // An exact copy, so that a read past the bytes lands outside the allocation.
     std::vector<char> copy(data + 2, data + size);

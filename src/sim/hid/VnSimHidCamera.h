@@ -113,7 +113,7 @@ struct SimCameraState {
     bool hasGimbal = true;
     // interaction and light
     uint8_t posture = 0;
-    uint32_t privacySeconds = 600;
+    uint32_t privacySeconds = 900;
     std::map<uint8_t, std::array<uint8_t, 3>> ledSwitch, ledColor;
     std::map<uint8_t, uint8_t> ledBrightness, ledMode, ledLimit;
     uint8_t adjustAllowed = 1, colorType = 0;

@@ -110,18 +110,21 @@ std::vector<Bytes> expectedBurst(quint16 pid, bool afterReset)
     return h;
 }
 
-// Heads of the messages the host writes to one camera, as the device sees them.
+// Heads of the messages the host writes to one camera, as the device sees them. The
+// device's handler shares it: the channel may still write after a test's body ends.
 class HeadRecorder {
 public:
-    void attach(const std::shared_ptr<vn::sim::SimHidDevice>& device)
+    static std::shared_ptr<HeadRecorder> on(const std::shared_ptr<vn::sim::SimHidDevice>& device)
     {
-        device->setHandler([this](const Bytes& r) {
+        auto rec = std::make_shared<HeadRecorder>();
+        device->setHandler([rec](const Bytes& r) {
             if (r.size() >= 8 && ((r[0] == 9 && r[4] == 0) || r[0] == 7)) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                heads_.push_back({r[0], quint8(r[0] == 9 ? r[1] & 0x1F : r[1]), r[2], r[3]});
+                std::lock_guard<std::mutex> lock(rec->mutex_);
+                rec->heads_.push_back({r[0], quint8(r[0] == 9 ? r[1] & 0x1F : r[1]), r[2], r[3]});
             }
             return std::vector<Bytes>{};
         });
+        return rec;
     }
     std::vector<Bytes> take()
     {
@@ -274,17 +277,16 @@ TEST_F(HidConnectTest, UnaskedOpenReportAfterGiveUpStillStarts)
 TEST_F(HidConnectTest, OtherModelsStartAtOnceWithoutStatusRequest)
 {
     auto& cam = plugConnected(0x00DD, vn::sim::simModelWebcamV2());
-    HeadRecorder rec;
-    rec.attach(cam.device);
+    auto rec = HeadRecorder::on(cam.device);
     auto& hid = w.make();
     hid.initHidConfig(cam.key);
     EXPECT_TRUE(hid.isHidReady(cam.key));
     EXPECT_EQ(logs("[HID][Ready] request"), 0);
     EXPECT_TRUE(log.contains("[HID][ConfigInit] begin deviceKey= " + cam.key + " deviceType= 0x00dd protocol= 2"));
     EXPECT_FALSE(w.record(cam)->supportRename());
-    ASSERT_TRUE(waitUntil([&] { return rec.has({9, 8, 1, 6}); }));
+    ASSERT_TRUE(waitUntil([&] { return rec->has({9, 8, 1, 6}); }));
     // Device version, serial numbers and alias before the burst; no status request.
-    const std::vector<Bytes> heads = rec.take();
+    const std::vector<Bytes> heads = rec->take();
     const auto at = [&](const Bytes& h) { return std::find(heads.begin(), heads.end(), h) - heads.begin(); };
     EXPECT_LT(at({9, 1, 0, 0x0E}), at({9, 1, 0, 0x10})) << hex(heads);
     EXPECT_LT(at({9, 1, 0, 3}), at({9, 1, 0, 0x10}));
@@ -360,7 +362,7 @@ TEST_F(HidConnectTest, BurstOfEveryModelFollowsItsCapabilities)
 {
     struct Plugged {
         RigCamera* cam;
-        std::unique_ptr<HeadRecorder> rec;
+        std::shared_ptr<HeadRecorder> rec;
     };
     std::vector<Plugged> plugged;
     quint32 index = 1;
@@ -369,8 +371,7 @@ TEST_F(HidConnectTest, BurstOfEveryModelFollowsItsCapabilities)
             continue;
         auto& cam = plugConnected(row.productId, vn::sim::simModelWebcamV2(), "SN-" + std::to_string(index), index);
         ++index;
-        plugged.push_back({&cam, std::make_unique<HeadRecorder>()});
-        plugged.back().rec->attach(cam.device);
+        plugged.push_back({&cam, HeadRecorder::on(cam.device)});
     }
     ASSERT_GT(plugged.size(), 40u);
     auto& hid = w.make();

@@ -1,8 +1,10 @@
-// The program itself with a simulated Wi-Fi-capable camera: on its arrival the HID
-// configuration asks it for its battery, and the camera's record holds the level in
-// tens.
+// The program itself with simulated cameras: a Wi-Fi-capable camera is asked for its
+// battery on arrival, and the gimbal camera is configured when it connects.
 #include "VnTestSupport.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -56,4 +58,62 @@ TEST(HidConfigProgram, WifiCameraReportsItsBatteryOnArrival)
     EXPECT_TRUE(
         out.contains("[HidConfigManage] battery level in record, deviceKey: 221_12943_VNSIM4710001 | level: 80"))
         << out.toStdString();
+}
+
+// The program with the shipped gimbal camera, the model with the HID-ready handshake:
+// device control starts its configuration when it connects, the handshake opens the
+// channel and the connection burst runs; the record then holds what the camera reported.
+TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
+{
+    QTemporaryDir tmp;
+    vn::test::PrivateHome home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CACHE_HOME", home.cacheHome());
+    env.insert("XDG_STATE_HOME", home.stateHome());
+    if (!env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    if (!env.contains("TSAN_OPTIONS"))
+        env.insert("TSAN_OPTIONS", "exitcode=0");
+    env.insert("VN_SIMULATE", "gimbal-camera");
+    const QByteArray key = "278_12943_VNSIM4720001";
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(VN_APP_BINARY, {});
+    QByteArray out;
+    const bool configured = vn::test::waitUntil(
+        [&] {
+            out += p.readAll();
+            return (out.contains("[HID][ConfigInit] finish deviceKey= " + key) &&
+                    out.contains("[HidConfigManage] sd card in record, deviceKey: " + key) &&
+                    out.contains("VnHidCmdHelper::CMD_GET_DEVICE_ALIAS_VAL alias: R4720") &&
+                    out.contains("CMD_GET_PRIVACY_TRIGGER_TIME_VAL.privacyTime: 900")) ||
+                   p.state() == QProcess::NotRunning;
+        },
+        40000);
+    EXPECT_TRUE(configured && p.state() == QProcess::Running) << out.toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    EXPECT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+    out += p.readAll();
+
+    EXPECT_TRUE(out.contains("[HID][Ready] status is open (active report or response), start HID initialization. "
+                             "deviceKey= " +
+                             key));
+    EXPECT_TRUE(out.contains("[HID][ConfigInit] begin deviceKey= " + key + " deviceType= 0x0116 protocol= 2"));
+    // The simulated camera's card: 30 GiB.
+    EXPECT_TRUE(out.contains("[HidConfigManage] sd card in record, deviceKey: " + key + " | total: 32212254720"));
+    // The saved device list holds the alias as the custom name and the privacy time.
+    QFile file(home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << out.toStdString();
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonObject record = doc.object().value(QString::fromLatin1(key)).toObject();
+    ASSERT_FALSE(record.isEmpty()) << doc.toJson().toStdString();
+    EXPECT_EQ(record.value("customDeviceName").toString(), "R4720");
+    EXPECT_EQ(record.value("deviceCtrlConfig").toObject().value("privacyTime").toInt(), 900);
 }

@@ -130,8 +130,12 @@ bool HidConfigManage::dispatchSdCardReply(const QString& deviceKey, quint32 valu
         const int ret = H::hidCmdParseGetSdInfo(b, length, card, info);
         qInfo().noquote() << "VnHidCmdHelper::CMD_GET_SD_INFO_VAL success.all:" << info.total << "| used:" << info.used
                           << "| isMounted:" << info.mounted << "| ret:" << ret;
-        if (ret != -1)
+        if (ret != -1) {
             setSdCardInfoConfig(deviceKey, info);
+            if (const auto stored = registry()->findVideoDeviceByKey(deviceKey); stored && stored->sdCardInfo())
+                qInfo().noquote() << "[HidConfigManage] sd card in record, deviceKey:" << deviceKey
+                                  << "| total:" << stored->sdCardInfo()->totalSpace;
+        }
         return true;
     }
     case dispatchValue(H::CMD_SET_SD_FORMAT): {
