@@ -5,9 +5,9 @@
 #include "FacebookOAuth.h"
 #include "FakePlatforms.h"
 #include "InstagramOAuth.h"
-#include "VnRtmpServer.h"
 #include "LiveTestSupport.h"
 #include "RegionManager.h"
+#include "VnRtmpServer.h"
 #include "VnSecureStore.h"
 #include "VnTestSupport.h"
 
