@@ -19,6 +19,7 @@ public:
     std::function<std::optional<vn::vcam::PropertyState>(const std::string&, const std::string&)> onProperty;
     std::function<void(const std::string&, const std::string&, const vn::vcam::PropertyValue&)> onSetProperty;
     bool full = false;
+    bool present = true;  // the extension answers
     vn::vcam::Status enqueueStatus = vn::vcam::Status::Ok;
     vn::vcam::Status startStatus = vn::vcam::Status::Ok;
     std::vector<std::string> started, stopped;
