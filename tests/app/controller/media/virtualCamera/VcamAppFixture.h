@@ -16,6 +16,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 }
 
 #include <algorithm>
@@ -170,6 +171,24 @@ protected:
                 f->data[2][y * f->linesize[2] + x] = uint8_t(std::lround(sv / n));
             }
         return f;
+    }
+
+    // The same picture with its planes from av_image_alloc, as the media graph's frames
+    // have them (a vn::Frame frees data[0]).
+    static AVFrame* graphFrame(int w, int h, uint32_t seed)
+    {
+        AVFrame* f = yuvFrame(w, h, seed);
+        AVFrame* g = av_frame_alloc();
+        g->format = f->format;
+        g->width = w;
+        g->height = h;
+        g->colorspace = f->colorspace;
+        g->color_range = f->color_range;
+        EXPECT_GE(av_image_alloc(g->data, g->linesize, w, h, AV_PIX_FMT_YUV420P, 32), 0);
+        av_image_copy(g->data, g->linesize, const_cast<const uint8_t**>(f->data), f->linesize, AV_PIX_FMT_YUV420P, w,
+                      h);
+        av_frame_free(&f);
+        return g;
     }
 
     vn::test::PrivateHome home_;

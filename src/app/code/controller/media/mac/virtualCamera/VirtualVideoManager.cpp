@@ -166,9 +166,9 @@ int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
     int result = kScaleFailed;
     if (!input)
         return result;
-    AVFrame* copy = av_frame_clone(input);
-    if (!copy)
-        return result;
+    // Read in place: the caller holds the frame for the call (a clone of a frame
+    // without reference-counted planes would copy them).
+    const AVFrame* copy = input;
     bool sizeChanged = false;
     const int w = copy->width;
     const int h = copy->height;
@@ -195,7 +195,6 @@ int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
             }
         }
     }
-    av_frame_free(&copy);
     if (sizeChanged)
         publishCanvas(w, h);
     return result;
