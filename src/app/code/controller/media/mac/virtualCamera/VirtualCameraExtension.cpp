@@ -183,7 +183,9 @@ int VirtualCameraExtension::compareVersions(const QString& a, const QString& b)
         return 1;
     if (j < b.size())
         return -1;
-    return 0;
+    // Equal by value ("1.02", "1.2"): the plain text order decides.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool VirtualCameraExtension::installOrUpdateIfNeeded(std::optional<CameraExtensionError>* error)

@@ -102,7 +102,8 @@ public:
     // True when an activation was requested and succeeded; false when none was needed.
     bool installOrUpdateIfNeeded(std::optional<CameraExtensionError>* error);
 
-    // Compares version texts with runs of digits by value (1.10 after 1.9): <0, 0, >0.
+    // Compares version texts with runs of digits by value (1.10 after 1.9), as sort -V
+    // does; equal values fall back to the text order. <0, 0, >0.
     static int compareVersions(const QString& a, const QString& b);
 
 private:
