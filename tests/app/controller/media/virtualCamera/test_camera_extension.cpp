@@ -175,3 +175,21 @@ TEST(CameraExtensionProgramTest, FirstStartThenCurrent)
     }
     qputenv("XDG_RUNTIME_DIR", saved);
 }
+
+// Not allowed to start the program: activation fails while none runs, nothing started.
+TEST(CameraExtensionProgramTest, NoStartOutsideTheSession)
+{
+    vn::test::PrivateHome home;
+    CameraExtensionProgram::Config config;
+    config.program = QStringLiteral(VN_VCAM_PROGRAM);
+    config.mayStartProgram = false;
+    auto service = CameraExtensionProgram::create(config);
+    VirtualCameraExtension ext(service);
+    LogCapture log;
+    const Decision d = decide(ext);
+    EXPECT_FALSE(d.result);
+    ASSERT_TRUE(d.error);
+    EXPECT_EQ(d.error->description, QStringLiteral("the camera extension is not running"));
+    EXPECT_FALSE(bool(vn::vcam::connectToService(vn::vcam::wire::Role::Viewer)));
+    EXPECT_FALSE(QFile::exists(service->config().recordPath));
+}

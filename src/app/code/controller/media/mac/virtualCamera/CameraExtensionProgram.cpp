@@ -29,7 +29,9 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 
 QString CameraExtensionProgram::defaultProgram()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-vcam");
+    // The folder of this executable (the application object may not exist yet).
+    const QString beside =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/vantrel-vcam");
     if (QFileInfo(beside).isExecutable())
         return beside;
 #ifdef VN_VCAM_BUILD_PROGRAM
@@ -42,6 +44,16 @@ QString CameraExtensionProgram::defaultProgram()
 std::shared_ptr<CameraExtensionProgram> CameraExtensionProgram::create()
 {
     return create(Config());
+}
+
+std::shared_ptr<CameraExtensionProgram> CameraExtensionProgram::createForSession()
+{
+    Config config;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    config.mayStartProgram = QFileInfo(runtime).canonicalFilePath() == QStringLiteral("/run/user/%1").arg(getuid());
+    if (!config.mayStartProgram)
+        qInfo() << "camera extension: not started by this program outside the login session's runtime folder";
+    return create(config);
 }
 
 std::shared_ptr<CameraExtensionProgram> CameraExtensionProgram::create(Config config)
@@ -64,8 +76,11 @@ CameraExtensionProgram::CameraExtensionProgram(Config config) : config_(std::mov
         config_.answering = [] { return bool(vn::vcam::connectToService(vn::vcam::wire::Role::Viewer)); };
     if (!config_.post)
         config_.post = [](std::function<void()> f) {
+            // Before the application object exists there is no GUI loop to wait for.
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+            else
+                f();
         };
 }
 
@@ -216,6 +231,10 @@ void CameraExtensionProgram::submitActivation(std::shared_ptr<Delegate> delegate
         r.enabled = true;
         r.pid = old ? old->pid : 0;
         if (!self->config_.answering()) {
+            if (!self->config_.mayStartProgram) {
+                self->answer([delegate] { delegate->failed(QStringLiteral("the camera extension is not running")); });
+                return;
+            }
             r.pid = self->startDetached();
             if (r.pid <= 0 || !self->waitAnswering(true)) {
                 self->answer([delegate] { delegate->failed(QStringLiteral("the camera extension did not start")); });

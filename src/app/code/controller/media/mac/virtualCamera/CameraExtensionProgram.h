@@ -19,6 +19,8 @@ public:
         QString infoPath;    // its versions; "<program>.info" when empty
         QString recordPath;  // "<group container>/camera-extension.json" when empty
         int answerTimeoutMs = 5000;
+        // Activation may start the program; otherwise only a running one is recorded.
+        bool mayStartProgram = true;
         // The extension's socket answers; a connection attempt when unset.
         std::function<bool()> answering;
         // Runs an answer on the GUI thread; queued to the application object when unset.
@@ -27,6 +29,10 @@ public:
     // The program beside the application, else the one of the build tree.
     static QString defaultProgram();
     static std::shared_ptr<CameraExtensionProgram> create();
+    // The process's service: it starts the program only in the user's login session
+    // (XDG_RUNTIME_DIR is /run/user/<uid>), so that a program run with a private runtime
+    // folder (tests) leaves no extension behind.
+    static std::shared_ptr<CameraExtensionProgram> createForSession();
     static std::shared_ptr<CameraExtensionProgram> create(Config config);
 
     std::optional<CameraExtensionProperties> embeddedVersions() override;

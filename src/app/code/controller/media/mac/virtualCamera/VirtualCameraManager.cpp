@@ -9,7 +9,7 @@
 VirtualCameraManager& VirtualCameraManager::shared()
 {
     static VirtualCameraManager* manager =
-        new VirtualCameraManager(std::make_unique<CoreMediaSinkStream>(), CameraExtensionProgram::create());
+        new VirtualCameraManager(std::make_unique<CoreMediaSinkStream>(), CameraExtensionProgram::createForSession());
     return *manager;
 }
 
