@@ -10,6 +10,7 @@
 #include "QmlBoundary.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
+#include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
 
@@ -125,6 +126,7 @@ Step closeHandlers(AppContext& ctx)
                     closed = true;
                     preview::closingShutdown();
                     obs::closingExit();
+                    vcam_startup::closingStopWork();
                     // A camera open still running would hold the media teardown: leave at once.
                     const int inFlight = vn_shutdown::inFlightVideoOpenCount();
                     if (inFlight > 0) {

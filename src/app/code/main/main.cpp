@@ -20,6 +20,7 @@
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
+#include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
             shell::qtAttributes(ctx),
             preview::glIntegration(),
             shell::surfaceFormat(ctx),
+            vcam_startup::cameraExtension(),
             shell::application(ctx),
             shell::legacyMigration(ctx),
             shell::terminationSignals(ctx),
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
             window::showWindow(ctx),
             analytics::appLaunch(ctx),
             obs::afterUI(ctx),
+            vcam_startup::virtualDeviceSwitch(),
             shell::themeAppearance(ctx),
             shell::cameraPermission(ctx),
             hidconfig::hidConfiguration(ctx),

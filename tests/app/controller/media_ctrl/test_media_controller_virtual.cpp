@@ -47,11 +47,15 @@ protected:
     {
         on([c = c_.get(), on_] { c->enableVirtualDevice(on_); });
     }
-    // Lets the queued handlers on the controller's thread run.
+    // Lets the queued handlers on the controller's thread run: those posted through the
+    // task inbox and, after them, the Qt calls queued from this thread (the two are not
+    // ordered against each other).
     void settle()
     {
         on([] {});
         on([] {});
+        QMetaObject::invokeMethod(
+            c_.get(), [] {}, Qt::BlockingQueuedConnection);
     }
 
     LogCapture log_;
@@ -168,13 +172,12 @@ TEST_F(VirtualDeviceTest, CanvasSizeHandlers)
 {
     start(true);
     UIToAVConverter::instance().setOutputParams(QStringLiteral("1080P"), 30);
-    settle();
-    ASSERT_EQ(camera_.changedSizes().size(), 1u);
+    // Queued Qt calls: awaited, not ordered against the task inbox.
+    ASSERT_TRUE(waitUntil([&] { return camera_.changedSizes().size() == 1; }));
     EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(1920, 1080));
     GlobalSettingManage* s = GlobalSettingManage::Instance();
     s->updateAspectRatio(AspectRatio_Portrait, false);
-    settle();
-    ASSERT_EQ(camera_.publishedSizes().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return camera_.publishedSizes().size() == 1; }));
     EXPECT_EQ(camera_.publishedSizes().back(), std::make_pair(1080, 1920));
     EXPECT_EQ(camera_.changedSizes().size(), 1u);
 
@@ -184,8 +187,7 @@ TEST_F(VirtualDeviceTest, CanvasSizeHandlers)
 
     camera_.working.store(true);
     s->updateAspectRatio(AspectRatio_Landscape, false);
-    settle();
-    ASSERT_EQ(camera_.changedSizes().size(), 3u);
+    ASSERT_TRUE(waitUntil([&] { return camera_.changedSizes().size() == 3; }));
     EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(1920, 1080));
     EXPECT_EQ(camera_.publishedSizes().size(), 1u);
     on([c = c_.get()] { c->on_outPutResolutionChanged({1280, 720}); });

@@ -1,0 +1,102 @@
+#include "VirtualCameraManager.h"
+
+#include "CameraExtensionProgram.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+VirtualCameraManager& VirtualCameraManager::shared()
+{
+    static VirtualCameraManager* manager =
+        new VirtualCameraManager(std::make_unique<CoreMediaSinkStream>(), CameraExtensionProgram::createForSession());
+    return *manager;
+}
+
+VirtualCameraManager::VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> sink,
+                                           std::shared_ptr<CameraExtensionService> service)
+    : sink_(std::move(sink)), extension_(std::move(service))
+{
+    pool_.setMaxThreadCount(2);
+}
+
+VirtualCameraManager::~VirtualCameraManager()
+{
+    pool_.waitForDone();
+}
+
+void VirtualCameraManager::mirrorRows(const QImage& in, QImage& out)
+{
+    const int w = in.width();
+    const int h = in.height();
+    if (out.width() != w || out.height() != h || out.format() != in.format())
+        out = QImage(w, h, in.format());
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(in.constScanLine(y));
+        auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[w - 1 - x];
+    }
+}
+
+int VirtualCameraManager::sendImageToVirtualCameraWith(const QImage& image)
+{
+    if (!sink_->isStarting())
+        return kNotStarted;
+    if (!useHMirror_.load())
+        return sink_->render(image);
+    const QImage* in = &image;
+    QImage converted;
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+        converted = image.convertToFormat(QImage::Format_ARGB32);
+        in = &converted;
+    }
+    mirrorRows(*in, mirrored_);
+    return sink_->render(mirrored_);
+}
+
+std::shared_ptr<VirtualCameraManager::Job> VirtualCameraManager::replaceTask()
+{
+    auto job = std::make_shared<Job>();
+    std::lock_guard<std::mutex> g(taskMutex_);
+    if (task_)
+        task_->cancelled.store(true);
+    task_ = job;
+    return job;
+}
+
+void VirtualCameraManager::installExtensionIfNotInstalled()
+{
+    replaceTask();
+    pool_.start([this] {
+        std::optional<CameraExtensionError> error;
+        if (extension_.installOrUpdateIfNeeded(&error))
+            qInfo() << "Camera Extension installation or update was requested";
+        else if (error)
+            qInfo().noquote() << QStringLiteral("extension: error:%1").arg(error->description);
+    });
+}
+
+void VirtualCameraManager::uninstallExtension()
+{
+    replaceTask();
+    pool_.start([this] {
+        if (const auto error = extension_.uninstallExtension())
+            qInfo().noquote() << QStringLiteral("extension: error:%1").arg(error->description);
+    });
+}
+
+bool VirtualCameraManager::checkIsInstalled()
+{
+    return sink_->isInstalled();
+}
+
+bool VirtualCameraManager::startCameraExtension()
+{
+    return sink_->start();
+}
+
+void VirtualCameraManager::stopCameraExtension()
+{
+    sink_->stop();
+}

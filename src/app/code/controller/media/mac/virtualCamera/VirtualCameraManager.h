@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CoreMediaSinkStream.h"
+#include "VirtualCameraExtension.h"
+
+#include <QImage>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+// The entry point to the camera extension: owns the sink client and the installer,
+// sends canvas images (mirrored left-right on demand) and runs installation and
+// removal as background jobs. Send, start and stop go to the sink client on the
+// caller's thread: their callers serialise them.
+class VirtualCameraManager {
+public:
+    static constexpr int kNotStarted = 10;
+
+    // The process's one manager over the program's extension; never destroyed.
+    static VirtualCameraManager& shared();
+    VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> sink, std::shared_ptr<CameraExtensionService> service);
+    ~VirtualCameraManager();
+
+    bool useHMirror() const { return useHMirror_.load(); }
+    void setUseHMirror(bool on) { useHMirror_.store(on); }
+    int sendImageToVirtualCameraWith(const QImage& image);
+    // Return at once; the last job started is kept, an earlier one is marked cancelled.
+    void installExtensionIfNotInstalled();
+    void uninstallExtension();
+    bool checkIsInstalled();
+    bool startCameraExtension();
+    void stopCameraExtension();
+
+    // A job still runs. Their answers come on the GUI thread: never block it waiting.
+    bool jobsRunning() const { return pool_.activeThreadCount() > 0; }
+    CoreMediaSinkStream& sinkStream() { return *sink_; }
+
+    // The left-right mirror of a 32-bit image into `out` (reused when it has the size).
+    static void mirrorRows(const QImage& in, QImage& out);
+
+private:
+    struct Job {
+        std::atomic<bool> cancelled{false};
+    };
+    std::shared_ptr<Job> replaceTask();
+
+    std::unique_ptr<CoreMediaSinkStream> sink_;
+    VirtualCameraExtension extension_;
+    std::mutex taskMutex_;
+    std::shared_ptr<Job> task_;
+    std::atomic<bool> useHMirror_{false};
+    QImage mirrored_;
+    QThreadPool pool_;
+};

@@ -1,0 +1,255 @@
+#include "VirtualVideoManager.h"
+
+#include "VnMediaConvert.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kDefaultWidth = 1920;
+constexpr int kDefaultHeight = 1080;
+
+}  // namespace
+
+VirtualVideoManager& VirtualVideoManager::shared()
+{
+    static VirtualVideoManager* manager = new VirtualVideoManager(Environment{});
+    return *manager;
+}
+
+VirtualVideoManager::VirtualVideoManager(Environment environment)
+    : env_(std::move(environment)), camera_(env_.camera ? env_.camera : &VirtualCameraManager::shared())
+{
+    if (!env_.openDefaults)
+        env_.openDefaults = [] { return vn::vcam::GroupDefaults::open(); };
+}
+
+VirtualVideoManager::~VirtualVideoManager()
+{
+    reconnectQueue_.drain();
+}
+
+bool VirtualVideoManager::isRunning() const
+{
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return isRunning_;
+}
+
+bool VirtualVideoManager::reconnecting() const
+{
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return reconnecting_;
+}
+
+int VirtualVideoManager::videoWidth() const
+{
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return videoWidth_;
+}
+
+int VirtualVideoManager::videoHeight() const
+{
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return videoHeight_;
+}
+
+void VirtualVideoManager::changeResolution(int width, int height)
+{
+    publishCanvas(width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight);
+    setupVideoScale();
+}
+
+void VirtualVideoManager::publishCanvas(int w, int h)
+{
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> g(stateMutex_);
+        const bool unchanged = w == videoWidth_ && h == videoHeight_;
+        videoWidth_ = outputWidth_ = w;
+        videoHeight_ = outputHeight_ = h;
+        {
+            std::lock_guard<std::mutex> d(defaultsMutex_);
+            if (!userDefaults_)
+                userDefaults_ = env_.openDefaults();
+            if (userDefaults_) {
+                userDefaults_->setInteger("ResolutionNextWidth", w);
+                userDefaults_->setInteger("ResolutionNextHeight", h);
+                userDefaults_->setInteger("ResolutionNextSwitch", 1);
+                userDefaults_->synchronize();
+            }
+        }
+        if (unchanged || !isRunning_ || reconnecting_)
+            return;
+        qInfo().noquote() << QStringLiteral(
+                                 "[VirtualCamera] canvas changed to %1x%2 while streaming, reconnecting sink")
+                                 .arg(w)
+                                 .arg(h);
+        reconnecting_ = true;
+        isRunning_ = false;
+        generation = sessionGeneration_;
+    }
+    reconnectQueue_.async([this, generation] {
+        {
+            std::lock_guard<std::mutex> g(stateMutex_);
+            if (sessionGeneration_ != generation) {
+                reconnecting_ = false;
+                return;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> s(sinkMutex_);
+            camera_->stopCameraExtension();
+        }
+        setupVideoScale();
+        bool ok = false;
+        {
+            std::lock_guard<std::mutex> s(sinkMutex_);
+            ok = camera_->startCameraExtension();
+        }
+        ++reconnects_;
+        bool stale = false;
+        {
+            std::lock_guard<std::mutex> g(stateMutex_);
+            reconnecting_ = false;
+            if (sessionGeneration_ == generation) {
+                isRunning_ = ok;
+                qInfo().noquote() << QStringLiteral("[VirtualCamera] sink reconnected after canvas change: %1")
+                                         .arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+            } else {
+                stale = ok && !isRunning_;
+            }
+        }
+        // A stop came while the sink restarted: the sink stays stopped.
+        if (stale) {
+            std::lock_guard<std::mutex> s(sinkMutex_);
+            if (!isRunning())
+                camera_->stopCameraExtension();
+        }
+    });
+}
+
+std::unique_ptr<VnFFVideoScale> VirtualVideoManager::makeVideoScale(int width, int height)
+{
+    const int src = MRPixelFormat2AV(1);
+    const int dst = MRPixelFormat2AV(15);
+    if (!VnFFVideoScale::checkCanConvert(src, dst)) {
+        qCritical().noquote() << QStringLiteral("can't scale from %1 to %2")
+                                     .arg(QLatin1String(av_pixel_fmt_to_string(src)),
+                                          QLatin1String(av_pixel_fmt_to_string(dst)));
+        return nullptr;
+    }
+    return VnFFVideoScale::create(src, dst, width, height);
+}
+
+void VirtualVideoManager::setupVideoScale()
+{
+    int w = 0, h = 0;
+    {
+        std::lock_guard<std::mutex> g(stateMutex_);
+        w = videoWidth_ > 0 ? videoWidth_ : kDefaultWidth;
+        h = videoHeight_ > 0 ? videoHeight_ : kDefaultHeight;
+    }
+    auto scale = makeVideoScale(w, h);
+    std::lock_guard<std::mutex> g(scaleMutex_);
+    videoScale_ = std::move(scale);
+    scaleWidth_ = w;
+    scaleHeight_ = h;
+}
+
+int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
+{
+    int result = kScaleFailed;
+    if (!input)
+        return result;
+    // Read in place: the caller holds the frame for the call (a clone of a frame
+    // without reference-counted planes would copy them).
+    const AVFrame* copy = input;
+    bool sizeChanged = false;
+    const int w = copy->width;
+    const int h = copy->height;
+    {
+        std::lock_guard<std::mutex> g(scaleMutex_);
+        if (w > 0 && h > 0) {
+            if (!videoScale_ || scaleWidth_ != w || scaleHeight_ != h) {
+                if (auto scale = makeVideoScale(w, h)) {
+                    videoScale_ = std::move(scale);
+                    scaleWidth_ = w;
+                    scaleHeight_ = h;
+                    sizeChanged = true;
+                }
+            }
+            AVFrame* out = nullptr;
+            if (videoScale_ && scaleWidth_ == w && scaleHeight_ == h && videoScale_->rescaleFrame(copy, &out)) {
+                const QImage image = FFTConvertUtil::imageFromRGB32orBGR32Frame(out);
+                if (image.isNull()) {
+                    result = kImageFailed;
+                } else {
+                    std::lock_guard<std::mutex> s(sinkMutex_);
+                    result = camera_->sendImageToVirtualCameraWith(image);
+                }
+            }
+        }
+    }
+    if (sizeChanged)
+        publishCanvas(w, h);
+    return result;
+}
+
+void VirtualVideoManager::startCameraExtension()
+{
+    {
+        std::lock_guard<std::mutex> g(stateMutex_);
+        if (videoWidth_ == 0 || videoHeight_ == 0)
+            return;
+        ++sessionGeneration_;
+    }
+    setupVideoScale();
+    camera_->setUseHMirror(true);
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> s(sinkMutex_);
+        ok = camera_->startCameraExtension();
+    }
+    std::lock_guard<std::mutex> g(stateMutex_);
+    isRunning_ = ok;
+}
+
+void VirtualVideoManager::stopCameraExtension()
+{
+    {
+        std::lock_guard<std::mutex> g(stateMutex_);
+        ++sessionGeneration_;
+        reconnecting_ = false;
+        isRunning_ = false;
+        videoWidth_ = 0;
+        videoHeight_ = 0;
+    }
+    std::lock_guard<std::mutex> s(sinkMutex_);
+    camera_->stopCameraExtension();
+}
+
+void VirtualVideoManager::installCameraExtension()
+{
+    camera_->installExtensionIfNotInstalled();
+}
+
+void VirtualVideoManager::uninstallCameraExtension()
+{
+    camera_->uninstallExtension();
+}
+
+bool VirtualVideoManager::checkCameraExtensionInstalled()
+{
+    std::lock_guard<std::mutex> s(sinkMutex_);
+    return camera_->checkIsInstalled();
+}
+
+void VirtualVideoManager::openCameraExtensionSetting()
+{
+    qInfo() << "openCameraExtensionSetting: this platform has no settings page for camera extensions";
+}
