@@ -404,7 +404,8 @@ TEST_F(NetConfig, VersionsResetAndMotorPositionReachTheirOwners)
     ticks(3);
     EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_device_basic_info_get), basic + 1);
 
-    // The motor position: logged until the preset positions are installed, then handed on.
+    // The motor position (a query the camera answers later, on its own): logged until the
+    // preset positions are installed, then handed on without a preset key.
     const QByteArray pos = R"({"motorType": 2, "currentPosition": 12.5, "dstPosition": 30})";
     cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetMotorPosition), pos);
     EXPECT_TRUE(log.contains("preset positions not installed"));
