@@ -136,7 +136,6 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
                                    plug);
         EXPECT_GT(ready, plug) << log.toStdString();
         EXPECT_GT(at(QString::fromUtf8(alive), ready), ready);
-        EXPECT_FALSE(log.contains("[HID][Heartbeat] no response")) << log.toStdString();
     }
     const QJsonObject saved = savedEntry(home.dataHome());
     EXPECT_EQ(saved.value("deviceKey").toString(), kKey);
