@@ -88,6 +88,14 @@ bool DevSim::start(std::string *error)
     putText(basic.device_model, config_.model);
     putText(basic.device_id, config_.id);
     camera_->setReply(LIB_VLINK_CMD_device_basic_info_get, &basic, sizeof basic);
+    if (!config_.alias.empty()) {
+        lib_vlink_device_alias_info_s alias{};
+        putText(alias.device_alias_name, config_.alias);
+        camera_->setReply(LIB_VLINK_CMD_device_alias_get, &alias, sizeof alias);
+    }
+    if (config_.privacyTime > 0)
+        camera_->setReply(LIB_VLINK_CMD_system_mode_privacy_trigger_time_get, &config_.privacyTime,
+                          sizeof config_.privacyTime);
     if (config_.ntpExchange)
         camera_->setRequestHook([this](lib_vlink_cmd_id_e id, const void *request) -> std::optional<int> {
             if (id != LIB_VLINK_CMD_ntp_time_sync_start_set || !request)

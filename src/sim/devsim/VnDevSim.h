@@ -43,6 +43,9 @@ struct DevSimConfig {
     // A time sync request asks the time server it names (UDP, 32-byte exchange) and is
     // answered with success only when the server replied within a second.
     bool ntpExchange = false;
+    // What the camera reports as its alias (empty: none) and its privacy trigger time (s).
+    std::string alias;
+    int32_t privacyTime = 0;
 
     // The key the cameras use unless told otherwise.
     static std::array<uint8_t, 16> defaultKey();

@@ -41,6 +41,8 @@ void usage(FILE *out)
                       "  --silent-heartbeat   take heartbeats without acknowledging them\n"
                       "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n"
                       "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n"
+                      "  --alias TEXT         the alias the camera reports (default: none)\n"
+                      "  --privacy-time N     the privacy trigger time the camera reports, in seconds\n"
                       "  --save-record FILE   add the (first) camera's Wi-Fi record to the program's saved\n"
                       "                       device list FILE (wiressDeviceListConfig.json), keeping other entries\n");
 }
@@ -83,6 +85,8 @@ int main(int argc, char **argv)
         kBurst,
         kRistPush,
         kSaveRecord,
+        kAlias,
+        kPrivacyTime,
         kHelp
     };
     static const option opts[] = {
@@ -100,6 +104,8 @@ int main(int argc, char **argv)
         {"burst", required_argument, nullptr, kBurst},
         {"rist-push", no_argument, nullptr, kRistPush},
         {"save-record", required_argument, nullptr, kSaveRecord},
+        {"alias", required_argument, nullptr, kAlias},
+        {"privacy-time", required_argument, nullptr, kPrivacyTime},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -137,6 +143,8 @@ int main(int argc, char **argv)
         case kBurst: base.burstBytes = static_cast<size_t>(std::strtoul(arg.c_str(), nullptr, 10)); break;
         case kRistPush: base.pushProgram = "ffmpeg"; break;
         case kSaveRecord: saveRecord = arg; break;
+        case kAlias: base.alias = arg; break;
+        case kPrivacyTime: base.privacyTime = std::atoi(arg.c_str()); break;
         case kHelp: usage(stdout); return 0;
         default: usage(stderr); return 2;
         }

@@ -1,7 +1,10 @@
 // The program itself with simulated cameras: a Wi-Fi-capable camera is asked for its
-// battery on arrival, and the gimbal camera is configured when it connects.
+// battery on arrival, and the gimbal camera is configured when it connects and has its
+// firmware offer fetched from a loopback firmware server.
+#include "FirmwareServer.h"
 #include "VnTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,4 +119,72 @@ TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
     ASSERT_FALSE(record.isEmpty()) << doc.toJson().toStdString();
     EXPECT_EQ(record.value("customDeviceName").toString(), "R4720");
     EXPECT_EQ(record.value("deviceCtrlConfig").toObject().value("privacyTime").toInt(), 900);
+}
+
+// The gimbal camera's arrival asks the firmware server the program is configured with
+// (upgrade.json: host, signing key, extra CA) for its model's offer; the signed request
+// is accepted and the offer's version is logged and checked against the camera.
+TEST(HidConfigProgram, GimbalCameraFirmwareOfferIsLogged)
+{
+    const QByteArray signingKey = "0123456789abcdef0123456789abcdef";
+    FirmwareServer server(signingKey);
+    ASSERT_GT(server.port(), 0);
+    server.put("answers/R4720.json", R"({"code":0,"data":{"display_version":"9.8.7","firmwares":[]}})");
+
+    QTemporaryDir tmp;
+    vn::test::PrivateHome home;
+    QJsonObject settings;
+    settings.insert("firmwareApiHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    settings.insert("signingKey", QString::fromLatin1(signingKey));
+    settings.insert("extraCaFile", server.certPath());
+    // The application's data folder, and the one the settings step reads today: it runs
+    // before the application object exists, when the data location has no program name.
+    for (const QString& folder : {home.dataHome() + "/VANTREL STUDIO", home.path() + "/.local/VANTREL STUDIO"}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + "/upgrade.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(settings).toJson());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CACHE_HOME", home.cacheHome());
+    env.insert("XDG_STATE_HOME", home.stateHome());
+    if (!env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    if (!env.contains("TSAN_OPTIONS"))
+        env.insert("TSAN_OPTIONS", "exitcode=0");
+    env.insert("VN_SIMULATE", "gimbal-camera");
+    const QByteArray key = "278_12943_VNSIM4720001";
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(VN_APP_BINARY, {});
+    QByteArray out;
+    const bool offered = vn::test::waitUntil(
+        [&] {
+            out += p.readAll();
+            return (out.contains("newest Firmware Version: 9.8.7") &&
+                    out.contains("[HID][ConfigInit] finish deviceKey= " + key)) ||
+                   p.state() == QProcess::NotRunning;
+        },
+        40000);
+    EXPECT_TRUE(offered && p.state() == QProcess::Running) << out.toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    EXPECT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+    out += p.readAll();
+
+    EXPECT_TRUE(server.requests().contains("POST /api/v3/firmware/models/R4720"))
+        << server.requests().join('\n').toStdString();
+    EXPECT_FALSE(out.contains("get device upgrade json error!")) << out.toStdString();
+    // The offer is newer than what the camera runs.
+    QByteArray check;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.contains("deviceKey: " + key) && line.contains("isNeedUpgrade:"))
+            check = line;
+    EXPECT_TRUE(check.trimmed().endsWith("isNeedUpgrade: true")) << out.toStdString();
 }

@@ -1,6 +1,6 @@
 // The program under Xvfb with the replug sample: the camera's arrival reaches the
-// registry, its HID channel is open (lost at the unplug, restored at the plug), it
-// becomes the controlled device and
+// registry, its HID channel is open (lost at the unplug, restored at the plug, its
+// heartbeat answered once the handshake has opened it), it becomes the controlled device and
 // its record is saved as a USB camera; the unplug leaves the record offline, and a
 // second start without the camera loads it disconnected.
 #include "VnTestSupport.h"
@@ -114,6 +114,9 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
                                     "\" | newConnectedType: 1 | newConnectedSta: 1",
                                 10000, 2))
             << run.out.toStdString();
+        // Once the handshake has opened it again, the quiet channel's heartbeat probe is answered.
+        const QByteArray alive = "[HID][Heartbeat] alive, probe answered, vid=12943, pid=278, sn=VNSIM4720001";
+        ASSERT_TRUE(run.waitFor(alive, 30000)) << run.out.toStdString();
         run.stop();
 
         const QString log = QString::fromUtf8(run.out);
@@ -127,6 +130,12 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
         EXPECT_GT(at("[HID][Health] channel lost, vid=12943 pid=278 sn=\"VNSIM4720001\"", unplug), unplug);
         const qsizetype plug = at("[sim] event at 8000 ms: plug");
         EXPECT_GT(at("onUsbDeviceAdded generateDeviceType: 278", plug), plug);
+        const qsizetype ready = at("[HID][Ready] status is open (active report or response), start HID "
+                                   "initialization. deviceKey= " +
+                                       kKey,
+                                   plug);
+        EXPECT_GT(ready, plug) << log.toStdString();
+        EXPECT_GT(at(QString::fromUtf8(alive), ready), ready);
     }
     const QJsonObject saved = savedEntry(home.dataHome());
     EXPECT_EQ(saved.value("deviceKey").toString(), kKey);

@@ -1,9 +1,11 @@
 // The network camera configuration against a simulated camera on loopback: sends reach
-// the camera, replies land in the registry through the device-control updaters, set
-// replies are read back, and the disconnect and same-network rules.
+// the camera, replies land in the registry through the device-control updaters (SD card,
+// versions, factory reset and motor position included), set replies are read back, and
+// the disconnect and same-network rules.
 
 #include "DeviceControlManage.h"
 #include "NetConfigManage.h"
+#include "NetDeviceResp.h"
 #include "NetLinkTestSupport.h"
 #include "RegistryFakes.h"
 #include "VnDevSimSavedList.h"
@@ -13,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+
+#include <tuple>
 
 using namespace vn::test;
 
@@ -284,4 +288,132 @@ TEST_F(NetConfig, SavedRecordOfTheSimulatedCameraIsAdoptedOnDiscovery)
     EXPECT_TRUE(waitUntil([&] { return reg.findVideoDeviceByKey(key)->connectedSta() == CONNECTED_STA_CONNECTED; }));
     EXPECT_EQ(reg.findVideoDeviceByKey(key)->deviceIndex(), d->index());
     EXPECT_TRUE(reg.findVideoDeviceByKey(key)->isSaved());
+}
+
+TEST_F(NetConfig, SdCardRepliesLandThroughTheirUpdaters)
+{
+    vn::sim::DevSim sim(simConfig());
+    auto d = camera(sim, "CAM-H");
+    const auto rec = [&] { return reg_->findVideoDeviceByKey(kKey); };
+    const lib_vlink_sdcard_info_s card{1, 2, 32212254720ull, 1073741824ull};
+    sim.setReply(LIB_VLINK_CMD_sdcard_info_get, &card, sizeof card);
+    cfg_->sendGetSdcardInfo(kKey);
+    ASSERT_TRUE(waitUntil([&] { return rec()->sdCardInfo().has_value(); }));
+    EXPECT_TRUE(rec()->sdCardInfo()->isMounted);
+    EXPECT_EQ(rec()->sdCardInfo()->totalSpace, 32212254720ll);
+    EXPECT_EQ(rec()->sdCardInfo()->usedSpace, 1073741824ll);
+
+    // A confirmed format announces 2 and reads the card again; a refused one 3 and nothing.
+    QSignalSpy formatted(control_.get(), &DeviceControlManage::sigSdFormatted);
+    cfg_->sendSetSdcardFormat(kKey);
+    ASSERT_TRUE(formatted.wait(5000));
+    EXPECT_EQ(formatted.at(0).at(1).value<RequestSta>(), RequestSta::Succeeded);
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_sdcard_info_get) == 2; }));
+    sim.setResult(LIB_VLINK_CMD_sdcard_format_set, -1);
+    cfg_->sendSetSdcardFormat(kKey);
+    ASSERT_TRUE(formatted.wait(5000));
+    EXPECT_EQ(formatted.at(1).at(1).value<RequestSta>(), RequestSta::Failed);
+    ticks(3);
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_sdcard_info_get), 2);
+
+    // The segment length is read back from the camera, which keeps its own.
+    const int32_t segment = 1800;
+    sim.setReply(LIB_VLINK_CMD_sdcard_max_record_duration_get, &segment, sizeof segment);
+    cfg_->sendSetSdRecordSegmentDuration(kKey, TimeType(600));
+    ASSERT_TRUE(waitUntil(
+        [&] { return rec()->sdCardRecordInfo() && rec()->sdCardRecordInfo()->sdRecordSegDuration() == 1800; }));
+
+    // A confirmed start records, a refused stop leaves it recording, a confirmed stop ends it.
+    const auto sta = [&] { return rec()->sdCardRecordInfo()->sdRecordSta(); };
+    cfg_->sendSetSdcardRecordStart(kKey);
+    ASSERT_TRUE(waitUntil([&] { return sta() == RecordSta::Recording; }));
+    sim.setResult(LIB_VLINK_CMD_sdcard_record_stop_set, -1);
+    LogCapture log;
+    cfg_->sendSetSdcardRecordStop(kKey);
+    ASSERT_TRUE(log.waitFor("cmd: 79 success: 0"));
+    EXPECT_EQ(sta(), RecordSta::Recording);
+    sim.setResult(LIB_VLINK_CMD_sdcard_record_stop_set, 0);
+    cfg_->sendSetSdcardRecordStop(kKey);
+    ASSERT_TRUE(waitUntil([&] { return sta() == RecordSta::NotRecording; }));
+
+    // Reports the camera sends: recording state, running time, and a slow card while recording.
+    QSignalSpy abnormal(control_.get(), &DeviceControlManage::sigShowSdCardRecordAbnormalInfo);
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetSdcardErrorStatus), R"({"code": 1})");
+    EXPECT_TRUE(rec()->sdCardInfo()->isLowSpeed);
+    EXPECT_EQ(abnormal.count(), 0);  // not recording
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetSdcardRecordStatus), R"({"code": 1})");
+    EXPECT_EQ(sta(), RecordSta::Recording);
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetSdcardErrorStatus), R"({"code": 1})");
+    EXPECT_EQ(abnormal.count(), 1);
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetSdcardErrorStatus), R"({"code": 0})");
+    EXPECT_EQ(abnormal.count(), 1);
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetSdcardRecordDuration), R"({"code": 75})");
+    EXPECT_EQ(rec()->sdCardRecordInfo()->totalRecordTime(), 75);
+}
+
+TEST_F(NetConfig, VersionsResetAndMotorPositionReachTheirOwners)
+{
+    vn::sim::DevSim sim(simConfig());
+    auto d = camera(sim, "CAM-I");
+    const auto rec = [&] { return reg_->findVideoDeviceByKey(kKey); };
+    lib_vlink_version_info_high_speed_s chips{};
+    chips.chip_count = 2;
+    std::strcpy(chips.chips[0].chip_name, "isp");
+    chips.chips[0].chip_version = 10203;
+    std::strcpy(chips.chips[1].chip_name, "mcu");
+    chips.chips[1].chip_version = 7;
+    sim.setReply(LIB_VLINK_CMD_version_info_get, &chips, sizeof chips);
+    lib_vlink_device_version_info_s version{LIB_VLINK_STATUS_SUCCESS, "1.4.2"};
+    sim.setReply(LIB_VLINK_CMD_device_version_get, &version, sizeof version);
+    cfg_->initNetConfigByIndex(d->index());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto f = rec()->firmwareConfig();
+        return f && f->majorVer() == "1.4.2" && f->firmwareVersion() == "10203/7";
+    }));
+    // The refresh also tells the camera where the time server is.
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_ntp_time_sync_start_set), 1);
+
+    // A failed version answer changes nothing.
+    lib_vlink_device_version_info_s refused{0, "9.9.9"};
+    sim.setReply(LIB_VLINK_CMD_device_version_get, &refused, sizeof refused);
+    LogCapture log;
+    VnNetCmdHelper::getDeviceVersion(d);
+    ASSERT_TRUE(log.waitFor("net device version not stored"));
+    EXPECT_EQ(rec()->firmwareConfig()->majorVer(), "1.4.2");
+
+    // A confirmed reset: the name goes, the result is announced as no restart, and the
+    // camera's configuration is read again. A refused one re-reads nothing.
+    // As the program's start-up wires it.
+    DeviceControlManage::NetConfigService service;
+    service.onResetFactoryResult = [this](const QString& k, bool ok, bool restart) {
+        cfg_->onResetFactoryResult(k, ok, restart);
+    };
+    control_->installNetConfigService(std::move(service));
+    reg_->updateCustomDeviceName(kKey, "Desk");
+    QSignalSpy reset(control_.get(), &DeviceControlManage::sigResetFactoryResult);
+    const int basic = sim.requestCount(LIB_VLINK_CMD_device_basic_info_get);
+    cfg_->sendResetFactory(kKey);
+    ASSERT_TRUE(reset.wait(5000));
+    EXPECT_EQ(reset.at(0), (QList<QVariant>{QString(kKey), true, false}));
+    EXPECT_TRUE(rec()->customDeviceName().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_device_basic_info_get) == basic + 1; }));
+    sim.setResult(LIB_VLINK_CMD_factory_reset_set, -1);
+    cfg_->sendResetFactory(kKey);
+    ASSERT_TRUE(reset.wait(5000));
+    EXPECT_EQ(reset.at(1), (QList<QVariant>{QString(kKey), false, false}));
+    ticks(3);
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_device_basic_info_get), basic + 1);
+
+    // The motor position (a query the camera answers later, on its own): logged until the
+    // preset positions are installed, then handed on without a preset key.
+    const QByteArray pos = R"({"motorType": 2, "currentPosition": 12.5, "dstPosition": 30})";
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetMotorPosition), pos);
+    EXPECT_TRUE(log.contains("preset positions not installed"));
+    QList<std::tuple<QString, QString, MotorType, float>> got;
+    cfg_->installMotorPosUpdater([&](const QString& k, const QString& p, MotorType m, float v) {
+        got.append({k, p, m, v});
+    });
+    cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetMotorPosition), pos);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.at(0), std::make_tuple(QString(kKey), QString(), MotorType::Pitch, 12.5f));
 }

@@ -194,6 +194,8 @@ void NetConfigManage::initNetConfigByIndex(quint32 deviceIndex)
 void NetConfigManage::refreshNetConfig(const std::shared_ptr<VnNetDevice>& d)
 {
     using H = VnNetCmdHelper;
+    // The camera sets its clock from the program's time server.
+    link()->setNtpInfo(d->index());
     H::getDeviceMode(d);
     H::getImageHdrSwitch(d);
     H::getPrivacyTriggerTime(d);

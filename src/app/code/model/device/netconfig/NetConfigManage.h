@@ -70,6 +70,12 @@ public:
     // The neighbour interface the registry calls.
     std::shared_ptr<RegistryNetConfig> registryNeighbour();
 
+    // Where a reported motor position goes (the preset positions' owner installs it);
+    // until then the position is only logged. The network reply carries no preset key.
+    using MotorPosUpdater =
+        std::function<void(const QString& deviceKey, const QString& presetPosKey, MotorType motor, float position)>;
+    void installMotorPosUpdater(MotorPosUpdater updater) { motorPosUpdater_ = std::move(updater); }
+
     // Look-ups.
     std::shared_ptr<VnNetDevice> getNetDeviceByProductName(const QString& productName, const QString& sn) const;
     std::shared_ptr<VnNetDevice> getNetDeviceByDeviceKey(const QString& deviceKey) const;
@@ -163,9 +169,13 @@ private:
     void reloadImageParams(const std::shared_ptr<VnNetDevice>& device);
     void onGetReply(const QString& key, const std::shared_ptr<VnNetDevice>& device, int cmd, const QByteArray& json);
     void onSetReply(const QString& key, const std::shared_ptr<VnNetDevice>& device, int cmd, const QByteArray& json);
+    // The SD-card and version replies; false for any other code.
+    bool onSdCardReply(const QString& key, int cmd, const QByteArray& json);
+    bool onVersionReply(const QString& key, int cmd, const QByteArray& json);
 
     Options options_;
     QMap<QString, vn::ClockTimer*> disconnecting_;
     // Flip states last reported per key, to send the full triple on a change.
     QMap<QString, std::array<int, 3>> flipStates_;
+    MotorPosUpdater motorPosUpdater_;
 };

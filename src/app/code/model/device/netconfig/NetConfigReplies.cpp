@@ -92,8 +92,15 @@ void NetConfigManage::onSetReply(const QString& key, const Device& device, int c
 {
     const std::optional<bool> ok = setSucceeded(json);
     qInfo() << "net set reply, deviceKey:" << key << "cmd:" << cmd << "success:" << (ok ? int(*ok) : -1);
-    if (static_cast<R>(cmd) == R::SetDeviceAlias)
-        emit sigSetDeviceAliasResult(key, ok.value_or(false));
+    switch (static_cast<R>(cmd)) {
+    case R::SetDeviceAlias: emit sigSetDeviceAliasResult(key, ok.value_or(false)); break;
+    // A network camera stays up through a reset: its configuration is read again.
+    case R::SetReset: control()->setResetFactoryResult(key, ok.value_or(false), false); return;
+    case R::SetSdcardFormat:
+        emit control()->sigSdFormatted(key, ok.value_or(false) ? RequestSta::Succeeded : RequestSta::Failed);
+        break;
+    default: break;
+    }
     if (!ok.value_or(false) || !device)
         return;
     using H = VnNetCmdHelper;
@@ -125,6 +132,9 @@ void NetConfigManage::onSetReply(const QString& key, const Device& device, int c
     case R::SetSdcardFormat: H::getSdcardInfo(device, 0); break;
     case R::SetSdcardRecordParam: H::getSdcardRecordParam(device); break;
     case R::SetSdcardRecordMaxDuration: H::getSdRecordSegmentDuration(device); break;
+    // The camera has no recording-state query: its confirmation is the state.
+    case R::SetSdcardRecordStart: control()->setSdRecordStaConfig(key, RecordSta::Recording); break;
+    case R::SetSdcardRecordStop: control()->setSdRecordStaConfig(key, RecordSta::NotRecording); break;
     case R::SetImageRestoreDefault:
         reloadImageParams(device);
         emit control()->sigUvcResetted(key);
@@ -135,6 +145,8 @@ void NetConfigManage::onSetReply(const QString& key, const Device& device, int c
 
 void NetConfigManage::onGetReply(const QString& key, const Device& device, int cmd, const QByteArray& json)
 {
+    if (onSdCardReply(key, cmd, json) || onVersionReply(key, cmd, json))
+        return;
     DeviceControlManage* c = control();
     VideoDeviceManage* reg = registry();
     auto read = [&](auto& dto) {
@@ -325,11 +337,135 @@ void NetConfigManage::onGetReply(const QString& key, const Device& device, int c
     }
     case R::GetMotorPosition: {
         ResMotorPositionDto d;
-        if (read(d))
-            qInfo() << "NetDeviceResp::GetMotorPosition success";
+        if (!read(d))
+            return;
+        qInfo() << "NetDeviceResp::GetMotorPosition success";
+        if (motorPosUpdater_)
+            motorPosUpdater_(key, QString(), MotorType(d.motorType_), d.currentPosition_);
+        else
+            qDebug() << "preset positions not installed, motor position not stored, deviceKey:" << key;
         return;
     }
     default: qInfo() << "net reply not handled, deviceKey:" << key << "cmd:" << cmd; return;
     }
     Q_UNUSED(device);
+}
+
+bool NetConfigManage::onSdCardReply(const QString& key, int cmd, const QByteArray& json)
+{
+    DeviceControlManage* c = control();
+    auto read = [&](auto& dto) {
+        if (jsonByteArrayToObj(json, dto) == 0)
+            return true;
+        qInfo() << "net reply unreadable, deviceKey:" << key << "cmd:" << cmd;
+        return false;
+    };
+    switch (static_cast<R>(cmd)) {
+    case R::GetSdcardInfo: {
+        ResSdcardInfoDto d;
+        if (!read(d))
+            return true;
+        // A fresh record: every capacity reply also clears the slow-card flag.
+        SDCardInfo card;
+        card.isMounted = d.isMount_ != 0;
+        card.totalSpace = d.totalSpace_;
+        card.usedSpace = d.usedSpace_;
+        c->setSdCardInfoConfig(key, card);
+        qInfo().noquote() << "[NetConfigManage] sd card in record, deviceKey:" << key << "| total:" << card.totalSpace;
+        return true;
+    }
+    case R::GetSdcardRecordParam: {
+        ResSdcardRecordParamDto d;
+        if (!read(d))
+            return true;
+        const auto device = registry()->findVideoDeviceByKey(key);
+        if (!device)
+            return true;
+        const auto resolution = registry()->findResolutionBySize(d.videoWidth_, d.videoHeight_);
+        if (!resolution) {
+            qWarning().noquote() << "[NetConfigManage] sd record size not supported, deviceKey:" << key
+                                 << "| width:" << d.videoWidth_ << "| height:" << d.videoHeight_;
+            return true;
+        }
+        SDCardRecordInfo record = device->sdCardRecordInfo().value_or(SDCardRecordInfo());
+        record.setSdRecordResolution(VideoResolution(*resolution));
+        record.setSdRecordFps(VideoFps(d.videoFps_));
+        record.setSdRecordVideoFormat(VideoFormat(d.videoFormat_));
+        record.setSdRecordVideoBitrate(d.videoBitrate_);
+        record.setSdRecordAudioFormat(AudioFormat(d.audioFormat_));
+        record.setSdRecordAudioBitrate(d.audioBitrate_);
+        c->setSdCardRecordInfoConfig(key, record);
+        return true;
+    }
+    case R::GetSdcardRecordStatus: {
+        ResCodeDto d;
+        if (read(d))
+            c->setSdRecordStaConfig(key, d.code_ != 0 ? RecordSta::Recording : RecordSta::NotRecording);
+        return true;
+    }
+    case R::GetSdcardErrorStatus: {
+        ResCodeDto d;
+        if (!read(d) || d.code_ == 0)
+            return true;
+        const auto error = SdRecordErrType(quint8(d.code_));
+        if (error == SdRecordErrType::LowSpeed) {
+            const auto device = registry()->findVideoDeviceByKey(key);
+            c->updateSdCardIsLowSpeed(key, true);
+            const auto record = device ? device->sdCardRecordInfo() : std::nullopt;
+            if (record && record->sdRecordSta() == RecordSta::Recording)
+                emit c->sigShowSdCardRecordAbnormalInfo(key, error);
+        } else {
+            emit c->sigShowSdCardRecordAbnormalInfo(key, error);
+        }
+        return true;
+    }
+    case R::GetSdcardRecordDuration: {
+        ResCodeDto d;
+        if (read(d))
+            c->setSdRecordTimeConfig(key, quint32(qMax(0, d.code_)));
+        return true;
+    }
+    case R::GetSdcardRecordMaxDuration: {
+        ResCodeDto d;
+        if (read(d))
+            c->setSdRecordSegDurationConfig(key, TimeType(qMax(0, d.code_)));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool NetConfigManage::onVersionReply(const QString& key, int cmd, const QByteArray& json)
+{
+    switch (static_cast<R>(cmd)) {
+    case R::GetDeviceVersion: {
+        ResCodeWithStrDto d;
+        if (jsonByteArrayToObj(json, d) != 0 || d.code_ != LIB_VLINK_STATUS_SUCCESS || d.val_.isEmpty()) {
+            qInfo() << "net device version not stored, deviceKey:" << key << "code:" << d.code_;
+            return true;
+        }
+        qInfo().noquote() << "[NetConfigManage] device version, deviceKey:" << key << "| version:" << d.val_;
+        control()->setDeviceMajorVerConfig(key, d.val_);
+        return true;
+    }
+    case R::GetVersionInfo: {
+        ResVersionInfoDto d;
+        if (jsonByteArrayToObj(json, d) != 0 || d.versionList_.isEmpty()) {
+            qInfo() << "net chip versions not stored, deviceKey:" << key;
+            return true;
+        }
+        const auto device = registry()->findVideoDeviceByKey(key);
+        if (!device)
+            return true;
+        // The chips' versions in the camera's order, as the firmware version.
+        const QString versions = d.versionList_.join(QLatin1Char('/'));
+        qInfo().noquote() << "[NetConfigManage] chip versions, deviceKey:" << key
+                          << "| chips:" << d.icNameList_.join(QLatin1Char(',')) << "| versions:" << versions;
+        FirmwareConfig config = device->firmwareConfig().value_or(FirmwareConfig());
+        config.setFirmwareVersion(versions);
+        registry()->updateDeviceFirewareConfig(key, config);
+        return true;
+    }
+    default: return false;
+    }
 }
