@@ -20,6 +20,7 @@
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
+#include "UvcFilterStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
             window::titleBarWindow(ctx),
             shell::language(ctx),
             shell::qmlImportPaths(ctx),
+            uvcfilter::uvcFilterService(ctx),
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
