@@ -7,6 +7,7 @@
 #include "VnTestSupport.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,8 @@ struct Bench {
         // The registry loads a connected camera's parameters: those reads are not under test.
         calls.clear();
     }
+    // Reads still running on the pool use the fakes: they end before the bench goes.
+    ~Bench() { QThreadPool::globalInstance()->waitForDone(); }
     void advance(qint64 ms) { fx.advance(ms); }
 
     vn::test::LogCapture log;
@@ -220,6 +223,7 @@ TEST(UvcFilterCamera, LoadsAnnouncesAndWritesThroughTheSimulatedTable)
     ASSERT_TRUE(vn::test::waitUntil([&] { return locks.size() >= 2; }));
     EXPECT_TRUE(locks.contains(QStringLiteral("K 0 1 25"))) << locks.join('|').toStdString();
     EXPECT_TRUE(locks.contains(QStringLiteral("K 2 1 -3"))) << locks.join('|').toStdString();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // A single read that fails is logged and not announced; one that works is.
@@ -249,6 +253,7 @@ TEST(UvcFilterCamera, FailedSingleReadIsNotAnnounced)
     EXPECT_TRUE(log.contains(QStringLiteral("[UvcSnapshot] skip invalid read | uvcKey: \"Contrast\"")) ||
                 log.contains(QStringLiteral("[UvcSnapshot] skip invalid read | uvcKey: Contrast")));
     EXPECT_EQ(registry.findVideoDeviceByKey(kKey)->uvcParams().contains(FilterParamKey::Contrast), false);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(UvcFilterNotify, OwnWriteEchoIsSuppressedWithinTheWindow)

@@ -93,7 +93,7 @@ struct UvcFilterManage::Remembered {
                        << "| result:" << result << "| rawVal:" << value;
             return kNoValue;
         }
-        vn::LockGuard lock(mutex);
+        vn::LockGuard<vn::Mutex> lock(mutex);
         auto& device = values[deviceIndex];
         const qint64 previous = device.value(key, kNoValue);
         device.insert(key, value);
@@ -597,7 +597,7 @@ void UvcFilterManage::markSelfUvcWrite(quint32 deviceIndex, FilterParamKey key)
     if (key == FilterParamKey::None)
         return;
     {
-        vn::LockGuard lock(selfUvcWriteMutex_);
+        vn::LockGuard<vn::Mutex> lock(selfUvcWriteMutex_);
         selfUvcWriteMs_[deviceIndex].insert(key, options_.clock.nowMs());
     }
     qInfo() << "[UvcSet] mark self write | uvcKey:" << keyName(key) << "| deviceIndex:" << deviceIndex
@@ -616,7 +616,7 @@ void UvcFilterManage::onUsbUvcControlChanged(quint32 deviceIndex, int uvcControl
     }
     qint64 stamp = -1;
     {
-        vn::LockGuard lock(selfUvcWriteMutex_);
+        vn::LockGuard<vn::Mutex> lock(selfUvcWriteMutex_);
         auto it = selfUvcWriteMs_.constFind(deviceIndex);
         if (it != selfUvcWriteMs_.cend())
             stamp = it->value(key, -1);
