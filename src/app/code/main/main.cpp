@@ -20,6 +20,7 @@
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
+#include "UvcFilterStartup.h"
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
             window::titleBarWindow(ctx),
             shell::language(ctx),
             shell::qmlImportPaths(ctx),
+            uvcfilter::uvcFilterService(ctx),
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),

@@ -5,6 +5,7 @@
 #include "HidConfigManage.h"
 #include "UacManage.h"
 #include "UsbDeviceManager.h"
+#include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 
@@ -84,6 +85,9 @@ vn::startup::Step hidConfiguration(AppContext&)
                     return upgradeSession()->initHandleWithID(key, force);
                 };
                 o.isUpgradingDevice = [](const QString& key) { return upgradeSession()->isUpgradingDevice(key); };
+                o.loadSingleUvcParam = [](const QString& key, quint32 index, FilterParamKey param) {
+                    UvcFilterManage::Instance()->loadSingleUvcParamByUsbDevice(key, index, param);
+                };
                 auto* hid = new HidConfigManage(std::move(o), VnApplication::Instance());
                 HidConfigManage::install(hid);
                 hid->attachUsbSignals(UsbDeviceManager::instance());

@@ -1,0 +1,71 @@
+#include "UvcFilterStartup.h"
+
+#include "AvDeviceManager.h"
+#include "HidConfigManage.h"
+#include "UvcExtConfigManage.h"
+#include "UvcFilterManage.h"
+#include "VideoDeviceManage.h"
+
+#include <QPointer>
+
+namespace uvcfilter {
+
+namespace {
+
+// The capture manager as the service asks it.
+class AvCaptureSource final : public UvcCaptureSource {
+public:
+    explicit AvCaptureSource(AvDeviceManager* av) : av_(av) {}
+    bool isVideoStreamRunning(quint32 deviceIndex) override { return av_ && av_->isVideoStreamRunning(deviceIndex); }
+    std::optional<quint32> cameraIndexOf(const QString& deviceKey) override
+    {
+        if (!av_)
+            return std::nullopt;
+        std::shared_ptr<AvDeviceInfo> info = av_->getAvDeviceInfo(deviceKey);
+        if (!info)
+            return std::nullopt;
+        return quint32(info->cameraIndex());
+    }
+    void forceReopenVideoCapturer(quint32 cameraIndex) override
+    {
+        if (av_)
+            av_->forceReopenVideoCapturer(cameraIndex);
+    }
+
+private:
+    QPointer<AvDeviceManager> av_;
+};
+
+}  // namespace
+
+vn::startup::Step uvcFilterService(AppContext&)
+{
+    return {kUvcFilter, [] {
+                UvcFilterManage* service = UvcFilterManage::Instance();
+                service->attachRegistry(VideoDeviceManage::Instance());
+                service->setLockSenders(
+                    [](const QString& key, FilterParamKey param, bool lock, qint64 value) {
+                        if (HidConfigManage* hid = HidConfigManage::Instance())
+                            hid->sendSetLock(key, param, lock, long(value));
+                    },
+                    [](FilterParamKey param, quint32 index, bool lock) {
+                        UvcExtConfigManage* ext = UvcExtConfigManage::instance();
+                        if (!ext)
+                            return;
+                        if (param == FilterParamKey::EV)
+                            ext->setExposureLock(index, lock);
+                        else if (param == FilterParamKey::WhiteBalance)
+                            ext->setWhiteBalanceLock(index, lock);
+                        else if (param == FilterParamKey::Focus)
+                            ext->setFocusLock(index, lock);
+                    });
+                if (AvDeviceManager* av = AvDeviceManager::instance()) {
+                    QObject::connect(av, &AvDeviceManager::startVideoCapturerDone, service,
+                                     &UvcFilterManage::onVideoCapturerStarted, Qt::QueuedConnection);
+                    service->installCaptureSource(std::make_shared<AvCaptureSource>(av));
+                }
+                return true;
+            }};
+}
+
+}  // namespace uvcfilter
