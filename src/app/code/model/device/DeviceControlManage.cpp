@@ -1,6 +1,8 @@
 #include "DeviceControlManage.h"
 
+#include "Debouncer.h"
 #include "VideoDeviceManage.h"
+#include "VnGlobalSignalSlot.h"
 
 DeviceControlManage* DeviceControlManage::Instance()
 {
@@ -8,13 +10,40 @@ DeviceControlManage* DeviceControlManage::Instance()
     return &instance;
 }
 
-DeviceControlManage::DeviceControlManage(VideoDeviceManage* registry, QObject* parent)
+DeviceControlManage::DeviceControlManage(VideoDeviceManage* registry, QObject* parent, vn::Clock clock)
     : QObject(parent), registry_(registry)
-{}
+{
+    qRegisterMetaType<ObjectTrackMode>("ObjectTrackMode");
+    initialize(clock);
+}
+
+DeviceControlManage::~DeviceControlManage() = default;
+
+void DeviceControlManage::initialize(vn::Clock clock)
+{
+    VnGlobalSignalSlot* hub = VnGlobalSignalSlot::instance();
+    connect(hub, &VnGlobalSignalSlot::sigAppQuit, this, &DeviceControlManage::onAppQuit);
+    connect(hub, &VnGlobalSignalSlot::sigDeviceCaptureFpsChanged, this,
+            [this](const QString& key, float fps) { onDeviceCaptureFpsChanged(key, fps); });
+    connect(this, &DeviceControlManage::sigUpdateRelativePos, this, &DeviceControlManage::onUpdateRelativePosForPresss);
+    connect(this, &DeviceControlManage::sigUpdateJoystickPos, this, &DeviceControlManage::sendSetJoystickPos);
+    relativeMoveDebouncer_ = new Debouncer(200, this, clock);
+    // A move still pending when this object goes is dropped.
+    relativeMoveDebouncer_->flushOnDestroy = false;
+    focusModeThrottle_ = new Throttle(500, true, true, this, clock);
+    connect(focusModeThrottle_, &Throttle::throttled, this, &DeviceControlManage::doSendSetFocusMode);
+    meterModeThrottle_ = new Throttle(500, true, true, this, clock);
+    connect(meterModeThrottle_, &Throttle::throttled, this, &DeviceControlManage::doSendSetMeterMode);
+}
 
 VideoDeviceManage* DeviceControlManage::registry() const
 {
     return registry_ ? registry_ : VideoDeviceManage::Instance();
+}
+
+std::optional<ConnectedType> DeviceControlManage::connectedTypeOf(const QString& deviceKey) const
+{
+    return registry()->findConnectedTypeByKey(deviceKey);
 }
 
 std::optional<VideoDeviceInfo> DeviceControlManage::findDevice(const QString& deviceKey) const

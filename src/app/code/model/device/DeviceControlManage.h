@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceControlServices.h"
 #include "DeviceControlTypes.h"
 #include "DeviceCtrlConfig.h"
 #include "DeviceMicInfo.h"
@@ -7,7 +8,9 @@
 #include "SDCardInfo.h"
 #include "SettingEnums.h"
 #include "VideoDeviceInfo.h"
+#include "VnClock.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,7 +19,9 @@
 #include <memory>
 #include <optional>
 
+class Debouncer;
 class RegistryDeviceControl;
+class Throttle;
 class VideoDeviceManage;
 
 // Model-independent control of the cameras. The state updaters below carry what a
@@ -33,11 +38,14 @@ public:
 
     static DeviceControlManage* Instance();
 
-    // Stores into registry, or into the process-wide registry when it is null.
-    explicit DeviceControlManage(VideoDeviceManage* registry = nullptr, QObject* parent = nullptr);
+    // Stores into registry, or into the process-wide registry when it is null. The PTZ
+    // debounce and the focus and metering throttles run on clock.
+    explicit DeviceControlManage(VideoDeviceManage* registry = nullptr, QObject* parent = nullptr,
+                                 vn::Clock clock = {});
+    ~DeviceControlManage() override;
 
-    // The command through which an unsupported metering mode is corrected; until one
-    // is installed the correction is skipped.
+    // The command through which an unsupported metering mode is corrected; by default
+    // the throttled sendSetMeterMode.
     void installMeterModeSender(MeterModeSender sender) { meterModeSender_ = std::move(sender); }
     // The HID command behind sendSetWbFineTune; until one is installed nothing is sent.
     void installWbFineTuneSender(WbFineTuneSender sender) { wbFineTuneSender_ = std::move(sender); }
@@ -58,8 +66,95 @@ public:
     void installHidConfigService(HidConfigService service) { hidService_ = std::move(service); }
     void installNetConfigService(NetConfigService service) { netService_ = std::move(service); }
     void installUacInit(UacInit init) { uacInit_ = std::move(init); }
+    // The services the commands below go to; until one is installed its commands are dropped.
+    void installHid(std::shared_ptr<DeviceControlHid> hid) { hid_ = std::move(hid); }
+    void installNet(std::shared_ptr<DeviceControlNet> net) { net_ = std::move(net); }
+    void installUac(std::shared_ptr<DeviceControlUac> uac) { uac_ = std::move(uac); }
+    void installUvcParams(std::shared_ptr<DeviceControlUvcParams> params) { uvcParams_ = std::move(params); }
     // What the registry calls on this object.
     std::shared_ptr<RegistryDeviceControl> registryNeighbour();
+
+    // ---- Commands. Each finds the device by key (empty: the controlled device) and goes
+    // over its connection: USB to the HID configuration (microphone level and mute to the
+    // microphone service), Wi-Fi to the network configuration. A key the registry does not
+    // hold, a disconnected device or a transport the command does not serve sends nothing.
+    // The stored state changes only when the device answers. ----
+    // Sent only when the stored mode differs, is unknown, or the device is in standby.
+    void sendSetDeviceMode(const QString& deviceKey, DeviceMode mode);
+    void sendSetImageHdrSwitch(const QString& deviceKey, bool on);
+    // USB only.
+    void sendSetLowLightSwitch(const QString& deviceKey, bool on);
+    void sendSetGimbalMode(const QString& deviceKey, GimbalMode mode);
+    void sendSetGimbalFollowSpeed(const QString& deviceKey, GimbalFollowSpeed speed);
+    void sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType);
+    void sendSetObjectTrack(const QString& deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w,
+                            float h, float conf);
+    void sendSetObjectTrackReport(const QString& deviceKey, bool enable);
+    void sendGetObjectTrack(const QString& deviceKey);
+    void sendGetObjectTrackReport(const QString& deviceKey);
+    void sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode);
+    // Sent only when the stored value differs or is unknown.
+    void sendSetPrivacyTriggerTime(const QString& deviceKey, const TimeType& time);
+    void sendSetAutoShutdownTime(const QString& deviceKey, const TimeType& time);
+    // Palm (2) and yes (3) only when the stored switch differs; other gestures always.
+    void sendSetGestureRecogSta(const QString& deviceKey, GestureType gesture, bool on);
+    void sendSetReverseSta(const QString& deviceKey, const ReverseType& type, quint8 value);
+    void sendSetMusicMode(const QString& deviceKey, const MusicMode& mode);
+    // USB only; sent only when the stored mode differs or is unknown.
+    void sendSetDenoiseMode(const QString& deviceKey, const DenoiseMode& mode);
+    void sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type);
+    // Over Wi-Fi rounded to whole decibels.
+    void sendSetMicGain(const QString& deviceKey, float gainDb);
+    // A fraction 0 to 1 (above 1: a percentage); over Wi-Fi in decibels of the
+    // microphone's gain range (-3 to 3 dB when it is unknown).
+    void sendSetMicVolume(const QString& deviceKey, float volume);
+    void sendSetMicIsAgc(const QString& deviceKey, bool on);
+    void sendSetMicIsMute(const QString& deviceKey, bool mute);
+    // The opposite of the stored mute; mutes when nothing is stored.
+    void toggleMicIsMute(const QString& deviceKey);
+    void sendSetIsPowerOnWhenUsbConnect(const QString& deviceKey, bool on);
+    void sendSetLedLight(const QString& deviceKey, const LedIndicatorType& type, quint8 value);
+    void sendSetSingleClickOfPower(const QString& deviceKey, const SingleClickFunType& fun);
+    void sendGetDeviceAlias(const QString& deviceKey);
+    void sendSetDeviceAlias(const QString& deviceKey, const QString& alias);
+    // Over HID for any registered device.
+    void unionRemoteDevice(const QString& deviceKey);
+
+    // ---- Gimbal, focus and metering ----
+    // The camera stands on its side and stabilises pitch only: it takes no yaw.
+    static bool isSideMountStabilizePitchOnly(const VideoDeviceInfo& info);
+    // Moves by a PTZ button; short presses are debounced (200 ms, the last one wins).
+    void updateRelativePos(const QString& deviceKey, CloudPlatformDirect direct, float toPos);
+    // Continuous speeds; yaw forced to 0 on a side-mounted pitch-only camera.
+    void sendSetJoystickPos(const QString& deviceKey, float yawPos, float pitchPos, float rollPos);
+    void sendSetMotorRelativePos(const QString& deviceKey, MotorType motor, float delta);
+    void sendSetMotorPos(const QString& deviceKey, MotorType motor, float pos);
+    // Yaw, pitch and, when the model has a roll axis, roll; the replies carry presetPosKey.
+    void sendGetMotorPos(const QString& deviceKey, const QString& presetPosKey);
+    // Pitch, yaw and roll to 0.
+    void sendSetMotorDefaultPos(const QString& deviceKey);
+    void sendSetPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode);
+    // Throttled to one command per 500 ms, the first at once and the last always; an
+    // unchanged mode without an area is not sent; a request for another device first
+    // sends the pending one. Focus goes to USB cameras only.
+    void sendSetFocusMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square);
+    void sendSetMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square);
+
+    // ---- Cross-setting rules ----
+    // HDR goes off at a capture rate the model does not support it at.
+    void onDeviceCaptureFpsChanged(const QString& deviceKey, float fps);
+    // White balance from automatic to manual turns colour restoration off.
+    void onUvcParamChangedForLinkage(const QString& deviceKey, const FilterParamKey& key, const FilterParam& param);
+    // The camera announced changed image parameters: report bytes from offset 8 on are
+    // change flags, one a byte.
+    void refreshUvcArgs(const QString& deviceKey, const QByteArray& report, size_t length);
+    // The extension unit's lock and power-line changes, by device index; an index no
+    // device has is ignored.
+    void onUvcExtExposureLockChanged(quint32 deviceIndex, bool locked);
+    void onUvcExtWhiteBalanceLockChanged(quint32 deviceIndex, bool locked);
+    void onUvcExtFocusLockChanged(quint32 deviceIndex, bool locked);
+    void onUvcExtPowerLineFreqChanged(quint32 deviceIndex, bool is60Hz);
+    void onAppQuit() {}
 
     // Sets a device that became connected up: over USB its HID configuration and its
     // microphone, over Wi-Fi its network configuration; other types nothing.
@@ -150,7 +245,21 @@ public:
     void setSdRecordStaConfig(const QString& deviceKey, const RecordSta& sta);
     void setSdRecordTimeConfig(const QString& deviceKey, quint32 seconds);
 
+public slots:
+    void onUpdateRelativePosForPresss(const QString& deviceKey, CloudPlatformDirect direct, float toPos,
+                                      bool isLongPress);
+
 signals:
+    // From the PTZ view: continuous speeds and button moves.
+    void sigUpdateJoystickPos(const QString& deviceKey, float yawPos, float pitchPos, float rollPos);
+    void sigUpdateRelativePos(const QString& deviceKey, CloudPlatformDirect direct, float toPos, bool isLongPress);
+    // Forwarded from the configuration services.
+    void sigSetDeviceAliasResult(const QString& deviceKey, bool success);
+    void sigSetObjectTrackResult(const QString& deviceKey, ObjectTrackMode mode, bool success, quint8 code);
+    void sigUvcExtExposureLockChanged(const QString& deviceKey, bool locked);
+    void sigUvcExtWhiteBalanceLockChanged(const QString& deviceKey, bool locked);
+    void sigUvcExtFocusLockChanged(const QString& deviceKey, bool locked);
+    void sigUvcExtPowerLineFreqChanged(const QString& deviceKey, bool is60Hz);
     // Result of an SD format as the device reported it.
     void sigSdFormatted(const QString& deviceKey, const RequestSta& result);
     // An SD recording problem to show to the user.
@@ -171,6 +280,15 @@ signals:
     void sigShowResetFactoryResult(bool isSuccessed, bool isRestart);
 
 private:
+    void initialize(vn::Clock clock);
+    void doSendSetFocusMode();
+    void doSendSetMeterMode();
+    // skipUnchanged false: sent even when the registry holds the mode (a correction).
+    void queueMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square, bool skipUnchanged);
+    std::optional<ConnectedType> connectedTypeOf(const QString& deviceKey) const;
+    void announceUvcExtChange(quint32 deviceIndex, bool value,
+                              void (DeviceControlManage::*signal)(const QString&, bool));
+
     VideoDeviceManage* registry() const;
     std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
     // The device's control record, or a default one when it has none yet.
@@ -190,4 +308,20 @@ private:
     NetConfigService netService_;
     UacInit uacInit_;
     SsidHistorySender ssidHistorySender_;
+    std::shared_ptr<DeviceControlHid> hid_;
+    std::shared_ptr<DeviceControlNet> net_;
+    std::shared_ptr<DeviceControlUac> uac_;
+    std::shared_ptr<DeviceControlUvcParams> uvcParams_;
+
+    // Last reported automatic flag of white balance per device.
+    QHash<QString, bool> whiteBalanceAutoMap_;
+    Debouncer* relativeMoveDebouncer_ = nullptr;
+    Throttle* focusModeThrottle_ = nullptr;
+    QString pendingFocusKey_;
+    FocusMode pendingFocusMode_ = FocusMode::Center;
+    SquareInfo pendingFocusSquare_;
+    Throttle* meterModeThrottle_ = nullptr;
+    QString pendingMeterKey_;
+    FocusMode pendingMeterMode_ = FocusMode::Center;
+    SquareInfo pendingMeterSquare_;
 };

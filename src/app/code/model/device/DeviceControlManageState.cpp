@@ -69,12 +69,12 @@ void DeviceControlManage::setMeterModeConfig(const QString& deviceKey, const Foc
     }
     if (!helper->isMeterModeAvailable(type))
         return;
-    if (!meterModeSender_) {
-        qDebug() << "meter mode sender not installed, skip correcting" << deviceKey;
-        return;
-    }
     meterModeCorrecting_.insert(deviceKey);
-    meterModeSender_(deviceKey, helper->getDefaultMeterMode(type), area);
+    if (meterModeSender_)
+        meterModeSender_(deviceKey, helper->getDefaultMeterMode(type), area);
+    else
+        // Sent even when the registry already holds the default: the device is not in it.
+        queueMeterMode(deviceKey, helper->getDefaultMeterMode(type), area, false);
     meterModeCorrecting_.remove(deviceKey);
 }
 

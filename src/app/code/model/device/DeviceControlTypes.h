@@ -47,3 +47,13 @@ enum class RequestSta : quint8 {
     Succeeded = 2,
     Failed = 3,
 };
+
+// Direction of a PTZ button: 0 and 1 pitch up and down by the step, 2 and 3 yaw by
+// plus and minus the step, 4 stops all motion.
+enum CloudPlatformDirect : quint8 {
+    Direct_PitchPlus = 0,
+    Direct_PitchMinus = 1,
+    Direct_YawPlus = 2,
+    Direct_YawMinus = 3,
+    Direct_Stop = 4,
+};

@@ -4,7 +4,9 @@
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
 #include "UacManage.h"
+#include "UacNeighbours.h"
 #include "UsbDeviceManager.h"
+#include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
@@ -60,6 +62,222 @@ private:
     QPointer<HidConfigManage> hid_;
 };
 
+// Device control's commands to USB cameras.
+class HidCommands final : public DeviceControlHid {
+public:
+    explicit HidCommands(HidConfigManage* hid) : hid_(hid) {}
+    void sendSetDeviceMode(const QString& key, DeviceMode mode) override
+    {
+        if (hid_)
+            hid_->sendSetDeviceMode(key, mode);
+    }
+    void sendSetImageHdrSwitch(const QString& key, bool on) override
+    {
+        if (hid_)
+            hid_->sendSetImageHdrSwitch(key, on);
+    }
+    void sendSetLowLightSwitch(const QString& key, bool on) override
+    {
+        if (hid_)
+            hid_->sendSetLowLightSwitch(key, on);
+    }
+    void sendSetGimbalMode(const QString& key, GimbalMode mode) override
+    {
+        if (hid_)
+            hid_->sendSetGimbalMode(key, mode);
+    }
+    void sendSetGimbalFollowSpeed(const QString& key, GimbalFollowSpeed speed) override
+    {
+        if (hid_)
+            hid_->sendSetGimbalFollowSpeed(key, speed);
+    }
+    void sendSetMotorEnable(const QString& key, bool enable, quint8 motorType) override
+    {
+        if (hid_)
+            hid_->sendSetMotorEnable(key, enable, motorType);
+    }
+    void sendSetObjectTrack(const QString& key, ObjectTrackMode mode, quint8 objId, float x, float y, float w, float h,
+                            float conf) override
+    {
+        if (hid_)
+            hid_->sendSetObjectTrack(key, mode, objId, x, y, w, h, conf);
+    }
+    void sendSetObjectTrackReport(const QString& key, bool enable) override
+    {
+        if (hid_)
+            hid_->sendSetObjectTrackReport(key, enable);
+    }
+    void sendGetObjectTrack(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendGetObjectTrack(key, nullptr);
+    }
+    void sendGetObjectTrackReport(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendGetObjectTrackReport(key, nullptr);
+    }
+    void sendSetPowerLineMode(const QString& key, bool isAutoMode) override
+    {
+        if (hid_)
+            hid_->sendSetPowerLineMode(key, isAutoMode);
+    }
+    void sendSetPrivacyTriggerTime(const QString& key, TimeType time) override
+    {
+        if (hid_)
+            hid_->sendSetPrivacyTriggerTime(key, time);
+    }
+    void sendSetAutoShutdownTime(const QString& key, TimeType time) override
+    {
+        if (hid_)
+            hid_->sendSetAutoShutdownTime(key, time);
+    }
+    void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) override
+    {
+        if (hid_)
+            hid_->sendSetGestureRecogSta(key, gesture, on ? 1 : 0);
+    }
+    void sendSetReverseSta(const QString& key, ReverseType type, quint8 value) override
+    {
+        if (hid_)
+            hid_->sendSetReverseSta(key, type, value);
+    }
+    void sendSetMusicMode(const QString& key, MusicMode mode) override
+    {
+        if (hid_)
+            hid_->sendSetMusicMode(key, mode);
+    }
+    void sendSetDeviceDenoiseSta(const QString& key, bool on) override
+    {
+        if (hid_)
+            hid_->sendSetDeviceDenoiseSta(key, on);
+    }
+    void sendSetMicSwitch(const QString& key, DeviceMicType type) override
+    {
+        if (hid_)
+            hid_->sendSetMicSwitch(key, type);
+    }
+    void sendSetMicIsAgc(const QString& key, bool on) override
+    {
+        if (hid_)
+            hid_->sendSetMicIsAgc(key, on);
+    }
+    void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) override
+    {
+        if (hid_)
+            hid_->sendSetIsPowerOnWhenUsbConnect(key, on);
+    }
+    void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) override
+    {
+        if (hid_)
+            hid_->sendSetLedLight(key, type, value);
+    }
+    void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) override
+    {
+        if (hid_)
+            hid_->sendSetSingleClickOfPower(key, keyType, fun);
+    }
+    void sendGetDeviceAlias(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendGetDeviceAlias(key);
+    }
+    void sendSetDeviceAlias(const QString& key, const QString& alias) override
+    {
+        if (hid_)
+            hid_->sendSetDeviceAlias(key, alias);
+    }
+    void sendUnionRemoteDevice(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendUnionRemoteDevice(key);
+    }
+    void sendSetMultiSpectral(const QString& key, quint8 enable) override
+    {
+        if (hid_)
+            hid_->sendSetMultiSpectral(key, enable);
+    }
+    void sendSetMotorRunning(const QString& key, float yaw, float pitch, float roll) override
+    {
+        if (hid_)
+            hid_->sendSetMotorRunning(key, yaw, pitch, roll);
+    }
+    void sendSetMotorRelativePos(const QString& key, MotorType motor, float delta) override
+    {
+        if (hid_)
+            hid_->sendSetMotorRelativePos(key, motor, delta);
+    }
+    void sendSetMotorPos(const QString& key, MotorType motor, float pos) override
+    {
+        if (hid_)
+            hid_->sendSetMotorPos(key, motor, pos);
+    }
+    void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) override
+    {
+        if (hid_)
+            hid_->sendGetMotorPos(key, presetPosKey, motor);
+    }
+    void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) override
+    {
+        if (hid_)
+            hid_->sendSetMotorPowerOnDefaultPosMode(key, mode);
+    }
+    void sendSetFocusMode(const QString& key, FocusMode mode, const SquareInfo& area) override
+    {
+        if (hid_)
+            hid_->sendSetFocusMode(key, mode, area);
+    }
+    void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) override
+    {
+        if (hid_)
+            hid_->sendSetMeterMode(key, mode, area);
+    }
+
+private:
+    QPointer<HidConfigManage> hid_;
+};
+
+// Device control's commands to the microphone of a USB camera.
+class UacCommands final : public DeviceControlUac {
+public:
+    void sendSetMicDecibelsLevel(const QString& key, quint32 deviceIndex, float dB) override
+    {
+        UacManage::Instance()->sendSetMicDecibelsLevel(key, deviceIndex, dB);
+    }
+    void sendSetMicVolume(const QString& key, quint32 deviceIndex, float volume) override
+    {
+        UacManage::Instance()->sendSetMicVolume(key, deviceIndex, volume);
+    }
+    void sendSetMicIsMute(const QString& key, quint32 deviceIndex, bool mute) override
+    {
+        UacManage::Instance()->sendSetMicIsMute(key, deviceIndex, mute);
+    }
+};
+
+// The microphone service's reports into the registry, through device control.
+class UacReports final : public UacDeviceControl {
+public:
+    explicit UacReports(DeviceControlManage* control) : control_(control) {}
+    void setDeviceMicIsMuteConfig(const QString& deviceKey, bool mute) override
+    {
+        if (control_)
+            control_->setDeviceMicIsMuteConfig(deviceKey, mute);
+    }
+    void setDeviceMicGainConfig(const QString& deviceKey, float gain, float volume) override
+    {
+        if (control_)
+            control_->setDeviceMicGainConfig(deviceKey, gain, volume);
+    }
+    void setDeviceMicGainRangeConfig(const QString& deviceKey, float minGain, float maxGain) override
+    {
+        if (control_)
+            control_->setDeviceMicGainRangeConfig(deviceKey, minGain, maxGain);
+    }
+
+private:
+    QPointer<DeviceControlManage> control_;
+};
+
 }  // namespace
 
 vn::startup::Step hidConfiguration(AppContext&)
@@ -87,6 +305,9 @@ vn::startup::Step hidConfiguration(AppContext&)
                 o.isUpgradingDevice = [](const QString& key) { return upgradeSession()->isUpgradingDevice(key); };
                 o.loadSingleUvcParam = [](const QString& key, quint32 index, FilterParamKey param) {
                     UvcFilterManage::Instance()->loadSingleUvcParamByUsbDevice(key, index, param);
+                };
+                o.refreshUvcArgs = [](const QString& key, const QByteArray& report, size_t length) {
+                    DeviceControlManage::Instance()->refreshUvcArgs(key, report, length);
                 };
                 auto* hid = new HidConfigManage(std::move(o), VnApplication::Instance());
                 HidConfigManage::install(hid);
@@ -129,8 +350,24 @@ vn::startup::Step hidConfiguration(AppContext&)
                         guard->sendGetStaNetInfo(key);
                 };
                 control->installHidConfigService(std::move(service));
+                control->installHid(std::make_shared<HidCommands>(hid));
+                control->installUac(std::make_shared<UacCommands>());
                 control->installUacInit(
                     [](const QString& key, quint32 index) { UacManage::Instance()->initUac(key, index); });
+                UacManage::Instance()->installDeviceControl(std::make_shared<UacReports>(control));
+                QObject::connect(hid, &HidConfigManage::sigSetDeviceAliasResult, control,
+                                 &DeviceControlManage::sigSetDeviceAliasResult);
+                QObject::connect(hid, &HidConfigManage::sigSetObjectTrackResult, control,
+                                 &DeviceControlManage::sigSetObjectTrackResult);
+                UvcExtConfigManage* ext = UvcExtConfigManage::instance();
+                QObject::connect(ext, &UvcExtConfigManage::exposureLockChanged, control,
+                                 &DeviceControlManage::onUvcExtExposureLockChanged);
+                QObject::connect(ext, &UvcExtConfigManage::whiteBalanceLockChanged, control,
+                                 &DeviceControlManage::onUvcExtWhiteBalanceLockChanged);
+                QObject::connect(ext, &UvcExtConfigManage::focusLockChanged, control,
+                                 &DeviceControlManage::onUvcExtFocusLockChanged);
+                QObject::connect(ext, &UvcExtConfigManage::powerLineFrequencyChanged, control,
+                                 &DeviceControlManage::onUvcExtPowerLineFreqChanged);
                 VideoDeviceManage* registry = VideoDeviceManage::Instance();
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());

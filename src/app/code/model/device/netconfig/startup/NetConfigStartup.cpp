@@ -9,6 +9,129 @@
 
 namespace netconfig {
 
+namespace {
+
+// Device control's commands to network cameras.
+class NetCommands final : public DeviceControlNet {
+public:
+    explicit NetCommands(NetConfigManage* cfg) : cfg_(cfg) {}
+    void sendSetDeviceMode(const QString& key, DeviceMode mode) override
+    {
+        if (cfg_)
+            cfg_->sendSetDeviceMode(key, mode);
+    }
+    void sendSetImageHdrSwitch(const QString& key, bool on) override
+    {
+        if (cfg_)
+            cfg_->sendSetImageHdrSwitch(key, on);
+    }
+    void sendSetPrivacyTriggerTime(const QString& key, TimeType time) override
+    {
+        if (cfg_)
+            cfg_->sendSetPrivacyTriggerTime(key, time);
+    }
+    void sendSetAutoShutdownTime(const QString& key, TimeType time) override
+    {
+        if (cfg_)
+            cfg_->sendSetAutoShutdownTime(key, time);
+    }
+    void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) override
+    {
+        if (cfg_)
+            cfg_->sendSetGestureRecogSta(key, gesture, on);
+    }
+    void sendSetImageFlipSwitch(const QString& key, ReverseType type, quint8 value) override
+    {
+        if (cfg_)
+            cfg_->sendSetImageFlipSwitch(key, type, value);
+    }
+    void sendSetAudioMode(const QString& key, MusicMode mode) override
+    {
+        if (cfg_)
+            cfg_->sendSetAudioMode(key, mode);
+    }
+    void sendSetMicSwitch(const QString& key, DeviceMicType type) override
+    {
+        if (cfg_)
+            cfg_->sendSetMicSwitch(key, type);
+    }
+    void sendSetMicDecibelsLevel(const QString& key, int dB) override
+    {
+        if (cfg_)
+            cfg_->sendSetMicDecibelsLevel(key, dB);
+    }
+    void sendSetMicIsAgc(const QString& key, bool on) override
+    {
+        if (cfg_)
+            cfg_->sendSetMicIsAgc(key, on);
+    }
+    void sendSetMicIsMute(const QString& key, bool mute) override
+    {
+        if (cfg_)
+            cfg_->sendSetMicIsMute(key, mute);
+    }
+    void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) override
+    {
+        if (cfg_)
+            cfg_->sendSetIsPowerOnWhenUsbConnect(key, on);
+    }
+    void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) override
+    {
+        if (cfg_)
+            cfg_->sendSetLedLight(key, type, value);
+    }
+    void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) override
+    {
+        if (cfg_)
+            cfg_->sendSetSingleClickOfPower(key, keyType, fun);
+    }
+    void sendGetDeviceAlias(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendGetDeviceAlias(key);
+    }
+    void sendSetDeviceAlias(const QString& key, const QString& alias) override
+    {
+        if (cfg_)
+            cfg_->sendSetDeviceAlias(key, alias);
+    }
+    void sendSetMoveMotorWithOneKey(const QString& key, float yaw, float pitch, float roll) override
+    {
+        if (cfg_)
+            cfg_->sendSetMoveMotorWithOneKey(key, yaw, pitch, roll);
+    }
+    void sendSetMotorRelativePosition(const QString& key, MotorType motor, float delta) override
+    {
+        if (cfg_)
+            cfg_->sendSetMotorRelativePosition(key, motor, delta);
+    }
+    void sendSetMotorPosition(const QString& key, MotorType motor, float pos) override
+    {
+        if (cfg_)
+            cfg_->sendSetMotorPosition(key, motor, pos);
+    }
+    void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) override
+    {
+        if (cfg_)
+            cfg_->sendGetMotorPos(key, presetPosKey, motor);
+    }
+    void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) override
+    {
+        if (cfg_)
+            cfg_->sendSetMotorPowerOnDefaultPosMode(key, mode);
+    }
+    void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) override
+    {
+        if (cfg_)
+            cfg_->sendSetMeterMode(key, mode, area);
+    }
+
+private:
+    QPointer<NetConfigManage> cfg_;
+};
+
+}  // namespace
+
 vn::startup::Step networkConfiguration(AppContext&)
 {
     return {kNetworkConfiguration, [] {
@@ -30,7 +153,11 @@ vn::startup::Step networkConfiguration(AppContext&)
                     if (guard)
                         guard->sendGetStaNetInfo(key);
                 };
-                DeviceControlManage::Instance()->installNetConfigService(std::move(service));
+                DeviceControlManage* control = DeviceControlManage::Instance();
+                control->installNetConfigService(std::move(service));
+                control->installNet(std::make_shared<NetCommands>(cfg));
+                QObject::connect(cfg, &NetConfigManage::sigSetDeviceAliasResult, control,
+                                 &DeviceControlManage::sigSetDeviceAliasResult);
                 return true;
             }};
 }

@@ -1,6 +1,8 @@
 #include "UvcFilterStartup.h"
 
 #include "AvDeviceManager.h"
+#include "DeviceControlManage.h"
+#include "DeviceControlServices.h"
 #include "HidConfigManage.h"
 #include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
@@ -36,6 +38,25 @@ private:
     QPointer<AvDeviceManager> av_;
 };
 
+// The service as the device-control facade reloads through it.
+class FacadeUvcParams final : public DeviceControlUvcParams {
+public:
+    explicit FacadeUvcParams(UvcFilterManage* service) : service_(service) {}
+    void loadSingleUvcParamByUsbDevice(const QString& key, quint32 deviceIndex, FilterParamKey paramKey) override
+    {
+        if (service_)
+            service_->loadSingleUvcParamByUsbDevice(key, deviceIndex, paramKey);
+    }
+    void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 deviceIndex) override
+    {
+        if (service_)
+            service_->loadUvcParamsByUsbAsyncCtrl(key, type, deviceIndex);
+    }
+
+private:
+    QPointer<UvcFilterManage> service_;
+};
+
 }  // namespace
 
 vn::startup::Step uvcFilterService(AppContext&)
@@ -59,6 +80,11 @@ vn::startup::Step uvcFilterService(AppContext&)
                         else if (param == FilterParamKey::Focus)
                             ext->setFocusLock(index, lock);
                     });
+                if (DeviceControlManage* control = DeviceControlManage::Instance()) {
+                    control->installUvcParams(std::make_shared<FacadeUvcParams>(service));
+                    QObject::connect(service, &UvcFilterManage::sigUvcParamChanged, control,
+                                     &DeviceControlManage::onUvcParamChangedForLinkage);
+                }
                 if (AvDeviceManager* av = AvDeviceManager::instance()) {
                     QObject::connect(av, &AvDeviceManager::startVideoCapturerDone, service,
                                      &UvcFilterManage::onVideoCapturerStarted, Qt::QueuedConnection);

@@ -1,0 +1,101 @@
+#pragma once
+
+// The commands of the configuration services that device control routes to. Each
+// service installs its side at start-up; until then the commands for it are dropped.
+
+#include "DeviceControlTypes.h"
+#include "DeviceMicInfo.h"
+#include "FilterModel.h"
+#include "HidDeviceParams.h"
+#include "SettingEnums.h"
+#include "VideoDeviceInfo.h"
+
+#include <QString>
+
+// The HID configuration of the USB cameras.
+class DeviceControlHid {
+public:
+    virtual ~DeviceControlHid() = default;
+    virtual void sendSetDeviceMode(const QString& key, DeviceMode mode) = 0;
+    virtual void sendSetImageHdrSwitch(const QString& key, bool on) = 0;
+    virtual void sendSetLowLightSwitch(const QString& key, bool on) = 0;
+    virtual void sendSetGimbalMode(const QString& key, GimbalMode mode) = 0;
+    virtual void sendSetGimbalFollowSpeed(const QString& key, GimbalFollowSpeed speed) = 0;
+    virtual void sendSetMotorEnable(const QString& key, bool enable, quint8 motorType) = 0;
+    virtual void sendSetObjectTrack(const QString& key, ObjectTrackMode mode, quint8 objId, float x, float y, float w,
+                                    float h, float conf) = 0;
+    virtual void sendSetObjectTrackReport(const QString& key, bool enable) = 0;
+    // The service picks the device's channel.
+    virtual void sendGetObjectTrack(const QString& key) = 0;
+    virtual void sendGetObjectTrackReport(const QString& key) = 0;
+    virtual void sendSetPowerLineMode(const QString& key, bool isAutoMode) = 0;
+    virtual void sendSetPrivacyTriggerTime(const QString& key, TimeType time) = 0;
+    virtual void sendSetAutoShutdownTime(const QString& key, TimeType time) = 0;
+    virtual void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) = 0;
+    virtual void sendSetReverseSta(const QString& key, ReverseType type, quint8 value) = 0;
+    virtual void sendSetMusicMode(const QString& key, MusicMode mode) = 0;
+    virtual void sendSetDeviceDenoiseSta(const QString& key, bool on) = 0;
+    virtual void sendSetMicSwitch(const QString& key, DeviceMicType type) = 0;
+    virtual void sendSetMicIsAgc(const QString& key, bool on) = 0;
+    virtual void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) = 0;
+    virtual void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) = 0;
+    virtual void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) = 0;
+    virtual void sendGetDeviceAlias(const QString& key) = 0;
+    virtual void sendSetDeviceAlias(const QString& key, const QString& alias) = 0;
+    virtual void sendUnionRemoteDevice(const QString& key) = 0;
+    virtual void sendSetMultiSpectral(const QString& key, quint8 enable) = 0;
+    // Gimbal, focus and metering.
+    virtual void sendSetMotorRunning(const QString& key, float yaw, float pitch, float roll) = 0;
+    virtual void sendSetMotorRelativePos(const QString& key, MotorType motor, float delta) = 0;
+    virtual void sendSetMotorPos(const QString& key, MotorType motor, float pos) = 0;
+    virtual void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) = 0;
+    virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
+    virtual void sendSetFocusMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
+    virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
+};
+
+// The configuration of the network cameras.
+class DeviceControlNet {
+public:
+    virtual ~DeviceControlNet() = default;
+    virtual void sendSetDeviceMode(const QString& key, DeviceMode mode) = 0;
+    virtual void sendSetImageHdrSwitch(const QString& key, bool on) = 0;
+    virtual void sendSetPrivacyTriggerTime(const QString& key, TimeType time) = 0;
+    virtual void sendSetAutoShutdownTime(const QString& key, TimeType time) = 0;
+    virtual void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) = 0;
+    virtual void sendSetImageFlipSwitch(const QString& key, ReverseType type, quint8 value) = 0;
+    virtual void sendSetAudioMode(const QString& key, MusicMode mode) = 0;
+    virtual void sendSetMicSwitch(const QString& key, DeviceMicType type) = 0;
+    virtual void sendSetMicDecibelsLevel(const QString& key, int dB) = 0;
+    virtual void sendSetMicIsAgc(const QString& key, bool on) = 0;
+    virtual void sendSetMicIsMute(const QString& key, bool mute) = 0;
+    virtual void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) = 0;
+    virtual void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) = 0;
+    virtual void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) = 0;
+    virtual void sendGetDeviceAlias(const QString& key) = 0;
+    virtual void sendSetDeviceAlias(const QString& key, const QString& alias) = 0;
+    // Gimbal and metering.
+    virtual void sendSetMoveMotorWithOneKey(const QString& key, float yaw, float pitch, float roll) = 0;
+    virtual void sendSetMotorRelativePosition(const QString& key, MotorType motor, float delta) = 0;
+    virtual void sendSetMotorPosition(const QString& key, MotorType motor, float pos) = 0;
+    virtual void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) = 0;
+    virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
+    virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
+};
+
+// The microphone of a USB camera.
+class DeviceControlUac {
+public:
+    virtual ~DeviceControlUac() = default;
+    virtual void sendSetMicDecibelsLevel(const QString& key, quint32 deviceIndex, float dB) = 0;
+    virtual void sendSetMicVolume(const QString& key, quint32 deviceIndex, float volume) = 0;
+    virtual void sendSetMicIsMute(const QString& key, quint32 deviceIndex, bool mute) = 0;
+};
+
+// The image-parameter manager: reloads after a camera announced a change.
+class DeviceControlUvcParams {
+public:
+    virtual ~DeviceControlUvcParams() = default;
+    virtual void loadSingleUvcParamByUsbDevice(const QString& key, quint32 deviceIndex, FilterParamKey paramKey) = 0;
+    virtual void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 deviceIndex) = 0;
+};
