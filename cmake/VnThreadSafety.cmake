@@ -33,6 +33,7 @@ set(VN_THREADED_LIBS
   vn_motor_control
   vn_listen_control
   vn_staged_upgrade
+  vn_virtual_mic
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

@@ -20,6 +20,7 @@
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
+#include "VirtualAudioStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
             av_startup::avGlobalProperties(),
             shell::logging(ctx),
             shell::vcamLogLink(ctx),
+            vaudio_startup::virtualAudioDevice(),
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
             shell::developerFlags(ctx),
@@ -85,6 +87,7 @@ int main(int argc, char** argv)
         },
         {
             usb::kDiscovery,
+            vaudio_startup::kVirtualAudioDevice,
             obs::kExitLog,
             shell::kAboutToQuit,
             shell::kLogging,
