@@ -5,8 +5,10 @@
 #include "VirtualAudioManager.h"
 #include "VnThreadName.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
+#include <QThread>
 #include <QThreadPool>
 
 extern "C" {
@@ -45,12 +47,24 @@ MacVirtualMicrophone::~MacVirtualMicrophone()
         vn::LockGuard lock(shared_->mutex);
         shared_->alive = false;
     }
-    stopWork();
-    // Whether or not the sink was working: no consumer call runs past this.
+    // The close sequence, here without a task that could outlive the sink: whether or
+    // not the sink was working, no consumer call runs past the stream's stop.
+    const bool wasWorking = running_.exchange(false);
     if (stream_)
         stopStream(*shared_, *stream_);
-    compensator_.reset();
-    resampler_.reset();
+    if (wasWorking) {
+        auto* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            VirtualAudioManager::shared().stopAudio();
+        else  // never waits for the GUI thread, which may be waiting for this one
+            QMetaObject::invokeMethod(
+                app, [] { VirtualAudioManager::shared().stopAudio(); }, Qt::QueuedConnection);
+    }
+    {
+        vn::LockGuard lock(convMutex_);
+        compensator_.reset();
+        resampler_.reset();
+    }
     stream_.reset();
 }
 
@@ -78,8 +92,14 @@ void MacVirtualMicrophone::startWork()
     auto compensator = std::make_unique<SRCDriftCompensator>(driftConfig());
     // A converter that did not initialise has no context: every frame then fails.
     compensator->setSwrContext(initialised == 0 ? resampler->swrContext() : nullptr);
-    compensator_ = std::move(compensator);
-    resampler_ = std::move(resampler);
+    {
+        vn::LockGuard lock(convMutex_);
+        compensator_.swap(compensator);
+        resampler_.swap(resampler);
+    }
+    // The previous ones go here, outside the lock.
+    compensator.reset();
+    resampler.reset();
     if (!stream_)
         stream_ = std::make_shared<vn::FrameStream>();
     {
@@ -93,7 +113,10 @@ void MacVirtualMicrophone::startWork()
 
 void MacVirtualMicrophone::consume(vn::FramePointer&& frame)
 {
-    if (!frame || !frame->frame || frame->kind != vn::Frame::AUDIO || !resampler_)
+    if (!frame || !frame->frame || frame->kind != vn::Frame::AUDIO)
+        return;
+    vn::LockGuard lock(convMutex_);
+    if (!resampler_)
         return;
     AVFrame* copy = av_frame_clone(frame->frame);
     AVFrame* converted = copy ? resampler_->Resample(copy) : nullptr;

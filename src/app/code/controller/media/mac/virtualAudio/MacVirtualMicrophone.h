@@ -5,9 +5,11 @@
 // conversion rate so that the output queue stays near 3 frames, and queues them for
 // the virtual audio output.
 //
-// startWork() marks the sink working, so stopWork() and the destructor really stop it:
-// the destructor stops and joins the frame stream before it frees the converter, and a
-// close task still under way when the sink is destroyed no longer touches it.
+// startWork() marks the sink working, so stopWork() really stops it. The destructor
+// stops and joins the frame stream before it frees the converter and closes the output
+// itself (at once on the GUI thread, else posted there); a close task of stopWork()
+// still under way when the sink is destroyed no longer touches it. A second start
+// replaces the converter and the compensator between two frames.
 
 #include "VnClock.h"
 #include "VnMutex.h"
@@ -58,8 +60,10 @@ private:
     std::atomic<bool> running_{false};
     std::shared_ptr<vn::FrameStream> stream_;
     std::atomic<bool> audioEnabled_{true};
-    std::unique_ptr<AudioResample> resampler_;
-    std::unique_ptr<SRCDriftCompensator> compensator_;
+    // Taken by the consumer per frame and by a later start replacing them.
+    vn::Mutex convMutex_;
+    std::unique_ptr<AudioResample> resampler_ VN_GUARDED_BY(convMutex_);
+    std::unique_ptr<SRCDriftCompensator> compensator_ VN_GUARDED_BY(convMutex_);
     const vn::Clock clock_;
     const std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };

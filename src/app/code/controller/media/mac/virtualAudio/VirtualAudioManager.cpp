@@ -4,12 +4,48 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 namespace {
 
 bool onGuiThread()
 {
     auto* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
+}
+
+// Runs fn on the GUI thread and returns once it ran, or once the GUI thread dropped it
+// (an application going away). A standard wait, so thread checkers see the hand-over.
+void runOnGuiThreadAndWait(std::function<void()> fn)
+{
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    // Tells the waiter when the posted call is gone, run or not.
+    struct Notifier {
+        explicit Notifier(std::shared_ptr<Waiter> w) : waiter(std::move(w)) {}
+        ~Notifier()
+        {
+            {
+                std::lock_guard<std::mutex> lock(waiter->mutex);
+                waiter->done = true;
+            }
+            waiter->cv.notify_all();
+        }
+        std::shared_ptr<Waiter> waiter;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    {
+        auto notifier = std::make_shared<Notifier>(waiter);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [fn = std::move(fn), notifier] { fn(); }, Qt::QueuedConnection);
+    }
+    std::unique_lock<std::mutex> lock(waiter->mutex);
+    waiter->cv.wait(lock, [&] { return waiter->done; });
 }
 
 }  // namespace
@@ -52,8 +88,7 @@ void VirtualAudioManager::stopAudio()
     if (onGuiThread())
         stopAudioInternal();
     else
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { stopAudioInternal(); }, Qt::BlockingQueuedConnection);
+        runOnGuiThreadAndWait([this] { stopAudioInternal(); });
 }
 
 void VirtualAudioManager::stopAudioInternal()
