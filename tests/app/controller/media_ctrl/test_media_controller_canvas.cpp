@@ -4,6 +4,7 @@
 
 #include "AvDeviceManager.h"
 #include "ControllerThreadTasks.h"
+#include "FakeVirtualDevices.h"
 #include "FileStoreManager.h"
 #include "GlobalSettingManage.h"
 #include "OutputTestUtil.h"
@@ -74,6 +75,9 @@ protected:
         h.micDeviceUid = [](quint32 i) { return i == kMic ? QStringLiteral("mic-tone") : QStringLiteral("-1"); };
         h.microphonePermission = [] { return true; };
         h.clock = clock_;
+        h.virtualCamera = [cam = &camera_] { return cam; };
+        VnMediaController::setVirtualMicrophoneFactory(
+            [r = micRecord_] { return static_cast<QObject*>(new FakeVirtualMicrophone(r)); });
         c_ = std::make_unique<VnMediaController>(std::move(h));
         ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
         tasks_ = new OnControllerThread(*c_);
@@ -82,6 +86,7 @@ protected:
     {
         c_->shutdown();
         c_.reset();
+        VnMediaController::setVirtualMicrophoneFactory({});
         vn::os::capture::setCaptureInputBackend(previous_);
     }
     template <typename F> void on(F f) { tasks_->run(f); }
@@ -102,6 +107,8 @@ protected:
     std::shared_ptr<SimCaptureInputBackend> backend_;
     std::shared_ptr<vn::os::capture::CaptureInputBackend> previous_;
     std::shared_ptr<SimScriptedSource> source_;
+    FakeVirtualCamera camera_;
+    std::shared_ptr<FakeVirtualMicrophone::Record> micRecord_ = std::make_shared<FakeVirtualMicrophone::Record>();
     std::unique_ptr<VnMediaController> c_;
     OnControllerThread* tasks_ = nullptr;
 };
@@ -157,6 +164,44 @@ TEST_F(CanvasOutputsTest, DemandRule)
     settle();
     EXPECT_FALSE(c_->isCanvasWork());
     EXPECT_FALSE(c_->isPushing());
+}
+
+// Recording on, then the virtual devices, then recording off: the canvas keeps running
+// for the virtual camera; the virtual devices off stop it.
+TEST_F(CanvasOutputsTest, VirtualCameraKeepsTheCanvas)
+{
+    LogCapture& log = log_;
+    std::mutex m;
+    int finished = 0;
+    QObject::connect(
+        c_.get(), &VnMediaController::sigRecordFinish, c_.get(),
+        [&](const QString&) {
+            std::lock_guard<std::mutex> g(m);
+            ++finished;
+        },
+        Qt::DirectConnection);
+    post([c = c_.get()] { c->enableRecording(true, 0); });
+    ASSERT_TRUE(waitUntil([&] { return c_->isRecording() && c_->isCanvasWork(); }, 10000));
+    post([c = c_.get()] { c->enableVirtualDevice(true); });
+    settle();
+    EXPECT_EQ(camera_.starts.load(), 1);
+    camera_.completeStart();
+    ASSERT_TRUE(log.waitFor(QStringLiteral("virtual camera video sender inserted into canvas"), 10000));
+    post([c = c_.get()] { c->enableRecording(false, 0); });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return finished == 1;
+        },
+        20000));
+    settle();
+    EXPECT_TRUE(c_->isCanvasWork());
+    EXPECT_FALSE(log.contains(QStringLiteral("updateCanvasCaptureState: stopped canvas capture")));
+    post([c = c_.get()] { c->enableVirtualDevice(false); });
+    settle();
+    EXPECT_EQ(camera_.stops.load(), 1);
+    EXPECT_FALSE(c_->isCanvasWork());
+    EXPECT_EQ(log.count(QStringLiteral("updateCanvasCaptureState: stopped canvas capture")), 1);
 }
 
 // Default camera pictures go to the movies folder as "VANTREL-Screenshot-<time>.jpeg";

@@ -5,15 +5,18 @@
 #include "CameraPermissionHelper.h"
 #include "CanvasCapture.h"
 #include "FramePool.h"
+#include "GlobalSettingManage.h"
 #include "LatencyStats.h"
 #include "MediaCapturer.h"
 #include "RistStreamStats.h"
+#include "UIToAVConverter.h"
 #include "UsbDeviceManager.h"
 #include "VideoCapturer.h"
 #include "VideoDeviceManage.h"
 #include "VideoEffectManager.h"
 #include "VnAudioMixer.h"
 #include "VnFFmpegHelper.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnMediaRecorder.h"
 #include "VnStreamPusher.h"
 #include "VnThreadName.h"
@@ -74,6 +77,10 @@ VnMediaController::VnMediaController(Hooks hooks, QObject* parent)
     connect(thread_, &QThread::started, this, &VnMediaController::threadStartedSlot);
     connect(thread_, &QThread::finished, this, &VnMediaController::threadFinishedSlot);
     connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    connect(&UIToAVConverter::instance(), &UIToAVConverter::outputResChanged, this,
+            &VnMediaController::on_outPutResolutionChanged);
+    connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigAspectRatioChanged, this,
+            [this](const AspectRatioType& ratio, const AspectRatioType&) { onAspectRatioChanged(ratio); });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, app, [] { VnFFmpegHelper::setShuttingDown(); });
         connect(app, &QCoreApplication::aboutToQuit, app, [this] { stopAllVideoEffectManagers(); });
@@ -119,6 +126,7 @@ void VnMediaController::threadStartedSlot()
 
     mixer_ = new VnAudioMixer();
     mixer_->setNeighbours(hooks_.mixerNeighbours);
+    makeVirtualMicrophone();
     mixer_->startWork();
     setOutputVolumePercent(100.0);
 
@@ -130,6 +138,8 @@ void VnMediaController::threadStartedSlot()
         canvasCapture_ = canvas;
     }
     connectSinks();
+    connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::enableVirtualDevice, this,
+            &VnMediaController::enableVirtualDevice);
 
     enableMonitoring(false);
 
@@ -159,6 +169,7 @@ void VnMediaController::threadFinishedSlot()
         mixer_->deleteLater();
         mixer_.clear();
     }
+    deleteVirtualMicrophone();
     qInfo() << "[Thread] VnMediaController stopped 2";
 }
 

@@ -4,6 +4,7 @@
 #include "VnFFmpegLogFilter.h"
 #include "VnMediaParams.h"
 #include "VnOutputPlan.h"
+#include "VnVirtualCameraDevice.h"
 
 #include <QMap>
 #include <QObject>
@@ -61,6 +62,8 @@ public:
         std::function<double(quint32 micIndex)> micDelaySec;
         // Environment of the recorder's audio timing switches; unset reads the process's.
         vn::output::EnvReader env;
+        // The virtual camera, not owned; null: none.
+        std::function<VnVirtualCameraDevice*()> virtualCamera;
     };
     // Hooks over the program's own services (USB registry, permissions, settings).
     static Hooks programHooks();
@@ -68,6 +71,16 @@ public:
     static constexpr int kShutdownWaitMs = 3000;
 
     static VnMediaController* instance();
+
+    // Virtual devices. The factory makes the virtual microphone at thread start (a QObject
+    // implementing vn::StreamControllerInterface and vn::AudioRendererInterface); the
+    // controller owns it and deletes it on its thread as the thread ends. Without one there
+    // are no virtual devices. Set before the controller is made.
+    static void setVirtualMicrophoneFactory(std::function<QObject*()> factory);
+    // The program's virtual camera, read by programHooks on each use; not owned.
+    static void setProgramVirtualCamera(VnVirtualCameraDevice* camera);
+    // Clears the once-per-process start of the virtual microphone.
+    static void resetVirtualMicrophoneStartedForTest();
     // The QCoreApplication must exist. Starts the controller's thread.
     explicit VnMediaController(Hooks hooks, QObject* parent = nullptr);
     ~VnMediaController() override;
@@ -173,6 +186,16 @@ public:
     void retryPusher(const QString& url);
     void updateCanvasCaptureState();
     bool isCanvasCapturing() const;
+    void openVirtualCamera();
+    void closeVirtualCamera();
+    bool isVirtualCameraOpened() const;
+    void openVirtualMicrophone();
+    void closeVirtualMicrophone();
+    // The virtual microphone made at thread start; null without a factory.
+    QObject* virtualMicrophone() const { return macVirtualMicrophone_; }
+    // Canvas size handlers: the output resolution and a change of the aspect ratio.
+    void on_outPutResolutionChanged(std::pair<int, int> size);
+    void onAspectRatioChanged(int newRatio);
     void setRecorderContext(const VnEncoderParamContext& context);
     VnEncoderParamContext getRecorderContext() const;
     void setPusherContext(const VnEncoderParamContext& context);
@@ -297,4 +320,13 @@ private:
     void onStageScreenshotSaved(quint32 cameraIndex, bool success, const QString& path);
     quint64 nextShotSerial_ = 0;
     quint64 pendingCanvasShot_ = 0;  // 0: none
+
+    // Virtual devices.
+    VnVirtualCameraDevice* virtualCamera() const;
+    void onVirtualCameraStarted();
+    void makeVirtualMicrophone();
+    void deleteVirtualMicrophone();
+    QObject* macVirtualMicrophone_ = nullptr;  // owned
+    vn::StreamControllerInterface* micControl_ = nullptr;
+    vn::AudioRendererInterface* micRenderer_ = nullptr;
 };

@@ -103,31 +103,6 @@ bool VnMediaController::isCanvasCapturing() const
     return canvasCapture_ && canvasCapture_->isWorking();
 }
 
-void VnMediaController::updateCanvasCaptureState()
-{
-    // No virtual camera in this build: the recorder and the pusher are the consumers.
-    const bool needed =
-        (mediaRecorder_ && mediaRecorder_->isWorking()) || (streamPusher_ && streamPusher_->isWorking());
-    if (needed) {
-        if (isCanvasWork())
-            return;
-        startCanvasCaptureSlot(0, 0);
-        qInfo() << "updateCanvasCaptureState: started canvas capture";
-        return;
-    }
-    std::lock_guard<std::mutex> g(canvasMutex_);
-    if (canvasCapture_ && canvasCapture_->isWorking()) {
-        canvasCapture_->stopWork();
-        qInfo() << "updateCanvasCaptureState: stopped canvas capture";
-    }
-}
-
-void VnMediaController::enableVirtualDevice(bool enabled)
-{
-    // Both virtual devices need the virtual microphone, which this build does not have.
-    Q_UNUSED(enabled);
-}
-
 // --- recording -------------------------------------------------------------------------
 
 void VnMediaController::enableRecording(bool enable, int segmentDurationS)

@@ -1,0 +1,193 @@
+// The media controller's virtual-device switch over a fake camera and microphone,
+// without a canvas.
+
+#include "ControllerThreadTasks.h"
+#include "FakeVirtualDevices.h"
+#include "GlobalSettingManage.h"
+#include "UIToAVConverter.h"
+#include "VnMediaController.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using vn::test::LogCapture;
+using vn::test::waitUntil;
+
+namespace {
+
+class VirtualDeviceTest : public ::testing::Test {
+protected:
+    void start(bool withMicrophone)
+    {
+        VnMediaController::resetVirtualMicrophoneStartedForTest();
+        if (withMicrophone)
+            VnMediaController::setVirtualMicrophoneFactory(
+                [r = record_] { return static_cast<QObject*>(new FakeVirtualMicrophone(r)); });
+        else
+            VnMediaController::setVirtualMicrophoneFactory({});
+        VnMediaController::Hooks h;
+        h.virtualCamera = [cam = &camera_] { return cam; };
+        c_ = std::make_unique<VnMediaController>(std::move(h));
+        ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
+        tasks_ = new OnControllerThread(*c_);
+    }
+    void TearDown() override
+    {
+        if (c_) {
+            c_->shutdown();
+            c_.reset();
+        }
+        VnMediaController::setVirtualMicrophoneFactory({});
+        GlobalSettingManage::Instance()->updateAspectRatio(AspectRatio_Landscape, false);
+    }
+    template <typename F> void on(F f) { tasks_->run(f); }
+    void enable(bool on_)
+    {
+        on([c = c_.get(), on_] { c->enableVirtualDevice(on_); });
+    }
+    // Lets the queued handlers on the controller's thread run.
+    void settle()
+    {
+        on([] {});
+        on([] {});
+    }
+
+    LogCapture log_;
+    FakeVirtualCamera camera_;
+    std::shared_ptr<FakeVirtualMicrophone::Record> record_ = std::make_shared<FakeVirtualMicrophone::Record>();
+    std::unique_ptr<VnMediaController> c_;
+    OnControllerThread* tasks_ = nullptr;
+};
+
+}  // namespace
+
+// Without a virtual microphone the switch touches nothing, the camera included.
+TEST_F(VirtualDeviceTest, NoMicrophoneNoSwitch)
+{
+    start(false);
+    EXPECT_EQ(c_->virtualMicrophone(), nullptr);
+    enable(true);
+    EXPECT_EQ(camera_.starts.load(), 0);
+    EXPECT_FALSE(camera_.videoEnabled.load());
+    camera_.completeStart();
+    settle();
+    EXPECT_FALSE(log_.contains(QStringLiteral("sigStarted received")));
+    EXPECT_EQ(record_->made.load(), 0);
+}
+
+// Made on the controller's thread at its start, deleted there as it ends.
+TEST_F(VirtualDeviceTest, MicrophoneOwnedByTheControllerThread)
+{
+    start(true);
+    QThread* thread = c_->controllerThread();
+    EXPECT_EQ(record_->made.load(), 1);
+    EXPECT_EQ(record_->madeOn.load(), thread);
+    ASSERT_NE(c_->virtualMicrophone(), nullptr);
+    c_->shutdown();
+    EXPECT_EQ(record_->deletedOn.load(), thread);
+    EXPECT_EQ(c_->virtualMicrophone(), nullptr);
+}
+
+// Two switch-ons while the first start is still being tried ask the camera to start
+// twice (it ignores a start while starting); both waiting handlers run on its start and
+// the sender is inserted once. The microphone
+// starts on the first switch-on only, and never again in the process.
+TEST_F(VirtualDeviceTest, SwitchOnTwiceThenOff)
+{
+    start(true);
+    enable(true);
+    enable(true);
+    EXPECT_EQ(camera_.starts.load(), 2);
+    EXPECT_TRUE(camera_.videoEnabled.load());
+    EXPECT_EQ(record_->starts.load(), 1);
+    EXPECT_EQ(log_.count(QStringLiteral("macVirtualMicrophone_->startWork")), 1);
+    EXPECT_FALSE(log_.contains(QStringLiteral("sigStarted received")));
+
+    camera_.completeStart();
+    settle();
+    EXPECT_EQ(log_.count(QStringLiteral("sigStarted received, canvasCapture_ = true , videoSender = true")), 2);
+    EXPECT_EQ(log_.count(QStringLiteral("virtual camera video sender inserted into canvas")), 2);
+    // The second insertion found the sender there already.
+    EXPECT_EQ(log_.count(QStringLiteral("CanvasCapture::insertVideoSender: already exists, count= 1")), 1);
+    bool opened = false;
+    on([&] { opened = c_->isVirtualCameraOpened(); });
+    EXPECT_TRUE(opened);
+
+    // The handlers were single shots.
+    camera_.completeStart();
+    settle();
+    EXPECT_EQ(log_.count(QStringLiteral("sigStarted received")), 2);
+
+    enable(false);
+    EXPECT_EQ(camera_.stops.load(), 1);
+    EXPECT_FALSE(camera_.videoEnabled.load());
+    EXPECT_FALSE(log_.contains(QStringLiteral("CanvasCapture::removeVideoSender: not found")));
+    // The microphone keeps running.
+    EXPECT_EQ(record_->stops.load(), 0);
+    on([&] { opened = c_->isVirtualCameraOpened(); });
+    EXPECT_FALSE(opened);
+
+    on([c = c_.get()] {
+        c->closeVirtualMicrophone();
+        c->openVirtualMicrophone();
+    });
+    EXPECT_EQ(record_->stops.load(), 1);
+    EXPECT_EQ(record_->starts.load(), 1);
+    EXPECT_EQ(log_.count(QStringLiteral("macVirtualMicrophone_->stopWork")), 1);
+
+    // On again: the camera starts again and a handler waits for it.
+    enable(true);
+    EXPECT_EQ(camera_.starts.load(), 3);
+    EXPECT_EQ(record_->starts.load(), 1);
+    camera_.completeStart();
+    settle();
+    EXPECT_EQ(log_.count(QStringLiteral("sigStarted received")), 3);
+}
+
+// A camera that works already is not started again; a handler waits for its next start.
+TEST_F(VirtualDeviceTest, SwitchOnWhileWorking)
+{
+    start(true);
+    camera_.working.store(true);
+    enable(true);
+    EXPECT_EQ(camera_.starts.load(), 0);
+    EXPECT_TRUE(camera_.videoEnabled.load());
+    settle();
+    EXPECT_FALSE(log_.contains(QStringLiteral("sigStarted received")));
+    camera_.completeStart();
+    settle();
+    EXPECT_EQ(log_.count(QStringLiteral("sigStarted received")), 1);
+}
+
+// The canvas size reaches the camera: the output resolution always as a change, the
+// aspect ratio as a change while it works and as the next start's size otherwise;
+// portrait swaps the sides.
+TEST_F(VirtualDeviceTest, CanvasSizeHandlers)
+{
+    start(true);
+    UIToAVConverter::instance().setOutputParams(QStringLiteral("1080P"), 30);
+    settle();
+    ASSERT_EQ(camera_.changedSizes().size(), 1u);
+    EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(1920, 1080));
+    GlobalSettingManage* s = GlobalSettingManage::Instance();
+    s->updateAspectRatio(AspectRatio_Portrait, false);
+    settle();
+    ASSERT_EQ(camera_.publishedSizes().size(), 1u);
+    EXPECT_EQ(camera_.publishedSizes().back(), std::make_pair(1080, 1920));
+    EXPECT_EQ(camera_.changedSizes().size(), 1u);
+
+    on([c = c_.get()] { c->on_outPutResolutionChanged({1280, 720}); });
+    ASSERT_EQ(camera_.changedSizes().size(), 2u);
+    EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(720, 1280));
+
+    camera_.working.store(true);
+    s->updateAspectRatio(AspectRatio_Landscape, false);
+    settle();
+    ASSERT_EQ(camera_.changedSizes().size(), 3u);
+    EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(1920, 1080));
+    EXPECT_EQ(camera_.publishedSizes().size(), 1u);
+    on([c = c_.get()] { c->on_outPutResolutionChanged({1280, 720}); });
+    EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(1280, 720));
+}
