@@ -180,6 +180,7 @@ vn_layer(vn_ffmpeg_log_filter controllers)
 vn_layer(vn_media_controller controllers)
 vn_layer(vn_virtual_camera controllers)
 vn_layer(vn_output_plan controllers)
+vn_layer(vn_virtual_mic controllers)
 vn_layer(vn_mediator_controller controllers)
 vn_layer(vn_media_net_capturer controllers)
 vn_layer(vn_live_base controllers)
@@ -226,6 +227,7 @@ vn_layer(vn_vcam_extension main)
 vn_layer(vantrel_vcam main)
 vn_layer(vn_virtual_audio main)
 vn_layer(vantrel_vaudio main)
+vn_layer(vn_virtual_mic_startup main)
 
 # --- the check ----------------------------------------------------------------------
 

@@ -34,6 +34,7 @@ set(VN_THREADED_LIBS
   vn_listen_control
   vn_staged_upgrade
   vn_uvc_filter
+  vn_virtual_mic
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

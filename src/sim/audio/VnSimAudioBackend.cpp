@@ -1,6 +1,8 @@
 #include "VnSimAudioBackend.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace vn::sim {
 
@@ -368,6 +370,158 @@ void SimAudioBackend::notifyOutput(vn::os::audio::OutputEvent event)
     }
     for (const auto& listener : targets)
         listener(event);
+}
+
+namespace {
+
+class SimOutputStream final : public vn::os::audio::AudioOutputStream {
+public:
+    explicit SimOutputStream(std::shared_ptr<SimPlayback> p) : p_(std::move(p)) {}
+    ~SimOutputStream() override { p_->stop(); }
+    int play() override
+    {
+        if (p_->isStopped())
+            return -1;
+        p_->setPlaying(true);
+        return 0;
+    }
+    int pause() override
+    {
+        if (p_->isStopped())
+            return -1;
+        p_->setPlaying(false);
+        return 0;
+    }
+    int stop() override
+    {
+        if (p_->isStopped())
+            return -1;
+        p_->stop();
+        return 0;
+    }
+    int setVolume(float volume) override
+    {
+        if (p_->isStopped() || volume < 0.0f || volume > 1.0f)
+            return -1;
+        p_->setVolume(volume);
+        return 0;
+    }
+
+private:
+    std::shared_ptr<SimPlayback> p_;
+};
+
+}  // namespace
+
+SimPlayback::SimPlayback(std::string uid, const vn::os::audio::AudioOutputFormat& format,
+                         vn::os::audio::AudioRenderCallback render)
+    : uid_(std::move(uid)), format_(format), render_(std::move(render))
+{}
+
+size_t SimPlayback::advance(int64_t ms)
+{
+    std::lock_guard<std::mutex> pull(pullMutex_);
+    size_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (!playing_ || stopped_ || ms <= 0)
+            return 0;
+        dueMicroFrames_ += ms * format_.rate;
+        const int64_t frames = dueMicroFrames_ / 1000;
+        dueMicroFrames_ -= frames * 1000;
+        bytes = size_t(frames) * size_t(format_.bytesPerFrame());
+    }
+    if (bytes == 0)
+        return 0;
+    const size_t at = rendered_.size();
+    rendered_.resize(at + bytes);
+    render_(rendered_.data() + at, bytes);
+    return bytes;
+}
+
+bool SimPlayback::renderInto(void* dst, size_t bytes)
+{
+    std::lock_guard<std::mutex> pull(pullMutex_);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (!playing_ || stopped_)
+            return false;
+    }
+    render_(dst, bytes);
+    return true;
+}
+
+std::vector<uint8_t> SimPlayback::takeRendered()
+{
+    std::lock_guard<std::mutex> pull(pullMutex_);
+    return std::exchange(rendered_, {});
+}
+
+bool SimPlayback::isPlaying() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return playing_ && !stopped_;
+}
+
+bool SimPlayback::isStopped() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return stopped_;
+}
+
+float SimPlayback::volume() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return volume_;
+}
+
+void SimPlayback::setPlaying(bool playing)
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    playing_ = playing;
+}
+
+void SimPlayback::stop()
+{
+    // Waits for a pull under way; none runs the callback afterwards.
+    std::lock_guard<std::mutex> pull(pullMutex_);
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    stopped_ = true;
+    playing_ = false;
+}
+
+void SimPlayback::setVolume(float volume)
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    volume_ = volume;
+}
+
+std::unique_ptr<vn::os::audio::AudioOutputStream>
+SimAudioBackend::openOutput(const std::string& uid, const vn::os::audio::AudioOutputFormat& format,
+                            vn::os::audio::AudioRenderCallback render, std::string* error)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool found = std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& d) { return d.uid == uid; });
+    if (!found || !render) {
+        if (error)
+            *error = found ? "no render callback" : "no output device named " + uid;
+        return nullptr;
+    }
+    playback_ = std::make_shared<SimPlayback>(uid, format, std::move(render));
+    ++playbackCount_;
+    return std::make_unique<SimOutputStream>(playback_);
+}
+
+std::shared_ptr<SimPlayback> SimAudioBackend::playback() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return playback_;
+}
+
+int SimAudioBackend::playbackCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return playbackCount_;
 }
 
 }  // namespace vn::sim

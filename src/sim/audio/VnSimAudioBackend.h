@@ -9,9 +9,50 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vn::sim {
+
+// A simulated playback stream, pulled on a virtual clock by whoever drives it (a test):
+// each pull runs the render callback on the pulling thread.
+class SimPlayback {
+public:
+    SimPlayback(std::string uid, const vn::os::audio::AudioOutputFormat& format,
+                vn::os::audio::AudioRenderCallback render);
+
+    // While playing: renders the whole frames that `ms` more of virtual time make due
+    // (fractions carry over) and appends them to rendered(). Returns the bytes rendered.
+    size_t advance(int64_t ms);
+    // While playing: one render request of `bytes` bytes into dst. False otherwise.
+    bool renderInto(void* dst, size_t bytes);
+    // The bytes advance() rendered so far; they are taken.
+    std::vector<uint8_t> takeRendered();
+
+    const std::string& uid() const { return uid_; }
+    const vn::os::audio::AudioOutputFormat& format() const { return format_; }
+    bool isPlaying() const;
+    bool isStopped() const;
+    float volume() const;
+
+    // Called by the stream.
+    void setPlaying(bool playing);
+    void stop();
+    void setVolume(float volume);
+
+private:
+    const std::string uid_;
+    const vn::os::audio::AudioOutputFormat format_;
+    vn::os::audio::AudioRenderCallback render_;  // under pullMutex_
+    std::mutex pullMutex_;                       // held through a render call
+    mutable std::mutex stateMutex_;
+    bool playing_ = false;
+    bool stopped_ = false;
+    float volume_ = 1.0f;
+    int64_t dueMicroFrames_ = 0;  // frames x 1000 not yet rendered
+    std::vector<uint8_t> rendered_;
+};
 
 class SimAudioBackend final : public vn::os::audio::AudioBackend {
 public:
@@ -68,6 +109,14 @@ public:
     // the output listeners when it is another one than before.
     bool setDefaultOutput(const std::string& uid);
     int outputListenerCount() const;
+    // Playback on the first output of the uid; the stream made last is the current one.
+    std::unique_ptr<vn::os::audio::AudioOutputStream> openOutput(const std::string& uid,
+                                                                 const vn::os::audio::AudioOutputFormat& format,
+                                                                 vn::os::audio::AudioRenderCallback render,
+                                                                 std::string* error) override;
+    // The playback opened last, or null; it stays readable after the stream ended.
+    std::shared_ptr<SimPlayback> playback() const;
+    int playbackCount() const;
 
     std::vector<vn::os::audio::AudioOutputEntry> outputDevices() override;
     int defaultOutputDevice(vn::os::audio::AudioOutputEntry& out) override;
@@ -122,6 +171,8 @@ private:
     std::vector<vn::os::audio::AudioOutputEntry> outputs_;                            // under mutex_
     std::string defaultOutput_;                                                       // under mutex_
     std::map<int, std::function<void(vn::os::audio::OutputEvent)>> outputListeners_;  // under listenerMutex_
+    std::shared_ptr<SimPlayback> playback_;                                           // under mutex_
+    int playbackCount_ = 0;                                                           // under mutex_
 };
 
 }  // namespace vn::sim

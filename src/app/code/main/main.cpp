@@ -21,6 +21,7 @@
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
 #include "UvcFilterStartup.h"
+#include "VirtualAudioStartup.h"
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "WindowStartup.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
             av_startup::avGlobalProperties(),
             shell::logging(ctx),
             shell::vcamLogLink(ctx),
+            vaudio_startup::virtualAudioDevice(),
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
             shell::developerFlags(ctx),
@@ -90,6 +92,7 @@ int main(int argc, char** argv)
         },
         {
             usb::kDiscovery,
+            vaudio_startup::kVirtualAudioDevice,
             obs::kExitLog,
             shell::kAboutToQuit,
             shell::kLogging,

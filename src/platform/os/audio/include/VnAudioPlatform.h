@@ -48,6 +48,38 @@ enum class SourceProperty {
 // not the one it was added for); runs on a thread of the backend.
 using SourceListener = std::function<void(const std::vector<SourceProperty>& changed)>;
 
+// Sample layout of a playback stream: 16-bit signed or 32-bit float, interleaved.
+enum class OutputSampleType {
+    Int16,
+    Float32,
+};
+
+struct AudioOutputFormat {
+    OutputSampleType type = OutputSampleType::Float32;
+    int channels = 2;
+    int rate = 48000;
+    int bytesPerFrame() const { return channels * (type == OutputSampleType::Float32 ? 4 : 2); }
+};
+
+// Fills `bytes` bytes of interleaved samples at `data` (a whole number of frames); the
+// buffer comes uninitialised. Runs on the output's own thread, once per request: it
+// must not block for long, allocate or call back into the stream.
+using AudioRenderCallback = std::function<void(void* data, size_t bytes)>;
+
+// One playback stream into an output device, made paused. Every call returns 0 on
+// success and -1 on failure; any thread but the render callback's.
+class AudioOutputStream {
+public:
+    // Stops the stream; no render call runs any more once it returned.
+    virtual ~AudioOutputStream() = default;
+    virtual int play() = 0;
+    virtual int pause() = 0;
+    // Ends the stream; later calls fail. Returns when no render call runs any more.
+    virtual int stop() = 0;
+    // Linear volume of the stream, 0.0 to 1.0.
+    virtual int setVolume(float volume) = 0;
+};
+
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
@@ -98,6 +130,20 @@ public:
     // Returns only when no call of that listener is running any more (at once when
     // called from inside that listener).
     virtual void removeOutputListener(int token) { (void)token; }
+
+    // A paused playback stream on the output whose uid equals `uid` exactly (the first
+    // such in the platform's order); never another device. Null with the reason in
+    // *error when there is none or it cannot be opened.
+    virtual std::unique_ptr<AudioOutputStream> openOutput(const std::string& uid, const AudioOutputFormat& format,
+                                                          AudioRenderCallback render, std::string* error)
+    {
+        (void)uid;
+        (void)format;
+        (void)render;
+        if (error)
+            *error = "no playback on this backend";
+        return nullptr;
+    }
 };
 
 std::shared_ptr<AudioBackend> audioBackend();

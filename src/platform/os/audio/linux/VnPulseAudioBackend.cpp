@@ -1,5 +1,6 @@
 #include "VnMutex.h"
 #include "linux/VnPulseAudio.h"
+#include "linux/VnPulsePlayback.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -236,6 +237,12 @@ public:
         if (std::this_thread::get_id() == notifierId_)
             return;  // from inside a listener: nothing else runs meanwhile
         watchIdle_.wait(lock.native(), [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return runningToken_ != token; });
+    }
+
+    std::unique_ptr<AudioOutputStream> openOutput(const std::string& uid, const AudioOutputFormat& format,
+                                                  AudioRenderCallback render, std::string* error) override
+    {
+        return openPulsePlayback(uid, format, std::move(render), error);
     }
 
     std::vector<AudioOutputEntry> outputDevices() override

@@ -1,6 +1,7 @@
 #include "MediaStartup.h"
 
 #include "AvDeviceManager.h"
+#include "MacVirtualMicrophone.h"
 #include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
 #include "UsbDeviceManager.h"
@@ -66,6 +67,8 @@ void previewCamera(quint32 index, const QString& deviceKey)
 vn::startup::Step mediaController()
 {
     return {kMediaController, [] {
+                // Before the controller exists: its thread makes the microphone when it starts.
+                VnMediaController::setVirtualMicrophoneFactory(&vnMakeVirtualMicrophone);
                 VnMediaController* mc = VnMediaController::instance();
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "StartupRunner.h"
+
+// Start-up step of the virtual audio device.
+namespace vaudio_startup {
+
+inline constexpr const char* kVirtualAudioDevice = "virtual audio device";
+
+// Publishes the device in the user's sound server on a thread of its own, each call to
+// the server limited to timeoutMs; start-up never waits for it and never fails on it.
+// The stop half waits for that thread; the device stays published.
+vn::startup::Step virtualAudioDevice(int timeoutMs = 2000);
+
+}  // namespace vaudio_startup
