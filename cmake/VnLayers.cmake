@@ -195,6 +195,8 @@ vn_layer(vn_staged_upgrade controllers)
 
 # view_models
 vn_layer(vn_account_vm view_models)
+vn_layer(vn_audio_vm view_models)
+vn_layer(vn_audio_vm_program view_models)
 vn_layer(vn_beauty_filter view_models)
 vn_layer(vn_perf_status_vm view_models)
 
@@ -214,6 +216,7 @@ vn_layer(vn_analytics_startup main)
 vn_layer(vn_inspiration_startup main)
 vn_layer(vn_live_startup main)
 vn_layer(vn_account_vm_startup main)
+vn_layer(vn_audio_vm_startup main)
 vn_layer(vn_chiplib_startup main)
 vn_layer(vn_usb_startup main)
 vn_layer(vn_upgrade_startup main)

@@ -4,6 +4,7 @@
 # target vn_threaded_tests, which scripts/test.sh runs under ThreadSanitizer. A library
 # that links vn_thread_annotations must be listed here (the check build insists).
 set(VN_THREADED_LIBS
+  vn_audio_vm
   vn_usb_access
   vn_audio_engine
   vn_media_audio

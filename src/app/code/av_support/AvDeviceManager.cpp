@@ -13,6 +13,7 @@ AvDeviceManager* AvDeviceManager::instance()
 AvDeviceManager::AvDeviceManager() : renderer_(this)
 {
     connectObs();
+    bindAudioModel();
     thread_ = std::thread([this] { runCommands(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AvDeviceInfo.h"
+#include "MicPickupMode.h"
 #include "RawPreviewRenderer.h"
 #include "VnOBSTypes.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -86,6 +88,13 @@ public:
     // virtual devices, the level meter) needs it.
     bool audioPathActive() const;
 
+    // Audio page side (AvDeviceManagerAudio.cpp). The binder runs once inside the
+    // construction (it builds the audio model and wires it to this object); set it first.
+    static void setAudioModelBinder(std::function<void(AvDeviceManager*)> binder);
+    void setMicModeLookup(std::function<std::optional<MicPickupMode>(quint32 micIndex)> lookup);
+    // The pickup mode of the audio page's first row with that index; empty when none.
+    std::optional<MicPickupMode> getMicMode(quint32 micIndex) const;
+
     // OBS side, GUI thread (AvDeviceManagerObs.cpp): the main scene and its overlays once
     // OBS is up, and each camera's render state in the canvas.
     VnSceneHandle obsMainScene() const;
@@ -141,6 +150,7 @@ signals:
 public slots:
     void onRawPreviewFrame(uint cameraIndex, AVFramePtr frame);
     void onObsInitialized();
+    void onMicModeChanged(quint32 micIndex, MicPickupMode mode);
 
 private:
     enum class CommandKind {
@@ -157,6 +167,7 @@ private:
     AvDeviceManager();
     // Follows the OBS host published by main, when there is one.
     void connectObs();
+    void bindAudioModel();
     void runCommands();
     void enqueue(CommandKind kind, quint32 index, const QString& uuid);
     // Answers of the media controller, on its thread.
@@ -202,6 +213,7 @@ private:
 
     std::function<bool()> isRecording_;
     std::function<bool()> isPushing_;
+    std::function<std::optional<MicPickupMode>(quint32)> micModeLookup_;
 
     std::thread thread_;
 };

@@ -1,6 +1,7 @@
 #include "AccountStartup.h"
 #include "AnalyticsStartup.h"
 #include "AppContext.h"
+#include "AudioStartup.h"
 #include "AuthStartup.h"
 #include "AvStartup.h"
 #include "BeautyPerfStartup.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
             preview::qmlTypes(),
             shell::currentFolder(ctx),
             obs::application(ctx),
+            audio_vm::binding(),
             av_startup::avDeviceManager(),
             media_startup::mediaController(),
             shell::versionLines(ctx),
@@ -68,8 +70,8 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
-            qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), beauty_perf::rows(),
-                                                  av_startup::rows(), inspiration::rows()}),
+            qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
+                                                  beauty_perf::rows(), av_startup::rows(), inspiration::rows()}),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),

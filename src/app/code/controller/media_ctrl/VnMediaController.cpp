@@ -25,9 +25,32 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 
+namespace {
+
+struct ProgramMicLookups {
+    std::function<int(quint32)> volumePercent;
+    std::function<double(quint32)> delaySec;
+};
+
+ProgramMicLookups& programMicLookups()
+{
+    static ProgramMicLookups lookups;
+    return lookups;
+}
+
+}  // namespace
+
+void VnMediaController::setProgramMicLookups(std::function<int(quint32)> volumePercent,
+                                             std::function<double(quint32)> delaySec)
+{
+    programMicLookups() = {std::move(volumePercent), std::move(delaySec)};
+}
+
 VnMediaController::Hooks VnMediaController::programHooks()
 {
     Hooks h;
+    h.micVolumePercent = programMicLookups().volumePercent;
+    h.micDelaySec = programMicLookups().delaySec;
     h.ffmpegLogLevel = AppConfig::Instance()->ffmpegLogLevel();
     h.videoDeviceId = [](quint32 index) {
         VnUsbDevice device;

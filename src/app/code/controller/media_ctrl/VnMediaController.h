@@ -67,6 +67,9 @@ public:
     };
     // Hooks over the program's own services (USB registry, permissions, settings).
     static Hooks programHooks();
+    // The audio page's lookups programHooks() takes; set before instance() is first called.
+    static void setProgramMicLookups(std::function<int(quint32)> volumePercent,
+                                     std::function<double(quint32)> delaySec);
 
     static constexpr int kShutdownWaitMs = 3000;
 

@@ -42,6 +42,11 @@ Window {
             text: qsTranslate("VANTRELSTUDIO", "Beauty")
             onClicked: beautyLoader.active = !beautyLoader.active
         }
+        Button {
+            objectName: "audioButton"
+            text: qsTranslate("VANTRELSTUDIO", "Audio")
+            onClicked: audioLoader.active = !audioLoader.active
+        }
     }
 
     Loader {
@@ -65,6 +70,18 @@ Window {
         Connections {
             target: inspirationLoader.item
             function onCloseRequested() { inspirationLoader.active = false }
+        }
+    }
+
+    Loader {
+        id: audioLoader
+        objectName: "audioLoader"
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        active: false
+        source: "AudioPage.qml"
+        Connections {
+            target: audioLoader.item
+            function onCloseRequested() { audioLoader.active = false }
         }
     }
 }
