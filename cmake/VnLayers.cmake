@@ -195,6 +195,7 @@ vn_layer(vn_account_vm view_models)
 vn_layer(vn_beauty_filter view_models)
 vn_layer(vn_perf_status_vm view_models)
 vn_layer(vn_preview_vm view_models)
+vn_layer(vn_preview_vm_startup main)
 
 # main
 vn_layer(vn_runguard main)

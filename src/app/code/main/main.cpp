@@ -14,6 +14,7 @@
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
+#include "PreviewVmStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
 #include "ShellStartup.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), beauty_perf::rows(),
-                                                  av_startup::rows(), inspiration::rows()}),
+                                                  av_startup::rows(), inspiration::rows(), preview_vm::rows()}),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),

@@ -62,6 +62,15 @@ template <typename T> std::optional<T> integral(const QJsonValue& v)
     return static_cast<T>(*d);
 }
 
+// A width or height: a whole number of 0 or more, else -1.
+int sizeComponent(const QJsonValue& v)
+{
+    const auto d = number(v);
+    if (!d || *d < 0 || *d > double(std::numeric_limits<int>::max()))
+        return -1;
+    return static_cast<int>(*d);
+}
+
 // Writes a property from its JSON value when the value has the property's type.
 void readProperty(AvDeviceInfo& info, const QMetaProperty& prop, const QJsonValue& v)
 {
@@ -172,8 +181,8 @@ std::shared_ptr<AvDeviceInfo> PreviewVM::entryFromJson(const QJsonObject& o)
         readProperty(*entry, prop, o.value(name));
     }
     // A missing or unreadable size counts as never set, like a new camera.
-    const int w = integral<int>(o.value(QStringLiteral("resolution_w"))).value_or(-1);
-    const int h = integral<int>(o.value(QStringLiteral("resolution_h"))).value_or(-1);
+    const int w = sizeComponent(o.value(QStringLiteral("resolution_w")));
+    const int h = sizeComponent(o.value(QStringLiteral("resolution_h")));
     entry->set_resolution(QSize(w, h));
     for (const Corner& c : kCorners) {
         const double x = number(o.value(QLatin1String(c.name) + QLatin1String("_x"))).value_or(0.0);
