@@ -156,7 +156,8 @@ Item {
         height: 48
         color: Theme.surface
         RowLayout {
-            anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
+            // Clear of the window's side bar and its top-right buttons.
+            anchors { fill: parent; leftMargin: 180; rightMargin: 150 }
             spacing: 8
             Button {
                 objectName: "singleViewButton"

@@ -8,9 +8,9 @@
 #include "UIToAVConverter.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
+#include "VnCapturePlatform.h"
 #include "VnMediaController.h"
 
-#include <QCameraFormat>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -65,12 +65,30 @@ public:
         }
         return std::nullopt;
     }
+    // The formats of the camera's video node, as the capture platform lists them.
     QList<PreviewCaptureFormat> captureFormats(quint32 deviceIndex) override
     {
         QList<PreviewCaptureFormat> out;
-        if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
-            for (const QCameraFormat& f : usb->getSupportVideoParam(deviceIndex))
-                out.append({f.resolution().width(), f.resolution().height(), f.minFrameRate(), f.maxFrameRate()});
+        VnUsbDevice device;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        const auto backend = vn::os::capture::captureBackend();
+        if (!usb || !backend || usb->getDeviceByIndex(deviceIndex, device) != 0 || device.uvcPath.empty())
+            return out;
+        // By its node, or by name where the platform gives none.
+        for (const auto& camera : backend->videoDevices()) {
+            const std::string node = camera ? camera->node() : std::string();
+            if (!camera || (node.empty() ? camera->name() != device.product && camera->name() != device.uvcPath
+                                         : node != device.uvcPath))
+                continue;
+            for (const auto& f : camera->formats()) {
+                for (const auto& r : f.ranges) {
+                    const double longest = r.maxFrameDuration.seconds();
+                    const double shortest = r.minFrameDuration.seconds();
+                    if (longest > 0 && shortest > 0)
+                        out.append({f.width, f.height, 1.0 / longest, 1.0 / shortest});
+                }
+            }
+            break;
         }
         return out;
     }
