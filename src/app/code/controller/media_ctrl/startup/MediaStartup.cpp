@@ -113,6 +113,12 @@ vn::startup::Step mediaController()
                                      if (newIndex != 0)
                                          openCamera(newIndex);
                                  });
+                // New capture parameters of an open camera: it reopens with them.
+                QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::avInputParamsChanged, av,
+                                 [av](uint index) {
+                                     if (openCameras().count(index))
+                                         av->forceReopenVideoCapturer(index);
+                                 });
                 return true;
             }};
 }
