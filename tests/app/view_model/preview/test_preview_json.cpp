@@ -154,3 +154,31 @@ TEST(PreviewJson, UsbCameraAt4KKeepsItsFormat)
     rig.control("A", 1);
     EXPECT_EQ(rig.peers.records["A"]->resolution(), QSize(3840, 2160));
 }
+
+TEST(PreviewJson, UnusableSizesAreNeverAppliedAndTheStateIsStable)
+{
+    struct Row {
+        const char* entry;
+        bool usable;
+    };
+    const QList<Row> rows = {
+        {R"({"deviceKey": "A"})", false},
+        {R"({"deviceKey": "A", "resolution_w": -1, "resolution_h": 720})", false},
+        {R"({"deviceKey": "A", "resolution_w": -0.5, "resolution_h": 720})", false},
+        {R"({"deviceKey": "A", "resolution_w": "1280", "resolution_h": 720})", false},
+        {R"({"deviceKey": "A", "resolution_w": 1e300, "resolution_h": 720})", false},
+        {R"({"deviceKey": "A", "resolution_w": 1280, "resolution_h": 720, "rotation": 1e12, "fps": "x"})", true},
+    };
+    for (const Row& r : rows) {
+        PreviewRig rig;
+        writeFile(rig.jsonPath(), QByteArray(R"({"AvDeviceInfoList": [)") + r.entry + "]}");
+        PreviewVM& vm = rig.make();
+        ASSERT_EQ(vm.savedList().size(), 1) << r.entry;
+        const QSize s = vm.savedList()[0]->resolution();
+        EXPECT_EQ(s.width() >= 0 && s.height() >= 0, r.usable) << r.entry;
+        const QJsonObject state = vm.Value2Json();
+        vm.writeJson();
+        PreviewVM again(PreviewVM::Options{&rig.peers, rig.clock.clock(), rig.dir.path(), 500, 500, {}});
+        EXPECT_EQ(again.Value2Json(), state) << r.entry;
+    }
+}
