@@ -199,6 +199,8 @@ vn_layer(vn_audio_vm view_models)
 vn_layer(vn_audio_vm_program view_models)
 vn_layer(vn_beauty_filter view_models)
 vn_layer(vn_perf_status_vm view_models)
+vn_layer(vn_preview_vm view_models)
+vn_layer(vn_preview_vm_startup main)
 
 # main
 vn_layer(vn_runguard main)

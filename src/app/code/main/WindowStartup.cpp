@@ -7,6 +7,7 @@
 #include "MediaStartup.h"
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
+#include "PreviewVmStartup.h"
 #include "QmlBoundary.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
@@ -119,11 +120,13 @@ Step closeHandlers(AppContext& ctx)
                 TitleExpandWindow* titleWindow = ctx.titleWindow;
                 QObject::connect(ctx.window, &QQuickWindow::closing, titleWindow,
                                  [titleWindow] { titleWindow->close(); });
-                QObject::connect(ctx.window, &QQuickWindow::closing, ctx.app.get(), [] {
+                QQmlEngine* engine = ctx.engine;
+                QObject::connect(ctx.window, &QQuickWindow::closing, ctx.app.get(), [engine] {
                     static bool closed = false;
                     if (closed)
                         return;
                     closed = true;
+                    preview_vm::closingNullifyContext(engine);
                     preview::closingShutdown();
                     obs::closingExit();
                     vcam_startup::closingStopWork();

@@ -15,6 +15,7 @@
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
+#include "PreviewVmStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
 #include "ShellStartup.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv)
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
-                                                  beauty_perf::rows(), av_startup::rows(), inspiration::rows()}),
+                                                  beauty_perf::rows(), av_startup::rows(), inspiration::rows(),
+                                                  preview_vm::rows()}),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),

@@ -9,9 +9,7 @@ Window {
     id: root
     color: "#1e1f24"
 
-    // The canvas, until the preview page exists.
-    CanvasPreviewItem {
-        objectName: "canvasPreview"
+    PreviewPage {
         anchors.fill: parent
     }
 

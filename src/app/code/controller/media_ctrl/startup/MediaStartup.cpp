@@ -13,6 +13,9 @@
 
 #include <QDebug>
 
+#include <map>
+#include <set>
+
 namespace media_startup {
 
 namespace {
@@ -38,28 +41,53 @@ std::vector<quint32> usbMicrophones()
     return out;
 }
 
-// What the preview will do for a chosen camera: its record, the hub's selection, an
-// input source in the active scene and the open with that source's uuid.
-void previewCamera(quint32 index, const QString& deviceKey)
+// The canvas sources of the cameras, by camera index, and the cameras open (GUI thread).
+std::map<quint32, QString>& cameraSources()
+{
+    static std::map<quint32, QString> sources;
+    return sources;
+}
+std::set<quint32>& openCameras()
+{
+    static std::set<quint32> open;
+    return open;
+}
+
+// Opens a selected USB camera into the active scene: one input source per camera,
+// reused when the camera is opened again.
+void openCamera(quint32 index)
 {
     VnUsbDevice device;
     UsbDeviceManager* usb = UsbDeviceManager::instance();
-    if (index == 0 || !usb || usb->getDeviceByIndex(index, device) != 0)
+    if (index == 0 || openCameras().count(index) || !usb || usb->getDeviceByIndex(index, device) != 0)
         return;
     AvDeviceManager* av = AvDeviceManager::instance();
-    av->AvDeviceInfoAdd(index, deviceKey);
-    emit VnGlobalSignalSlot::instance()->selectedCameraChanged(index, 0);
-    VnOBSManager* obs = VnOBSManager::instance();
-    const VnOBSScene scene = obs->activeScene();
-    if (!scene.isValid()) {
-        qWarning() << "VN_PREVIEW_CONTROLLED_CAMERA: no active scene for camera" << index;
-        return;
+    auto& sources = cameraSources();
+    auto it = sources.find(index);
+    if (it == sources.end()) {
+        VnOBSManager* obs = VnOBSManager::instance();
+        const VnOBSScene scene = obs->activeScene();
+        if (!scene.isValid()) {
+            qWarning() << "selected camera: no active scene for camera" << index;
+            return;
+        }
+        const VnOBSSource source =
+            obs->addCameraSource(scene.scene, index, "camera-" + std::to_string(index), "vn_video_input");
+        const QString uuid = source.isValid() ? QString::fromStdString(obs->getSourceUuid(source.source)) : QString();
+        it = sources.emplace(index, uuid).first;
     }
-    const VnOBSSource source =
-        obs->addCameraSource(scene.scene, index, "camera-" + std::to_string(index), "vn_video_input");
-    const QString uuid = source.isValid() ? QString::fromStdString(obs->getSourceUuid(source.source)) : QString();
-    qInfo() << "VN_PREVIEW_CONTROLLED_CAMERA: camera" << index << "into the canvas, uuid:" << uuid;
-    av->createVideoCapturer(index, uuid);
+    qInfo() << "selected camera" << index << "into the canvas, uuid:" << it->second;
+    openCameras().insert(index);
+    av->createVideoCapturer(index, it->second);
+}
+
+void closeCamera(quint32 index)
+{
+    const auto it = cameraSources().find(index);
+    if (it == cameraSources().end() || !openCameras().erase(index))
+        return;
+    qInfo() << "deselected camera" << index << "closes, uuid:" << it->second;
+    AvDeviceManager::instance()->releaseVideoCapturer(index, it->second);
 }
 
 }  // namespace
@@ -80,13 +108,20 @@ vn::startup::Step mediaController()
                 static ControllerCanvasControl canvasControl;
                 if (VnOBSApp* host = getVnOBSApp())
                     host->setCanvasControl(&canvasControl);
-                if (qEnvironmentVariableIntValue("VN_PREVIEW_CONTROLLED_CAMERA") == 1) {
-                    qInfo() << "VN_PREVIEW_CONTROLLED_CAMERA: the controlled USB camera opens into the canvas";
-                    QObject::connect(VideoDeviceManage::Instance(), &VideoDeviceManage::controlledDeviceChanged, av,
-                                     [](std::pair<QString, quint32> device, std::pair<QString, quint32>) {
-                                         previewCamera(device.second, device.first);
-                                     });
-                }
+                // The preview's selection: (index, 0) opens a camera, (0, index) closes it.
+                QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::selectedCameraChanged, av,
+                                 [](uint newIndex, uint oldIndex) {
+                                     if (oldIndex != 0)
+                                         closeCamera(oldIndex);
+                                     if (newIndex != 0)
+                                         openCamera(newIndex);
+                                 });
+                // New capture parameters of an open camera: it reopens with them.
+                QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::avInputParamsChanged, av,
+                                 [av](uint index) {
+                                     if (openCameras().count(index))
+                                         av->forceReopenVideoCapturer(index);
+                                 });
                 return true;
             }};
 }

@@ -1,0 +1,476 @@
+#include "PreviewItem.h"
+
+#include "PreviewFormats.h"
+#include "VnGlobalSignalSlot.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <atomic>
+
+namespace {
+
+QString sizeText(const QSize& s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+int nameToInt(const QString& name)
+{
+    bool ok = false;
+    const int v = name.toInt(&ok);
+    return ok ? v : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<AvDeviceInfo> PreviewItem::placeholder()
+{
+    static AvDeviceInfo* record = new AvDeviceInfo();
+    return std::shared_ptr<AvDeviceInfo>(record, [](AvDeviceInfo*) {});
+}
+
+PreviewItem::PreviewItem(PreviewPeers* peers, Timing timing, QObject* parent)
+    : QObject(parent), peers_(peers), timing_(std::move(timing)), resolutionList_(std::make_unique<ComboxList>()),
+      fpsList_(std::make_unique<ComboxList>()), transportBufferList_(std::make_unique<ComboxList>()),
+      avDeviceInfo_(placeholder()), pollTimer_(timing_.clock), debounceTimer_(timing_.clock)
+{
+    buildTransportBuffers();
+    transportBufferList_->setComboxItemByIndex(2);
+    debounceTimer_.setSingleShot(true);
+
+    connect(&pollTimer_, &vn::ClockTimer::timeout, this, &PreviewItem::on_timerOut);
+    connect(&debounceTimer_, &vn::ClockTimer::timeout, this, [this] {
+        qInfo() << "[RES-TRACE] debounceTimer fired -> avInputParamsChanged"
+                << "camIndex:" << cameraIndex_ << "curRes:" << resolutionList_->select()->name()
+                << "deviceKey:" << deviceKey_;
+        emit VnGlobalSignalSlot::instance()->avInputParamsChanged(cameraIndex_);
+    });
+    if (peers_) {
+        connect(peers_, &PreviewPeers::videoInputsRefreshed, this, &PreviewItem::on_timerOut);
+    }
+    connect(this, &PreviewItem::deviceKeyChanged, this, &PreviewItem::on_deviceKeyChanged);
+    connectSelections(true);
+    bufferConn_ =
+        connect(transportBufferList_.get(), &ComboxList::selectChanged, this, &PreviewItem::on_transportBufferChanged);
+    connect(this, &PreviewItem::avDeviceInfoChanged, this, &PreviewItem::on_AvDeviceInfoChanged);
+    if (peers_) {
+        connect(peers_, &PreviewPeers::sigDevicePullParamChanged, this, &PreviewItem::on_DevicePullParamChanged);
+        connect(peers_, &PreviewPeers::sigDeviceConnectedTypeChanged, this,
+                &PreviewItem::on_DeviceConnectedTypeChanged);
+    }
+    connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigPresetResolutionFpsChanged, this,
+            &PreviewItem::on_presetResolutionFpsChanged);
+}
+
+PreviewItem::~PreviewItem()
+{
+    disconnect();
+    if (peers_)
+        disconnect(peers_, nullptr, this, nullptr);
+    disconnect(VnGlobalSignalSlot::instance(), nullptr, this, nullptr);
+    connectSelections(false);
+    disconnect(bufferConn_);
+    resolutionList_->clear();
+    fpsList_->clear();
+}
+
+#define VN_ITEM_SETTER(Type, name, member, signal) \
+    void PreviewItem::name(Type v)                 \
+    {                                              \
+        if (member == v)                           \
+            return;                                \
+        member = v;                                \
+        emit signal(v);                            \
+    }
+VN_ITEM_SETTER(quint32, setCameraIndex, cameraIndex_, cameraIndexChanged)
+VN_ITEM_SETTER(bool, setTransportBufferVisible, transportBufferVisible_, transportBufferVisibleChanged)
+VN_ITEM_SETTER(bool, setMultiVisible, multiVisible_, multiVisibleChanged)
+VN_ITEM_SETTER(bool, setIsDualDevice, isDualDevice_, isDualDeviceChanged)
+VN_ITEM_SETTER(int, setDeviceZoomMode, deviceZoomMode_, deviceZoomModeChanged)
+VN_ITEM_SETTER(bool, setDeviceZoomAvailable, deviceZoomAvailable_, deviceZoomAvailableChanged)
+VN_ITEM_SETTER(bool, setDeviceZoomLensSwitchOnly, deviceZoomLensSwitchOnly_, deviceZoomLensSwitchOnlyChanged)
+#undef VN_ITEM_SETTER
+
+void PreviewItem::setItem(QQuickItem* item)
+{
+    if (item_ == item)
+        return;
+    item_ = item;
+    emit itemChanged();
+}
+
+void PreviewItem::setDeviceKey(const QString& key)
+{
+    if (deviceKey_ == key)
+        return;
+    deviceKey_ = key;
+    emit deviceKeyChanged(key);
+}
+
+void PreviewItem::setAvDeviceInfo(std::shared_ptr<AvDeviceInfo> info)
+{
+    if (!info)
+        info = placeholder();
+    if (avDeviceInfo_.get() == info.get())
+        return;
+    avDeviceInfo_ = std::move(info);
+    emit avDeviceInfoChanged();
+}
+
+bool PreviewItem::ownsInfo() const
+{
+    return avDeviceInfo_ && avDeviceInfo_->deviceKey() == deviceKey_;
+}
+
+void PreviewItem::connectSelections(bool on)
+{
+    if (on) {
+        resolutionConn_ =
+            connect(resolutionList_.get(), &ComboxList::selectChanged, this, &PreviewItem::on_resolutionChanged);
+        fpsConn_ = connect(fpsList_.get(), &ComboxList::selectChanged, this, &PreviewItem::on_fpsChanged);
+    } else {
+        disconnect(resolutionConn_);
+        disconnect(fpsConn_);
+    }
+}
+
+void PreviewItem::buildTransportBuffers()
+{
+    QMap<int, QString> map;
+    map.insert(0, QCoreApplication::translate("VANTRELSTUDIO", "LowLatencyFirst"));
+    map.insert(1, QCoreApplication::translate("VANTRELSTUDIO", "BalancedFirst"));
+    map.insert(2, QCoreApplication::translate("VANTRELSTUDIO", "StabilityFirst"));
+    transportBufferList_->initByQMap(map);
+    emit transportBufferList_->listChanged(transportBufferList_->list());
+}
+
+void PreviewItem::retranslate()
+{
+    disconnect(bufferConn_);
+    const int index = transportBufferList_->select()->index();
+    buildTransportBuffers();
+    transportBufferList_->setComboxItemByIndex(index);
+    bufferConn_ =
+        connect(transportBufferList_.get(), &ComboxList::selectChanged, this, &PreviewItem::on_transportBufferChanged);
+}
+
+void PreviewItem::on_deviceKeyChanged()
+{
+    qInfo() << "deviceKey_ = " << deviceKey_;
+    pollTimer_.stop();
+    if (!deviceKey_.isEmpty())
+        pollTimer_.start(timing_.pollMs);
+    const std::optional<VideoDeviceInfo> device = peers_ ? peers_->findVideoDeviceByKey(deviceKey_) : std::nullopt;
+    if (!device) {
+        qWarning() << "type is invalid.";
+        setIsDualDevice(false);
+        setDeviceZoomMode(0);
+        setDeviceZoomAvailable(true);
+        setDeviceZoomLensSwitchOnly(false);
+        return;
+    }
+    refreshClick();
+    on_DeviceConnectedTypeChanged(deviceKey_, device->connectedType(), device->connectedSta(), device->deviceIndex());
+    // The connection handling may have refreshed the list: take the current one.
+    on_DevicePullParamChanged(deviceKey_, peers_->findVideoDeviceByKey(deviceKey_).value_or(*device).pushPullParam());
+    initPushPullParam(device->deviceType());
+    on_timerOut();
+}
+
+void PreviewItem::on_DeviceConnectedTypeChanged(QString deviceKey, ConnectedType type, ConnectedSta,
+                                                quint32 deviceIndex)
+{
+    if (deviceKey != deviceKey_)
+        return;
+    setTransportBufferVisible(type == WIFI_CONNECTED && !(peers_ && peers_->usesVntp(deviceIndex)));
+    on_timerOut();
+}
+
+bool PreviewItem::reInitByVideoDeviceInfo(const std::optional<VideoDeviceInfo>& info)
+{
+    if (!info) {
+        qWarning() << "VideoDeviceInfo is invalid.";
+        return false;
+    }
+    setCameraIndex(info->deviceIndex());
+    setDeviceKey(info->deviceKey());
+    return true;
+}
+
+std::optional<PushPullParam> PreviewItem::configuredDefault() const
+{
+    if (!peers_)
+        return std::nullopt;
+    const auto device = peers_->findVideoDeviceByKey(deviceKey_);
+    if (!device)
+        return std::nullopt;
+    const auto config = peers_->previewConfig(device->deviceType());
+    return config ? config->defaultFormat : std::nullopt;
+}
+
+void PreviewItem::applyTargetIfUnsupported(const char* logPrefix)
+{
+    const QSize res = avDeviceInfo_->resolution();
+    const int fps = static_cast<int>(avDeviceInfo_->fps());
+    if (preview_formats::containsFormat(pullParam_, res.width(), res.height(), fps))
+        return;
+    qInfo().noquote() << QStringLiteral("%1avDeviceInfo res:%2x%3 fps:%4 not in %5.")
+                             .arg(QLatin1String(logPrefix))
+                             .arg(res.width())
+                             .arg(res.height())
+                             .arg(fps)
+                             .arg(*logPrefix ? QStringLiteral("support list") : QStringLiteral("device support list"));
+    for (const PushPullParam& p : pullParam_)
+        qInfo().noquote() << QStringLiteral("It:%1").arg(p.print());
+    if (resolutionList_->list().isEmpty() || fpsList_->list().isEmpty()) {
+        if (peers_) {
+            if (const auto device = peers_->findVideoDeviceByKey(deviceKey_))
+                initPushPullParam(device->deviceType());
+        }
+    }
+    const auto target = preview_formats::chooseTarget(pullParam_, configuredDefault());
+    if (!target)
+        return;
+    qInfo().noquote() << QStringLiteral("%1Using %2: %3")
+                             .arg(QLatin1String(logPrefix))
+                             .arg(target->configured ? QStringLiteral("configured default resolution")
+                                                     : QStringLiteral("highest resolution"))
+                             .arg(target->format.print());
+    const auto size = PushPullParam::resolutionTranslation(target->format.name());
+    qInfo() << "[RES-TRACE]" << logPrefix
+            << "-> reInit target:" << QStringLiteral("%1x%2").arg(size.first).arg(size.second)
+            << "fps:" << target->format.fps() << "deviceKey:" << deviceKey_;
+    reInit(size, int(target->format.fps()));
+    debounceTimer_.start(timing_.debounceMs);
+}
+
+void PreviewItem::on_DevicePullParamChanged(QString deviceKey, QList<PushPullParam> list)
+{
+    if (deviceKey != deviceKey_ || list.isEmpty())
+        return;
+    pullParam_ = list;
+    updateResolutonFps();
+    qInfo() << "resolutionList_->select()->name() = " << resolutionList_->select()->name();
+    applyTargetIfUnsupported("");
+}
+
+void PreviewItem::refreshClick()
+{
+    AvDeviceInfo* info = avDeviceInfo_.get();
+    qInfo().noquote() << QStringLiteral(
+                             "[OCCUPY][TRACE] refreshClick: camIndex=%1 deviceKey=%2 is3rdUsed=%3 isConnected=%4 "
+                             "isStreamStartFailed=%5")
+                             .arg(info->cameraIndex())
+                             .arg(deviceKey_)
+                             .arg(int(info->is3rdUsed()))
+                             .arg(int(info->isConnected()))
+                             .arg(int(info->isStreamStartFailed()));
+    if (resolutionList_->select()->name().isEmpty()) {
+        for (ComboxItem* it : resolutionList_->list()) {
+            if (it->enable() && it->show()) {
+                resolutionList_->setComboxItemByName(it->name());
+                break;
+            }
+        }
+    }
+    const QString fpsName = fpsList_->select()->name();
+    if (fpsName != QLatin1String("30") && fpsName != QLatin1String("60"))
+        fpsList_->setComboxItemByName(QStringLiteral("30"));
+    if (!pullParam_.isEmpty())
+        applyTargetIfUnsupported("refreshClick: ");
+    if (info->isStreamStartFailed() || info->is3rdUsed()) {
+        info->set_isStreamStartFailed(false);
+        const quint32 index = info->cameraIndex();
+        emit VnGlobalSignalSlot::instance()->selectedCameraChanged(0, index);
+        emit VnGlobalSignalSlot::instance()->selectedCameraChanged(index, 0);
+    }
+    if (!peers_)
+        return;
+    if (const auto device = peers_->findVideoDeviceByKey(deviceKey_)) {
+        if (device->connectedType() == USB_CONNECTED || device->connectedType() == WIFI_CONNECTED)
+            peers_->sendGetDeviceFuncUsageSta(*device);
+    }
+}
+
+void PreviewItem::on_timerOut()
+{
+    if (!peers_)
+        return;
+    const auto device = peers_->findVideoDeviceByKey(deviceKey_);
+    if (!device)
+        return;
+    if (device->connectedType() == USB_CONNECTED) {
+        const QList<PushPullParam> list =
+            preview_formats::supportedFormats(peers_->captureFormats(device->deviceIndex()));
+        peers_->updateDevicePullParam(deviceKey_, list);
+    } else if (device->connectedType() == WIFI_CONNECTED) {
+        peers_->refreshWirelessPreviewParams(*device);
+    }
+}
+
+void PreviewItem::initPushPullParam(DeviceType type)
+{
+    if (!ownsInfo())
+        return;
+    setIsDualDevice(preview_formats::isDualLens(type));
+    connectSelections(false);
+    qInfo().noquote() << QStringLiteral("AvDeviceInfo:%1").arg(avDeviceInfo_->print());
+    const QString resName = resolutionList_->select()->name();
+    const QString fpsName = fpsList_->select()->name();
+    resolutionList_->clear();
+    fpsList_->clear();
+    const auto config = peers_ ? peers_->previewConfig(type) : std::nullopt;
+    modelFormats_ = config ? config->formats : QList<PushPullParam>{};
+    QStringList names;
+    QList<uint> rates;
+    for (const PushPullParam& p : modelFormats_) {
+        if (!names.contains(p.name())) {
+            const int n = int(names.size());
+            names << p.name();
+            resolutionList_->append(new ComboxItem(n, n, false, true, p.name()));
+        }
+        if (!rates.contains(p.fps())) {
+            const int n = int(rates.size());
+            rates << p.fps();
+            fpsList_->append(new ComboxItem(n, n, false, false, QString::number(p.fps())));
+        }
+    }
+    emit resolutionList_->listChanged(resolutionList_->list());
+    emit fpsList_->listChanged(fpsList_->list());
+    resolutionList_->setComboxItemByName(resName);
+    fpsList_->setComboxItemByName(fpsName);
+    if (resolutionList_->select()->name().isEmpty() && !modelFormats_.isEmpty()) {
+        const auto target = preview_formats::chooseTarget(modelFormats_, config->defaultFormat);
+        resolutionList_->setComboxItemByName(target->format.name());
+    }
+    connectSelections(true);
+    updateResolutonFps();
+}
+
+void PreviewItem::updateResolutonFps()
+{
+    for (ComboxItem* it : resolutionList_->list()) {
+        bool enable = false;
+        for (const PushPullParam& p : pullParam_)
+            enable = enable || p.name() == it->name();
+        it->setEnable(enable);
+    }
+    const QString selected = resolutionList_->select()->name();
+    for (ComboxItem* it : fpsList_->list()) {
+        const bool offered = it->name() == QLatin1String("30") || it->name() == QLatin1String("60");
+        bool show = false;
+        bool enable = false;
+        if (offered) {
+            const uint rate = it->name().toUInt();
+            for (const PushPullParam& p : modelFormats_)
+                show = show || (p.name() == selected && p.fps() == rate);
+            for (const PushPullParam& p : pullParam_)
+                enable = enable || (p.name() == selected && p.fps() == rate);
+        }
+        it->setShow(show);
+        it->setEnable(enable);
+    }
+}
+
+void PreviewItem::setCanvasResolution(const QString& name)
+{
+    VnGlobalSignalSlot::instance()->setOBSCanvasResolution(PushPullParam::resolutionTranslation(name));
+}
+
+void PreviewItem::reInit(std::pair<int, int> resolution, int fps)
+{
+    if (!ownsInfo())
+        return;
+    connectSelections(false);
+    resolutionList_->setComboxItemByName(PushPullParam::resolutionTranslation(resolution));
+    fpsList_->setComboxItemByName(QString::number(fps));
+    qInfo().noquote() << QStringLiteral("set resolution:%1x%2").arg(resolution.first).arg(resolution.second);
+    avDeviceInfo_->set_resolution(QSize(resolution.first, resolution.second));
+    avDeviceInfo_->set_fps(float(fps));
+    avDeviceInfo_->set_bitrate(float(getCurrentBitrate()));
+    setCanvasResolution(resolutionList_->select()->name());
+    const int rate = nameToInt(fpsList_->select()->name());
+    if (rate > 0)
+        VnGlobalSignalSlot::instance()->setOBSCanvasFPS(rate);
+    connectSelections(true);
+    updateResolutonFps();
+}
+
+void PreviewItem::on_resolutionChanged()
+{
+    static std::atomic<quint64> seq{0};
+    const QString name = resolutionList_->select()->name();
+    QObject* from = sender();
+    qInfo() << "[RES-TRACE] on_resolutionChanged seq:" << ++seq << "new:" << name
+            << "sender:" << (from ? from->metaObject()->className() : "direct-call/QML")
+            << "prev:" << (avDeviceInfo_ ? sizeText(avDeviceInfo_->resolution()) : QStringLiteral("null"))
+            << "deviceKey:" << deviceKey_;
+    updateResolutonFps();
+    const auto size = PushPullParam::resolutionTranslation(name);
+    if (ownsInfo())
+        avDeviceInfo_->set_resolution(QSize(size.first, size.second));
+    setCanvasResolution(name);
+    if (!fpsList_->select()->enable())
+        fpsList_->setComboxItemByName(QStringLiteral("30"));
+    debounceTimer_.start(timing_.debounceMs);
+}
+
+void PreviewItem::on_fpsChanged()
+{
+    const int fps = nameToInt(fpsList_->select()->name());
+    qInfo() << "canvas fps = " << fps;
+    if (ownsInfo())
+        avDeviceInfo_->set_fps(float(fps));
+    VnGlobalSignalSlot::instance()->setOBSCanvasFPS(fps);
+    debounceTimer_.start(timing_.debounceMs);
+}
+
+void PreviewItem::on_transportBufferChanged()
+{
+    if (ownsInfo())
+        avDeviceInfo_->set_ristBufferMs(transportBufferMsFromIndex(transportBufferList_->select()->index()));
+    debounceTimer_.start(timing_.debounceMs);
+}
+
+void PreviewItem::on_AvDeviceInfoChanged()
+{
+    if (!peers_)
+        return;
+    if (const auto device = peers_->findVideoDeviceByKey(deviceKey_))
+        initPushPullParam(device->deviceType());
+}
+
+void PreviewItem::on_presetResolutionFpsChanged(uint camIndex, int resWidth, int resHeight, float fps)
+{
+    if (camIndex != cameraIndex_)
+        return;
+    qInfo() << "[PreviewItem] on_presetResolutionFpsChanged: camIndex:" << camIndex
+            << "resolution:" << QStringLiteral("%1x%2").arg(resWidth).arg(resHeight) << "fps:" << fps;
+    reInit({resWidth, resHeight}, int(fps));
+    debounceTimer_.start(timing_.debounceMs);
+}
+
+int PreviewItem::getCurrentBitrate() const
+{
+    return preview_formats::bitrateFor(resolutionList_->select()->name(), nameToInt(fpsList_->select()->name()));
+}
+
+int PreviewItem::transportBufferMsFromIndex(int index)
+{
+    return preview_formats::transportBufferMsFromIndex(index);
+}
+
+int PreviewItem::transportBufferIndexFromMs(int ms)
+{
+    return preview_formats::transportBufferIndexFromMs(ms);
+}
+
+QDebug operator<<(QDebug debug, const PreviewItem* item)
+{
+    QDebugStateSaver saver(debug);
+    if (!item)
+        return debug.noquote() << "PreviewItem(null)";
+    return debug.noquote()
+           << QStringLiteral("deviceKey:%1 , cameraIndex:%2").arg(item->deviceKey()).arg(item->cameraIndex());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AvDeviceInfo.h"
+#include "PushPullParam.h"
+#include "VideoDeviceInfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+// One capture format of a camera as its driver lists it.
+struct PreviewCaptureFormat {
+    int width = 0;
+    int height = 0;
+    double minFps = 0;
+    double maxFps = 0;
+};
+
+// The preview settings of one camera model: the offered formats and the one it opens with.
+struct PreviewModelConfig {
+    QList<PushPullParam> formats;
+    std::optional<PushPullParam> defaultFormat;
+};
+
+// What the preview view model and its items need from the registry, the AV side and the
+// device services. Lives on the GUI thread; the signals mirror the registry's.
+class PreviewPeers : public QObject {
+    Q_OBJECT
+public:
+    using DevicePair = std::pair<QString, quint32>;
+
+    // Registry.
+    virtual std::optional<VideoDeviceInfo> findVideoDeviceByKey(const QString& key) const = 0;
+    virtual std::optional<VideoDeviceInfo> findVideoDeviceByIndex(quint32 index) const = 0;
+    virtual DevicePair controlledDevice() const = 0;
+    virtual QList<VideoDeviceInfo> configuredDevices() const = 0;
+    virtual void updateDevicePullParam(const QString& key, const QList<PushPullParam>& list) = 0;
+    // Model configuration; none for a model without one.
+    virtual std::optional<PreviewModelConfig> previewConfig(DeviceType type) const = 0;
+
+    // Device services.
+    virtual QList<PreviewCaptureFormat> captureFormats(quint32 deviceIndex) = 0;
+    virtual void refreshWirelessPreviewParams(const VideoDeviceInfo& device) = 0;
+    // The usage query over the device's own transport.
+    virtual void sendGetDeviceFuncUsageSta(const VideoDeviceInfo& device) = 0;
+    // The usage query over HID.
+    virtual void sendHidFuncUsageSta(const QString& key) = 0;
+    virtual void sendGetSdcardRecordSupportVideoParam(const QString& key) = 0;
+    virtual bool isNetDevice(quint32 index) const = 0;
+    virtual bool usesVntp(quint32 index) const = 0;
+
+    // AV side.
+    virtual std::shared_ptr<AvDeviceInfo> getAvDeviceInfo(const QString& key) const = 0;
+    virtual void avDeviceInfoAdd(quint32 index, const QString& key) = 0;
+    virtual void switchRawPreviewCamera(quint32 index) = 0;
+    virtual void moveSceneItem(quint32 index, int movement) = 0;
+    virtual void setInputParams(quint32 index, const AvInputParams& params) = 0;
+
+signals:
+    void controlledDeviceChanged(std::pair<QString, quint32> device, std::pair<QString, quint32> oldDevice);
+    void sigDeviceConnectedStaChanged(QString deviceKey, ConnectedSta sta, ConnectedType type, quint32 deviceIndex);
+    void sigDeviceConnectedTypeChanged(QString deviceKey, ConnectedType type, ConnectedSta sta, quint32 deviceIndex);
+    void sigDeviceIsUvcUsedChanged(QString deviceKey, bool isUsed);
+    void sigDeviceIsRistUsedChanged(QString deviceKey, bool isUsed);
+    void sigDevicePullParamChanged(QString deviceKey, QList<PushPullParam> list);
+    void videoInputsRefreshed();
+};

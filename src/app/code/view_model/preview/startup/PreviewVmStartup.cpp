@@ -1,0 +1,169 @@
+#include "PreviewVmStartup.h"
+
+#include "AvDeviceManager.h"
+#include "HidConfigManage.h"
+#include "NetConfigManage.h"
+#include "NetDeviceManager.h"
+#include "PreviewVM.h"
+#include "UIToAVConverter.h"
+#include "UsbDeviceManager.h"
+#include "VideoDeviceManage.h"
+#include "VnCapturePlatform.h"
+#include "VnMediaController.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace preview_vm {
+
+namespace {
+
+// The preview's services in the running program.
+class ProgramPeers final : public PreviewPeers {
+public:
+    ProgramPeers()
+    {
+        VideoDeviceManage* reg = VideoDeviceManage::Instance();
+        connect(reg, &VideoDeviceManage::controlledDeviceChanged, this, &PreviewPeers::controlledDeviceChanged);
+        connect(reg, &VideoDeviceManage::sigDeviceConnectedStaChanged, this,
+                &PreviewPeers::sigDeviceConnectedStaChanged);
+        connect(reg, &VideoDeviceManage::sigDeviceConnectedTypeChanged, this,
+                &PreviewPeers::sigDeviceConnectedTypeChanged);
+        connect(reg, &VideoDeviceManage::sigDeviceIsUvcUsedChanged, this, &PreviewPeers::sigDeviceIsUvcUsedChanged);
+        connect(reg, &VideoDeviceManage::sigDeviceIsRistUsedChanged, this, &PreviewPeers::sigDeviceIsRistUsedChanged);
+        connect(reg, &VideoDeviceManage::sigDevicePullParamChanged, this, &PreviewPeers::sigDevicePullParamChanged);
+        if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
+            connect(usb, &UsbDeviceManager::videoInputsRefreshed, this, &PreviewPeers::videoInputsRefreshed);
+            connect(usb, &UsbDeviceManager::deviceAddedSig, this, &PreviewPeers::videoInputsRefreshed);
+        }
+    }
+
+    std::optional<VideoDeviceInfo> findVideoDeviceByKey(const QString& key) const override
+    {
+        return VideoDeviceManage::Instance()->findVideoDeviceByKey(key);
+    }
+    std::optional<VideoDeviceInfo> findVideoDeviceByIndex(quint32 index) const override
+    {
+        return VideoDeviceManage::Instance()->findVideoDeviceByIndex(index);
+    }
+    DevicePair controlledDevice() const override { return VideoDeviceManage::Instance()->controlledDevice(); }
+    QList<VideoDeviceInfo> configuredDevices() const override
+    {
+        return VideoDeviceManage::Instance()->getAllConfiguredDevices();
+    }
+    void updateDevicePullParam(const QString& key, const QList<PushPullParam>& list) override
+    {
+        VideoDeviceManage::Instance()->updateDevicePullParam(key, list);
+    }
+    // No per-model preview configuration is loaded yet: a model offers the formats its
+    // configured camera supports.
+    std::optional<PreviewModelConfig> previewConfig(DeviceType type) const override
+    {
+        for (const VideoDeviceInfo& d : VideoDeviceManage::Instance()->getAllConfiguredDevices()) {
+            if (d.deviceType() == type && !d.pushPullParam().isEmpty())
+                return PreviewModelConfig{d.pushPullParam(), std::nullopt};
+        }
+        return std::nullopt;
+    }
+    // The formats of the camera's video node, as the capture platform lists them.
+    QList<PreviewCaptureFormat> captureFormats(quint32 deviceIndex) override
+    {
+        QList<PreviewCaptureFormat> out;
+        VnUsbDevice device;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        const auto backend = vn::os::capture::captureBackend();
+        if (!usb || !backend || usb->getDeviceByIndex(deviceIndex, device) != 0 || device.uvcPath.empty())
+            return out;
+        // By its node, or by name where the platform gives none.
+        for (const auto& camera : backend->videoDevices()) {
+            const std::string node = camera ? camera->node() : std::string();
+            if (!camera || (node.empty() ? camera->name() != device.product && camera->name() != device.uvcPath
+                                         : node != device.uvcPath))
+                continue;
+            for (const auto& f : camera->formats()) {
+                for (const auto& r : f.ranges) {
+                    const double longest = r.maxFrameDuration.seconds();
+                    const double shortest = r.minFrameDuration.seconds();
+                    if (longest > 0 && shortest > 0)
+                        out.append({f.width, f.height, 1.0 / longest, 1.0 / shortest});
+                }
+            }
+            break;
+        }
+        return out;
+    }
+    void refreshWirelessPreviewParams(const VideoDeviceInfo& device) override
+    {
+        NetConfigManage::Instance()->refreshWirelessPreviewParams(device);
+    }
+    void sendGetDeviceFuncUsageSta(const VideoDeviceInfo& device) override
+    {
+        if (device.connectedType() == USB_CONNECTED) {
+            HidConfigManage::Instance()->sendGetDeviceFuncUsageSta(device.deviceKey());
+        } else if (device.connectedType() == WIFI_CONNECTED) {
+            NetConfigManage* net = NetConfigManage::Instance();
+            if (const auto d = net->getNetDeviceByDeviceKey(device.deviceKey()))
+                net->sendGetDeviceFuncUsageSta(d);
+        }
+    }
+    void sendHidFuncUsageSta(const QString& key) override
+    {
+        HidConfigManage::Instance()->sendGetDeviceFuncUsageSta(key);
+    }
+    void sendGetSdcardRecordSupportVideoParam(const QString& key) override
+    {
+        HidConfigManage::Instance()->sendGetSdcardRecordSupportVideoParam(key);
+    }
+    bool isNetDevice(quint32 index) const override { return NetDeviceManager::isNetDevice(index); }
+    bool usesVntp(quint32) const override { return false; }
+    std::shared_ptr<AvDeviceInfo> getAvDeviceInfo(const QString& key) const override
+    {
+        return AvDeviceManager::instance()->getAvDeviceInfo(key);
+    }
+    void avDeviceInfoAdd(quint32 index, const QString& key) override
+    {
+        AvDeviceManager::instance()->AvDeviceInfoAdd(index, key);
+    }
+    void switchRawPreviewCamera(quint32 index) override { AvDeviceManager::instance()->switchRawPreviewCamera(index); }
+    void moveSceneItem(quint32 index, int movement) override
+    {
+        AvDeviceManager::instance()->moveSceneItem(index, static_cast<obs_order_movement>(movement));
+    }
+    void setInputParams(quint32 index, const AvInputParams& params) override
+    {
+        UIToAVConverter::instance().setInputParams(index, params);
+    }
+};
+
+}  // namespace
+
+using vn::startup::qmlRow;
+
+vn::startup::QmlEntries rows()
+{
+    return {
+        {qmlRow(31),
+         [](QQmlContext* root) {
+             PreviewVM::Options options;
+             options.peers = new ProgramPeers();
+             PreviewVM::configure(options);
+             PreviewVM* vm = PreviewVM::Instance();
+             QObject::connect(VnMediaController::instance(), &VnMediaController::startMediaCapturerDone, vm,
+                              &PreviewVM::on_startMediaCapturerDone);
+             QObject::connect(VnMediaController::instance(), &VnMediaController::startVideoCapturerDone, vm,
+                              &PreviewVM::on_startMediaCapturerDone);
+             root->setContextProperty(QStringLiteral("previewVM"), vm);
+             vm->initView(root->engine());
+         },
+         {}},
+    };
+}
+
+void closingNullifyContext(QQmlEngine* engine)
+{
+    qInfo() << "[main] mainWindow closing: nullify previewVM context property before quit";
+    if (engine)
+        engine->rootContext()->setContextProperty(QStringLiteral("previewVM"), nullptr);
+}
+
+}  // namespace preview_vm

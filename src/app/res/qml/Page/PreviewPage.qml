@@ -1,0 +1,275 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import OBSModule 1.0
+import "qrc:/qml/Theme"
+
+// The camera preview: the canvas with the controlled camera's item over it, the format
+// choices, the failure overlay and the occupied mask, the layer menu and the area clip.
+Item {
+    id: page
+    objectName: "previewPage"
+
+    readonly property var vm: typeof previewVM !== "undefined" ? previewVM : null
+    readonly property var itemList: vm ? vm.previewItemList : []
+    readonly property var item0: itemList.length > 0 ? itemList[0] : null
+    readonly property var info0: item0 ? item0.avDeviceInfo : null
+
+    CanvasPreviewItem {
+        id: canvas
+        objectName: "canvasPreview"
+        anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
+    }
+
+    // One delegate per preview item: the whole canvas in single view, placed by its
+    // record in multi view.
+    Repeater {
+        model: page.itemList
+        delegate: Item {
+            id: slot
+            objectName: "previewSlot" + index
+            required property var modelData
+            required property int index
+            readonly property var info: modelData.avDeviceInfo
+            readonly property bool single: page.vm && page.vm.singleViewModel
+            readonly property real aspect: canvas.height > 0 ? canvas.height / canvas.width : 9 / 16
+            visible: single ? index === 0 : modelData.multiVisible
+            x: canvas.x + (single || !info ? 0 : info.previewX * canvas.width)
+            y: canvas.y + (single || !info ? 0 : info.previewY * canvas.height)
+            width: single || !info || info.previewWidth <= 0 ? canvas.width : info.previewWidth * canvas.width
+            height: single ? canvas.height : width * aspect
+            z: info ? info.previewZ + 1 : 1
+            Component.onCompleted: page.vm.setPreviewIndexIns(index, slot)
+
+            // A stream that failed to start: offer to open it again.
+            Rectangle {
+                objectName: "failureOverlay"
+                anchors.fill: parent
+                color: "#cc1e1f24"
+                visible: slot.info && slot.info.isStreamStartFailed
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 12
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTranslate("VANTRELSTUDIO", "PreviewOpenFailedText")
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSize
+                    }
+                    Button {
+                        objectName: "refreshButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTranslate("VANTRELSTUDIO", "Refresh")
+                        onClicked: slot.modelData.refreshClick()
+                    }
+                }
+            }
+
+            // The camera is held by its other transport or another program.
+            Rectangle {
+                objectName: "occupiedMask"
+                anchors.fill: parent
+                color: "#e61e1f24"
+                visible: slot.info && !slot.info.isStreamStartFailed
+                         && (slot.info.isUVCUsed || slot.info.isRistUsed || slot.info.is3rdUsed)
+                Label {
+                    anchors.centerIn: parent
+                    text: qsTranslate("VANTRELSTUDIO", "CameraOccupiedText")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                }
+            }
+
+            // Area clip: four corners, stored only as a convex shape.
+            Item {
+                id: clip
+                objectName: "areaClipEditor"
+                anchors.fill: parent
+                visible: slot.info && slot.info.areaClipSelecting
+                property var corners: [Qt.point(0.1, 0.1), Qt.point(0.9, 0.1), Qt.point(0.9, 0.9), Qt.point(0.1, 0.9)]
+                Canvas {
+                    anchors.fill: parent
+                    property var pts: clip.corners
+                    onPtsChanged: requestPaint()
+                    onPaint: {
+                        var ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.strokeStyle = Theme.accent
+                        ctx.lineWidth = 2
+                        ctx.beginPath()
+                        for (var i = 0; i < 4; ++i) {
+                            var p = pts[i]
+                            if (i === 0) ctx.moveTo(p.x * width, p.y * height)
+                            else ctx.lineTo(p.x * width, p.y * height)
+                        }
+                        ctx.closePath()
+                        ctx.stroke()
+                    }
+                }
+                Repeater {
+                    model: 4
+                    delegate: Rectangle {
+                        required property int index
+                        width: 14; height: 14; radius: 7
+                        color: Theme.accent
+                        x: (clip.corners ? clip.corners[index].x : 0) * clip.width - width / 2
+                        y: (clip.corners ? clip.corners[index].y : 0) * clip.height - height / 2
+                        MouseArea {
+                            anchors.fill: parent
+                            drag.target: parent
+                            onPositionChanged: {
+                                var c = clip.corners.slice()
+                                c[parent.index] = Qt.point(Math.max(0, Math.min(1, (parent.x + parent.width / 2) / clip.width)),
+                                                           Math.max(0, Math.min(1, (parent.y + parent.height / 2) / clip.height)))
+                                clip.corners = c
+                            }
+                        }
+                    }
+                }
+                Button {
+                    objectName: "areaClipApply"
+                    anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
+                    text: qsTranslate("VANTRELSTUDIO", "Confirm")
+                    onClicked: {
+                        var c = clip.corners
+                        if (!page.vm.isConvexQuadrilateral(c[0], c[1], c[2], c[3])) {
+                            clipTip.open()
+                            return
+                        }
+                        slot.info.areaClipLT = c[0]
+                        slot.info.areaClipRT = c[1]
+                        slot.info.areaClipRB = c[2]
+                        slot.info.areaClipLB = c[3]
+                        slot.info.areaClip = true
+                        slot.info.areaClipSelecting = false
+                    }
+                }
+            }
+        }
+    }
+
+    // Tool bar: view mode, formats, transport buffer, more.
+    Rectangle {
+        id: toolbar
+        objectName: "previewToolbar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 48
+        color: Theme.surface
+        RowLayout {
+            // Clear of the window's side bar and its top-right buttons.
+            anchors { fill: parent; leftMargin: 180; rightMargin: 150 }
+            spacing: 8
+            Button {
+                objectName: "singleViewButton"
+                text: qsTranslate("VANTRELSTUDIO", "SingleView")
+                checkable: true
+                checked: page.vm && page.vm.singleViewModel
+                onClicked: page.vm.singleViewModel = true
+            }
+            Button {
+                objectName: "multiViewButton"
+                text: qsTranslate("VANTRELSTUDIO", "MultiView")
+                checkable: true
+                checked: page.vm && !page.vm.singleViewModel
+                onClicked: page.vm.singleViewModel = false
+            }
+            Item { Layout.fillWidth: true }
+            OptionBox {
+                objectName: "resolutionBox"
+                list: page.item0 ? page.item0.resolutionList : null
+            }
+            OptionBox {
+                objectName: "fpsBox"
+                list: page.item0 ? page.item0.fpsList : null
+            }
+            OptionBox {
+                objectName: "transportBufferBox"
+                visible: page.item0 && page.item0.transportBufferVisible
+                list: page.item0 ? page.item0.transportBufferList : null
+            }
+            Button {
+                objectName: "areaClipButton"
+                text: qsTranslate("VANTRELSTUDIO", "AreaClip")
+                enabled: page.info0 !== null
+                onClicked: {
+                    if (page.info0.areaClip)
+                        page.info0.areaClip = false
+                    else
+                        page.info0.areaClipSelecting = !page.info0.areaClipSelecting
+                }
+            }
+            Button {
+                id: moreButton
+                objectName: "moreButton"
+                text: qsTranslate("VANTRELSTUDIO", "More")
+                onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
+            }
+        }
+    }
+
+    Menu {
+        id: moreMenu
+        objectName: "layerMenu"
+        Repeater {
+            model: page.vm && page.vm.layerList ? page.vm.layerList.list : []
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.name
+                onTriggered: page.vm.itemLayerChanged(0, modelData.key)
+            }
+        }
+    }
+
+    // A combo box over one option list: shown and enabled items only as the list says.
+    component OptionBox: ComboBox {
+        id: box
+        property var list: null
+        readonly property var items: list ? list.list : []
+        Layout.preferredWidth: 132
+        model: items
+        textRole: "name"
+        currentIndex: {
+            if (!list || !list.select)
+                return -1
+            for (var i = 0; i < items.length; ++i)
+                if (items[i] === list.select)
+                    return i
+            return -1
+        }
+        delegate: Component {
+            ItemDelegate {
+                required property var modelData
+                width: box.width
+                height: modelData.show ? implicitHeight : 0
+                visible: modelData.show
+                enabled: modelData.enable
+                text: modelData.name
+            }
+        }
+        onActivated: (index) => list.setComboxItemByIndex(items[index].index)
+    }
+
+    Dialog {
+        id: clipTip
+        objectName: "areaClipTip"
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok
+        Label { text: qsTranslate("VANTRELSTUDIO", "AreaClipConvexTip"); color: Theme.text }
+    }
+
+    Dialog {
+        id: firewallDialog
+        objectName: "firewallDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: qsTranslate("VANTRELSTUDIO", "FirewallWarningTitle")
+        standardButtons: Dialog.Ok
+        Label { text: qsTranslate("VANTRELSTUDIO", "FirewallWarningText"); color: Theme.text }
+    }
+
+    Connections {
+        target: page.vm
+        function onSigShowFirewallWarningDlg() { firewallDialog.open() }
+    }
+}
