@@ -358,7 +358,12 @@ TEST_F(OutputsTest, ScreenshotAnswers)
 
     // Without a canvas capture: a start warns, a picture is refused at once.
     on([&] { c_->canvasCapture()->deleteLater(); });
-    on([&] { EXPECT_EQ(c_->canvasCapture(), nullptr); });
+    // The deferred delete runs on a later turn of the controller's loop.
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        bool gone = false;
+        on([&] { gone = c_->canvasCapture() == nullptr; });
+        return gone;
+    }));
     tasks_->post([c = c_.get()] { c->startCanvasCaptureSlot(); });
     tasks_->post([c = c_.get(), dir] { c->requestScreenshot(dir, "still", "png"); });
     ASSERT_TRUE(events_.await("canvas 0 " + dir + "still"));

@@ -100,6 +100,14 @@ TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
         },
         40000);
     EXPECT_TRUE(configured && p.state() == QProcess::Running) << out.toStdString();
+    // The list is saved a moment after the last field update: let that write land first.
+    const QString listPath = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
+    vn::test::waitUntil(
+        [&] {
+            QFile f(listPath);
+            return p.state() == QProcess::NotRunning || (f.open(QIODevice::ReadOnly) && f.readAll().contains("R4720"));
+        },
+        10000);
     ::kill(pid_t(p.processId()), SIGTERM);
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
@@ -112,7 +120,7 @@ TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
     // The simulated camera's card: 30 GiB.
     EXPECT_TRUE(out.contains("[HidConfigManage] sd card in record, deviceKey: " + key + " | total: 32212254720"));
     // The saved device list holds the alias as the custom name and the privacy time.
-    QFile file(home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json");
+    QFile file(listPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << out.toStdString();
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     const QJsonObject record = doc.object().value(QString::fromLatin1(key)).toObject();
