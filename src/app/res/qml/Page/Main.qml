@@ -22,15 +22,8 @@ Window {
         font.pixelSize: 32
     }
 
-    Button {
-        objectName: "inspirationButton"
-        anchors { right: parent.right; top: parent.top; margins: 16 }
-        text: qsTranslate("VANTRELSTUDIO", "Inspiration")
-        onClicked: inspirationLoader.active = true
-    }
-
     AccountLayer { anchors.fill: parent }
-    // Side bar: the performance indicator and the beauty panel's button.
+    // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }
         spacing: 8
@@ -44,6 +37,11 @@ Window {
             objectName: "audioButton"
             text: qsTranslate("VANTRELSTUDIO", "Audio")
             onClicked: audioLoader.active = !audioLoader.active
+        }
+        Button {
+            objectName: "inspirationButton"
+            text: qsTranslate("VANTRELSTUDIO", "Inspiration")
+            onClicked: inspirationLoader.active = true
         }
     }
 
