@@ -66,6 +66,20 @@ TEST(ComboxListTest, SelectionRules)
     EXPECT_TRUE(list.list().isEmpty());
 }
 
+// The items still in the list go with it.
+TEST(ComboxListTest, ItemsAreDeletedWithTheList)
+{
+    int destroyed = 0;
+    {
+        ComboxList list;
+        list.initByQMap({{1, QStringLiteral("a")}, {2, QStringLiteral("b")}});
+        list.append(new ComboxItem(2, 5, true, true, QStringLiteral("c")));
+        for (ComboxItem* item : list.list())
+            QObject::connect(item, &QObject::destroyed, [&destroyed] { ++destroyed; });
+    }
+    EXPECT_EQ(destroyed, 3);
+}
+
 #include "ColorGradingFilter.h"
 
 #include <QMetaEnum>

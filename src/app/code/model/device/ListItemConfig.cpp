@@ -120,6 +120,11 @@ QString ComboxItem::print() const
 
 ComboxList::ComboxList() : select_(&defaultItem_) {}
 
+ComboxList::~ComboxList()
+{
+    qDeleteAll(list_);
+}
+
 void ComboxList::initByQMap(const QMap<int, QString>& map)
 {
     clear();

@@ -152,13 +152,14 @@ private:
 };
 
 // A combo box's entries and its current selection. Appended items belong to
-// the list and are deleted by clear(); select and the lookups never yield null.
+// the list and are deleted by clear() or with it; select and the lookups never yield null.
 class ComboxList : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ComboxItem*> list READ list NOTIFY listChanged)
     Q_PROPERTY(ComboxItem* select READ select NOTIFY selectChanged)
 public:
     ComboxList();
+    ~ComboxList() override;
 
     QList<ComboxItem*> list() const { return list_; }
     ComboxItem* select() const { return select_; }
