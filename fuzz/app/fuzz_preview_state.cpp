@@ -13,31 +13,8 @@ namespace {
 
 using vn::fuzz::check;
 
-// Knows no device and no live record.
-class NoDevices final : public PreviewPeers {
-public:
-    std::optional<VideoDeviceInfo> findVideoDeviceByKey(const QString&) const override { return std::nullopt; }
-    std::optional<VideoDeviceInfo> findVideoDeviceByIndex(quint32) const override { return std::nullopt; }
-    DevicePair controlledDevice() const override { return {}; }
-    QList<VideoDeviceInfo> configuredDevices() const override { return {}; }
-    void updateDevicePullParam(const QString&, const QList<PushPullParam>&) override {}
-    std::optional<PreviewModelConfig> previewConfig(DeviceType) const override { return std::nullopt; }
-    QList<PreviewCaptureFormat> captureFormats(quint32) override { return {}; }
-    void refreshWirelessPreviewParams(const VideoDeviceInfo&) override {}
-    void sendGetDeviceFuncUsageSta(const VideoDeviceInfo&) override {}
-    void sendHidFuncUsageSta(const QString&) override {}
-    void sendGetSdcardRecordSupportVideoParam(const QString&) override {}
-    bool isNetDevice(quint32) const override { return false; }
-    bool usesVntp(quint32) const override { return false; }
-    std::shared_ptr<AvDeviceInfo> getAvDeviceInfo(const QString&) const override { return {}; }
-    void avDeviceInfoAdd(quint32, const QString&) override {}
-    void switchRawPreviewCamera(quint32) override {}
-    void moveSceneItem(quint32, int) override {}
-    void setInputParams(quint32, const AvInputParams&) override {}
-};
-
 QTemporaryDir* g_dir = nullptr;
-NoDevices* g_peers = nullptr;
+PreviewNoPeers* g_peers = nullptr;
 
 bool usableSize(const QJsonObject& o, const char* key)
 {
@@ -52,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     vn::fuzz::silenceQtLogging();
     vn::fuzz::usePrivateHome();
     g_dir = new QTemporaryDir();
-    g_peers = new NoDevices();
+    g_peers = new PreviewNoPeers();
     return 0;
 }
 

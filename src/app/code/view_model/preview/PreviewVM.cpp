@@ -17,29 +17,6 @@ const QMap<int, QString>& layerOpt()
     return map;
 }
 
-// Used until configure() names real services: knows no device.
-class NoPeers : public PreviewPeers {
-public:
-    std::optional<VideoDeviceInfo> findVideoDeviceByKey(const QString&) const override { return std::nullopt; }
-    std::optional<VideoDeviceInfo> findVideoDeviceByIndex(quint32) const override { return std::nullopt; }
-    DevicePair controlledDevice() const override { return {}; }
-    QList<VideoDeviceInfo> configuredDevices() const override { return {}; }
-    void updateDevicePullParam(const QString&, const QList<PushPullParam>&) override {}
-    std::optional<PreviewModelConfig> previewConfig(DeviceType) const override { return std::nullopt; }
-    QList<PreviewCaptureFormat> captureFormats(quint32) override { return {}; }
-    void refreshWirelessPreviewParams(const VideoDeviceInfo&) override {}
-    void sendGetDeviceFuncUsageSta(const VideoDeviceInfo&) override {}
-    void sendHidFuncUsageSta(const QString&) override {}
-    void sendGetSdcardRecordSupportVideoParam(const QString&) override {}
-    bool isNetDevice(quint32) const override { return false; }
-    bool usesVntp(quint32) const override { return false; }
-    std::shared_ptr<AvDeviceInfo> getAvDeviceInfo(const QString&) const override { return {}; }
-    void avDeviceInfoAdd(quint32, const QString&) override {}
-    void switchRawPreviewCamera(quint32) override {}
-    void moveSceneItem(quint32, int) override {}
-    void setInputParams(quint32, const AvInputParams&) override {}
-};
-
 PreviewVM::Options& configured()
 {
     static PreviewVM::Options options;
@@ -58,7 +35,7 @@ PreviewVM* PreviewVM::Instance()
     static PreviewVM* instance = [] {
         Options options = configured();
         if (!options.peers)
-            options.peers = new NoPeers();
+            options.peers = new PreviewNoPeers();
         return new PreviewVM(std::move(options));
     }();
     return instance;
