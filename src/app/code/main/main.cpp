@@ -90,6 +90,7 @@ int main(int argc, char** argv)
             usb::discovery(ctx),
             netdevice::networkDiscovery(ctx),
             netconfig::networkConfiguration(ctx),
+            netconfig::deviceModeAfterConfig(ctx),
             shell::aboutToQuit(ctx),
             analytics::quitFlush(ctx),
             obs::exitLog(ctx),

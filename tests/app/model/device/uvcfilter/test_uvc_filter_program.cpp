@@ -1,12 +1,14 @@
 // The program in a private network namespace with a simulated USB camera and vn-devsim's
 // Wi-Fi camera (its record saved first): both cameras' image parameters reach their
-// registry records.
+// registry records, and a device mode sent after configuration reaches each camera and
+// is stored only after the camera's reply.
 
 #include "VnTestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 #ifndef VN_APP_BINARY
@@ -58,36 +61,39 @@ QSet<QString> keysWithParameters(const QByteArray& out)
     return keys;
 }
 
-}  // namespace
-
-TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
-{
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+// The program and vn-devsim in a private network namespace; extra variables go to the program.
+struct ProgramRun {
     QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
     vn::test::PrivateHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    env.insert("VN_NETCAM_LOOPBACK", "1");
-    env.insert("VN_SIMULATE", "gimbal-camera");
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    const QString saved = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
+    QString saved = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("unshare", {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, VN_APP_BINARY});
     QByteArray out;
+
+    void start(const QMap<QString, QString>& extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.configHome());
+        env.insert("XDG_DATA_HOME", home.dataHome());
+        env.insert("XDG_CACHE_HOME", home.cacheHome());
+        env.insert("XDG_STATE_HOME", home.stateHome());
+        env.insert("VN_NETCAM_LOOPBACK", "1");
+        env.insert("VN_SIMULATE", "gimbal-camera");
+        if (!env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        if (!env.contains("TSAN_OPTIONS"))
+            env.insert("TSAN_OPTIONS", "exitcode=0");
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            env.insert(it.key(), it.value());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("unshare", {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, VN_APP_BINARY});
+    }
+
     // The Wi-Fi camera's key is the one its saved record has.
-    const auto wifiKey = [&] {
+    QString wifiKey() const
+    {
         QFile f(saved);
         if (!f.open(QIODevice::ReadOnly))
             return QString();
@@ -96,24 +102,82 @@ TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
             if (k != QString::fromUtf8(kUsbKey))
                 return k;
         return QString();
-    };
+    }
+
+    bool waitFor(const std::function<bool()>& done)
+    {
+        return vn::test::waitUntil(
+                   [&] {
+                       out += p.readAll();
+                       return done() || p.state() == QProcess::NotRunning;
+                   },
+                   60000) &&
+               done();
+    }
+
+    void stop()
+    {
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(20000));
+    }
+};
+
+// Offset of the first line of `out` from `from` on that matches, or -1.
+qsizetype lineAt(const QByteArray& out, const QString& pattern, qsizetype from = 0)
+{
+    const QRegularExpression re(pattern, QRegularExpression::MultilineOption);
+    const auto m = re.match(QString::fromUtf8(out), from);
+    return m.hasMatch() ? m.capturedStart() : -1;
+}
+
+}  // namespace
+
+TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
+{
+    if (!canMakeNamespace())
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    ProgramRun run;
+    ASSERT_TRUE(run.tmp.isValid());
+    run.start();
     const auto bothLoaded = [&] {
-        const QSet<QString> keys = keysWithParameters(out);
-        const QString wifi = wifiKey();
+        const QSet<QString> keys = keysWithParameters(run.out);
+        const QString wifi = run.wifiKey();
         return keys.contains(QString::fromUtf8(kUsbKey)) && !wifi.isEmpty() && keys.contains(wifi) &&
-               out.contains("onNetUvcParamRecv:");
+               run.out.contains("onNetUvcParamRecv:");
     };
-    const bool loaded = vn::test::waitUntil(
-        [&] {
-            out += p.readAll();
-            return bothLoaded() || p.state() == QProcess::NotRunning;
-        },
-        60000);
-    EXPECT_TRUE(loaded && bothLoaded()) << wifiKey().toStdString() << "\n" << out.toStdString();
-    std::cout << "cameras with parameters: " << QStringList(keysWithParameters(out).values()).join(' ').toStdString()
-              << std::endl;
-    EXPECT_TRUE(out.contains("[UvcSet] reapply hook connected")) << out.toStdString();
-    EXPECT_TRUE(out.contains("[UvcLoad] loadUvcParamsByUsbAsyncCtrl, deviceKey: \"" + kUsbKey + "\""));
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(run.waitFor(bothLoaded)) << run.wifiKey().toStdString() << "\n" << run.out.toStdString();
+    std::cout << "cameras with parameters: "
+              << QStringList(keysWithParameters(run.out).values()).join(' ').toStdString() << std::endl;
+    EXPECT_TRUE(run.out.contains("[UvcSet] reapply hook connected")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("[UvcLoad] loadUvcParamsByUsbAsyncCtrl, deviceKey: \"" + kUsbKey + "\""));
+    run.stop();
+}
+
+// The USB camera's first mode report (0) ends its configuration; mode 1 then goes out
+// through device control, the simulated camera answers the set, and only the read-back
+// reply moves the stored mode.
+TEST(UvcFilterProgram, DeviceModeReachesTheUsbCameraAndIsStoredAfterTheReply)
+{
+    if (!canMakeNamespace())
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    ProgramRun run;
+    ASSERT_TRUE(run.tmp.isValid());
+    run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}});
+    const QString usb = QString::fromUtf8(kUsbKey);
+    const QString key = QRegularExpression::escape(usb);
+    const QString stored = QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: registry mode deviceKey= %1 mode= 1$").arg(key);
+    EXPECT_TRUE(run.waitFor([&] { return lineAt(run.out, stored) >= 0; })) << run.out.toStdString();
+
+    const qsizetype sent = lineAt(
+        run.out, QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: sendSetDeviceMode deviceKey= %1 mode= 1$").arg(key));
+    ASSERT_GE(sent, 0) << run.out.toStdString();
+    const qsizetype setReply = lineAt(run.out, "CMD_SET_DEVICE_MODE_VAL isSucced\\.code: 32 ", sent);
+    ASSERT_GT(setReply, sent) << run.out.toStdString();
+    const qsizetype getReply = lineAt(run.out, "CMD_GET_DEVICE_MODE_VAL isSucced\\.deviceMode: 1 ", setReply);
+    ASSERT_GT(getReply, setReply) << run.out.toStdString();
+    // The first stored mode after the send is the camera's answer, not the request.
+    const QString any = QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: registry mode deviceKey= %1 mode= ").arg(key);
+    EXPECT_GT(lineAt(run.out, any), getReply) << run.out.toStdString();
+    EXPECT_EQ(lineAt(run.out, any), lineAt(run.out, stored));
+    run.stop();
 }

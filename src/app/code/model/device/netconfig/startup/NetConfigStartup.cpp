@@ -6,6 +6,8 @@
 #include "VnApplication.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 namespace netconfig {
 
@@ -158,6 +160,44 @@ vn::startup::Step networkConfiguration(AppContext&)
                 control->installNet(std::make_shared<NetCommands>(cfg));
                 QObject::connect(cfg, &NetConfigManage::sigSetDeviceAliasResult, control,
                                  &DeviceControlManage::sigSetDeviceAliasResult);
+                return true;
+            }};
+}
+
+vn::startup::Step deviceModeAfterConfig(AppContext&)
+{
+    return {kDeviceModeAfterConfig, [] {
+                bool ok = false;
+                const int mode = qEnvironmentVariableIntValue("VN_DEVICE_MODE_AFTER_CONFIG", &ok);
+                if (!ok)
+                    return true;
+                qInfo().noquote() << "VN_DEVICE_MODE_AFTER_CONFIG: each camera gets mode" << mode
+                                  << "after its configuration";
+                DeviceControlManage* control = DeviceControlManage::Instance();
+                auto sent = std::make_shared<QSet<QString>>();
+                // A camera's first mode report ends its configuration (HID and network alike);
+                // later reports show what the registry stores.
+                QObject::connect(control, &DeviceControlManage::sigDeviceModeChanged, control,
+                                 [control, sent, mode](const QString& key, DeviceMode) {
+                                     if (sent->contains(key)) {
+                                         const auto record = VideoDeviceManage::Instance()->findVideoDeviceByKey(key);
+                                         if (record && record->deviceCtrlConfig())
+                                             qInfo().noquote()
+                                                 << "VN_DEVICE_MODE_AFTER_CONFIG: registry mode deviceKey=" << key
+                                                 << "mode="
+                                                 << (record->deviceCtrlConfig()->deviceMode
+                                                         ? int(*record->deviceCtrlConfig()->deviceMode)
+                                                         : -1);
+                                         return;
+                                     }
+                                     sent->insert(key);
+                                     QTimer::singleShot(0, control, [control, key, mode] {
+                                         qInfo().noquote()
+                                             << "VN_DEVICE_MODE_AFTER_CONFIG: sendSetDeviceMode deviceKey=" << key
+                                             << "mode=" << mode;
+                                         control->sendSetDeviceMode(key, DeviceMode(mode));
+                                     });
+                                 });
                 return true;
             }};
 }

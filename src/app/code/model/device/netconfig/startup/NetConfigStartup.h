@@ -13,4 +13,10 @@ inline constexpr const char* kNetworkConfiguration = "network configuration";
 // registry, before any camera has connected.
 vn::startup::Step networkConfiguration(AppContext& ctx);
 
+inline constexpr const char* kDeviceModeAfterConfig = "device mode after configuration";
+
+// Developer switch VN_DEVICE_MODE_AFTER_CONFIG=<mode>: once per camera, after its
+// configuration read its mode, device control sends it the given mode.
+vn::startup::Step deviceModeAfterConfig(AppContext& ctx);
+
 }  // namespace netconfig
