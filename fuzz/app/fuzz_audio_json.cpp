@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 namespace {
 
 using vn::fuzz::check;
@@ -65,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         check(row->mode() == VnMic::MuteMode, "mode 2 under the master mute");
         // A row saved in another mode was muted by the reader.
+        // The reader holds a saved mode to 0..2, so any mode of 2 or more reads as muted.
         const QJsonValue mode = rows.at(i).toObject().value("mode");
+        bool numeric = false;
+        const int text = mode.isString() ? mode.toString().toInt(&numeric) : 0;
         const bool savedMuted =
-            (mode.isString() && mode.toString().toInt() == 2) || (mode.isDouble() && int(mode.toDouble()) == 2);
+            (mode.isDouble() && std::isfinite(mode.toDouble()) && mode.toDouble() >= 2.0) || (numeric && text >= 2);
         if (!savedMuted)
             check(row->value() == 0, "a row muted on read holds volume 0");
     }

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,8 +50,13 @@ bool sameDevice(const QAudioDevice& a, const QAudioDevice& b)
 // A mode from a string of digits or a number; nothing for any other value.
 std::optional<int> modeValue(const QJsonValue& v)
 {
-    if (v.isDouble())
-        return int(v.toDouble());
+    if (v.isDouble()) {
+        // Held to a small range first: a huge or non-finite value has no int.
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return int(std::clamp(d, -1.0, 3.0));
+    }
     if (v.isString()) {
         bool ok = false;
         const int m = v.toString().toInt(&ok);
