@@ -77,11 +77,11 @@ public:
                 *error = "no output device named " + uid;
             return false;
         }
-        pa_sample_spec spec{};
-        spec.format = format.type == OutputSampleType::Float32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S16LE;
-        spec.channels = uint8_t(format.channels);
-        spec.rate = uint32_t(format.rate);
-        stream_ = pa_stream_new(ctx_, "virtual microphone", &spec, nullptr);
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = format.type == OutputSampleType::Float32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S16LE;
+        sampleFormat.channels = uint8_t(format.channels);
+        sampleFormat.rate = uint32_t(format.rate);
+        stream_ = pa_stream_new(ctx_, "virtual microphone", &sampleFormat, nullptr);
         if (!stream_) {
             pa_threaded_mainloop_unlock(loop_);
             return fail("pa_stream_new");
@@ -90,7 +90,7 @@ public:
         pa_stream_set_write_callback(stream_, &PulsePlayback::onWrite, this);
         pa_buffer_attr attr;
         std::memset(&attr, 0xff, sizeof(attr));
-        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kTargetLatencyMs) * 1000, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kTargetLatencyMs) * 1000, &sampleFormat));
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_playback(stream_, uid.c_str(), &attr, flags, nullptr, nullptr) < 0) {
             pa_threaded_mainloop_unlock(loop_);
