@@ -169,9 +169,9 @@ VN_AVX2 static inline void store96_avx2(uint8_t *d, __m256i c0, __m256i c1, __m2
 #define OFF_R (OFF_Y - 128 * 104597)
 
 /* Chroma terms of 32 pixels from 16 (U, V) byte pairs, lane 0 holding pairs 0-7 and lane 1 pairs
- * 8-15. t[c][q] is channel c for quarter q, each term twice (two pixels), in the lane order of the
- * luma quarters of luma_avx2. */
-VN_AVX2 static inline void chroma_terms_avx2(__m256i uv, __m256i t[3][4])
+ * 8-15: t[c][h] is channel c of pairs 0-3|8-11 (h = 0) or 4-7|12-15 (h = 1), one 32-bit lane per
+ * pair, as luma_avx2 lays out the pixels of the pairs. */
+VN_AVX2 static inline void chroma_terms_avx2(__m256i uv, __m256i t[3][2])
 {
     const __m256i z = _mm256_setzero_si256(), lo16 = _mm256_set1_epi32(0xFFFF);
     /* unrolled, so that the terms stay in registers */
@@ -181,46 +181,42 @@ VN_AVX2 static inline void chroma_terms_avx2(__m256i uv, __m256i t[3][4])
         __m256i p4 = _mm256_slli_epi16(p, 2), p8 = _mm256_slli_epi16(p, 3);
         __m256i u = _mm256_and_si256(p, lo16), v = _mm256_srli_epi32(p, 16);
         /* signed 16-bit factors: 132201 = 8 * 16525 + 1, 104597 = 4 * 26149 + 1, 53279 = 32768 + 20511 */
-        __m256i cb = _mm256_add_epi32(_mm256_madd_epi16(p8, _mm256_set1_epi32(PAIR(16525, 0))),
-                                      _mm256_add_epi32(u, _mm256_set1_epi32(OFF_B)));
-        __m256i cr = _mm256_add_epi32(_mm256_madd_epi16(p4, _mm256_set1_epi32(PAIR(0, 26149))),
-                                      _mm256_add_epi32(v, _mm256_set1_epi32(OFF_R)));
-        __m256i cg = _mm256_add_epi32(
+        t[0][h] = _mm256_add_epi32(_mm256_madd_epi16(p8, _mm256_set1_epi32(PAIR(16525, 0))),
+                                   _mm256_add_epi32(u, _mm256_set1_epi32(OFF_B)));
+        t[2][h] = _mm256_add_epi32(_mm256_madd_epi16(p4, _mm256_set1_epi32(PAIR(0, 26149))),
+                                   _mm256_add_epi32(v, _mm256_set1_epi32(OFF_R)));
+        t[1][h] = _mm256_add_epi32(
             _mm256_madd_epi16(p, _mm256_set1_epi32(PAIR(-25675, -32768))),
             _mm256_add_epi32(_mm256_madd_epi16(p, _mm256_set1_epi32(PAIR(0, -20511))), _mm256_set1_epi32(OFF_G)));
-        const __m256i c[3] = {cb, cg, cr};
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            t[k][2 * h] = _mm256_unpacklo_epi32(c[k], c[k]);
-            t[k][2 * h + 1] = _mm256_unpackhi_epi32(c[k], c[k]);
-        }
     }
 }
 
-/* 76309 * Y of 32 luma bytes in quarters: pixels 0-3|16-19, 4-7|20-23, 8-11|24-27, 12-15|28-31. */
+/* 76309 * Y of 32 luma bytes, one 32-bit lane per pixel pair: q[0] the even and q[1] the odd
+ * pixels of 0-7|16-23, q[2] and q[3] those of 8-15|24-31. 76309 = 65536 + 10773. */
 VN_AVX2 static inline void luma_avx2(__m256i y8, __m256i q[4])
 {
-    /* (Y, Y) read as a 32-bit lane is 65537 * Y, and 76309 = 65537 + 10772 */
-    const __m256i z = _mm256_setzero_si256(), k = _mm256_set1_epi32(PAIR(10772, 0));
-    __m256i a = _mm256_unpacklo_epi8(y8, z), b = _mm256_unpackhi_epi8(y8, z);
-    __m256i p[4] = {_mm256_unpacklo_epi16(a, a), _mm256_unpackhi_epi16(a, a), _mm256_unpacklo_epi16(b, b),
-                    _mm256_unpackhi_epi16(b, b)};
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
-        q[i] = _mm256_add_epi32(p[i], _mm256_madd_epi16(p[i], k));
+    const __m256i z = _mm256_setzero_si256(), ke = _mm256_set1_epi32(PAIR(10773, 0)),
+                  ko = _mm256_set1_epi32(PAIR(0, 10773)), hi16 = _mm256_set1_epi32((int)0xFFFF0000u);
+    const __m256i w[2] = {_mm256_unpacklo_epi8(y8, z), _mm256_unpackhi_epi8(y8, z)};
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i) {
+        q[2 * i] = _mm256_add_epi32(_mm256_madd_epi16(w[i], ke), _mm256_slli_epi32(w[i], 16));
+        q[2 * i + 1] = _mm256_add_epi32(_mm256_madd_epi16(w[i], ko), _mm256_and_si256(w[i], hi16));
+    }
 }
 
-VN_AVX2 static inline __m256i channel_avx2(const __m256i q[4], const __m256i t[4])
+/* The high halves of the 32-bit sums are the shifted values; even and odd pixels interleave back
+ * into order, and the saturating pack clamps as the table does. */
+VN_AVX2 static inline __m256i channel_avx2(const __m256i q[4], const __m256i t[2])
 {
-    __m256i s0 = _mm256_srai_epi32(_mm256_add_epi32(q[0], t[0]), 16);
-    __m256i s1 = _mm256_srai_epi32(_mm256_add_epi32(q[1], t[1]), 16);
-    __m256i s2 = _mm256_srai_epi32(_mm256_add_epi32(q[2], t[2]), 16);
-    __m256i s3 = _mm256_srai_epi32(_mm256_add_epi32(q[3], t[3]), 16);
-    /* the saturating packs clamp as the table does */
-    return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+    __m256i a =
+        _mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[0], t[0]), 16), _mm256_add_epi32(q[1], t[0]), 0xAA);
+    __m256i b =
+        _mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[2], t[1]), 16), _mm256_add_epi32(q[3], t[1]), 0xAA);
+    return _mm256_packus_epi16(a, b);
 }
 
-VN_AVX2 static inline void px32_avx2(__m256i y8, __m256i t[3][4], uint8_t *d, int b_at)
+VN_AVX2 static inline void px32_avx2(__m256i y8, __m256i t[3][2], uint8_t *d, int b_at)
 {
     __m256i q[4];
     luma_avx2(y8, q);
@@ -252,7 +248,7 @@ VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_
                     cv = _mm_loadu_si128((const __m128i *)(v + j / 2));
             pairs = _mm256_set_m128i(_mm_unpackhi_epi8(cu, cv), _mm_unpacklo_epi8(cu, cv));
         }
-        __m256i t[3][4];
+        __m256i t[3][2];
         chroma_terms_avx2(pairs, t);
         px32_avx2(_mm256_loadu_si256((const __m256i *)(y0 + j)), t, d0 + 3 * j, b_at);
         if (y1)
@@ -287,7 +283,7 @@ VN_AVX2 static void row_yuyv_avx2(const uint8_t *s, uint8_t *d, size_t n, int b_
             _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, even), _mm256_and_si256(b, even)), 0xD8);
         __m256i uv =
             _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
-        __m256i t[3][4];
+        __m256i t[3][2];
         chroma_terms_avx2(uv, t);
         px32_avx2(y, t, d + 3 * j, b_at);
     }
