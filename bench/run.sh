@@ -60,8 +60,10 @@ run() {  # program, filter
     return
   fi
   echo "running $1 ..." >&2
+  # repetitions of ours and of the references interleaved at random, so that a change of the
+  # machine's load during the run falls on both sides alike
   "$prog" --benchmark_filter="$2" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-    --benchmark_format=json >"$out/$1.json" 2>/dev/null || true
+    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$out/$1.json" 2>/dev/null || true
 }
 run bench_image '.'
 run vntp_dsp_bench 'BM_Fft|BM_NumpyFftReference'

@@ -81,6 +81,44 @@ TEST(SimdPaths, YuvToBgrMatchesScalar)
         3 * 34, [&](uint8_t *d) { ASSERT_EQ(yuyv_to_bgr24(one.data(), d, 34, 1), 0); }, "yuyv 34x1");
 }
 
+// Every (Y, U, V) triple once: 64 frames of 512x512 whose chroma holds each (U, V) pair and
+// whose four luma samples per pair step through all 256 values; YUYV likewise in 128 frames.
+TEST(SimdPaths, EveryYuvTripleMatchesScalar)
+{
+    const int w = 512, h = 512;
+    std::vector<uint8_t> i420(size_t(w) * h * 3 / 2), yuyv(2 * size_t(w) * h / 2);
+    uint8_t *u = i420.data() + w * h, *v = u + w * h / 4;
+    for (int k = 0; k < 65536; ++k) {
+        u[k] = uint8_t(k & 255);
+        v[k] = uint8_t(k >> 8);
+        yuyv[4 * size_t(k) + 1] = uint8_t(k & 255);
+        yuyv[4 * size_t(k) + 3] = uint8_t(k >> 8);
+    }
+    for (int f = 0; f < 128; ++f) {
+        if (f < 64)
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    i420[size_t(r) * w + c] = uint8_t(4 * f + 2 * (r & 1) + (c & 1));
+        for (int k = 0; k < 65536; ++k) {
+            yuyv[4 * size_t(k)] = uint8_t(2 * f);
+            yuyv[4 * size_t(k) + 2] = uint8_t(2 * f + 1);
+        }
+        if (f < 64) {
+            expectSameAtEveryLevel(
+                3 * size_t(w) * h, [&](uint8_t *d) { ASSERT_EQ(yuv420p_to_bgr24(i420.data(), d, w, h), 0); },
+                "i420 frame " + std::to_string(f));
+            if (HasFatalFailure())
+                return;
+        }
+        // 512x256 pixels: 65536 pairs
+        expectSameAtEveryLevel(
+            3 * size_t(w) * h / 2, [&](uint8_t *d) { ASSERT_EQ(yuyv_to_rgb24(yuyv.data(), d, w, h / 2), 0); },
+            "yuyv frame " + std::to_string(f));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(SimdPaths, BgrToYuyvMatchesScalar)
 {
     unsigned seed = 50;

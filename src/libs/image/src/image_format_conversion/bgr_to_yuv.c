@@ -55,44 +55,43 @@ static size_t bgra_row_sse2(const uint8_t *s, uint8_t *d, size_t n)
     return j;
 }
 
-VN_AVX2 static inline __m256i luma_avx2(__m256i r, __m256i g, __m256i b)
+/* Byte products summed in 16-bit lanes, each sum exact: chroma takes the pixels as unsigned and
+ * its factors as signed bytes; luma, whose 129 is no signed byte, takes the pixels less 128
+ * (signed) and its factors unsigned, the 220 * 128 taken off added back before the shift. */
+#define BYTES4(a, b, c, d)                                                                       \
+    ((int)((uint32_t)(uint8_t)(a) | (uint32_t)(uint8_t)(b) << 8 | (uint32_t)(uint8_t)(c) << 16 | \
+           (uint32_t)(uint8_t)(d) << 24))
+
+/* Sixteen BGRx pixels to 32 YUYV bytes. The horizontal adds work per lane and leave the pixels
+ * as 0-3, 8-11 | 4-7, 12-15; the byte shuffle and the last permute restore the order. */
+VN_AVX2 static inline __m256i yuyv16_avx2(__m256i p0, __m256i p1)
 {
-    __m256i s = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(66)), _mm256_mullo_epi16(g, _mm256_set1_epi16(129))),
-        _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16(25)), _mm256_set1_epi16(128)));
-    return _mm256_add_epi16(_mm256_srli_epi16(s, 8), _mm256_set1_epi16(16));
+    const __m256i ku = _mm256_set1_epi32(BYTES4(112, -74, -38, 0)), kv = _mm256_set1_epi32(BYTES4(-18, -94, 112, 0));
+    const __m256i ky = _mm256_set1_epi32(BYTES4(25, 129, 66, 0)), flip = _mm256_set1_epi8((char)0x80);
+    __m256i y = _mm256_hadd_epi16(_mm256_maddubs_epi16(ky, _mm256_xor_si256(p0, flip)),
+                                  _mm256_maddubs_epi16(ky, _mm256_xor_si256(p1, flip)));
+    y = _mm256_srli_epi16(_mm256_add_epi16(y, _mm256_set1_epi16(220 * 128 + 128 + (16 << 8))), 8);
+    const __m256i r128 = _mm256_set1_epi16(128);
+    __m256i u = _mm256_hadd_epi16(_mm256_maddubs_epi16(p0, ku), _mm256_maddubs_epi16(p1, ku));
+    __m256i v = _mm256_hadd_epi16(_mm256_maddubs_epi16(p0, kv), _mm256_maddubs_epi16(p1, kv));
+    u = _mm256_srai_epi16(_mm256_add_epi16(u, r128), 8);
+    v = _mm256_srai_epi16(_mm256_add_epi16(v, r128), 8);
+    /* pair sums, halved towards zero as C divides */
+    __m256i c = _mm256_hadd_epi16(u, v);
+    c = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(c, _mm256_srli_epi16(c, 15)), 1), r128);
+    /* per lane: luma of 8 pixels, then 4 U, then 4 V */
+    __m256i b = _mm256_packus_epi16(y, c);
+    const __m256i order =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 8, 1, 12, 2, 9, 3, 13, 4, 10, 5, 14, 6, 11, 7, 15));
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(b, order), 0xD8);
 }
 
-VN_AVX2 static inline __m256i pair_chroma_avx2(__m256i r, __m256i g, __m256i b, int kr, int kg, int kb)
-{
-    __m256i c =
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16((short)kr)),
-                                          _mm256_mullo_epi16(g, _mm256_set1_epi16((short)kg))),
-                         _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16((short)kb)), _mm256_set1_epi16(128)));
-    __m256i s = _mm256_madd_epi16(_mm256_srai_epi16(c, 8), _mm256_set1_epi16(1));
-    s = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srli_epi32(s, 31)), 1);
-    return _mm256_add_epi32(s, _mm256_set1_epi32(128));
-}
-
-/* The in-lane packs leave pixels 0-3, 8-11 | 4-7, 12-15; the last permute restores the order. */
 VN_AVX2 static size_t bgra_row_avx2(const uint8_t *s, uint8_t *d, size_t n)
 {
-    const __m256i m = _mm256_set1_epi32(0xFF);
     size_t j = 0;
-    for (; j + 16 <= n; j += 16) {
-        __m256i p0 = _mm256_loadu_si256((const __m256i *)(s + 4 * j)),
-                p1 = _mm256_loadu_si256((const __m256i *)(s + 4 * j + 32));
-        __m256i b = _mm256_packs_epi32(_mm256_and_si256(p0, m), _mm256_and_si256(p1, m));
-        __m256i g = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), m),
-                                       _mm256_and_si256(_mm256_srli_epi32(p1, 8), m));
-        __m256i r = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 16), m),
-                                       _mm256_and_si256(_mm256_srli_epi32(p1, 16), m));
-        __m256i c =
-            _mm256_packs_epi32(pair_chroma_avx2(r, g, b, -38, -74, 112), pair_chroma_avx2(r, g, b, 112, -94, -18));
-        __m256i uv = _mm256_unpacklo_epi16(c, _mm256_srli_si256(c, 8));
-        __m256i o = _mm256_or_si256(luma_avx2(r, g, b), _mm256_slli_epi16(uv, 8));
-        _mm256_storeu_si256((__m256i *)(d + 2 * j), _mm256_permute4x64_epi64(o, 0xD8));
-    }
+    for (; j + 16 <= n; j += 16)
+        _mm256_storeu_si256((__m256i *)(d + 2 * j), yuyv16_avx2(_mm256_loadu_si256((const __m256i *)(s + 4 * j)),
+                                                                _mm256_loadu_si256((const __m256i *)(s + 4 * j + 32))));
     return j;
 }
 #endif

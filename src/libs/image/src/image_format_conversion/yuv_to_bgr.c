@@ -135,89 +135,130 @@ static void row_sse2(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8
     row_scalar(y + j, u + j / 2, v + j / 2, d + 3 * j, n - j, b_at);
 }
 
-VN_AVX2 static inline void chan_avx2(__m256i Y, __m256i U, __m256i V, __m256i *b, __m256i *g, __m256i *r)
-{
-    const __m256i z = _mm256_setzero_si256();
-    __m256i yu_l = _mm256_unpacklo_epi16(Y, U), yu_h = _mm256_unpackhi_epi16(Y, U);
-    __m256i yv_l = _mm256_unpacklo_epi16(Y, V), yv_h = _mm256_unpackhi_epi16(Y, V);
-    __m256i v0_l = _mm256_unpacklo_epi16(V, z), v0_h = _mm256_unpackhi_epi16(V, z);
-    __m256i kb = _mm256_set1_epi32(KB), kg = _mm256_set1_epi32(KG), kgv = _mm256_set1_epi32(KGV),
-            kr = _mm256_set1_epi32(KR);
-    __m256i mb = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(yu_l, kb), 16),
-                                    _mm256_srai_epi32(_mm256_madd_epi16(yu_h, kb), 16));
-    __m256i mg = _mm256_packs_epi32(
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(yu_l, kg), _mm256_madd_epi16(v0_l, kgv)), 16),
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(yu_h, kg), _mm256_madd_epi16(v0_h, kgv)), 16));
-    __m256i mr = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(yv_l, kr), 16),
-                                    _mm256_srai_epi32(_mm256_madd_epi16(yv_h, kr), 16));
-    *b = _mm256_add_epi16(_mm256_add_epi16(Y, _mm256_add_epi16(U, U)), mb);
-    *g = _mm256_add_epi16(_mm256_sub_epi16(Y, V), mg);
-    *r = _mm256_add_epi16(_mm256_add_epi16(Y, _mm256_add_epi16(V, V)), mr);
-}
-
 /* Byte k of the 48-byte run comes from channel k % 3 of pixel k / 3. */
 #define S3(k, c) ((k) % 3 == (c) ? (char)((k) / 3) : (char)-128)
 #define SHUF(o, c)                                                                                                  \
     _mm_setr_epi8(S3(o + 0, c), S3(o + 1, c), S3(o + 2, c), S3(o + 3, c), S3(o + 4, c), S3(o + 5, c), S3(o + 6, c), \
                   S3(o + 7, c), S3(o + 8, c), S3(o + 9, c), S3(o + 10, c), S3(o + 11, c), S3(o + 12, c),            \
                   S3(o + 13, c), S3(o + 14, c), S3(o + 15, c))
+#define SHUF2(o, c) _mm256_broadcastsi128_si256(SHUF(o, c))
 
-VN_AVX2 static inline void store48_ssse3(uint8_t *d, __m128i c0, __m128i c1, __m128i c2)
+/* 32 pixels of three channels (natural order in each register) to 96 packed bytes. */
+VN_AVX2 static inline void store96_avx2(uint8_t *d, __m256i c0, __m256i c1, __m256i c2)
 {
-    for (int part = 0; part < 3; ++part) {
-        __m128i s0, s1, s2;
-        if (part == 0) {
-            s0 = SHUF(0, 0);
-            s1 = SHUF(0, 1);
-            s2 = SHUF(0, 2);
-        } else if (part == 1) {
-            s0 = SHUF(16, 0);
-            s1 = SHUF(16, 1);
-            s2 = SHUF(16, 2);
-        } else {
-            s0 = SHUF(32, 0);
-            s1 = SHUF(32, 1);
-            s2 = SHUF(32, 2);
-        }
-        __m128i o =
-            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, s0), _mm_shuffle_epi8(c1, s1)), _mm_shuffle_epi8(c2, s2));
-        _mm_storeu_si128((__m128i *)(d + 16 * part), o);
+    __m256i o0 =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, SHUF2(0, 0)), _mm256_shuffle_epi8(c1, SHUF2(0, 1))),
+                        _mm256_shuffle_epi8(c2, SHUF2(0, 2)));
+    __m256i o1 =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, SHUF2(16, 0)), _mm256_shuffle_epi8(c1, SHUF2(16, 1))),
+                        _mm256_shuffle_epi8(c2, SHUF2(16, 2)));
+    __m256i o2 =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, SHUF2(32, 0)), _mm256_shuffle_epi8(c1, SHUF2(32, 1))),
+                        _mm256_shuffle_epi8(c2, SHUF2(32, 2)));
+    /* each lane holds the 48 bytes of its 16 pixels */
+    _mm256_storeu_si256((__m256i *)d, _mm256_permute2x128_si256(o0, o1, 0x20));
+    _mm256_storeu_si256((__m256i *)(d + 32), _mm256_permute2x128_si256(o2, o0, 0x30));
+    _mm256_storeu_si256((__m256i *)(d + 64), _mm256_permute2x128_si256(o1, o2, 0x31));
+}
+
+/* Each channel of a pixel is (76309 * Y + t) >> 16, t holding the chroma products and the
+ * offsets of Y (16) and chroma (128): the same 32-bit sums as the tables give. */
+#define OFF_Y (-16 * 76309)
+#define OFF_B (OFF_Y - 128 * 132201)
+#define OFF_G (OFF_Y + 128 * (25675 + 53279))
+#define OFF_R (OFF_Y - 128 * 104597)
+
+/* Chroma terms of 32 pixels from 16 (U, V) byte pairs, lane 0 holding pairs 0-7 and lane 1 pairs
+ * 8-15: t[c][h] is channel c of pairs 0-3|8-11 (h = 0) or 4-7|12-15 (h = 1), one 32-bit lane per
+ * pair, as luma_avx2 lays out the pixels of the pairs. */
+VN_AVX2 static inline void chroma_terms_avx2(__m256i uv, __m256i t[3][2])
+{
+    const __m256i z = _mm256_setzero_si256(), lo16 = _mm256_set1_epi32(0xFFFF);
+    /* unrolled, so that the terms stay in registers */
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        __m256i p = h ? _mm256_unpackhi_epi8(uv, z) : _mm256_unpacklo_epi8(uv, z); /* (U, V) in 32-bit lanes */
+        __m256i p4 = _mm256_slli_epi16(p, 2), p8 = _mm256_slli_epi16(p, 3);
+        __m256i u = _mm256_and_si256(p, lo16), v = _mm256_srli_epi32(p, 16);
+        /* signed 16-bit factors: 132201 = 8 * 16525 + 1, 104597 = 4 * 26149 + 1, 53279 = 32768 + 20511 */
+        t[0][h] = _mm256_add_epi32(_mm256_madd_epi16(p8, _mm256_set1_epi32(PAIR(16525, 0))),
+                                   _mm256_add_epi32(u, _mm256_set1_epi32(OFF_B)));
+        t[2][h] = _mm256_add_epi32(_mm256_madd_epi16(p4, _mm256_set1_epi32(PAIR(0, 26149))),
+                                   _mm256_add_epi32(v, _mm256_set1_epi32(OFF_R)));
+        t[1][h] = _mm256_add_epi32(
+            _mm256_madd_epi16(p, _mm256_set1_epi32(PAIR(-25675, -32768))),
+            _mm256_add_epi32(_mm256_madd_epi16(p, _mm256_set1_epi32(PAIR(0, -20511))), _mm256_set1_epi32(OFF_G)));
     }
 }
 
-VN_AVX2 static inline __m256i dup_chroma_avx2(const uint8_t *c, __m128i k128)
+/* 76309 * Y of 32 luma bytes, one 32-bit lane per pixel pair: q[0] the even and q[1] the odd
+ * pixels of 0-7|16-23, q[2] and q[3] those of 8-15|24-31. 76309 = 65536 + 10773. */
+VN_AVX2 static inline void luma_avx2(__m256i y8, __m256i q[4])
 {
-    __m128i c16 = _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64((const __m128i *)c)), k128);
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(c16, c16)), _mm_unpackhi_epi16(c16, c16),
-                                   1);
+    const __m256i z = _mm256_setzero_si256(), ke = _mm256_set1_epi32(PAIR(10773, 0)),
+                  ko = _mm256_set1_epi32(PAIR(0, 10773)), hi16 = _mm256_set1_epi32((int)0xFFFF0000u);
+    const __m256i w[2] = {_mm256_unpacklo_epi8(y8, z), _mm256_unpackhi_epi8(y8, z)};
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i) {
+        q[2 * i] = _mm256_add_epi32(_mm256_madd_epi16(w[i], ke), _mm256_slli_epi32(w[i], 16));
+        q[2 * i + 1] = _mm256_add_epi32(_mm256_madd_epi16(w[i], ko), _mm256_and_si256(w[i], hi16));
+    }
 }
 
-VN_AVX2 static inline void px16_avx2(const uint8_t *y, __m256i U, __m256i V, uint8_t *d, int b_at)
+/* The high halves of the 32-bit sums are the shifted values; even and odd pixels interleave back
+ * into order, and the saturating pack clamps as the table does. */
+VN_AVX2 static inline __m256i channel_avx2(const __m256i q[4], const __m256i t[2])
 {
-    const __m256i k16 = _mm256_set1_epi16(16);
-    __m256i Y = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)y)), k16);
-    __m256i b, g, r;
-    chan_avx2(Y, U, V, &b, &g, &r);
-    __m128i b8 = _mm_packus_epi16(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
-    __m128i g8 = _mm_packus_epi16(_mm256_castsi256_si128(g), _mm256_extracti128_si256(g, 1));
-    __m128i r8 = _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+    __m256i a =
+        _mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[0], t[0]), 16), _mm256_add_epi32(q[1], t[0]), 0xAA);
+    __m256i b =
+        _mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[2], t[1]), 16), _mm256_add_epi32(q[3], t[1]), 0xAA);
+    return _mm256_packus_epi16(a, b);
+}
+
+VN_AVX2 static inline void px32_avx2(__m256i y8, __m256i t[3][2], uint8_t *d, int b_at)
+{
+    __m256i q[4];
+    luma_avx2(y8, q);
+    __m256i b = channel_avx2(q, t[0]), g = channel_avx2(q, t[1]), r = channel_avx2(q, t[2]);
     if (b_at == 0)
-        store48_ssse3(d, b8, g8, r8);
+        store96_avx2(d, b, g, r);
     else
-        store48_ssse3(d, r8, g8, b8);
+        store96_avx2(d, r, g, b);
 }
 
-/* One row, or two rows sharing their chroma when y1 is given. */
-VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, uint8_t *d0,
-                              uint8_t *d1, size_t n, int b_at)
+static void row_scalar_pairs(const uint8_t *y, const uint8_t *uv, uint8_t *d, size_t n, int b_at)
 {
-    const __m128i k128 = _mm_set1_epi16(128);
+    for (size_t j = 0; j < n; ++j)
+        put_pixel(d + 3 * j, y[j], uv[j / 2 * 2], uv[j / 2 * 2 + 1], b_at);
+}
+
+/* One row, or two rows sharing their chroma when y1 is given; chroma as (U, V) pairs in uv, or
+ * apart in u and v. */
+VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v,
+                              const uint8_t *uv, uint8_t *d0, uint8_t *d1, size_t n, int b_at)
+{
     size_t j = 0;
-    for (; j + 16 <= n; j += 16) {
-        __m256i U = dup_chroma_avx2(u + j / 2, k128), V = dup_chroma_avx2(v + j / 2, k128);
-        px16_avx2(y0 + j, U, V, d0 + 3 * j, b_at);
+    for (; j + 32 <= n; j += 32) {
+        __m256i pairs;
+        if (uv) {
+            pairs = _mm256_loadu_si256((const __m256i *)(uv + j));
+        } else {
+            __m128i cu = _mm_loadu_si128((const __m128i *)(u + j / 2)),
+                    cv = _mm_loadu_si128((const __m128i *)(v + j / 2));
+            pairs = _mm256_set_m128i(_mm_unpackhi_epi8(cu, cv), _mm_unpacklo_epi8(cu, cv));
+        }
+        __m256i t[3][2];
+        chroma_terms_avx2(pairs, t);
+        px32_avx2(_mm256_loadu_si256((const __m256i *)(y0 + j)), t, d0 + 3 * j, b_at);
         if (y1)
-            px16_avx2(y1 + j, U, V, d1 + 3 * j, b_at);
+            px32_avx2(_mm256_loadu_si256((const __m256i *)(y1 + j)), t, d1 + 3 * j, b_at);
+    }
+    if (uv) {
+        row_scalar_pairs(y0 + j, uv + j, d0 + 3 * j, n - j, b_at);
+        if (y1)
+            row_scalar_pairs(y1 + j, uv + j, d1 + 3 * j, n - j, b_at);
+        return;
     }
     row_scalar(y0 + j, u + j / 2, v + j / 2, d0 + 3 * j, n - j, b_at);
     if (y1)
@@ -226,7 +267,31 @@ VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_
 
 VN_AVX2 static void row_avx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *d, size_t n, int b_at)
 {
-    rows_avx2(y, NULL, u, v, d, NULL, n, b_at);
+    rows_avx2(y, NULL, u, v, NULL, d, NULL, n, b_at);
+}
+
+/* One YUYV row: each 64 bytes split into 32 luma bytes and 16 (U, V) pairs. */
+VN_AVX2 static void row_yuyv_avx2(const uint8_t *s, uint8_t *d, size_t n, int b_at)
+{
+    const __m256i even = _mm256_set1_epi16(0x00FF);
+    size_t j = 0;
+    for (; j + 32 <= n; j += 32) {
+        __m256i a = _mm256_loadu_si256((const __m256i *)(s + 2 * j)),
+                b = _mm256_loadu_si256((const __m256i *)(s + 2 * j + 32));
+        /* the packs work per lane: quarters come out as 0, 2, 1, 3 */
+        __m256i y =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, even), _mm256_and_si256(b, even)), 0xD8);
+        __m256i uv =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
+        __m256i t[3][2];
+        chroma_terms_avx2(uv, t);
+        px32_avx2(y, t, d + 3 * j, b_at);
+    }
+    for (; j < n; j += 2) {
+        const uint8_t *p = s + 2 * j;
+        put_pixel(d + 3 * j, p[0], p[1], p[3], b_at);
+        put_pixel(d + 3 * j + 3, p[2], p[1], p[3], b_at);
+    }
 }
 
 /* Even and odd bytes of n pairs. */
@@ -290,6 +355,20 @@ static int planar_to_24(const char *func, int line, const uint8_t *src, uint8_t 
     size_t W = (size_t)w, H = (size_t)h;
     const uint8_t *chroma = src + W * H;
     row_fn row = pick_row();
+#if VN_IMAGE_X86
+    if (row == row_avx2) {
+        for (size_t i = 0; i < H / 2; ++i) {
+            const uint8_t *y0 = src + 2 * i * W;
+            uint8_t *d0 = dst + 2 * i * 3 * W;
+            if (layout == LAYOUT_I420)
+                rows_avx2(y0, y0 + W, chroma + i * (W / 2), chroma + W * H / 4 + i * (W / 2), NULL, d0, d0 + 3 * W, W,
+                          b_at);
+            else
+                rows_avx2(y0, y0 + W, NULL, NULL, chroma + i * W, d0, d0 + 3 * W, W, b_at);
+        }
+        return 0;
+    }
+#endif
     uint8_t *uv = NULL;
     if (layout == LAYOUT_NV12) {
         uv = malloc(W);
@@ -318,12 +397,6 @@ static int planar_to_24(const char *func, int line, const uint8_t *src, uint8_t 
             }
             continue;
         }
-#if VN_IMAGE_X86
-        if (row == row_avx2) {
-            rows_avx2(y0, y1, u, v, d0, d1, W, b_at);
-            continue;
-        }
-#endif
         row(y0, u, v, d0, W, b_at);
         row(y1, u, v, d1, W, b_at);
     }
@@ -345,6 +418,13 @@ static int yuyv_to_24(const char *func, int line, const uint8_t *src, uint8_t *d
     }
     size_t W = (size_t)w;
     row_fn row = pick_row();
+#if VN_IMAGE_X86
+    if (row == row_avx2) {
+        for (size_t i = 0; i < (size_t)h; ++i)
+            row_yuyv_avx2(src + 2 * W * i, dst + 3 * W * i, W, b_at);
+        return 0;
+    }
+#endif
     /* rows split into Y and chroma, then U and V */
     uint8_t *tmp = row == row_scalar ? NULL : malloc(3 * W);
     if (!tmp) {

@@ -163,6 +163,13 @@ static void sample_row(const uint16_t *v, int src_step, int nch, uint8_t *d, int
 }
 
 #if VN_IMAGE_X86
+static inline uint32_t load_pair(const uint16_t *p)
+{
+    uint32_t q;
+    memcpy(&q, p, 4);
+    return q;
+}
+
 /* Planar rows: eight outputs per step, each pair (v[c], v[c + 1]) read as one word. */
 static int sample_row_sse2(const uint16_t *v, uint8_t *d, int dst_step, const axis_tab *cols, const size_t *off,
                            const uint32_t *wpair)
@@ -171,14 +178,47 @@ static int sample_row_sse2(const uint16_t *v, uint8_t *d, int dst_step, const ax
     if (dst_step != 1)
         return 0;
     for (; j + 8 <= cols->n; j += 8) {
-        uint32_t q[8];
-        for (int k = 0; k < 8; ++k)
-            memcpy(&q[k], v + off[j + k], 4);
-        __m128i p0 = _mm_loadu_si128((const __m128i *)q), p1 = _mm_loadu_si128((const __m128i *)(q + 4));
+        const size_t *o = off + j;
+        __m128i p0 = _mm_setr_epi32((int)load_pair(v + o[0]), (int)load_pair(v + o[1]), (int)load_pair(v + o[2]),
+                                    (int)load_pair(v + o[3]));
+        __m128i p1 = _mm_setr_epi32((int)load_pair(v + o[4]), (int)load_pair(v + o[5]), (int)load_pair(v + o[6]),
+                                    (int)load_pair(v + o[7]));
         __m128i s0 = _mm_srli_epi32(_mm_madd_epi16(p0, _mm_loadu_si128((const __m128i *)(wpair + j))), 8);
         __m128i s1 = _mm_srli_epi32(_mm_madd_epi16(p1, _mm_loadu_si128((const __m128i *)(wpair + j + 4))), 8);
         __m128i w = _mm_packs_epi32(s0, s1);
         _mm_storel_epi64((__m128i *)(d + j), _mm_packus_epi16(w, w));
+    }
+    return j;
+}
+
+/* Three-channel rows, four pixels per step: the eight words at a column hold its three samples
+ * and, three further on, their right neighbours; wq holds each column's weight pair four times.
+ * The row buffer has eight words past the last column, so the loads stay inside it. */
+VN_AVX2 static int sample_row3_avx2(const uint16_t *v, uint8_t *d, const axis_tab *cols, const size_t *off,
+                                    const uint32_t *wq)
+{
+    const __m256i pairs =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1));
+    const __m128i pack12 = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int j = 0;
+    for (; j + 4 <= cols->n; j += 4) {
+        const size_t *o = off + j;
+        __m256i a = _mm256_loadu2_m128i((const __m128i *)(v + o[1]), (const __m128i *)(v + o[0]));
+        __m256i b = _mm256_loadu2_m128i((const __m128i *)(v + o[3]), (const __m128i *)(v + o[2]));
+        a = _mm256_srli_epi32(
+            _mm256_madd_epi16(_mm256_shuffle_epi8(a, pairs), _mm256_loadu_si256((const __m256i *)(wq + 4 * (size_t)j))),
+            8);
+        b = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(b, pairs),
+                                                _mm256_loadu_si256((const __m256i *)(wq + 4 * (size_t)j + 8))),
+                              8);
+        /* lanes: pixels 0, 2 | 1, 3 */
+        __m256i c = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_setzero_si256());
+        __m128i px = _mm_unpacklo_epi32(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+        px = _mm_shuffle_epi8(px, pack12);
+        uint8_t *out = d + 3 * (size_t)j;
+        _mm_storel_epi64((__m128i *)out, px);
+        uint32_t tail = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(px, 8));
+        memcpy(out + 8, &tail, 4);
     }
     return j;
 }
@@ -238,10 +278,12 @@ static void bilinear(const uint8_t *src, size_t src_stride, int src_step, int nc
             last = hi;
     }
     size_t span = (size_t)(last - first) * (size_t)src_step + (size_t)nch;
-    size_t room = span + (size_t)src_step + 2;
+    size_t room = span + (size_t)src_step + 8;
     uint16_t *v = malloc(room * sizeof(uint16_t));
     size_t *off = malloc((size_t)cols->n * sizeof(size_t));
-    uint32_t *wpair = malloc((size_t)cols->n * sizeof(uint32_t));
+    /* four copies per column for the three-channel rows */
+    size_t wcopies = nch == 3 ? 4 : 1;
+    uint32_t *wpair = malloc((size_t)cols->n * wcopies * sizeof(uint32_t));
     if (!v || !off || !wpair) {
         free(v);
         free(off);
@@ -254,7 +296,8 @@ static void bilinear(const uint8_t *src, size_t src_stride, int src_step, int nc
         v[x] = 0;
     for (int j = 0; j < cols->n; ++j) {
         off[j] = (size_t)(cols->idx[j] - first) * (size_t)src_step;
-        wpair[j] = (uint32_t)cols->w0[j] | (uint32_t)cols->w1[j] << 16;
+        for (size_t k = 0; k < wcopies; ++k)
+            wpair[(size_t)j * wcopies + k] = (uint32_t)cols->w0[j] | (uint32_t)cols->w1[j] << 16;
     }
     for (int r = 0; r < rows->n; ++r) {
         const uint8_t *s0 = src + (size_t)rows->idx[r] * src_stride + (size_t)first * (size_t)src_step;
@@ -265,6 +308,8 @@ static void bilinear(const uint8_t *src, size_t src_stride, int src_step, int nc
 #if VN_IMAGE_X86
         if (nch == 1 && src_step == 1 && vn_image_simd_level_ >= IMAGE_SIMD_SSE2)
             done = sample_row_sse2(v, d, dst_step, cols, off, wpair);
+        if (nch == 3 && src_step == 3 && dst_step == 3 && vn_image_simd_level_ >= IMAGE_SIMD_AVX2)
+            done = sample_row3_avx2(v, d, cols, off, wpair);
 #endif
         axis_tab rest = {cols->idx + done, cols->w0 + done, cols->w1 + done, cols->n - done};
         sample_row(v, src_step, nch, d + (size_t)done * (size_t)dst_step, dst_step, &rest, off + done);
