@@ -1,6 +1,8 @@
-// The staged upgrade controller and its stages: a Dravik upgrade against the simulated
-// camera's CSK and AT32 boot loaders (the session's part played by the test), the
-// progress bands, the need-flag table and the main chip's restart wait on a manual clock.
+// The staged upgrade controller and its stages: Kessa and Dravik upgrades against the
+// simulated main chip and the camera's CSK and AT32 boot loaders (the session's part
+// played by the test), the progress bands, the need-flag table and the main chip's
+// restart wait on a manual clock.
+#include "FicFixtures.h"
 #include "ListenUpgradeControl.h"
 #include "StagedUpgradeController.h"
 #include "VnDeviceUpgradeInfo.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+
+using fic_fixture::ChipBench;
 
 using namespace vn::sim;
 
@@ -177,6 +181,161 @@ TEST(StagedUpgrade, DravikRunsAudioThenMotorAfterThePreArm)
     EXPECT_EQ(p.back(), 100);
     EXPECT_NE(std::find(p.begin(), p.end(), 90), p.end());  // the audio band ends where the motor's begins
     EXPECT_TRUE(dravik.isReadyRelease());
+}
+
+// Every stage needed: the main chip is flashed first and the run waits for its restart
+// (seen by the session, played here by the test once the chip is back on the bus), then
+// the audio chip after its acknowledgement, then (Dravik) the motor after the pre-arm and
+// its own, then one end-device command.
+TEST(StagedUpgrade, KessaAndDravikFlashTheMainChipFirstAndWaitForItsRestart)
+{
+    // The main chip's flasher copies its image into the caches folder.
+    QTemporaryDir caches;
+    const QByteArray savedCaches = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", caches.path().toUtf8());
+    for (const bool dravikRun : {false, true}) {
+        SCOPED_TRACE(dravikRun ? "Dravik" : "Kessa");
+        vn::ManualClock clock;
+        ChipBench main;  // runs firmware 1 as 0x328F:0x0123, serial A123456789012345
+        Camera cam;
+        Files files;
+        const fic_fixture::Bytes image = fic_fixture::typicalImage(3);
+        files.write("cam_fic760.bin", QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
+        StagedUpgradeController* ctrl = nullptr;
+        UpgradeStageEnv env;
+        env.clock = clock;
+        env.usbRecord = [] {
+            return std::optional<UpgradeStageDevice>(UpgradeStageDevice{0x328F, 0x0123, 0, "A123456789012345", 0});
+        };
+        env.hidDevice = [&] { return cam.handle.get(); };
+        env.controlHidThread = [](bool) {};
+        env.sendHidCmd = [&](QByteArray cmd, int) { cam.send(ctrl, cmd); };
+        VnUpgradeInfoModel model(toDeviceType(0x137), files.paths.size());
+        for (const QString& p : files.paths)
+            model.addSendFile(p);
+        VnDeviceLocalInfo local;
+        local.version = "9.9.9/1.0.0/2.0.0/3.0.0";
+        model.configLocalInfo(local);
+        VnDeviceRemoteInfo remote = remoteOf("1.1.0/2.1.0/3.1.0");
+        model.configRemoteInfo(&remote);
+        std::unique_ptr<StagedUpgradeController> c;
+        if (dravikRun)
+            c = std::make_unique<DravikUpgradeController>(nullptr, 0x51000, 2, env);
+        else
+            c = std::make_unique<KessaUpgradeController>(nullptr, 0x51000, 2, env);
+        ctrl = c.get();
+        ASSERT_TRUE(c->initUpgradeModel(&model));
+        QSignalSpy status(ctrl, &BaseDeviceUpgradeController::sigUpgradeStatusChanged);
+        QSignalSpy waiting(ctrl, &BaseDeviceUpgradeController::sigWaitingRestart);
+        QSignalSpy progress(ctrl, &BaseDeviceUpgradeController::sigProgressUpdate);
+        QSignalSpy endCmds(ctrl, &BaseDeviceUpgradeController::sigSendHidCmd);
+
+        c->startUpgradeDevice();
+        ASSERT_TRUE(waiting.wait(60000) || !waiting.isEmpty());
+        ASSERT_TRUE(status.isEmpty());
+        // The new firmware runs; nothing else was asked of the camera yet.
+        EXPECT_EQ(main.chip->state(), 256);
+        EXPECT_TRUE(main.chip->present());
+        const uint32_t sections = uint32_t(image[20]);
+        for (uint32_t i = 0; i < sections; ++i) {
+            auto rd = [&](size_t at) {
+                return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
+                       uint32_t(image[at + 3]) << 24;
+            };
+            const uint32_t addr = rd(60 + 12 * i), off = rd(64 + 12 * i), size = rd(68 + 12 * i);
+            EXPECT_EQ(main.chip->readFlash(addr, size),
+                      fic_fixture::Bytes(image.begin() + off, image.begin() + off + size))
+                << "section " << i;
+        }
+        EXPECT_TRUE(cam.sent.empty());
+        EXPECT_EQ(c->currentIndex(), 0);
+        EXPECT_FALSE(c->isReadyRelease());
+        c->startUpgradeIC(2);  // an acknowledgement before the restart starts nothing
+        clock.advance(60000);
+        EXPECT_TRUE(cam.sent.empty());
+        EXPECT_TRUE(status.isEmpty());
+
+        // The session sees the camera come back.
+        c->onDeviceRestartComplete();
+        ASSERT_TRUE(
+            vn::test::waitUntil([&] { return c->currentIndex() == (dravikRun ? 2 : 1) || !status.isEmpty(); }, 60000));
+        if (dravikRun) {
+            ASSERT_TRUE(status.isEmpty());
+            EXPECT_EQ(cam.csk->readFlash(0, 6000), Bytes(files.ap.begin(), files.ap.end()));
+            clock.advance(5000);
+        }
+        ASSERT_TRUE(status.wait(60000) || !status.isEmpty());
+        ASSERT_EQ(status.size(), 1);
+        EXPECT_EQ(status.at(0).at(0).value<UpgradeState>(), UpgradeSucceeded);
+        EXPECT_EQ(cam.csk->readFlash(0, 6000), Bytes(files.ap.begin(), files.ap.end()));
+        if (dravikRun) {
+            EXPECT_EQ(cam.at32->readFlash(0x08000000, 2048), Bytes(files.motor.begin(), files.motor.end()));
+        }
+        // One end-device command for the session; the motor's flasher sends its own too.
+        ASSERT_EQ(endCmds.size(), 1);
+        EXPECT_EQ(endCmds.at(0).at(0).toByteArray().left(4).toHex(), "09090005");
+        std::vector<QByteArray> expected{"09490001", "09490004"};
+        if (dravikRun)
+            expected.insert(expected.end(), {"09690001", "09690004", "09090005"});
+        EXPECT_EQ(cam.sent, expected);
+
+        std::vector<int> p;
+        for (const auto& a : progress)
+            p.push_back(a.at(0).toInt());
+        ASSERT_FALSE(p.empty());
+        EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+        EXPECT_LE(p.front(), 20);  // the main chip's band is 10 to 20
+        EXPECT_NE(std::find(p.begin(), p.end(), 20), p.end());
+        EXPECT_EQ(p.back(), 100);
+        EXPECT_TRUE(c->isReadyRelease());
+    }
+    qputenv("XDG_CACHE_HOME", savedCaches);
+}
+
+// Power leaves the main chip while it is written: the run fails and no other chip is
+// asked for anything.
+TEST(StagedUpgrade, MainChipPowerLossFailsTheRunBeforeTheOtherChips)
+{
+    QTemporaryDir caches;
+    const QByteArray savedCaches = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", caches.path().toUtf8());
+    for (const uint64_t at : {uint64_t(1), uint64_t(0x12000)}) {
+        SCOPED_TRACE(at);
+        vn::ManualClock clock;
+        ChipBench main;
+        Camera cam;
+        Files files;
+        const fic_fixture::Bytes image = fic_fixture::typicalImage(3);
+        files.write("cam_fic760.bin", QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
+        UpgradeStageEnv env;
+        env.clock = clock;
+        env.usbRecord = [] {
+            return std::optional<UpgradeStageDevice>(UpgradeStageDevice{0x328F, 0x0123, 0, "A123456789012345", 0});
+        };
+        env.hidDevice = [&] { return cam.handle.get(); };
+        env.controlHidThread = [](bool) {};
+        env.sendHidCmd = [&](QByteArray cmd, int) { cam.send(nullptr, cmd); };
+        VnUpgradeInfoModel model(toDeviceType(0x137), files.paths.size());
+        for (const QString& p : files.paths)
+            model.addSendFile(p);
+        VnDeviceRemoteInfo remote = remoteOf("1.1.0/2.1.0/3.1.0");
+        model.configRemoteInfo(&remote);
+        DravikUpgradeController c(nullptr, 0x51000, 2, env);
+        ASSERT_TRUE(c.initUpgradeModel(&model));
+        QSignalSpy status(&c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged);
+        QSignalSpy waiting(&c, &BaseDeviceUpgradeController::sigWaitingRestart);
+        main.chip->powerLossAtFlashByte(at);
+        c.startUpgradeDevice();
+        ASSERT_TRUE(status.wait(60000) || !status.isEmpty());
+        ASSERT_EQ(status.size(), 1);
+        EXPECT_EQ(status.at(0).at(0).value<UpgradeState>(), UpgradeFailed);
+        EXPECT_TRUE(waiting.isEmpty());
+        EXPECT_FALSE(main.chip->present());
+        clock.advance(120000);
+        EXPECT_EQ(status.size(), 1);
+        EXPECT_TRUE(cam.sent.empty());
+    }
+    qputenv("XDG_CACHE_HOME", savedCaches);
 }
 
 TEST(StagedUpgrade, NeedFlagTable)

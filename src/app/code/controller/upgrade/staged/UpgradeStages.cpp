@@ -14,6 +14,9 @@ void UpgradeStage::makeThread(const char* name)
     thread_ = new QThread;
     connect(
         thread_, &QThread::started, thread_, [name] { vnSetThreadName(name); }, Qt::DirectConnection);
+    connect(
+        thread_, &QThread::finished, thread_, [this] { workerEnded_.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
 }
 
 void UpgradeStage::releaseWorker(QObject* control)
@@ -21,6 +24,7 @@ void UpgradeStage::releaseWorker(QObject* control)
     if (thread_) {
         thread_->quit();
         thread_->wait();
+        (void)workerEnded_.load(std::memory_order_acquire);
         delete thread_;
         thread_ = nullptr;
     }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -86,6 +87,10 @@ protected:
 
     UpgradeStageEnv env_;
     QThread* thread_ = nullptr;
+    // Set by the worker as it ends and read after the wait, so that everything the
+    // flasher did on its thread is ordered before its deletion on this one (also for
+    // ThreadSanitizer, which does not see the ordering QThread::wait gives).
+    std::atomic<bool> workerEnded_{false};
 };
 
 class Fic760xUpgradeStage : public UpgradeStage {
