@@ -1,6 +1,7 @@
 #include "VirtualCameraManager.h"
 
 #include "CameraExtensionProgram.h"
+#include "yuv420p_to_bgra.h"
 
 #include <QDebug>
 
@@ -55,6 +56,18 @@ int VirtualCameraManager::sendImageToVirtualCameraWith(const QImage& image)
     return sink_->render(mirrored_);
 }
 
+int VirtualCameraManager::sendYuvToVirtualCameraWith(const YuvPlanes& p)
+{
+    if (!sink_->isStarting())
+        return kNotStarted;
+    const int mirror = useHMirror_.load() ? 1 : 0;
+    return sink_->renderWith(p.width, p.height, [&p, mirror](uint8_t* base, int bytesPerRow) {
+        yuv420p_to_bgra32(p.data[0], p.linesize[0], p.data[1], p.linesize[1], p.data[2], p.linesize[2], base,
+                          bytesPerRow, p.width, p.height, p.bt709 ? YUV_MATRIX_BT709 : YUV_MATRIX_BT601,
+                          p.fullRange ? 1 : 0, mirror);
+    });
+}
+
 std::shared_ptr<VirtualCameraManager::Job> VirtualCameraManager::replaceTask()
 {
     auto job = std::make_shared<Job>();
@@ -63,6 +76,12 @@ std::shared_ptr<VirtualCameraManager::Job> VirtualCameraManager::replaceTask()
         task_->cancelled.store(true);
     task_ = job;
     return job;
+}
+
+std::shared_ptr<const VirtualCameraManager::Job> VirtualCameraManager::currentJob()
+{
+    std::lock_guard<std::mutex> g(taskMutex_);
+    return task_;
 }
 
 void VirtualCameraManager::installExtensionIfNotInstalled()

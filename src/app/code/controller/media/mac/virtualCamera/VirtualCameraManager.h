@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,17 @@ public:
     bool useHMirror() const { return useHMirror_.load(); }
     void setUseHMirror(bool on) { useHMirror_.store(on); }
     int sendImageToVirtualCameraWith(const QImage& image);
+    // A planar 4:2:0 picture, converted (and mirrored) in one pass into the sink's buffer;
+    // the results are the image send's.
+    struct YuvPlanes {
+        const uint8_t* data[3] = {};
+        int linesize[3] = {};
+        int width = 0;
+        int height = 0;
+        bool bt709 = true;  // else BT.601
+        bool fullRange = false;
+    };
+    int sendYuvToVirtualCameraWith(const YuvPlanes& planes);
     // Return at once; the last job started is kept, an earlier one is marked cancelled.
     void installExtensionIfNotInstalled();
     void uninstallExtension();
@@ -40,10 +52,13 @@ public:
     // The left-right mirror of a 32-bit image into `out` (reused when it has the size).
     static void mirrorRows(const QImage& in, QImage& out);
 
-private:
     struct Job {
         std::atomic<bool> cancelled{false};
     };
+    // The last installation or removal job started (inspection).
+    std::shared_ptr<const Job> currentJob();
+
+private:
     std::shared_ptr<Job> replaceTask();
 
     std::unique_ptr<CoreMediaSinkStream> sink_;
