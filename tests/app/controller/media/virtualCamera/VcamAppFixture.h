@@ -3,6 +3,7 @@
 // The application's virtual camera over a fake extension connection, with the shared
 // defaults in a private home.
 
+#include "CameraExtensionProgram.h"
 #include "CoreMediaSinkStream.h"
 #include "FakeVcamConnection.h"
 #include "VirtualCameraExtension.h"
@@ -76,10 +77,9 @@ public:
             post([d] { d->finished(0); });
         held_.clear();
     }
-    static void post(std::function<void()> f)
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-    }
+    // Made on the GUI thread: the answers' hand-over to it is made here.
+    FakeExtensionService() { post([] {}); }
+    static void post(std::function<void()> f) { CameraExtensionProgram::postToGui(std::move(f)); }
 
 private:
     std::mutex heldMutex_;

@@ -18,12 +18,17 @@ VirtualCameraManager::VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> 
                                            std::shared_ptr<CameraExtensionService> service)
     : sink_(std::move(sink)), extension_(std::move(service))
 {
-    pool_.setMaxThreadCount(2);
 }
 
 VirtualCameraManager::~VirtualCameraManager()
 {
-    pool_.waitForDone();
+    std::vector<Worker> workers;
+    {
+        std::lock_guard<std::mutex> g(workersMutex_);
+        workers.swap(workers_);
+    }
+    for (auto& w : workers)
+        w.thread.join();
 }
 
 void VirtualCameraManager::mirrorRows(const QImage& in, QImage& out)
@@ -87,7 +92,7 @@ std::shared_ptr<const VirtualCameraManager::Job> VirtualCameraManager::currentJo
 void VirtualCameraManager::installExtensionIfNotInstalled()
 {
     replaceTask();
-    pool_.start([this] {
+    startJob([this] {
         std::optional<CameraExtensionError> error;
         if (extension_.installOrUpdateIfNeeded(&error))
             qInfo() << "Camera Extension installation or update was requested";
@@ -99,10 +104,34 @@ void VirtualCameraManager::installExtensionIfNotInstalled()
 void VirtualCameraManager::uninstallExtension()
 {
     replaceTask();
-    pool_.start([this] {
+    startJob([this] {
         if (const auto error = extension_.uninstallExtension())
             qInfo().noquote() << QStringLiteral("extension: error:%1").arg(error->description);
     });
+}
+
+void VirtualCameraManager::startJob(std::function<void()> job)
+{
+    std::vector<Worker> finished;
+    std::lock_guard<std::mutex> g(workersMutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->done->load()) {
+            finished.push_back(std::move(*it));
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& w : finished)
+        w.thread.join();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    runningJobs_.fetch_add(1);
+    workers_.push_back({std::thread([this, job = std::move(job), done] {
+                            job();
+                            runningJobs_.fetch_sub(1);
+                            done->store(true);
+                        }),
+                        done});
 }
 
 bool VirtualCameraManager::checkIsInstalled()

@@ -4,12 +4,14 @@
 #include "VirtualCameraExtension.h"
 
 #include <QImage>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 // The entry point to the camera extension: owns the sink client and the installer,
 // sends canvas images (mirrored left-right on demand) and runs installation and
@@ -46,7 +48,7 @@ public:
     void stopCameraExtension();
 
     // A job still runs. Their answers come on the GUI thread: never block it waiting.
-    bool jobsRunning() const { return pool_.activeThreadCount() > 0; }
+    bool jobsRunning() const { return runningJobs_.load() > 0; }
     CoreMediaSinkStream& sinkStream() { return *sink_; }
 
     // The left-right mirror of a 32-bit image into `out` (reused when it has the size).
@@ -67,5 +69,13 @@ private:
     std::shared_ptr<Job> task_;
     std::atomic<bool> useHMirror_{false};
     QImage mirrored_;
-    QThreadPool pool_;
+    // A thread per job (they are rare); finished ones are joined at the next start.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void startJob(std::function<void()> job);
+    std::mutex workersMutex_;
+    std::vector<Worker> workers_;
+    std::atomic<int> runningJobs_{0};
 };
