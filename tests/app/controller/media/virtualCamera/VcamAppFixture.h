@@ -78,7 +78,10 @@ public:
         held_.clear();
     }
     // Made on the GUI thread: the answers' hand-over to it is made here.
-    FakeExtensionService() { post([] {}); }
+    FakeExtensionService()
+    {
+        post([] {});
+    }
     static void post(std::function<void()> f) { CameraExtensionProgram::postToGui(std::move(f)); }
 
 private:

@@ -1,9 +1,8 @@
 #include "CameraExtensionProgram.h"
 
-#include "VnTaskInbox.h"
-
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
+#include "VnTaskInbox.h"
 
 #include <QCoreApplication>
 #include <QDebug>

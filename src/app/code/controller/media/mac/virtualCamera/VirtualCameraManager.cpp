@@ -17,8 +17,7 @@ VirtualCameraManager& VirtualCameraManager::shared()
 VirtualCameraManager::VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> sink,
                                            std::shared_ptr<CameraExtensionService> service)
     : sink_(std::move(sink)), extension_(std::move(service))
-{
-}
+{}
 
 VirtualCameraManager::~VirtualCameraManager()
 {
