@@ -54,8 +54,9 @@ protected:
     {
         on([] {});
         on([] {});
-        QMetaObject::invokeMethod(
-            c_.get(), [] {}, Qt::BlockingQueuedConnection);
+        // The Qt calls queued from here are delivered from within a task: no Qt call crosses
+        // threads to wait on, whose hand-back the thread checker cannot see.
+        on([] { QCoreApplication::sendPostedEvents(); });
     }
 
     LogCapture log_;

@@ -3,6 +3,7 @@
 // The application's virtual camera over a fake extension connection, with the shared
 // defaults in a private home.
 
+#include "CameraExtensionProgram.h"
 #include "CoreMediaSinkStream.h"
 #include "FakeVcamConnection.h"
 #include "VirtualCameraExtension.h"
@@ -33,9 +34,17 @@ public:
     std::optional<QString> failActivation;
     int activations = 0, deactivations = 0, propertyRequests = 0;
 
+    // Activations kept unanswered until released (the system still deciding).
+    bool holdActivations = false;
+
     std::optional<CameraExtensionProperties> embeddedVersions() override { return embedded; }
     void submitActivation(std::shared_ptr<Delegate> d) override
     {
+        if (holdActivations) {
+            std::lock_guard<std::mutex> g(heldMutex_);
+            held_.push_back(std::move(d));
+            return;
+        }
         ++activations;
         const auto fail = failActivation;
         post([d, fail] {
@@ -55,10 +64,29 @@ public:
         ++propertyRequests;
         post([d, found = installed] { d->foundProperties(found); });
     }
-    static void post(std::function<void()> f)
+    size_t heldCount()
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+        std::lock_guard<std::mutex> g(heldMutex_);
+        return held_.size();
     }
+    // Answers every held activation as done.
+    void releaseHeld()
+    {
+        std::lock_guard<std::mutex> g(heldMutex_);
+        for (auto& d : held_)
+            post([d] { d->finished(0); });
+        held_.clear();
+    }
+    // Made on the GUI thread: the answers' hand-over to it is made here.
+    FakeExtensionService()
+    {
+        post([] {});
+    }
+    static void post(std::function<void()> f) { CameraExtensionProgram::postToGui(std::move(f)); }
+
+private:
+    std::mutex heldMutex_;
+    std::vector<std::shared_ptr<Delegate>> held_;
 };
 
 // A connection whose calls may come from several threads.

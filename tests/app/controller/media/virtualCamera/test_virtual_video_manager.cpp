@@ -2,6 +2,7 @@
 // is the oracle of the colour conversion.
 
 #include "VcamAppFixture.h"
+#include "image_simd.h"
 
 #include <cstring>
 #include <libyuv.h>
@@ -37,18 +38,31 @@ std::vector<uint8_t> oracle(const AVFrame* f, bool mirror)
     return out;
 }
 
-// BT.709 limited to full-range BGRA in double precision, chroma nearest, mirrored.
-std::vector<uint8_t> exactBt709(const AVFrame* f)
+struct Matrix {
+    double kr, kb;
+};
+constexpr Matrix kBt709{0.2126, 0.0722};
+constexpr Matrix kBt601{0.299, 0.114};
+constexpr Matrix kBt2020{0.2627, 0.0593};
+
+// To full-range BGRA in double precision from the matrix's own constants, chroma nearest.
+std::vector<uint8_t> exactBgra(const AVFrame* f, Matrix m, bool fullRange, bool mirror)
 {
     const int w = f->width, h = f->height;
+    const double kg = 1 - m.kr - m.kb;
+    const double ys = fullRange ? 1.0 : 255.0 / 219.0, cs = fullRange ? 1.0 : 255.0 / 224.0;
+    const int y0 = fullRange ? 0 : 16;
     std::vector<uint8_t> out(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const double Y = (f->data[0][y * f->linesize[0] + x] - 16) * 255.0 / 219.0;
-            const double U = (f->data[1][(y / 2) * f->linesize[1] + x / 2] - 128) * 255.0 / 224.0;
-            const double V = (f->data[2][(y / 2) * f->linesize[2] + x / 2] - 128) * 255.0 / 224.0;
-            const double bgr[3] = {Y + 1.8556 * U, Y - 0.1873 * U - 0.4681 * V, Y + 1.5748 * V};
-            uint8_t* p = &out[(size_t(y) * w + (w - 1 - x)) * 4];
+            const double Y = (f->data[0][y * f->linesize[0] + x] - y0) * ys;
+            const double U = (f->data[1][(y / 2) * f->linesize[1] + x / 2] - 128) * cs;
+            const double V = (f->data[2][(y / 2) * f->linesize[2] + x / 2] - 128) * cs;
+            const double b = Y + 2 * (1 - m.kb) * U;
+            const double r = Y + 2 * (1 - m.kr) * V;
+            const double g = (Y - m.kr * r - m.kb * b) / kg;
+            const double bgr[3] = {b, g, r};
+            uint8_t* p = &out[(size_t(y) * w + (mirror ? w - 1 - x : x)) * 4];
             for (int c = 0; c < 3; ++c)
                 p[c] = uint8_t(std::clamp(std::lround(bgr[c]), 0l, 255l));
             p[3] = 255;
@@ -108,26 +122,94 @@ TEST_F(VcamAppFixture, MirrorReachesTheSink)
     }
 }
 
-// Canvas frames (BT.709 limited) reach the sink as BGRA within 1 of libyuv, mirrored.
+// A second installation while the first waits for its activation: the first job is marked
+// cancelled and its wait ends, the second runs the whole decision again; the first request
+// is not withdrawn, and the system's answer ends the second job.
+TEST_F(VcamAppFixture, SecondInstallWhileTheFirstWaits)
+{
+    service_->embedded = CameraExtensionProperties{QStringLiteral("1.10"), QStringLiteral("1.1"), true};
+    service_->holdActivations = true;
+    LogCapture log;
+    camera_->installExtensionIfNotInstalled();
+    const auto first = camera_->currentJob();
+    ASSERT_TRUE(waitUntil([&] { return service_->heldCount() == 1; }));
+    camera_->installExtensionIfNotInstalled();
+    const auto second = camera_->currentJob();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(first->cancelled.load());
+    EXPECT_FALSE(second->cancelled.load());
+    ASSERT_TRUE(waitUntil([&] { return service_->heldCount() == 2; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return log.contains(QStringLiteral("extension: error:superseded by a later activation request")); }));
+    EXPECT_EQ(log.count(QStringLiteral("foundProperties: []")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Camera Extension is not installed; requesting activation")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Camera Extension installation or update was requested")), 0);
+    EXPECT_TRUE(camera_->jobsRunning());
+    service_->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] {
+        return !camera_->jobsRunning() &&
+               log.contains(QStringLiteral("Camera Extension installation or update was requested"));
+    }));
+    EXPECT_EQ(log.count(QStringLiteral("Camera Extension installation or update was requested")), 1);
+    EXPECT_EQ(service_->deactivations, 0);
+}
+
+// Frames reach the sink as BGRA within 1 of the exact conversion of their tags (BT.709
+// limited when untagged, the canvas's), mirrored when the mirror is on, at every SIMD level.
 TEST_F(VcamAppFixture, ConversionAgreesWithLibyuv)
 {
-    for (auto [w, h] : std::vector<std::pair<int, int>>{{64, 36}, {320, 180}, {1280, 720}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        video_->changeResolution(w, h);
-        video_->startCameraExtension();
-        ASSERT_TRUE(video_->isRunning());
-        AVFrame* f = yuvFrame(w, h, uint32_t(w * h));
-        EXPECT_EQ(video_->sendVideoFrame(f), 4);
-        EXPECT_EQ(video_->sendVideoFrame(f), 0);
-        const auto got = bytesOf(conn_->lastEnqueued().image);
-        const auto yuv = oracle(f, true);
-        const auto exact = exactBt709(f);
-        EXPECT_LE(maxDiff(got, exact, {0, 1, 2}), 1);
-        // libyuv's blue coefficient is held at 2.0 (not 2.112): its green and red only.
-        EXPECT_LE(maxDiff(got, yuv, {1, 2}), 1);
-        av_frame_free(&f);
-        video_->stopCameraExtension();
+    struct Case {
+        int w, h;
+        AVColorSpace space;
+        AVColorRange range;
+        Matrix matrix;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {64, 36, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, kBt709, true},
+        {320, 180, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, kBt709, true},
+        {1280, 720, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, kBt709, true},
+        {70, 38, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED, kBt709, true},
+        {33, 17, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, kBt709, false},
+        {90, 20, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, kBt601, true},
+        {48, 18, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, kBt709, true},
+        // no one-pass matrix: the scaler's path
+        {50, 30, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, kBt2020, true},
+    };
+    const int best = image_simd_level();
+    std::vector<std::vector<uint8_t>> atBest;
+    for (int level : {best, int(IMAGE_SIMD_SCALAR)}) {
+        image_set_simd_level(level);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " space " + std::to_string(c.space) +
+                         " level " + std::to_string(level));
+            video_->changeResolution(c.w, c.h);
+            video_->startCameraExtension();
+            ASSERT_TRUE(video_->isRunning());
+            camera_->setUseHMirror(c.mirror);
+            AVFrame* f = yuvFrame(c.w, c.h, uint32_t(c.w * c.h));
+            f->colorspace = c.space;
+            f->color_range = c.range;
+            EXPECT_EQ(video_->sendVideoFrame(f), 4);
+            EXPECT_EQ(video_->sendVideoFrame(f), 0);
+            const auto got = bytesOf(conn_->lastEnqueued().image);
+            // every level gives the same bytes
+            if (level == best)
+                atBest.push_back(got);
+            else
+                EXPECT_TRUE(got == atBest[i]);
+            EXPECT_LE(maxDiff(got, exactBgra(f, c.matrix, c.range == AVCOL_RANGE_JPEG, c.mirror), {0, 1, 2, 3}), 1);
+            if (c.matrix.kr == kBt709.kr && c.range != AVCOL_RANGE_JPEG) {
+                // libyuv's blue coefficient is held at 2.0 (not 2.112): its green and red only.
+                EXPECT_LE(maxDiff(got, oracle(f, c.mirror), {1, 2}), 1);
+                EXPECT_EQ(maxDiff(got, oracle(f, c.mirror), {3}), 0);
+            }
+            av_frame_free(&f);
+            video_->stopCameraExtension();
+        }
     }
+    image_set_simd_level(best);
 }
 
 TEST_F(VcamAppFixture, EmptyFrameIsAScaleFailure)

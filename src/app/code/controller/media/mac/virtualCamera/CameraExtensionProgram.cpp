@@ -2,6 +2,7 @@
 
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
+#include "VnTaskInbox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,10 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThread>
 
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -74,14 +77,33 @@ CameraExtensionProgram::CameraExtensionProgram(Config config) : config_(std::mov
     }
     if (!config_.answering)
         config_.answering = [] { return bool(vn::vcam::connectToService(vn::vcam::wire::Role::Viewer)); };
-    if (!config_.post)
-        config_.post = [](std::function<void()> f) {
-            // Before the application object exists there is no GUI loop to wait for.
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
-            else
-                f();
-        };
+    if (!config_.post) {
+        postToGui([] {});  // makes the hand-over when made on the GUI thread
+        config_.post = [](std::function<void()> f) { postToGui(std::move(f)); };
+    }
+}
+
+void CameraExtensionProgram::postToGui(std::function<void()> f)
+{
+    static std::mutex mutex;
+    static VnTaskInbox* inbox = nullptr;  // never deleted, like its context
+    QCoreApplication* app = QCoreApplication::instance();
+    // Before the application object exists there is no GUI loop to wait for.
+    if (!app) {
+        f();
+        return;
+    }
+    VnTaskInbox* to = nullptr;
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        if (!inbox && QThread::currentThread() == app->thread())
+            inbox = new VnTaskInbox(new QObject);
+        to = inbox;
+    }
+    if (to)
+        to->post(std::move(f));
+    else
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
 
 void CameraExtensionProgram::answer(std::function<void()> f) const

@@ -34,6 +34,11 @@ public:
     // folder (tests) leaves no extension behind.
     static std::shared_ptr<CameraExtensionProgram> createForSession();
     static std::shared_ptr<CameraExtensionProgram> create(Config config);
+    // Runs f on the GUI thread, handed over under a standard lock (no Qt event crosses
+    // threads, whose locks the thread checker cannot see); the hand-over is made by the
+    // first call on that thread, a queued call until then. Runs f at once while there is
+    // no application object.
+    static void postToGui(std::function<void()> f);
 
     std::optional<CameraExtensionProperties> embeddedVersions() override;
     void submitActivation(std::shared_ptr<Delegate> delegate) override;

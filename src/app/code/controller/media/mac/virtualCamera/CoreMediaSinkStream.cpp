@@ -254,6 +254,18 @@ void CoreMediaSinkStream::stop()
 
 int CoreMediaSinkStream::render(const QImage& input)
 {
+    const QImage image = (input.format() == QImage::Format_ARGB32 || input.format() == QImage::Format_RGB32)
+                             ? input
+                             : input.convertToFormat(QImage::Format_ARGB32);
+    const size_t row = size_t(image.width()) * 4;
+    return renderWith(image.width(), image.height(), [&image, row](uint8_t* base, int bytesPerRow) {
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(base + size_t(y) * size_t(bytesPerRow), image.constScanLine(y), row);
+    });
+}
+
+int CoreMediaSinkStream::renderWith(int w, int h, const std::function<void(uint8_t*, int)>& fill)
+{
     if (!queue_ || !streamId_)
         return kNoQueue;
     if (queue_->queueFull(*streamId_)) {
@@ -267,20 +279,13 @@ int CoreMediaSinkStream::render(const QImage& input)
         start();
         return kQueueFull;
     }
-    const int w = input.width();
-    const int h = input.height();
     if (pixelBuffer_ && videoFormatDescription_ && pixelBuffer_->width() == w && pixelBuffer_->height() == h) {
-        const QImage image = (input.format() == QImage::Format_ARGB32 || input.format() == QImage::Format_RGB32)
-                                 ? input
-                                 : input.convertToFormat(QImage::Format_ARGB32);
         uint8_t* base = pixelBuffer_->lock(false);
         if (!base) {
             qCritical() << "render error: pixel buffer memory gone";
             return kEnqueueFailed;
         }
-        const size_t row = size_t(w) * 4;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(base + size_t(y) * size_t(pixelBuffer_->bytesPerRow()), image.constScanLine(y), row);
+        fill(base, int(pixelBuffer_->bytesPerRow()));
         pixelBuffer_->unlock();
         SampleBuffer sb;
         Status st = makeSampleBuffer(pixelBuffer_, *videoFormatDescription_, nowNs(), &sb);

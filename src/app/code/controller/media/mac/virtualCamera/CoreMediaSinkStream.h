@@ -56,6 +56,9 @@ public:
     void stop();
     // One BGRA image (QImage::Format_ARGB32 or Format_RGB32; others are converted).
     int render(const QImage& image);
+    // The same for a picture `fill` writes straight into the sink's buffer: called with the
+    // buffer's base and row pitch, only when the buffer has the size.
+    int renderWith(int width, int height, const std::function<void(uint8_t* base, int bytesPerRow)>& fill);
     bool isInstalled();
     int64_t streamingCount();
     bool justProperty();

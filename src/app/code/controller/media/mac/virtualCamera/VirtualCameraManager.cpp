@@ -1,6 +1,7 @@
 #include "VirtualCameraManager.h"
 
 #include "CameraExtensionProgram.h"
+#include "yuv420p_to_bgra.h"
 
 #include <QDebug>
 
@@ -16,13 +17,17 @@ VirtualCameraManager& VirtualCameraManager::shared()
 VirtualCameraManager::VirtualCameraManager(std::unique_ptr<CoreMediaSinkStream> sink,
                                            std::shared_ptr<CameraExtensionService> service)
     : sink_(std::move(sink)), extension_(std::move(service))
-{
-    pool_.setMaxThreadCount(2);
-}
+{}
 
 VirtualCameraManager::~VirtualCameraManager()
 {
-    pool_.waitForDone();
+    std::vector<Worker> workers;
+    {
+        std::lock_guard<std::mutex> g(workersMutex_);
+        workers.swap(workers_);
+    }
+    for (auto& w : workers)
+        w.thread.join();
 }
 
 void VirtualCameraManager::mirrorRows(const QImage& in, QImage& out)
@@ -55,6 +60,18 @@ int VirtualCameraManager::sendImageToVirtualCameraWith(const QImage& image)
     return sink_->render(mirrored_);
 }
 
+int VirtualCameraManager::sendYuvToVirtualCameraWith(const YuvPlanes& p)
+{
+    if (!sink_->isStarting())
+        return kNotStarted;
+    const int mirror = useHMirror_.load() ? 1 : 0;
+    return sink_->renderWith(p.width, p.height, [&p, mirror](uint8_t* base, int bytesPerRow) {
+        yuv420p_to_bgra32(p.data[0], p.linesize[0], p.data[1], p.linesize[1], p.data[2], p.linesize[2], base,
+                          bytesPerRow, p.width, p.height, p.bt709 ? YUV_MATRIX_BT709 : YUV_MATRIX_BT601,
+                          p.fullRange ? 1 : 0, mirror);
+    });
+}
+
 std::shared_ptr<VirtualCameraManager::Job> VirtualCameraManager::replaceTask()
 {
     auto job = std::make_shared<Job>();
@@ -65,10 +82,16 @@ std::shared_ptr<VirtualCameraManager::Job> VirtualCameraManager::replaceTask()
     return job;
 }
 
+std::shared_ptr<const VirtualCameraManager::Job> VirtualCameraManager::currentJob()
+{
+    std::lock_guard<std::mutex> g(taskMutex_);
+    return task_;
+}
+
 void VirtualCameraManager::installExtensionIfNotInstalled()
 {
     replaceTask();
-    pool_.start([this] {
+    startJob([this] {
         std::optional<CameraExtensionError> error;
         if (extension_.installOrUpdateIfNeeded(&error))
             qInfo() << "Camera Extension installation or update was requested";
@@ -80,10 +103,34 @@ void VirtualCameraManager::installExtensionIfNotInstalled()
 void VirtualCameraManager::uninstallExtension()
 {
     replaceTask();
-    pool_.start([this] {
+    startJob([this] {
         if (const auto error = extension_.uninstallExtension())
             qInfo().noquote() << QStringLiteral("extension: error:%1").arg(error->description);
     });
+}
+
+void VirtualCameraManager::startJob(std::function<void()> job)
+{
+    std::vector<Worker> finished;
+    std::lock_guard<std::mutex> g(workersMutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->done->load()) {
+            finished.push_back(std::move(*it));
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& w : finished)
+        w.thread.join();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    runningJobs_.fetch_add(1);
+    workers_.push_back({std::thread([this, job = std::move(job), done] {
+                            job();
+                            runningJobs_.fetch_sub(1);
+                            done->store(true);
+                        }),
+                        done});
 }
 
 bool VirtualCameraManager::checkIsInstalled()

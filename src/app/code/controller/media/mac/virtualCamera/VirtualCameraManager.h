@@ -4,11 +4,14 @@
 #include "VirtualCameraExtension.h"
 
 #include <QImage>
-#include <QThreadPool>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 // The entry point to the camera extension: owns the sink client and the installer,
 // sends canvas images (mirrored left-right on demand) and runs installation and
@@ -26,6 +29,17 @@ public:
     bool useHMirror() const { return useHMirror_.load(); }
     void setUseHMirror(bool on) { useHMirror_.store(on); }
     int sendImageToVirtualCameraWith(const QImage& image);
+    // A planar 4:2:0 picture, converted (and mirrored) in one pass into the sink's buffer;
+    // the results are the image send's.
+    struct YuvPlanes {
+        const uint8_t* data[3] = {};
+        int linesize[3] = {};
+        int width = 0;
+        int height = 0;
+        bool bt709 = true;  // else BT.601
+        bool fullRange = false;
+    };
+    int sendYuvToVirtualCameraWith(const YuvPlanes& planes);
     // Return at once; the last job started is kept, an earlier one is marked cancelled.
     void installExtensionIfNotInstalled();
     void uninstallExtension();
@@ -34,16 +48,19 @@ public:
     void stopCameraExtension();
 
     // A job still runs. Their answers come on the GUI thread: never block it waiting.
-    bool jobsRunning() const { return pool_.activeThreadCount() > 0; }
+    bool jobsRunning() const { return runningJobs_.load() > 0; }
     CoreMediaSinkStream& sinkStream() { return *sink_; }
 
     // The left-right mirror of a 32-bit image into `out` (reused when it has the size).
     static void mirrorRows(const QImage& in, QImage& out);
 
-private:
     struct Job {
         std::atomic<bool> cancelled{false};
     };
+    // The last installation or removal job started (inspection).
+    std::shared_ptr<const Job> currentJob();
+
+private:
     std::shared_ptr<Job> replaceTask();
 
     std::unique_ptr<CoreMediaSinkStream> sink_;
@@ -52,5 +69,13 @@ private:
     std::shared_ptr<Job> task_;
     std::atomic<bool> useHMirror_{false};
     QImage mirrored_;
-    QThreadPool pool_;
+    // A thread per job (they are rare); finished ones are joined at the next start.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void startJob(std::function<void()> job);
+    std::mutex workersMutex_;
+    std::vector<Worker> workers_;
+    std::atomic<int> runningJobs_{0};
 };

@@ -14,6 +14,28 @@ namespace {
 constexpr int kDefaultWidth = 1920;
 constexpr int kDefaultHeight = 1080;
 
+// Planar 4:2:0 in a matrix the one-pass converter has (untagged is the canvas's BT.709).
+bool planesOf(const AVFrame* f, VirtualCameraManager::YuvPlanes* p)
+{
+    if (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P)
+        return false;
+    switch (f->colorspace) {
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_BT709: p->bt709 = true; break;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: p->bt709 = false; break;
+    default: return false;
+    }
+    p->fullRange = f->format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
+    for (int i = 0; i < 3; ++i) {
+        p->data[i] = f->data[i];
+        p->linesize[i] = f->linesize[i];
+    }
+    p->width = f->width;
+    p->height = f->height;
+    return true;
+}
+
 }  // namespace
 
 VirtualVideoManager& VirtualVideoManager::shared()
@@ -184,7 +206,12 @@ int VirtualVideoManager::sendVideoFrame(const AVFrame* input)
                 }
             }
             AVFrame* out = nullptr;
-            if (videoScale_ && scaleWidth_ == w && scaleHeight_ == h && videoScale_->rescaleFrame(copy, &out)) {
+            VirtualCameraManager::YuvPlanes planes;
+            if (videoScale_ && scaleWidth_ == w && scaleHeight_ == h && planesOf(copy, &planes)) {
+                // Converted and mirrored straight into the sink's buffer.
+                std::lock_guard<std::mutex> s(sinkMutex_);
+                result = camera_->sendYuvToVirtualCameraWith(planes);
+            } else if (videoScale_ && scaleWidth_ == w && scaleHeight_ == h && videoScale_->rescaleFrame(copy, &out)) {
                 const QImage image = FFTConvertUtil::imageFromRGB32orBGR32Frame(out);
                 if (image.isNull()) {
                     result = kImageFailed;

@@ -15,9 +15,10 @@ struct AVFrame;
 }
 
 // Between the virtual camera sink and the extension client: publishes the canvas size
-// in the app group's shared defaults, converts canvas frames (yuv420p) to BGRA images
-// and hands them to the client, starts and stops the sink and reconnects it when the
-// canvas size changes while frames flow. Every call into the client is serialised here.
+// in the app group's shared defaults, converts canvas frames to BGRA for the client
+// (yuv420p in one pass into the client's buffer, other frames through the scaler to an
+// image), starts and stops the sink and reconnects it when the canvas size changes while
+// frames flow. Every call into the client is serialised here.
 class VirtualVideoManager {
 public:
     // Send results of this part (the client's pass through).
