@@ -108,6 +108,19 @@ public:
     }
     void sendSetFocusMode(const QString& k, FocusMode m, const SquareInfo& s) override { VN_REC("hid:focus", k, m, s); }
     void sendSetMeterMode(const QString& k, FocusMode m, const SquareInfo& s) override { VN_REC("hid:meter", k, m, s); }
+    void sendSetSdcardFormat(const QString& k) override { VN_REC("hid:sdFormat", k); }
+    void sendGetSdcardInfo(const QString& k) override { VN_REC("hid:getSd", k); }
+    void sendGetSdcardRecordSupportVideoParam(const QString& k) override { VN_REC("hid:getSdSupport", k); }
+    void sendSetSdcardRecordParam(const QString& k, int vf, int vb, int w, int h, int fps, int af, int ab,
+                                  int ac) override
+    {
+        VN_REC("hid:sdParam", k, vf, vb, w, h, fps, af, ab, ac);
+    }
+    void sendSetSdRecordSegmentDuration(const QString& k, TimeType d) override { VN_REC("hid:sdSegment", k, d); }
+    void sendSetSdcardRecordStatus(const QString& k, RecordSta s) override { VN_REC("hid:sdRecord", k, s); }
+    void sendResetFactory(const QString& k) override { VN_REC("hid:resetFactory", k); }
+    void sendGetImageHdrSwitch(const QString& k) override { VN_REC("hid:getHdr", k); }
+    void sendResetGimbal(const QString& k) override { VN_REC("hid:resetGimbal", k); }
 
 private:
     std::shared_ptr<CommandLog> log_;
@@ -147,6 +160,19 @@ public:
         VN_REC("net:powerOnPos", k, m);
     }
     void sendSetMeterMode(const QString& k, FocusMode m, const SquareInfo& s) override { VN_REC("net:meter", k, m, s); }
+    void sendSetSdcardFormat(const QString& k) override { VN_REC("net:sdFormat", k); }
+    void sendGetSdcardInfo(const QString& k) override { VN_REC("net:getSd", k); }
+    void sendGetSdcardRecordSupportVideoParam(const QString& k) override { VN_REC("net:getSdSupport", k); }
+    void sendSetSdcardRecordParam(const QString& k, int vf, int vb, int w, int h, int fps, int af, int ab,
+                                  int ac) override
+    {
+        VN_REC("net:sdParam", k, vf, vb, w, h, fps, af, ab, ac);
+    }
+    void sendSetSdRecordSegmentDuration(const QString& k, TimeType d) override { VN_REC("net:sdSegment", k, d); }
+    void sendSetSdcardRecordStart(const QString& k) override { VN_REC("net:sdStart", k); }
+    void sendSetSdcardRecordStop(const QString& k) override { VN_REC("net:sdStop", k); }
+    void sendResetUvc(const QString& k) override { VN_REC("net:resetUvc", k); }
+    void sendResetFactory(const QString& k) override { VN_REC("net:resetFactory", k); }
 
 private:
     std::shared_ptr<CommandLog> log_;
@@ -174,6 +200,8 @@ public:
     {
         VN_REC("uvc:all", k, t, i);
     }
+    void resetUvc(const QString& k) override { VN_REC("uvc:reset", k); }
+    void commitSonixReset(const QString& k) override { VN_REC("uvc:commitReset", k); }
 
 private:
     std::shared_ptr<CommandLog> log_;

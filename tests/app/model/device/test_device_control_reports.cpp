@@ -105,5 +105,5 @@ TEST(DeviceControlReports, RecordingStateTimeAndSegment)
     fx.ctrl.setSdRecordTimeConfig("nobody", 1);
     fx.ctrl.setSdRecordSegDurationConfig("nobody", Time_1Hour);
     EXPECT_EQ(stored.size(), 0);
-    SDCardRecordInfo::setClockForTest(vn::Clock::wall());
+    SDCardRecordInfo::setClockForTest(vn::Clock::steady());
 }

@@ -2,6 +2,7 @@
 
 #include "Debouncer.h"
 #include "VideoDeviceManage.h"
+#include "VnClockTimer.h"
 #include "VnGlobalSignalSlot.h"
 
 DeviceControlManage* DeviceControlManage::Instance()
@@ -34,6 +35,9 @@ void DeviceControlManage::initialize(vn::Clock clock)
     connect(focusModeThrottle_, &Throttle::throttled, this, &DeviceControlManage::doSendSetFocusMode);
     meterModeThrottle_ = new Throttle(500, true, true, this, clock);
     connect(meterModeThrottle_, &Throttle::throttled, this, &DeviceControlManage::doSendSetMeterMode);
+    recordingClockTimer_ = new vn::ClockTimer(clock, this);
+    connect(recordingClockTimer_, &vn::ClockTimer::timeout, this, &DeviceControlManage::updateRecordingTimes);
+    recordingClockTimer_->start(1000);
 }
 
 VideoDeviceManage* DeviceControlManage::registry() const

@@ -20,9 +20,13 @@
 #include <optional>
 
 class Debouncer;
+class DeviceModuleConfig;
 class RegistryDeviceControl;
 class Throttle;
 class VideoDeviceManage;
+namespace vn {
+class ClockTimer;
+}
 
 // Model-independent control of the cameras. The state updaters below carry what a
 // camera reports into the device registry: each looks the device up, changes one
@@ -39,7 +43,7 @@ public:
     static DeviceControlManage* Instance();
 
     // Stores into registry, or into the process-wide registry when it is null. The PTZ
-    // debounce and the focus and metering throttles run on clock.
+    // debounce, the focus and metering throttles and the 1 s SD recording clock run on clock.
     explicit DeviceControlManage(VideoDeviceManage* registry = nullptr, QObject* parent = nullptr,
                                  vn::Clock clock = {});
     ~DeviceControlManage() override;
@@ -71,6 +75,13 @@ public:
     void installNet(std::shared_ptr<DeviceControlNet> net) { net_ = std::move(net); }
     void installUac(std::shared_ptr<DeviceControlUac> uac) { uac_ = std::move(uac); }
     void installUvcParams(std::shared_ptr<DeviceControlUvcParams> params) { uvcParams_ = std::move(params); }
+    void installUvcExt(std::shared_ptr<DeviceControlUvcExt> ext) { uvcExt_ = std::move(ext); }
+    // Where the capability masks and the device page tree come from; by default the
+    // process-wide tables.
+    using CapabilityLookup = std::function<quint64(DeviceType type)>;
+    using ModuleTree = std::function<QList<DeviceModuleConfig>()>;
+    void installCapabilityLookup(CapabilityLookup lookup) { capabilityLookup_ = std::move(lookup); }
+    void installModuleTree(ModuleTree tree) { moduleTree_ = std::move(tree); }
     // What the registry calls on this object.
     std::shared_ptr<RegistryDeviceControl> registryNeighbour();
 
@@ -245,6 +256,45 @@ public:
     void setSdRecordStaConfig(const QString& deviceKey, const RecordSta& sta);
     void setSdRecordTimeConfig(const QString& deviceKey, quint32 seconds);
 
+    // ---- SD-card commands. A start is refused with sigShowSdCardRecordAbnormalInfo when
+    // the card is missing, reports no capacity, is not mounted or is more than 98 % full. ----
+    void formatSdCard(const QString& deviceKey);
+    void sendGetSdcardInfo(const QString& deviceKey);
+    void sendGetSdcardRecordSupportVideoParam(const QString& deviceKey);
+    void sendSetSdcardRecordParam(const QString& deviceKey, const SDCardRecordInfo& info);
+    void sendSetSdRecordSegmentDuration(const QString& deviceKey, const TimeType& duration);
+    void sendSetSdcardRecordStart(const QString& deviceKey);
+    void sendSetSdcardRecordStop(const QString& deviceKey);
+    // Start when not recording, stop when recording; nothing without a recording record.
+    void toggleSdRecordSta(const QString& deviceKey);
+    // The start checks; emits the warnings and the refusal.
+    bool verifiedSdCardRecord(const QString& deviceKey, const SDCardInfo& card);
+    // One step of the recording clock: every recording device's time moves on.
+    void updateRecordingTimes();
+
+    // ---- Resets ----
+    // Puts every effect the model has back to its default around a full UVC reset.
+    void restoreEffectParams(const QString& deviceKey);
+    // The effects page's capabilities that no restore rule covers; 0 when all are.
+    quint64 checkEffectRestoreRulesCoverage() const;
+    // Re-centres the gimbal.
+    void resetCloud(QString deviceKey);
+    void sendResetUvc(const QString& deviceKey);
+    void resetFactory(const QString& deviceKey);
+    // Colour restoration on unless the registry holds it on; over HID on any connection.
+    void restoreMultiSpectral(const QString& deviceKey);
+
+    // ---- Extension-unit locks and power-line frequency (models with the lock capability) ----
+    // Reads the locks, the frequency and the identity of a camera that connected over USB.
+    void initUvcExtLockConfig(const QString& deviceKey, quint32 deviceIndex);
+    void sendSetExposureLock(const QString& deviceKey, bool lock);
+    void sendSetWhiteBalanceLock(const QString& deviceKey, bool lock);
+    void sendSetFocusLock(const QString& deviceKey, bool lock);
+    void sendSetPowerLineFrequency(const QString& deviceKey, bool is60Hz);
+    // False for an unknown key, a model without the capability or a failed read.
+    bool getUvcExtLockStatus(const QString& deviceKey, bool& exposureLock, bool& whiteBalanceLock, bool& focusLock);
+    bool getUvcExtPowerLineFrequency(const QString& deviceKey, bool& is60Hz);
+
 public slots:
     void onUpdateRelativePosForPresss(const QString& deviceKey, CloudPlatformDirect direct, float toPos,
                                       bool isLongPress);
@@ -260,6 +310,9 @@ signals:
     void sigUvcExtWhiteBalanceLockChanged(const QString& deviceKey, bool locked);
     void sigUvcExtFocusLockChanged(const QString& deviceKey, bool locked);
     void sigUvcExtPowerLineFreqChanged(const QString& deviceKey, bool is60Hz);
+    // Read when the camera connected.
+    void sigUvcExtLockStatusLoaded(const QString& deviceKey, bool exposureLock, bool whiteBalanceLock, bool focusLock);
+    void sigUvcExtPowerLineFreqLoaded(const QString& deviceKey, bool is60Hz);
     // Result of an SD format as the device reported it.
     void sigSdFormatted(const QString& deviceKey, const RequestSta& result);
     // An SD recording problem to show to the user.
@@ -288,6 +341,14 @@ private:
     std::optional<ConnectedType> connectedTypeOf(const QString& deviceKey) const;
     void announceUvcExtChange(quint32 deviceIndex, bool value,
                               void (DeviceControlManage::*signal)(const QString&, bool));
+    quint64 capabilitiesOf(DeviceType type) const;
+    // The OR of the capabilities the effects page's panels need.
+    quint64 effectsCapabilitySet() const;
+    // The device a lock command addresses, when the model has the lock capability.
+    std::optional<VideoDeviceInfo> lockDevice(const QString& deviceKey, const char* warnOperation) const;
+    void setUvcExtValue(const QString& deviceKey, bool value, const char* operation,
+                        bool (DeviceControlUvcExt::*set)(quint32, bool),
+                        void (DeviceControlManage::*signal)(const QString&, bool));
 
     VideoDeviceManage* registry() const;
     std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
@@ -312,6 +373,10 @@ private:
     std::shared_ptr<DeviceControlNet> net_;
     std::shared_ptr<DeviceControlUac> uac_;
     std::shared_ptr<DeviceControlUvcParams> uvcParams_;
+    std::shared_ptr<DeviceControlUvcExt> uvcExt_;
+    CapabilityLookup capabilityLookup_;
+    ModuleTree moduleTree_;
+    vn::ClockTimer* recordingClockTimer_ = nullptr;
 
     // Last reported automatic flag of white balance per device.
     QHash<QString, bool> whiteBalanceAutoMap_;

@@ -58,6 +58,7 @@ void DeviceControlManage::initDeviceCtrlConfig(QString deviceKey, const Connecte
         hidService_.initHidConfig(deviceKey);
     if (uacInit_)
         uacInit_(deviceKey, deviceIndex);
+    initUvcExtLockConfig(deviceKey, deviceIndex);
 }
 
 void DeviceControlManage::sendGetStaNetInfo(const QString& deviceKey, const ConnectedType& type)

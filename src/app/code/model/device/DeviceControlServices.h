@@ -52,6 +52,18 @@ public:
     virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
     virtual void sendSetFocusMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
     virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
+    // SD card; the service picks the device's channel for the queries.
+    virtual void sendSetSdcardFormat(const QString& key) = 0;
+    virtual void sendGetSdcardInfo(const QString& key) = 0;
+    virtual void sendGetSdcardRecordSupportVideoParam(const QString& key) = 0;
+    virtual void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height,
+                                          int fps, int audioFormat, int audioBitrate, int audioChannel) = 0;
+    virtual void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) = 0;
+    virtual void sendSetSdcardRecordStatus(const QString& key, RecordSta sta) = 0;
+    // Resets.
+    virtual void sendResetFactory(const QString& key) = 0;
+    virtual void sendGetImageHdrSwitch(const QString& key) = 0;
+    virtual void sendResetGimbal(const QString& key) = 0;
 };
 
 // The configuration of the network cameras.
@@ -81,6 +93,18 @@ public:
     virtual void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) = 0;
     virtual void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) = 0;
     virtual void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) = 0;
+    // SD card. The support query goes out only when the service knows the camera's link.
+    virtual void sendSetSdcardFormat(const QString& key) = 0;
+    virtual void sendGetSdcardInfo(const QString& key) = 0;
+    virtual void sendGetSdcardRecordSupportVideoParam(const QString& key) = 0;
+    virtual void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height,
+                                          int fps, int audioFormat, int audioBitrate, int audioChannel) = 0;
+    virtual void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) = 0;
+    virtual void sendSetSdcardRecordStart(const QString& key) = 0;
+    virtual void sendSetSdcardRecordStop(const QString& key) = 0;
+    // Resets.
+    virtual void sendResetUvc(const QString& key) = 0;
+    virtual void sendResetFactory(const QString& key) = 0;
 };
 
 // The microphone of a USB camera.
@@ -98,4 +122,25 @@ public:
     virtual ~DeviceControlUvcParams() = default;
     virtual void loadSingleUvcParamByUsbDevice(const QString& key, quint32 deviceIndex, FilterParamKey paramKey) = 0;
     virtual void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 deviceIndex) = 0;
+    // Every image parameter of a USB camera to its default, then the Sonix commit of that reset.
+    virtual void resetUvc(const QString& key) = 0;
+    virtual void commitSonixReset(const QString& key) = 0;
+};
+
+// The vendor extension unit of a USB camera, by device index: locks, power-line
+// frequency and identity. Each call answers synchronously; false when it failed. A
+// successful set is announced by the adapter itself before it returns.
+class DeviceControlUvcExt {
+public:
+    virtual ~DeviceControlUvcExt() = default;
+    virtual bool isSonixCtrlAvailable(quint32 deviceIndex) = 0;
+    virtual bool getAllLockStatus(quint32 deviceIndex, bool& exposureLock, bool& whiteBalanceLock, bool& focusLock) = 0;
+    virtual bool getPowerLineFrequency(quint32 deviceIndex, bool& is60Hz) = 0;
+    virtual bool getDeviceSn(quint32 deviceIndex, QString& sn) = 0;
+    virtual bool getPcbaCode(quint32 deviceIndex, QString& pcba) = 0;
+    virtual bool getDeviceVersion(quint32 deviceIndex, QString& version) = 0;
+    virtual bool setExposureLock(quint32 deviceIndex, bool lock) = 0;
+    virtual bool setWhiteBalanceLock(quint32 deviceIndex, bool lock) = 0;
+    virtual bool setFocusLock(quint32 deviceIndex, bool lock) = 0;
+    virtual bool setPowerLineFrequency(quint32 deviceIndex, bool is60Hz) = 0;
 };

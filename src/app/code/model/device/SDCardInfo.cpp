@@ -11,7 +11,8 @@
 
 namespace {
 
-std::atomic<vn::Clock> g_clock{vn::Clock::wall()};
+// Monotonic: a step of the wall clock must not add or remove recording time.
+std::atomic<vn::Clock> g_clock{vn::Clock::steady()};
 
 qint64 nowSecs()
 {

@@ -52,7 +52,7 @@ public:
     SDCardRecordInfo(const SDCardRecordInfo& other);
     SDCardRecordInfo& operator=(const SDCardRecordInfo& other);
 
-    // Wall clock of the recording times; tests substitute their own (vn::Clock::wall() restores).
+    // Clock of the recording times, monotonic; tests substitute their own (vn::Clock::steady() restores).
     static void setClockForTest(vn::Clock clock);
 
     std::optional<VideoResolution> sdRecordResolution() const { return sdRecordResolution_; }

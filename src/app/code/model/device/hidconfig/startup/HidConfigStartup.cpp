@@ -232,9 +232,90 @@ public:
         if (hid_)
             hid_->sendSetMeterMode(key, mode, area);
     }
+    void sendSetSdcardFormat(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendSetSdcardFormat(key);
+    }
+    void sendGetSdcardInfo(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendGetSdcardInfo(key, nullptr);
+    }
+    void sendGetSdcardRecordSupportVideoParam(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendGetSdcardRecordSupportVideoParam(key, nullptr);
+    }
+    void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height, int fps,
+                                  int audioFormat, int audioBitrate, int audioChannel) override
+    {
+        if (hid_)
+            hid_->sendSetSdcardRecordParam(key, videoFormat, videoBitrate, width, height, fps, audioFormat,
+                                           audioBitrate, audioChannel);
+    }
+    void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) override
+    {
+        if (hid_)
+            hid_->sendSetSdRecordSegmentDuration(key, duration);
+    }
+    void sendSetSdcardRecordStatus(const QString& key, RecordSta sta) override
+    {
+        if (hid_)
+            hid_->sendSetSdcardRecordStatus(key, sta);
+    }
+    void sendResetFactory(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendResetFactory(key);
+    }
+    void sendGetImageHdrSwitch(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendGetImageHdrSwitch(key, nullptr);
+    }
+    void sendResetGimbal(const QString& key) override
+    {
+        if (hid_)
+            hid_->sendResetGimbal(key);
+    }
 
 private:
     QPointer<HidConfigManage> hid_;
+};
+
+// The extension unit as device control reaches it.
+class UvcExtCommands final : public DeviceControlUvcExt {
+public:
+    explicit UvcExtCommands(UvcExtConfigManage* ext) : ext_(ext) {}
+    bool isSonixCtrlAvailable(quint32 index) override { return ext_ && ext_->isSonixCtrlAvailable(index); }
+    bool getAllLockStatus(quint32 index, bool& exposure, bool& whiteBalance, bool& focus) override
+    {
+        return ext_ && ext_->getAllLockStatus(index, exposure, whiteBalance, focus);
+    }
+    bool getPowerLineFrequency(quint32 index, bool& is60Hz) override
+    {
+        return ext_ && ext_->getPowerLineFrequency(index, is60Hz);
+    }
+    bool getDeviceSn(quint32 index, QString& sn) override { return ext_ && ext_->getDeviceSn(index, sn); }
+    bool getPcbaCode(quint32 index, QString& pcba) override { return ext_ && ext_->getPcbaCode(index, pcba); }
+    bool getDeviceVersion(quint32 index, QString& version) override
+    {
+        return ext_ && ext_->getDeviceVersion(index, version);
+    }
+    bool setExposureLock(quint32 index, bool lock) override { return ext_ && ext_->setExposureLock(index, lock); }
+    bool setWhiteBalanceLock(quint32 index, bool lock) override
+    {
+        return ext_ && ext_->setWhiteBalanceLock(index, lock);
+    }
+    bool setFocusLock(quint32 index, bool lock) override { return ext_ && ext_->setFocusLock(index, lock); }
+    bool setPowerLineFrequency(quint32 index, bool is60Hz) override
+    {
+        return ext_ && ext_->setPowerLineFrequency(index, is60Hz);
+    }
+
+private:
+    QPointer<UvcExtConfigManage> ext_;
 };
 
 // Device control's commands to the microphone of a USB camera.
@@ -368,6 +449,7 @@ vn::startup::Step hidConfiguration(AppContext&)
                                  &DeviceControlManage::onUvcExtFocusLockChanged);
                 QObject::connect(ext, &UvcExtConfigManage::powerLineFrequencyChanged, control,
                                  &DeviceControlManage::onUvcExtPowerLineFreqChanged);
+                control->installUvcExt(std::make_shared<UvcExtCommands>(ext));
                 VideoDeviceManage* registry = VideoDeviceManage::Instance();
                 registry->installHidConfig(hid->registryNeighbour());
                 registry->installHidArrival(hid->registryArrival());

@@ -127,6 +127,55 @@ public:
         if (cfg_)
             cfg_->sendSetMeterMode(key, mode, area);
     }
+    void sendSetSdcardFormat(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendSetSdcardFormat(key);
+    }
+    void sendGetSdcardInfo(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendGetSdcardInfo(key);
+    }
+    void sendGetSdcardRecordSupportVideoParam(const QString& key) override
+    {
+        if (!cfg_)
+            return;
+        if (const auto device = cfg_->getNetDeviceByDeviceKey(key))
+            cfg_->sendGetSdcardRecordSupportVideoParam(device);
+    }
+    void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height, int fps,
+                                  int audioFormat, int audioBitrate, int audioChannel) override
+    {
+        if (cfg_)
+            cfg_->sendSetSdcardRecordParam(key, videoFormat, videoBitrate, width, height, fps, audioFormat,
+                                           audioBitrate, audioChannel);
+    }
+    void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) override
+    {
+        if (cfg_)
+            cfg_->sendSetSdRecordSegmentDuration(key, duration);
+    }
+    void sendSetSdcardRecordStart(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendSetSdcardRecordStart(key);
+    }
+    void sendSetSdcardRecordStop(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendSetSdcardRecordStop(key);
+    }
+    void sendResetUvc(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendResetUvc(key);
+    }
+    void sendResetFactory(const QString& key) override
+    {
+        if (cfg_)
+            cfg_->sendResetFactory(key);
+    }
 
 private:
     QPointer<NetConfigManage> cfg_;

@@ -52,6 +52,16 @@ public:
         if (service_)
             service_->loadUvcParamsByUsbAsyncCtrl(key, type, deviceIndex);
     }
+    void resetUvc(const QString& key) override
+    {
+        if (service_)
+            service_->resetUvc(key);
+    }
+    void commitSonixReset(const QString& key) override
+    {
+        if (service_)
+            service_->commitSonixReset(key);
+    }
 
 private:
     QPointer<UvcFilterManage> service_;
