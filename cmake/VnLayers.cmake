@@ -62,6 +62,7 @@ vn_layer(vn_cw32_isp platform)
 vn_layer(vn_csk_burn platform)
 vn_layer(vn_os_vcam platform)
 vn_layer(vn_os_gpu_share platform)
+vn_layer(vn_os_hotkey platform)
 vn_layer(vn_sim_hid sim)
 vn_layer(vn_sim_audio sim)
 vn_layer(vn_sim_vlink sim)
@@ -79,6 +80,7 @@ vn_layer(vn_sim_uvc sim)
 vn_layer(vn_sim_fic760x sim)
 vn_layer(vn_sim_sonix sim)
 vn_layer(vn_sim_vntp sim)
+vn_layer(vn_sim_hotkey sim)
 vn_layer(vn_sim_rist sim)
 
 # frameworks
@@ -200,6 +202,7 @@ vn_layer(vn_audio_vm_program view_models)
 vn_layer(vn_beauty_filter view_models)
 vn_layer(vn_perf_status_vm view_models)
 vn_layer(vn_preview_vm view_models)
+vn_layer(vn_hotkey view_models)
 vn_layer(vn_preview_vm_startup main)
 
 # main
