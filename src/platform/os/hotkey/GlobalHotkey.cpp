@@ -1,7 +1,5 @@
 #include "GlobalHotkey.h"
 
-#include "VnBackends.h"
-
 #include <QHash>
 #include <QPointer>
 
@@ -12,10 +10,12 @@ namespace vn::os {
 
 namespace {
 
-BackendSlot<HotkeyBackend>& slot()
+// The keyboard is the real one also when devices are simulated: the X11 backend unless
+// a test installs another. GUI thread only.
+std::shared_ptr<HotkeyBackend>& installed()
 {
-    static BackendSlot<HotkeyBackend> s("hotkey", &makeX11HotkeyBackend);
-    return s;
+    static std::shared_ptr<HotkeyBackend> b;
+    return b;
 }
 
 QHash<QString, NativeShortcut>& mappings()
@@ -28,12 +28,16 @@ QHash<QString, NativeShortcut>& mappings()
 
 std::shared_ptr<HotkeyBackend> hotkeyBackend()
 {
-    return slot().get();
+    if (!installed())
+        installed() = makeX11HotkeyBackend();
+    return installed();
 }
 
 std::shared_ptr<HotkeyBackend> setHotkeyBackend(std::shared_ptr<HotkeyBackend> backend)
 {
-    return slot().set(std::move(backend));
+    std::shared_ptr<HotkeyBackend> previous = std::move(installed());
+    installed() = std::move(backend);
+    return previous;
 }
 
 // Routes the backends' key events to the registered hotkeys; one grab per native

@@ -53,7 +53,7 @@ public:
     virtual void setEventSink(EventSink sink) = 0;
 };
 
-// The backend in use: the installed one, else the X11 backend.
+// The backend in use: the installed one, else the X11 backend. GUI thread only.
 std::shared_ptr<HotkeyBackend> hotkeyBackend();
 // Installs a backend (null restores the default); returns the previous one. Hotkeys
 // registered at the time keep their grabs on the previous backend.

@@ -48,8 +48,10 @@ public:
 
     ~X11HotkeyBackend() override
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
+        // After the application is gone its X connection is closed: nothing to free.
+        if (!QCoreApplication::instance())
+            return;
+        QCoreApplication::instance()->removeNativeEventFilter(this);
         if (symbols_)
             xcb_key_symbols_free(symbols_);
     }
@@ -75,7 +77,9 @@ public:
         const auto variants = lockVariants(modifier);
         size_t taken = 0;
         for (quint16 mods : variants) {
-            xcb_void_cookie_t cookie = xcb_grab_key_checked(conn_, 1, root_, mods, static_cast<xcb_keycode_t>(key),
+            // Not owner events: the keys come to the root window even while one of our
+            // own windows has the focus.
+            xcb_void_cookie_t cookie = xcb_grab_key_checked(conn_, 0, root_, mods, static_cast<xcb_keycode_t>(key),
                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(conn_, cookie)) {
                 std::free(error);
