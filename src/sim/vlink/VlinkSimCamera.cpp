@@ -1,12 +1,12 @@
 #include "VlinkSimCamera.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace vn::sim {
 
@@ -30,6 +30,22 @@ const lib_vlink_cmd_desc_s *matchingGet(const lib_vlink_cmd_desc_s *set)
     const lib_vlink_cmd_desc_s *t = lib_vlink_cmd_table();
     for (int i = 0; i < LIB_VLINK_CMD_COUNT; ++i)
         if (t[i].is_get && t[i].uvc_kind == set->uvc_kind)
+            return &t[i];
+    return nullptr;
+}
+
+// The get of a one-number setting: "<name>_get" beside "<name>_set", both one int32.
+const lib_vlink_cmd_desc_s *matchingValueGet(const lib_vlink_cmd_desc_s *set)
+{
+    if (set->is_get || set->uvc_kind || set->special != LIB_VLINK_SP_NONE || set->req_size != sizeof(int32_t))
+        return nullptr;
+    const std::string name = set->name ? set->name : "";
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, "_set") != 0)
+        return nullptr;
+    const std::string getName = name.substr(0, name.size() - 4) + "_get";
+    const lib_vlink_cmd_desc_s *t = lib_vlink_cmd_table();
+    for (int i = 0; i < LIB_VLINK_CMD_COUNT; ++i)
+        if (t[i].is_get && t[i].rep_size == sizeof(int32_t) && t[i].name && getName == t[i].name)
             return &t[i];
     return nullptr;
 }
@@ -60,6 +76,7 @@ void VlinkSimCamera::setReply(lib_vlink_cmd_id_e id, const void *record, size_t 
     std::lock_guard<std::mutex> lock(mutex_);
     auto p = static_cast<const uint8_t *>(record);
     replies_[id] = Bytes(p, p + size);
+    pinned_[id] = true;
 }
 
 void VlinkSimCamera::setResult(lib_vlink_cmd_id_e id, int result)
@@ -128,7 +145,20 @@ int VlinkSimCamera::onRequest(lib_vlink_t *inst, const lib_vlink_cmd_desc_s *cmd
     const int rc = self->handle(cmd, request, reply, requestLen);
     if (cmd->special == LIB_VLINK_SP_RAW)
         self->answerRaw(cmd, info, request);
+    else if (cmd->flags & LIB_VLINK_Q_NO_REPLY)
+        self->answerRecord(cmd, info, reply);
     return rc;
+}
+
+// Rows the library does not answer by itself: the camera sends the reply record as a
+// real camera's handler does. A silent row sends nothing.
+void VlinkSimCamera::answerRecord(const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info,
+                                  const void *reply)
+{
+    if (dropAnswer_.exchange(false) || !reply || !cmd->rep_size)
+        return;
+    lib_vlink_packet_info_s ai{info ? info->kind : 0, info ? info->device_type : 0, 1};
+    lib_vlink_cmd_send_resp(inst_, cmd, static_cast<uint8_t>(LIB_VLINK_DATA_TYPE_ENCRYPT_JSON), &ai, reply);
 }
 
 // The library does not answer raw rows: the camera sends its reply itself, on the
@@ -202,6 +232,12 @@ int VlinkSimCamera::handle(const lib_vlink_cmd_desc_s *cmd, const void *request,
         Bytes &rec = replies_[gid];
         rec.resize(get->rep_size, 0);
         std::memcpy(rec.data(), &value, sizeof value); // current_value or the single value
+    } else if (const lib_vlink_cmd_desc_s *got = matchingValueGet(cmd); got && request) {
+        // so does a one-number setting (device mode, privacy time, ...) unless its answer is pinned
+        const int gid = static_cast<int>(got - lib_vlink_cmd_table());
+        auto p = static_cast<const uint8_t *>(request);
+        if (!pinned_[gid])
+            replies_[gid] = Bytes(p, p + sizeof(int32_t));
     }
     if (hook_ && cmd->special != LIB_VLINK_SP_RAW)
         if (std::optional<int> hooked = hook_(static_cast<lib_vlink_cmd_id_e>(id), request))

@@ -42,6 +42,7 @@ public:
     VlinkSimCamera &operator=(const VlinkSimCamera &) = delete;
 
     void feed(const uint8_t *data, size_t len);
+    // A reply set here is what the camera keeps reporting: a set of one number does not move it.
     void setReply(lib_vlink_cmd_id_e id, const void *record, size_t size);
     void setResult(lib_vlink_cmd_id_e id, int result);
     // A silent command is taken (and counted) but never answered.
@@ -70,11 +71,13 @@ private:
                          const void *request, void *reply, uint32_t requestLen);
     int handle(const lib_vlink_cmd_desc_s *cmd, const void *request, void *reply, uint32_t requestLen);
     void answerRaw(const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info, const void *request);
+    void answerRecord(const lib_vlink_cmd_desc_s *cmd, const lib_vlink_packet_info_s *info, const void *reply);
 
     lib_vlink_t *inst_ = nullptr;
     Sender out_;
     mutable std::mutex mutex_;
     std::map<int, Bytes> replies_;
+    std::map<int, bool> pinned_;
     std::map<int, Bytes> requests_;
     std::map<int, int> counts_;
     std::map<int, int> results_;

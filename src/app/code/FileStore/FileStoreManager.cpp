@@ -23,9 +23,12 @@ QString made(const QString& path)
     return path;
 }
 
-QString parentOf(QStandardPaths::StandardLocation loc)
+// The shared data and cache homes: the folders every program's own folder sits in. They do
+// not depend on the application's name, so paths asked for before the application object
+// exists land in the same place as later ones.
+QString homeOf(QStandardPaths::StandardLocation loc)
 {
-    return QDir::cleanPath(QStandardPaths::writableLocation(loc) + QStringLiteral("/.."));
+    return QDir::cleanPath(QStandardPaths::writableLocation(loc));
 }
 
 // $XDG_STATE_HOME, or ~/.local/state when it is unset or not absolute.
@@ -41,7 +44,7 @@ QString stateHome()
 
 QString FileStoreManager::getConfigPath()
 {
-    return made(QStringLiteral("%1/%2/").arg(parentOf(QStandardPaths::AppLocalDataLocation), kAppFolder));
+    return made(QStringLiteral("%1/%2/").arg(homeOf(QStandardPaths::GenericDataLocation), kAppFolder));
 }
 
 QString FileStoreManager::getAppDataPath()
@@ -51,7 +54,7 @@ QString FileStoreManager::getAppDataPath()
 
 QString FileStoreManager::getCachesPath()
 {
-    return made(QStringLiteral("%1/%2/").arg(parentOf(QStandardPaths::CacheLocation), kAppFolder));
+    return made(QStringLiteral("%1/%2/").arg(homeOf(QStandardPaths::GenericCacheLocation), kAppFolder));
 }
 
 QString FileStoreManager::getLogPath()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -145,10 +146,11 @@ TEST(HidConfigProgram, GimbalCameraFirmwareOfferIsLogged)
     settings.insert("firmwareApiHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
     settings.insert("signingKey", QString::fromLatin1(signingKey));
     settings.insert("extraCaFile", server.certPath());
-    // The application's data folder, and the one the settings step reads today: it runs
-    // before the application object exists, when the data location has no program name.
-    for (const QString& folder : {home.dataHome() + "/VANTREL STUDIO", home.path() + "/.local/VANTREL STUDIO"}) {
-        ASSERT_TRUE(QDir().mkpath(folder));
+    // The application's data folder: the settings step reads it before the application
+    // object exists.
+    const QString folder = home.dataHome() + "/VANTREL STUDIO";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
         QFile f(folder + "/upgrade.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(settings).toJson());
@@ -195,4 +197,6 @@ TEST(HidConfigProgram, GimbalCameraFirmwareOfferIsLogged)
         if (line.contains("deviceKey: " + key) && line.contains("isNeedUpgrade:"))
             check = line;
     EXPECT_TRUE(check.trimmed().endsWith("isNeedUpgrade: true")) << out.toStdString();
+    // No folder of the program outside the data home.
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/.local/VANTREL STUDIO"));
 }

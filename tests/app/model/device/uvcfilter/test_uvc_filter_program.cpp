@@ -181,3 +181,29 @@ TEST(UvcFilterProgram, DeviceModeReachesTheUsbCameraAndIsStoredAfterTheReply)
     EXPECT_EQ(lineAt(run.out, any), lineAt(run.out, stored));
     run.stop();
 }
+
+// The same over Wi-Fi: vn-devsim's first mode report (0) ends the camera's network
+// configuration, mode 1 goes out through device control, and the stored mode follows
+// the camera's read-back answer.
+TEST(UvcFilterProgram, DeviceModeReachesTheWifiCameraAndIsStoredAfterTheReply)
+{
+    if (!canMakeNamespace())
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    ProgramRun run;
+    ASSERT_TRUE(run.tmp.isValid());
+    run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}});
+    QString wifi;
+    ASSERT_TRUE(run.waitFor([&] { return !(wifi = run.wifiKey()).isEmpty(); })) << run.out.toStdString();
+    const QString key = QRegularExpression::escape(wifi);
+    const QString stored = QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: registry mode deviceKey= %1 mode= 1$").arg(key);
+    EXPECT_TRUE(run.waitFor([&] { return lineAt(run.out, stored) >= 0; })) << run.out.toStdString();
+
+    const qsizetype init = lineAt(run.out, "initNetConfigByIndex, deviceIndex: ");
+    ASSERT_GE(init, 0) << run.out.toStdString();
+    const qsizetype sent = lineAt(
+        run.out, QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: sendSetDeviceMode deviceKey= %1 mode= 1$").arg(key));
+    ASSERT_GT(sent, init) << run.out.toStdString();
+    const QString any = QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: registry mode deviceKey= %1 mode= ").arg(key);
+    EXPECT_EQ(lineAt(run.out, any, sent), lineAt(run.out, stored));
+    run.stop();
+}

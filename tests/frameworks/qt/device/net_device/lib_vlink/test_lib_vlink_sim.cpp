@@ -88,6 +88,22 @@ void conversation(VlinkAppEndpoint &app, VlinkSimCamera &cam, const std::functio
     lib_vlink_rist_supported_video_params_list_info_s back{};
     ASSERT_TRUE(app.lastReply(LIB_VLINK_CMD_rist_push_supported_video_params_get, &back));
     EXPECT_EQ(std::memcmp(&back, &list, sizeof list), 0);
+
+    // Rows the library leaves to the camera's handler are still answered, and a set of
+    // one number moves what its get reports.
+    int32_t mode = 1;
+    ASSERT_EQ(lib_vlink_send_device_mode_set_cmd(a, kJson, &kReq, &mode), 0);
+    ASSERT_EQ(lib_vlink_send_device_mode_get_cmd(a, kJson, &kReq), 0);
+    deliver(9);
+    int32_t reported = -1;
+    ASSERT_TRUE(app.lastReply(LIB_VLINK_CMD_device_mode_get, &reported));
+    EXPECT_EQ(reported, 1);
+    // A silent one answers nothing and does not swallow the next answer.
+    cam.setSilentCount(LIB_VLINK_CMD_device_mode_get, 1);
+    ASSERT_EQ(lib_vlink_send_device_mode_get_cmd(a, kJson, &kReq), 0);
+    ASSERT_EQ(lib_vlink_send_heart_beat_get_cmd(a, kJson, &kReq), 0);
+    deliver(10);
+    EXPECT_EQ(app.replies().back().id, LIB_VLINK_CMD_heart_beat_get);
 }
 
 } // namespace

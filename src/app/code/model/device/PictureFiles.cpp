@@ -1,0 +1,54 @@
+#include "PictureFiles.h"
+
+#include "PresetCaptureSide.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+std::shared_ptr<PresetCaptureSide>& installedSide()
+{
+    static std::shared_ptr<PresetCaptureSide> side;
+    return side;
+}
+
+}  // namespace
+
+void PresetCaptureSide::install(std::shared_ptr<PresetCaptureSide> side)
+{
+    installedSide() = std::move(side);
+}
+
+std::shared_ptr<PresetCaptureSide> PresetCaptureSide::installed()
+{
+    return installedSide();
+}
+
+namespace picture_files {
+
+QString safeFileName(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^a-zA-Z0-9_-]"));
+    QString out = name;
+    out.replace(unsafe, QStringLiteral("_"));
+    return out;
+}
+
+bool removeInside(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString canonicalFile = QFileInfo(path).canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFile.isEmpty() || canonicalFolder.isEmpty())
+        return false;
+    if (!QFileInfo(canonicalFile).isFile())
+        return false;
+    if (!canonicalFile.startsWith(canonicalFolder + QLatin1Char('/')))
+        return false;
+    return QFile::remove(canonicalFile);
+}
+
+}  // namespace picture_files

@@ -1,0 +1,241 @@
+#include "PowerOnPosManage.h"
+
+#include "AppConfig.h"
+#include "DeviceCapabilityConfig.h"
+#include "DeviceControlManage.h"
+#include "FileStoreManager.h"
+#include "PictureFiles.h"
+#include "VideoDeviceInfo.h"
+#include "VideoDeviceManage.h"
+#include "VnDeviceUpgrade.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr quint32 kR4720 = 0x0116;
+constexpr quint32 kR4710 = 0x00DD;
+constexpr quint32 kR4710New = 0x0126;
+
+const char* word(bool b)
+{
+    return b ? "true" : "false";
+}
+
+}  // namespace
+
+PowerOnPosManage* PowerOnPosManage::Instance()
+{
+    static PowerOnPosManage* instance = [] {
+        Options o;
+        o.registry = VideoDeviceManage::Instance();
+        o.configPath = FileStoreManager::getConfigPath();
+        o.capture = PresetCaptureSide::installed();
+        o.control = DeviceControlManage::Instance();
+        o.sendSetPowerOnDefaultPosMode = [](const QString& key, DefaultPosMode mode) {
+            if (DeviceControlManage* c = DeviceControlManage::Instance())
+                c->sendSetPowerOnDefaultPosMode(key, mode);
+        };
+        o.capabilities = [](DeviceType type) { return DeviceCapabilityConfig::Instance()->getCapabilities(type); };
+        o.forceOpen = [] { return AppConfig::Instance()->isForceOpenPowerOnPos(); };
+        return new PowerOnPosManage(std::move(o));
+    }();
+    return instance;
+}
+
+PowerOnPosManage::PowerOnPosManage(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
+{
+    initialize();
+}
+
+PowerOnPosManage::~PowerOnPosManage() = default;
+
+void PowerOnPosManage::initialize()
+{
+    qInfo() << "[PowerOnPosManage] initialize: connecting signals";
+    if (options_.capture)
+        options_.capture->connectScreenshotSaved(
+            this, [this](quint32 index, bool success, QString path) { onScreenshotSaved(index, success, path); });
+    if (options_.control) {
+        connect(options_.control, &DeviceControlManage::sigResetFactoryResult, this,
+                &PowerOnPosManage::onResetFactoryResult);
+        connect(options_.control, &DeviceControlManage::sigPowerOnDefaultPosModeChanged, this,
+                &PowerOnPosManage::onPowerOnDefaultPosModeChanged);
+    }
+    initConfigDir();
+    qInfo() << "[PowerOnPosManage] initialize: done";
+}
+
+void PowerOnPosManage::initConfigDir()
+{
+    folder_ = options_.configPath + QStringLiteral("powerOnPosConfigImgs");
+    QDir().mkpath(folder_);
+}
+
+std::optional<VideoDeviceInfo> PowerOnPosManage::findDevice(const QString& deviceKey) const
+{
+    if (!options_.registry)
+        return std::nullopt;
+    return options_.registry->findVideoDeviceByKey(deviceKey);
+}
+
+void PowerOnPosManage::sendMode(const QString& deviceKey, DefaultPosMode mode)
+{
+    if (options_.sendSetPowerOnDefaultPosMode)
+        options_.sendSetPowerOnDefaultPosMode(deviceKey, mode);
+}
+
+bool PowerOnPosManage::supportsPowerOnPos(const QString& deviceKey) const
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    if (!device) {
+        qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: device not found, deviceKey:" << deviceKey;
+        return false;
+    }
+    const DeviceType type = device->deviceType();
+    const ConnectedType connected = device->connectedType();
+    const std::optional<FirmwareConfig>& firmware = device->firmwareConfig();
+    const QString version = firmware ? firmware->majorVer() : QString();
+    const QString aiVersion = firmware ? firmware->firmwareVersion2() : QString();
+    qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: deviceKey:" << deviceKey
+                      << "| deviceType:" << quint32(type) << "| connectedType:" << int(connected)
+                      << "| version:" << version << "| aiVersion:" << aiVersion;
+
+    auto caps = [this](DeviceType t) -> quint64 { return options_.capabilities ? options_.capabilities(t) : 0; };
+    const DeviceType realType = toDeviceType(device->realProductId());
+    const DeviceType capType = caps(realType) != 0 ? realType : type;
+    if ((caps(capType) & CAP_POWER_ON_POS) == 0) {
+        qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: no CAP_POWER_ON_POS capability, deviceKey:"
+                          << deviceKey;
+        return false;
+    }
+    if (type == toDeviceType(kR4720) || capType == toDeviceType(kR4720)) {
+        const bool ok = firmware && firmware->supportsPowerOnPos();
+        qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: R4720 AI firmware >= 1.1.9:" << word(ok)
+                          << ", hide power-on position:" << word(!ok) << ", deviceKey:" << deviceKey;
+        return ok;
+    }
+    const bool isR4710 = type == toDeviceType(kR4710New) || type == toDeviceType(kR4710);
+    const bool isWireless = connected == ConnectedType(2);
+    qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: isR4710:" << word(isR4710)
+                      << "| isWireless:" << word(isWireless);
+    if (isR4710 && isWireless) {
+        if (options_.forceOpen && options_.forceOpen()) {
+            qInfo() << "[PowerOnPosManage] supportsPowerOnPos: isForceOpenPowerOnPos=true, skip version check";
+            return true;
+        }
+        if (!version.isEmpty()) {
+            const int result = VnDeviceUpgrade::compareSingleVersion(version, QString::fromLatin1(kMinWirelessVersion));
+            const bool ok = result == 0 || result == 1;
+            qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: version compare result:" << result
+                              << "| minVersion:" << kMinWirelessVersion << "| supported:" << word(ok);
+            return ok;
+        }
+        qInfo() << "[PowerOnPosManage] supportsPowerOnPos: version is empty, return false";
+        return false;
+    }
+    qInfo() << "[PowerOnPosManage] supportsPowerOnPos: other device, return true";
+    return true;
+}
+
+bool PowerOnPosManage::hasPowerOnPos(const QString& deviceKey) const
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    return device && !device->powerOnPosScreenshotPath().isEmpty();
+}
+
+QString PowerOnPosManage::getScreenshotPath(const QString& deviceKey) const
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    return device ? device->powerOnPosScreenshotPath() : QString();
+}
+
+void PowerOnPosManage::setPowerOnPos(const QString& deviceKey)
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    if (!device) {
+        qWarning().noquote() << "[PowerOnPosManage] setPowerOnPos: device not found:" << deviceKey;
+        return;
+    }
+    qInfo().noquote() << "[PowerOnPosManage] setPowerOnPos:" << device->deviceKey();
+    sendMode(deviceKey, DefaultPosMode::User);
+    captureScreenshot(deviceKey);
+}
+
+void PowerOnPosManage::captureScreenshot(const QString& deviceKey)
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    if (!device)
+        return;
+    const QString key = device->deviceKey();
+    const QString name = picture_files::safeFileName(QStringLiteral("powerOnPos_") + key);
+    pending_.insert(key);
+    if (options_.capture)
+        options_.capture->captureScreenshot(device->deviceIndex(), folder_, name, QString());
+    qInfo().noquote() << "[PowerOnPosManage] captureScreenshot triggered for:" << key;
+}
+
+void PowerOnPosManage::onScreenshotSaved(quint32 cameraIndex, bool success, QString filePath)
+{
+    if (!success || !filePath.contains(QStringLiteral("powerOnPos_")))
+        return;
+    std::optional<VideoDeviceInfo> device =
+        options_.registry ? options_.registry->findVideoDeviceByIndex(cameraIndex) : std::nullopt;
+    if (!device || !pending_.contains(device->deviceKey()))
+        return;
+    const QString key = device->deviceKey();
+    pending_.remove(key);
+    qInfo().noquote() << "[PowerOnPosManage] onScreenshotSaved:" << key << "filePath:" << filePath;
+    options_.registry->updateDevicePowerOnPosScreenshotPath(key, filePath);
+    emit sigPowerOnPosChanged(key);
+}
+
+void PowerOnPosManage::clearPowerOnPos(const QString& deviceKey)
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    if (!device) {
+        qWarning().noquote() << "[PowerOnPosManage] clearPowerOnPos: device not found:" << deviceKey;
+        return;
+    }
+    qInfo().noquote() << "[PowerOnPosManage] clearPowerOnPos:" << device->deviceKey();
+    sendMode(deviceKey, DefaultPosMode::None);
+    clearPowerOnPosLocal(deviceKey);
+}
+
+void PowerOnPosManage::clearPowerOnPosLocal(const QString& deviceKey)
+{
+    std::optional<VideoDeviceInfo> device = findDevice(deviceKey);
+    if (!device) {
+        qWarning().noquote() << "[PowerOnPosManage] clearPowerOnPosLocal: device not found:" << deviceKey;
+        return;
+    }
+    const QString key = device->deviceKey();
+    qInfo().noquote() << "[PowerOnPosManage] clearPowerOnPosLocal:" << key;
+    // A picture still on its way must not bring the cleared position back.
+    pending_.remove(key);
+    const QString path = device->powerOnPosScreenshotPath();
+    if (!path.isEmpty() && QFile::exists(path)) {
+        if (picture_files::removeInside(path, folder_))
+            qInfo().noquote() << "[PowerOnPosManage] Removed screenshot:" << path;
+        else
+            qWarning().noquote() << "[PowerOnPosManage] Kept a screenshot outside" << folder_ << ":" << path;
+    }
+    options_.registry->updateDevicePowerOnPosScreenshotPath(key, QString());
+    emit sigPowerOnPosChanged(key);
+}
+
+void PowerOnPosManage::onResetFactoryResult(const QString& deviceKey, bool isSuccess, bool isRestart)
+{
+    qInfo().noquote() << "[PowerOnPosManage] onResetFactoryResult: deviceKey=" << deviceKey
+                      << "isSuccess=" << word(isSuccess) << "isRestart=" << word(isRestart);
+    if (isSuccess)
+        clearPowerOnPosLocal(deviceKey);
+}
+
+void PowerOnPosManage::onPowerOnDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode mode)
+{
+    if (mode == DefaultPosMode::None && hasPowerOnPos(deviceKey))
+        clearPowerOnPosLocal(deviceKey);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DeviceType.h"
+#include "HidDeviceParams.h"
+#include "PresetCaptureSide.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DeviceControlManage;
+class VideoDeviceInfo;
+class VideoDeviceManage;
+
+// The power-on position of PTZ cameras: the camera's mode and the picture that marks it.
+// GUI thread only.
+class PowerOnPosManage : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        VideoDeviceManage* registry = nullptr;
+        // Configuration folder, ending with a slash.
+        QString configPath;
+        std::shared_ptr<PresetCaptureSide> capture;
+        // Its two reports are connected when set.
+        DeviceControlManage* control = nullptr;
+        std::function<void(const QString& deviceKey, DefaultPosMode mode)> sendSetPowerOnDefaultPosMode;
+        std::function<quint64(DeviceType type)> capabilities;
+        // The developer switch that skips the firmware check.
+        std::function<bool()> forceOpen;
+    };
+
+    static constexpr const char* kMinWirelessVersion = "2.0.7";
+
+    static PowerOnPosManage* Instance();
+
+    explicit PowerOnPosManage(Options options, QObject* parent = nullptr);
+    ~PowerOnPosManage() override;
+
+    void initialize();
+    void initConfigDir();
+    QString screenshotFolder() const { return folder_; }
+
+    bool supportsPowerOnPos(const QString& deviceKey) const;
+    bool hasPowerOnPos(const QString& deviceKey) const;
+    QString getScreenshotPath(const QString& deviceKey) const;
+    void setPowerOnPos(const QString& deviceKey);
+    void captureScreenshot(const QString& deviceKey);
+    void clearPowerOnPos(const QString& deviceKey);
+    void clearPowerOnPosLocal(const QString& deviceKey);
+
+public slots:
+    void onScreenshotSaved(quint32 cameraIndex, bool success, QString filePath);
+    void onResetFactoryResult(const QString& deviceKey, bool isSuccess, bool isRestart);
+    void onPowerOnDefaultPosModeChanged(const QString& deviceKey, DefaultPosMode mode);
+
+signals:
+    void sigPowerOnPosChanged(QString deviceKey);
+
+private:
+    std::optional<VideoDeviceInfo> findDevice(const QString& deviceKey) const;
+    void sendMode(const QString& deviceKey, DefaultPosMode mode);
+
+    Options options_;
+    QString folder_;
+    // Devices whose power-on picture was asked for and has not arrived.
+    QSet<QString> pending_;
+};
