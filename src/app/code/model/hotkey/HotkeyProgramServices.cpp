@@ -2,6 +2,7 @@
 
 #include "DeviceControlManage.h"
 #include "HotkeyServices.h"
+#include "PresetPosManage.h"
 #include "PreviewItem.h"
 #include "PreviewVM.h"
 #include "UvcFilterManage.h"
@@ -53,9 +54,14 @@ public:
     {
         return DeviceCapabilityConfig::Instance()->hasCapability(type, cap);
     }
-    // TEMP until the preset manager is in the tree.
-    void applyVirtualPresetPos(const QString&, const QString&) override {}
-    void setMotorPos(const QString&, const QString&) override {}
+    void applyVirtualPresetPos(const QString& deviceKey, const QString& presetPosKey) override
+    {
+        PresetPosManage::Instance()->applyVirtualPresetPos(deviceKey, presetPosKey);
+    }
+    void setMotorPos(const QString& deviceKey, const QString& presetPosKey) override
+    {
+        PresetPosManage::Instance()->setMotorPos(deviceKey, presetPosKey);
+    }
     void announceAppliedPreset(const QString& deviceKey, const QString& presetPosKey) override
     {
         emit VnGlobalSignalSlot::instance()->sigRemoteAppliedPresetPos(deviceKey, presetPosKey);
