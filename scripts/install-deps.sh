@@ -11,7 +11,7 @@ PKGS=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtmultimedia
-  libgl1-mesa-dev libgl1-mesa-dri libegl1-mesa-dev libx11-dev libxcb1-dev
+  libgl1-mesa-dev libgl1-mesa-dri libegl1-mesa-dev libx11-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev
   libobs-dev obs-studio
   libavcodec-dev libavformat-dev libavdevice-dev libavfilter-dev libavutil-dev
   libswresample-dev libswscale-dev ffmpeg

@@ -8,6 +8,7 @@
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
 #include "HidConfigStartup.h"
+#include "HotkeyStartup.h"
 #include "InspirationStartup.h"
 #include "LiveStartup.h"
 #include "MediaStartup.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
                                                   beauty_perf::rows(), av_startup::rows(), inspiration::rows(),
                                                   preview_vm::rows()}),
+            hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
             window::windowSetup(ctx),

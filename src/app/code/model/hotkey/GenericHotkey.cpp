@@ -1,0 +1,80 @@
+#include "GenericHotkey.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QWindow>
+
+GenericHotkey::GenericHotkey(const QString& uid, Str::Key key, const QKeySequence& sequence,
+                             const QString& sequenceText, std::function<void()> action, QObject* parent)
+    : HotkeyBase(uid, key, sequence, sequenceText, parent), m_action(std::move(action))
+{
+    if (m_action)
+        qDebug() << "m_action is initialized correctly.";
+    else
+        qDebug() << "m_action is not initialized correctly.";
+}
+
+QKeySequence GenericHotkey::replaceCtrlWithMeta(const QKeySequence& sequence)
+{
+    // As DeviceHotkey: the Control key already is "Ctrl" here.
+    return sequence;
+}
+
+void GenericHotkey::execute()
+{
+    if (m_action)
+        m_action();
+}
+
+void GenericHotkey::registerHotkey()
+{
+    delete hotkey_;
+    hotkey_ = new vn::os::GlobalHotkey(replaceCtrlWithMeta(sequence_), false, this);
+    hotkey_->setRegistered(true);
+    connect(
+        hotkey_, &vn::os::GlobalHotkey::activated, hotkey_,
+        [this] {
+            qDebug() << "Actived";
+            execute();
+        },
+        Qt::DirectConnection);
+}
+
+void GenericHotkey::unRegisterHotkey()
+{
+    if (hotkey_) {
+        disconnect(hotkey_, nullptr, nullptr, nullptr);
+        hotkey_->setRegistered(false);
+        delete hotkey_;
+        hotkey_ = nullptr;
+    }
+}
+
+void GenericHotkey::registerShortcut(QWindow* window)
+{
+    if (!window)
+        window = QGuiApplication::focusWindow();
+    if (!window)
+        return;
+    if (shortcut_)
+        delete shortcut_.data();
+    shortcut_ = new QShortcut(replaceCtrlWithMeta(sequence_), window);
+    shortcut_->setContext(Qt::ApplicationShortcut);
+    const bool ok = static_cast<bool>(connect(
+        shortcut_, &QShortcut::activated, shortcut_,
+        [this] {
+            qDebug() << "Shortcut activated for key sequence:";
+            execute();
+        },
+        Qt::DirectConnection));
+    if (!ok)
+        qDebug() << "Signal-slot connection failed.";
+}
+
+void GenericHotkey::unRegisterShortcut()
+{
+    if (shortcut_) {
+        shortcut_->setEnabled(false);
+        delete shortcut_.data();
+    }
+}

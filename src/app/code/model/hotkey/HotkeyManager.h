@@ -1,0 +1,83 @@
+#pragma once
+
+// The keyboard hotkeys of the application: the two user switches, the fixed table of
+// 47 hotkeys with its 10 display rows, and their registration (none, shortcuts of the
+// active window, or system-wide). The actions are the five operations at the end.
+// GUI thread only.
+
+#include "DeviceControlTypes.h"
+#include "HotkeyBase.h"
+#include "VideoDeviceInfo.h"
+
+#include <QList>
+#include <QSettings>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HotkeyServices;
+
+using PosButtonId = quint8;
+
+class HotkeyManager : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The neighbours the actions use; the program's singletons when null.
+        std::shared_ptr<HotkeyServices> services;
+    };
+
+    // The process-wide manager, made on the first call with the options of configure().
+    static HotkeyManager* Instance();
+    // Before the first Instance().
+    static void configure(Options options);
+
+    explicit HotkeyManager(Options options = {}, QObject* parent = nullptr);
+    ~HotkeyManager() override;
+
+    bool isHotketOpen() const { return hotkeyOpen_; }
+    bool isGlobalUsed() const { return globalUsed_; }
+    QVariantList hotkeyRows() const { return rows_; }
+    const QList<HotkeyBase*>& hotkeys() const { return hotkeys_; }
+
+    void refreshRegistration();
+    void release();
+
+    void switchDevice(int n);
+    void zoom(bool in);
+    void toggleTracking();
+    void movePtz(CloudPlatformDirect direction);
+    void applyPreset(int n);
+
+signals:
+    void sigHotketOpen(bool enabled);
+    void sigGlobalUsed(bool enabled);
+    void sigLarge();
+    void sigReduce();
+    void sigSwitchDevice(int deviceNumber);
+    void sigAi();
+    void sigBoard();
+    void sigDesk();
+    void sigTripodMove(CloudPlatformDirect direct);
+    void sigPosition(PosButtonId index);
+
+public slots:
+    void setHotketOpen(bool enabled);
+    void setGlobalUsed(bool enabled);
+
+private:
+    void createHotkeys();
+    void addRow(const char* labelKey, const QString& shortcut, int range);
+    void addHotkey(const QString& uid, const char* labelKey, const QString& sequence, std::function<void()> action);
+    void addPtz(const char* labelKey, const QString& uid, const QString& arrow, CloudPlatformDirect direction);
+    std::optional<VideoDeviceInfo> controlledPtzDevice() const;
+
+    QSettings settings_;
+    bool hotkeyOpen_ = false;
+    bool globalUsed_ = false;
+    QList<HotkeyBase*> hotkeys_;
+    QVariantList rows_;
+    std::shared_ptr<HotkeyServices> services_;
+};
