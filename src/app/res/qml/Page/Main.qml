@@ -39,6 +39,11 @@ Window {
             onClicked: audioLoader.active = !audioLoader.active
         }
         Button {
+            objectName: "deviceButton"
+            text: qsTranslate("VANTRELSTUDIO", "Devices")
+            onClicked: deviceLoader.active = !deviceLoader.active
+        }
+        Button {
             objectName: "inspirationButton"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
             onClicked: inspirationLoader.active = true
@@ -78,6 +83,18 @@ Window {
         Connections {
             target: audioLoader.item
             function onCloseRequested() { audioLoader.active = false }
+        }
+    }
+
+    Loader {
+        id: deviceLoader
+        objectName: "deviceLoader"
+        anchors { fill: parent; leftMargin: 180 }
+        active: false
+        source: "DevicePage.qml"
+        Connections {
+            target: deviceLoader.item
+            function onCloseRequested() { deviceLoader.active = false }
         }
     }
 }
