@@ -88,6 +88,7 @@ void VideoDeviceVM::changeControlledDeviceKey(const QString& key)
     }
     controlledDeviceKey_ = key;
     emit deviceKeyChanged();
+    qInfo() << "[VideoDeviceVM] changeControlledDeviceKey:" << key;
     registry_->setControlledDevice({key, device->deviceIndex()});
 }
 
@@ -143,6 +144,7 @@ void VideoDeviceVM::moveDeviceBefore(const QString& movingKey, const QString& re
     const qsizetype at = referenceKey.isEmpty() ? -1 : keys.indexOf(referenceKey);
     keys.insert(at < 0 ? keys.size() : at, movingKey);
     displayOrder_ = keys;
+    qInfo() << "[VideoDeviceVM] display order:" << keys.join(QLatin1Char(','));
     registry_->setDisplayOrder(keys);
     emit deviceListChanged();
 }

@@ -24,10 +24,14 @@ void VideoDeviceVM::report(const QString& deviceKey, bool isConnected, int type,
 void VideoDeviceVM::onUsbDeviceAdded(QString deviceKey, ConnectedSta sta, ConnectedType connectedType,
                                      bool isWirelessDev)
 {
-    if (connectedType == WIFI_CONNECTED && sta == CONNECTED_STA_CONNECTED)
+    if (connectedType == WIFI_CONNECTED && sta == CONNECTED_STA_CONNECTED) {
+        qInfo() << "[VideoDeviceVM] USB arrival of a Wi-Fi camera, deviceKey:" << deviceKey;
         emit sigShowUsbConnectedDlg(deviceKey);
-    if (isWirelessDev && connectedType == ConnectedType(0))
+    }
+    if (isWirelessDev && connectedType == ConnectedType(0)) {
+        qInfo() << "[VideoDeviceVM] wireless camera not in the list, deviceKey:" << deviceKey;
         emit sigShowWirelessConnectTipsDlg(deviceKey);
+    }
 }
 
 void VideoDeviceVM::toggleConnectedType(const QString& deviceKey)
