@@ -89,7 +89,8 @@ Window {
     Loader {
         id: deviceLoader
         objectName: "deviceLoader"
-        anchors { fill: parent; leftMargin: 180 }
+        // Below the title bar and beside the side bar.
+        anchors { fill: parent; leftMargin: 180; topMargin: 48 }
         active: false
         source: "DevicePage.qml"
         Connections {
