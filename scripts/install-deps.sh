@@ -10,7 +10,7 @@ PKGS=(
   qt6-multimedia-dev qt6-serialport-dev qt6-networkauth-dev qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtmultimedia
+  qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtmultimedia libqt6svg6
   libgl1-mesa-dev libgl1-mesa-dri libegl1-mesa-dev libx11-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev
   libobs-dev obs-studio
   libavcodec-dev libavformat-dev libavdevice-dev libavfilter-dev libavutil-dev

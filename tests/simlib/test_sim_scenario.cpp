@@ -48,7 +48,7 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(), std::vector<std::string>{"gimbal-camera"});
+    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -245,13 +245,40 @@ TEST(SimScenario, ChipsPutTheirDevicesOnTheBus)
     EXPECT_EQ(seen, expected);
 }
 
+// The device page's cameras: two USB cameras, a Wi-Fi-capable one plugged in later and a
+// receiver unplugged later, each model one of the supported-device table.
+TEST(SimScenario, ShipsTheDevicePageCameras)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("device-page", &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 3u);
+    ASSERT_EQ(s.remotes.size(), 1u);
+    for (const ScenarioDevice& d : s.devices) {
+        bool found = false;
+        for (const UsbSupportDevice& row : SupportDeviceConfig::supportDeviceTable())
+            found = found || (row.vendorId == d.vendorId && row.productId == d.productId);
+        EXPECT_TRUE(found) << d.productId;
+    }
+    EXPECT_EQ(s.devices[1].productId, 0x0151);
+    EXPECT_EQ(s.devices[2].productId, 0x00DD);
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_FALSE(s.events[0].remote);
+    EXPECT_EQ(s.events[0].index, 2u);
+    EXPECT_EQ(s.events[1].index, 2u);
+    EXPECT_LT(s.events[1].atMs, s.events[2].atMs);
+    EXPECT_TRUE(s.events[2].remote);
+}
+
 TEST(SimScenario, NamesAndFiles)
 {
     Scenario s;
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: gimbal-camera)"), std::string::npos) << error;
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera)"),
+                  std::string::npos)
+            << error;
     }
     // Anything with a slash is a file; a missing file, a folder and a pipe are refused.
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include "BeautyPerfStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "DevicePageStartup.h"
 #include "HidConfigStartup.h"
 #include "HotkeyStartup.h"
 #include "InspirationStartup.h"
@@ -73,8 +74,8 @@ int main(int argc, char** argv)
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
-                                                  beauty_perf::rows(), av_startup::rows(), inspiration::rows(),
-                                                  preview_vm::rows()}),
+                                                  device_page::rows(), beauty_perf::rows(), av_startup::rows(),
+                                                  inspiration::rows(), preview_vm::rows()}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

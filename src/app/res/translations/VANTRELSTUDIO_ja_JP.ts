@@ -555,5 +555,157 @@
         <source>AccountErrKuaishouStopLiveError</source>
         <translation type="unfinished">The Kuaishou live stream could not be stopped. Please try again.</translation>
     </message>
+    <message>
+        <source>DeviceName</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <source>SeriesNo</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>DeviceCode</source>
+        <translation>Device code</translation>
+    </message>
+    <message>
+        <source>MACAddress</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Upgrade</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>RemoteControl</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>NoDeviceTips</source>
+        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+    </message>
+    <message>
+        <source>SwitchConnection</source>
+        <translation>Switch between USB and Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>CopySuccess</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>ConnectionStatus</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>WirelessConnected</source>
+        <translation>Connected over Wi-Fi</translation>
+    </message>
+    <message>
+        <source>UsbConnected</source>
+        <translation>USB connected</translation>
+    </message>
+    <message>
+        <source>UsbConnectedTips</source>
+        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+    </message>
+    <message>
+        <source>UseUsb</source>
+        <translation>Use USB</translation>
+    </message>
+    <message>
+        <source>KeepWireless</source>
+        <translation>Keep Wi-Fi</translation>
+    </message>
+    <message>
+        <source>UsbNotConnectedTips</source>
+        <translation>Connect the camera with a USB cable, then switch again.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ConnectWirelessDevice</source>
+        <translation>Connect a wireless camera</translation>
+    </message>
+    <message>
+        <source>ConnectWirelessDeviceTips</source>
+        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+    </message>
+    <message>
+        <source>ResetFailed</source>
+        <translation>Reset failed</translation>
+    </message>
+    <message>
+        <source>ResetSuccess</source>
+        <translation>Reset to factory settings</translation>
+    </message>
+    <message>
+        <source>ResetRestartTips</source>
+        <translation>The camera restarts now.</translation>
+    </message>
+    <message>
+        <source>KeyMapping</source>
+        <translation>Key mapping</translation>
+    </message>
+    <message>
+        <source>KeyMappingTips</source>
+        <translation>Press a key on the remote to see what it does.</translation>
+    </message>
+    <message>
+        <source>RemoteControlSetting</source>
+        <translation>Remote control settings</translation>
+    </message>
+    <message>
+        <source>WifiName</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Assistance</source>
+        <translation>Assistance</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
 </context>
 </TS>

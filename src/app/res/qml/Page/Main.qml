@@ -39,6 +39,11 @@ Window {
             onClicked: audioLoader.active = !audioLoader.active
         }
         Button {
+            objectName: "deviceButton"
+            text: qsTranslate("VANTRELSTUDIO", "Devices")
+            onClicked: deviceLoader.active = !deviceLoader.active
+        }
+        Button {
             objectName: "inspirationButton"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
             onClicked: inspirationLoader.active = true
@@ -78,6 +83,19 @@ Window {
         Connections {
             target: audioLoader.item
             function onCloseRequested() { audioLoader.active = false }
+        }
+    }
+
+    Loader {
+        id: deviceLoader
+        objectName: "deviceLoader"
+        // Below the title bar and beside the side bar.
+        anchors { fill: parent; leftMargin: 180; topMargin: 48 }
+        active: false
+        source: "DevicePage.qml"
+        Connections {
+            target: deviceLoader.item
+            function onCloseRequested() { deviceLoader.active = false }
         }
     }
 }

@@ -1,0 +1,94 @@
+#include "DevicePageProgram.h"
+
+#include "DeviceControlManage.h"
+#include "HidConfigManage.h"
+#include "NetConfigManage.h"
+#include "NetDeviceManager.h"
+#include "NetworkManage.h"
+#include "UsbDeviceManager.h"
+#include "VideoDeviceManage.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnNetDevice.h"
+
+DevicePageProgramPeers::DevicePageProgramPeers()
+{
+    connect(NetDeviceManager::instance(), &NetDeviceManager::deviceScanEndSig, this,
+            [this](quint64 tid, bool autoFlag) { emit deviceScanEnd(tid, autoFlag); });
+    DeviceControlManage* control = DeviceControlManage::Instance();
+    connect(control, &DeviceControlManage::sigSdFormatted, this,
+            [this](const QString& key, const RequestSta& sta) { emit sdFormatted(key, sta); });
+    connect(control, &DeviceControlManage::sigShowResetFactoryResult, this, &DevicePagePeers::resetFactoryResult);
+}
+
+void DevicePageProgramPeers::removeUsbDeviceByIndex(quint32 index)
+{
+    if (UsbDeviceManager* usb = UsbDeviceManager::instance())
+        usb->removeDeviceByIndex(index);
+}
+
+std::optional<DevicePagePeers::NetLink> DevicePageProgramPeers::netLink(const QString& deviceKey) const
+{
+    NetConfigManage* net = NetConfigManage::Instance();
+    const auto device = net ? net->getNetDeviceByDeviceKey(deviceKey) : nullptr;
+    if (!device)
+        return std::nullopt;
+    return NetLink{device->getState(), device->index()};
+}
+
+bool DevicePageProgramPeers::isSameNetAsComputer(const QString& deviceKey) const
+{
+    NetConfigManage* net = NetConfigManage::Instance();
+    return net && net->generateIsSameNetAsComputer(deviceKey);
+}
+
+bool DevicePageProgramPeers::isComputerUseWifi() const
+{
+    return NetworkManage::Instance()->isComputerUseWifi();
+}
+
+DevicePagePeers::WirelessValidation DevicePageProgramPeers::canConnectWirelessWithoutPwd(const QString& deviceKey) const
+{
+    NetConfigManage* net = NetConfigManage::Instance();
+    if (!net)
+        return {};
+    const WirelessConnectValidationResult r = net->canConnectWirelessWithoutPwd(deviceKey);
+    return {r.ok, r.type};
+}
+
+bool DevicePageProgramPeers::connectedWirelessWithoutPwd(const QString& deviceKey)
+{
+    NetConfigManage* net = NetConfigManage::Instance();
+    return net && net->connectedWirelessWithoutPwd(deviceKey);
+}
+
+void DevicePageProgramPeers::disconnectNetDev(const QString& productName, const QString& deviceSn,
+                                              const QString& deviceKey)
+{
+    if (NetConfigManage* net = NetConfigManage::Instance())
+        net->disconnectNetDev(productName, deviceSn, deviceKey);
+}
+
+void DevicePageProgramPeers::sendSetDeviceMode(const QString& deviceKey, int deviceMode)
+{
+    DeviceControlManage::Instance()->sendSetDeviceMode(deviceKey, DeviceMode(deviceMode));
+}
+
+void DevicePageProgramPeers::formatSdCard(const QString& deviceKey)
+{
+    // The format command over the camera's own link; the answer comes back as sigSdFormatted.
+    const auto device = VideoDeviceManage::Instance()->findVideoDeviceByKey(deviceKey);
+    if (!device)
+        return;
+    if (device->connectedType() == USB_CONNECTED) {
+        if (HidConfigManage* hid = HidConfigManage::Instance())
+            hid->sendSetSdcardFormat(device->deviceKey());
+    } else if (device->connectedType() == WIFI_CONNECTED) {
+        if (NetConfigManage* net = NetConfigManage::Instance())
+            net->sendSetSdcardFormat(device->deviceKey());
+    }
+}
+
+void DevicePageProgramPeers::announceDeviceCount(int count)
+{
+    emit VnGlobalSignalSlot::instance()->deviceCountChanged(count);
+}

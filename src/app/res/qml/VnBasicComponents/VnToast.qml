@@ -1,0 +1,40 @@
+import QtQuick
+import "qrc:/qml/Theme"
+
+// A short notice near the bottom of its parent; show(text) restarts its time.
+Rectangle {
+    id: toast
+    property alias text: label.text
+    property int showMs: 3000
+    visible: false
+    z: 1000
+    radius: Theme.radius
+    color: "#e6101014"
+    border.color: Theme.border
+    width: Math.min(label.implicitWidth + 40, (parent ? parent.width : 400) - 40)
+    height: label.implicitHeight + 20
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.bottom: parent ? parent.bottom : undefined
+    anchors.bottomMargin: 32
+
+    Text {
+        id: label
+        objectName: "vnToastText"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, toast.width - 40)
+        color: Theme.text
+        font.pixelSize: Theme.fontSize
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+    Timer {
+        id: hide
+        interval: toast.showMs
+        onTriggered: toast.visible = false
+    }
+    function show(message) {
+        text = message
+        visible = true
+        hide.restart()
+    }
+}

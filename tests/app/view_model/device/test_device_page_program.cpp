@@ -1,0 +1,169 @@
+// The program with the device-page scenario under Xvfb, in a private home, driven by the
+// mouse: both USB cameras are saved and listed, the Wi-Fi camera plugged in again raises
+// its notice, a click on the second camera hands control over, the copy icon fills the
+// clipboard with the card's rows, and the receiver is listed. Drag, menus, the remote's
+// departure and removal are driven in the page test.
+#include "VnTestSupport.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+#ifndef VN_APP_BINARY
+#error "VN_APP_BINARY names the program under test"
+#endif
+
+namespace {
+
+const QByteArray kGimbalKey = "278_12943_VNSIMPAGE0116";
+const QByteArray kWebcamKey = "337_12943_VNSIMPAGE0151";
+const QByteArray kWifiKey = "221_12943_VNSIMPAGE00DD";
+
+// Screen points of the 1440x760 window (the window sits at the screen's origin).
+constexpr QPoint kDevicesButton(55, 136);
+// The copy icon of the card's second row.
+constexpr QPoint kCopyIcon(1403, 164);
+constexpr int kPageLeft = 180;
+constexpr int kPageTop = 48;
+// The grid: a 12 px margin, 8 px inside, cells of 136 x 116 at this width.
+QPoint tile(int i)
+{
+    return {kPageLeft + 12 + 8 + 68 + i * 136, kPageTop + 48 + 12 + 8 + 58};
+}
+
+class DevicePageProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TMPDIR", tmp_.path());
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.configHome());
+        env_.insert("XDG_DATA_HOME", home_.dataHome());
+        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
+        env_.insert("XDG_STATE_HOME", home_.stateHome());
+        env_.insert("VN_SIMULATE", "device-page");
+        if (!env_.contains("ASAN_OPTIONS"))
+            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
+        if (!env_.contains("TSAN_OPTIONS"))
+            env_.insert("TSAN_OPTIONS", "exitcode=0");
+    }
+
+    std::unique_ptr<QProcess> start()
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env_);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(VN_APP_BINARY, {});
+        return p;
+    }
+
+    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 30000)
+    {
+        return vn::test::waitUntil(
+                   [&] {
+                       out += p.readAll();
+                       return done() || p.state() == QProcess::NotRunning;
+                   },
+                   ms) &&
+               p.state() == QProcess::Running;
+    }
+
+    void stop(QProcess& p)
+    {
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(15000));
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+
+    static bool run(const QString& program, const QStringList& args)
+    {
+        QProcess q;
+        q.start(program, args);
+        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+    }
+    static bool mouse(QPoint at, int button = 1)
+    {
+        return run("xdotool",
+                   {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+    }
+
+    QImage screenshot(const QString& name)
+    {
+        const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
+        if (!run("import", {"-window", "root", shot}))
+            return {};
+        return QImage(shot);
+    }
+
+    // The keys in the saved list, as Python's json module reads the file.
+    QString savedKeys() const
+    {
+        const QString path = home_.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
+        if (!QFile::exists(path))
+            return {};
+        QProcess q;
+        q.start(
+            "/usr/bin/python3",
+            {"-c",
+             "import json,sys; d=json.load(open(sys.argv[1])); "
+             "print(' '.join(sorted('%s:%s' % (k, v.get('connectedType')) for k,v in d.items() if isinstance(v,dict))))",
+             path});
+        if (!q.waitForFinished(20000) || q.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
+    }
+
+    QTemporaryDir tmp_;
+    vn::test::PrivateHome home_;
+    QProcessEnvironment env_;
+};
+
+}  // namespace
+
+TEST_F(DevicePageProgram, CamerasOnThePage)
+{
+    auto p = start();
+    QByteArray out;
+    const QString both = QString("%1:1 %2:1").arg(QString(kGimbalKey), QString(kWebcamKey));
+    ASSERT_TRUE(waitFor(*p, out, [&] { return savedKeys() == both; })) << out.right(3000).toStdString();
+    ASSERT_TRUE(mouse(kDevicesButton));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_page.png").isNull(); }));
+
+    // The Wi-Fi-capable camera plugged in later, not in the list: its notice.
+    const QByteArray notice = "[VideoDeviceVM] wireless camera not in the list, deviceKey: \"" + kWifiKey + "\"";
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.count(notice) >= 2; })) << out.right(3000).toStdString();
+    screenshot("device_program_wireless.png");
+    ASSERT_TRUE(run("xdotool", {"key", "Escape"}));
+
+    // The webcam comes first and is controlled; a click on the second camera hands control over.
+    ASSERT_TRUE(mouse(tile(1)));
+    ASSERT_TRUE(waitFor(*p, out, [&] {
+        return out.contains("[VideoDeviceVM] changeControlledDeviceKey: \"" + kGimbalKey + "\"") &&
+               out.contains("newKey= " + kGimbalKey);
+    })) << out.right(3000).toStdString();
+    screenshot("device_program_webcam.png");
+
+    // The copy icon of the serial row fills the clipboard.
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(mouse(kCopyIcon));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return QGuiApplication::clipboard()->text().contains("PID:0X0116"); }))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    // The receiver of the scenario is listed; both cameras stay saved.
+    EXPECT_TRUE(out.contains("[RemoteDeviceVM] Device added:"));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_card.png").isNull(); }));
+    EXPECT_EQ(savedKeys(), both);
+
+    stop(*p);
+}
