@@ -6,6 +6,7 @@ Run with Debian's python3 and python3-torch (CPU):
   /usr/bin/python3 train_whiteboard.py --out ../model --heldout ../../../../tests/libs/whiteboard/fixtures
 """
 import argparse
+import copy
 import json
 import multiprocessing as mp
 import os
@@ -31,7 +32,10 @@ def make_batch(args):
     imgs, quads = [], []
     for _ in range(n):
         im, q = synth.render(rng, W, H)
-        imgs.append(im)
+        if rng.random() < 0.7:  # the held-out frames are stored as JPEG
+            ok, enc = cv2.imencode(".jpg", im[:, :, ::-1], [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(80, 97))])
+            im = cv2.imdecode(enc, cv2.IMREAD_COLOR)[:, :, ::-1]
+        imgs.append(np.ascontiguousarray(im))
         quads.append(q)
     return np.stack(imgs), quads
 
@@ -105,6 +109,73 @@ def loss_fn(net, raw, quads_b, anchors, strides):
                    (("cls", l_cls), ("dfl", l_dfl), ("box", l_box), ("kpt", l_kpt))}
 
 
+def read_table(path):
+    """Float weights and biases per layer back from an exported table."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"VNWBTAB1"
+    (count,) = struct.unpack_from("<i", data, 8)
+    pos, out = 12, []
+    for k, s, ci, co, _ in wbnet.layer_shapes()[:count]:
+        scale = struct.unpack_from("<iiiiiifB", data, pos)[6]
+        pos += 32
+        n = co * ci * k * k
+        w = np.frombuffer(data, "<i2", n, pos).reshape(co, ci, k, k) / scale
+        pos += 2 * n
+        b = np.frombuffer(data, "<i4", co, pos) / scale
+        pos += 4 * co
+        out.append((w, b))
+    assert pos == len(data) and count == 81
+    return out
+
+
+@torch.no_grad()
+def init_from_table(net, path, seed):
+    """Loads fused weights and sets each batch norm so that, on training frames, it passes its input through
+    unchanged: its scale and shift are the standard deviation and mean of its input."""
+    for m, (w, b) in zip(net.L, read_table(path)):
+        m.conv.weight.copy_(torch.from_numpy(w).float())
+        m.conv.bias.copy_(torch.from_numpy(b).float())
+        if isinstance(m.bn, torch.nn.BatchNorm2d):
+            m.bn.running_mean.zero_()
+            m.bn.running_var.fill_(1 - m.bn.eps)
+            m.bn.weight.fill_(1)
+            m.bn.bias.zero_()
+    stats = {}
+
+    def collect(i, y):
+        y = y.transpose(0, 1).flatten(1).double()
+        s = stats.setdefault(i, [0, 0, 0])
+        s[0], s[1], s[2] = s[0] + y.sum(1), s[1] + (y * y).sum(1), s[2] + y.shape[1]
+
+    hooks = [m.bn.register_forward_hook(lambda mod, inp, out, i=i: collect(i, inp[0]))
+             for i, m in enumerate(net.L) if isinstance(m.bn, torch.nn.BatchNorm2d)]
+    net.eval()
+    imgs, _ = make_batch((seed * 100003 - 1, 32))
+    net.raw(torch.from_numpy(imgs).permute(0, 3, 1, 2).float() / 255.0)
+    for h in hooks:
+        h.remove()
+    for i, (s1, s2, n) in stats.items():
+        bn = net.L[i].bn
+        mean = (s1 / n).float()
+        var = (s2 / n - (s1 / n) ** 2).clamp(min=0).float()
+        bn.weight.copy_(torch.sqrt(var + bn.eps))
+        bn.bias.copy_(mean)
+        bn.running_mean.copy_(mean)
+        bn.running_var.copy_(var)
+    net.train()
+
+
+@torch.no_grad()
+def update_ema(ema, net, d):
+    """Exponential average of the weights and the batch-norm statistics; the exported network."""
+    for e, p in zip(ema.state_dict().values(), net.state_dict().values()):
+        if e.dtype.is_floating_point:
+            e.mul_(d).add_(p.detach(), alpha=1 - d)
+        else:
+            e.copy_(p)
+
+
 def export_table(net, path):
     """Binary table: header, then per layer the record fields, int16 weights and int32 biases."""
     shapes = wbnet.layer_shapes()
@@ -172,6 +243,8 @@ def main():
     ap.add_argument("--minutes", type=float, default=30)
     ap.add_argument("--batch", type=int, default=16)
     ap.add_argument("--threads", type=int, default=8)
+    ap.add_argument("--lr", type=float, default=2e-3)
+    ap.add_argument("--init-table", help="start from the weights of an exported table instead of at random")
     ap.add_argument("--export-only", help="export from a saved float state instead of training")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -186,9 +259,15 @@ def main():
         export_all(net, args.out)
         return
     export_heldout(args.heldout_seed, args.heldout, 90, 30)
+    if args.init_table:
+        init_from_table(net, args.init_table, args.seed)
+        print("initialised from %s" % args.init_table, flush=True)
     anchors, strides = wbnet.anchors_for(H, W)
     params = [p for p in net.parameters() if p.requires_grad]
-    opt = torch.optim.AdamW(params, lr=2e-3, weight_decay=1e-4)
+    opt = torch.optim.AdamW(params, lr=args.lr, weight_decay=1e-4)
+    ema = copy.deepcopy(net).eval()
+    for p in ema.parameters():
+        p.requires_grad_(False)
     t0 = time.time()
     budget = args.minutes * 60
     pool = mp.Pool(4)
@@ -203,8 +282,9 @@ def main():
         frac = (time.time() - t0) / budget
         if frac >= 1:
             break
+        warm = min(1.0, (it + 1) / 100)
         for g in opt.param_groups:
-            g["lr"] = 2e-3 * (0.5 * (1 + np.cos(np.pi * min(frac, 1)))) + 2e-5
+            g["lr"] = args.lr * warm * (0.5 * (1 + np.cos(np.pi * min(frac, 1)))) + 2e-5
         x = torch.from_numpy(imgs).permute(0, 3, 1, 2).float() / 255.0
         raw = net.raw(x)
         loss, parts = loss_fn(net, raw, quads, anchors, strides)
@@ -212,16 +292,17 @@ def main():
         loss.backward()
         torch.nn.utils.clip_grad_norm_(params, 10.0)
         opt.step()
+        update_ema(ema, net, 0.999 * (1 - np.exp(-(it + 1) / 500)))
         if it % 10 == 0:
             print("it %d t %.0fs loss %.3f %s" % (it, time.time() - t0, float(loss),
                                                   " ".join("%s %.3f" % kv for kv in parts.items())), flush=True)
         it += 1
         if it % 200 == 0:
-            torch.save(net.state_dict(), os.path.join(args.out, "checkpoint_float.pt"))
+            torch.save(ema.state_dict(), os.path.join(args.out, "checkpoint_float.pt"))
     pool.terminate()
-    torch.save(net.state_dict(), os.path.join(args.out, "final_float.pt"))
+    torch.save(ema.state_dict(), os.path.join(args.out, "final_float.pt"))
     print("end %s iterations %d" % (time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime()), it), flush=True)
-    export_all(net, args.out)
+    export_all(ema, args.out)
 
 
 def export_all(net, out):
