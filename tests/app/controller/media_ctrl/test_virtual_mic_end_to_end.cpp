@@ -29,12 +29,16 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
+// libpulse's own threads, and the player's queued calls handed over under Qt's lock in
+// libQt6Core, which is not built with the tool. Real-time playback: not part of the
+// thread-checker stage.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libpulsecommon-16.1.so\n"
            "race:libpulse.so.0\n"
-           "race:QWaitCondition::~QWaitCondition\n";
+           "race:QWaitCondition::~QWaitCondition\n"
+           "race:invokeMethod<VnQaudioOutput::\n";
 }
 #endif
 
