@@ -49,6 +49,7 @@ constexpr char kMonitor[] = "VANTREL_VirtualAudio_next_UID.monitor";
 
 struct Tone {
     double rms = -1;
+    double level = 0;
     double corr = 0;
     double good = 0;
     double minWin = 0;
@@ -70,13 +71,16 @@ Tone recordTone(double seconds)
     recorder.waitForFinished();
     const QString out = QString::fromUtf8(recorder.readAllStandardOutput());
     Tone t;
-    const auto m = QRegularExpression(R"(rms (\S+) corr (\S+) good (\S+) minwin (\S+) maxwin (\S+) seconds (\S+) )"
-                                      R"(hz (\S+) bursts (\d+) gaps (.*))")
-                       .match(out);
+    const auto m =
+        QRegularExpression(R"(rms (\S+) level (\S+) corr (\S+) good (\S+) minwin (\S+) maxwin (\S+) seconds (\S+) )"
+                           R"(hz (\S+) bursts (\d+) gaps (.*))")
+            .match(out);
     if (m.hasMatch()) {
-        t = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-             m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble(),
-             m.captured(7).toDouble(), m.captured(8).toInt(),    m.captured(9)};
+        t = {m.captured(1).toDouble(), m.captured(2).toDouble(),
+             m.captured(3).toDouble(), m.captured(4).toDouble(),
+             m.captured(5).toDouble(), m.captured(6).toDouble(),
+             m.captured(7).toDouble(), m.captured(8).toDouble(),
+             m.captured(9).toInt(),    m.captured(10)};
     } else if (out.startsWith("rms 0")) {
         t.rms = 0;
     }
@@ -88,6 +92,7 @@ Tone recordTone(double seconds)
 // than 0.5 s apart counted apart.
 struct Mix {
     double rms = -1;
+    double level = -1;  // RMS of the blocks that carry the tone
     int bursts = 0;
     int blocks = 0;
 };
@@ -110,6 +115,14 @@ Mix mixSince(vn::FrameStream& tap)
     for (const auto& b : blocks)
         sum += b.second * b.second;
     m.rms = std::sqrt(sum / double(blocks.size()));
+    double played = 0;
+    int count = 0;
+    for (const auto& b : blocks)
+        if (b.second >= 0.9 * m.rms) {
+            played += b.second * b.second;
+            ++count;
+        }
+    m.level = count ? std::sqrt(played / count) : 0.0;
     int64_t lastBreak = INT64_MIN;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const bool broken = blocks[i].second < 0.9 * m.rms || (i > 0 && blocks[i].first - blocks[i - 1].first != 20);
@@ -193,7 +206,7 @@ TEST(VirtualMicEndToEnd, TheMicrophoneToneComesOutOfTheDeviceMonitor)
     ASSERT_GT(mix.rms, 0.01) << "the mix carries the tone";
     EXPECT_GE(on.seconds, 30.0);
     EXPECT_NEAR(on.hz, 1000.0, 1.0);
-    EXPECT_NEAR(on.rms, mix.rms, 0.01 * mix.rms);
+    EXPECT_NEAR(on.level, mix.level, 0.01 * mix.level);
     EXPECT_LT(on.maxWin, 1.1);
     // With a steady mix the monitor carries it without a gap; where the mix itself broke
     // the monitor's runs are reported, not judged.

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 # Records `seconds` of float32 stereo 48 kHz from a source with parec and describes the
 # tone in its left channel once the leading silence and the next 200 ms are dropped:
-# "rms R corr C good G minwin A maxwin B seconds S hz F bursts N gaps M at ...". corr is
-# the lowest correlation of a 100 ms window with the best sine of the tone's frequency,
-# good the share of windows above 0.99; minwin and maxwin are the
-# lowest and highest RMS of a 10 ms window over R; gaps counts the 10 ms windows below
+# "rms R level L corr C good G minwin A maxwin B seconds S hz F bursts N gaps M at ...".
+# L is the RMS of the 10 ms windows outside the gaps; corr the lowest correlation of a
+# 100 ms window with the best sine of the tone's frequency, good the share of windows
+# above 0.99; minwin and maxwin the lowest and highest RMS of a 10 ms window over R; gaps counts the 10 ms windows below
 # 0.9 of R and gives the first seconds they start at, bursts the runs of such windows
 # more than 0.5 s apart. Silence prints "rms 0 peak 0".
 import subprocess
@@ -59,7 +59,10 @@ for i in range(windows):
     corr = min(corr, r)
     good += r > 0.99
 low = np.nonzero(win < 0.9)[0] * w10 / rate
+# The level where the tone plays, outside the gaps.
+played = seg[:n10 * w10].reshape(n10, w10)[win >= 0.9]
+level = np.sqrt(np.mean(played ** 2)) if len(played) else 0.0
 bursts = int(np.sum(np.diff(low) > 0.5)) + 1 if len(low) else 0
-print('rms %.9g corr %.9g good %.6g minwin %.6g maxwin %.6g seconds %.3f hz %.6g bursts %d gaps %d at %s' %
-      (rms, corr, good / max(1, windows), win.min(), win.max(), len(seg) / rate, hz, bursts, len(low),
+print('rms %.9g level %.9g corr %.9g good %.6g minwin %.6g maxwin %.6g seconds %.3f hz %.6g bursts %d gaps %d at %s' %
+      (rms, level, corr, good / max(1, windows), win.min(), win.max(), len(seg) / rate, hz, bursts, len(low),
        ','.join('%.2f' % t for t in low[:20])))
