@@ -163,6 +163,34 @@ TEST(SimScenario, MarksABulkCamera)
                                &s, &error));
 }
 
+// The sample with a second microphone of another maker: the audio layer lists both, the
+// second outside the supported-device table (so a 3rd-party microphone), each with a tone.
+TEST(SimScenario, SampleWithAMicrophoneOfAnotherMaker)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(VN_USB_MIC_SCENARIO, &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 2u);
+    const ScenarioDevice& mic = s.devices[1];
+    EXPECT_TRUE(mic.hasMicrophone);
+    EXPECT_TRUE(mic.videoNode.empty());
+    EXPECT_FALSE(mic.hasHid);
+    for (const UsbSupportDevice& row : SupportDeviceConfig::supportDeviceTable())
+        EXPECT_FALSE(row.vendorId == mic.vendorId && row.productId == mic.productId);
+
+    ScenarioBackends b(s);
+    const auto mics = made<vn::os::audio::AudioBackend>(b)->devices();
+    ASSERT_EQ(mics.size(), 2u);
+    EXPECT_EQ(mics[0].name, "R4720 Microphone");
+    EXPECT_EQ(mics[1].name, "USB Audio Microphone");
+    EXPECT_EQ(mics[1].modelUid, "usb:1209:7A31");
+    EXPECT_EQ(mics[1].uid, "usb:1209:7A31:SIMMIC0001:" + mic.micSource);
+    EXPECT_TRUE(mics[1].hasInput);
+    auto input = made<vn::os::capture::CaptureInputBackend>(b);
+    EXPECT_EQ(input->audioInputIds(), (std::vector<std::string>{mics[0].uid, mics[1].uid}));
+    EXPECT_TRUE(input->audioInput(mics[1].uid, 44100, 1));
+}
+
 TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
 {
     const std::string device = R"("vendorId": "0x328F", "productId": 278)";

@@ -381,6 +381,64 @@ TEST(VnAudioMixer, ReceiverCreatedBeforeStartIsMixed)
     mixer.stopWork();
 }
 
+// Senders come and go on other threads while blocks are mixed: each inserted sender
+// receives blocks, none receives a block after its remove returned, a sender held twice
+// gets every block once, and a sink destroyed while still inserted is skipped.
+TEST(VnAudioMixer, SendersInsertedAndRemovedDuringTheMix)
+{
+    NoAudioServer noServer;
+    VnAudioMixer mixer;
+    mixer.setOutputVolume(1.0);
+    auto steady = makeSender();
+    mixer.insertAudioSender(steady);
+    mixer.insertAudioSender(vn::FrameSenderPointer(steady));
+    auto doomed = makeSender();
+    mixer.insertAudioSender(doomed);
+    mixer.startWork();
+    auto usb = mixer.createAudioReceiver(1, AUDIO_LINE_USB);
+    Producers producers({{usb, 0.25f, false}});
+    ASSERT_FALSE(collect(*doomed, 1).empty());
+    doomed.reset();
+
+    struct Removed {
+        std::shared_ptr<vn::FrameStream> sink;
+        size_t sizeAtRemove = 0;
+    };
+    constexpr int kThreads = 3;
+    constexpr int kCycles = 8;
+    std::vector<std::vector<Removed>> removed(kThreads);
+    std::atomic<int> starved{0};
+    std::vector<std::thread> churn;
+    for (int t = 0; t < kThreads; ++t)
+        churn.emplace_back([&, t] {
+            for (int c = 0; c < kCycles; ++c) {
+                auto sink = makeSender();
+                mixer.insertAudioSender(sink);
+                if (!vn::test::waitUntil([&] { return !sink->empty(); }, 10000))
+                    ++starved;
+                mixer.removeAudioSender(vn::FrameSenderPointer(sink));
+                removed[t].push_back({sink, sink->size()});
+            }
+        });
+    for (auto& th : churn)
+        th.join();
+    EXPECT_EQ(starved.load(), 0) << "an inserted sender received no block";
+
+    // Later blocks reach the steady sender only.
+    const size_t before = steady->size();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return steady->size() >= before + 10; }, 10000));
+    for (const auto& list : removed)
+        for (const Removed& r : list)
+            EXPECT_EQ(r.sink->size(), r.sizeAtRemove) << "a block after the remove returned";
+
+    producers.stop();
+    mixer.stopWork();
+    std::vector<vn::FramePointer> all = drain(*steady);
+    ASSERT_GE(all.size(), 10u);
+    for (size_t i = 1; i < all.size(); ++i)
+        ASSERT_GT(all[i]->pts, all[i - 1]->pts) << "block " << i << " delivered twice or out of order";
+}
+
 // A disabled frame reaches the synchroniser as silence: the line keeps delivering
 // silent blocks, and sound comes back with the next enabled frames.
 TEST(VnAudioMixer, DisabledFramesKeepTheLineRunningOnSilence)

@@ -60,6 +60,22 @@ TEST(MediaControllerTest, ThreadBuildsItsObjectsAndShutsDownOnce)
     EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController dtor2")));
 }
 
+// The pickup-mode mute of a network camera: a device without a capturer is named in a
+// warning, on the controller's thread, and nothing else happens.
+TEST(MediaControllerTest, AudioMuteOfAnUnknownNetworkCameraWarns)
+{
+    vn::test::LogCapture log;
+    auto c = startController();
+    QMetaObject::invokeMethod(c.get(), "setMediaCapturerAudioMutedSlot", Qt::QueuedConnection, Q_ARG(uint, 9u),
+                              Q_ARG(bool, true));
+    EXPECT_TRUE(vn::test::waitUntil([&] {
+        return log.count("setMediaCapturerAudioMutedSlot: MediaCapturer not found, deviceIndex: 9 muted: true",
+                         QtWarningMsg) == 1;
+    }));
+    EXPECT_FALSE(log.contains("setMediaCapturerAudioMutedSlot: deviceIndex:"));
+    c->shutdown();
+}
+
 TEST(MediaControllerTest, ThreadNamed)
 {
     auto c = startController();

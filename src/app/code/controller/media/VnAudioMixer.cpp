@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 VnAudioMixer::VnAudioMixer(QPointer<QObject> parent, vn::Clock steady, vn::Clock wall,
                            std::shared_ptr<VnQaudioOutput> player)
     : QObject(parent.data()), player_(std::move(player)), steady_(steady), wall_(wall)
@@ -144,13 +146,16 @@ void VnAudioMixer::insertAudioSender(vn::FrameSenderPointer sender)
     if (sender.expired())
         return;
     vn::LockGuard<vn::Mutex> lk(sendersMutex_);
-    senders_.insert(sender);
+    if (std::find(senders_.begin(), senders_.end(), sender) == senders_.end())
+        senders_.push_back(std::move(sender));
 }
 
 void VnAudioMixer::removeAudioSender(vn::FrameSenderPointer sender)
 {
+    if (sender.expired())
+        return;
     vn::LockGuard<vn::Mutex> lk(sendersMutex_);
-    senders_.erase(sender);
+    senders_.erase(std::remove(senders_.begin(), senders_.end(), sender), senders_.end());
 }
 
 void VnAudioMixer::startWork()

@@ -183,7 +183,9 @@ private:
     std::condition_variable dataCond_;
 
     mutable vn::Mutex sendersMutex_;
-    std::unordered_set<vn::FrameSenderPointer> senders_ VN_GUARDED_BY(sendersMutex_);
+    // A list, not a hash set: a handle's hash follows its sender, so one whose sender
+    // went would hide the entries after it from a remove.
+    std::vector<vn::FrameSenderPointer> senders_ VN_GUARDED_BY(sendersMutex_);
 
     std::thread worker_;
     std::atomic<bool> working_{false};

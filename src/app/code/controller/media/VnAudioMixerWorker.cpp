@@ -458,12 +458,16 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
         qInfo().noquote()
             << QString("[MIXOUT-AGE] wall=%1 | pts=%2 | age=%3ms").arg(wall).arg(out->pts).arg(wall - out->pts);
     }
-    for (const auto& handle : senders_) {
-        if (handle.expired())
-            continue;
-        if (auto sender = handle.lock())
-            sender->push(out);
-    }
+    // A handle whose sender has gone is dropped here.
+    senders_.erase(std::remove_if(senders_.begin(), senders_.end(),
+                                  [&out](const vn::FrameSenderPointer& handle) {
+                                      auto sender = handle.lock();
+                                      if (!sender)
+                                          return true;
+                                      sender->push(out);
+                                      return false;
+                                  }),
+                   senders_.end());
     return size;
 }
 

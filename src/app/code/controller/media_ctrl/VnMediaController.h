@@ -154,6 +154,8 @@ public slots:
     void setInputVolumePercent(uint micIndex, double percent);
     void setOutputVolumePercent(double percent = -1);
     void enableMonitoring(bool enabled);
+    // A network camera's audio at its capturer; muted, its bus line receives nothing.
+    void setMediaCapturerAudioMutedSlot(uint deviceIndex, bool muted);
 
     // Outputs: recording, live pushers, canvas demand, screenshots. Controller's thread.
     void enableRecording(bool enable, int segmentDurationS);

@@ -3,6 +3,7 @@
 
 #include "AudioCapturer.h"
 #include "AvGlobalProperties.h"
+#include "MediaCapturer.h"
 #include "VnAudioMixer.h"
 #include "VnMediaController.h"
 
@@ -240,4 +241,16 @@ void VnMediaController::enableMonitoring(bool enabled)
 bool VnMediaController::isMonitoringEnabled() const
 {
     return AvGlobalProperties::instance()->getBool(AvKey::MonitoringEnabled, false);
+}
+
+void VnMediaController::setMediaCapturerAudioMutedSlot(uint deviceIndex, bool muted)
+{
+    const auto it = indexMediaCapMap_.find(deviceIndex);
+    if (it == indexMediaCapMap_.end() || !it->second) {
+        qWarning() << "setMediaCapturerAudioMutedSlot: MediaCapturer not found, deviceIndex:" << deviceIndex
+                   << "muted:" << (muted ? "true" : "false");
+        return;
+    }
+    it->second->setAudioMuted(muted);
+    qInfo() << "setMediaCapturerAudioMutedSlot: deviceIndex:" << deviceIndex << "muted:" << (muted ? "true" : "false");
 }

@@ -101,6 +101,9 @@ vn::startup::Step mediaController()
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);
                 av->connectOutputRequests(mc);
+                // A row's pickup mode: "Audio Off" mutes a network camera's audio at its capturer.
+                QObject::connect(av, &AvDeviceManager::setMediaCapturerAudioMutedSig, mc,
+                                 &VnMediaController::setMediaCapturerAudioMutedSlot, Qt::UniqueConnection);
                 // Wireless link figures come from the receiver's pump thread.
                 QObject::connect(mc, &VnMediaController::vntpLinkStatistics, NetworkStatusVM::Instance(),
                                  &NetworkStatusVM::onVntpStatistics, Qt::QueuedConnection);

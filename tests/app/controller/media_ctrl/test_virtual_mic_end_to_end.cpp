@@ -1,0 +1,232 @@
+// The virtual microphone end to end: the start-up step publishes the device into a private
+// PulseAudio daemon, the media controller makes the microphone as the program's media
+// step does, and with the virtual device on a simulated microphone's tone comes out of the
+// device's monitor at the level of the mix; off, the monitor is silent while the sink stays.
+
+#include "ControllerThreadTasks.h"
+#include "MacVirtualMicrophone.h"
+#include "PrivatePulse.h"
+#include "VirtualAudioStartup.h"
+#include "VnAudioMixer.h"
+#include "VnCaptureInput.h"
+#include "VnChildProcess.h"
+#include "VnMediaController.h"
+#include "VnSimCaptureInput.h"
+#include "VnTestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// libpulse's own threads, and the player's queued calls handed over under Qt's lock in
+// libQt6Core, which is not built with the tool. Real-time playback: not part of the
+// thread-checker stage.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libpulsecommon-16.1.so\n"
+           "race:libpulse.so.0\n"
+           "race:QWaitCondition::~QWaitCondition\n"
+           "race:invokeMethod<VnQaudioOutput::\n";
+}
+#endif
+
+namespace {
+
+constexpr quint32 kMic = 7;
+constexpr char kMonitor[] = "VANTREL_VirtualAudio_next_UID.monitor";
+
+struct Tone {
+    double rms = -1;
+    double level = 0;
+    double corr = 0;
+    double good = 0;
+    double minWin = 0;
+    double maxWin = 0;
+    double seconds = 0;
+    double hz = 0;
+    int bursts = -1;
+    QString gaps;
+};
+
+// The tone on the device's monitor, as NumPy measures `seconds` of it. The event loop
+// turns meanwhile: the microphone's output is set up and closed on this thread.
+Tone recordTone(double seconds)
+{
+    vn::test::ChildProcess recorder;
+    if (!recorder.start("/usr/bin/python3", {VN_VIRTUAL_MIC_TONE, kMonitor, QString::number(seconds)}))
+        return {};
+    vn::test::waitUntil([&] { return !recorder.running(); }, int(seconds * 1000) + 20000);
+    recorder.waitForFinished();
+    const QString out = QString::fromUtf8(recorder.readAllStandardOutput());
+    Tone t;
+    const auto m =
+        QRegularExpression(R"(rms (\S+) level (\S+) corr (\S+) good (\S+) minwin (\S+) maxwin (\S+) seconds (\S+) )"
+                           R"(hz (\S+) bursts (\d+) gaps (.*))")
+            .match(out);
+    if (m.hasMatch()) {
+        t = {m.captured(1).toDouble(), m.captured(2).toDouble(),
+             m.captured(3).toDouble(), m.captured(4).toDouble(),
+             m.captured(5).toDouble(), m.captured(6).toDouble(),
+             m.captured(7).toDouble(), m.captured(8).toDouble(),
+             m.captured(9).toInt(),    m.captured(10)};
+    } else if (out.startsWith("rms 0")) {
+        t.rms = 0;
+    }
+    return t;
+}
+
+// What the mix carried meanwhile: its level, and the runs of blocks that break the tone
+// (a block below 0.9 of the level, or a step in pts other than one block), runs more
+// than 0.5 s apart counted apart.
+struct Mix {
+    double rms = -1;
+    double level = -1;  // RMS of the blocks that carry the tone
+    int bursts = 0;
+    int blocks = 0;
+};
+Mix mixSince(vn::FrameStream& tap)
+{
+    std::vector<std::pair<int64_t, double>> blocks;  // pts, RMS of the left channel
+    vn::FramePointer f;
+    while (tap.queue().tryPop(f)) {
+        const auto* s = reinterpret_cast<const int32_t*>(f->frame->data[0]);
+        double sum = 0;
+        for (int i = 0; i < f->frame->nb_samples; ++i)
+            sum += std::pow(double(s[2 * i]) / 2147483648.0, 2);
+        blocks.emplace_back(f->pts, std::sqrt(sum / f->frame->nb_samples));
+    }
+    Mix m;
+    m.blocks = int(blocks.size());
+    if (blocks.empty())
+        return m;
+    double sum = 0;
+    for (const auto& b : blocks)
+        sum += b.second * b.second;
+    m.rms = std::sqrt(sum / double(blocks.size()));
+    double played = 0;
+    int count = 0;
+    for (const auto& b : blocks)
+        if (b.second >= 0.9 * m.rms) {
+            played += b.second * b.second;
+            ++count;
+        }
+    m.level = count ? std::sqrt(played / count) : 0.0;
+    int64_t lastBreak = INT64_MIN;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const bool broken = blocks[i].second < 0.9 * m.rms || (i > 0 && blocks[i].first - blocks[i - 1].first != 20);
+        if (!broken)
+            continue;
+        if (lastBreak == INT64_MIN || blocks[i].first - lastBreak > 500)
+            ++m.bursts;
+        lastBreak = blocks[i].first;
+    }
+    return m;
+}
+
+bool deviceSinkListed()
+{
+    for (const QString& line : pactlOutput({"list", "short", "sinks"}).split('\n', Qt::SkipEmptyParts))
+        if (line.split('\t').value(1) == "VANTREL_VirtualAudio_next_UID")
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(VirtualMicEndToEnd, TheMicrophoneToneComesOutOfTheDeviceMonitor)
+{
+    vn::test::LogCapture log;
+    vn::test::PrivateHome home;
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+    av_log_set_level(AV_LOG_FATAL);
+
+    auto publish = vaudio_startup::virtualAudioDevice();
+    ASSERT_TRUE(publish.start());
+    publish.stop();
+    ASSERT_TRUE(deviceSinkListed());
+
+    auto backend = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
+    const auto previous = vn::os::capture::setCaptureInputBackend(backend);
+    backend->addMicrophone("mic-tone", 1000);
+
+    VnMediaController::resetVirtualMicrophoneStartedForTest();
+    VnMediaController::setVirtualMicrophoneFactory(&vnMakeVirtualMicrophone);
+    VnMediaController::Hooks hooks;
+    hooks.micDeviceUid = [](quint32 i) { return i == kMic ? QStringLiteral("mic-tone") : QStringLiteral("-1"); };
+    auto c = std::make_unique<VnMediaController>(std::move(hooks));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return c->isReady(); }));
+    ASSERT_NE(c->virtualMicrophone(), nullptr);
+
+    std::mutex m;
+    std::vector<bool> started;
+    QObject::connect(
+        c.get(), &VnMediaController::startAudioCapturerDone, c.get(),
+        [&](bool ok, uint) {
+            std::lock_guard<std::mutex> g(m);
+            started.push_back(ok);
+        },
+        Qt::DirectConnection);
+    auto tap = std::make_shared<vn::FrameStream>();
+    tap->setCapacity(100000);
+    (new OnControllerThread(*c))->run([&] {
+        c->setOutputVolumePercent(100);
+        c->mixer()->insertAudioSender(vn::FrameSenderPointer(tap));
+        c->createAudioCapturerSlot(kMic);
+    });
+    ASSERT_TRUE(vn::test::waitUntil([&] {
+        std::lock_guard<std::mutex> g(m);
+        return !started.empty();
+    }));
+    {
+        std::lock_guard<std::mutex> g(m);
+        ASSERT_TRUE(started[0]);
+    }
+    (new OnControllerThread(*c))->run([&] { c->enableVirtualDevice(true); });
+    ASSERT_TRUE(vn::test::waitUntil([&] { return log.contains("Virtual microphone device found"); }, 20000));
+
+    // 30 s of the tone after it started: one sine at the level the mix carries. The mix
+    // itself breaks where its monitor player ran dry and the mixer re-anchored it.
+    mixSince(*tap);
+    Tone on = recordTone(31.5);
+    const Mix mix = mixSince(*tap);
+    ASSERT_GT(mix.blocks, 1500);
+    ASSERT_GT(mix.rms, 0.01) << "the mix carries the tone";
+    EXPECT_GE(on.seconds, 30.0);
+    EXPECT_NEAR(on.hz, 1000.0, 1.0);
+    EXPECT_NEAR(on.level, mix.level, 0.01 * mix.level);
+    EXPECT_LT(on.maxWin, 1.1);
+    // With a steady mix the monitor carries it without a gap; where the mix itself broke
+    // the monitor's runs are reported, not judged.
+    if (mix.bursts == 0) {
+        EXPECT_GT(on.corr, 0.99);
+        EXPECT_GT(on.minWin, 0.9) << "a gap in the tone: " << on.gaps.toStdString();
+    } else {
+        std::cout << "the mix broke " << mix.bursts << " times; the monitor's gap runs: " << on.bursts << " ("
+                  << on.gaps.toStdString() << ")\n";
+    }
+
+    (new OnControllerThread(*c))->run([&] { c->enableVirtualDevice(false); });
+    Tone off;
+    EXPECT_TRUE(vn::test::waitUntil([&] { return (off = recordTone(1.5)).rms == 0; }, 30000)) << off.rms;
+    EXPECT_TRUE(deviceSinkListed());
+    EXPECT_GT(mixSince(*tap).rms, 0.01) << "the mix goes on without the device";
+
+    (new OnControllerThread(*c))->run([&] { c->mixer()->removeAudioSender(vn::FrameSenderPointer(tap)); });
+    c->shutdown();
+    c.reset();
+    VnMediaController::setVirtualMicrophoneFactory({});
+    vn::os::capture::setCaptureInputBackend(previous);
+}
