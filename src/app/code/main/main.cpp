@@ -7,6 +7,7 @@
 #include "BeautyPerfStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "DevicePresetsStartup.h"
 #include "HidConfigStartup.h"
 #include "InspirationStartup.h"
 #include "LiveStartup.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
             vaudio_startup::virtualAudioDevice(),
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
+            device_presets::previewConfig(ctx),
             shell::developerFlags(ctx),
             cloud::regions(ctx),
             account::authSession(ctx),
