@@ -8,6 +8,7 @@
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
 #include "DevicePageStartup.h"
+#include "DevicePresetsStartup.h"
 #include "HidConfigStartup.h"
 #include "HotkeyStartup.h"
 #include "InspirationStartup.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
             vaudio_startup::virtualAudioDevice(),
             shell::renderFailureNotifier(ctx),
             shell::storagePaths(ctx),
+            device_presets::previewConfig(ctx),
             shell::developerFlags(ctx),
             cloud::regions(ctx),
             account::authSession(ctx),

@@ -3,6 +3,7 @@
 #include "DeviceControlManage.h"
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
+#include "PresetPosManage.h"
 #include "UacManage.h"
 #include "UacNeighbours.h"
 #include "UsbDeviceManager.h"
@@ -386,6 +387,9 @@ vn::startup::Step hidConfiguration(AppContext&)
                 o.isUpgradingDevice = [](const QString& key) { return upgradeSession()->isUpgradingDevice(key); };
                 o.loadSingleUvcParam = [](const QString& key, quint32 index, FilterParamKey param) {
                     UvcFilterManage::Instance()->loadSingleUvcParamByUsbDevice(key, index, param);
+                };
+                o.updateMotorPosOfPresetPos = [](const QString& key, const QString& preset, MotorType type, float v) {
+                    PresetPosManage::Instance()->updateMotorPosOfPresetPos(key, preset, type, v);
                 };
                 o.refreshUvcArgs = [](const QString& key, const QByteArray& report, size_t length) {
                     DeviceControlManage::Instance()->refreshUvcArgs(key, report, length);

@@ -2,6 +2,7 @@
 
 #include "DeviceControlManage.h"
 #include "NetConfigManage.h"
+#include "PresetPosManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
 
@@ -188,6 +189,9 @@ vn::startup::Step networkConfiguration(AppContext&)
     return {kNetworkConfiguration, [] {
                 auto* cfg = new NetConfigManage(NetConfigManage::Options{}, VnApplication::Instance());
                 NetConfigManage::install(cfg);
+                cfg->installMotorPosUpdater([](const QString& key, const QString& preset, MotorType type, float v) {
+                    PresetPosManage::Instance()->updateMotorPosOfPresetPos(key, preset, type, v);
+                });
                 VideoDeviceManage::Instance()->installNetConfig(cfg->registryNeighbour());
                 // A connected network camera's set-up goes through device control.
                 const QPointer<NetConfigManage> guard(cfg);
