@@ -35,14 +35,10 @@ struct PowerOnFixture {
         };
         o.capabilities = [](DeviceType type) -> quint64 {
             switch (quint32(type)) {
-            case 0:
-                return 0;
-            case kNoCap:
-                return CAP_ROLL_AXIS;
-            case kRealWithoutCap:
-                return CAP_PRESET_POS;
-            default:
-                return CAP_POWER_ON_POS | CAP_PRESET_POS;
+            case 0: return 0;
+            case kNoCap: return CAP_ROLL_AXIS;
+            case kRealWithoutCap: return CAP_PRESET_POS;
+            default: return CAP_POWER_ON_POS | CAP_PRESET_POS;
             }
         };
         o.forceOpen = [this] { return forceOpen; };
@@ -108,8 +104,8 @@ TEST(PowerOnPos, SupportRule)
         }
         fx.reg.addVideoDevice(d);
         EXPECT_EQ(fx.power->supportsPowerOnPos("X"), c.supported)
-            << std::hex << c.pid << " type " << c.connected << " version " << (c.version ? c.version : "none")
-            << " ai " << (c.aiVersion ? c.aiVersion : "none") << " force " << c.force << " real " << c.realPid;
+            << std::hex << c.pid << " type " << c.connected << " version " << (c.version ? c.version : "none") << " ai "
+            << (c.aiVersion ? c.aiVersion : "none") << " force " << c.force << " real " << c.realPid;
     }
     PowerOnFixture fx;
     EXPECT_FALSE(fx.power->supportsPowerOnPos("nobody"));
@@ -184,7 +180,7 @@ TEST(PowerOnPos, FactoryResetAndClearsDeleteOnlyPicturesInsideTheFolder)
     EXPECT_TRUE(QFileInfo(victim).isFile());
 
     fx.reg.updateDevicePowerOnPosScreenshotPath("B", fx.folder() + "/../../" + QFileInfo(outside.path()).fileName() +
-                                                          "/keep.jpeg");
+                                                         "/keep.jpeg");
     fx.power->clearPowerOnPos("B");
     EXPECT_TRUE(QFileInfo(victim).isFile());
     EXPECT_TRUE(fx.power->getScreenshotPath("B").isEmpty());
