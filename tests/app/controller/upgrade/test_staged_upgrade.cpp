@@ -183,48 +183,70 @@ TEST(StagedUpgrade, DravikRunsAudioThenMotorAfterThePreArm)
     EXPECT_TRUE(dravik.isReadyRelease());
 }
 
+// The main chip's flasher copies its image into the caches folder: a private one.
+struct PrivateCaches {
+    PrivateCaches() { qputenv("XDG_CACHE_HOME", dir.path().toUtf8()); }
+    ~PrivateCaches() { qputenv("XDG_CACHE_HOME", saved); }
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("XDG_CACHE_HOME");
+};
+
+// A camera whose main chip runs firmware 1 (0x328F:0x0123, serial A123456789012345),
+// the files of a full upgrade with a newer main-chip image, and the stages' environment
+// over both. `controller` receives the camera's acknowledgements once set.
+struct MainChipRig {
+    MainChipRig()
+    {
+        files.write("cam_fic760.bin", QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
+        env.clock = clock;
+        env.usbRecord = [] {
+            return std::optional<UpgradeStageDevice>(UpgradeStageDevice{0x328F, 0x0123, 0, "A123456789012345", 0});
+        };
+        env.hidDevice = [this] { return cam.handle.get(); };
+        env.controlHidThread = [](bool) {};
+        env.sendHidCmd = [this](QByteArray cmd, int) { cam.send(controller, cmd); };
+        model = std::make_unique<VnUpgradeInfoModel>(toDeviceType(0x137), files.paths.size());
+        for (const QString& p : files.paths)
+            model->addSendFile(p);
+        model->configRemoteInfo(&remote);
+    }
+    vn::ManualClock clock;
+    ChipBench main;
+    Camera cam;
+    Files files;
+    const fic_fixture::Bytes image = fic_fixture::typicalImage(3);
+    VnDeviceRemoteInfo remote = remoteOf("1.1.0/2.1.0/3.1.0");
+    std::unique_ptr<VnUpgradeInfoModel> model;
+    StagedUpgradeController* controller = nullptr;
+    UpgradeStageEnv env;
+};
+
 // Every stage needed: the main chip is flashed first and the run waits for its restart
 // (seen by the session, played here by the test once the chip is back on the bus), then
 // the audio chip after its acknowledgement, then (Dravik) the motor after the pre-arm and
 // its own, then one end-device command.
 TEST(StagedUpgrade, KessaAndDravikFlashTheMainChipFirstAndWaitForItsRestart)
 {
-    // The main chip's flasher copies its image into the caches folder.
-    QTemporaryDir caches;
-    const QByteArray savedCaches = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", caches.path().toUtf8());
+    PrivateCaches caches;
     for (const bool dravikRun : {false, true}) {
         SCOPED_TRACE(dravikRun ? "Dravik" : "Kessa");
-        vn::ManualClock clock;
-        ChipBench main;  // runs firmware 1 as 0x328F:0x0123, serial A123456789012345
-        Camera cam;
-        Files files;
-        const fic_fixture::Bytes image = fic_fixture::typicalImage(3);
-        files.write("cam_fic760.bin", QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
-        StagedUpgradeController* ctrl = nullptr;
-        UpgradeStageEnv env;
-        env.clock = clock;
-        env.usbRecord = [] {
-            return std::optional<UpgradeStageDevice>(UpgradeStageDevice{0x328F, 0x0123, 0, "A123456789012345", 0});
-        };
-        env.hidDevice = [&] { return cam.handle.get(); };
-        env.controlHidThread = [](bool) {};
-        env.sendHidCmd = [&](QByteArray cmd, int) { cam.send(ctrl, cmd); };
-        VnUpgradeInfoModel model(toDeviceType(0x137), files.paths.size());
-        for (const QString& p : files.paths)
-            model.addSendFile(p);
+        MainChipRig rig;
+        vn::ManualClock& clock = rig.clock;
+        ChipBench& main = rig.main;
+        Camera& cam = rig.cam;
+        Files& files = rig.files;
+        const fic_fixture::Bytes& image = rig.image;
+        UpgradeStageEnv& env = rig.env;
         VnDeviceLocalInfo local;
         local.version = "9.9.9/1.0.0/2.0.0/3.0.0";
-        model.configLocalInfo(local);
-        VnDeviceRemoteInfo remote = remoteOf("1.1.0/2.1.0/3.1.0");
-        model.configRemoteInfo(&remote);
+        rig.model->configLocalInfo(local);
         std::unique_ptr<StagedUpgradeController> c;
         if (dravikRun)
             c = std::make_unique<DravikUpgradeController>(nullptr, 0x51000, 2, env);
         else
             c = std::make_unique<KessaUpgradeController>(nullptr, 0x51000, 2, env);
-        ctrl = c.get();
-        ASSERT_TRUE(c->initUpgradeModel(&model));
+        StagedUpgradeController* ctrl = rig.controller = c.get();
+        ASSERT_TRUE(c->initUpgradeModel(rig.model.get()));
         QSignalSpy status(ctrl, &BaseDeviceUpgradeController::sigUpgradeStatusChanged);
         QSignalSpy waiting(ctrl, &BaseDeviceUpgradeController::sigWaitingRestart);
         QSignalSpy progress(ctrl, &BaseDeviceUpgradeController::sigProgressUpdate);
@@ -289,53 +311,31 @@ TEST(StagedUpgrade, KessaAndDravikFlashTheMainChipFirstAndWaitForItsRestart)
         EXPECT_EQ(p.back(), 100);
         EXPECT_TRUE(c->isReadyRelease());
     }
-    qputenv("XDG_CACHE_HOME", savedCaches);
 }
 
 // Power leaves the main chip while it is written: the run fails and no other chip is
 // asked for anything.
 TEST(StagedUpgrade, MainChipPowerLossFailsTheRunBeforeTheOtherChips)
 {
-    QTemporaryDir caches;
-    const QByteArray savedCaches = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", caches.path().toUtf8());
+    PrivateCaches caches;
     for (const uint64_t at : {uint64_t(1), uint64_t(0x12000)}) {
         SCOPED_TRACE(at);
-        vn::ManualClock clock;
-        ChipBench main;
-        Camera cam;
-        Files files;
-        const fic_fixture::Bytes image = fic_fixture::typicalImage(3);
-        files.write("cam_fic760.bin", QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
-        UpgradeStageEnv env;
-        env.clock = clock;
-        env.usbRecord = [] {
-            return std::optional<UpgradeStageDevice>(UpgradeStageDevice{0x328F, 0x0123, 0, "A123456789012345", 0});
-        };
-        env.hidDevice = [&] { return cam.handle.get(); };
-        env.controlHidThread = [](bool) {};
-        env.sendHidCmd = [&](QByteArray cmd, int) { cam.send(nullptr, cmd); };
-        VnUpgradeInfoModel model(toDeviceType(0x137), files.paths.size());
-        for (const QString& p : files.paths)
-            model.addSendFile(p);
-        VnDeviceRemoteInfo remote = remoteOf("1.1.0/2.1.0/3.1.0");
-        model.configRemoteInfo(&remote);
-        DravikUpgradeController c(nullptr, 0x51000, 2, env);
-        ASSERT_TRUE(c.initUpgradeModel(&model));
+        MainChipRig rig;
+        DravikUpgradeController c(nullptr, 0x51000, 2, rig.env);
+        ASSERT_TRUE(c.initUpgradeModel(rig.model.get()));
         QSignalSpy status(&c, &BaseDeviceUpgradeController::sigUpgradeStatusChanged);
         QSignalSpy waiting(&c, &BaseDeviceUpgradeController::sigWaitingRestart);
-        main.chip->powerLossAtFlashByte(at);
+        rig.main.chip->powerLossAtFlashByte(at);
         c.startUpgradeDevice();
         ASSERT_TRUE(status.wait(60000) || !status.isEmpty());
         ASSERT_EQ(status.size(), 1);
         EXPECT_EQ(status.at(0).at(0).value<UpgradeState>(), UpgradeFailed);
         EXPECT_TRUE(waiting.isEmpty());
-        EXPECT_FALSE(main.chip->present());
-        clock.advance(120000);
+        EXPECT_FALSE(rig.main.chip->present());
+        rig.clock.advance(120000);
         EXPECT_EQ(status.size(), 1);
-        EXPECT_TRUE(cam.sent.empty());
+        EXPECT_TRUE(rig.cam.sent.empty());
     }
-    qputenv("XDG_CACHE_HOME", savedCaches);
 }
 
 TEST(StagedUpgrade, NeedFlagTable)
