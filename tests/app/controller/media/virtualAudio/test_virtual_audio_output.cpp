@@ -185,6 +185,17 @@ TEST_F(SimOutput, StopOnTheGuiThreadRunsAtOnceElsewhereReturnsAfterItRan)
     EXPECT_EQ(manager().audioRender(), nullptr);
 }
 
+// A stop from a pool thread waits for the GUI thread; an application that goes away
+// without running its event loop waits for its pool: the stop must not hold up the exit.
+TEST(VirtualAudioExit, AStopFromAPoolThreadDoesNotHoldUpTheApplicationsExit)
+{
+    vn::test::ChildProcess probe;
+    ASSERT_TRUE(probe.start(VN_VIRTUAL_AUDIO_EXIT_PROBE));
+    ASSERT_TRUE(probe.waitForFinished(30000)) << "the program did not exit";
+    EXPECT_TRUE(probe.exitedNormally());
+    EXPECT_EQ(probe.exitCode(), 0);
+}
+
 TEST_F(SimOutput, WithoutTheDeviceTheSetUpFailsAndNothingPlays)
 {
     vn::test::LogCapture log;

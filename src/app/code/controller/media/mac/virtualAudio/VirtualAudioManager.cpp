@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -18,6 +20,8 @@ bool onGuiThread()
 
 // Runs fn on the GUI thread and returns once it ran, or once the GUI thread dropped it
 // (an application going away). A standard wait, so thread checkers see the hand-over.
+// Once the application is closing its event loop no longer runs: fn then runs here, so
+// a caller on a pool thread never holds up the application's wait for its pool.
 void runOnGuiThreadAndWait(std::function<void()> fn)
 {
     struct Waiter {
@@ -39,13 +43,32 @@ void runOnGuiThreadAndWait(std::function<void()> fn)
         std::shared_ptr<Waiter> waiter;
     };
     auto waiter = std::make_shared<Waiter>();
+    // Whoever claims it first runs fn: the GUI thread, or this one at closing.
+    auto call = std::make_shared<std::function<void()>>(std::move(fn));
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    auto* app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown()) {
+        (*call)();
+        return;
+    }
     {
         auto notifier = std::make_shared<Notifier>(waiter);
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [fn = std::move(fn), notifier] { fn(); }, Qt::QueuedConnection);
+            app,
+            [call, claimed, notifier] {
+                if (!claimed->exchange(true))
+                    (*call)();
+            },
+            Qt::QueuedConnection);
     }
     std::unique_lock<std::mutex> lock(waiter->mutex);
-    waiter->cv.wait(lock, [&] { return waiter->done; });
+    while (!waiter->cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return waiter->done; })) {
+        if (QCoreApplication::closingDown() && !claimed->exchange(true)) {
+            lock.unlock();
+            (*call)();
+            return;
+        }
+    }
 }
 
 }  // namespace
