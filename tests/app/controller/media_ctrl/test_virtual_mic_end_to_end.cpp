@@ -145,8 +145,7 @@ bool deviceSinkListed()
 
 }  // namespace
 
-// Disabled: switching the device off from the controller's thread waits for the GUI thread,
-// which can hang the run; to be mended with that hand-over.
+// Disabled: run by ctest it still hangs now and then while the tone plays; not yet traced.
 TEST(VirtualMicEndToEnd, DISABLED_TheMicrophoneToneComesOutOfTheDeviceMonitor)
 {
     vn::test::LogCapture log;
