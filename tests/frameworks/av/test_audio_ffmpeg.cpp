@@ -68,6 +68,29 @@ TEST_F(FfmpegOracle, Resample44100To48000MatchesAresample)
     EXPECT_LT(maxErr, 1e-4);
 }
 
+// Each block gives out what the converter holds: the delay stays at the filter's own and
+// does not grow block after block.
+TEST_F(FfmpegOracle, ResampleKeepsUpWithItsInput)
+{
+    for (const int inRate : {44100, 32000, 22050}) {
+        const int block = inRate / 100, blocks = 1000;  // 10 s of 10 ms blocks
+        const auto signal = toneStereo(inRate, block);
+        AudioResample r({AV_SAMPLE_FMT_FLT, inRate, AV_CH_LAYOUT_STEREO},
+                        {AV_SAMPLE_FMT_FLT, 48000, AV_CH_LAYOUT_STEREO});
+        ASSERT_EQ(r.Initialize(), 0);
+        long total = 0;
+        for (int b = 0; b < blocks; ++b) {
+            AVFrame* f = makeFrame(signal.data(), block, AV_SAMPLE_FMT_FLT, inRate, 2);
+            if (AVFrame* o = r.Resample(f))
+                total += o->nb_samples;
+            av_frame_free(&f);
+        }
+        const long expected = long(block) * blocks * 48000 / inRate;
+        EXPECT_GT(total, expected - 64) << inRate;
+        EXPECT_LE(total, expected) << inRate;
+    }
+}
+
 TEST_F(FfmpegOracle, ResampleFailureReportsNull)
 {
     vn::test::LogCapture log;
