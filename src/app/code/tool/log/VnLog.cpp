@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -37,6 +36,39 @@ namespace {
 constexpr qint64 kMB = 1ll << 20;
 const char* const kAppName = "VANTREL STUDIO";
 
+// Lines waiting to be written: their text back to back and where each one ends. Cleared
+// without giving back its room, so a steady logger allocates nothing per line.
+struct LineBatch {
+    QString text;
+    std::vector<qsizetype> ends;
+
+    bool empty() const { return ends.empty(); }
+    void append(const QString& line)
+    {
+        text += line;
+        ends.push_back(text.size());
+    }
+    void clear()
+    {
+        constexpr qsizetype kKeep = qsizetype(1) << 21;  // characters kept after a burst
+        if (text.capacity() > kKeep) {
+            text = QString();
+            std::vector<qsizetype>().swap(ends);
+        } else {
+            text.resize(0);
+            ends.clear();
+        }
+    }
+    template <class F> void forEach(F&& f) const
+    {
+        qsizetype begin = 0;
+        for (const qsizetype end : ends) {
+            f(QStringView(text).mid(begin, end - begin));
+            begin = end;
+        }
+    }
+};
+
 struct LogState {
     // Switches in force; written under fileMu (writer thread or LogInit).
     LogSwitches sw;
@@ -44,9 +76,9 @@ struct LogState {
     std::atomic<bool> infoOn{true};
     std::atomic<bool> warnOn{true};
 
-    int sepInterval = 10000;
-    int sepCounter = 0;
-    bool echo = true;
+    int sepInterval = 10000;  // under queueMu
+    int sepCounter = 0;       // under queueMu
+    std::atomic<bool> echo{true};
 
     QString xmlPathOverride;
     QString xmlPath;
@@ -63,7 +95,8 @@ struct LogState {
     std::unique_ptr<QFile> file;
     qint64 fileSize = 0;
 
-    std::deque<QString> queue;
+    LineBatch queue;             // under queueMu
+    LineBatch batch;             // being written; under fileMu
     bool writerWaiting = false;  // the writer sleeps on queueCv: a new line must wake it
     bool queueCreated = false;
     bool running = false;
@@ -125,6 +158,8 @@ struct TagCache {
     };
     std::array<Site, 128> sites;
     std::array<Category, 16> categories;
+    QString line;            // the line being built, its room kept between lines
+    bool lineInUse = false;  // a line logged while one is being built gets its own
 };
 
 thread_local TagCache* t_tags = nullptr;  // trivially destructible: readable to the end
@@ -271,7 +306,7 @@ void logOpenVolume()
     s.fileSize = s.file->size();
 }
 
-void logWriteLine(const QString& line)
+void logWriteLine(QStringView line)
 {
     LogState& s = st();
     if (s.logDir.isEmpty())
@@ -356,13 +391,75 @@ void logPrune()
 
 // --- queue ---------------------------------------------------------------------------
 
+// Holds queueMu, spinning a little before it sleeps: the section a line spends under it is
+// far shorter than a sleeping wait and its wake-up.
+class QueueLock {
+public:
+    explicit QueueLock(std::mutex& m) : m_(m)
+    {
+        for (int i = 0; i < 128; ++i) {
+            if (m_.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        m_.lock();
+    }
+    ~QueueLock()
+    {
+        m_.unlock();
+    }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+
+private:
+    std::mutex& m_;
+};
+
+// Writes the local time into the line's "[hh:mm:ss.zzz]" head.
+void stampLine(QString& line)
+{
+    char timeTag[kTimeTagSize];
+    localTimeTag(timeTag);
+    QChar* head = line.data();
+    for (int k = 0; k < kTimeTagSize; ++k)
+        head[k] = QLatin1Char(timeTag[k]);
+}
+
+// The separator block due before the next line, or nothing; with queueMu held.
+QString dueSeparatorLocked(LogState& s)
+{
+    if (s.sepInterval <= 0 || ++s.sepCounter < s.sepInterval)
+        return QString();
+    s.sepCounter = 0;
+    return QStringLiteral("\n==================== %1 ====================\n\n")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+// Stamps the line and queues it, after a separator when one is due; with queueMu held and
+// the writer running.
+void queueStampedLocked(LogState& s, QString& line)
+{
+    stampLine(line);
+    const QString separator = dueSeparatorLocked(s);
+    if (!separator.isEmpty())
+        s.queue.append(separator);
+    s.queue.append(line);
+    // one wake per batch: lines queued before the writer runs need none
+    if (s.writerWaiting) {
+        s.writerWaiting = false;
+        s.queueCv.notify_one();
+    }
+}
+
 void logEnqueue(const QString& line)
 {
     LogState& s = st();
     {
         std::lock_guard<std::mutex> lk(s.queueMu);
         if (s.queueCreated && s.running) {
-            s.queue.push_back(line);
+            s.queue.append(line);
             // one wake per batch: lines queued before the writer runs need none
             if (s.writerWaiting) {
                 s.writerWaiting = false;
@@ -376,21 +473,27 @@ void logEnqueue(const QString& line)
     logFlush();
 }
 
-// Writes what is queued and then `lines` on the calling thread and flushes, so the
-// lines are in the file when this returns (critical and fatal messages).
-void logWriteNow(const QStringList& lines)
+// Writes what is queued and then `line` on the calling thread and flushes, so the line is
+// in the file when this returns (critical and fatal messages). The line is stamped as the
+// queue is taken, so the file stays in time order.
+void logWriteNow(QString& line)
 {
     LogState& s = st();
     std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-    std::deque<QString> backlog;
+    LineBatch own;  // should a line written here log again, the batch in hand stays intact
+    LineBatch& backlog = s.batch.empty() ? s.batch : own;
+    QString separator;
     {
-        std::lock_guard<std::mutex> lk(s.queueMu);
-        backlog.swap(s.queue);
+        QueueLock lk(s.queueMu);
+        stampLine(line);
+        separator = dueSeparatorLocked(s);
+        std::swap(backlog, s.queue);
     }
-    for (const QString& l : backlog)
-        logWriteLine(l);
-    for (const QString& l : lines)
-        logWriteLine(l);
+    backlog.forEach(logWriteLine);
+    backlog.clear();
+    if (!separator.isEmpty())
+        logWriteLine(separator);
+    logWriteLine(line);
     logFlush();
 }
 
@@ -566,13 +669,12 @@ void writerLoop()
         if (s.running)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        std::deque<QString> batch;
         {
             std::lock_guard<std::mutex> lk(s.queueMu);
-            batch.swap(s.queue);
+            std::swap(s.batch, s.queue);
         }
-        for (const QString& l : batch)
-            logWriteLine(l);
+        s.batch.forEach(logWriteLine);
+        s.batch.clear();
         logFlush();
         logReloadConfig(false);
     }
@@ -695,7 +797,7 @@ void setEcho(bool on)
 
 void setSeparatorInterval(int interval)
 {
-    std::lock_guard<std::recursive_mutex> hl(st().handlerLock);
+    std::lock_guard<std::mutex> lk(st().queueMu);
     st().sepInterval = interval;
 }
 
@@ -721,11 +823,11 @@ void reset()
         s.queueCreated = false;
         s.running = false;
         s.writerPaused = false;
+        s.sepCounter = 0;
+        s.sepInterval = 10000;
     }
     s.sw = LogSwitches();
     applyFlags(s.sw);
-    s.sepCounter = 0;
-    s.sepInterval = 10000;
     s.xmlPath.clear();
     s.xmlPathOverride.clear();
     s.sourceXml = false;
@@ -782,7 +884,23 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
                                  ? categoryTag(context.category)
                                  : QString();
     const QString position = context.line > 0 ? positionTag(context) : QString();
-    QString line;
+    TagCache* tags = tagCache();
+    QString own;
+    QString& line = tags && !tags->lineInUse ? tags->line : own;
+    struct Claim {
+        TagCache* tags;
+        explicit Claim(TagCache* t) : tags(t && !t->lineInUse ? t : nullptr)
+        {
+            if (tags)
+                tags->lineInUse = true;
+        }
+        ~Claim()
+        {
+            if (tags)
+                tags->lineInUse = false;
+        }
+    } claim(tags);
+    line.resize(0);
     line.reserve(kTimeTagSize + 48 + category.size() + position.size() + message.size());
     line += QLatin1String("[00:00:00.000]");
     line += QLatin1String(level);
@@ -793,38 +911,47 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     line += message;
     line += QLatin1Char('\n');
 
+    const bool urgent = type == QtCriticalMsg || type == QtFatalMsg;
+    if (!urgent && !s.echo.load(std::memory_order_relaxed)) {
+        // Stamped where it is queued, so the queue keeps time order without the handler's lock.
+        QueueLock lk(s.queueMu);
+        if (s.queueCreated && s.running) {
+            queueStampedLocked(s, line);
+            return;
+        }
+    }
+
     std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
-    char timeTag[kTimeTagSize];
-    localTimeTag(timeTag);
-    QChar* head = line.data();
-    for (int k = 0; k < kTimeTagSize; ++k)
-        head[k] = QLatin1Char(timeTag[k]);
-    if (s.echo) {
+    if (urgent) {
+        // The process may end right after a fatal message: put the line in the file now.
+        logWriteNow(line);
+    } else {
+        bool queued = false;
+        QString separator;
+        {
+            QueueLock lk(s.queueMu);
+            if (s.queueCreated && s.running) {
+                queueStampedLocked(s, line);
+                queued = true;
+            } else {
+                stampLine(line);
+                separator = dueSeparatorLocked(s);
+            }
+        }
+        if (!queued) {
+            std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+            if (!separator.isEmpty())
+                logWriteLine(separator);
+            logWriteLine(line);
+            logFlush();
+        }
+    }
+    if (s.echo.load(std::memory_order_relaxed)) {
         QByteArray out = line.toLocal8Bit();
         out.append('\n');
         writeStdout(out);
         std::fflush(stdout);
     }
-
-    QString separator;
-    if (s.sepInterval > 0 && ++s.sepCounter >= s.sepInterval) {
-        s.sepCounter = 0;
-        separator = QStringLiteral("\n==================== %1 ====================\n\n")
-                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    }
-
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        // The process may end right after a fatal message: put the line in the file now.
-        QStringList lines;
-        if (!separator.isEmpty())
-            lines << separator;
-        lines << line;
-        logWriteNow(lines);
-        return;
-    }
-    if (!separator.isEmpty())
-        logEnqueue(separator);
-    logEnqueue(line);
 }
 
 void LogInit(const QString& logDir, const QString& version)
