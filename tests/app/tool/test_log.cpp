@@ -445,9 +445,14 @@ TEST_F(LogTest, ManyThreadsLinesWholeAndOrdered)
     std::map<int, int> next;
     std::map<int, QString> tidOf;
     int matched = 0;
+    QString lastTime;
     for (const QString& l : lines) {
         if (!l.contains(" worker "))
             continue;
+        // the threads' lines are merged in time order
+        const QString time = l.left(14);
+        ASSERT_GE(time, lastTime) << l.toStdString();
+        lastTime = time;
         const auto m = re.match(l);
         ASSERT_TRUE(m.hasMatch()) << l.toStdString();
         const int t = m.captured(2).toInt();

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -36,37 +37,50 @@ namespace {
 constexpr qint64 kMB = 1ll << 20;
 const char* const kAppName = "VANTREL STUDIO";
 
-// Lines waiting to be written: their text back to back and where each one ends. Cleared
+// Lines waiting to be written: their text back to back and, for each, where it ends, its
+// time (for the merge of the queues) and whether it counts towards the separator. Cleared
 // without giving back its room, so a steady logger allocates nothing per line.
 struct LineBatch {
+    struct Line {
+        qsizetype end;
+        qint64 key;
+        bool counts;
+    };
     QString text;
-    std::vector<qsizetype> ends;
+    std::vector<Line> lines;
 
-    bool empty() const { return ends.empty(); }
-    void append(const QString& line)
+    bool empty() const { return lines.empty(); }
+    void append(QStringView line, qint64 key, bool counts)
     {
         text += line;
-        ends.push_back(text.size());
+        lines.push_back({text.size(), key, counts});
+    }
+    QStringView at(size_t i) const
+    {
+        const qsizetype begin = i ? lines[i - 1].end : 0;
+        return QStringView(text).mid(begin, lines[i].end - begin);
     }
     void clear()
     {
         constexpr qsizetype kKeep = qsizetype(1) << 21;  // characters kept after a burst
         if (text.capacity() > kKeep) {
             text = QString();
-            std::vector<qsizetype>().swap(ends);
+            std::vector<Line>().swap(lines);
         } else {
             text.resize(0);
-            ends.clear();
+            lines.clear();
         }
     }
-    template <class F> void forEach(F&& f) const
-    {
-        qsizetype begin = 0;
-        for (const qsizetype end : ends) {
-            f(QStringView(text).mid(begin, end - begin));
-            begin = end;
-        }
-    }
+};
+
+// A thread's own queue: only its thread appends and the writer takes it over about once a
+// millisecond, so a line meets no other thread's lines on its way in.
+struct ThreadQueue {
+    std::mutex mu;
+    LineBatch lines;  // under mu
+    LineBatch taken;  // the writer's copy; under fileMu
+    std::atomic<bool> hasLines{false};
+    std::atomic<bool> ownerGone{false};
 };
 
 struct LogState {
@@ -76,8 +90,8 @@ struct LogState {
     std::atomic<bool> infoOn{true};
     std::atomic<bool> warnOn{true};
 
-    int sepInterval = 10000;  // under queueMu
-    int sepCounter = 0;       // under queueMu
+    int sepInterval = 10000;  // under fileMu
+    int sepCounter = 0;       // lines written since the last separator; under fileMu
     std::atomic<bool> echo{true};
 
     QString xmlPathOverride;
@@ -95,18 +109,20 @@ struct LogState {
     std::unique_ptr<QFile> file;
     qint64 fileSize = 0;
 
-    LineBatch queue;             // under queueMu
-    LineBatch batch;             // being written; under fileMu
-    bool writerWaiting = false;  // the writer sleeps on queueCv: a new line must wake it
+    LineBatch queue;  // lines of threads without a queue of their own and echoed lines; under queueMu
+    LineBatch batch;  // the writer's copy of queue; under fileMu
+    std::vector<std::shared_ptr<ThreadQueue>> threads;  // under threadsMu
+    std::atomic<bool> writerWaiting{false};             // the writer sleeps on queueCv: a new line must wake it
     bool queueCreated = false;
-    bool running = false;
+    std::atomic<bool> running{false};
     bool writerPaused = false;  // tests only: the writer leaves the queue alone
     std::thread writer;
 
-    // Lock order: handlerLock, then fileMu, then queueMu.
+    // Lock order: handlerLock, fileMu, queueMu, threadsMu, a thread queue's mu.
     std::recursive_mutex handlerLock;
     std::recursive_mutex fileMu;  // volume file, rotation, pruning, switches
     std::mutex queueMu;
+    std::mutex threadsMu;
     std::condition_variable queueCv;
 };
 
@@ -160,6 +176,7 @@ struct TagCache {
     std::array<Category, 16> categories;
     QString line;            // the line being built, its room kept between lines
     bool lineInUse = false;  // a line logged while one is being built gets its own
+    std::shared_ptr<ThreadQueue> queue;  // registered with the writer on first use
 };
 
 thread_local TagCache* t_tags = nullptr;  // trivially destructible: readable to the end
@@ -168,6 +185,8 @@ thread_local bool t_tagsGone = false;
 struct TagCacheOwner {
     ~TagCacheOwner()
     {
+        if (t_tags && t_tags->queue)
+            t_tags->queue->ownerGone.store(true);
         delete t_tags;
         t_tags = nullptr;
         t_tagsGone = true;
@@ -239,10 +258,8 @@ constexpr int kTimeTagSize = 14;  // "[hh:mm:ss.zzz]"
 
 // "[hh:mm:ss.zzz]" in local time into out, without Qt's date and locale data, which the
 // destructors of static objects that log after main may outlive.
-void localTimeTag(char* out)
+void localTimeTag(char* out, const timespec& ts)
 {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
     const std::int64_t sec = ts.tv_sec;
     const std::int64_t slot = sec >= 0 ? sec / 900 : (sec - 899) / 900;
     if (slot != t_offsetSlot) {
@@ -391,66 +408,159 @@ void logPrune()
 
 // --- queue ---------------------------------------------------------------------------
 
-// Holds queueMu, spinning a little before it sleeps: the section a line spends under it is
-// far shorter than a sleeping wait and its wake-up.
-class QueueLock {
-public:
-    explicit QueueLock(std::mutex& m) : m_(m)
-    {
-        for (int i = 0; i < 128; ++i) {
-            if (m_.try_lock())
-                return;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        m_.lock();
-    }
-    ~QueueLock()
-    {
-        m_.unlock();
-    }
-    QueueLock(const QueueLock&) = delete;
-    QueueLock& operator=(const QueueLock&) = delete;
-
-private:
-    std::mutex& m_;
-};
-
-// Writes the local time into the line's "[hh:mm:ss.zzz]" head.
-void stampLine(QString& line)
+// Writes the local time into the line's "[hh:mm:ss.zzz]" head; returns the time in ns.
+qint64 stampLine(QString& line)
 {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
     char timeTag[kTimeTagSize];
-    localTimeTag(timeTag);
+    localTimeTag(timeTag, ts);
     QChar* head = line.data();
     for (int k = 0; k < kTimeTagSize; ++k)
         head[k] = QLatin1Char(timeTag[k]);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// The separator block due before the next line, or nothing; with queueMu held.
-QString dueSeparatorLocked(LogState& s)
+qint64 nowKey()
 {
-    if (s.sepInterval <= 0 || ++s.sepCounter < s.sepInterval)
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Wakes the writer if it sleeps. A producer's line is in its queue and flagged before this
+// looks, and the writer announces its sleep before it looks at the flags, so one of the two
+// always sees the other.
+void wakeWriter(LogState& s)
+{
+    if (!s.writerWaiting.load())
+        return;
+    std::lock_guard<std::mutex> lk(s.queueMu);
+    if (s.writerWaiting.exchange(false))
+        s.queueCv.notify_one();
+}
+
+// The calling thread's queue, made and registered on its first line; null once the thread's
+// tables are gone.
+ThreadQueue* threadQueue(TagCache* tags)
+{
+    if (!tags)
+        return nullptr;
+    if (!tags->queue) {
+        auto q = std::make_shared<ThreadQueue>();
+        LogState& s = st();
+        std::lock_guard<std::mutex> lk(s.threadsMu);
+        s.threads.push_back(q);
+        tags->queue = std::move(q);
+    }
+    return tags->queue.get();
+}
+
+// The separator block due before a counted line, or nothing; under fileMu.
+QString dueSeparator(LogState& s, bool counts)
+{
+    if (!counts || s.sepInterval <= 0 || ++s.sepCounter < s.sepInterval)
         return QString();
     s.sepCounter = 0;
     return QStringLiteral("\n==================== %1 ====================\n\n")
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
-// Stamps the line and queues it, after a separator when one is due; with queueMu held and
-// the writer running.
-void queueStampedLocked(LogState& s, QString& line)
+// Writes one line to the volume, after the separator when one is due; under fileMu.
+void logWriteCounted(QStringView line, bool counts)
 {
-    stampLine(line);
-    const QString separator = dueSeparatorLocked(s);
+    LogState& s = st();
+    const QString separator = dueSeparator(s, counts);
     if (!separator.isEmpty())
-        s.queue.append(separator);
-    s.queue.append(line);
-    // one wake per batch: lines queued before the writer runs need none
-    if (s.writerWaiting) {
-        s.writerWaiting = false;
-        s.queueCv.notify_one();
+        logWriteLine(separator);
+    logWriteLine(line);
+}
+
+// Takes every queue over and writes the lines in time order, each queue's own order kept;
+// `urgent` (already stamped with `urgentKey`) joins the merge. Under fileMu.
+void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
+{
+    LogState& s = st();
+    LineBatch own;  // should a line written here log again, the batch in hand stays intact
+    LineBatch& shared = s.batch.empty() ? s.batch : own;
+    std::vector<std::shared_ptr<ThreadQueue>> threads;
+    std::vector<LineBatch*> batches;
+    std::deque<LineBatch> spare;  // for a queue whose copy is still being written
+    {
+        // Every queue is held while they are taken: a line stamped after one of them was taken
+        // cannot precede a line taken from another, so the merge keeps time order across drains.
+        std::unique_lock<std::mutex> queueLock(s.queueMu);
+        {
+            std::lock_guard<std::mutex> lk(s.threadsMu);
+            threads = s.threads;
+        }
+        std::vector<std::unique_lock<std::mutex>> held;
+        held.reserve(threads.size());
+        for (const auto& q : threads)
+            held.emplace_back(q->mu);
+        std::swap(shared, s.queue);
+        if (!shared.empty())
+            batches.push_back(&shared);
+        for (const auto& q : threads) {
+            if (q->lines.empty())
+                continue;
+            LineBatch* into = &q->taken;
+            if (!into->empty())
+                into = &spare.emplace_back();
+            q->hasLines.store(false);
+            std::swap(*into, q->lines);
+            batches.push_back(into);
+        }
     }
+    std::vector<size_t> next(batches.size(), 0);
+    bool urgentDone = urgent == nullptr;
+    for (;;) {
+        int best = -1;
+        qint64 bestKey = 0;
+        for (size_t b = 0; b < batches.size(); ++b) {
+            if (next[b] == batches[b]->lines.size())
+                continue;
+            const qint64 k = batches[b]->lines[next[b]].key;
+            if (best < 0 || k < bestKey) {
+                best = int(b);
+                bestKey = k;
+            }
+        }
+        if (!urgentDone && (best < 0 || urgentKey < bestKey)) {
+            logWriteCounted(*urgent, true);
+            urgentDone = true;
+            continue;
+        }
+        if (best < 0)
+            break;
+        LineBatch& from = *batches[size_t(best)];
+        const size_t i = next[size_t(best)]++;
+        logWriteCounted(from.at(i), from.lines[i].counts);
+    }
+    for (LineBatch* b : batches)
+        b->clear();
+    // queues of threads that have ended go once they are empty
+    std::lock_guard<std::mutex> lk(s.threadsMu);
+    s.threads.erase(std::remove_if(s.threads.begin(), s.threads.end(),
+                                   [](const std::shared_ptr<ThreadQueue>& q) {
+                                       if (!q->ownerGone.load())
+                                           return false;
+                                       std::lock_guard<std::mutex> ql(q->mu);
+                                       return q->lines.empty();
+                                   }),
+                    s.threads.end());
+}
+
+// True when some queue holds lines.
+bool anyQueued(LogState& s)
+{
+    if (!s.queue.empty())  // caller holds queueMu
+        return true;
+    std::lock_guard<std::mutex> lk(s.threadsMu);
+    for (const auto& q : s.threads)
+        if (q->hasLines.load())
+            return true;
+    return false;
 }
 
 void logEnqueue(const QString& line)
@@ -459,41 +569,27 @@ void logEnqueue(const QString& line)
     {
         std::lock_guard<std::mutex> lk(s.queueMu);
         if (s.queueCreated && s.running) {
-            s.queue.append(line);
+            s.queue.append(line, nowKey(), false);
             // one wake per batch: lines queued before the writer runs need none
-            if (s.writerWaiting) {
-                s.writerWaiting = false;
+            if (s.writerWaiting.exchange(false))
                 s.queueCv.notify_one();
-            }
             return;
         }
     }
     std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+    logDrain();  // what is still queued comes first
     logWriteLine(line);
     logFlush();
 }
 
-// Writes what is queued and then `line` on the calling thread and flushes, so the line is
-// in the file when this returns (critical and fatal messages). The line is stamped as the
-// queue is taken, so the file stays in time order.
+// Writes what is queued and `line` on the calling thread and flushes, so the line is in the
+// file when this returns (critical and fatal messages). Stamped before the queues are taken,
+// so every line already queued with an earlier time comes before it.
 void logWriteNow(QString& line)
 {
-    LogState& s = st();
-    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-    LineBatch own;  // should a line written here log again, the batch in hand stays intact
-    LineBatch& backlog = s.batch.empty() ? s.batch : own;
-    QString separator;
-    {
-        QueueLock lk(s.queueMu);
-        stampLine(line);
-        separator = dueSeparatorLocked(s);
-        std::swap(backlog, s.queue);
-    }
-    backlog.forEach(logWriteLine);
-    backlog.clear();
-    if (!separator.isEmpty())
-        logWriteLine(separator);
-    logWriteLine(line);
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    const qint64 key = stampLine(line);
+    logDrain(&line, key);
     logFlush();
 }
 
@@ -651,17 +747,21 @@ void writerLoop()
         {
             std::unique_lock<std::mutex> lk(s.queueMu);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while ((s.queue.empty() || s.writerPaused) && s.running) {
-                s.writerWaiting = true;
+            while (s.running && (s.writerPaused || !anyQueued(s))) {
+                s.writerWaiting.store(true);
+                if (!s.writerPaused && anyQueued(s)) {  // a line flagged before the announcement
+                    s.writerWaiting.store(false);
+                    break;
+                }
                 const std::cv_status woke = s.queueCv.wait_until(lk, deadline);
-                s.writerWaiting = false;
+                s.writerWaiting.store(false);
                 if (woke == std::cv_status::timeout)
                     break;
             }
-            s.writerWaiting = false;
+            s.writerWaiting.store(false);
             if (s.writerPaused && s.running)
                 continue;
-            if (s.queue.empty() && !s.running)
+            if (!s.running && !anyQueued(s))
                 return;
         }
         // Let a burst gather, so that a busy logger wakes this thread about once a millisecond
@@ -669,12 +769,7 @@ void writerLoop()
         if (s.running)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        {
-            std::lock_guard<std::mutex> lk(s.queueMu);
-            std::swap(s.batch, s.queue);
-        }
-        s.batch.forEach(logWriteLine);
-        s.batch.clear();
+        logDrain();
         logFlush();
         logReloadConfig(false);
     }
@@ -797,7 +892,7 @@ void setEcho(bool on)
 
 void setSeparatorInterval(int interval)
 {
-    std::lock_guard<std::mutex> lk(st().queueMu);
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
     st().sepInterval = interval;
 }
 
@@ -820,6 +915,13 @@ void reset()
     {
         std::lock_guard<std::mutex> lk(s.queueMu);
         s.queue.clear();
+        std::lock_guard<std::mutex> tl(s.threadsMu);
+        for (const auto& q : s.threads) {
+            std::lock_guard<std::mutex> ql(q->mu);
+            q->lines.clear();
+            q->taken.clear();
+            q->hasLines.store(false);
+        }
         s.queueCreated = false;
         s.running = false;
         s.writerPaused = false;
@@ -912,11 +1014,17 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     line += QLatin1Char('\n');
 
     const bool urgent = type == QtCriticalMsg || type == QtFatalMsg;
-    if (!urgent && !s.echo.load(std::memory_order_relaxed)) {
-        // Stamped where it is queued, so the queue keeps time order without the handler's lock.
-        QueueLock lk(s.queueMu);
-        if (s.queueCreated && s.running) {
-            queueStampedLocked(s, line);
+    if (!urgent && !s.echo.load(std::memory_order_relaxed) && s.running.load()) {
+        // The common case: into this thread's own queue, stamped there, so each queue is in
+        // time order and the writer merges them.
+        if (ThreadQueue* q = threadQueue(tags)) {
+            {
+                std::lock_guard<std::mutex> lk(q->mu);
+                const qint64 key = stampLine(line);
+                q->lines.append(line, key, true);
+                q->hasLines.store(true);
+            }
+            wakeWriter(s);
             return;
         }
     }
@@ -927,22 +1035,21 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         logWriteNow(line);
     } else {
         bool queued = false;
-        QString separator;
         {
-            QueueLock lk(s.queueMu);
+            std::lock_guard<std::mutex> lk(s.queueMu);
             if (s.queueCreated && s.running) {
-                queueStampedLocked(s, line);
+                const qint64 key = stampLine(line);
+                s.queue.append(line, key, true);
+                if (s.writerWaiting.exchange(false))
+                    s.queueCv.notify_one();
                 queued = true;
-            } else {
-                stampLine(line);
-                separator = dueSeparatorLocked(s);
             }
         }
         if (!queued) {
             std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-            if (!separator.isEmpty())
-                logWriteLine(separator);
-            logWriteLine(line);
+            logDrain();  // what is still queued comes first
+            stampLine(line);
+            logWriteCounted(line, true);
             logFlush();
         }
     }
