@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -478,6 +479,42 @@ TEST_F(LogTest, LinesAfterShutdownStillAppended)
     LogShutdown();
     qInfo("after-shutdown");
     EXPECT_TRUE(readAll(vnlog::currentVolumePath()).contains("] after-shutdown\n"));
+}
+
+// Lines logged while the log shuts down are all written, in each thread's order.
+TEST_F(LogTest, LinesDuringShutdownAreNotLost)
+{
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    constexpr int kThreads = 4, kLines = 4000;
+    std::atomic<int> logged{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &logged] {
+            for (int i = 0; i < kLines; ++i) {
+                qInfo("closing %d %d", t, i);
+                logged.fetch_add(1);
+            }
+        });
+    }
+    while (logged.load() < kThreads * kLines / 4)
+        std::this_thread::yield();
+    LogShutdown();
+    for (auto& th : threads)
+        th.join();
+    const QString log = allVolumes();
+    std::vector<int> next(kThreads, 0);
+    const QRegularExpression re(R"(\] closing (\d) (\d+)$)");
+    for (const QString& l : log.split('\n')) {
+        const auto m = re.match(l);
+        if (!m.hasMatch())
+            continue;
+        const int t = m.captured(1).toInt();
+        ASSERT_EQ(m.captured(2).toInt(), next[size_t(t)]) << "thread " << t;
+        ++next[size_t(t)];
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(next[size_t(t)], kLines) << "thread " << t;
 }
 
 TEST_F(LogTest, FatalAndCriticalReachTheFileBeforeTheProcessDies)

@@ -1025,6 +1025,11 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
                 q->hasLines.store(true);
             }
             wakeWriter(s);
+            if (!s.running.load()) {  // the writer may have ended before this line was queued
+                std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+                logDrain();
+                logFlush();
+            }
             return;
         }
     }
