@@ -15,6 +15,7 @@
 #include "VnCapturePlatform.h"
 #include "VnMediaController.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -201,6 +202,23 @@ public:
     }
 };
 
+// Developer switch: a QML file that drives the view models from inside the program,
+// made in the root context (it sees "previewVM" and the rows before it).
+void loadQmlDriver(QQmlContext* root)
+{
+    const QString path = qEnvironmentVariable("VN_QML_DRIVER");
+    if (path.isEmpty() || !root || !root->engine())
+        return;
+    QQmlComponent component(root->engine(), QUrl::fromLocalFile(path));
+    QObject* driver = component.create(root);
+    if (!driver) {
+        qWarning().noquote() << "QML driver failed:" << path << component.errorString();
+        return;
+    }
+    driver->setParent(root->engine());
+    qInfo().noquote() << "QML driver loaded:" << path;
+}
+
 }  // namespace
 
 using vn::startup::qmlRow;
@@ -220,6 +238,7 @@ vn::startup::QmlEntries rows()
                               &PreviewVM::on_startMediaCapturerDone);
              root->setContextProperty(QStringLiteral("previewVM"), vm);
              vm->initView(root->engine());
+             loadQmlDriver(root);
          },
          {}},
     };
