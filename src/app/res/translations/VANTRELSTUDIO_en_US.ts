@@ -707,5 +707,29 @@
         <source>Status</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Low Latency</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Balanced</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Stability</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Device zoom is unavailable at the current resolution</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Wide</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Near</translation>
+    </message>
 </context>
 </TS>

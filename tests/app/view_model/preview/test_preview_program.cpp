@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,5 +168,106 @@ TEST_F(PreviewProgram, ControlledCameraOpensAndTheChosenFormatIsKept)
         << out.right(3000).toStdString();
     EXPECT_TRUE(out.contains("res=1280x720"));
     EXPECT_EQ(savedFormat(), "1280 720 30");
+    stop(*p);
+}
+
+namespace {
+
+// A QML file the program runs in its root context: it drives the preview's first item
+// through the view model and writes what it sees as "[drive]" lines.
+QString writeDriver(const QString& folder, const QString& body)
+{
+    const QString path = folder + "/driver.qml";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QStringLiteral("import QtQuick\n"
+                           "QtObject {\n"
+                           "  id: driver\n"
+                           "  property int phase: 0\n"
+                           "  readonly property var item: previewVM.previewItemList.length > 0 "
+                           "? previewVM.previewItemList[0] : null\n"
+                           "  property var selections: Connections {\n"
+                           "    target: VnGlobalSignalSlot\n"
+                           "    function onSelectedCameraChanged(n, o) { console.info('[drive] sel', n, o) }\n"
+                           "  }\n"
+                           "  property var ticker: Timer {\n"
+                           "    interval: 100; repeat: true; running: true\n"
+                           "    onTriggered: {\n%1\n    }\n"
+                           "  }\n"
+                           "}\n")
+                .arg(body)
+                .toUtf8());
+    return path;
+}
+
+}  // namespace
+
+// The slider's middle on the simulated zoom control of 100 to 500: 300 is sent and the
+// camera's own report brings it back into the item's zoom.
+TEST_F(PreviewProgram, HalfZoomReachesTheCameraAndReadsBack)
+{
+    env_.insert(
+        "VN_QML_DRIVER",
+        writeDriver(tmp_.path(),
+                    "      var it = driver.item\n"
+                    "      if (!it || !it.zoom) return\n"
+                    "      if (driver.phase === 0 && it.zoom.max > it.zoom.min) {\n"
+                    "        console.info('[drive] range', it.zoom.min, it.zoom.max, 'mode', it.deviceZoomMode,\n"
+                    "                    'available', it.deviceZoomAvailable)\n"
+                    "        it.deviceZoomChanged(0.5)\n"
+                    "        driver.phase = 1\n"
+                    "      } else if (driver.phase === 1 && it.zoom.val === 300) {\n"
+                    "        console.info('[drive] zoom', it.zoom.val)\n"
+                    "        driver.phase = 2\n"
+                    "      }"));
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains("[drive] zoom 300"); }, 60000))
+        << out.right(4000).toStdString();
+    EXPECT_TRUE(out.contains("QML driver loaded:"));
+    EXPECT_TRUE(out.contains("[drive] range 100 500")) << out.right(4000).toStdString();
+    stop(*p);
+}
+
+// The scenario unplugs the camera after 5 s and plugs it again after 8 s: the preview
+// closes it (0, i) and, on its return, opens it again with no camera before it (j, 0).
+TEST_F(PreviewProgram, UnplugClosesTheCameraAndReplugReopensIt)
+{
+    env_.insert("VN_SIMULATE", QStringLiteral(VN_SOURCE_DIR) + "/src/sim/scenario/samples/gimbal-camera-replug.json");
+    env_.insert("VN_QML_DRIVER",
+                writeDriver(tmp_.path(), "      var it = driver.item\n"
+                                         "      if (it && driver.phase === 0 && it.deviceKey !== '') {\n"
+                                         "        console.info('[drive] item', it.cameraIndex, 'end')\n"
+                                         "        driver.phase = 1\n"
+                                         "      }"));
+    auto p = start();
+    QByteArray out;
+    const QRegularExpression itemLine("\\[drive\\] item (\\d+) end");
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return itemLine.match(QString::fromUtf8(out)).hasMatch(); }, 60000))
+        << out.right(4000).toStdString();
+    const QString index = itemLine.match(QString::fromUtf8(out)).captured(1);
+    const QByteArray closedLine = QStringLiteral("[drive] sel 0 %1").arg(index).toUtf8();
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains(closedLine); }, 30000))
+        << out.right(4000).toStdString();
+    const qsizetype closed = out.indexOf(closedLine);
+    const QRegularExpression reopen("\\[drive\\] sel (\\d+) 0");
+    QString reopened;
+    ASSERT_TRUE(waitFor(
+        *p, out,
+        [&] {
+            const auto m = reopen.match(QString::fromUtf8(out.mid(closed)));
+            reopened = m.captured(1);
+            return m.hasMatch();
+        },
+        30000))
+        << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.indexOf("onStarVideoCapturer successed " + reopened.toUtf8(), closed) > closed; },
+        30000))
+        << out.right(4000).toStdString();
     stop(*p);
 }

@@ -2,6 +2,7 @@
 
 #include "PreviewFormats.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnStageTimer.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -33,11 +34,14 @@ std::shared_ptr<AvDeviceInfo> PreviewItem::placeholder()
 PreviewItem::PreviewItem(PreviewPeers* peers, Timing timing, QObject* parent)
     : QObject(parent), peers_(peers), timing_(std::move(timing)), resolutionList_(std::make_unique<ComboxList>()),
       fpsList_(std::make_unique<ComboxList>()), transportBufferList_(std::make_unique<ComboxList>()),
-      avDeviceInfo_(placeholder()), pollTimer_(timing_.clock), debounceTimer_(timing_.clock)
+      avDeviceInfo_(placeholder()), pollTimer_(timing_.clock), debounceTimer_(timing_.clock),
+      zoom_(std::make_unique<UVCParamVM>()), recordPollTimer_(timing_.clock), aspectTimer_(timing_.clock)
 {
     buildTransportBuffers();
     transportBufferList_->setComboxItemByIndex(2);
     debounceTimer_.setSingleShot(true);
+    recordPollTimer_.setSingleShot(true);
+    aspectTimer_.setSingleShot(true);
 
     connect(&pollTimer_, &vn::ClockTimer::timeout, this, &PreviewItem::on_timerOut);
     connect(&debounceTimer_, &vn::ClockTimer::timeout, this, [this] {
@@ -50,6 +54,7 @@ PreviewItem::PreviewItem(PreviewPeers* peers, Timing timing, QObject* parent)
         connect(peers_, &PreviewPeers::videoInputsRefreshed, this, &PreviewItem::on_timerOut);
     }
     connect(this, &PreviewItem::deviceKeyChanged, this, &PreviewItem::on_deviceKeyChanged);
+    connect(this, &PreviewItem::cameraIndexChanged, this, &PreviewItem::on_cameraIndexChanged);
     connectSelections(true);
     bufferConn_ =
         connect(transportBufferList_.get(), &ComboxList::selectChanged, this, &PreviewItem::on_transportBufferChanged);
@@ -58,7 +63,21 @@ PreviewItem::PreviewItem(PreviewPeers* peers, Timing timing, QObject* parent)
         connect(peers_, &PreviewPeers::sigDevicePullParamChanged, this, &PreviewItem::on_DevicePullParamChanged);
         connect(peers_, &PreviewPeers::sigDeviceConnectedTypeChanged, this,
                 &PreviewItem::on_DeviceConnectedTypeChanged);
+        connect(peers_, &PreviewPeers::sigSdCardRecordInfoChanged, this, &PreviewItem::on_SdCardRecordInfoChanged);
+        connect(peers_, &PreviewPeers::sigSdRecordSupportVideoParamChanged, this,
+                &PreviewItem::on_SdRecordSupportVideoParamChanged);
+        connect(peers_, &PreviewPeers::sigUvcSupportZoomParamChanged, this,
+                &PreviewItem::on_UvcSupportZoomParamChanged);
+        connect(peers_, &PreviewPeers::uvcParamRecvSig, this, &PreviewItem::on_uvcParamRecvSigChanged);
+        connect(peers_, &PreviewPeers::languageChanged, this, &PreviewItem::retranslate);
+        connect(peers_, &PreviewPeers::sigAspectRatioChanged, this, &PreviewItem::on_aspectRatioChanged);
     }
+    connect(&recordPollTimer_, &vn::ClockTimer::timeout, this, &PreviewItem::on_timerOut);
+    connect(&aspectTimer_, &vn::ClockTimer::timeout, this, [this] {
+        qInfo() << "[AspectSwitch]"
+                << "PreviewItem: 100ms timer fired → avDeviceInfo update()";
+        emit avDeviceInfo_->update();
+    });
     connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigPresetResolutionFpsChanged, this,
             &PreviewItem::on_presetResolutionFpsChanged);
 }
@@ -71,6 +90,7 @@ PreviewItem::~PreviewItem()
     disconnect(VnGlobalSignalSlot::instance(), nullptr, this, nullptr);
     connectSelections(false);
     disconnect(bufferConn_);
+    disconnect(restoreConn_);
     resolutionList_->clear();
     fpsList_->clear();
 }
@@ -158,6 +178,13 @@ void PreviewItem::retranslate()
 void PreviewItem::on_deviceKeyChanged()
 {
     qInfo() << "deviceKey_ = " << deviceKey_;
+    zoomCtrl_.reset();
+    zoomCtrlIndex_ = -1;
+    isRecording_ = false;
+    sdRecordFormats_.clear();
+    zoomFormats_.clear();
+    disconnect(restoreConn_);
+    savedSharpness_ = -1;
     pollTimer_.stop();
     if (!deviceKey_.isEmpty())
         pollTimer_.start(timing_.pollMs);
@@ -169,6 +196,10 @@ void PreviewItem::on_deviceKeyChanged()
         setDeviceZoomAvailable(true);
         setDeviceZoomLensSwitchOnly(false);
         return;
+    }
+    if (const auto& record = device->sdCardRecordInfo()) {
+        isRecording_ = record->sdRecordSta() == RecordSta::Recording;
+        qInfo() << "[PreviewItem] Initial recording state:" << (isRecording_ ? "true" : "false");
     }
     refreshClick();
     on_DeviceConnectedTypeChanged(deviceKey_, device->connectedType(), device->connectedSta(), device->deviceIndex());
@@ -295,18 +326,103 @@ void PreviewItem::refreshClick()
 
 void PreviewItem::on_timerOut()
 {
+    VnStageTimer timer("PreviewItem::on_timerOut", 200, timing_.clock);
     if (!peers_)
         return;
     const auto device = peers_->findVideoDeviceByKey(deviceKey_);
     if (!device)
         return;
     if (device->connectedType() == USB_CONNECTED) {
-        const QList<PushPullParam> list =
-            preview_formats::supportedFormats(peers_->captureFormats(device->deviceIndex()));
+        const QList<PreviewCaptureFormat> formats = peers_->captureFormats(device->deviceIndex());
+        timer.stage("getSupportVideoParam");
+        const QList<PushPullParam> list = preview_formats::supportedFormats(formats);
+        timer.stage("buildParamList");
         peers_->updateDevicePullParam(deviceKey_, list);
+        timer.stage("updateDevicePullParam");
     } else if (device->connectedType() == WIFI_CONNECTED) {
         peers_->refreshWirelessPreviewParams(*device);
+        timer.stage("refreshWirelessPreviewParams");
     }
+}
+
+QList<PushPullParam> PreviewItem::usbSupportedFormats(const VideoDeviceInfo& device)
+{
+    return preview_formats::supportedFormats(peers_->captureFormats(device.deviceIndex()));
+}
+
+void PreviewItem::on_SdCardRecordInfoChanged(QString deviceKey, std::optional<SDCardRecordInfo> info)
+{
+    if (deviceKey != deviceKey_)
+        return;
+    const bool recording = info && info->sdRecordSta() == RecordSta::Recording;
+    if (recording == isRecording_)
+        return;
+    qInfo() << "[PreviewItem] Recording state changed, wasRecording:" << (isRecording_ ? "true" : "false")
+            << ", isRecording:" << (recording ? "true" : "false");
+    isRecording_ = recording;
+    if (const auto device = peers_ ? peers_->findVideoDeviceByKey(deviceKey_) : std::nullopt) {
+        if (device->connectedType() == USB_CONNECTED) {
+            const QList<PushPullParam> list = usbSupportedFormats(*device);
+            qInfo() << "[PreviewItem] Refreshing pullParam_ after recording state change, count:" << list.size();
+            peers_->updateDevicePullParam(deviceKey_, list);
+        } else if (device->connectedType() == WIFI_CONNECTED) {
+            qInfo() << "[PreviewItem] Requesting preview support params after recording state change (WiFi)";
+            peers_->refreshWirelessPreviewParams(*device);
+        }
+    }
+    updateResolutonFps();
+    recordPollTimer_.start(timing_.recordPollDelayMs);
+}
+
+void PreviewItem::on_SdRecordSupportVideoParamChanged(QString deviceKey, QList<SupportVideoParam> list)
+{
+    if (deviceKey != deviceKey_)
+        return;
+    qInfo() << "[PreviewItem] on_SdRecordSupportVideoParamChanged, deviceKey:" << deviceKey
+            << ", params count:" << list.size() << ", isRecording:" << isRecording_;
+    if (list.isEmpty() && isRecording_ && !sdRecordFormats_.isEmpty()) {
+        qInfo() << "[PreviewItem] Ignoring empty params during recording (likely timing issue)";
+        return;
+    }
+    sdRecordFormats_ = list;
+    updateResolutonFps();
+}
+
+void PreviewItem::tryResetSharpnessFor4K()
+{
+    if (savedSharpness_ >= 0 || !peers_)
+        return;
+    const auto device = peers_->findVideoDeviceByKey(deviceKey_);
+    if (!device || quint16(device->deviceType()) != 0x00DD || resolutionList_->select()->key() != 0)
+        return;
+    const auto param = peers_->findFilterParam(deviceKey_, FilterParamKey::Sharpness);
+    if (!param || param->getParam().val <= 160)
+        return;
+    savedSharpness_ = param->getParam().val;
+    reducedSharpness_ = std::max<qint64>(param->getParam().min, 1);
+    qInfo() << "4K open: temporarily reset sharpness from" << savedSharpness_ << "to" << reducedSharpness_;
+    peers_->changeUvcParam(deviceKey_, FilterParamKey::Sharpness, reducedSharpness_, false);
+    disconnect(restoreConn_);
+    restoreConn_ = connect(peers_, &PreviewPeers::startVideoCapturerDone, this, [this](bool success, quint32 index) {
+        if (index != cameraIndex_ || savedSharpness_ < 0)
+            return;
+        if (success) {
+            qInfo() << "4K open done: restore sharpness to" << savedSharpness_;
+            peers_->changeUvcParam(deviceKey_, FilterParamKey::Sharpness, savedSharpness_, false);
+            savedSharpness_ = -1;
+            disconnect(restoreConn_);
+        } else {
+            qInfo() << "4K open failed, re-apply minimum sharpness" << reducedSharpness_;
+            peers_->changeUvcParam(deviceKey_, FilterParamKey::Sharpness, reducedSharpness_, false);
+        }
+    });
+}
+
+void PreviewItem::on_aspectRatioChanged()
+{
+    qInfo() << "[AspectSwitch]"
+            << "PreviewItem: aspect ratio changed → schedule update() in 100ms";
+    aspectTimer_.start(timing_.aspectDelayMs);
 }
 
 void PreviewItem::initPushPullParam(DeviceType type)
@@ -314,6 +430,7 @@ void PreviewItem::initPushPullParam(DeviceType type)
     if (!ownsInfo())
         return;
     setIsDualDevice(preview_formats::isDualLens(type));
+    updateDeviceZoomMode(type);
     connectSelections(false);
     qInfo().noquote() << QStringLiteral("AvDeviceInfo:%1").arg(avDeviceInfo_->print());
     const QString resName = resolutionList_->select()->name();
@@ -346,14 +463,30 @@ void PreviewItem::initPushPullParam(DeviceType type)
     }
     connectSelections(true);
     updateResolutonFps();
+    refreshDeviceZoomAvailability();
 }
 
 void PreviewItem::updateResolutonFps()
 {
+    const bool sdLimit = isRecording_ && !sdRecordFormats_.isEmpty();
+    QStringList sdNames;
+    for (const SupportVideoParam& p : sdRecordFormats_)
+        sdNames << PushPullParam::resolutionTranslation(std::pair<int, int>(p.width, p.height));
+    if (sdLimit) {
+        QStringList pullNames;
+        for (const PushPullParam& p : pullParam_)
+            pullNames << p.name();
+        pullNames.removeDuplicates();
+        sdNames.removeDuplicates();
+        qInfo() << "[PreviewItem] updateResolutonFps - Recording mode"
+                << ", pullParam resolutions:" << pullNames << ", sdRecord resolutions:" << sdNames;
+    }
     for (ComboxItem* it : resolutionList_->list()) {
         bool enable = false;
         for (const PushPullParam& p : pullParam_)
             enable = enable || p.name() == it->name();
+        if (sdLimit)
+            enable = enable && sdNames.contains(it->name());
         it->setEnable(enable);
     }
     const QString selected = resolutionList_->select()->name();
@@ -395,6 +528,8 @@ void PreviewItem::reInit(std::pair<int, int> resolution, int fps)
         VnGlobalSignalSlot::instance()->setOBSCanvasFPS(rate);
     connectSelections(true);
     updateResolutonFps();
+    tryResetSharpnessFor4K();
+    refreshDeviceZoomAvailability();
 }
 
 void PreviewItem::on_resolutionChanged()
@@ -406,6 +541,7 @@ void PreviewItem::on_resolutionChanged()
             << "sender:" << (from ? from->metaObject()->className() : "direct-call/QML")
             << "prev:" << (avDeviceInfo_ ? sizeText(avDeviceInfo_->resolution()) : QStringLiteral("null"))
             << "deviceKey:" << deviceKey_;
+    tryResetSharpnessFor4K();
     updateResolutonFps();
     const auto size = PushPullParam::resolutionTranslation(name);
     if (ownsInfo())
@@ -414,6 +550,7 @@ void PreviewItem::on_resolutionChanged()
     if (!fpsList_->select()->enable())
         fpsList_->setComboxItemByName(QStringLiteral("30"));
     debounceTimer_.start(timing_.debounceMs);
+    refreshDeviceZoomAvailability();
 }
 
 void PreviewItem::on_fpsChanged()
@@ -424,6 +561,7 @@ void PreviewItem::on_fpsChanged()
         avDeviceInfo_->set_fps(float(fps));
     VnGlobalSignalSlot::instance()->setOBSCanvasFPS(fps);
     debounceTimer_.start(timing_.debounceMs);
+    refreshDeviceZoomAvailability();
 }
 
 void PreviewItem::on_transportBufferChanged()
@@ -439,6 +577,7 @@ void PreviewItem::on_AvDeviceInfoChanged()
         return;
     if (const auto device = peers_->findVideoDeviceByKey(deviceKey_))
         initPushPullParam(device->deviceType());
+    tryResetSharpnessFor4K();
 }
 
 void PreviewItem::on_presetResolutionFpsChanged(uint camIndex, int resWidth, int resHeight, float fps)

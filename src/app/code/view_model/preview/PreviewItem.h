@@ -4,6 +4,7 @@
 #include "ListItemConfig.h"
 #include "PreviewPeers.h"
 #include "PushPullParam.h"
+#include "UvcFilterManage.h"
 #include "VnClock.h"
 #include "VnClockTimer.h"
 
@@ -21,6 +22,8 @@ struct PreviewItemTiming {
     vn::Clock clock;
     int pollMs = 30000;
     int debounceMs = 50;
+    int recordPollDelayMs = 500;
+    int aspectDelayMs = 100;
 };
 
 // One camera source on the preview canvas: the formats and transport buffers it offers,
@@ -37,6 +40,7 @@ class PreviewItem : public QObject {
     Q_PROPERTY(ComboxList* transportBufferList READ transportBufferList NOTIFY transportBufferListChanged)
     Q_PROPERTY(bool transportBufferVisible READ transportBufferVisible WRITE setTransportBufferVisible NOTIFY
                    transportBufferVisibleChanged)
+    Q_PROPERTY(UVCParamVM* zoom READ zoom NOTIFY zoomChanged)
     Q_PROPERTY(AvDeviceInfo* avDeviceInfo READ avDeviceInfoPtr NOTIFY avDeviceInfoChanged)
     Q_PROPERTY(bool multiVisible READ multiVisible WRITE setMultiVisible NOTIFY multiVisibleChanged)
     Q_PROPERTY(bool isDualDevice READ isDualDevice WRITE setIsDualDevice NOTIFY isDualDeviceChanged)
@@ -66,6 +70,7 @@ public:
     ComboxList* transportBufferList() const { return transportBufferList_.get(); }
     bool transportBufferVisible() const { return transportBufferVisible_; }
     void setTransportBufferVisible(bool v);
+    UVCParamVM* zoom() const { return zoom_.get(); }
     std::shared_ptr<AvDeviceInfo> avDeviceInfo() const { return avDeviceInfo_; }
     AvDeviceInfo* avDeviceInfoPtr() const { return avDeviceInfo_.get(); }
     // Emits avDeviceInfoChanged when it points elsewhere.
@@ -89,6 +94,18 @@ public:
     int getCurrentBitrate() const;
     static int transportBufferMsFromIndex(int index);
     static int transportBufferIndexFromMs(int ms);
+    void tryResetSharpnessFor4K();
+
+    // Device zoom.
+    Q_INVOKABLE void deviceZoomChanged(float zoom);
+    void applyDeviceZoomParam(const UVCParameter& param);
+    void updateDeviceZoomMode(DeviceType type);
+    void updateDeviceZoomAvailability();
+    void refreshDeviceZoomAvailability();
+    static int getDeviceZoomMode(DeviceType type);
+    static int getDeviceZoomModeFromZoomParams(const QList<SupportZoomParam>& list);
+    static int getZoomLimitMode(DeviceType type);
+    bool isRecording() const { return isRecording_; }
 
     QList<PushPullParam> pullParam() const { return pullParam_; }
     QList<PushPullParam> modelFormats() const { return modelFormats_; }
@@ -102,6 +119,7 @@ signals:
     void fpsListChanged();
     void transportBufferListChanged();
     void transportBufferVisibleChanged(bool value);
+    void zoomChanged();
     void avDeviceInfoChanged();
     void multiVisibleChanged(bool value);
     void isDualDeviceChanged(bool value);
@@ -114,12 +132,20 @@ public slots:
     void on_DevicePullParamChanged(QString deviceKey, QList<PushPullParam> list);
     void on_DeviceConnectedTypeChanged(QString deviceKey, ConnectedType type, ConnectedSta sta, quint32 deviceIndex);
     void on_AvDeviceInfoChanged();
+    void on_SdRecordSupportVideoParamChanged(QString deviceKey, QList<SupportVideoParam> list);
+    void on_SdCardRecordInfoChanged(QString deviceKey, std::optional<SDCardRecordInfo> info);
+    void on_UvcSupportZoomParamChanged(QString deviceKey, QList<SupportZoomParam> list);
     void on_timerOut();
     void on_presetResolutionFpsChanged(uint camIndex, int resWidth, int resHeight, float fps);
     void retranslate();
 
 private:
     void on_deviceKeyChanged();
+    void on_cameraIndexChanged();
+    void on_uvcParamRecvSigChanged(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
+    void on_aspectRatioChanged();
+    // The supported list of a USB camera, from its driver's formats.
+    QList<PushPullParam> usbSupportedFormats(const VideoDeviceInfo& device);
     void on_resolutionChanged();
     void on_fpsChanged();
     void on_transportBufferChanged();
@@ -153,6 +179,19 @@ private:
     QMetaObject::Connection resolutionConn_;
     QMetaObject::Connection fpsConn_;
     QMetaObject::Connection bufferConn_;
+    std::unique_ptr<UVCParamVM> zoom_;
+    vn::ClockTimer recordPollTimer_;
+    vn::ClockTimer aspectTimer_;
+    qint64 savedSharpness_ = -1;
+    qint64 reducedSharpness_ = 1;
+    QMetaObject::Connection restoreConn_;
+    std::shared_ptr<UvcAsyncCtrl> zoomCtrl_;
+    qint64 zoomCtrlIndex_ = -1;
+    bool isRecording_ = false;
+    QList<SupportVideoParam> sdRecordFormats_;
+    QList<SupportZoomParam> zoomFormats_;
+    qint64 zoomParamIndex_ = -1;
+    bool lensApplyPending_ = false;
 };
 
 QDebug operator<<(QDebug debug, const PreviewItem* item);

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "AvDeviceInfo.h"
+#include "FilterModel.h"
+#include "HidDeviceParams.h"
 #include "PushPullParam.h"
+#include "UVCParameter.h"
+#include "UvcAsyncCtrl.h"
+#include "UvcKind.h"
 #include "VideoDeviceInfo.h"
 
 #include <QList>
@@ -60,6 +65,16 @@ public:
     virtual void moveSceneItem(quint32 index, int movement) = 0;
     virtual void setInputParams(quint32 index, const AvInputParams& params) = 0;
 
+    // Zoom and image controls; by default no camera has any.
+    // The text form of the USB camera at `index`, none when it is not a USB camera.
+    virtual std::optional<QString> findUsbDevice(quint32) const { return std::nullopt; }
+    virtual std::shared_ptr<UvcAsyncCtrl> usbUvcCtrl(quint32) { return {}; }
+    virtual bool findNetDevice(quint32) const { return false; }
+    virtual std::shared_ptr<UvcAsyncCtrl> netUvcCtrl(quint32) { return {}; }
+    virtual bool hasCapability(DeviceType, quint64) const { return false; }
+    virtual std::optional<FilterParam> findFilterParam(const QString&, FilterParamKey) const { return std::nullopt; }
+    virtual void changeUvcParam(const QString&, FilterParamKey, qint64, bool) {}
+
 signals:
     void controlledDeviceChanged(std::pair<QString, quint32> device, std::pair<QString, quint32> oldDevice);
     void sigDeviceConnectedStaChanged(QString deviceKey, ConnectedSta sta, ConnectedType type, quint32 deviceIndex);
@@ -68,6 +83,14 @@ signals:
     void sigDeviceIsRistUsedChanged(QString deviceKey, bool isUsed);
     void sigDevicePullParamChanged(QString deviceKey, QList<PushPullParam> list);
     void videoInputsRefreshed();
+    void uvcParamRecvSig(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
+    void sigUvcSupportZoomParamChanged(QString deviceKey, QList<SupportZoomParam> list);
+    void sigSdRecordSupportVideoParamChanged(QString deviceKey, QList<SupportVideoParam> list);
+    void sigSdCardRecordInfoChanged(QString deviceKey, std::optional<SDCardRecordInfo> info);
+    void sigUvcParamChanged(QString deviceKey, FilterParamKey filterParamKey, FilterParam filterParam);
+    void startVideoCapturerDone(bool success, quint32 index);
+    void languageChanged();
+    void sigAspectRatioChanged();
 };
 
 // Knows no device and no live record: the peers until configure() names real services.

@@ -88,6 +88,27 @@ void PreviewVM::initView(QQmlEngine*)
     connect(peers, &PreviewPeers::sigDeviceIsRistUsedChanged, this, &PreviewVM::on_DeviceIsUsedChanged);
     connect(peers, &PreviewPeers::sigDeviceConnectedTypeChanged, this, &PreviewVM::on_DeviceConnectedTypeChanged);
     connect(peers, &PreviewPeers::sigDeviceConnectedStaChanged, this, &PreviewVM::on_DeviceConnectedStaChanged);
+    connect(peers, &PreviewPeers::sigUvcParamChanged, this, &PreviewVM::onUvcParamChanged);
+}
+
+void PreviewVM::onUvcParamChanged(QString deviceKey, FilterParamKey filterParamKey, FilterParam filterParam)
+{
+    if (filterParamKey != FilterParamKey::Zoom || !options_.peers->findVideoDeviceByKey(deviceKey))
+        return;
+    PreviewItem* target = nullptr;
+    for (PreviewItem* item : previewItemList_) {
+        if (item->deviceKey() == deviceKey) {
+            target = item;
+            break;
+        }
+    }
+    if (!target && !previewItemList_.isEmpty() && deviceKey == options_.peers->controlledDevice().first)
+        target = previewItemList_.first();
+    if (!target)
+        return;
+    const UVCParameter param = filterParam.getParam();
+    target->applyDeviceZoomParam(param);
+    emit sigDeviceZoomChanged(int(param.max), int(param.min), int(param.val));
 }
 
 void PreviewVM::setSingleViewModel(bool v)

@@ -127,6 +127,7 @@ public slots:
                                        quint32 deviceIndex);
     void on_DeviceConnectedStaChanged(QString deviceKey, ConnectedSta sta, ConnectedType connectedType,
                                       quint32 deviceIndex);
+    void onUvcParamChanged(QString deviceKey, FilterParamKey filterParamKey, FilterParam filterParam);
     void on_startMediaCapturerDone(bool success, quint32 index);
 
 private slots:

@@ -207,6 +207,12 @@ Item {
         }
     }
 
+    PreviewZoomPanel {
+        anchors { right: canvas.right; bottom: canvas.bottom; margins: 12 }
+        z: 100
+        previewItem: page.item0
+    }
+
     Menu {
         id: moreMenu
         objectName: "layerMenu"

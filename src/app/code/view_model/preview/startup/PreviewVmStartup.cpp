@@ -1,16 +1,21 @@
 #include "PreviewVmStartup.h"
 
 #include "AvDeviceManager.h"
+#include "DeviceCapabilityConfig.h"
+#include "GlobalSettingManage.h"
 #include "HidConfigManage.h"
+#include "LanguageManagerV2.h"
 #include "NetConfigManage.h"
 #include "NetDeviceManager.h"
 #include "PreviewVM.h"
 #include "UIToAVConverter.h"
 #include "UsbDeviceManager.h"
+#include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnCapturePlatform.h"
 #include "VnMediaController.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -35,7 +40,26 @@ public:
         if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
             connect(usb, &UsbDeviceManager::videoInputsRefreshed, this, &PreviewPeers::videoInputsRefreshed);
             connect(usb, &UsbDeviceManager::deviceAddedSig, this, &PreviewPeers::videoInputsRefreshed);
+            connect(usb, &UsbDeviceManager::uvcParamRecvSig, this, &PreviewPeers::uvcParamRecvSig);
         }
+        if (NetDeviceManager* net = NetDeviceManager::instance())
+            connect(net, &NetDeviceManager::uvcParamRecvSig, this, &PreviewPeers::uvcParamRecvSig);
+        connect(reg, &VideoDeviceManage::sigSdCardRecordInfoChanged, this, &PreviewPeers::sigSdCardRecordInfoChanged);
+        HidConfigManage* hid = HidConfigManage::Instance();
+        connect(hid, &HidConfigManage::sigSdRecordSupportVideoParamChanged, this,
+                &PreviewPeers::sigSdRecordSupportVideoParamChanged);
+        connect(hid, &HidConfigManage::sigUvcSupportZoomParamChanged, this,
+                &PreviewPeers::sigUvcSupportZoomParamChanged);
+        connect(NetConfigManage::Instance(), &NetConfigManage::sigSdRecordSupportVideoParamChanged, this,
+                &PreviewPeers::sigSdRecordSupportVideoParamChanged);
+        connect(UvcFilterManage::Instance(), &UvcFilterManage::sigUvcParamChanged, this,
+                &PreviewPeers::sigUvcParamChanged);
+        connect(AvDeviceManager::instance(), &AvDeviceManager::startVideoCapturerDone, this,
+                &PreviewPeers::startVideoCapturerDone);
+        if (LanguageManagerV2* language = LanguageManagerV2::getInstance())
+            connect(language, &LanguageManagerV2::languageChanged, this, &PreviewPeers::languageChanged);
+        connect(GlobalSettingManage::Instance(), &GlobalSettingManage::sigAspectRatioChanged, this,
+                &PreviewPeers::sigAspectRatioChanged);
     }
 
     std::optional<VideoDeviceInfo> findVideoDeviceByKey(const QString& key) const override
@@ -133,7 +157,67 @@ public:
     {
         UIToAVConverter::instance().setInputParams(index, params);
     }
+    std::optional<QString> findUsbDevice(quint32 index) const override
+    {
+        VnUsbDevice device;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        if (!usb || usb->getDeviceByIndex(index, device) != 0)
+            return std::nullopt;
+        return QStringLiteral("VnUsbDevice(index:%1 vid:%2 pid:%3 product:%4)")
+            .arg(device.index)
+            .arg(device.vendorId, 4, 16, QLatin1Char('0'))
+            .arg(device.productId, 4, 16, QLatin1Char('0'))
+            .arg(QString::fromStdString(device.product));
+    }
+    std::shared_ptr<UvcAsyncCtrl> usbUvcCtrl(quint32 index) override
+    {
+        VnUsbDevice device;
+        UsbDeviceManager* usb = UsbDeviceManager::instance();
+        if (!usb || usb->getDeviceByIndex(index, device) != 0)
+            return {};
+        return usb->getUvcAsyncCtrl(device);
+    }
+    bool findNetDevice(quint32 index) const override
+    {
+        NetDeviceManager* net = NetDeviceManager::instance();
+        return net && net->getNetDevice(index);
+    }
+    std::shared_ptr<UvcAsyncCtrl> netUvcCtrl(quint32 index) override
+    {
+        NetDeviceManager* net = NetDeviceManager::instance();
+        const auto device = net ? net->getNetDevice(index) : nullptr;
+        return device ? net->getUvcAsyncCtrl(device) : nullptr;
+    }
+    bool hasCapability(DeviceType type, quint64 cap) const override
+    {
+        return DeviceCapabilityConfig::Instance()->hasCapability(type, DeviceCapability(cap));
+    }
+    std::optional<FilterParam> findFilterParam(const QString& key, FilterParamKey filterKey) const override
+    {
+        return UvcFilterManage::Instance()->findFilterParamByKey(key, filterKey);
+    }
+    void changeUvcParam(const QString& key, FilterParamKey filterKey, qint64 value, bool isAuto) override
+    {
+        UvcFilterManage::Instance()->changeUvcParam(key, filterKey, value, isAuto);
+    }
 };
+
+// Developer switch: a QML file that drives the view models from inside the program,
+// made in the root context (it sees "previewVM" and the rows before it).
+void loadQmlDriver(QQmlContext* root)
+{
+    const QString path = qEnvironmentVariable("VN_QML_DRIVER");
+    if (path.isEmpty() || !root || !root->engine())
+        return;
+    QQmlComponent component(root->engine(), QUrl::fromLocalFile(path));
+    QObject* driver = component.create(root);
+    if (!driver) {
+        qWarning().noquote() << "QML driver failed:" << path << component.errorString();
+        return;
+    }
+    driver->setParent(root->engine());
+    qInfo().noquote() << "QML driver loaded:" << path;
+}
 
 }  // namespace
 
@@ -154,6 +238,7 @@ vn::startup::QmlEntries rows()
                               &PreviewVM::on_startMediaCapturerDone);
              root->setContextProperty(QStringLiteral("previewVM"), vm);
              vm->initView(root->engine());
+             loadQmlDriver(root);
          },
          {}},
     };
