@@ -258,6 +258,12 @@ std::shared_ptr<void> makeCaptureInput(const Scenario& s)
     return input;
 }
 
+QString hexBytes(const Bytes& bytes)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex(' '));
+}
+
 std::string describe(const ScenarioDevice& d)
 {
     char ids[16];
@@ -458,6 +464,13 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             info.interfaceNumber = d.hidInterface;
             auto device = std::make_shared<SimHidDevice>(info);
             auto camera = std::make_shared<SimHidCamera>(modelState(d));
+            if (d.hidLogCommands)
+                camera->setRequestObserver([serial = QString::fromStdString(d.serial)](const SimHidRequest& r) {
+                    qInfo().noquote() << QStringLiteral("[sim] camera %1 command %2 \"%3\" payload %4 at %5 ms")
+                                             .arg(serial, hexBytes(r.head), QString::fromStdString(r.function),
+                                                  hexBytes(r.payload))
+                                             .arg(r.atMs);
+                });
             camera->attach(device);
             hid->addDevice(device);
             deviceHid_[i] = device;
