@@ -64,6 +64,31 @@ TEST(SimHidCamera, ReassemblesMultiReportRequests)
     EXPECT_EQ(alias[1][7], 31 - 24);
 }
 
+TEST(SimHidCamera, RecordsEachCommandWithItsTime)
+{
+    Rig rig(simModelPtzV2());
+    int64_t now = 1000;
+    rig.camera->setClock([&] { return now; });
+    std::vector<SimHidRequest> seen;
+    // The observer may read the camera back: it runs outside the camera's lock.
+    rig.camera->setRequestObserver([&](const SimHidRequest& r) {
+        seen.push_back(r);
+        EXPECT_EQ(rig.camera->requests().size(), seen.size());
+    });
+    rig.write({9, 0x63, 1, 1, 0, 1, 0, 1, 2});  // motor position of the pitch axis
+    now = 1350;
+    rig.write({9, 1, 0, 15, 1, 31, 0, 24});  // a continuation without a start: no command
+    rig.write({9, 0x63, 1, 1, 0, 1, 0, 1, 1});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].atMs, 1000);
+    EXPECT_EQ(seen[1].atMs, 1350);
+    EXPECT_EQ(seen[1].function, "get motor position");
+    EXPECT_EQ(seen[1].payload, (Bytes{1}));
+    const auto recorded = rig.camera->requests();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1].atMs, 1350);
+}
+
 TEST(SimHidCamera, DropsBrokenSequencesAndAnswersPerModel)
 {
     Rig ptz(simModelPtzV2());

@@ -48,7 +48,7 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera"}));
+    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -211,6 +211,8 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         {R"({"version": 1, "devices": [{"vendorId": 1, "productId": 0}]})", "devices[0].productId"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "ports": "0"}]})", "devices[0].ports"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "x"}}]})", "devices[0].hid.model"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "logCommands": 1}}]})",
+         "devices[0].hid.logCommands"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "microphone": {"name": "m"}}]})", "devices[0].microphone"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/etc/passwd"}}]})",
          "devices[0].video.node"},
@@ -304,7 +306,7 @@ TEST(SimScenario, NamesAndFiles)
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera)"),
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera, two-cameras)"),
                   std::string::npos)
             << error;
     }
@@ -390,4 +392,18 @@ TEST(SimScenario, TheVariableSwitchesEveryAreaAtOnePoint)
     EXPECT_EQ(std::dynamic_pointer_cast<vn::os::network::SimWifiBackend>(vn::os::network::wifiBackend()), nullptr);
     EXPECT_EQ(log.count(QStringLiteral("[Backends]")), 0);
     restoreAll();
+}
+
+// The hotkeys' cameras: a PTZ gimbal camera whose commands are logged, then a webcam.
+TEST(SimScenario, ShipsTwoCamerasTheFirstLogged)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("two-cameras", &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 2u);
+    EXPECT_EQ(s.devices[0].productId, 0x0116);
+    EXPECT_EQ(s.devices[0].hidModel, "gimbal-v2");
+    EXPECT_TRUE(s.devices[0].hidLogCommands);
+    EXPECT_EQ(s.devices[1].productId, 0x0151);
+    EXPECT_FALSE(s.devices[1].hidLogCommands);
 }

@@ -101,6 +101,10 @@ TEST(SimScenarioEvents, BackendsFollowTheEvents)
     std::atomic<int> removals{0};
     ASSERT_EQ(bus->startHotplug([&](const usb::UsbHotplugEvent& e) { ++(e.arrived ? arrivals : removals); }), 0);
 
+    std::vector<usb::UsbWalkEntry> before;
+    bus->walk(before);
+    ASSERT_EQ(before.size(), 2u);  // the receiver is on the bus beside the camera
+    EXPECT_EQ(before[1].productId, 0x00DB);
     ASSERT_EQ(hid->enumerate(0x328F, 0x00DB).size(), 1u);
     EXPECT_EQ(vn::os::hid::hidPathId(hid->enumerate(0x328F, 0x00DB)[0]), "1-3:1.0");
     const auto infos = hid->enumerate(0x328F, 0x0116);
@@ -126,7 +130,8 @@ TEST(SimScenarioEvents, BackendsFollowTheEvents)
     EXPECT_EQ(hid->enumerate(0x328F, 0x0116).size(), 1u);
     EXPECT_TRUE(hid->enumerate(0x328F, 0x00DB).empty());
     EXPECT_EQ(audio->devices().size(), 1u);
-    EXPECT_EQ(removals.load(), 1);  // the repeated unplug changes nothing
+    // The camera's and the receiver's departures; the repeated unplug changes nothing.
+    EXPECT_EQ(removals.load(), 2);
     EXPECT_EQ(arrivals.load(), 1);
     EXPECT_EQ(log.count("[sim] event at 30 ms: unplug 328f:0116"), 1);
     EXPECT_EQ(log.count("[sim] event at 30 ms: unplug 328f:00db remote receiver at 1-3"), 1);

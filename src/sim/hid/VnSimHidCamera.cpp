@@ -3,6 +3,7 @@
 #include "VnSimHidFamilies.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -162,6 +163,12 @@ void SimHidCamera::setClock(std::function<int64_t()> nowMs)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     clock_ = std::move(nowMs);
+}
+
+void SimHidCamera::setRequestObserver(std::function<void(const SimHidRequest&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 float simMotorCurrent(const SimCameraState& s, uint8_t axis)
@@ -360,7 +367,26 @@ std::vector<Bytes> SimHidCamera::encodeV1(const Bytes& head, const Bytes& payloa
 std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    const size_t before = requests_.size();
+    std::vector<Bytes> replies = answerReport(report, lock);
+    if (requests_.size() == before || !observer_)
+        return replies;
+    const auto observer = observer_;
+    const SimHidRequest request = requests_.back();
+    if (lock.owns_lock())
+        lock.unlock();
+    observer(request);
+    return replies;
+}
+
+std::vector<Bytes> SimHidCamera::answerReport(const Bytes& report, std::unique_lock<std::mutex>& lock)
+{
     s_.nowMs = clock_ ? clock_() : 0;
+    const int64_t arrivedMs =
+        clock_
+            ? s_.nowMs
+            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
     std::vector<Bytes> replies;
     if (report.empty())
         return replies;
@@ -383,7 +409,7 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
             return replies;
         v2_.active = false;
         v2_.payload.resize(v2_.total);
-        requests_.push_back({v2_.head, v2_.payload, {}, {}});
+        requests_.push_back({v2_.head, v2_.payload, {}, {}, arrivedMs});
         replies = dispatchV2(requests_.back());
         noteUpgradeTarget(requests_.back());
     } else if (s_.protocol == 1 && report[0] == 7 && report.size() >= 7) {
@@ -403,11 +429,11 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
             return replies;
         v1_.active = false;
         v1_.payload.resize(v1_.total);
-        requests_.push_back({v1_.head, v1_.payload, {}, {}});
+        requests_.push_back({v1_.head, v1_.payload, {}, {}, arrivedMs});
         replies = dispatchV1(requests_.back());
     } else if (s_.protocol == 0 && report[0] == 7 && report.size() >= 32) {
         requests_.push_back(
-            {Bytes(report.begin(), report.begin() + 4), Bytes(report.begin() + 7, report.end()), {}, {}});
+            {Bytes(report.begin(), report.begin() + 4), Bytes(report.begin() + 7, report.end()), {}, {}, arrivedMs});
         Bytes r = dispatchLegacy(requests_.back());
         if (!r.empty())
             replies.push_back(std::move(r));

@@ -27,6 +27,7 @@ struct SimHidRequest {
     Bytes payload;
     std::string family;
     std::string function;
+    int64_t atMs = 0;  // when it arrived: the camera's clock, else the steady clock
 };
 
 // State of a camera; models differ in their defaults.
@@ -201,6 +202,8 @@ public:
     void reportSoftLimit(uint8_t axis);
     // Clock (milliseconds) the motors move on; without one they never move over time.
     void setClock(std::function<int64_t()> nowMs);
+    // Called with each whole command once it is answered, outside the camera's lock.
+    void setRequestObserver(std::function<void(const SimHidRequest&)> observer);
 
     // Sub-chip boot loaders behind the carrier relay (0x09 0x1F reports): chip 2 the
     // audio chip, 3 the motor MCU. A start-target command for a chip (09 49 00 01,
@@ -221,6 +224,8 @@ public:
     std::vector<Bytes> onReport(const Bytes& report);
 
 private:
+    // onReport under the lock; the delayed-reply path releases it.
+    std::vector<Bytes> answerReport(const Bytes& report, std::unique_lock<std::mutex>& lock);
     struct Partial {
         Bytes head;
         uint16_t total = 0;
@@ -245,6 +250,7 @@ private:
     int mute_ = 0;
     std::map<Bytes, int> mutedHeads_;
     std::function<int64_t()> clock_;
+    std::function<void(const SimHidRequest&)> observer_;
     std::map<uint8_t, std::shared_ptr<SimBootLoader>> loaders_;
     uint8_t relayTarget_ = 0;
     SimRelayFaults relayFaults_;

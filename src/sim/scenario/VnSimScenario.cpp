@@ -168,6 +168,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".hid.battery"), QStringLiteral("not a number 0..100"));
             d->hidBattery = int(n);
         }
+        if (hid.contains(QLatin1String("logCommands"))) {
+            if (!hid.value(QLatin1String("logCommands")).isBool())
+                return fail(error, where + QStringLiteral(".hid.logCommands"), QStringLiteral("not true or false"));
+            d->hidLogCommands = hid.value(QLatin1String("logCommands")).toBool();
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

@@ -71,6 +71,17 @@ vn::os::usb::UsbWalkEntry walkEntry(const ScenarioDevice& d, uint64_t session)
     return e;
 }
 
+// A receiver is a USB device too: its arrival and departure reach the bus's hot-plug watch.
+vn::os::usb::UsbWalkEntry walkEntry(const ScenarioRemote& r, uint64_t session)
+{
+    vn::os::usb::UsbWalkEntry e;
+    e.vendorId = r.vendorId;
+    e.productId = r.productId;
+    e.sessionId = session;
+    e.locationId = vn::os::usb::locationIdFromPortPath(r.bus, r.ports);
+    return e;
+}
+
 // A device with a chip behind its extension unit is put on the bus by the chip.
 std::shared_ptr<vn::os::usb::SimUsbBackend> makeUsb(const Scenario& s)
 {
@@ -81,6 +92,8 @@ std::shared_ptr<vn::os::usb::SimUsbBackend> makeUsb(const Scenario& s)
         if (d.chipKind.empty())
             usb->plug(walkEntry(d, session));
     }
+    for (const ScenarioRemote& r : s.remotes)
+        usb->plug(walkEntry(r, ++session));
     return usb;
 }
 
@@ -245,6 +258,12 @@ std::shared_ptr<void> makeCaptureInput(const Scenario& s)
     return input;
 }
 
+QString hexBytes(const Bytes& bytes)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex(' '));
+}
+
 std::string describe(const ScenarioDevice& d)
 {
     char ids[16];
@@ -321,11 +340,19 @@ void ScenarioBackends::apply(const ScenarioEvent& e)
     qInfo().noquote() << "[sim] event at" << e.atMs << "ms:" << (e.plug ? "plug" : "unplug")
                       << QString::fromStdString(what);
     if (e.remote) {
+        // The HID interface changes before the bus tells of it, as the refresh then reads it.
+        const ScenarioRemote& r = scenario_.remotes[e.index];
         if (hid_ && remoteHid_[e.index]) {
             if (e.plug)
                 hid_->addDevice(remoteHid_[e.index]);
             else
                 hid_->removeDevice(remoteHid_[e.index]->info().path);
+        }
+        if (usb_) {
+            if (e.plug)
+                usb_->plug(walkEntry(r, 1000 + eventsDone_));
+            else
+                usb_->unplug(r.vendorId, r.productId, std::string());
         }
         return;
     }
@@ -437,6 +464,13 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             info.interfaceNumber = d.hidInterface;
             auto device = std::make_shared<SimHidDevice>(info);
             auto camera = std::make_shared<SimHidCamera>(modelState(d));
+            if (d.hidLogCommands)
+                camera->setRequestObserver([serial = QString::fromStdString(d.serial)](const SimHidRequest& r) {
+                    qInfo().noquote() << QStringLiteral("[sim] camera %1 command %2 \"%3\" payload %4 at %5 ms")
+                                             .arg(serial, hexBytes(r.head), QString::fromStdString(r.function),
+                                                  hexBytes(r.payload))
+                                             .arg(r.atMs);
+                });
             camera->attach(device);
             hid->addDevice(device);
             deviceHid_[i] = device;

@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <signal.h>
+#include <vector>
 
 #ifndef VN_APP_BINARY
 #error "VN_APP_BINARY names the program under test"
@@ -27,8 +30,15 @@ const QByteArray kFailed = "Hotkey registration failed:";
 
 class ProgramRun {
 public:
-    ProgramRun()
+    // The scenario the program sees; savedList, when given, is the saved device list it starts with.
+    explicit ProgramRun(const char* scenario = "gimbal-camera", const QByteArray& savedList = {})
     {
+        if (!savedList.isEmpty()) {
+            QDir().mkpath(home_.dataHome() + "/VANTREL STUDIO");
+            QFile list(home_.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json");
+            EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write(savedList);
+        }
         QDir().mkpath(home_.configHome() + "/vantrel");
         QFile settings(home_.configHome() + "/vantrel/vantrel_app_studio.conf");
         EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -47,7 +57,7 @@ public:
             env.insert("ASAN_OPTIONS", "detect_leaks=0");
         if (!env.contains("TSAN_OPTIONS"))
             env.insert("TSAN_OPTIONS", "exitcode=0");
-        env.insert("VN_SIMULATE", "gimbal-camera");
+        env.insert("VN_SIMULATE", scenario);
         p_.setProcessEnvironment(env);
         p_.setProcessChannelMode(QProcess::MergedChannels);
         p_.start(VN_APP_BINARY, {});
@@ -71,6 +81,12 @@ public:
                out_.count(text) >= count;
     }
     const QByteArray& out() const { return out_; }
+    // Reads what the program printed so far.
+    const QByteArray& poll()
+    {
+        out_ += p_.readAll();
+        return out_;
+    }
     bool stop()
     {
         ::kill(pid_t(p_.processId()), SIGTERM);
@@ -135,4 +151,192 @@ TEST(HotkeyProgram, KeyHeldByAnotherClientFailsOnlyThatHotkey)
     EXPECT_TRUE(run.stop());
     other.terminate();
     EXPECT_TRUE(other.waitForFinished(10000));
+}
+
+namespace {
+
+const QByteArray kPtzKey = "278_12943_VNSIMHOTKEY116";
+const QByteArray kWebcamKey = "337_12943_VNSIMHOTKEY151";
+
+// Both cameras saved, the PTZ camera with three presets (the third at yaw 30, pitch 15).
+QByteArray twoCamerasSavedList()
+{
+    return R"({
+  "278_12943_VNSIMHOTKEY116": {
+    "connectedType": 1, "deviceKey": "278_12943_VNSIMHOTKEY116", "deviceSn": "VNSIMHOTKEY116",
+    "deviceType": 278, "productId": 278, "realProductId": 278, "productName": "R4720",
+    "presetPosConfig": [
+      { "presetPosKey": "preset-a", "yawPos": 10, "pitchPos": 5, "zoomValue": -1 },
+      { "presetPosKey": "preset-b", "yawPos": 20, "pitchPos": -5, "zoomValue": -1 },
+      { "presetPosKey": "preset-c", "yawPos": 30, "pitchPos": 15, "zoomValue": -1 }
+    ]
+  },
+  "337_12943_VNSIMHOTKEY151": {
+    "connectedType": 1, "deviceKey": "337_12943_VNSIMHOTKEY151", "deviceSn": "VNSIMHOTKEY151",
+    "deviceType": 337, "productId": 337, "realProductId": 337, "productName": "Webcam"
+  }
+})";
+}
+
+// One command the simulated PTZ camera answered, as it logs it.
+struct CameraCommand {
+    QString function;
+    QString payload;  // hex bytes, space separated
+    qint64 atMs = 0;
+};
+
+std::vector<CameraCommand> cameraCommands(const QByteArray& out)
+{
+    static const QRegularExpression line(QStringLiteral(
+        R"re(\[sim\] camera VNSIMHOTKEY116 command [0-9a-f ]+ "([^"]*)" payload ([0-9a-f ]*) at (\d+) ms)re"));
+    std::vector<CameraCommand> list;
+    auto it = line.globalMatch(QString::fromUtf8(out));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        list.push_back({m.captured(1), m.captured(2).trimmed(), m.captured(3).toLongLong()});
+    }
+    return list;
+}
+
+// The lines of out that contain needle, for failure messages.
+std::string linesWith(const QByteArray& out, const QByteArray& needle)
+{
+    std::string text;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.contains(needle))
+            text += line.toStdString() + "\n";
+    return text;
+}
+
+QByteArray lastControlled(const QByteArray& out)
+{
+    static const QByteArray mark = "EMIT controlledDeviceChanged.controlledDeviceKey: \"";
+    const qsizetype at = out.lastIndexOf(mark);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + mark.size();
+    return out.mid(from, out.indexOf('"', from) - from);
+}
+
+}  // namespace
+
+// Two cameras, the hotkeys stored on and system-wide: Ctrl+Alt+digit picks the camera by
+// display order; Alt+Up held moves the PTZ camera at the press, about 350 ms later and then
+// about every 100 ms until the release (times from the camera); Alt+KP_3 recalls the third
+// stored preset.
+TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
+{
+    ProgramRun run("two-cameras", twoCamerasSavedList());
+    ASSERT_TRUE(run.waitFor("[HID][ConfigInit] finish deviceKey= " + kPtzKey)) << run.out().toStdString();
+    ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kWebcamKey +
+                            "\" | newConnectedType: 1 | newConnectedSta: 1"))
+        << run.out().right(3000).toStdString();
+    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"")) << run.out().toStdString();
+    EXPECT_FALSE(run.out().contains(kFailed)) << run.out().toStdString();
+
+    // Ctrl+Alt+1 and Ctrl+Alt+2 pick the two cameras by display order, one each.
+    const auto changes = [&] { return run.poll().count("EMIT controlledDeviceChanged.controlledDeviceKey:"); };
+    qsizetype seen = changes();
+    xdotool({"key", "ctrl+alt+1"});
+    vn::test::waitUntil([&] { return changes() > seen; }, 3000);  // no change when it is controlled already
+    const QByteArray first = lastControlled(run.out());
+    xdotool({"key", "ctrl+alt+2"});
+    ASSERT_TRUE(vn::test::waitUntil([&] { return lastControlled(run.poll()) != first; }, 15000))
+        << linesWith(run.out(), "ontrolledDevice");
+    const QByteArray second = lastControlled(run.out());
+    EXPECT_TRUE((first == kPtzKey && second == kWebcamKey) || (first == kWebcamKey && second == kPtzKey))
+        << first.toStdString() << " " << second.toStdString();
+    seen = changes();
+    xdotool({"key", "ctrl+alt+1"});
+    ASSERT_TRUE(vn::test::waitUntil([&] { return lastControlled(run.poll()) == first; }, 15000))
+        << linesWith(run.out(), "ontrolledDevice");
+    EXPECT_EQ(changes(), seen + 1);
+    if (first != kPtzKey) {
+        xdotool({"key", "ctrl+alt+2"});
+        ASSERT_TRUE(vn::test::waitUntil([&] { return lastControlled(run.poll()) == kPtzKey; }, 15000))
+            << linesWith(run.out(), "ontrolledDevice");
+    }
+
+    // Alt+Up held 1.2 s.
+    const qsizetype before = run.poll().size();
+    xdotool({"keydown", "alt+Up", "sleep", "1.2", "keyup", "alt+Up"});
+    // Alt+KP_3 afterwards: the third preset, whose motor moves also mark the end of the hold.
+    xdotool({"key", "alt+KP_3"});
+    ASSERT_TRUE(run.waitFor(
+        "EMIT sigRemoteAppliedPresetPos, deviceKey: \"" + kPtzKey + "\" | presetPosKey: \"preset-c\"", 15000))
+        << run.out().right(3000).toStdString();
+    const auto commands = [&] { return cameraCommands(run.poll().mid(before)); };
+    // Yaw (axis 1) to 30.0 and pitch (axis 2) to 15.0, little-endian floats.
+    const auto recalled = [&] {
+        bool yaw = false;
+        bool pitch = false;
+        for (const CameraCommand& c : commands()) {
+            yaw = yaw || (c.function == "set motor position" && c.payload == "01 00 00 f0 41");
+            pitch = pitch || (c.function == "set motor position" && c.payload == "02 00 00 70 41");
+        }
+        return yaw && pitch;
+    };
+    ASSERT_TRUE(vn::test::waitUntil(recalled, 15000)) << linesWith(run.out().mid(before), "[sim] camera");
+
+    std::vector<qint64> moves;
+    qint64 recallAt = -1;
+    for (const CameraCommand& c : commands()) {
+        if (c.function == "set motor position" && recallAt < 0)
+            recallAt = c.atMs;
+        if (c.function == "move motor by") {
+            EXPECT_EQ(c.payload, "02 00 00 80 3f");  // pitch by +1.0
+            moves.push_back(c.atMs);
+        }
+    }
+    // Press, ~350 ms, then every ~100 ms up to the release 1.2 s after the press. A timer
+    // never fires early, so the lower bounds are tight; a busy GUI thread (the preview
+    // under Xvfb) makes repeats late, so the upper bounds are wide.
+    ASSERT_GE(moves.size(), 5u) << linesWith(run.out().mid(before), "[sim] camera");
+    EXPECT_LE(moves.size(), 12u);
+    EXPECT_LT(moves.back(), recallAt);
+    const qint64 firstGap = moves[1] - moves[0];
+    EXPECT_GE(firstGap, 300);
+    EXPECT_LE(firstGap, 700);
+    std::vector<qint64> gaps;
+    for (size_t i = 2; i < moves.size(); ++i)
+        gaps.push_back(moves[i] - moves[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_GE(gaps.front(), 60);  // each repeat reaches the camera, none merged or doubled
+    EXPECT_LT(gaps[gaps.size() / 2], firstGap);
+    EXPECT_LE(gaps[gaps.size() / 2], 250);
+    EXPECT_LE(moves.back() - moves.front(), 1200 + 250);  // none after the release
+    EXPECT_TRUE(run.stop());
+}
+
+// Alt+= and Alt+- on the gimbal camera, whose preview offers no lens zoom: each press moves
+// the soft zoom by one step of 0.1 (a second registration of the shared key would make two),
+// and Alt+- takes the last step back.
+TEST(HotkeyProgram, AltEqualsAndMinusStepTheSoftZoom)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
+        << run.out().toStdString();
+    ASSERT_TRUE(run.waitFor("writeJson] Info:")) << run.out().right(3000).toStdString();
+    // The preview's saved state names the soft zoom of the camera's item.
+    const auto zoomAfter = [&](qsizetype from, const QByteArray& value) {
+        return vn::test::waitUntil(
+            [&] {
+                for (const QByteArray& line : run.poll().mid(from).split('\n'))
+                    if (line.contains("writeJson] Info:") && line.contains(" softZoom:" + value + " "))
+                        return true;
+                return false;
+            },
+            15000);
+    };
+    const auto stepTo = [&](const char* key, const QByteArray& value) {
+        const qsizetype from = run.poll().size();
+        xdotool({"key", key});
+        EXPECT_TRUE(zoomAfter(from, value)) << key << " " << linesWith(run.out().mid(from), "softZoom");
+        return from;
+    };
+    const qsizetype start = stepTo("alt+equal", "1.1");
+    stepTo("alt+equal", "1.2");
+    const qsizetype back = stepTo("alt+minus", "1.1");
+    EXPECT_FALSE(run.out().mid(start, back - start).contains(" softZoom:1.3 ")) << "two steps for one press";
+    EXPECT_TRUE(run.stop());
 }

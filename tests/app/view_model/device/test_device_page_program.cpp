@@ -1,8 +1,8 @@
 // The program with the device-page scenario under Xvfb, in a private home, driven by the
 // mouse: both USB cameras are saved and listed, the Wi-Fi camera plugged in again raises
 // its notice, a click on the second camera hands control over, the copy icon fills the
-// clipboard with the card's rows, and the receiver is listed. Drag, menus, the remote's
-// departure and removal are driven in the page test.
+// clipboard with the card's rows, a drag reorders the cameras, the receiver is listed and
+// leaves at its unplug, and removing both cameras empties the saved list.
 #include "VnTestSupport.h"
 
 #include <QClipboard>
@@ -32,6 +32,8 @@ const QByteArray kWifiKey = "221_12943_VNSIMPAGE00DD";
 constexpr QPoint kDevicesButton(55, 136);
 // The copy icon of the card's second row.
 constexpr QPoint kCopyIcon(1403, 164);
+// The tile menu's "Remove" from the point the menu opened at.
+constexpr QPoint kMenuRemove(150, 40);
 constexpr int kPageLeft = 180;
 constexpr int kPageTop = 48;
 // The grid: a 12 px margin, 8 px inside, cells of 136 x 116 at this width.
@@ -96,6 +98,22 @@ protected:
     {
         return run("xdotool",
                    {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+    }
+    // Press at one point, move there in steps the window sees one by one, release.
+    static bool drag(QPoint from, QPoint to)
+    {
+        QStringList args{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + (to - from) * step / 8;
+            args << "sleep"
+                 << "0.05"
+                 << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+        }
+        args << "sleep"
+             << "0.05"
+             << "mouseup"
+             << "1";
+        return run("xdotool", args);
     }
 
     QImage screenshot(const QString& name)
@@ -164,6 +182,33 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
     EXPECT_TRUE(out.contains("[RemoteDeviceVM] Device added:"));
     ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_card.png").isNull(); }));
     EXPECT_EQ(savedKeys(), both);
+
+    // A drag of the second camera onto the first puts it first.
+    ASSERT_TRUE(drag(tile(1), tile(0)));
+    ASSERT_TRUE(waitFor(*p, out, [&] {
+        return out.contains("[VideoDeviceVM] display order: \"" + kGimbalKey + "," + kWebcamKey + "\"");
+    })) << out.right(3000).toStdString();
+
+    // The receiver's unplug (20 s into the scenario) reaches the remote list.
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains("[RemoteDeviceVM] Device removed:"); }, 60000))
+        << out.right(3000).toStdString();
+
+    // Removing both cameras through the tile menu: the saved list holds neither (cameras
+    // that are only discovered are not written).
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(mouse(tile(0), 3));
+        // The menu is light on the dark page: click once it shows.
+        ASSERT_TRUE(vn::test::waitUntil([&] {
+            const QImage shot = screenshot("device_program_menu.png");
+            return !shot.isNull() && qGray(shot.pixel(tile(0) + kMenuRemove)) > 200;
+        })) << i;
+        ASSERT_TRUE(mouse(tile(0) + kMenuRemove));
+        ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("[VideoDeviceVM] removed:") >= i + 1; }))
+            << out.right(3000).toStdString();
+    }
+    ASSERT_TRUE(waitFor(*p, out, [&] { return savedKeys().isEmpty(); })) << out.right(3000).toStdString();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_empty.png").isNull(); }));
 
     stop(*p);
 }

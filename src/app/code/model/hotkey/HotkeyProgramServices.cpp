@@ -9,6 +9,8 @@
 #include "VideoDeviceManage.h"
 #include "VnGlobalSignalSlot.h"
 
+#include <QDebug>
+
 #include <memory>
 
 namespace {
@@ -64,6 +66,7 @@ public:
     }
     void announceAppliedPreset(const QString& deviceKey, const QString& presetPosKey) override
     {
+        qInfo() << "EMIT sigRemoteAppliedPresetPos, deviceKey:" << deviceKey << "| presetPosKey:" << presetPosKey;
         emit VnGlobalSignalSlot::instance()->sigRemoteAppliedPresetPos(deviceKey, presetPosKey);
     }
 };

@@ -1,12 +1,10 @@
 #include "DevicePageProgram.h"
 
 #include "DeviceControlManage.h"
-#include "HidConfigManage.h"
 #include "NetConfigManage.h"
 #include "NetDeviceManager.h"
 #include "NetworkManage.h"
 #include "UsbDeviceManager.h"
-#include "VideoDeviceManage.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnNetDevice.h"
 
@@ -75,17 +73,8 @@ void DevicePageProgramPeers::sendSetDeviceMode(const QString& deviceKey, int dev
 
 void DevicePageProgramPeers::formatSdCard(const QString& deviceKey)
 {
-    // The format command over the camera's own link; the answer comes back as sigSdFormatted.
-    const auto device = VideoDeviceManage::Instance()->findVideoDeviceByKey(deviceKey);
-    if (!device)
-        return;
-    if (device->connectedType() == USB_CONNECTED) {
-        if (HidConfigManage* hid = HidConfigManage::Instance())
-            hid->sendSetSdcardFormat(device->deviceKey());
-    } else if (device->connectedType() == WIFI_CONNECTED) {
-        if (NetConfigManage* net = NetConfigManage::Instance())
-            net->sendSetSdcardFormat(device->deviceKey());
-    }
+    // The answer comes back as sigSdFormatted.
+    DeviceControlManage::Instance()->formatSdCard(deviceKey);
 }
 
 void DevicePageProgramPeers::announceDeviceCount(int count)

@@ -152,6 +152,7 @@ void VideoDeviceVM::moveDeviceBefore(const QString& movingKey, const QString& re
 void VideoDeviceVM::removeDevice(const QString& key)
 {
     const QString target = key.isEmpty() ? controlledDeviceKey_ : key;
+    qInfo() << "[VideoDeviceVM] removed:" << target;
     disConnect(target);
     registry_->updateDeviceConnectedType(target, ConnectedType(0), 0, false);
     if (target != registry_->controlledDeviceKey())
