@@ -177,6 +177,7 @@ vn_layer(vn_motor_control app_model)
 vn_layer(vn_listen_control app_model)
 
 # controllers
+vn_layer(vn_device_view_records controllers)
 vn_layer(vn_av_support controllers)
 vn_layer(vn_media_audio controllers)
 vn_layer(vn_media_capturers controllers)
