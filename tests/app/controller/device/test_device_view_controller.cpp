@@ -187,6 +187,21 @@ TEST(DeviceViewController, ConnectionsOnceAndSilentAfterQuit)
     EXPECT_FALSE(r.c->getIsExtended());  // the slot still ran; nothing heard it
 }
 
+TEST(DeviceViewController, AboutToQuitCutsTheOutgoingSignals)
+{
+    Rig r;
+    VnDeviceViewController::Options o;
+    o.models = &r.models;
+    o.services = &r.services;
+    o.configFolder = r.dir.path();
+    VnDeviceViewController c(o);
+    QSignalSpy extend(&c, &VnDeviceViewController::sigExtendBaseView);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    emit r.models.sigToggleExtendBaseView();
+    EXPECT_EQ(extend.count(), 0);
+    EXPECT_TRUE(c.getIsExtended());
+}
+
 TEST(DeviceViewController, UpgradeHoldsBackControlledDeviceSetUp)
 {
     vn::test::LogCapture log;
