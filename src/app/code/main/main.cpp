@@ -9,6 +9,7 @@
 #include "CloudStartup.h"
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
+#include "DeviceViewStartup.h"
 #include "HidConfigStartup.h"
 #include "HotkeyStartup.h"
 #include "InspirationStartup.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
             cloud::regions(ctx),
             account::authSession(ctx),
             analytics::manager(ctx),
+            device_view::controller(),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),
             shell::currentFolder(ctx),

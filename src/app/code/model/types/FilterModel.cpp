@@ -1,5 +1,7 @@
 #include "FilterModel.h"
 
+#include "LanguageManagerV2.h"
+
 #include <QJsonValue>
 
 #include <cmath>
@@ -280,6 +282,15 @@ QString Filter::getStrByKey(FilterKey key)
 {
     const int i = static_cast<int>(key);
     return (i >= 0 && i < 7) ? QString::fromLatin1(kFilterRows[i].name) : QStringLiteral("Unknown");
+}
+
+QString Filter::getTranslatedName(const QString& name)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (name == QLatin1String(kFilterRows[i].name))
+            return LanguageManagerV2::getInstance()->vntr(kFilterRows[i].name);
+    }
+    return QStringLiteral("Unknown");
 }
 
 FilterKey Filter::getKeyByStr(const QString& name)

@@ -147,6 +147,8 @@ public:
 
     static QString getStrByKey(FilterKey key);
     static FilterKey getKeyByStr(const QString& name);
+    // The current UI text of a preset name; "Unknown" for a name that is none of the seven.
+    static QString getTranslatedName(const QString& name);
 
     int getId() const { return id_; }
     FilterKey getKey() const { return key_; }
