@@ -26,6 +26,20 @@ Item {
     readonly property bool locked: isAuto || (row.followAutoFrom !== undefined && followedAuto)
     readonly property bool reversed: row.reverseGradient === true || (row.reverseGradientInDark === true && darkTheme)
 
+    // The track as horizontal pieces between colour stops: the row's own stops, or a
+    // dark-to-light ramp (light-to-dark when reversed).
+    readonly property var segments: {
+        var stops = row.gradientStops
+        if (!stops || stops.length < 2) {
+            var dark = "#3a3b42", light = "#e8e8ec"
+            return [{ from: 0, to: 1, c0: reversed ? light : dark, c1: reversed ? dark : light }]
+        }
+        var out = []
+        for (var i = 1; i < stops.length; ++i)
+            out.push({ from: stops[i - 1].position, to: stops[i].position, c0: stops[i - 1].color, c1: stops[i].color })
+        return out
+    }
+
     objectName: "sliderRow_" + (row.key || "")
     implicitWidth: 320
     implicitHeight: column.implicitHeight + (row.bottomSpacing !== undefined ? row.bottomSpacing : 0)
@@ -87,23 +101,21 @@ Item {
                 width: slider.availableWidth
                 height: 6
                 radius: 3
-                color: row.flatGradient === true ? Theme.border : "transparent"
-                gradient: row.flatGradient === true ? null : (row.gradientStops !== undefined ? stopsGradient : ramp)
-                Gradient {
-                    id: ramp
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: root.reversed ? "#f0f0f4" : "#303138" }
-                    GradientStop { position: 1.0; color: root.reversed ? "#303138" : "#f0f0f4" }
-                }
-                Gradient {
-                    id: stopsGradient
-                    orientation: Gradient.Horizontal
-                    stops: {
-                        var out = []
-                        var list = row.gradientStops || []
-                        for (var i = 0; i < list.length; ++i)
-                            out.push(stopComponent.createObject(stopsGradient, { position: list[i].position, color: list[i].color }))
-                        return out
+                color: Theme.border
+                Row {
+                    anchors.fill: parent
+                    visible: row.flatGradient !== true
+                    Repeater {
+                        model: root.segments
+                        Rectangle {
+                            width: (modelData.to - modelData.from) * parent.width
+                            height: parent.height
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0.0; color: modelData.c0 }
+                                GradientStop { position: 1.0; color: modelData.c1 }
+                            }
+                        }
                     }
                 }
             }
@@ -138,8 +150,4 @@ Item {
         restoreMode: Binding.RestoreNone
     }
 
-    Component {
-        id: stopComponent
-        GradientStop {}
-    }
 }
