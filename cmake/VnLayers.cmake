@@ -211,6 +211,9 @@ vn_layer(vn_preview_vm_startup main)
 vn_layer(vn_device_vm view_models)
 vn_layer(vn_device_vm_program view_models)
 vn_layer(vn_device_vm_startup main)
+vn_layer(vn_uvc_vm view_models)
+vn_layer(vn_uvc_vm_program view_models)
+vn_layer(vn_uvc_vm_startup main)
 
 # main
 vn_layer(vn_runguard main)

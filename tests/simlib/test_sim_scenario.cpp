@@ -48,7 +48,7 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera", "two-cameras"}));
+    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera", "image-parameters", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -300,13 +300,36 @@ TEST(SimScenario, ShipsTheDevicePageCameras)
     EXPECT_TRUE(s.events[2].remote);
 }
 
+// The image-parameter page's cameras: each a supported model with a video node, so each
+// answers with the simulated UVC table; the gimbal and the anti-flicker camera have HID.
+TEST(SimScenario, ShipsTheImageParameterCameras)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("image-parameters", &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 3u);
+    const uint16_t pids[] = {0x0116, 0x0105, 0x00FC};
+    for (size_t i = 0; i < 3; ++i) {
+        const ScenarioDevice& d = s.devices[i];
+        EXPECT_EQ(d.productId, pids[i]);
+        EXPECT_FALSE(d.videoNode.empty());
+        bool found = false;
+        for (const UsbSupportDevice& row : SupportDeviceConfig::supportDeviceTable())
+            found = found || (row.vendorId == d.vendorId && row.productId == d.productId);
+        EXPECT_TRUE(found) << d.productId;
+    }
+    EXPECT_EQ(s.devices[0].hidModel, "gimbal-v2");
+    EXPECT_TRUE(s.devices[1].hidModel.empty());
+    EXPECT_EQ(s.devices[2].hidModel, "webcam-v2");
+}
+
 TEST(SimScenario, NamesAndFiles)
 {
     Scenario s;
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera, two-cameras)"),
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera, image-parameters, two-cameras)"),
                   std::string::npos)
             << error;
     }

@@ -27,6 +27,7 @@
 #include "UpgradeStartup.h"
 #include "UsbDeviceStartup.h"
 #include "UvcFilterStartup.h"
+#include "UvcStartup.h"
 #include "VirtualAudioStartup.h"
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
                                                   device_page::rows(), beauty_perf::rows(), av_startup::rows(),
-                                                  inspiration::rows(), preview_vm::rows()}),
+                                                  inspiration::rows(), preview_vm::rows(), uvc_vm::rows()}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

@@ -731,5 +731,141 @@
         <source>DeviceZoomNear</source>
         <translation>Near</translation>
     </message>
+    <message>
+        <source>Explosure</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>ExplosureGain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Clearity</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>ColorTone</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>WhiteBalance</source>
+        <translation>White Balance</translation>
+    </message>
+    <message>
+        <source>BacklightContrast</source>
+        <translation>Backlight Contrast</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>Far</source>
+        <translation>Far</translation>
+    </message>
+    <message>
+        <source>Near</source>
+        <translation>Near</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>AntiFlicker</source>
+        <translation>Anti-flicker</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>HdmiOutput</source>
+        <translation>HDMI Output</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>NotConnected</source>
+        <translation>Not Connected</translation>
+    </message>
+    <message>
+        <source>MultiSpectral</source>
+        <translation>Multi-spectral Colour Restoration</translation>
+    </message>
+    <message>
+        <source>HDR</source>
+        <translation>HDR</translation>
+    </message>
+    <message>
+        <source>ExposureLock</source>
+        <translation>Exposure Lock</translation>
+    </message>
+    <message>
+        <source>WhiteBalanceLock</source>
+        <translation>White Balance Lock</translation>
+    </message>
+    <message>
+        <source>FocusLock</source>
+        <translation>Focus Lock</translation>
+    </message>
+    <message>
+        <source>HdmiOrientationAuto</source>
+        <translation>Not Specified</translation>
+    </message>
+    <message>
+        <source>HdmiOrientationRotate0</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>HdmiOrientationRotate90</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>HdmiOrientationRotate180</source>
+        <translation>Flip Vertically</translation>
+    </message>
+    <message>
+        <source>HdmiOrientationRotate270</source>
+        <translation>Flip Horizontally</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Bright</source>
+        <translation>Bright</translation>
+    </message>
+    <message>
+        <source>Nostalgia</source>
+        <translation>Nostalgia</translation>
+    </message>
+    <message>
+        <source>Blues</source>
+        <translation>Blues</translation>
+    </message>
+    <message>
+        <source>Cold</source>
+        <translation>Cold</translation>
+    </message>
+    <message>
+        <source>Vivid</source>
+        <translation>Vivid</translation>
+    </message>
 </context>
 </TS>

@@ -28,7 +28,16 @@ Rectangle {
         "wiredDeviceStatus": wiredStatusModule,
         "wifiInfo": wifiInfoModule,
         "deviceRemove": deviceRemoveModule,
-        "disConnected": disConnectedModule
+        "disConnected": disConnectedModule,
+        "uvcParam": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcParamModule.qml"),
+        "uvcParamExposure": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcParamExposureModule.qml"),
+        "uvcParamColor": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcParamColorModule.qml"),
+        "uvcAdvanceTitle": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcAdvanceTitleModule.qml"),
+        "uvcAdvanceParam": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcAdvanceParamModule.qml"),
+        "uvcFilter": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcFilterModule.qml"),
+        "uvcAdvanceAntiFlicker": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcAntiFlickerModule.qml"),
+        "hdmiOutput": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/HdmiOutputModule.qml"),
+        "detailEnhancement": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/DetailEnhancementModule.qml")
     })
 
     // Header: title, remote entry, close.
