@@ -19,6 +19,7 @@
 #include "ObsStartup.h"
 #include "PreviewStartup.h"
 #include "PreviewVmStartup.h"
+#include "PtzStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
 #include "ShellStartup.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
                                                   device_page::rows(), beauty_perf::rows(), av_startup::rows(),
-                                                  inspiration::rows(), preview_vm::rows()}),
+                                                  inspiration::rows(), preview_vm::rows(), ptz_startup::rows()}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
