@@ -20,8 +20,17 @@ PtzProgramPeers::PtzProgramPeers()
     connect(control(), &DeviceControlManage::sigObjectTrackReport, this, &PtzPeers::objectTrackReport);
     connect(control(), &DeviceControlManage::sigSetObjectTrackResult, this, &PtzPeers::setObjectTrackResult);
     connect(control(), &DeviceControlManage::sigSetDeviceAliasResult, this, &PtzPeers::setDeviceAliasResult);
-    connect(PreviewVM::Instance(), &PreviewVM::sigAreaClipStateChanged, this,
-            [this](QString key, PreviewVM::AreaClipState state) { emit areaClipStateChanged(key, int(state)); });
+    // The preview view model is set up by a later start-up row: it is reached only once
+    // the event loop runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            previewReady_ = true;
+            connect(
+                PreviewVM::Instance(), &PreviewVM::sigAreaClipStateChanged, this,
+                [this](QString key, PreviewVM::AreaClipState state) { emit areaClipStateChanged(key, int(state)); });
+        },
+        Qt::QueuedConnection);
     connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigWirelessLinkDegraded, this,
             &PtzPeers::wirelessLinkDegraded);
 }
@@ -103,6 +112,8 @@ void PtzProgramPeers::sendSetDeviceAlias(const QString& k, const QString& alias)
 QList<PtzPeers::PreviewSlot> PtzProgramPeers::previewItems() const
 {
     QList<PreviewSlot> list;
+    if (!previewReady_)
+        return list;
     for (PreviewItem* item : PreviewVM::Instance()->previewItemList())
         list.append(item ? PreviewSlot{item->deviceKey(), item->avDeviceInfoPtr()} : PreviewSlot{});
     return list;
@@ -110,7 +121,7 @@ QList<PtzPeers::PreviewSlot> PtzProgramPeers::previewItems() const
 
 int PtzProgramPeers::areaClipState(const QString& deviceKey) const
 {
-    return int(PreviewVM::Instance()->areaClipState(deviceKey));
+    return previewReady_ ? int(PreviewVM::Instance()->areaClipState(deviceKey)) : 0;
 }
 
 bool PtzProgramPeers::objectTrackGuideHidden() const

@@ -32,4 +32,7 @@ public:
     QList<PreviewSlot> previewItems() const override;
     int areaClipState(const QString& deviceKey) const override;
     bool objectTrackGuideHidden() const override;
+
+private:
+    bool previewReady_ = false;
 };
