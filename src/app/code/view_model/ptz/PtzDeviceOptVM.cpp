@@ -677,6 +677,10 @@ void PtzDeviceOptVM::onObjectTrackReport(QString deviceKey, ObjectTrackMode mode
         vizaSmoother_.reset();
     else
         box = vizaSmoother_.apply(objId, static_cast<std::uint32_t>(ptz_track::geometryKey(*geometry)), box);
+    if (!ptz_track::isFinite(box)) {
+        vizaSmoother_.reset();
+        return drop("non_finite");
+    }
     qCDebug(lcLatency).nospace() << "[VizaLatency] stage=vm.flow t=" << enter << " done=" << clock_.nowMs();
     emit sigVizaTrackingResult(box.x, box.y, box.w, box.h, objId, double(conf));
 }
