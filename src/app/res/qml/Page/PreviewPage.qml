@@ -250,7 +250,7 @@ Item {
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
     }
 
-    TrackingOverlay { anchors.fill: canvas; z: 50; visible: page.item0 !== null }
+    TrackingOverlay { anchors.fill: canvas; z: 50; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
 
     Dialog {
         id: clipTip
