@@ -48,7 +48,8 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera", "image-parameters", "two-cameras"}));
+    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera", "image-parameters",
+                                                            "ptz-tracking-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -323,13 +324,38 @@ TEST(SimScenario, ShipsTheImageParameterCameras)
     EXPECT_EQ(s.devices[2].hidModel, "webcam-v2");
 }
 
+// A camera whose AI firmware (1.1.1, the version word 0x0111) numbers tracking targets.
+TEST(SimScenario, ShipsTheTrackingCamera)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("ptz-tracking-camera", &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.devices[0].productId, 0x0116);
+    ScenarioBackends b(s);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    ASSERT_EQ(b.cameras().size(), 1u);
+    EXPECT_EQ(b.cameras()[0]->state().versions.at(2), 0x0111);
+    // Without the field the model's version stays; a bad one is refused.
+    ScenarioBackends plain(shipped());
+    auto plainHid = made<vn::os::hid::HidBackend>(plain);
+    ASSERT_EQ(plain.cameras().size(), 1u);
+    EXPECT_EQ(plain.cameras()[0]->state().versions.at(2), simModelPtzV2().versions.at(2));
+    Scenario bad;
+    EXPECT_FALSE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
+        "hid": {"model": "gimbal-v2", "aiVersion": "0x10000"}}]})",
+                               &bad, &error));
+    EXPECT_NE(error.find("aiVersion"), std::string::npos) << error;
+}
+
 TEST(SimScenario, NamesAndFiles)
 {
     Scenario s;
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera, image-parameters, two-cameras)"),
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera, "
+                             "image-parameters, ptz-tracking-camera, two-cameras)"),
                   std::string::npos)
             << error;
     }

@@ -173,6 +173,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".hid.logCommands"), QStringLiteral("not true or false"));
             d->hidLogCommands = hid.value(QLatin1String("logCommands")).toBool();
         }
+        if (hid.contains(QLatin1String("aiVersion"))) {
+            if (!readNumber(hid.value(QLatin1String("aiVersion")), 0, 0xFFFF, &n))
+                return fail(error, where + QStringLiteral(".hid.aiVersion"), QStringLiteral("not a number 0..0xFFFF"));
+            d->hidAiVersion = int(n);
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

@@ -14,8 +14,9 @@
 //              "fps": [30, 25] }, ... ], "bulk": false }        optional: the camera
 //              ("bulk": its video streams over a bulk endpoint)
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
-//            "interface": n, "battery": 0..100 }              optional: the HID interface
-//            (battery: the level the camera reports, default the model's;
+//            "interface": n, "battery": 0..100, "aiVersion": 0x.. }   optional: the HID interface
+//            (battery: the level the camera reports, default the model's; aiVersion:
+//            the AI firmware's version word, default the model's;
 //            "logCommands": true logs each command the camera answers, with its time)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
@@ -64,6 +65,7 @@ struct ScenarioDevice {
     int hidInterface = 0;
     int hidBattery = -1;  // -1: the model's
     bool hidLogCommands = false;
+    int hidAiVersion = -1;  // -1: the model's
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

@@ -46,6 +46,8 @@ SimCameraState modelState(const ScenarioDevice& d)
         s.alias = d.product;
     if (d.hidBattery >= 0)
         s.battery = uint8_t(d.hidBattery);
+    if (d.hidAiVersion >= 0)
+        s.versions[2] = uint16_t(d.hidAiVersion);
     return s;
 }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/qml/Theme"
 import "qrc:/qml/VnBasicComponents"
+import "qrc:/qml/View/Ptz"
 
 // The device page: the camera grid on the left, the controlled camera's setting tabs on
 // the right, the remote entry in the header.
@@ -23,7 +24,7 @@ Rectangle {
     }
 
     // Setting modules by their value; a value not listed here shows nothing.
-    readonly property var moduleComponents: ({
+    readonly property var moduleComponents: Object.assign({
         "deviceInfo": deviceInfoModule,
         "wiredDeviceStatus": wiredStatusModule,
         "wifiInfo": wifiInfoModule,
@@ -38,7 +39,8 @@ Rectangle {
         "uvcAdvanceAntiFlicker": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcAntiFlickerModule.qml"),
         "hdmiOutput": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/HdmiOutputModule.qml"),
         "detailEnhancement": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/DetailEnhancementModule.qml")
-    })
+    }, typeof ptzDeviceOptVM !== "undefined" ? ptzModules.byValue() : {})
+    property PtzModules ptzModules: PtzModules {}
 
     // Header: title, remote entry, close.
     Item {
@@ -225,11 +227,16 @@ Rectangle {
             anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 16; rightMargin: 16; topMargin: 8 }
             sourceComponent: deviceInfoModule
         }
+        Loader {
+            id: ptzCardActions
+            anchors { left: parent.left; right: parent.right; top: infoCard.bottom; leftMargin: 16; rightMargin: 16; topMargin: 8 }
+            sourceComponent: typeof ptzDeviceOptVM !== "undefined" ? page.ptzModules.deviceCardActions : null
+        }
 
         TabBar {
             id: tabs
             objectName: "deviceTabBar"
-            anchors { left: parent.left; right: parent.right; top: infoCard.bottom; margins: 8 }
+            anchors { left: parent.left; right: parent.right; top: ptzCardActions.bottom; margins: 8 }
             background: Item {}
             currentIndex: Math.min(page.currentTab, Math.max(0, count - 1))
             onCurrentIndexChanged: page.currentTab = currentIndex

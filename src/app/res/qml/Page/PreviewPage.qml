@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import OBSModule 1.0
 import "qrc:/qml/Theme"
+import "qrc:/qml/View/Ptz"
 
 // The camera preview: the canvas with the controlled camera's item over it, the format
 // choices, the failure overlay and the occupied mask, the layer menu and the area clip.
@@ -254,6 +255,8 @@ Item {
         }
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
     }
+
+    TrackingOverlay { anchors.fill: canvas; z: 50; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
 
     Dialog {
         id: clipTip

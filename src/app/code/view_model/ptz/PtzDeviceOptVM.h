@@ -1,0 +1,213 @@
+#pragma once
+
+#include "DeviceType.h"
+#include "ListItemConfig.h"
+#include "ObjectTrackRetargetGuard.h"
+#include "PtzPeers.h"
+#include "PtzTrackMath.h"
+#include "VideoDeviceInfo.h"
+#include "VnClock.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+class VideoDeviceManage;
+
+// The view model of the controlled camera's device-operation pages ("ptzDeviceOptVM"):
+// option lists, plain device commands, object tracking over the preview and the
+// device name. Every command goes through the peers; every state comes from the
+// registry. GUI thread only.
+class PtzDeviceOptVM : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ListItemConfig*> deviceModeOptions READ deviceModeOptions WRITE setDeviceModeOptions NOTIFY
+                   deviceModeOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> privacyTimeOptions READ privacyTimeOptions WRITE setPrivacyTimeOptions NOTIFY
+                   privacyTimeOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> musicModeOptions READ musicModeOptions WRITE setMusicModeOptions NOTIFY
+                   musicModeOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> denoiseModeOptions READ denoiseModeOptions WRITE setDenoiseModeOptions NOTIFY
+                   denoiseModeOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> autoPowerOffTimeOptions READ autoPowerOffTimeOptions WRITE
+                   setAutoPowerOffTimeOptions NOTIFY autoPowerOffTimeOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> brightnessOptions READ brightnessOptions WRITE setBrightnessOptions NOTIFY
+                   brightnessOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> singleClickOptionsOfPower READ singleClickOptionsOfPower WRITE
+                   setSingleClickOptionsOfPower NOTIFY singleClickOptionsOfPowerChanged)
+    Q_PROPERTY(int deviceModeSelectedValue READ deviceModeSelectedValue NOTIFY deviceModeSelectedValueChanged)
+    Q_PROPERTY(float wirelessGainMin READ wirelessGainMin WRITE setWirelessGainMin NOTIFY wirelessGainMinChanged)
+    Q_PROPERTY(float wirelessGainMax READ wirelessGainMax WRITE setWirelessGainMax NOTIFY wirelessGainMaxChanged)
+    Q_PROPERTY(QString deviceNameError READ deviceNameError WRITE setDeviceNameError NOTIFY deviceNameErrorChanged)
+    Q_PROPERTY(bool vizaTrackingActive READ vizaTrackingActive NOTIFY vizaTrackingActiveChanged)
+    Q_PROPERTY(bool vizaTrackingLost READ vizaTrackingLost NOTIFY vizaTrackingLostChanged)
+    Q_PROPERTY(bool vizaInteractionEnabled READ vizaInteractionEnabled NOTIFY vizaInteractionEnabledChanged)
+    Q_PROPERTY(bool vizaGuideVisible READ vizaGuideVisible NOTIFY vizaGuideVisibleChanged)
+
+public:
+    static constexpr qint64 kWeakNetworkToastMs = 600000;
+
+    // clock: the retarget guard's timer and the weak-network notice's times.
+    PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock = vn::Clock::wall(),
+                   QObject* parent = nullptr);
+    ~PtzDeviceOptVM() override;
+
+    QList<ListItemConfig*> deviceModeOptions() const { return deviceModeOptions_; }
+    QList<ListItemConfig*> privacyTimeOptions() const { return privacyTimeOptions_; }
+    QList<ListItemConfig*> musicModeOptions() const { return musicModeOptions_; }
+    QList<ListItemConfig*> denoiseModeOptions() const { return denoiseModeOptions_; }
+    QList<ListItemConfig*> autoPowerOffTimeOptions() const { return autoPowerOffTimeOptions_; }
+    QList<ListItemConfig*> brightnessOptions() const { return brightnessOptions_; }
+    QList<ListItemConfig*> singleClickOptionsOfPower() const { return singleClickOptionsOfPower_; }
+    void setDeviceModeOptions(const QList<ListItemConfig*>& v);
+    void setPrivacyTimeOptions(const QList<ListItemConfig*>& v);
+    void setMusicModeOptions(const QList<ListItemConfig*>& v);
+    void setDenoiseModeOptions(const QList<ListItemConfig*>& v);
+    void setAutoPowerOffTimeOptions(const QList<ListItemConfig*>& v);
+    void setBrightnessOptions(const QList<ListItemConfig*>& v);
+    void setSingleClickOptionsOfPower(const QList<ListItemConfig*>& v);
+
+    int deviceModeSelectedValue() const;
+    float wirelessGainMin() const { return wirelessGainMin_; }
+    float wirelessGainMax() const { return wirelessGainMax_; }
+    void setWirelessGainMin(float v);
+    void setWirelessGainMax(float v);
+    QString deviceNameError() const { return deviceNameError_; }
+    void setDeviceNameError(const QString& v);
+
+    bool vizaTrackingActive() const { return vizaTrackMode_ != ObjectTrackMode(0); }
+    bool vizaTrackingLost() const { return vizaTrackMode_ == ObjectTrackMode(3); }
+    bool vizaInteractionEnabled() const;
+    bool vizaGuideVisible() const;
+
+    // Device commands; "" stands for the controlled device.
+    Q_INVOKABLE void changeMusicMode(QString deviceKey, int mode);
+    Q_INVOKABLE void changeDenoiseMode(QString deviceKey, int mode);
+    Q_INVOKABLE void changeIsHdrOpen(QString deviceKey, bool isOpen);
+    Q_INVOKABLE void changeIsLowLightOpen(QString deviceKey, bool isOpen);
+    Q_INVOKABLE void changeAutoPowerOffTime(QString deviceKey, int mode);
+    Q_INVOKABLE void changeIsPowerOnWhenUsbConnect(QString deviceKey, bool isOpen);
+    Q_INVOKABLE void changeSingleClickOfPower(QString deviceKey, uchar val);
+    Q_INVOKABLE void changePrivacyTime(QString deviceKey, int mode);
+    Q_INVOKABLE void changeIsOpenPalmGesture(QString deviceKey, bool isOpen);
+    Q_INVOKABLE void changeIsOpenYesGesture(QString deviceKey, bool isOpen);
+    Q_INVOKABLE void resetCloud(QString deviceKey);
+    Q_INVOKABLE void restoreEffectParams(QString deviceKey);
+    Q_INVOKABLE void resetFactory(QString key);
+
+    Q_INVOKABLE void applyDeviceModeSelection(QVariant inputSelectedValue);
+
+    Q_INVOKABLE void confirmVizaTrackTarget(double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex = 0);
+    Q_INVOKABLE void confirmVizaTrackPoint(double uiNx, double uiNy, int itemIndex = 0);
+    Q_INVOKABLE void exitVizaTracking();
+    Q_INVOKABLE void dismissVizaGuide();
+
+    Q_INVOKABLE void changeCustomDeviceName(QString deviceKey, QString name);
+    Q_INVOKABLE void resetToFactoryName(QString deviceKey);
+
+    // Option lists in the current language; the "ForDevice" forms build a model's
+    // variant or the standard list.
+    void initDeviceModeOptions();
+    void initMusicModeOptions();
+    void initDenoiseModeOptions();
+    void initPrivacyTimeOptions();
+    void initAutoPowerOffTimeOptions();
+    void initBrightnessOptions();
+    void initSingleClickOptionsOfPower();
+    void initDeviceModeOptionsForDevice(DeviceType type);
+    void initMusicModeOptionsForDevice(DeviceType type);
+    void initPrivacyTimeOptionsForDravikDevices(DeviceType type);
+
+    // The controlled device's stored mode; -1 when none.
+    int currentDeviceMode() const;
+
+    void sendVizaTrackRequest(ObjectTrackMode mode, double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex);
+    void setVizaTrackMode(ObjectTrackMode mode);
+    void clearVizaTrackingLocalState();
+    bool supportsObjectTrackingTargetId() const;
+    bool isTrackingModeActive() const;
+    bool isObjectTracking() const;
+    bool isObjectTrackReportEnabled() const;
+    void centerSoftZoomCropOnTrackingActivated();
+
+    const ObjectTrackRetargetGuard& retargetGuard() const { return retargetGuard_; }
+
+signals:
+    void deviceModeOptionsChanged(QList<ListItemConfig*> value);
+    void privacyTimeOptionsChanged(QList<ListItemConfig*> value);
+    void musicModeOptionsChanged(QList<ListItemConfig*> value);
+    void denoiseModeOptionsChanged(QList<ListItemConfig*> value);
+    void autoPowerOffTimeOptionsChanged(QList<ListItemConfig*> value);
+    void brightnessOptionsChanged(QList<ListItemConfig*> value);
+    void singleClickOptionsOfPowerChanged(QList<ListItemConfig*> value);
+    void deviceModeSelectedValueChanged();
+    void wirelessGainMinChanged(float value);
+    void wirelessGainMaxChanged(float value);
+    void deviceNameErrorChanged(QString value);
+
+    void vizaTrackingActiveChanged();
+    void vizaTrackingLostChanged();
+    void vizaInteractionEnabledChanged();
+    void vizaGuideVisibleChanged();
+    void sigVizaTrackingResult(double nx, double ny, double nw, double nh, int objId, double conf);
+    void sigVizaTrackingResultInvalidated();
+    void sigVizaTrackingExited();
+    void sigVizaTrackingFailed();
+    void sigVizaTrackTargetFailed();
+    void sigShowWeakNetworkToast();
+
+public slots:
+    void onObjectTrackReport(QString deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w, float h,
+                             float conf);
+    void onSetObjectTrackResult(QString deviceKey, ObjectTrackMode mode, bool success, quint8 code);
+    void onWirelessLinkDegraded(uint deviceIndex, double degradedRatio, double actualFps);
+
+private slots:
+    void retranslateOptions();
+    void onControlledDeviceChanged(std::pair<QString, quint32> controlledDevice,
+                                   std::pair<QString, quint32> oldDevice = {});
+    void onDeviceMicInfoChanged(QString deviceKey, std::optional<DeviceMicInfo> info);
+    void onSetDeviceAliasResult(QString deviceKey, bool success);
+
+private:
+    using ListSetter = void (PtzDeviceOptVM::*)(const QList<ListItemConfig*>&);
+    void replaceList(const QList<ListItemConfig*>& current, ListSetter setter, QList<ListItemConfig*> next);
+    void onDeviceConnectedStaChanged(const QString& deviceKey, ConnectedSta sta);
+    void onDeviceCtrlConfigChanged(const QString& deviceKey);
+    void onAreaClipStateChanged(const QString& deviceKey, int state);
+    void onRetargetRefresh(const QString& deviceKey);
+    // Mode change without any other step; answers whether tracking started.
+    void changeTrackMode(ObjectTrackMode mode, bool centreCrop);
+    bool isControlled(const QString& deviceKey) const;
+    QString controlledKey() const;
+    std::optional<VideoDeviceInfo> controlledDeviceInfo() const;
+    std::optional<ptz_track::PreviewGeometry> firstPreviewGeometry() const;
+
+    VideoDeviceManage* registry_;
+    PtzPeers* peers_;
+    vn::Clock clock_;
+
+    QList<ListItemConfig*> deviceModeOptions_;
+    QList<ListItemConfig*> privacyTimeOptions_;
+    QList<ListItemConfig*> musicModeOptions_;
+    QList<ListItemConfig*> denoiseModeOptions_;
+    QList<ListItemConfig*> autoPowerOffTimeOptions_;
+    QList<ListItemConfig*> brightnessOptions_;
+    QList<ListItemConfig*> singleClickOptionsOfPower_;
+    float wirelessGainMin_ = -3.0f;
+    float wirelessGainMax_ = 3.0f;
+    QString deviceNameError_;
+
+    ObjectTrackMode vizaTrackMode_ = ObjectTrackMode(0);
+    bool vizaExitPending_ = false;
+    ptz_track::TrackSmoother vizaSmoother_;
+    ObjectTrackRetargetGuard retargetGuard_;
+    QHash<QString, ptz_track::TargetIdState> vizaTargetIds_;
+    bool vizaGuideDismissed_ = false;
+    bool vizaGuideHiddenByConfig_ = false;
+    QHash<QString, qint64> weakNetworkToastTimes_;
+};

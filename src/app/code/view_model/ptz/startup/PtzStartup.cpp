@@ -1,0 +1,46 @@
+#include "PtzStartup.h"
+
+#include "PtzDeviceOptVM.h"
+#include "PtzProgram.h"
+#include "VideoDeviceManage.h"
+
+#include <QQmlContext>
+
+namespace ptz_startup {
+
+namespace {
+
+struct Instances {
+    PtzProgramPeers* peers = nullptr;
+    PtzDeviceOptVM* vm = nullptr;
+};
+
+Instances& instances()
+{
+    static Instances i;
+    return i;
+}
+
+}  // namespace
+
+vn::startup::QmlEntries rows()
+{
+    return {
+        {vn::startup::qmlRow(22),
+         [](QQmlContext* root) {
+             Instances& i = instances();
+             i.peers = new PtzProgramPeers();
+             i.vm = new PtzDeviceOptVM(VideoDeviceManage::Instance(), i.peers);
+             root->setContextProperty(QStringLiteral("ptzDeviceOptVM"), i.vm);
+         },
+         [] {
+             Instances& i = instances();
+             delete i.vm;
+             i.vm = nullptr;
+             delete i.peers;
+             i.peers = nullptr;
+         }},
+    };
+}
+
+}  // namespace ptz_startup

@@ -1,0 +1,141 @@
+// The device page with the PTZ modules over the real view models under Xvfb: the
+// camera-mode buttons of a tracking camera send their mode, a rename is sent trimmed and
+// a refused one shows its notice; at 1124x580 and 1440x760 nothing is cut.
+#include "DeviceInfoVM.h"
+#include "DeviceModuleConfigVM.h"
+#include "FakeDevicePagePeers.h"
+#include "FakePtzPeers.h"
+#include "PtzDeviceOptVM.h"
+#include "RegistryFakes.h"
+#include "RemoteDeviceVM.h"
+#include "VideoDeviceVM.h"
+#include "VnTestSupport.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QQuickItem* find(QQuickItem* from, const QString& name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* hit = find(child, name))
+            return hit;
+    return nullptr;
+}
+
+struct PtzPageRig {
+    PtzPageRig()
+    {
+        registry = &fx.make();
+        fx.installAll(*registry);
+        VideoDeviceInfo d = makeDevice("V2CAM", 0x0116, 1, 1, 1);
+        d.setDeviceName("Gimbal");
+        d.setSupportRename(true);
+        DeviceCtrlConfig c;
+        c.deviceMode = DeviceMode(0);
+        d.setDeviceCtrlConfig(c);
+        registry->addVideoDevice(d);
+        registry->setControlledDevice({"V2CAM", 1});
+        fx.advance(500);
+        video = std::make_unique<VideoDeviceVM>(registry, &peers, fx.clock.clock());
+        remote = std::make_unique<RemoteDeviceVM>(&remoteManage);
+        modules =
+            std::make_unique<DeviceModuleConfigVM>(registry, DeviceModuleManage::Instance()->getFullDeviceModules());
+        info = std::make_unique<DeviceInfoVM>(registry, &peers, fx.clock.clock());
+        ptz = std::make_unique<PtzDeviceOptVM>(registry, &ptzPeers, fx.clock.clock());
+        QQmlContext* root = view.engine()->rootContext();
+        root->setContextProperty("videoDeviceVM", video.get());
+        root->setContextProperty("remoteDeviceVM", remote.get());
+        root->setContextProperty("deviceModuleConfigVM", modules.get());
+        root->setContextProperty("deviceInfoVM", info.get());
+        root->setContextProperty("ptzDeviceOptVM", ptz.get());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1124, 580);
+        view.setSource(QUrl("qrc:/qml/Page/DevicePage.qml"));
+        view.show();
+        ptzPeers.take();
+    }
+    QQuickItem* item(const QString& name) const { return find(view.contentItem(), name); }
+    bool shown(const QString& name) const
+    {
+        QQuickItem* i = item(name);
+        return i && i->isVisible() && i->width() > 0 && i->height() > 0;
+    }
+    bool inside(const QString& name) const
+    {
+        QQuickItem* i = item(name);
+        if (!i)
+            return false;
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        return r.left() >= 0 && r.top() >= 0 && r.right() <= view.width() && r.bottom() <= view.height();
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* i = item(name);
+        ASSERT_TRUE(i) << name.toStdString();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    }
+    // The tab that holds a module.
+    QString tabOf(const QString& module) const
+    {
+        for (const QVariantMap& tab : modules->controlledDeviceModules())
+            for (const QVariant& child : tab.value("children").toList())
+                if (child.toMap().value("value").toString() == module)
+                    return tab.value("value").toString();
+        return {};
+    }
+
+    RegistryFixture fx;
+    VideoDeviceManage* registry = nullptr;
+    FakeDevicePagePeers peers;
+    FakePtzPeers ptzPeers;
+    RemoteDeviceManage remoteManage{nullptr};
+    std::unique_ptr<VideoDeviceVM> video;
+    std::unique_ptr<RemoteDeviceVM> remote;
+    std::unique_ptr<DeviceModuleConfigVM> modules;
+    std::unique_ptr<DeviceInfoVM> info;
+    std::unique_ptr<PtzDeviceOptVM> ptz;
+    QQuickView view;
+};
+
+}  // namespace
+
+TEST(PtzDevicePage, ModeButtonsRenameAndLayout)
+{
+    PtzPageRig rig;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.view));
+    ASSERT_TRUE(rig.view.errors().isEmpty()) << rig.view.errors().first().toString().toStdString();
+
+    const QString tab = rig.tabOf("deviceMode");
+    ASSERT_FALSE(tab.isEmpty()) << "no tab holds the camera-mode module";
+    rig.click("deviceTab_" + tab);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzDeviceMode_2"); }));
+    EXPECT_TRUE(rig.item("ptzDeviceMode_0")->property("primary").toBool());
+    rig.click("ptzDeviceMode_2");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"mode  2"}));
+
+    ASSERT_TRUE(rig.shown("ptzDeviceNameField"));
+    rig.item("ptzDeviceNameField")->setProperty("text", "  Desk cam ");
+    rig.click("ptzDeviceNameSave");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"alias V2CAM [Desk cam]"}));
+    emit rig.ptzPeers.setDeviceAliasResult("V2CAM", false);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzDeviceNameError"); }));
+
+    for (const QSize size : {QSize(1124, 580), QSize(1440, 760)}) {
+        rig.view.resize(size);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return rig.view.width() == size.width(); }));
+        QCoreApplication::processEvents();
+        for (const char* name : {"ptzDeviceMode_0", "ptzDeviceMode_2", "ptzDeviceNameSave", "ptzFactoryReset"})
+            EXPECT_TRUE(rig.inside(name)) << name << " at " << size.width();
+        rig.view.grabWindow().save(QStringLiteral(VN_SCREENSHOT_DIR) +
+                                   QStringLiteral("/ptz_device_page_%1.png").arg(size.width()));
+    }
+}

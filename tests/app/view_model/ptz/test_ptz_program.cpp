@@ -1,0 +1,161 @@
+// The program with the tracking-camera scenario under Xvfb, in a private home, driven by
+// the mouse: Privacy on the device page reaches the simulated camera as mode 2, a rename
+// is sent trimmed and read back, a box drawn on the preview reaches the camera mapped and
+// numbered, the camera's reports draw the frame and its close button ends tracking.
+#include "VnTestSupport.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+#ifndef VN_APP_BINARY
+#error "VN_APP_BINARY names the program under test"
+#endif
+
+namespace {
+
+// Screen points of the 1440x760 window (the window sits at the screen's origin).
+constexpr QPoint kDevicesButton(55, 136);
+constexpr QPoint kPrivacyButton(865, 426);
+constexpr QPoint kManualButton(673, 426);
+constexpr QPoint kNameField(954, 269);
+constexpr QPoint kNameSave(1294, 269);
+constexpr QPoint kPageClose(1408, 71);
+// A box on the preview from (500, 250) to (700, 420).
+constexpr QPoint kBoxFrom(500, 250);
+constexpr QPoint kBoxTo(700, 420);
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess q;
+    q.start(program, args);
+    return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+}
+
+bool xdo(const QStringList& args)
+{
+    return run("xdotool", args);
+}
+
+// Polls screenshots until the pixels around `at` pass `test`.
+bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, const QString& file)
+{
+    return vn::test::waitUntil(
+        [&] {
+            if (!run("import", {"-window", "root", file}))
+                return false;
+            const QImage image(file);
+            if (image.isNull())
+                return false;
+            // Most of a small patch around the point, so that a letter on a button
+            // does not decide.
+            int hits = 0;
+            for (int dy = -6; dy <= 6; dy += 2)
+                for (int dx = -6; dx <= 6; dx += 2)
+                    hits += test(image.pixelColor(at + QPoint(dx, dy)));
+            return hits > 49 / 2;
+        },
+        20000);
+}
+
+bool isGrey(const QColor& c)
+{
+    return c.red() < 100 && c.green() < 100 && c.blue() < 110 && std::abs(c.red() - c.green()) < 20;
+}
+
+bool isAccent(const QColor& c)
+{
+    return c.blue() > 200 && c.red() > 100 && c.green() < 150;
+}
+
+bool click(QPoint at)
+{
+    return xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+}  // namespace
+
+TEST(PtzProgram, PrivacyRenameAndTracking)
+{
+    QTemporaryDir tmp;
+    vn::test::PrivateHome home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CACHE_HOME", home.cacheHome());
+    env.insert("XDG_STATE_HOME", home.stateHome());
+    env.insert("VN_SIMULATE", "ptz-tracking-camera");
+    if (!env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(VN_APP_BINARY, {});
+    QByteArray out;
+    const auto waitFor = [&](const QByteArray& text, int ms = 30000) {
+        return vn::test::waitUntil(
+                   [&] {
+                       out += p.readAll();
+                       return out.contains(text) || p.state() == QProcess::NotRunning;
+                   },
+                   ms) &&
+               out.contains(text);
+    };
+
+    // The camera's mode is known: the page may offer its buttons.
+    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 0")) << out.right(3000).toStdString();
+    const QString probe = tmp.path() + "/probe.png";
+    ASSERT_TRUE(click(kDevicesButton));
+    ASSERT_TRUE(waitForPixel(kPrivacyButton, isGrey, probe)) << "no camera-mode buttons";
+    ASSERT_TRUE(click(kPrivacyButton));
+    ASSERT_TRUE(waitFor("hidCmdSendSetDeviceMode,deviceMode: 2")) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_MODE_VAL isSucced.code: 32")) << out.right(3000).toStdString();
+    // Marked from the camera's stored mode, once it answered.
+    ASSERT_TRUE(waitForPixel(kPrivacyButton, isAccent, probe)) << "Privacy not marked";
+
+    ASSERT_TRUE(xdo({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click", "--repeat",
+                     "3", "1"}));
+    ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+    ASSERT_TRUE(xdo({"type", "  Desk cam "}));
+    ASSERT_TRUE(click(kNameSave));
+    ASSERT_TRUE(waitFor("sendSetDeviceAlias: deviceKey= 278_12943_VNSIM4720011 alias= Desk cam\n"))
+        << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << out.right(3000).toStdString();
+
+    // Back to Manual, then a box on the preview.
+    ASSERT_TRUE(click(kManualButton));
+    ASSERT_TRUE(waitFor("hidCmdSendSetDeviceMode,deviceMode: 0")) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "Manual not marked";
+    ASSERT_TRUE(click(kPageClose));
+    ASSERT_TRUE(waitForPixel(
+        kNameSave, [](const QColor& c) { return !isAccent(c); }, probe))
+        << "page still open";
+    ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxFrom.x()), QString::number(kBoxFrom.y()), "mousedown", "1"}));
+    ASSERT_TRUE(xdo({"mousemove", "560", "300"}));
+    ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxTo.x()), QString::number(kBoxTo.y()), "mouseup", "1"}));
+    ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrack,mode: 1")) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: true"));
+    // The camera tracks the box under the id the request carried.
+    ASSERT_TRUE(waitFor("mode=1 objId=1")) << out.right(3000).toStdString();
+
+    // The frame is drawn over the box: its close button sits at its top-right corner.
+    const QPoint closeAt(kBoxTo.x(), kBoxFrom.y());
+    const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_tracking.png";
+    EXPECT_TRUE(waitForPixel(closeAt, isGrey, shot)) << "no close button at the frame's corner";
+    ASSERT_TRUE(click(closeAt));
+    ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrack,mode: 0")) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: false"));
+
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
