@@ -21,6 +21,7 @@
 #include "PreviewVmStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
+#include "SettingStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
                                                   device_page::rows(), beauty_perf::rows(), av_startup::rows(),
-                                                  inspiration::rows(), preview_vm::rows()}),
+                                                  inspiration::rows(), preview_vm::rows(), setting_vm::rows()}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),
