@@ -65,7 +65,7 @@ struct Fixture {
 
     std::unique_ptr<GlobalViewModel> make()
     {
-        return std::make_unique<GlobalViewModel>(GlobalViewModel::Deps{settings.get(), hotkeys.get()});
+        return std::make_unique<GlobalViewModel>(GlobalViewModel::Deps{settings.get(), hotkeys.get(), {}});
     }
     // Lets the queued save reach the debouncer and run.
     QJsonObject saved()
@@ -101,7 +101,7 @@ TEST(GlobalViewModel, EachChoiceIsStoredAndComesBack)
     for (const Case& c : cases) {
         c.change();
         EXPECT_EQ(c.property(), c.expected) << c.key;
-        EXPECT_EQ(f.saved()[c.key].toInt(), c.expected) << c.key;
+        EXPECT_EQ(f.saved()[c.key].toVariant().toInt(), c.expected) << c.key;
     }
     const QString folder = f.home.path() + "/Rec Folder";
     vm->applyRecordFilePath(QUrl::fromLocalFile(folder).toString());

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEasingCurve>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantAnimation>
@@ -458,11 +459,17 @@ void GlobalViewModel::startAspectRatioAnim(AspectRatioType target)
                 [this](const QVariant& value) { setAspectRatioProgress(value.toDouble()); });
         connect(animation_, &QAbstractAnimation::finished, this, &GlobalViewModel::onAnimationFinished);
     }
-    if (animation_->state() == QAbstractAnimation::Running)
-        animation_->stop();
-    animation_->setDuration(kAnimationMs);
-    animation_->setStartValue(aspectRatioProgress_);
-    animation_->setEndValue(end);
+    {
+        // A stopped animation reports the value at its old time under the new bounds:
+        // keep that out of the progress.
+        const QSignalBlocker block(animation_);
+        if (animation_->state() == QAbstractAnimation::Running)
+            animation_->stop();
+        animation_->setDuration(kAnimationMs);
+        animation_->setStartValue(aspectRatioProgress_);
+        animation_->setEndValue(end);
+        animation_->setCurrentTime(0);
+    }
     setAspectRatioAnimating(true);
     animation_->start(QAbstractAnimation::KeepWhenStopped);
 }
