@@ -231,16 +231,28 @@ TEST(GlobalViewModel, PortraitAnimatesThenStoresAndBackFromTheMiddle)
     QSignalSpy applied(vm.get(), &GlobalViewModel::isPortraitAppliedChanged);
     QSignalSpy stored(f.settings.get(), &GlobalSettingManage::sigAspectRatioChanged);
 
+    // What holds at the moment the animation ends.
+    int storedAtEnd = -1;
+    double progressAtEnd = -1;
+    const auto probe = QObject::connect(vm.get(), &GlobalViewModel::aspectRatioAnimatingChanged, [&](bool on) {
+        if (!on) {
+            storedAtEnd = int(stored.count());
+            progressAtEnd = vm->aspectRatioProgress();
+        }
+    });
     vm->changeAspectRatio(AspectRatio_Portrait);
     EXPECT_TRUE(vm->isPortrait());
     EXPECT_FALSE(vm->isLandscape());
     EXPECT_TRUE(vm->aspectRatioAnimating());
     EXPECT_FALSE(vm->isPortraitApplied());
     QTRY_VERIFY_WITH_TIMEOUT(!vm->aspectRatioAnimating(), 5000);
-    EXPECT_EQ(vm->aspectRatioProgress(), 1.0);
+    QObject::disconnect(probe);
+    EXPECT_EQ(progressAtEnd, 1.0);
     EXPECT_GE(progress.count(), 2) << "intermediate values on the way";
-    EXPECT_EQ(stored.count(), 0) << "stored only after the short delay";
-    ASSERT_TRUE(stored.wait(5000));
+    EXPECT_EQ(storedAtEnd, 0) << "stored only after the short delay";
+    if (stored.isEmpty()) {
+        ASSERT_TRUE(stored.wait(5000));
+    }
     EXPECT_EQ(f.settings->settingInfo().aspectRatio(), AspectRatio_Portrait);
     EXPECT_TRUE(vm->isPortraitApplied());
     EXPECT_EQ(f.saved()["aspectRatio"].toInt(), 1);
