@@ -695,5 +695,137 @@
         <source>Status</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>AspectRatio</source>
+        <translation>Aspect ratio</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>LiveStreaming</source>
+        <translation>Live streaming</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Hotkeys</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Landscape 16:9</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Portrait 9:16</translation>
+    </message>
+    <message>
+        <source>SegmentDuration</source>
+        <translation>Segment duration</translation>
+    </message>
+    <message>
+        <source>RecordQuality</source>
+        <translation>Recording quality</translation>
+    </message>
+    <message>
+        <source>ChangeFolder</source>
+        <translation>Change folder</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>EnableHotkeys</source>
+        <translation>Keyboard hotkeys</translation>
+    </message>
+    <message>
+        <source>EnableGlobalHotkeys</source>
+        <translation>Hotkeys in other applications</translation>
+    </message>
+    <message>
+        <source>DownloadLog</source>
+        <translation>Download logs</translation>
+    </message>
+    <message>
+        <source>OpenLogFolder</source>
+        <translation>Open log folder</translation>
+    </message>
+    <message>
+        <source>ThemeLight</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>ThemeDark</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>DownloadLinkApp</source>
+        <translation>Download the companion app</translation>
+    </message>
+    <message>
+        <source>LinkAppDownloadFailedTip</source>
+        <translation>The download link could not be opened. Please try again later.</translation>
+    </message>
+    <message>
+        <source>PermissionDenied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>NotEnoughDiskSpace</source>
+        <translation>Not enough disk space</translation>
+    </message>
+    <message>
+        <source>LogFolderNotFound</source>
+        <translation>Log folder not found</translation>
+    </message>
+    <message>
+        <source>Min120</source>
+        <translation>120 min</translation>
+    </message>
+    <message>
+        <source>Min15</source>
+        <translation>15 min</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Lossless</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
 </context>
 </TS>
