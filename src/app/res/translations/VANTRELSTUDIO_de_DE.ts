@@ -835,5 +835,17 @@
         <source>Low</source>
         <translation>Niedrig</translation>
     </message>
+    <message>
+        <source>NewVersionFound</source>
+        <translation>Neue Version</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Installieren</translation>
+    </message>
 </context>
 </TS>

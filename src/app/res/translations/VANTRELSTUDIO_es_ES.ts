@@ -835,5 +835,17 @@
         <source>Low</source>
         <translation>Low</translation>
     </message>
+    <message>
+        <source>NewVersionFound</source>
+        <translation>New version</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Install</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "SettingStartup.h"
 
+#include "AppUpgradeVM.h"
 #include "GlobalViewModel.h"
 #include "LinkAppDownloadVM.h"
 #include "RouteViewModel.h"
@@ -22,6 +23,9 @@ vn::startup::QmlEntries rows()
     auto sw = std::make_shared<std::unique_ptr<VnSwitchViewModel>>();
     auto global = std::make_shared<std::unique_ptr<GlobalViewModel>>();
     return {
+        {qmlRow(8),
+         [](QQmlContext* root) { root->setContextProperty(QStringLiteral("appUpgradeVM"), AppUpgradeVM::instance()); },
+         {}},
         {qmlRow(9),
          [](QQmlContext* root) {
              root->setContextProperty(QStringLiteral("linkAppDownloadVM"), LinkAppDownloadVM::instance());

@@ -2,7 +2,7 @@
 
 #include "QmlTable.h"
 
-// The settings area's rows of the root-context table: "linkAppDownloadVM" (the singleton),
+// The settings area's rows of the root-context table: "appUpgradeVM" and "linkAppDownloadVM" (singletons),
 // "cppSwitchViewModel" and
 // "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
 namespace setting_vm {

@@ -25,6 +25,7 @@ Window {
 
     AccountLayer { anchors.fill: parent }
     GlobalSettingDialog {}
+    UpgradeDialogs {}
     // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }

@@ -1,6 +1,7 @@
 // Quick Test of the settings dialog over a real settings view model: settings of its
 // own in a private home, hotkeys on fake neighbours, a companion-app link that fails.
 
+#include "AppUpgradeVM.h"
 #include "FakeHotkeyServices.h"
 #include "GlobalSettingManage.h"
 #include "GlobalViewModel.h"
@@ -20,6 +21,18 @@ public:
     SettingProbe(GlobalSettingManage* settings, QObject* parent) : QObject(parent), settings_(settings) {}
     Q_INVOKABLE int storedAspect() const { return int(settings_->settingInfo().aspectRatio()); }
     Q_INVOKABLE int storedSegment() const { return int(settings_->settingInfo().recordSegDuration()); }
+    // Offers a forced update of a newer version to the upgrade view model.
+    Q_INVOKABLE void offerForcedUpdate()
+    {
+        ServerVersionInfo info;
+        info.need_upgrade = true;
+        info.lnx.cn.version = QStringLiteral("9.9.9");
+        info.lnx.cn.force_update = true;
+        record = info;
+        upgrade->on_ServerVersion(info);
+    }
+    ServerVersionInfo record;
+    AppUpgradeVM* upgrade = nullptr;
     Q_INVOKABLE QString screenshotDir() const { return QStringLiteral(VN_SCREENSHOT_DIR); }
 
 private:
@@ -43,7 +56,15 @@ public slots:
                                            engine);
         engine->rootContext()->setContextProperty("cppGlobalViewModel", vm);
         engine->rootContext()->setContextProperty("linkAppDownloadVM", link);
-        engine->rootContext()->setContextProperty("probe", new SettingProbe(settings, engine));
+        auto* probe = new SettingProbe(settings, engine);
+        AppUpgradeEnv env;
+        env.record = [probe] { return probe->record; };
+        env.internal = true;
+        env.openUrl = [](const QUrl&) { return true; };
+        auto* mgr = new AppUpgradeMgr(env, engine);
+        probe->upgrade = new AppUpgradeVM(mgr, engine);
+        engine->rootContext()->setContextProperty("appUpgradeVM", probe->upgrade);
+        engine->rootContext()->setContextProperty("probe", probe);
     }
 
 private:

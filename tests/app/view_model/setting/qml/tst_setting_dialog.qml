@@ -9,6 +9,7 @@ Item {
     width: 1124
     height: 580
 
+    Loader { id: upgradeLoader; anchors.fill: parent; source: "qrc:/qml/View/Setting/UpgradeDialogs.qml" }
     Loader { id: dialogLoader; anchors.fill: parent; source: "qrc:/qml/View/Setting/GlobalSettingDialog.qml" }
 
     TestCase {
@@ -65,6 +66,23 @@ Item {
                 const image = grabImage(root)
                 image.save(probe.screenshotDir() + "/setting_" + key + ".png")
             }
+        }
+
+        function test_6_forcedUpdateCannotBeDismissed() {
+            dialogLoader.item.close()
+            probe.offerForcedUpdate()
+            const prompt = findChild(upgradeLoader.item, "newVersionDialog")
+            tryVerify(() => prompt.opened)
+            compare(appUpgradeVM.displayVersion, "9.9.9")
+            verify(!findChild(prompt.contentItem, "newVersionLater").visible, "no way out while forced")
+            keyClick(Qt.Key_Escape)
+            verify(prompt.visible)
+            mouseClick(findChild(prompt.contentItem, "newVersionUpgrade"))
+            const download = findChild(upgradeLoader.item, "downloadDialog")
+            tryVerify(() => download.opened)
+            verify(!findChild(download.contentItem, "downloadCancel").visible)
+            waitForRendering(upgradeLoader.item)
+            grabImage(root).save(probe.screenshotDir() + "/setting_UpgradeForced.png")
         }
 
         function test_5_linkFailureTip() {
