@@ -199,6 +199,11 @@ public:
     static QStringList collectCrashFiles(const QString& crashFolder);
     static QString createLogZipForFeedback();
     static QString createCrashLogZipForFeedback();
+    // Feedback submission.
+    Q_INVOKABLE void submitFeedback(const QString& description, const QString& contact, const QStringList& images,
+                                    bool sendDeviceDetails, bool sendLogs, bool sendCrashedLogs);
+    static QString feedbackErrorMessage(int code);
+
     // Our own folder of crash reports, inside the log folder.
     static QString getCrashLogPath();
 
@@ -270,6 +275,15 @@ private:
     void replaceList(QList<ListItemConfig*>& list, const QList<ListItemConfig*>& v);
 
     qint64 availableBytes(const QString& path) const;
+    QString deviceDetailsJson() const;
+    void doFeedbackUploadAndSubmit(const QString& description, const QString& contact, const QStringList& imagePaths,
+                                   const QString& runtimeLogPath, const QString& crashLogPath,
+                                   const QStringList& temporaryImages, bool sendDeviceDetails);
+    void finishFeedbackSubmission(const QString& description, const QString& contact, const QStringList& imageUrls,
+                                  const QString& runtimeLogUrl, const QString& crashLogUrl,
+                                  const QString& runtimeLogPath, const QString& crashLogPath,
+                                  const QStringList& temporaryImages, const QString& deviceDetails, qint32 userId,
+                                  const QString& accessToken);
     void onLogZipResult(const QString& zipPath, const QString& errorType);
 
     GlobalSettingManage* settings_;
