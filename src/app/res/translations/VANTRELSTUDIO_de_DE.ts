@@ -847,5 +847,41 @@
         <source>Install</source>
         <translation>Installieren</translation>
     </message>
+    <message>
+        <source>FeedbackDescription</source>
+        <translation>Problem beschreiben</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>SendDeviceDetails</source>
+        <translation>Gerätedaten senden</translation>
+    </message>
+    <message>
+        <source>SendLogs</source>
+        <translation>Protokolle senden</translation>
+    </message>
+    <message>
+        <source>SendCrashLogs</source>
+        <translation>Absturzberichte senden</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>FeedbackSubmitSuccess</source>
+        <translation>Feedback erhalten. Unser Support antwortet an Werktagen innerhalb von 24 Stunden.</translation>
+    </message>
+    <message>
+        <source>SendFailed</source>
+        <translation>Feedback konnte nicht gesendet werden</translation>
+    </message>
+    <message>
+        <source>PleaseCheckNetwork</source>
+        <translation>Kein Netzwerk</translation>
+    </message>
 </context>
 </TS>

@@ -847,5 +847,41 @@
         <source>Install</source>
         <translation>Install</translation>
     </message>
+    <message>
+        <source>FeedbackDescription</source>
+        <translation>Describe the problem</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>SendDeviceDetails</source>
+        <translation>Send device details</translation>
+    </message>
+    <message>
+        <source>SendLogs</source>
+        <translation>Send logs</translation>
+    </message>
+    <message>
+        <source>SendCrashLogs</source>
+        <translation>Send crash reports</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>FeedbackSubmitSuccess</source>
+        <translation>Feedback received. Our support team will reply within 24 hours on business days.</translation>
+    </message>
+    <message>
+        <source>SendFailed</source>
+        <translation>Failed to send feedback</translation>
+    </message>
+    <message>
+        <source>PleaseCheckNetwork</source>
+        <translation>No network</translation>
+    </message>
 </context>
 </TS>

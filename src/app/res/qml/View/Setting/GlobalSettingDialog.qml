@@ -41,6 +41,10 @@ Popup {
             saveDialog.open()
         }
         function onSigLogZipFailed(errorType) { dialog.showError(errorType) }
+        function onSigFeedbackSubmitted(success, message) {
+            if (success) { dialog.showError("FeedbackSubmitSuccess"); feedbackText.text = ""; feedbackEmail.text = "" }
+            else { dialog.errorText = message !== "" ? message : dialog.tr("SendFailed"); errorTimer.restart() }
+        }
     }
     Connections {
         target: dialog.linkVm
@@ -235,6 +239,43 @@ Popup {
                     objectName: "pageFeedback"
                     spacing: 16
                     Text { text: dialog.tr("Feedback"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    TextArea {
+                        id: feedbackText
+                        objectName: "feedbackDescription"
+                        width: 560; height: 110
+                        placeholderText: dialog.tr("FeedbackDescription")
+                        color: Theme.text
+                        wrapMode: TextEdit.Wrap
+                        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: Theme.radius }
+                        onTextChanged: {
+                            const clean = dialog.vm ? dialog.vm.filterSpecialCharacters(text) : text
+                            if (clean !== text) text = clean
+                        }
+                    }
+                    // The address is sent as typed: filtering would change it.
+                    TextField {
+                        id: feedbackEmail
+                        objectName: "feedbackEmail"
+                        width: 560
+                        placeholderText: dialog.tr("Email")
+                        color: Theme.text
+                        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: Theme.radius }
+                    }
+                    Row {
+                        spacing: 16
+                        CheckBox { id: sendDevice; checked: true; text: dialog.tr("SendDeviceDetails") }
+                        CheckBox { id: sendLogs; checked: true; text: dialog.tr("SendLogs") }
+                        CheckBox { id: sendCrash; checked: true; text: dialog.tr("SendCrashLogs") }
+                    }
+                    VnButton {
+                        objectName: "feedbackSubmit"
+                        primary: true
+                        text: dialog.tr("Submit")
+                        enabled: dialog.vm && !dialog.vm.isSubmittingFeedback && feedbackText.text.trim() !== ""
+                        onClicked: dialog.vm.submitFeedback(feedbackText.text,
+                                                            JSON.stringify({ "email": feedbackEmail.text }), [],
+                                                            sendDevice.checked, sendLogs.checked, sendCrash.checked)
+                    }
                     Row {
                         spacing: 12
                         VnButton {
@@ -245,7 +286,10 @@ Popup {
                         }
                         VnButton { text: dialog.tr("OpenLogFolder"); onClicked: dialog.vm.openLogFolder() }
                     }
-                    BusyIndicator { running: dialog.vm && dialog.vm.isDownloadingLog; visible: running }
+                    BusyIndicator {
+                        running: dialog.vm && (dialog.vm.isDownloadingLog || dialog.vm.isSubmittingFeedback)
+                        visible: running
+                    }
                 }
                 // Display
                 Column {
