@@ -1,5 +1,5 @@
 // Version manifest (the update server's reply) on arbitrary bytes: the parser
-// accepts exactly the replies whose "platforms"/"mac" is an object, leaves the
+// accepts exactly the replies whose "platforms"/"linux" is an object, leaves the
 // record untouched otherwise, and the offer decision only ever raises the flags.
 #include "FuzzQuiet.h"
 #include "ServerVersionInfo.h"
@@ -32,7 +32,7 @@ bool same(const ChannelVersionInfo& a, const ChannelVersionInfo& b)
 
 bool same(const ServerVersionInfo& a, const ServerVersionInfo& b)
 {
-    return a.need_upgrade == b.need_upgrade && same(a.mac.cn, b.mac.cn) && same(a.mac.intl, b.mac.intl) &&
+    return a.need_upgrade == b.need_upgrade && same(a.lnx.cn, b.lnx.cn) && same(a.lnx.intl, b.lnx.intl) &&
            same(a.win.cn, b.win.cn) && same(a.win.intl, b.win.intl);
 }
 
@@ -69,13 +69,13 @@ void checkOffer(const ServerVersionInfo& parsed, bool internal, const QString& r
     ServerVersionInfo expected = parsed;
     if (offered) {
         expected.need_upgrade = true;
-        ChannelVersionInfo& leaf = internal ? expected.mac.cn : expected.mac.intl;
-        const ChannelVersionInfo& got = internal ? r.mac.cn : r.mac.intl;
+        ChannelVersionInfo& leaf = internal ? expected.lnx.cn : expected.lnx.intl;
+        const ChannelVersionInfo& got = internal ? r.lnx.cn : r.lnx.intl;
         check(!leaf.force_update || got.force_update, "a force flag is never lowered");
         leaf.force_update = got.force_update;
     }
     check(same(r, expected), "the decision changes only need_upgrade and the leaf's force flag");
-    const QString& version = internal ? parsed.mac.cn.version : parsed.mac.intl.version;
+    const QString& version = internal ? parsed.lnx.cn.version : parsed.lnx.intl.version;
     if (version.isEmpty() || version == running)
         check(!offered, "an empty or equal version is never an offer");
 }
@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(vn::fuzz::bytesOf(data, size));
 
     ServerVersionInfo before;
-    before.mac.cn = marked("mac.cn");
-    before.mac.intl = marked("mac.intl");
+    before.lnx.cn = marked("linux.cn");
+    before.lnx.intl = marked("linux.intl");
     before.win.cn = marked("win.cn");
     before.win.intl = marked("win.intl");
     ServerVersionInfo record = before;
@@ -103,18 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
     const QJsonValue platforms = doc.object().value(QStringLiteral("platforms"));
-    const QJsonValue mac = platforms.toObject().value(QStringLiteral("mac"));
-    const bool acceptable = err.error == QJsonParseError::NoError && doc.isObject() && platforms.isObject() &&
-                            mac.isObject();
-    check(ok == acceptable, "accepted exactly when platforms/mac is an object");
+    const QJsonValue lnx = platforms.toObject().value(QStringLiteral("linux"));
+    const bool acceptable =
+        err.error == QJsonParseError::NoError && doc.isObject() && platforms.isObject() && lnx.isObject();
+    check(ok == acceptable, "accepted exactly when platforms/linux is an object");
     if (!ok) {
         check(same(record, before), "a refused manifest leaves the record untouched");
         return 0;
     }
     check(!record.need_upgrade, "parsing never sets need_upgrade");
-    check(same(record.mac.cn, expectedLeaf(mac.toObject().value(QStringLiteral("cn")))), "mac.cn as the manifest says");
-    check(same(record.mac.intl, expectedLeaf(mac.toObject().value(QStringLiteral("intl")))),
-          "mac.intl as the manifest says");
+    check(same(record.lnx.cn, expectedLeaf(lnx.toObject().value(QStringLiteral("cn")))),
+          "linux.cn as the manifest says");
+    check(same(record.lnx.intl, expectedLeaf(lnx.toObject().value(QStringLiteral("intl")))),
+          "linux.intl as the manifest says");
     const QJsonValue win = platforms.toObject().value(QStringLiteral("win"));
     if (win.isObject()) {
         check(same(record.win.cn, expectedLeaf(win.toObject().value(QStringLiteral("cn")))), "win.cn as the manifest says");
@@ -126,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)record.summary();
 
-    for (const QString& v : {record.mac.cn.version, record.mac.intl.version, record.mac.cn.force_update_below_version}) {
+    for (const QString& v :
+         {record.lnx.cn.version, record.lnx.intl.version, record.lnx.cn.force_update_below_version}) {
         check(!VnApplication::versionAppGreaterThan(v, v), "a version is never newer than itself");
         check(!(VnApplication::versionAppGreaterThan(v, QStringLiteral("2.1.0")) &&
                 VnApplication::versionAppGreaterThan(QStringLiteral("2.1.0"), v)),

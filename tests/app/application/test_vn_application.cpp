@@ -185,7 +185,7 @@ TEST(VersionCheck, ComparisonTable)
     };
     for (const auto& c : cases) {
         ServerVersionInfo rec;
-        rec.mac.cn.version = c.offer;
+        rec.lnx.cn.version = c.offer;
         EXPECT_EQ(VnApplication::evaluateOffer(rec, true, c.running), c.newer) << c.offer << " vs " << c.running;
         EXPECT_EQ(rec.need_upgrade, c.newer);
     }
@@ -199,15 +199,16 @@ TEST(VersionCheck, ForcedUpdateRuleAndEdition)
     };
     for (const auto& c : QList<Case>{{"2.1.0", "2.0.5", true}, {"2.1.0", "2.1.0", false}, {"", "2.0.5", false}}) {
         ServerVersionInfo rec;
-        rec.mac.cn.version = "2.2.0";
-        rec.mac.cn.force_update_below_version = c.below;
+        rec.lnx.cn.version = "2.2.0";
+        rec.lnx.cn.force_update_below_version = c.below;
         ASSERT_TRUE(VnApplication::evaluateOffer(rec, true, c.running));
-        EXPECT_EQ(rec.mac.cn.force_update, c.forced) << c.below << " " << c.running;
+        EXPECT_EQ(rec.lnx.cn.force_update, c.forced) << c.below << " " << c.running;
     }
     ServerVersionInfo rec;
-    rec.mac.cn.version = "9.0.0";
-    rec.mac.intl.version = "1.0.0";
-    EXPECT_FALSE(VnApplication::evaluateOffer(rec, false, "1.0.0")) << "the international edition reads only mac.intl";
+    rec.lnx.cn.version = "9.0.0";
+    rec.lnx.intl.version = "1.0.0";
+    EXPECT_FALSE(VnApplication::evaluateOffer(rec, false, "1.0.0"))
+        << "the international edition reads only linux.intl";
 }
 
 TEST(VersionCheck, ManifestAddressIsHttpsInBothModes)
@@ -227,26 +228,26 @@ TEST(VersionCheck, ParseErrors)
     for (const auto& c : QList<Case>{{"not json", "json parse error:"},
                                      {R"({"platforms": 3})", "platforms field missing or not an object"},
                                      {R"({"x": {}})", "platforms field missing or not an object"},
-                                     {R"({"platforms": {"mac": []}})", "mac field missing or not an object"}}) {
+                                     {R"({"platforms": {"linux": []}})", "linux field missing or not an object"}}) {
         vn::test::LogCapture log;
         ServerVersionInfo rec;
-        rec.mac.cn.version = "keep";
+        rec.lnx.cn.version = "keep";
         EXPECT_FALSE(VnApplication::parseVersionJson(c.body, rec)) << c.body;
-        EXPECT_EQ(rec.mac.cn.version, "keep");
+        EXPECT_EQ(rec.lnx.cn.version, "keep");
         EXPECT_EQ(log.count(c.warning, QtWarningMsg), 1) << c.body;
     }
     ServerVersionInfo rec;
     rec.win.cn.version = "old";
     ASSERT_TRUE(VnApplication::parseVersionJson(
-        R"({"platforms": {"mac": {"cn": {"version": "3.0.0", "force_update": "yes", "md5": 5,
+        R"({"platforms": {"linux": {"cn": {"version": "3.0.0", "force_update": "yes", "md5": 5,
             "release_notes_i18n": {"en_US": "Fixes", "de_DE": 1}}}}})",
         rec));
-    EXPECT_EQ(rec.mac.cn.version, "3.0.0");
-    EXPECT_FALSE(rec.mac.cn.force_update);
-    EXPECT_EQ(rec.mac.cn.md5, "");
-    EXPECT_EQ(rec.mac.cn.release_notes_i18n.value("en_US"), "Fixes");
-    EXPECT_EQ(rec.mac.cn.release_notes_i18n.value("de_DE"), "");
-    EXPECT_EQ(rec.mac.intl.version, "");
+    EXPECT_EQ(rec.lnx.cn.version, "3.0.0");
+    EXPECT_FALSE(rec.lnx.cn.force_update);
+    EXPECT_EQ(rec.lnx.cn.md5, "");
+    EXPECT_EQ(rec.lnx.cn.release_notes_i18n.value("en_US"), "Fixes");
+    EXPECT_EQ(rec.lnx.cn.release_notes_i18n.value("de_DE"), "");
+    EXPECT_EQ(rec.lnx.intl.version, "");
     EXPECT_EQ(rec.win.cn.version, "old") << "no win member leaves the Windows leaves";
 }
 
@@ -293,12 +294,12 @@ TEST(VersionCheck, ManifestsFromALoopbackServer)
     ASSERT_EQ(VersionUtil::getVersion(), "1.0.0") << "the manifests below assume the build's version";
     QTemporaryDir dir;
     writeFile(dir.filePath("newer.json"), R"({"platforms": {
-        "mac": {"cn": {"version": "9.0.0"},
+        "linux": {"cn": {"version": "9.0.0"},
                 "intl": {"version": "1.2.0", "force_update": false, "force_update_below_version": "1.1.0",
                          "url": "https://dl.example/x.dmg", "md5": "abc", "release_notes_i18n": {"en_US": "New"}}},
         "win": {"cn": {"version": "7.7.7"}}}})");
-    writeFile(dir.filePath("same.json"), R"({"platforms": {"mac": {"intl": {"version": "1.0.0"}}}})");
-    writeFile(dir.filePath("broken.json"), R"({"platforms": {"mac": )");
+    writeFile(dir.filePath("same.json"), R"({"platforms": {"linux": {"intl": {"version": "1.0.0"}}}})");
+    writeFile(dir.filePath("broken.json"), R"({"platforms": {"linux": )");
     FolderServer server(dir.path());
     auto* app = VnApplication::Instance();
     QSignalSpy offered(app, &VnApplication::serverVersion);
@@ -307,7 +308,7 @@ TEST(VersionCheck, ManifestsFromALoopbackServer)
         app->startVersionRequest(server.url("same.json"));
         ASSERT_TRUE(log.waitFor("ServerVersionInfo =", 10000));
         EXPECT_EQ(offered.count(), 0);
-        EXPECT_EQ(app->getServerVersionInfo().mac.intl.version, "1.0.0") << "stored even without an offer";
+        EXPECT_EQ(app->getServerVersionInfo().lnx.intl.version, "1.0.0") << "stored even without an offer";
     }
     {
         vn::test::LogCapture log;
@@ -322,14 +323,14 @@ TEST(VersionCheck, ManifestsFromALoopbackServer)
         EXPECT_EQ(offered.count(), 0);
     }
     {
-        // The edition here is international (see main): mac.intl decides.
+        // The edition here is international (see main): linux.intl decides.
         app->startVersionRequest(server.url("newer.json"));
         ASSERT_TRUE(offered.wait(10000));
         const auto info = offered[0][0].value<ServerVersionInfo>();
         EXPECT_TRUE(info.need_upgrade);
-        EXPECT_EQ(info.mac.intl.version, "1.2.0");
-        EXPECT_TRUE(info.mac.intl.force_update) << "1.0.0 is below 1.1.0";
-        EXPECT_EQ(info.mac.intl.release_notes_i18n.value("en_US"), "New");
+        EXPECT_EQ(info.lnx.intl.version, "1.2.0");
+        EXPECT_TRUE(info.lnx.intl.force_update) << "1.0.0 is below 1.1.0";
+        EXPECT_EQ(info.lnx.intl.release_notes_i18n.value("en_US"), "New");
         EXPECT_EQ(info.win.cn.version, "7.7.7");
         EXPECT_TRUE(app->getServerVersionInfo().need_upgrade);
     }

@@ -58,8 +58,10 @@ int partValue(const QStringList& parts, int i)
 
 QString ServerVersionInfo::summary() const
 {
-    return QStringLiteral("need_upgrade:%1").arg(need_upgrade ? 1 : 0) + QStringLiteral(" | mac.cn: ") + leafSummary(mac.cn) +
-           QStringLiteral(" | mac.intl: ") + leafSummary(mac.intl) + QStringLiteral(" | win.cn: ") + leafSummary(win.cn) +
+    return QStringLiteral("need_upgrade:%1").arg(need_upgrade ? 1 : 0) + QStringLiteral(" | linux.cn: ") +
+           leafSummary(lnx.cn) + QStringLiteral(" | linux.intl: ") + leafSummary(lnx.intl) +
+           QStringLiteral(" | mac.cn: ") + leafSummary(mac.cn) + QStringLiteral(" | mac.intl: ") +
+           leafSummary(mac.intl) + QStringLiteral(" | win.cn: ") + leafSummary(win.cn) +
            QStringLiteral(" | win.intl: ") + leafSummary(win.intl);
 }
 
@@ -98,7 +100,7 @@ void VnApplication::startVersionRequest(const QString& url)
 
 bool VnApplication::evaluateOffer(ServerVersionInfo& record, bool internal, const QString& running)
 {
-    ChannelVersionInfo& leaf = internal ? record.mac.cn : record.mac.intl;
+    ChannelVersionInfo& leaf = internal ? record.lnx.cn : record.lnx.intl;
     qInfo() << QStringLiteral("version:%1").arg(leaf.version);
     const bool newer = leaf.version.contains(QStringLiteral("Beta"))
                            ? versionSuffixAppGreaterThan(leaf.version, running + QLatin1String(kRunningBetaSuffix))
@@ -124,12 +126,15 @@ bool VnApplication::parseVersionJson(const QString& text, ServerVersionInfo& rec
         qWarning() << "platforms field missing or not an object";
         return false;
     }
-    const QJsonValue mac = platforms.toObject().value("mac");
-    if (!mac.isObject()) {
-        qWarning() << "mac field missing or not an object";
+    const QJsonValue lnx = platforms.toObject().value("linux");
+    if (!lnx.isObject()) {
+        qWarning() << "linux field missing or not an object";
         return false;
     }
-    record.mac = readPair(mac.toObject());
+    record.lnx = readPair(lnx.toObject());
+    const QJsonValue mac = platforms.toObject().value("mac");
+    if (mac.isObject())
+        record.mac = readPair(mac.toObject());
     const QJsonValue win = platforms.toObject().value("win");
     if (win.isObject())
         record.win = readPair(win.toObject());

@@ -22,6 +22,9 @@ struct ServerVersionInfo {
         ChannelVersionInfo cn;
         ChannelVersionInfo intl;
     };
+    // The Linux leaves ("linux") decide here; the macOS and Windows ones are parsed and
+    // logged only.
+    Platform lnx;
     Platform mac;
     Platform win;
 

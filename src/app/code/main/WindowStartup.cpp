@@ -9,6 +9,7 @@
 #include "PreviewStartup.h"
 #include "PreviewVmStartup.h"
 #include "QmlBoundary.h"
+#include "SettingStartup.h"
 #include "TitleExpandWindow.h"
 #include "VersionUtil.h"
 #include "VirtualCameraStartup.h"
@@ -126,6 +127,7 @@ Step closeHandlers(AppContext& ctx)
                     if (closed)
                         return;
                     closed = true;
+                    setting_vm::closingSetQuitting();
                     preview_vm::closingNullifyContext(engine);
                     preview::closingShutdown();
                     obs::closingExit();

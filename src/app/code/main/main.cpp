@@ -23,6 +23,7 @@
 #include "PtzStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
+#include "SettingStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
             live::platformManager(),
             qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
                                                   device_page::rows(), beauty_perf::rows(), av_startup::rows(),
-                                                  inspiration::rows(), preview_vm::rows(), ptz_startup::rows(), uvc_vm::rows()}),
+                                                  inspiration::rows(), preview_vm::rows(), ptz_startup::rows(), uvc_vm::rows(), setting_vm::rows()}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

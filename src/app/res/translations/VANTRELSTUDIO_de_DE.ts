@@ -757,7 +757,7 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>Automatisch</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
@@ -842,6 +842,178 @@
     <message>
         <source>Vivid</source>
         <translation>Vivid</translation>
+    </message>
+    <message>
+        <source>AspectRatio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>LiveStreaming</source>
+        <translation>Livestream</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Querformat 16:9</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Hochformat 9:16</translation>
+    </message>
+    <message>
+        <source>SegmentDuration</source>
+        <translation>Segmentdauer</translation>
+    </message>
+    <message>
+        <source>RecordQuality</source>
+        <translation>Aufnahmequalität</translation>
+    </message>
+    <message>
+        <source>ChangeFolder</source>
+        <translation>Ordner ändern</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen…</translation>
+    </message>
+    <message>
+        <source>EnableHotkeys</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>EnableGlobalHotkeys</source>
+        <translation>Tastenkürzel in anderen Programmen</translation>
+    </message>
+    <message>
+        <source>DownloadLog</source>
+        <translation>Protokolle herunterladen</translation>
+    </message>
+    <message>
+        <source>OpenLogFolder</source>
+        <translation>Protokollordner öffnen</translation>
+    </message>
+    <message>
+        <source>ThemeLight</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>ThemeDark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>DownloadLinkApp</source>
+        <translation>Begleit-App herunterladen</translation>
+    </message>
+    <message>
+        <source>LinkAppDownloadFailedTip</source>
+        <translation>Der Download-Link konnte nicht geöffnet werden. Bitte später erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>PermissionDenied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>NotEnoughDiskSpace</source>
+        <translation>Nicht genug Speicherplatz</translation>
+    </message>
+    <message>
+        <source>LogFolderNotFound</source>
+        <translation>Protokollordner nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Min120</source>
+        <translation>120 Min.</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Verlustfrei</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Niedrig</translation>
+    </message>
+    <message>
+        <source>NewVersionFound</source>
+        <translation>Neue Version</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Installieren</translation>
+    </message>
+    <message>
+        <source>FeedbackDescription</source>
+        <translation>Problem beschreiben</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>SendDeviceDetails</source>
+        <translation>Gerätedaten senden</translation>
+    </message>
+    <message>
+        <source>SendLogs</source>
+        <translation>Protokolle senden</translation>
+    </message>
+    <message>
+        <source>SendCrashLogs</source>
+        <translation>Absturzberichte senden</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>FeedbackSubmitSuccess</source>
+        <translation>Feedback erhalten. Unser Support antwortet an Werktagen innerhalb von 24 Stunden.</translation>
+    </message>
+    <message>
+        <source>SendFailed</source>
+        <translation>Feedback konnte nicht gesendet werden</translation>
+    </message>
+    <message>
+        <source>PleaseCheckNetwork</source>
+        <translation>Kein Netzwerk</translation>
     </message>
 </context>
 </TS>

@@ -843,5 +843,177 @@
         <source>Vivid</source>
         <translation>Vivid</translation>
     </message>
+    <message>
+        <source>AspectRatio</source>
+        <translation>Aspect ratio</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>LiveStreaming</source>
+        <translation>Live streaming</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Hotkeys</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Landscape 16:9</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Portrait 9:16</translation>
+    </message>
+    <message>
+        <source>SegmentDuration</source>
+        <translation>Segment duration</translation>
+    </message>
+    <message>
+        <source>RecordQuality</source>
+        <translation>Recording quality</translation>
+    </message>
+    <message>
+        <source>ChangeFolder</source>
+        <translation>Change folder</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>EnableHotkeys</source>
+        <translation>Keyboard hotkeys</translation>
+    </message>
+    <message>
+        <source>EnableGlobalHotkeys</source>
+        <translation>Hotkeys in other applications</translation>
+    </message>
+    <message>
+        <source>DownloadLog</source>
+        <translation>Download logs</translation>
+    </message>
+    <message>
+        <source>OpenLogFolder</source>
+        <translation>Open log folder</translation>
+    </message>
+    <message>
+        <source>ThemeLight</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>ThemeDark</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>DownloadLinkApp</source>
+        <translation>Download the companion app</translation>
+    </message>
+    <message>
+        <source>LinkAppDownloadFailedTip</source>
+        <translation>The download link could not be opened. Please try again later.</translation>
+    </message>
+    <message>
+        <source>PermissionDenied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>NotEnoughDiskSpace</source>
+        <translation>Not enough disk space</translation>
+    </message>
+    <message>
+        <source>LogFolderNotFound</source>
+        <translation>Log folder not found</translation>
+    </message>
+    <message>
+        <source>Min120</source>
+        <translation>120 min</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Lossless</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>NewVersionFound</source>
+        <translation>New version</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>FeedbackDescription</source>
+        <translation>Describe the problem</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>SendDeviceDetails</source>
+        <translation>Send device details</translation>
+    </message>
+    <message>
+        <source>SendLogs</source>
+        <translation>Send logs</translation>
+    </message>
+    <message>
+        <source>SendCrashLogs</source>
+        <translation>Send crash reports</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>FeedbackSubmitSuccess</source>
+        <translation>Feedback received. Our support team will reply within 24 hours on business days.</translation>
+    </message>
+    <message>
+        <source>SendFailed</source>
+        <translation>Failed to send feedback</translation>
+    </message>
+    <message>
+        <source>PleaseCheckNetwork</source>
+        <translation>No network</translation>
+    </message>
 </context>
 </TS>

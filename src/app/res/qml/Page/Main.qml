@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import OBSModule 1.0
 import "qrc:/qml/View/Account"
+import "qrc:/qml/View/Setting"
 import "../View"
 
 Window {
@@ -23,6 +24,8 @@ Window {
     }
 
     AccountLayer { anchors.fill: parent }
+    GlobalSettingDialog {}
+    UpgradeDialogs {}
     // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }

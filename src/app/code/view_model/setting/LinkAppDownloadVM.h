@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Fetches the companion app's download configuration and opens the link of the user's
+// channel in the browser. Process-wide, GUI thread only.
+class LinkAppDownloadVM : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool downloading READ downloading WRITE setDownloading NOTIFY downloadingChanged)
+public:
+    struct Options {
+        bool internal = true;
+        // Origins ("https://host") of the domestic web host and the international
+        // storage host.
+        QString webHost;
+        QString storageHost;
+        // Opens a link; QDesktopServices::openUrl when empty.
+        std::function<bool(const QUrl&)> openUrl;
+    };
+
+    static LinkAppDownloadVM* instance();
+    explicit LinkAppDownloadVM(Options options, QObject* parent = nullptr);
+
+    bool downloading() const { return downloading_; }
+    void setDownloading(bool value);
+    QString configUrl() const;
+
+    Q_INVOKABLE void startDownload();
+    void onConfigFetched(const QString& json);
+
+signals:
+    void downloadingChanged(bool value);
+    void downloadFinished(bool success);
+
+private:
+    void finish(bool ok);
+
+    Options options_;
+    bool downloading_ = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "QmlTable.h"
+
+// The settings area's rows of the root-context table: "appUpgradeVM" and "linkAppDownloadVM" (singletons),
+// "cppSwitchViewModel" and
+// "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
+namespace setting_vm {
+
+vn::startup::QmlEntries rows();
+
+// Close-handler step: tells the secondary windows that the application is quitting.
+void closingSetQuitting();
+
+}  // namespace setting_vm

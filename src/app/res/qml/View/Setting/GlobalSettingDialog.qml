@@ -1,0 +1,344 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import "qrc:/qml/Theme"
+import "qrc:/qml/VnBasicComponents"
+
+// The global settings: a menu of pages on the left, the chosen page on the right.
+// Opens whenever the view model's globalSettingOpen fires, on its activeSettingMenu.
+Popup {
+    id: dialog
+    objectName: "globalSettingDialog"
+    readonly property var vm: typeof cppGlobalViewModel !== "undefined" ? cppGlobalViewModel : null
+    readonly property var linkVm: typeof linkAppDownloadVM !== "undefined" ? linkAppDownloadVM : null
+    readonly property var menus: ["AspectRatio", "Recording", "LiveStreaming", "RemoteControl", "Language",
+                                  "Hotkey", "Feedback", "Display", "About"]
+    property string errorText: ""
+
+    function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
+    function showError(key) { errorText = tr(key); errorTimer.restart() }
+
+    modal: true
+    focus: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(1124, (parent ? parent.width : 1124) - 20)
+    height: Math.min(580, (parent ? parent.height : 580) - 20)
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle { radius: Theme.radius; color: Theme.background; border.color: Theme.border }
+
+    Connections {
+        target: dialog.vm
+        ignoreUnknownSignals: true
+        function onGlobalSettingOpen() { dialog.open() }
+        function onSigRequestSelectDirectory(currentPath) {
+            folderDialog.currentFolder = currentPath
+            folderDialog.open()
+        }
+        function onSigLogZipReady(zipPath) {
+            saveDialog.selectedFile = "file://" + zipPath.substring(zipPath.lastIndexOf("/"))
+            saveDialog.open()
+        }
+        function onSigLogZipFailed(errorType) { dialog.showError(errorType) }
+        function onSigFeedbackSubmitted(success, message) {
+            if (success) { dialog.showError("FeedbackSubmitSuccess"); feedbackText.text = ""; feedbackEmail.text = "" }
+            else { dialog.errorText = message !== "" ? message : dialog.tr("SendFailed"); errorTimer.restart() }
+        }
+    }
+    Connections {
+        target: dialog.linkVm
+        ignoreUnknownSignals: true
+        function onDownloadFinished(success) { if (!success) dialog.showError("LinkAppDownloadFailedTip") }
+    }
+    Timer { id: errorTimer; interval: 3000; onTriggered: dialog.errorText = "" }
+
+    FolderDialog {
+        id: folderDialog
+        onAccepted: if (dialog.vm) dialog.vm.applyRecordFilePath(selectedFolder.toString())
+    }
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["Zip (*.zip)"]
+        onAccepted: if (dialog.vm) dialog.vm.saveLogZipTo(selectedFile.toString())
+    }
+
+    contentItem: RowLayout {
+        spacing: 0
+        // Menu
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 200
+            color: Theme.surface
+            radius: Theme.radius
+            Column {
+                anchors { fill: parent; margins: 12 }
+                spacing: 4
+                Text { text: dialog.tr("Settings"); color: Theme.text; font.pixelSize: Theme.titleSize; bottomPadding: 8 }
+                Repeater {
+                    model: dialog.menus
+                    delegate: Rectangle {
+                        required property string modelData
+                        objectName: "menu_" + modelData
+                        width: parent.width; height: 36; radius: Theme.radius
+                        color: dialog.vm && dialog.vm.activeSettingMenu === modelData ? Theme.surfaceRaised : "transparent"
+                        Text {
+                            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                            text: dialog.tr(modelData); color: Theme.text; font.pixelSize: Theme.fontSize
+                        }
+                        MouseArea { anchors.fill: parent; onClicked: if (dialog.vm) dialog.vm.changeActiveSettingMenu(modelData) }
+                    }
+                }
+            }
+        }
+        // Page
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            StackLayout {
+                id: pages
+                anchors { fill: parent; margins: 24 }
+                currentIndex: Math.max(0, dialog.menus.indexOf(dialog.vm ? dialog.vm.activeSettingMenu : "AspectRatio"))
+
+                // Aspect ratio
+                Column {
+                    objectName: "pageAspectRatio"
+                    spacing: 16
+                    Text { text: dialog.tr("AspectRatio"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Row {
+                        spacing: 12
+                        Repeater {
+                            model: [{ "v": 0, "k": "Landscape" }, { "v": 1, "k": "Portrait" }]
+                            delegate: VnButton {
+                                required property var modelData
+                                objectName: "aspect_" + modelData.v
+                                text: dialog.tr(modelData.k)
+                                primary: dialog.vm && (modelData.v === 1 ? dialog.vm.isPortrait : dialog.vm.isLandscape)
+                                enabled: dialog.vm && !dialog.vm.aspectRatioAnimating
+                                onClicked: dialog.vm.changeAspectRatio(modelData.v)
+                            }
+                        }
+                    }
+                    // The canvas shape follows the progress: 16:9 at 0, 9:16 at 1.
+                    Rectangle {
+                        objectName: "aspectPreview"
+                        readonly property real p: dialog.vm ? dialog.vm.aspectRatioProgress : 0
+                        width: 192 + (108 - 192) * p
+                        height: 108 + (192 - 108) * p
+                        color: Theme.surfaceRaised; border.color: Theme.accent; radius: 4
+                    }
+                }
+                // Recording
+                Column {
+                    objectName: "pageRecording"
+                    spacing: 16
+                    Text { text: dialog.tr("Recording"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    SettingChoice {
+                        width: parent.width
+                        title: dialog.tr("SegmentDuration")
+                        options: dialog.vm ? dialog.vm.recordSegDurationOptions : []
+                        current: dialog.vm ? dialog.vm.recordSegDurationId : 0
+                        onChosen: (value) => dialog.vm.changeRecordSegDuration(value)
+                    }
+                    SettingChoice {
+                        width: parent.width
+                        title: dialog.tr("RecordQuality")
+                        options: dialog.vm ? dialog.vm.recordQualityOptions : []
+                        current: dialog.vm ? dialog.vm.recordQualityId : 0
+                        onChosen: (value) => dialog.vm.changeRecordQuality(value)
+                    }
+                    Row {
+                        spacing: 12
+                        Text {
+                            width: 420; elide: Text.ElideMiddle
+                            text: dialog.vm ? dialog.vm.recordFilePath : ""
+                            color: Theme.textDim; font.pixelSize: Theme.fontSize
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        VnButton { text: dialog.tr("ChangeFolder"); onClicked: dialog.vm.changeRecordFilePath() }
+                    }
+                }
+                // Live streaming
+                Column {
+                    objectName: "pageLiveStreaming"
+                    spacing: 16
+                    Text { text: dialog.tr("LiveStreaming"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    SettingChoice {
+                        width: parent.width
+                        title: dialog.tr("Resolution")
+                        options: dialog.vm ? dialog.vm.liveResolutions : []
+                        current: dialog.vm ? dialog.vm.liveResolutionId : 0
+                        onChosen: (value) => dialog.vm.changeLiveResolution(value)
+                    }
+                    SettingChoice {
+                        width: parent.width
+                        title: dialog.tr("Bitrate")
+                        options: dialog.vm ? dialog.vm.liveBitOptions : []
+                        current: dialog.vm ? dialog.vm.liveBitrateId : 0
+                        onChosen: (value) => dialog.vm.changeLiveBitrate(value)
+                    }
+                }
+                // Remote control: shown once its view model exists.
+                Column {
+                    objectName: "pageRemoteControl"
+                    spacing: 16
+                    Text { text: dialog.tr("RemoteControl"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { text: dialog.tr("Loading"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
+                }
+                // Language
+                Column {
+                    objectName: "pageLanguage"
+                    spacing: 16
+                    Text { text: dialog.tr("Language"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    SettingChoice {
+                        width: parent.width
+                        options: dialog.vm ? dialog.vm.languageOptions : []
+                        current: dialog.vm ? dialog.vm.languageId : 0
+                        onChosen: (value) => dialog.vm.changeLanguage(value)
+                    }
+                }
+                // Hotkeys
+                Column {
+                    objectName: "pageHotkey"
+                    spacing: 10
+                    Text { text: dialog.tr("Hotkey"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    SettingSwitch {
+                        objectName: "hotkeysSwitch"
+                        text: dialog.tr("EnableHotkeys")
+                        checked: dialog.vm ? dialog.vm.hotkeysEnabled : false
+                        onToggled: (value) => dialog.vm.changeHotkeysEnabled(value)
+                    }
+                    SettingSwitch {
+                        objectName: "globalHotkeysSwitch"
+                        text: dialog.tr("EnableGlobalHotkeys")
+                        checked: dialog.vm ? dialog.vm.globalHotkeysEnabled : false
+                        opacity: dialog.vm && dialog.vm.hotkeysEnabled ? 1 : 0.5
+                        onToggled: (value) => dialog.vm.changeGlobalHotkeysEnabled(value)
+                    }
+                    Grid {
+                        columns: 2
+                        columnSpacing: 40
+                        rowSpacing: 6
+                        Repeater {
+                            model: dialog.vm ? dialog.vm.hotkeyRows : []
+                            delegate: Row {
+                                required property var modelData
+                                spacing: 12
+                                Text { width: 220; text: dialog.tr(modelData.labelKey); color: Theme.textDim; font.pixelSize: Theme.fontSize; elide: Text.ElideRight }
+                                Text {
+                                    text: modelData.shortcut + (modelData.range > 0 ? " (1-" + modelData.range + ")" : "")
+                                    color: Theme.text; font.pixelSize: Theme.fontSize
+                                }
+                            }
+                        }
+                    }
+                }
+                // Feedback: the log tools.
+                Column {
+                    objectName: "pageFeedback"
+                    spacing: 16
+                    Text { text: dialog.tr("Feedback"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    TextArea {
+                        id: feedbackText
+                        objectName: "feedbackDescription"
+                        width: 560; height: 110
+                        placeholderText: dialog.tr("FeedbackDescription")
+                        color: Theme.text
+                        wrapMode: TextEdit.Wrap
+                        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: Theme.radius }
+                        onTextChanged: {
+                            const clean = dialog.vm ? dialog.vm.filterSpecialCharacters(text) : text
+                            if (clean !== text) text = clean
+                        }
+                    }
+                    // The address is sent as typed: filtering would change it.
+                    TextField {
+                        id: feedbackEmail
+                        objectName: "feedbackEmail"
+                        width: 560
+                        placeholderText: dialog.tr("Email")
+                        color: Theme.text
+                        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: Theme.radius }
+                    }
+                    Row {
+                        spacing: 16
+                        CheckBox { id: sendDevice; checked: true; text: dialog.tr("SendDeviceDetails") }
+                        CheckBox { id: sendLogs; checked: true; text: dialog.tr("SendLogs") }
+                        CheckBox { id: sendCrash; checked: true; text: dialog.tr("SendCrashLogs") }
+                    }
+                    VnButton {
+                        objectName: "feedbackSubmit"
+                        primary: true
+                        text: dialog.tr("Submit")
+                        enabled: dialog.vm && !dialog.vm.isSubmittingFeedback && feedbackText.text.trim() !== ""
+                        onClicked: dialog.vm.submitFeedback(feedbackText.text,
+                                                            JSON.stringify({ "email": feedbackEmail.text }), [],
+                                                            sendDevice.checked, sendLogs.checked, sendCrash.checked)
+                    }
+                    Row {
+                        spacing: 12
+                        VnButton {
+                            objectName: "downloadLogButton"
+                            text: dialog.tr("DownloadLog")
+                            enabled: dialog.vm && !dialog.vm.isDownloadingLog
+                            onClicked: dialog.vm.downloadLogZip()
+                        }
+                        VnButton { text: dialog.tr("OpenLogFolder"); onClicked: dialog.vm.openLogFolder() }
+                    }
+                    BusyIndicator {
+                        running: dialog.vm && (dialog.vm.isDownloadingLog || dialog.vm.isSubmittingFeedback)
+                        visible: running
+                    }
+                }
+                // Display
+                Column {
+                    objectName: "pageDisplay"
+                    spacing: 16
+                    Text { text: dialog.tr("Display"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Row {
+                        spacing: 12
+                        Repeater {
+                            model: [{ "v": 0, "k": "ThemeLight" }, { "v": 1, "k": "ThemeDark" }]
+                            delegate: VnButton {
+                                required property var modelData
+                                text: dialog.tr(modelData.k)
+                                primary: dialog.vm && dialog.vm.themeModeId === modelData.v
+                                onClicked: dialog.vm.changeThemeMode(modelData.v)
+                            }
+                        }
+                    }
+                }
+                // About
+                Column {
+                    objectName: "pageAbout"
+                    spacing: 16
+                    Text { text: dialog.tr("About"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text {
+                        objectName: "appVersionText"
+                        text: "VANTREL STUDIO " + (dialog.vm ? dialog.vm.appVersion : "")
+                        color: Theme.textDim; font.pixelSize: Theme.fontSize
+                    }
+                    VnButton {
+                        objectName: "linkAppDownloadButton"
+                        text: dialog.tr("DownloadLinkApp")
+                        enabled: dialog.linkVm && !dialog.linkVm.downloading
+                        onClicked: dialog.linkVm.startDownload()
+                    }
+                }
+            }
+            Text {
+                objectName: "settingErrorText"
+                anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+                visible: dialog.errorText !== ""
+                text: dialog.errorText
+                color: Theme.danger; font.pixelSize: Theme.fontSize
+            }
+            Text {
+                anchors { top: parent.top; right: parent.right; margins: 12 }
+                text: "✕"; color: Theme.textDim; font.pixelSize: 18
+                MouseArea { anchors.fill: parent; onClicked: dialog.close() }
+            }
+        }
+    }
+}
