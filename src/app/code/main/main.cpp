@@ -17,10 +17,12 @@
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
+#include "OutputVmStartup.h"
 #include "PreviewStartup.h"
 #include "PreviewVmStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
+#include "RunGuard.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
@@ -75,9 +77,10 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
-            qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
-                                                  device_page::rows(), beauty_perf::rows(), av_startup::rows(),
-                                                  inspiration::rows(), preview_vm::rows()}),
+            qml_boundary::viewModels(
+                ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
+                             beauty_perf::rows(), av_startup::rows(), inspiration::rows(), preview_vm::rows(),
+                             output_vm::rows([&ctx]() -> RunGuardBase* { return ctx.guard.get(); })}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

@@ -122,7 +122,7 @@ TEST(RecordVMTest, WriteFailuresStop)
     EXPECT_TRUE(vm.recording());
     emit av.recordSegmentEvent("f.mp4", 3, -28);
     // The error first, then the change, whose first receiver already stopped the recorder.
-    EXPECT_EQ(order, (QStringList{"error:RecordDiskFull", "changed:0 sent:2"}));
+    EXPECT_EQ(order, (QStringList{"error:Disk space is full. Recording stopped.", "changed:0 sent:2"}));
 
     vm.setRecording(true);
     order.clear();

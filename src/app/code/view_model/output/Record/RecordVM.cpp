@@ -15,6 +15,13 @@ OutputPeers*& configuredPeers()
     return peers;
 }
 
+// The translation of a key; the English text where none is loaded.
+QString text(const char* key, const char* english)
+{
+    const QString t = QCoreApplication::translate("VANTRELSTUDIO", key);
+    return t == QLatin1String(key) ? QString::fromUtf8(english) : t;
+}
+
 QString elapsedText(qint64 ms)
 {
     // A time of day: wraps after 24 hours.
@@ -145,7 +152,7 @@ void RecordVM::on_RecordSegmentEvent(const QString& url, int event, int errCode)
         return;
     if (errCode == -28) {
         qInfo().noquote() << "[RECORD_ERROR] disk full, event=" << event << "url=" << url;
-        emit sigRecordError(QCoreApplication::translate("VANTRELSTUDIO", "RecordDiskFull"));
+        emit sigRecordError(text("RecordDiskFull", "Disk space is full. Recording stopped."));
     } else {
         qWarning().noquote() << "[RECORD_ERROR] write error, event=" << event << "errCode=" << errCode << "url=" << url;
     }
@@ -158,7 +165,7 @@ void RecordVM::on_RecordStartFailed(int errCode)
     if (!recording_)
         return;
     qWarning() << "[RECORD_ERROR] recorder did not start, errCode=" << errCode;
-    emit sigRecordError(QCoreApplication::translate("VANTRELSTUDIO", "RecordStartFailed"));
+    emit sigRecordError(text("RecordStartFailed", "Recording could not start."));
     setRecording(false);
 }
 
