@@ -74,8 +74,8 @@ AVFrame* AudioResample::Resample(AVFrame* in)
         frame_->nb_samples = needed;
         capacity_ = needed;
     }
-    const int got = swr_convert(swr_, frame_->data, frame_->nb_samples, const_cast<const uint8_t**>(in->data),
-                                in->nb_samples);
+    const int got =
+        swr_convert(swr_, frame_->data, frame_->nb_samples, const_cast<const uint8_t**>(in->data), in->nb_samples);
     if (got <= 0) {
         qCritical() << "swr_convert failed";
         return nullptr;

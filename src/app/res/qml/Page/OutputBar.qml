@@ -35,7 +35,7 @@ Rectangle {
         Button {
             objectName: "recordButton"
             text: bar.record.recording ? bar.tr("StopRecord", "Stop") + " " + bar.record.recordingDateTime
-                                       : bar.tr("Record", "Record")
+                                       : bar.tr("RecordButtonText", "Record")
             onClicked: bar.flow.toggleRecording()
         }
         Button { objectName: "screenshotButton"; text: bar.tr("Screenshot", "Screenshot"); onClicked: bar.record.canvasScreenshot() }
@@ -74,7 +74,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: bar.tr("RecordFpsLimit", "Recording supports up to 4K30FPS"); color: Theme.text }
+        Label { text: bar.tr("RecordFpsLimit", "Recording supports up to 4K30FPS") }
         onAccepted: bar.record.confirmRecordFpsLimit()
         onRejected: bar.record.cancelRecordFpsLimit()
     }
@@ -87,7 +87,7 @@ Rectangle {
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
             Label { text: bar.tr("LandscapeModeText", "The initial aspect ratio is 16:9; it can be changed in the global settings.")
-                    color: Theme.text; wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
+                    wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
             CheckBox { id: noRemind; objectName: "noRemindCheck"; text: bar.tr("NoRemind", "Do not remind me again") }
         }
         onAccepted: {
@@ -107,7 +107,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: bar.tr("StopVirCameraText", "Are you sure you want to stop virtualizing this camera?"); color: Theme.text }
+        Label { text: bar.tr("StopVirCameraText", "Are you sure you want to stop virtualizing this camera?") }
         onAccepted: bar.flow.confirmVcamClose()
     }
     Dialog {
@@ -119,7 +119,7 @@ Rectangle {
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
             Label { text: bar.tr("VirtualCameraGuide", "Allow the camera extension of %1 (%2).").arg(Qt.application.name).arg(bar.vcam.vCameraName)
-                    color: Theme.text; wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
+                    wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
             Button { objectName: "guideRestartLink"; flat: true; text: bar.tr("RestartPC", "Restart"); onClicked: bar.vcam.restartApp() }
         }
         onAccepted: bar.vcam.openVirtualCameraSystemSetting()
@@ -132,7 +132,7 @@ Rectangle {
         modal: true
         title: bar.tr("RestartPC", "Restart")
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: bar.tr("RestartPCContext", "Restart the application to use the virtual camera."); color: Theme.text }
+        Label { text: bar.tr("RestartPCContext", "Restart the application to use the virtual camera.") }
         onAccepted: bar.vcam.restartApp()
     }
 

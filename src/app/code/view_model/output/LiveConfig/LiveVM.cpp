@@ -6,6 +6,7 @@
 #include "VnClockTimer.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,7 +49,7 @@ bool isLinkedName(const QString& name)
 LiveVM::LiveVM(Options options, QObject* parent)
     : QObject(parent), av_(options.av), platforms_(options.platforms), clock_(options.clock)
 {
-    jsonPath_ = QStringLiteral("%1/%2").arg(options.configDir, QStringLiteral("live.json"));
+    jsonPath_ = QDir(options.configDir).filePath(QStringLiteral("live.json"));
     qInfo() << QStringLiteral("jsonPath_:%1").arg(jsonPath_);
     initAllLivePlatform();
     readJson();
