@@ -18,12 +18,14 @@
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
+#include "OutputVmStartup.h"
 #include "PreviewStartup.h"
 #include "PreviewVmStartup.h"
 #include "PtzStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
 #include "SettingStartup.h"
+#include "RunGuard.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
@@ -80,9 +82,11 @@ int main(int argc, char** argv)
             registry::hostNetwork(ctx),
             shell::wifiQuerySinks(ctx),
             live::platformManager(),
-            qml_boundary::viewModels(ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(),
-                                                  device_page::rows(), beauty_perf::rows(), av_startup::rows(),
-                                                  inspiration::rows(), preview_vm::rows(), ptz_startup::rows(), uvc_vm::rows(), setting_vm::rows()}),
+            qml_boundary::viewModels(
+                ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
+                             beauty_perf::rows(), av_startup::rows(), inspiration::rows(), preview_vm::rows(),
+                             ptz_startup::rows(), uvc_vm::rows(), setting_vm::rows(),
+                             output_vm::rows([&ctx]() -> RunGuardBase* { return ctx.guard.get(); })}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

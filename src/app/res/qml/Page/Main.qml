@@ -47,6 +47,11 @@ Window {
             onClicked: deviceLoader.active = !deviceLoader.active
         }
         Button {
+            objectName: "liveButton"
+            text: qsTranslate("VANTRELSTUDIO", "Live")
+            onClicked: liveLoader.active = !liveLoader.active
+        }
+        Button {
             objectName: "inspirationButton"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
             onClicked: inspirationLoader.active = true
@@ -99,6 +104,50 @@ Window {
         Connections {
             target: deviceLoader.item
             function onCloseRequested() { deviceLoader.active = false }
+        }
+    }
+
+    Loader {
+        id: liveLoader
+        objectName: "liveLoader"
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        active: false
+        source: "LivePage.qml"
+        Connections {
+            target: liveLoader.item
+            function onCloseRequested() { liveLoader.active = false }
+        }
+    }
+
+    OutputBar {
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
+        onLiveRequested: liveLoader.active = !liveLoader.active
+    }
+
+    // A live start that failed: shown for 2 s.
+    Rectangle {
+        id: liveError
+        objectName: "liveErrorNotice"
+        visible: false
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 56 }
+        width: liveErrorText.implicitWidth + 24
+        height: liveErrorText.implicitHeight + 16
+        radius: 8
+        color: "#34353c"
+        Text {
+            id: liveErrorText
+            objectName: "LiveErrorText"
+            anchors.centerIn: parent
+            color: "#ff6b6b"
+            text: {
+                const t = qsTranslate("VANTRELSTUDIO", "LiveErrorText")
+                return t !== "LiveErrorText" ? t : "Streaming failed. Please check your network or streaming configuration."
+            }
+        }
+        Timer { id: liveErrorTimer; interval: 2000; onTriggered: liveError.visible = false }
+        Connections {
+            target: liveVM
+            function onSigLiveStartFailed() { liveError.visible = true; liveErrorTimer.restart() }
         }
     }
 }

@@ -1,0 +1,137 @@
+// Pusher events: the running time, the failure relay and the resume of a broken push.
+#include "LiveItem.h"
+#include "LiveUrl.h"
+#include "LiveVM.h"
+#include "VnClockTimer.h"
+
+#include <QDebug>
+
+void LiveVM::onPusherTimeRecv(const QString& url, qulonglong ms)
+{
+    qInfo().noquote() << QStringLiteral("url:%1 event:%2").arg(live_url::masked(url)).arg(ms);
+    for (LiveItem* item : std::as_const(liveList_)) {
+        if (item->playing() && item->activeUrl() == url) {
+            item->setPlayTimeStr(live_url::elapsedText(ms));
+            return;
+        }
+    }
+}
+
+void LiveVM::onPusherFailed(const QString& url)
+{
+    if (const LiveItem* item = findLiveItemByUrl(url))
+        qInfo().noquote()
+            << QStringLiteral("Pusher failed for platform: %1, url: %2").arg(item->platform(), live_url::masked(url));
+    // The pusher is gone: nothing left to resume.
+    stopReconnect(url);
+}
+
+void LiveVM::onPusherEventRecv(const QString& url, int event, int errType, int errCode)
+{
+    qInfo().noquote() << QStringLiteral("url:%1 event:%2 errType:%3 errCode:%4")
+                             .arg(live_url::masked(url))
+                             .arg(event)
+                             .arg(errType)
+                             .arg(errCode);
+    if ((errType == 2 || errType == 3) && errCode == -32) {
+        qInfo().noquote() << QStringLiteral(
+                                 "Network disconnected error detected during write, starting reconnect for url:%1")
+                                 .arg(live_url::masked(url));
+        startReconnect(url);
+    }
+}
+
+void LiveVM::startReconnect(const QString& url)
+{
+    Reconnect& r = reconnects_[url];
+    if (!r.timer) {
+        r.timer = new vn::ClockTimer(clock_, this);
+        r.timer->setSingleShot(true);
+        connect(r.timer, &vn::ClockTimer::timeout, this, [this, url] { onReconnectTimeout(url); });
+        r.attempts = 0;
+    }
+    qInfo().noquote() << QStringLiteral("Starting reconnect attempt for url:%1, count:%2/%3")
+                             .arg(live_url::masked(url))
+                             .arg(r.attempts + 1)
+                             .arg(kMaxReconnectAttempts);
+    r.timer->start(kReconnectIntervalMs);
+}
+
+void LiveVM::onReconnectTimeout(const QString& url)
+{
+    auto it = reconnects_.find(url);
+    if (it == reconnects_.end())
+        return;
+    const int attempts = ++it->attempts;
+    qInfo().noquote() << QStringLiteral("Reconnect timeout, attempt %1/%2 for url:%3")
+                             .arg(attempts)
+                             .arg(kMaxReconnectAttempts)
+                             .arg(live_url::masked(url));
+    if (isNetworkReachable()) {
+        qInfo().noquote() << QStringLiteral("Network is reachable, attempting to resume streaming for url:%1")
+                                 .arg(live_url::masked(url));
+        LiveItem* item = findLiveItemByUrl(url);
+        stopReconnect(url);
+        if (item && item->playing() && av_) {
+            // The broken pusher goes first, so one pusher runs afterwards.
+            av_->enablePusher(url, false);
+            av_->enablePusher(url, true);
+            qInfo().noquote() << QStringLiteral("Pusher re-enabled for url:%1").arg(live_url::masked(url));
+        }
+        return;
+    }
+    if (attempts < kMaxReconnectAttempts) {
+        qInfo() << "Network not reachable, scheduling next reconnect attempt";
+        it->timer->start(kReconnectIntervalMs);
+        return;
+    }
+    qInfo().noquote()
+        << QStringLiteral("Max reconnect attempts reached for url:%1, stopping").arg(live_url::masked(url));
+    stopReconnect(url);
+    for (LiveItem* item : std::as_const(liveList_)) {
+        if (item->playing() && item->activeUrl() == url)
+            item->setPlaying(false);
+    }
+}
+
+void LiveVM::stopReconnect(const QString& url)
+{
+    const auto it = reconnects_.find(url);
+    if (it == reconnects_.end())
+        return;
+    it->timer->stop();
+    it->timer->deleteLater();
+    reconnects_.erase(it);
+}
+
+void LiveVM::stopReconnect()
+{
+    const QStringList urls = reconnects_.keys();
+    for (const QString& url : urls)
+        stopReconnect(url);
+}
+
+bool LiveVM::isNetworkReachable() const
+{
+    // Without a way to tell, a look counts as worth a try.
+    return !av_ || av_->reachability() != OutputPeers::Reachability::Offline;
+}
+
+LiveItem* LiveVM::findLiveItemByUrl(const QString& url) const
+{
+    for (LiveItem* item : liveList_) {
+        if (item->activeUrl() == url)
+            return item;
+    }
+    return nullptr;
+}
+
+int LiveVM::reconnectAttempts(const QString& url) const
+{
+    return reconnects_.value(url).attempts;
+}
+
+bool LiveVM::isReconnecting(const QString& url) const
+{
+    return reconnects_.contains(url);
+}

@@ -1,0 +1,1 @@
+#include "OutputPeers.h"

@@ -1,0 +1,159 @@
+#include "OutputVmStartup.h"
+
+#include "AvDeviceManager.h"
+#include "FileStoreManager.h"
+#include "GlobalSettingManage.h"
+#include "LivePlatformManager.h"
+#include "LiveVM.h"
+#include "MacVirtualCamera.h"
+#include "OutputFlowVM.h"
+#include "OutputPeers.h"
+#include "RecordVM.h"
+#include "RunGuard.h"
+#include "UIToAVConverter.h"
+#include "VCameraVM.h"
+#include "VnGlobalSignalSlot.h"
+#include "VnMediaController.h"
+
+#include <QCoreApplication>
+#include <QNetworkInformation>
+#include <QQmlContext>
+
+namespace output_vm {
+
+namespace {
+
+// The output view models' services in the running program.
+class ProgramPeers final : public OutputPeers {
+public:
+    explicit ProgramPeers(QObject* parent) : OutputPeers(parent)
+    {
+        AvDeviceManager* av = AvDeviceManager::instance();
+        connect(av, &AvDeviceManager::pusherFailed, this, &OutputPeers::pusherFailed);
+        connect(av, &AvDeviceManager::sigRecordFinish, this, &OutputPeers::recordFinish);
+        connect(av, &AvDeviceManager::sigCanvasScreenshotSaved, this, &OutputPeers::canvasScreenshotSaved);
+        connect(av, &AvDeviceManager::recordStartFailed, this, &OutputPeers::recordStartFailed);
+        if (VnMediaController* mc = VnMediaController::instance()) {
+            connect(mc, &VnMediaController::sigPusherEventRecv, this, &OutputPeers::pusherEventRecv);
+            connect(mc, &VnMediaController::sigPusherTimeRecv, this, &OutputPeers::pusherTimeRecv);
+            connect(mc, &VnMediaController::sigRecordTimeRecv, this, &OutputPeers::recordTimeRecv);
+            connect(mc, &VnMediaController::sigRecordSegmentEvent, this, &OutputPeers::recordSegmentEvent);
+        }
+        QNetworkInformation::loadDefaultBackend();
+    }
+
+    void enablePusher(const QString& url, bool enable) override
+    {
+        AvDeviceManager::instance()->enablePusher(url, enable);
+    }
+    void enableRecording(bool enable, int segmentSeconds) override
+    {
+        AvDeviceManager::instance()->enableRecording(enable, segmentSeconds);
+    }
+    void enableVirtualDevice(bool enable) override { AvDeviceManager::instance()->enableVirtualDevice(enable); }
+    void canvasScreenshot(const QString& dir, const QString& name, const QString& format) override
+    {
+        AvDeviceManager::instance()->captureCanvasScreenshot(dir, name, format);
+    }
+    double canvasFps() const override { return VnGlobalSignalSlot::instance()->OBSCanvasFPS(); }
+    std::pair<int, int> outputResolution() const override { return UIToAVConverter::instance().getOutputResolution(); }
+    int recordSegDuration() const override
+    {
+        return int(GlobalSettingManage::Instance()->settingInfo().recordSegDuration());
+    }
+    QString recordFilePath() const override { return GlobalSettingManage::Instance()->settingInfo().recordFilePath(); }
+    // Qt's only Linux backend needs NetworkManager: without it nothing can tell.
+    Reachability reachability() const override
+    {
+        const QNetworkInformation* info = QNetworkInformation::instance();
+        if (!info)
+            return Reachability::Unknown;
+        switch (info->reachability()) {
+        case QNetworkInformation::Reachability::Online: return Reachability::Online;
+        case QNetworkInformation::Reachability::Disconnected: return Reachability::Offline;
+        default: return Reachability::Unknown;
+        }
+    }
+    bool checkExtensionInstalled() override { return MacVirtualCamera::Instance()->checkExtensionInstalled(); }
+    void openCameraExtensionSetting() override { MacVirtualCamera::Instance()->openCameraExtensionSetting(); }
+};
+
+// Until the global view model offers it: the same setting it stores.
+class SettingsTips final : public LandscapeTipsFlag {
+public:
+    bool landscapeModeTips() const override
+    {
+        return GlobalSettingManage::Instance()->settingInfo().landscapeModeTips();
+    }
+    void changeLandscapeModeTips(bool value) override
+    {
+        GlobalSettingManage::Instance()->updateLandscapeModeTips(value, true);
+    }
+};
+
+struct State {
+    ProgramPeers* peers = nullptr;
+    LiveVM* live = nullptr;
+    OutputFlowVM* flow = nullptr;
+    SettingsTips tips;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+ProgramPeers* peers()
+{
+    State& s = state();
+    if (!s.peers)
+        s.peers = new ProgramPeers(QCoreApplication::instance());
+    return s.peers;
+}
+
+}  // namespace
+
+using vn::startup::qmlRow;
+
+vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard)
+{
+    return {
+        {qmlRow(10),
+         [](QQmlContext* root) {
+             LiveVM::Options options;
+             options.av = peers();
+             options.platforms = LivePlatform::LivePlatformManager::instance();
+             options.configDir = FileStoreManager::getConfigPath();
+             state().live = new LiveVM(options);
+             root->setContextProperty(QStringLiteral("liveVM"), state().live);
+         },
+         [] { delete std::exchange(state().live, nullptr); }},
+        {qmlRow(11),
+         [guard](QQmlContext* root) {
+             VCameraVM::Options options;
+             options.peers = peers();
+             VCameraVM::configure(options);
+             root->setContextProperty(QStringLiteral("vCameraVM"), VCameraVM::instance());
+             VCameraVM::instance()->setRunGuard(guard ? guard() : nullptr);
+         },
+         {}},
+        {qmlRow(12),
+         [](QQmlContext* root) {
+             RecordVM::configure(peers());
+             root->setContextProperty(QStringLiteral("recordVM"), RecordVM::Instance());
+         },
+         {}},
+        {qmlRow(29),
+         [](QQmlContext* root) {
+             state().flow = new OutputFlowVM(RecordVM::Instance(), state().live, VCameraVM::instance(), &state().tips);
+             root->setContextProperty(QStringLiteral("outputFlowVM"), state().flow);
+             // The tips dialog's "Do not remind me again" until the global view model offers it.
+             static LandscapeTipsObject tipsObject(&state().tips);
+             root->setContextProperty(QStringLiteral("outputTips"), &tipsObject);
+         },
+         [] { delete std::exchange(state().flow, nullptr); }},
+    };
+}
+
+}  // namespace output_vm

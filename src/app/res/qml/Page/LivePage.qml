@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/qml/Theme"
+
+// The live page: one card per destination, the add card while fewer than four (or the
+// waiting card of a login), the add-platform and custom-destination dialogs.
+Rectangle {
+    id: page
+    objectName: "livePage"
+    color: Theme.surface
+    radius: Theme.radius
+    implicitWidth: 560
+    implicitHeight: 400
+
+    property var vm: liveVM
+    property var flow: outputFlowVM
+    signal closeRequested()
+
+    function tr(key, english) {
+        const t = qsTranslate("VANTRELSTUDIO", key)
+        return t !== key ? t : english
+    }
+
+    // Called by the view model (queued) to fill and open the custom dialog.
+    function openCustom(id, name, url, key, iconName, platformTitleKey) {
+        customDialog.destId = id
+        customDialog.iconName = iconName
+        nameField.text = name
+        urlField.text = url
+        keyField.text = key
+        customDialog.title = platformTitleKey ? tr(platformTitleKey, platformTitleKey) : tr("CustomizedText", "Customized")
+        customDialog.open()
+    }
+
+    Component.onCompleted: vm.setLiveItem(page)
+    Component.onDestruction: vm.setLiveItem(null)
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Item { Layout.fillWidth: true }
+            Button { objectName: "liveCloseButton"; text: "×"; onClicked: page.closeRequested() }
+        }
+
+        GridLayout {
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 12
+            Layout.fillWidth: true
+
+            Repeater {
+                model: page.vm.liveList
+                delegate: Rectangle {
+                    id: card
+                    required property var modelData
+                    required property int index
+                    objectName: "liveCard" + index
+                    Layout.preferredWidth: 250
+                    Layout.preferredHeight: 120
+                    color: Theme.surfaceRaised
+                    radius: Theme.radius
+                    border.color: modelData.playing && !modelData.connecting ? Theme.accent : Theme.border
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        RowLayout {
+                            Image { source: card.modelData.platformIcon; sourceSize.height: 24; Layout.preferredHeight: 24 }
+                            Label { text: card.modelData.name; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Label { objectName: "liveTime"; text: card.modelData.playTimeStr; color: Theme.textDim
+                                    visible: card.modelData.playing }
+                        }
+                        Label { text: card.modelData.platform; color: Theme.textDim }
+                        RowLayout {
+                            Button {
+                                objectName: "liveToggle" + card.index
+                                enabled: !card.modelData.connecting
+                                text: card.modelData.connecting ? page.tr("Loading", "Loading")
+                                      : card.modelData.playing ? page.tr("Stop", "Stop") : page.tr("Live", "Live")
+                                icon.source: ""
+                                onClicked: page.flow.toggleLive(card.index)
+                                BusyIndicator { anchors.right: parent.right; height: parent.height; width: height
+                                                running: card.modelData.connecting; visible: running }
+                            }
+                            Button {
+                                objectName: "liveEdit" + card.index
+                                text: page.tr("Edit", "Edit")
+                                enabled: !card.modelData.playing
+                                onClicked: page.vm.editLive(card.modelData.id)
+                            }
+                            Button {
+                                objectName: "liveRemove" + card.index
+                                text: page.tr("Remove", "Remove")
+                                enabled: !card.modelData.playing
+                                onClicked: page.vm.removeLive(card.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The add card, or the waiting card while a login runs.
+            Rectangle {
+                objectName: "liveAddCard"
+                visible: page.vm.liveList.length < 4 || page.vm.isWaitingAuth
+                Layout.preferredWidth: 250
+                Layout.preferredHeight: 120
+                color: Theme.surfaceRaised
+                radius: Theme.radius
+                border.color: Theme.border
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    visible: page.vm.isWaitingAuth
+                    Label { objectName: "waitingText"; color: Theme.text
+                            text: page.tr("WaitToAuthorize", "Waiting for authorization from %1...").arg(page.vm.pendingAuthPlatform) }
+                    Button { objectName: "waitingCancel"; text: page.tr("Cancel", "Cancel"); onClicked: page.vm.cancelPendingAuth() }
+                }
+                Button {
+                    objectName: "liveAddButton"
+                    anchors.centerIn: parent
+                    visible: !page.vm.isWaitingAuth
+                    text: "+"
+                    onClicked: addDialog.open()
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+
+    Dialog {
+        id: addDialog
+        objectName: "addPlatformDialog"
+        title: page.tr("AddPlatform", "Add a platform")
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.Cancel
+        GridLayout {
+            columns: 3
+            Repeater {
+                model: ["YouTube", "Twitch", "Facebook", "Kuaishou", "Douyin", "TikTok", "Instagram", "Twitter", "Trovo"]
+                delegate: Button {
+                    required property string modelData
+                    objectName: "platform" + modelData
+                    text: modelData
+                    onClicked: { addDialog.close(); page.vm.selectLiveAdd(modelData) }
+                }
+            }
+            Button {
+                objectName: "platformCustomized"
+                text: page.tr("CustomizedText", "Customized")
+                onClicked: { addDialog.close(); page.vm.selectLiveAdd("Customized", "CustomizedText") }
+            }
+        }
+    }
+
+    Dialog {
+        id: customDialog
+        objectName: "customDialog"
+        property int destId: -1
+        property string iconName: "customized"
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: page.vm.customeConfirm(destId, nameField.text, urlField.text, keyField.text, iconName)
+        ColumnLayout {
+            TextField { id: nameField; objectName: "RtmpName"; placeholderText: page.tr("RtmpName", "Name") }
+            TextField { id: urlField; objectName: "RtmpUrl"; placeholderText: page.tr("RtmpUrl", "Server URL") }
+            TextField { id: keyField; objectName: "RtmpKey"; placeholderText: page.tr("StreamKey", "Stream key")
+                        echoMode: TextInput.Password }
+        }
+    }
+}
