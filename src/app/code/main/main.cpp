@@ -10,6 +10,7 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#include "GlobalViewModel.h"
 #include "HidConfigStartup.h"
 #include "HotkeyStartup.h"
 #include "InspirationStartup.h"
@@ -18,14 +19,15 @@
 #include "NetConfigStartup.h"
 #include "NetDeviceStartup.h"
 #include "ObsStartup.h"
+#include "OutputPeers.h"
 #include "OutputVmStartup.h"
 #include "PreviewStartup.h"
 #include "PreviewVmStartup.h"
 #include "PtzStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
-#include "SettingStartup.h"
 #include "RunGuard.h"
+#include "SettingStartup.h"
 #include "ShellStartup.h"
 #include "StartupRunner.h"
 #include "UpgradeStartup.h"
@@ -37,9 +39,29 @@
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
+namespace {
+
+// The output flow's landscape-tips choice, held by the global view model.
+class GlobalLandscapeTips final : public LandscapeTipsFlag {
+public:
+    bool landscapeModeTips() const override
+    {
+        const GlobalViewModel* global = setting_vm::globalViewModel();
+        return global && global->landscapeModeTips();
+    }
+    void changeLandscapeModeTips(bool value) override
+    {
+        if (GlobalViewModel* global = setting_vm::globalViewModel())
+            global->changeLandscapeModeTips(value);
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     AppContext ctx(argc, argv);
+    GlobalLandscapeTips landscapeTips;
     vn::startup::Runner runner(
         {
             shell::singleInstance(ctx),
@@ -86,7 +108,7 @@ int main(int argc, char** argv)
                 ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
                              beauty_perf::rows(), av_startup::rows(), inspiration::rows(), preview_vm::rows(),
                              ptz_startup::rows(), uvc_vm::rows(), setting_vm::rows(),
-                             output_vm::rows([&ctx]() -> RunGuardBase* { return ctx.guard.get(); })}),
+                             output_vm::rows([&ctx]() -> RunGuardBase* { return ctx.guard.get(); }, &landscapeTips)}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
             window::mainWindow(ctx),

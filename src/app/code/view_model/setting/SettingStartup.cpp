@@ -47,6 +47,8 @@ vn::startup::QmlEntries rows()
     };
 }
 
+GlobalViewModel* globalViewModel() { return g_global.data(); }
+
 void closingSetQuitting()
 {
     if (g_global)

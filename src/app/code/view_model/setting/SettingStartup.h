@@ -9,6 +9,10 @@ namespace setting_vm {
 
 vn::startup::QmlEntries rows();
 
+class GlobalViewModel;
+// The global view model once row 28 has made it, else null.
+GlobalViewModel* globalViewModel();
+
 // Close-handler step: tells the secondary windows that the application is quitting.
 void closingSetQuitting();
 

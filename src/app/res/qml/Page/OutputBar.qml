@@ -92,8 +92,8 @@ Rectangle {
         }
         onAccepted: {
             if (noRemind.checked) {
-                if (typeof globalViewModel !== "undefined")
-                    globalViewModel.changeLandscapeModeTips(true)
+                if (typeof cppGlobalViewModel !== "undefined" && cppGlobalViewModel)
+                    cppGlobalViewModel.changeLandscapeModeTips(true)
                 else
                     outputTips.changeLandscapeModeTips(true)
             }

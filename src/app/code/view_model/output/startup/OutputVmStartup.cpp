@@ -78,7 +78,7 @@ public:
     void openCameraExtensionSetting() override { MacVirtualCamera::Instance()->openCameraExtensionSetting(); }
 };
 
-// Until the global view model offers it: the same setting it stores.
+// Without the global view model: the same setting it stores.
 class SettingsTips final : public LandscapeTipsFlag {
 public:
     bool landscapeModeTips() const override
@@ -116,7 +116,7 @@ ProgramPeers* peers()
 
 using vn::startup::qmlRow;
 
-vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard)
+vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTipsFlag* tips)
 {
     return {
         {qmlRow(10),
@@ -145,11 +145,12 @@ vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard)
          },
          {}},
         {qmlRow(29),
-         [](QQmlContext* root) {
-             state().flow = new OutputFlowVM(RecordVM::Instance(), state().live, VCameraVM::instance(), &state().tips);
+         [tips](QQmlContext* root) {
+             LandscapeTipsFlag* flag = tips ? tips : &state().tips;
+             state().flow = new OutputFlowVM(RecordVM::Instance(), state().live, VCameraVM::instance(), flag);
              root->setContextProperty(QStringLiteral("outputFlowVM"), state().flow);
-             // The tips dialog's "Do not remind me again" until the global view model offers it.
-             static LandscapeTipsObject tipsObject(&state().tips);
+             // The tips dialog's "Do not remind me again", where no global view model is published.
+             static LandscapeTipsObject tipsObject(flag);
              root->setContextProperty(QStringLiteral("outputTips"), &tipsObject);
          },
          [] { delete std::exchange(state().flow, nullptr); }},

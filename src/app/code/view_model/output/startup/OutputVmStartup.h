@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class LandscapeTipsFlag;
 class RunGuardBase;
 
 // Start-up of the output view models: "liveVM", "vCameraVM" (then the single-instance
@@ -11,6 +12,8 @@ class RunGuardBase;
 // and the live platforms of the running program.
 namespace output_vm {
 
-vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard);
+// `tips`: the landscape-tips choice as the global view model holds it; without one the
+// stored setting is read and written directly.
+vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTipsFlag* tips = nullptr);
 
 }  // namespace output_vm
