@@ -145,8 +145,7 @@ bool deviceSinkListed()
 
 }  // namespace
 
-// Disabled: run by ctest it still hangs now and then while the tone plays; not yet traced.
-TEST(VirtualMicEndToEnd, DISABLED_TheMicrophoneToneComesOutOfTheDeviceMonitor)
+TEST(VirtualMicEndToEnd, TheMicrophoneToneComesOutOfTheDeviceMonitor)
 {
     vn::test::LogCapture log;
     vn::test::PrivateHome home;
