@@ -56,8 +56,8 @@ class VcamProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"pipewire", "wireplumber", "dbus-run-session", "setsid", "gst-launch-1.0", "pw-cli",
-                                 "ffmpeg"})
+        for (const char* tool :
+             {"pipewire", "wireplumber", "dbus-run-session", "setsid", "gst-launch-1.0", "pw-cli", "ffmpeg"})
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
                 << tool << " is missing: run scripts/install-deps.sh";
         ASSERT_TRUE(runtime_.isValid());
@@ -129,16 +129,17 @@ protected:
     {
         const QString file = runtime_.path() + "/frames.raw";
         QFile::remove(file);
-        if (!reader_.start("gst-launch-1.0",
-                           {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
-                            QString("num-buffers=%1").arg(frames), "!",
-                            QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(kW).arg(kH), "!", "filesink",
-                            "location=" + file}))
+        if (!reader_.start("gst-launch-1.0", {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                                              QString("num-buffers=%1").arg(frames), "!",
+                                              QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(kW).arg(kH),
+                                              "!", "filesink", "location=" + file}))
             return {};
-        vn::test::waitUntil([&] {
-            out_ += app_->readAll();
-            return !reader_.running();
-        }, 60000);
+        vn::test::waitUntil(
+            [&] {
+                out_ += app_->readAll();
+                return !reader_.running();
+            },
+            60000);
         if (!reader_.waitForFinished(1000) || reader_.exitCode() != 0)
             return {};
         QFile f(file);
@@ -159,9 +160,9 @@ TEST_F(VcamProgram, TheCameraNodeShowsTheMirroredScenarioCamera)
 {
     // The oracle: FFmpeg's own testsrc2 at the node's size, its six bars on one row.
     vn::test::ChildProcess ref;
-    ASSERT_TRUE(ref.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-frames:v",
-                                     "1", "-vf", QString("scale=%1:%2,format=bgra").arg(kW).arg(kH), "-f", "rawvideo",
-                                     "-"}));
+    ASSERT_TRUE(
+        ref.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-frames:v", "1",
+                             "-vf", QString("scale=%1:%2,format=bgra").arg(kW).arg(kH), "-f", "rawvideo", "-"}));
     ASSERT_TRUE(ref.waitForFinished(30000));
     const QByteArray pattern = ref.readAllStandardOutput();
     ASSERT_EQ(pattern.size(), kFrame);
