@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pulse_.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(tmp_.isValid());
         env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TMPDIR", tmp_.path());
         env_.insert("VN_SIMULATE", QStringLiteral(VN_SCENARIO));
         if (!env_.contains("ASAN_OPTIONS"))
             env_.insert("ASAN_OPTIONS", "detect_leaks=0");
@@ -70,7 +73,9 @@ protected:
     {
         ::kill(pid_t(p_->processId()), SIGTERM);
         ASSERT_TRUE(p_->waitForFinished(30000));
-        EXPECT_EQ(p_->exitCode(), 0);
+        out_ += p_->readAll();
+        EXPECT_EQ(p_->exitStatus(), QProcess::NormalExit) << out_.right(4000).toStdString();
+        EXPECT_EQ(p_->exitCode(), 0) << out_.right(4000).toStdString();
     }
     static bool run(const QString& program, const QStringList& args)
     {
@@ -82,7 +87,10 @@ protected:
     {
         return run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
-    void screenshot(const QString& name) { run("import", {"-window", "root", QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name}); }
+    void screenshot(const QString& name)
+    {
+        run("import", {"-window", "root", QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name});
+    }
 
     // The tone's level on the default sink's monitor over 2 s, as NumPy measures it.
     // The program's output is read meanwhile: a full pipe would stop its logging, and
@@ -137,6 +145,7 @@ protected:
     }
     int rowValue(const QString& name) const { return row(name).value("value").toInt(-1); }
 
+    QTemporaryDir tmp_;
     PrivatePulse pulse_;
     vn::test::PrivateHome home_;
     QProcessEnvironment env_;

@@ -146,11 +146,13 @@ void VnQaudioOutput::deleteSink()
         return;
     // Callers hold outputMutex_, and Qt's PulseAudio sink runs this thread's event loop
     // in its destructor: a queued start or a tick waiting there for the lock would hang
-    // the thread. The stopped sink goes from the event loop instead.
+    // the thread. The stopped sink goes from the event loop instead, no longer a child:
+    // a child would be deleted with this output, its event loop running amid that.
     VnMonitorSink* old = sink_.data();
     sink_ = nullptr;
     old->reset();
     old->disconnect(this);
+    old->setParent(nullptr);
     old->deleteLater();
 }
 
