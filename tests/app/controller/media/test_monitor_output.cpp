@@ -14,6 +14,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 extern "C" {
@@ -62,6 +66,17 @@ private:
 class ScriptedSink : public VnMonitorSink {
 public:
     using VnMonitorSink::VnMonitorSink;
+    // Qt's PulseAudio sink runs the event loop in its destructor; so does this one, with
+    // a call just posted to the output, as the mixer's thread posts one every block.
+    ~ScriptedSink() override
+    {
+        if (!pumpOnDelete_)
+            return;
+        if (parent())
+            QMetaObject::invokeMethod(
+                parent(), [] {}, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
     void start(QIODevice* device) override
     {
         device_ = device;
@@ -91,6 +106,7 @@ public:
     }
 
     bool accept_ = true;
+    bool pumpOnDelete_ = false;
     QAudioFormat format_;
 
 private:
@@ -103,14 +119,16 @@ private:
 
 struct Scripted {
     // rejectFirst: the first format offered fails to start.
-    explicit Scripted(vn::Clock clock, bool rejectFirst = false)
-        : output(nullptr, clock, [this, rejectFirst](const QAudioDevice&, const QAudioFormat& f, QObject* p) {
-              auto* s = new ScriptedSink(p);
-              s->format_ = f;
-              s->accept_ = !(rejectFirst && made == 0);
-              ++made;
-              return s;
-          })
+    explicit Scripted(vn::Clock clock, bool rejectFirst = false, bool pumpOnDelete = false)
+        : output(nullptr, clock,
+                 [this, rejectFirst, pumpOnDelete](const QAudioDevice&, const QAudioFormat& f, QObject* p) {
+                     auto* s = new ScriptedSink(p);
+                     s->format_ = f;
+                     s->pumpOnDelete_ = pumpOnDelete;
+                     s->accept_ = !(rejectFirst && made == 0);
+                     ++made;
+                     return s;
+                 })
     {
         output.setXrunCallback([this](XrunType t) { (t == UNDERRUN ? underruns : overruns)++; });
     }
@@ -252,6 +270,41 @@ TEST(VnQaudioOutput, RejectedFirstFormatFallsBackToTheSecond)
     EXPECT_EQ(s.made, 2);
     EXPECT_EQ(s.sink()->format_, candidates[1]);
     EXPECT_EQ(s.output.candidateFormats(), candidates.mid(1));
+}
+
+// A sink dropped while several starts are queued: its destructor runs them, and none may
+// wait for a lock its own thread holds.
+TEST(VnQaudioOutput, ASinkRunningTheEventLoopAsItGoesDoesNotHangTheThread)
+{
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started());
+    vn::ManualClock clock(0);
+    Scripted s(clock, true, true);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    // Only bounds the failing case: a hung thread cannot report.
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> l(m);
+        if (!cv.wait_for(l, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "the output's thread hung while a sink was deleted\n");
+            std::_Exit(1);
+        }
+    });
+    for (int i = 0; i < 12; ++i)
+        s.output.play(s.tone.next());
+    EXPECT_TRUE(vn::test::waitUntil([&] {
+        if (!s.output.isRunning())
+            s.output.play(s.tone.next());
+        return s.output.isRunning();
+    }));
+    EXPECT_EQ(s.made, 2);
+    {
+        std::lock_guard<std::mutex> l(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
 }
 
 TEST(VnQaudioOutput, SinkStormEntersAtTheSixthAndRebuildsWithBackoff)

@@ -7,6 +7,7 @@
 #include "VnMediaTool.h"
 
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMediaDevices>
 #include <QTimer>
@@ -94,12 +95,24 @@ VnQaudioOutput::VnQaudioOutput(QObject* parent, vn::Clock clock, VnMonitorSinkFa
 
 VnQaudioOutput::~VnQaudioOutput()
 {
-    std::lock_guard<std::mutex> lock(outputMutex_);
-    if (sink_) {
-        sink_->stop();
-        sink_->disconnect();
-        delete sink_.data();
+    // Qt's PulseAudio sink runs this thread's event loop in its destructor: no queued
+    // call or tick of ours may run then, and the sink goes outside the lock.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    if (drainTimer_)
+        drainTimer_->stop();
+    VnMonitorSink* sink = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(outputMutex_);
+        sink = sink_.data();
+        sink_ = nullptr;
+        running_ = false;
     }
+    if (sink) {
+        sink->stop();
+        sink->disconnect();
+        delete sink;
+    }
+    std::lock_guard<std::mutex> lock(outputMutex_);
     if (monitorDevice_) {
         monitorDevice_->close();
         delete monitorDevice_;
@@ -131,10 +144,16 @@ void VnQaudioOutput::deleteSink()
 {
     if (!sink_)
         return;
-    sink_->reset();
-    sink_->disconnect(this);
-    delete sink_.data();
+    // Callers hold outputMutex_, and Qt's PulseAudio sink runs this thread's event loop
+    // in its destructor: a queued start or a tick waiting there for the lock would hang
+    // the thread. The stopped sink goes from the event loop instead, no longer a child:
+    // a child would be deleted with this output, its event loop running amid that.
+    VnMonitorSink* old = sink_.data();
     sink_ = nullptr;
+    old->reset();
+    old->disconnect(this);
+    old->setParent(nullptr);
+    old->deleteLater();
 }
 
 void VnQaudioOutput::init(const QAudioDevice& device)

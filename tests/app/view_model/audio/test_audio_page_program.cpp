@@ -1,0 +1,215 @@
+// The program with the scenario's camera and a microphone of another maker, under a
+// private PulseAudio daemon and Xvfb, driven by the mouse on the audio page: monitoring
+// on plays the camera's tone on the default sink (parec records its monitor), the row's
+// slider at 50 halves the level, "All Mute" silences it and releasing restores it; after
+// a restart Audio.json brings the row's level back.
+#include "PrivatePulse.h"
+#include "VnTestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+#ifndef VN_APP_BINARY
+#error "VN_APP_BINARY names the program under test"
+#endif
+
+namespace {
+
+// Screen points of the 1440x760 window at the screen's origin (the page at 180,16 in it).
+constexpr QPoint kAudioButton(55, 103);
+constexpr QPoint kOutputSection(236, 43);
+constexpr QPoint kInputSection(320, 43);
+constexpr QPoint kMonitoring(208, 148);
+constexpr QPoint kAllMute(222, 82);
+// The camera's row (first) and the other maker's microphone (second).
+constexpr QPoint kCameraSliderMiddle(390, 121);
+constexpr QPoint kOtherMicMute(516, 163);
+const QString kCamera = QStringLiteral("R4720");
+const QString kOtherMic = QStringLiteral("USB Audio Microphone");
+
+class AudioPageProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pulse_.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(tmp_.isValid());
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TMPDIR", tmp_.path());
+        env_.insert("VN_SIMULATE", QStringLiteral(VN_SCENARIO));
+        if (!env_.contains("ASAN_OPTIONS"))
+            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
+    }
+
+    void start()
+    {
+        p_ = std::make_unique<QProcess>();
+        p_->setProcessEnvironment(env_);
+        p_->setProcessChannelMode(QProcess::MergedChannels);
+        p_->start(VN_APP_BINARY, {});
+        out_.clear();
+    }
+    bool waitFor(const std::function<bool()>& done, int ms = 60000)
+    {
+        return vn::test::waitUntil(
+                   [&] {
+                       out_ += p_->readAll();
+                       return done() || p_->state() == QProcess::NotRunning;
+                   },
+                   ms) &&
+               p_->state() == QProcess::Running;
+    }
+    void stop()
+    {
+        ::kill(pid_t(p_->processId()), SIGTERM);
+        ASSERT_TRUE(p_->waitForFinished(30000));
+        out_ += p_->readAll();
+        EXPECT_EQ(p_->exitStatus(), QProcess::NormalExit) << out_.right(4000).toStdString();
+        EXPECT_EQ(p_->exitCode(), 0) << out_.right(4000).toStdString();
+    }
+    static bool run(const QString& program, const QStringList& args)
+    {
+        QProcess q;
+        q.start(program, args);
+        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+    }
+    static bool click(QPoint at)
+    {
+        return run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+    void screenshot(const QString& name)
+    {
+        run("import", {"-window", "root", QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name});
+    }
+
+    // The tone's level on the default sink's monitor over 2 s, as NumPy measures it.
+    // The program's output is read meanwhile: a full pipe would stop its logging, and
+    // with it the program.
+    double level()
+    {
+        QProcess q;
+        q.start("/usr/bin/python3", {VN_MONITOR_LEVEL, "vn_test_sink.monitor", "2"});
+        vn::test::waitUntil(
+            [&] {
+                out_ += p_->readAll();
+                return q.state() == QProcess::NotRunning;
+            },
+            30000);
+        if (q.state() != QProcess::NotRunning || q.exitCode() != 0)
+            return -1;
+        return QString::fromUtf8(q.readAllStandardOutput()).trimmed().toDouble();
+    }
+    // The level once the tone plays steadily: two readings within 10 % of each other. The
+    // monitor may rebuild its output after a change, silent meanwhile.
+    double soundLevel()
+    {
+        double last = 0;
+        for (int i = 0; i < 12; ++i) {
+            const double now = level();
+            if (now > 0 && last > 0 && std::abs(now - last) <= 0.1 * std::max(now, last))
+                return now;
+            last = now;
+        }
+        return last;
+    }
+    bool silent()
+    {
+        for (int i = 0; i < 6; ++i)
+            if (level() == 0)
+                return true;
+        return false;
+    }
+    QJsonObject audioJson() const
+    {
+        QFile f(home_.dataHome() + "/VANTREL STUDIO/Audio.json");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QJsonObject row(const QString& name) const
+    {
+        for (const QJsonValue& v : audioJson().value("inputArray").toArray())
+            if (v.toObject().value("name").toString() == name)
+                return v.toObject();
+        return {};
+    }
+    int rowValue(const QString& name) const { return row(name).value("value").toInt(-1); }
+
+    QTemporaryDir tmp_;
+    PrivatePulse pulse_;
+    vn::test::PrivateHome home_;
+    QProcessEnvironment env_;
+    std::unique_ptr<QProcess> p_;
+    QByteArray out_;
+};
+
+}  // namespace
+
+TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
+{
+    const auto rowsUp = [&] {
+        return out_.contains("Speaker init sync on startup") &&
+               (out_.contains("add 3rd mic:") || out_.contains("update 3rd mic index:"));
+    };
+    start();
+    ASSERT_TRUE(waitFor(rowsUp)) << out_.right(3000).toStdString();
+    ASSERT_TRUE(click(kAudioButton));
+    ASSERT_TRUE(click(kOutputSection));
+    ASSERT_TRUE(click(kMonitoring));
+    ASSERT_TRUE(waitFor([&] { return out_.contains("Monitor output started:"); })) << out_.right(3000).toStdString();
+    screenshot("audio_program_output.png");
+
+    // Only the camera's tone: the other maker's microphone (the same tone) muted.
+    ASSERT_TRUE(click(kInputSection));
+    ASSERT_TRUE(click(kOtherMicMute));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return row(kOtherMic).value("isMute").toBool(); }, 10000));
+    const double full = soundLevel();
+    screenshot("audio_program_rows.png");
+    out_ += p_->readAll();
+    ASSERT_GT(full, 0.01) << "the camera's tone on the default sink\n"
+                          << QJsonDocument(audioJson()).toJson().toStdString() << out_.right(6000).toStdString();
+    const int fullValue = rowValue(kCamera);
+    ASSERT_GT(fullValue, 0);
+
+    // The camera's slider about half way: the level in proportion.
+    ASSERT_TRUE(click(kCameraSliderMiddle));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rowValue(kCamera) != fullValue; }, 10000));
+    const int halfValue = rowValue(kCamera);
+    EXPECT_NEAR(halfValue, 50, 10);
+    screenshot("audio_program_input.png");
+    const double half = soundLevel();
+    EXPECT_NEAR(half / full, double(halfValue) / fullValue, 0.05) << full << " " << half;
+
+    // All Mute silences it; released, the level comes back.
+    ASSERT_TRUE(click(kAllMute));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return audioJson().value("masterMute").toBool(); }, 10000));
+    EXPECT_TRUE(silent());
+    ASSERT_TRUE(click(kAllMute));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !audioJson().value("masterMute").toBool(); }, 10000));
+    EXPECT_NEAR(soundLevel(), half, 0.05 * half);
+    stop();
+
+    // A restart: the rows come back from Audio.json, so monitoring plays the same level.
+    start();
+    ASSERT_TRUE(waitFor(rowsUp)) << out_.right(3000).toStdString();
+    ASSERT_TRUE(click(kAudioButton));
+    ASSERT_TRUE(click(kOutputSection));
+    ASSERT_TRUE(click(kMonitoring));
+    ASSERT_TRUE(waitFor([&] { return out_.contains("Monitor output started:"); })) << out_.right(3000).toStdString();
+    ASSERT_TRUE(click(kInputSection));
+    screenshot("audio_program_restart.png");
+    EXPECT_EQ(rowValue(kCamera), halfValue);
+    EXPECT_TRUE(row(kOtherMic).value("isMute").toBool());
+    EXPECT_NEAR(soundLevel(), half, 0.05 * half);
+    stop();
+}
