@@ -422,6 +422,29 @@ TEST(StageGeometry, ScalingAccessorsAtFactorOne)
     EXPECT_EQ(stage.getScaleOriginByLast({1280, 720}, 2.0, 1.0), std::make_pair((1280 - 960) / 2, (720 - 540) / 2));
 }
 
+// A stage made while a desk-mode connector is installed follows that switch; one made
+// without it does not.
+TEST(StageDeskMode, ConnectorWiresEachNewStage)
+{
+    QObject deskSwitch;  // its object name stands for the switch: "on" or anything else
+    VideoEffectManager::setControlledDeviceIndexSource([] { return 12u; });
+    VideoEffectManager::setDeskModeConnector([&deskSwitch](VideoEffectManager* stage) {
+        QObject::connect(&deskSwitch, &QObject::objectNameChanged, stage,
+                         [stage](const QString& name) { stage->onDeskModeToggled(name == "on"); });
+    });
+    VideoEffectManager controlled(12, {640, 360}, "", nullptr, false);
+    VideoEffectManager other(13, {640, 360}, "", nullptr, false);
+    VideoEffectManager::setDeskModeConnector({});
+    VideoEffectManager unwired(12, {640, 360}, "", nullptr, false);
+    deskSwitch.setObjectName("on");
+    EXPECT_EQ(controlled.correctionType(), VideoEffectManager::CorrectionDesk);
+    EXPECT_EQ(other.correctionType(), VideoEffectManager::CorrectionNone);  // not the controlled camera
+    EXPECT_EQ(unwired.correctionType(), VideoEffectManager::CorrectionNone);
+    deskSwitch.setObjectName("off");
+    EXPECT_EQ(controlled.correctionType(), VideoEffectManager::CorrectionNone);
+    VideoEffectManager::setControlledDeviceIndexSource({});
+}
+
 // ---- desk and whiteboard correction ----------------------------------------------------
 
 // Gives the set result for every frame put while a run waits.

@@ -31,6 +31,7 @@ std::atomic<uint64_t> g_flowCount{0};
 std::atomic<long long> g_firstPts{-1};
 std::mutex g_controlledMutex;
 std::function<quint32()> g_controlledIndex;
+VideoEffectManager::DeskModeConnector g_deskModeConnector;  // under g_controlledMutex
 
 image_planes_s planesOf(const AVFrame* f)
 {
@@ -136,6 +137,13 @@ VideoEffectManager::VideoEffectManager(quint32 camIndex, std::pair<int, int> inp
             [this](uint index, bool on) { onWhiteBoardToggled(index, on); });
     connect(hub, &VnGlobalSignalSlot::sigManualWhiteBoardChecked, this,
             [this](uint index, QVariant points) { onManualWhiteBoardChecked(static_cast<int>(index), points); });
+    DeskModeConnector deskMode;
+    {
+        std::lock_guard lock(g_controlledMutex);
+        deskMode = g_deskModeConnector;
+    }
+    if (deskMode)
+        deskMode(this);
 }
 
 VideoEffectManager::~VideoEffectManager()
@@ -412,6 +420,12 @@ void VideoEffectManager::setControlledDeviceIndexSource(std::function<quint32()>
 {
     std::lock_guard lock(g_controlledMutex);
     g_controlledIndex = std::move(source);
+}
+
+void VideoEffectManager::setDeskModeConnector(DeskModeConnector connect)
+{
+    std::lock_guard lock(g_controlledMutex);
+    g_deskModeConnector = std::move(connect);
 }
 
 void VideoEffectManager::onWhiteBoardToggled(quint32 camIndex, bool on)

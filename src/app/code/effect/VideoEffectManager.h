@@ -85,6 +85,10 @@ public:
     static std::array<point_s, 4> clampCorners(const QList<QPoint>& points, int width, int height);
     // The camera the device views control (read by the desk-mode toggle); none until set.
     static void setControlledDeviceIndexSource(std::function<quint32()> source);
+    // Connects a new stage's onDeskModeToggled to the device views' desk-mode switch; none
+    // until set.
+    using DeskModeConnector = std::function<void(VideoEffectManager* stage)>;
+    static void setDeskModeConnector(DeskModeConnector connect);
     // Where the stage reports a frame's capture stamp as it is taken from the queue (node
     // 4), after its effects (5) and when it goes into the OBS source (6); none by default.
     using LatencyReportFn = void (*)(int node, int64_t ptsMs);

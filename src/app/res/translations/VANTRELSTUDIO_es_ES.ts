@@ -1015,5 +1015,93 @@
         <source>PleaseCheckNetwork</source>
         <translation>No network</translation>
     </message>
+    <message>
+        <source>AudioMode</source>
+        <translation>Audio Mode</translation>
+    </message>
+    <message>
+        <source>AutoPowerOff</source>
+        <translation>Auto Power Off</translation>
+    </message>
+    <message>
+        <source>AutoPrivacy</source>
+        <translation>Auto Privacy</translation>
+    </message>
+    <message>
+        <source>DeviceMode</source>
+        <translation>Device Mode</translation>
+    </message>
+    <message>
+        <source>EffectsRestore</source>
+        <translation>Restore Effects</translation>
+    </message>
+    <message>
+        <source>FactoryReset</source>
+        <translation>Factory Reset</translation>
+    </message>
+    <message>
+        <source>FactoryResetTips</source>
+        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+    </message>
+    <message>
+        <source>IKnow</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>LowLight</source>
+        <translation>Low-Light Enhancement</translation>
+    </message>
+    <message>
+        <source>NetworkPerfLagTip</source>
+        <translation>The network connection is weak; tracking may lag.</translation>
+    </message>
+    <message>
+        <source>PalmGesture</source>
+        <translation>Palm Gesture</translation>
+    </message>
+    <message>
+        <source>PowerOnWhenUsbConnect</source>
+        <translation>Power On When USB Is Connected</translation>
+    </message>
+    <message>
+        <source>ResetName</source>
+        <translation>Reset Name</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>SingleClickSetOfPower</source>
+        <translation>Single Press of the Power Button</translation>
+    </message>
+    <message>
+        <source>TrackEverythingFrameSizeFailedTips</source>
+        <translation>The selected area is too small or too large to track.</translation>
+    </message>
+    <message>
+        <source>TrackEverythingGuideTips</source>
+        <translation>Draw a box around what you want the camera to track.</translation>
+    </message>
+    <message>
+        <source>TrackEverythingLostExitTips</source>
+        <translation>The target was lost for too long; tracking has ended.</translation>
+    </message>
+    <message>
+        <source>TrackEverythingSelectTargetFailedTips</source>
+        <translation>That target could not be selected. Please try again.</translation>
+    </message>
+    <message>
+        <source>TrackEverythingTargetLostTips</source>
+        <translation>Target lost, searching…</translation>
+    </message>
+    <message>
+        <source>YesGesture</source>
+        <translation>V Gesture</translation>
+    </message>
+    <message>
+        <source>DeviceNameSaveFailed</source>
+        <translation>Failed to save device name</translation>
+    </message>
 </context>
 </TS>

@@ -593,6 +593,7 @@ void VnDeviceViewController::setControledDeviceIndex(quint32 deviceIndex)
         return;
     if (old != deviceIndex) {
         controlledDeviceIndex_ = deviceIndex;
+        controlledIndexShared_.store(deviceIndex, std::memory_order_relaxed);
         emit sigControledDeviceIndexChanged(deviceIndex, old);
         const bool previewed = checkPreviewedDevice(deviceIndex);
         emit VnGlobalSignalSlot::instance()->sigWhiteBoardEnabled(previewed);

@@ -51,7 +51,8 @@ public:
     explicit VnDeviceViewController(Options options);
     ~VnDeviceViewController() override;
 
-    quint32 getControlledDeviceIndex() const { return controlledDeviceIndex_; }
+    // Also read by the video effect stages on their own threads.
+    quint32 getControlledDeviceIndex() const { return controlledIndexShared_.load(std::memory_order_relaxed); }
     void destroyView();
     // Runs the pending file saves now (quit).
     void flushPendingSaves();
@@ -198,6 +199,7 @@ private:
     int activeSceneOrder_ = 0;
     QMap<quint32, VnDeviceViewConfig> devicesMap_;
     quint32 controlledDeviceIndex_ = 0;
+    std::atomic<quint32> controlledIndexShared_{0};  // controlledDeviceIndex_ for other threads
     QList<quint32> previewedDeviceIndexList_;
     bool isShowOffsetTips_ = false;
     bool isRecording_ = false;
