@@ -1103,5 +1103,17 @@
         <source>DeviceNameSaveFailed</source>
         <translation>Failed to save device name</translation>
     </message>
+    <message>
+        <source>NormalModeKey</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Mixing</source>
+        <translation>Mix All</translation>
+    </message>
+    <message>
+        <source>SingleDevicePickup</source>
+        <translation>Single Device Pickup</translation>
+    </message>
 </context>
 </TS>
