@@ -174,8 +174,8 @@ struct TagCache {
     };
     std::array<Site, 128> sites;
     std::array<Category, 16> categories;
-    QString line;            // the line being built, its room kept between lines
-    bool lineInUse = false;  // a line logged while one is being built gets its own
+    QString line;                        // the line being built, its room kept between lines
+    bool lineInUse = false;              // a line logged while one is being built gets its own
     std::shared_ptr<ThreadQueue> queue;  // registered with the writer on first use
 };
 
