@@ -266,3 +266,26 @@ TEST(DeviceSwitchProgram, NoLocalNetworkGivesFive)
     EXPECT_GE(run.lineAt("NetDeviceHelper::isLocalNetOk false", from), 0) << run.out.toStdString();
     run.stop();
 }
+
+// A camera that refuses verification keeps a link object that is never verified: the
+// reconnect goes to the validation without a scan, and no saved credentials give 8.
+TEST(DeviceSwitchProgram, RefusedCameraGivesEightWithoutAScan)
+{
+    if (!canMakeNamespace())
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    SwitchRun run;
+    ASSERT_TRUE(run.tmp.isValid());
+    run.start(true, "--verify=refuse");
+    ASSERT_TRUE(run.waitLine("QML driver loaded:")) << run.out.toStdString();
+    ASSERT_TRUE(run.waitLine(R"(connStaChgSig deviceName and index: "Switch Cam" \d+ , from: 5 , to: 7)"))
+        << run.out.toStdString();
+    ASSERT_TRUE(run.waitLine("deviceScanEndSig deviceScanTid_:")) << run.out.toStdString();
+    const QString wifi = run.wifiKey();
+    ASSERT_FALSE(wifi.isEmpty());
+
+    const qsizetype from = run.send("refreshConnect " + wifi + "\n");
+    const QString failed = outcomeLine(wifi, false, 8);
+    ASSERT_TRUE(run.waitLine(failed, from)) << run.out.toStdString();
+    EXPECT_EQ(run.count("to beginScanNetDevice", from, run.lineAt(failed, from)), 0) << run.out.toStdString();
+    run.stop();
+}
