@@ -203,6 +203,8 @@ void VideoDeviceManage::connectedWithWirelessResult(bool isConnected, const QStr
             refreshControlledVideoDevice();
         }
         addWirelessDevice(newRecord);
+        qInfo() << "Q_EMIT sigConnectedWifiResult deviceKey:" << deviceKey << "| isConnected: true | type:" << type
+                << "| deviceIndex:" << newRecord.deviceIndex();
         emit sigConnectedWifiResult(deviceKey, true, type);
         if (netConfig_)
             netConfig_->sendGetStaNetInfo(deviceKey);
@@ -230,6 +232,7 @@ void VideoDeviceManage::finishWirelessConnectionFailure(const QString& deviceKey
 {
     refreshHostNetwork();
     updateDeviceIsInConfigWireless(deviceKey, false);
+    qInfo() << "Q_EMIT sigConnectedWifiResult deviceKey:" << deviceKey << "| isConnected: false | type:" << type;
     emit sigConnectedWifiResult(deviceKey, false, type);
 }
 
