@@ -157,6 +157,27 @@ TEST(RegistryControlled, LastRequestWinsAfterDebounce)
     EXPECT_EQ(changed.at(1).at(1).value<Pair>(), Pair("B", 2));
 }
 
+// A camera that gets its index while the choice of it still waits is chosen with that index,
+// not the one it had when it was chosen.
+TEST(RegistryControlled, WaitingChoiceTakesTheNewIndex)
+{
+    for (const ConnectedType type : {USB_CONNECTED, WIFI_CONNECTED}) {
+        RegistryFixture f;
+        auto& r = f.make();
+        f.installAll(r);
+        QSignalSpy changed(&r, &VideoDeviceManage::controlledDeviceChanged);
+        r.setControlledDevice({"W", 0});
+        f.advance(100);
+        r.updateDeviceConnectedType("W", type, 0, true);  // not yet known: nothing
+        r.addVideoDevice(makeDevice("W", 0x012D, int(type), 0, 0));
+        r.updateDeviceConnectedType("W", type, 2147483649u, true);
+        f.advance(600);
+        ASSERT_FALSE(changed.isEmpty()) << int(type);
+        EXPECT_EQ(changed.last().at(0).value<Pair>(), Pair("W", 2147483649u)) << int(type);
+        EXPECT_EQ(r.controlledDeviceIndex(), 2147483649u) << int(type);
+    }
+}
+
 TEST(RegistryControlled, AutomaticChoice)
 {
     struct Case {

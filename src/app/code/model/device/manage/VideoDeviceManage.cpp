@@ -127,6 +127,8 @@ void VideoDeviceManage::initialize()
     connect(this, &VideoDeviceManage::sigDeviceIndexUpdated, this, [this](const QString& key, quint32 index) {
         if (key == controlledDeviceKey())
             setControlledDeviceIndex(index);
+        else if (!pendingControlledKey_.isEmpty() && key == pendingControlledKey_)
+            setControlledDevice({key, index});  // a choice still waiting takes the camera's new index
     });
     getUsbDeviceList();
     getNetDeviceList();
@@ -588,6 +590,7 @@ void VideoDeviceManage::setControlledDevice(const DevicePair& device)
         [this, device] {
             if (!controlledDebouncer_)
                 return;
+            pendingControlledKey_ = device.first;
             controlledDebouncer_->emitSignal([this, device] { realSetControlledDevice(device); });
         },
         Qt::QueuedConnection);
@@ -600,6 +603,7 @@ void VideoDeviceManage::setControlledDeviceIndex(quint32 index)
 
 void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
 {
+    pendingControlledKey_.clear();
     DevicePair old;
     {
         std::lock_guard lock(controlledMutex_);

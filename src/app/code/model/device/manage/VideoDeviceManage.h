@@ -301,6 +301,7 @@ private:
     DevicePair controlledDevice_{QString(), 0};
     mutable std::mutex controlledMutex_;
     QPointer<Debouncer> controlledDebouncer_;
+    QString pendingControlledKey_;  // the key of a choice waiting in controlledDebouncer_
     QString savedListPath_;
     std::mutex saveMutex_;
     QPointer<Debouncer> saveDebouncer_;
