@@ -340,3 +340,54 @@ TEST(HotkeyProgram, AltEqualsAndMinusStepTheSoftZoom)
     EXPECT_FALSE(run.out().mid(start, back - start).contains(" softZoom:1.3 ")) << "two steps for one press";
     EXPECT_TRUE(run.stop());
 }
+
+// On the gimbal camera's lens zoom (100 to 500, step 1) Alt+= moves the lens by 20 (5 % of
+// the range) per press up to 500, and only then the soft zoom by 0.1 up to 4.0; Alt+- takes
+// the soft zoom back first and the lens after it. Each lens step is the value the camera
+// read back into the registry.
+TEST(HotkeyProgram, AltEqualsStepsTheLensThenTheSoftZoom)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
+        << run.out().toStdString();
+    ASSERT_TRUE(run.waitFor("writeJson] Info:")) << run.out().right(3000).toStdString();
+    const QByteArray lensLine = "[UvcApply] write into device model | deviceKey: \"" + kKey + "\" | uvcKey: 10 | val: ";
+    ASSERT_TRUE(run.waitFor(lensLine)) << run.out().right(3000).toStdString();
+    const auto lensAfter = [&](qsizetype from, int value) {
+        return vn::test::waitUntil(
+            [&] { return run.poll().indexOf(lensLine + QByteArray::number(value) + " ", from) >= 0; }, 15000);
+    };
+    const auto softAfter = [&](qsizetype from, const QByteArray& value) {
+        return vn::test::waitUntil(
+            [&] {
+                for (const QByteArray& line : run.poll().mid(from).split('\n'))
+                    if (line.contains("writeJson] Info:") && line.contains(" softZoom:" + value + " "))
+                        return true;
+                return false;
+            },
+            15000);
+    };
+    const auto press = [&](const char* key) {
+        const qsizetype from = run.poll().size();
+        xdotool({"key", key});
+        return from;
+    };
+    const qsizetype start = run.poll().size();
+    for (int lens = 120; lens <= 500; lens += 20) {
+        const qsizetype from = press("alt+equal");
+        ASSERT_TRUE(lensAfter(from, lens)) << lens << "\n" << linesWith(run.out().mid(start), "uvcKey: 10");
+    }
+    for (int tenth = 11; tenth <= 40; ++tenth) {
+        const QByteArray value = tenth % 10 ? QByteArray::number(tenth / 10.0, 'g', 3) : QByteArray::number(tenth / 10);
+        const qsizetype from = press("alt+equal");
+        ASSERT_TRUE(softAfter(from, value)) << value.constData() << "\n" << linesWith(run.out().mid(from), "softZoom");
+    }
+    // Nothing moved the lens past 500 or before the soft zoom ended.
+    EXPECT_EQ(run.out().mid(start).count(lensLine), 20) << linesWith(run.out().mid(start), "uvcKey: 10");
+
+    qsizetype from = press("alt+minus");
+    ASSERT_TRUE(softAfter(from, "3.9")) << linesWith(run.out().mid(from), "softZoom");
+    EXPECT_EQ(run.out().mid(from).indexOf(lensLine), -1) << "the lens moved before the soft zoom";
+    EXPECT_EQ(run.out().mid(start).count(" softZoom:4.1 "), 0);
+    EXPECT_TRUE(run.stop());
+}
