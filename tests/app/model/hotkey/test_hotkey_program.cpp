@@ -308,43 +308,11 @@ TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
     EXPECT_TRUE(run.stop());
 }
 
-// Alt+= and Alt+- on the gimbal camera, whose preview offers no lens zoom: each press moves
-// the soft zoom by one step of 0.1 (a second registration of the shared key would make two),
-// and Alt+- takes the last step back.
-TEST(HotkeyProgram, AltEqualsAndMinusStepTheSoftZoom)
-{
-    ProgramRun run;
-    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
-        << run.out().toStdString();
-    ASSERT_TRUE(run.waitFor("writeJson] Info:")) << run.out().right(3000).toStdString();
-    // The preview's saved state names the soft zoom of the camera's item.
-    const auto zoomAfter = [&](qsizetype from, const QByteArray& value) {
-        return vn::test::waitUntil(
-            [&] {
-                for (const QByteArray& line : run.poll().mid(from).split('\n'))
-                    if (line.contains("writeJson] Info:") && line.contains(" softZoom:" + value + " "))
-                        return true;
-                return false;
-            },
-            15000);
-    };
-    const auto stepTo = [&](const char* key, const QByteArray& value) {
-        const qsizetype from = run.poll().size();
-        xdotool({"key", key});
-        EXPECT_TRUE(zoomAfter(from, value)) << key << " " << linesWith(run.out().mid(from), "softZoom");
-        return from;
-    };
-    const qsizetype start = stepTo("alt+equal", "1.1");
-    stepTo("alt+equal", "1.2");
-    const qsizetype back = stepTo("alt+minus", "1.1");
-    EXPECT_FALSE(run.out().mid(start, back - start).contains(" softZoom:1.3 ")) << "two steps for one press";
-    EXPECT_TRUE(run.stop());
-}
-
 // On the gimbal camera's lens zoom (100 to 500, step 1) Alt+= moves the lens by 20 (5 % of
 // the range) per press up to 500, and only then the soft zoom by 0.1 up to 4.0; Alt+- takes
 // the soft zoom back first and the lens after it. Each lens step is the value the camera
-// read back into the registry.
+// read back into the registry; a second registration of the shared key would make two
+// steps per press.
 TEST(HotkeyProgram, AltEqualsStepsTheLensThenTheSoftZoom)
 {
     ProgramRun run;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 #ifndef VN_APP_BINARY
 #error "VN_APP_BINARY names the program under test"
@@ -63,6 +64,9 @@ QString savedFormat(const QString& file, const QString& key)
 
 }  // namespace
 
+// The first start takes the camera's greatest format, 2K at 30, and saves it. The second
+// start restores 2K for the network camera as it becomes the output: the preview sets it
+// back to 1080P at 30 and writes Preview.json in that step, not after its 500 ms delay.
 TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
 {
     if (!canMakeNamespace())
@@ -72,6 +76,7 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
     vn::test::PrivateHome home;
     const QString saved = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
     const QString state = home.dataHome() + "/VANTREL STUDIO/Preview.json";
+    const QString key = QStringLiteral("221_0_NET-1");  // vn-devsim's saved record
     // No USB camera: the Wi-Fi camera is the one the preview controls.
     const QString scenario = tmp.path() + "/no-usb.json";
     {
@@ -93,10 +98,13 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
     if (!env.contains("TSAN_OPTIONS"))
         env.insert("TSAN_OPTIONS", "exitcode=0");
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("unshare", {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, VN_APP_BINARY});
     QByteArray out;
+    const auto start = [&] {
+        out.clear();
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("unshare", {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, VN_APP_BINARY});
+    };
     const auto waitFor = [&](const std::function<bool()>& done) {
         return vn::test::waitUntil(
                    [&] {
@@ -106,8 +114,28 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
                    90000) &&
                done();
     };
-    ASSERT_TRUE(waitFor([&] { return out.contains("init with 1080P 30fps"); })) << out.toStdString();
-    // FIXME key
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(20000));
+    const auto stop = [&] {
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(20000));
+    };
+
+    start();
+    const bool twoK = waitFor([&] { return savedFormat(state, key) == "2560 1440 30"; });
+    if (!twoK)
+        stop();
+    ASSERT_TRUE(twoK) << savedFormat(state, key).toStdString() << "\n" << out.toStdString();
+    stop();
+
+    start();
+    const QByteArray held = "init with 1080P 30fps";
+    const bool ok =
+        waitFor([&] { return out.contains(held) && out.indexOf("write to json file.", out.indexOf(held)) > 0; });
+    if (!ok)
+        stop();
+    ASSERT_TRUE(ok) << out.toStdString();
+    const qsizetype at = out.indexOf(held);
+    const QByteArray between = out.mid(at, out.indexOf("write to json file.", at) - at);
+    std::cout << between.toStdString() << std::endl;
+    EXPECT_EQ(savedFormat(state, key), "1920 1080 30");
+    stop();
 }
