@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 #ifndef VN_APP_BINARY
 #error "VN_APP_BINARY names the program under test"
@@ -128,14 +127,18 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
 
     start();
     const QByteArray held = "init with 1080P 30fps";
-    const bool ok =
-        waitFor([&] { return out.contains(held) && out.indexOf("write to json file.", out.indexOf(held)) > 0; });
+    // The preview's own save line (other parts of the program log the same words).
+    const QRegularExpression written(QStringLiteral("PreviewVMJson[^\\n]*write to json file\\."));
+    const auto writtenAfter = [&](qsizetype from) {
+        return written.match(QString::fromUtf8(out.mid(from))).hasMatch();
+    };
+    const bool ok = waitFor([&] { return out.contains(held) && writtenAfter(out.indexOf(held)); });
     if (!ok)
         stop();
-    ASSERT_TRUE(ok) << out.toStdString();
-    const qsizetype at = out.indexOf(held);
-    const QByteArray between = out.mid(at, out.indexOf("write to json file.", at) - at);
-    std::cout << between.toStdString() << std::endl;
+    ASSERT_TRUE(ok) << (out.contains("controlledDeviceIndex: 2147483649")
+                            ? ""
+                            : "the controlled camera kept index 0 after the Wi-Fi camera connected\n")
+                    << out.toStdString();
     EXPECT_EQ(savedFormat(state, key), "1920 1080 30");
     stop();
 }
