@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -96,6 +97,12 @@ bool DevSim::start(std::string *error)
     if (config_.privacyTime > 0)
         camera_->setReply(LIB_VLINK_CMD_system_mode_privacy_trigger_time_get, &config_.privacyTime,
                           sizeof config_.privacyTime);
+    if (!config_.pushFormats.empty()) {
+        lib_vlink_rist_supported_video_params_list_info_s formats{};
+        formats.count = static_cast<int32_t>(std::min<size_t>(config_.pushFormats.size(), std::size(formats.list)));
+        std::copy_n(config_.pushFormats.begin(), formats.count, formats.list);
+        camera_->setReply(LIB_VLINK_CMD_rist_push_supported_video_params_get, &formats, sizeof formats);
+    }
     if (config_.ntpExchange)
         camera_->setRequestHook([this](lib_vlink_cmd_id_e id, const void *request) -> std::optional<int> {
             if (id != LIB_VLINK_CMD_ntp_time_sync_start_set || !request)
@@ -480,6 +487,45 @@ void DevSim::closeClient()
     const int fd = clientFd_.exchange(-1);
     if (fd >= 0)
         ::close(fd);
+}
+
+}  // namespace vn::sim
+
+namespace vn::sim {
+
+bool parsePushFormats(const std::string &text, std::vector<lib_vlink_rist_supported_video_param_s> *out,
+                      std::string *error)
+{
+    std::vector<lib_vlink_rist_supported_video_param_s> formats;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string entry = text.substr(start, comma - start);
+        lib_vlink_rist_supported_video_param_s f{};
+        f.max_bitrate = 8000;
+        f.default_bitrate = 4500;
+        f.min_bitrate = 1000;
+        f.is_supported = 1;
+        int used = 0;
+        const int fields = std::sscanf(entry.c_str(), "%dx%d@%d%n:%d:%d:%d%n", &f.width, &f.height, &f.fps, &used,
+                                       &f.max_bitrate, &f.default_bitrate, &f.min_bitrate, &used);
+        const bool whole = (fields == 3 || fields == 6) && used == static_cast<int>(entry.size());
+        if (!whole || f.width <= 0 || f.height <= 0 || f.fps <= 0 || f.max_bitrate < 0 || f.default_bitrate < 0 ||
+            f.min_bitrate < 0) {
+            if (error)
+                *error = "bad format \"" + entry + "\" (WxH@FPS[:MAX:DEFAULT:MIN])";
+            return false;
+        }
+        formats.push_back(f);
+        if (formats.size() > std::size(lib_vlink_rist_supported_video_params_list_info_s{}.list)) {
+            if (error)
+                *error = "at most 30 formats";
+            return false;
+        }
+        start = comma + 1;
+    }
+    *out = std::move(formats);
+    return true;
 }
 
 }  // namespace vn::sim

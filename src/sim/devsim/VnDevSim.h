@@ -46,10 +46,18 @@ struct DevSimConfig {
     // What the camera reports as its alias (empty: none) and its privacy trigger time (s).
     std::string alias;
     int32_t privacyTime = 0;
+    // The RIST push formats the camera reports (empty: none).
+    std::vector<lib_vlink_rist_supported_video_param_s> pushFormats;
 
     // The key the cameras use unless told otherwise.
     static std::array<uint8_t, 16> defaultKey();
 };
+
+// Parses "WxH@FPS[:MAX:DEFAULT:MIN],..." (bitrates in kbit/s; without them the
+// default bitrate is 4500 and the bounds 1000 and 8000). False with `error` for bad
+// text or more than 30 entries.
+bool parsePushFormats(const std::string &text, std::vector<lib_vlink_rist_supported_video_param_s> *out,
+                      std::string *error);
 
 class DevSim {
 public:

@@ -43,6 +43,9 @@ void usage(FILE *out)
                       "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n"
                       "  --alias TEXT         the alias the camera reports (default: none)\n"
                       "  --privacy-time N     the privacy trigger time the camera reports, in seconds\n"
+                      "  --push-formats LIST  the RIST push (preview) formats the camera reports, e.g.\n"
+                      "                       2560x1440@30,1920x1080@30 (each may add :MAX:DEFAULT:MIN kbit/s;\n"
+                      "                       default: none)\n"
                       "  --save-record FILE   add the (first) camera's Wi-Fi record to the program's saved\n"
                       "                       device list FILE (wiressDeviceListConfig.json), keeping other entries\n");
 }
@@ -87,6 +90,7 @@ int main(int argc, char **argv)
         kSaveRecord,
         kAlias,
         kPrivacyTime,
+        kPushFormats,
         kHelp
     };
     static const option opts[] = {
@@ -106,6 +110,7 @@ int main(int argc, char **argv)
         {"save-record", required_argument, nullptr, kSaveRecord},
         {"alias", required_argument, nullptr, kAlias},
         {"privacy-time", required_argument, nullptr, kPrivacyTime},
+        {"push-formats", required_argument, nullptr, kPushFormats},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -145,6 +150,14 @@ int main(int argc, char **argv)
         case kSaveRecord: saveRecord = arg; break;
         case kAlias: base.alias = arg; break;
         case kPrivacyTime: base.privacyTime = std::atoi(arg.c_str()); break;
+        case kPushFormats: {
+            std::string error;
+            if (!vn::sim::parsePushFormats(arg, &base.pushFormats, &error)) {
+                std::fprintf(stderr, "vn-devsim: --push-formats: %s\n", error.c_str());
+                return 2;
+            }
+            break;
+        }
         case kHelp: usage(stdout); return 0;
         default: usage(stderr); return 2;
         }

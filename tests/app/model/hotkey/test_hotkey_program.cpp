@@ -308,17 +308,24 @@ TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
     EXPECT_TRUE(run.stop());
 }
 
-// Alt+= and Alt+- on the gimbal camera, whose preview offers no lens zoom: each press moves
-// the soft zoom by one step of 0.1 (a second registration of the shared key would make two),
-// and Alt+- takes the last step back.
-TEST(HotkeyProgram, AltEqualsAndMinusStepTheSoftZoom)
+// On the gimbal camera's lens zoom (100 to 500, step 1) Alt+= moves the lens by 20 (5 % of
+// the range) per press up to 500, and only then the soft zoom by 0.1 up to 4.0; Alt+- takes
+// the soft zoom back first and the lens after it. Each lens step is the value the camera
+// read back into the registry; a second registration of the shared key would make two
+// steps per press.
+TEST(HotkeyProgram, AltEqualsStepsTheLensThenTheSoftZoom)
 {
     ProgramRun run;
     ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
         << run.out().toStdString();
     ASSERT_TRUE(run.waitFor("writeJson] Info:")) << run.out().right(3000).toStdString();
-    // The preview's saved state names the soft zoom of the camera's item.
-    const auto zoomAfter = [&](qsizetype from, const QByteArray& value) {
+    const QByteArray lensLine = "[UvcApply] write into device model | deviceKey: \"" + kKey + "\" | uvcKey: 10 | val: ";
+    ASSERT_TRUE(run.waitFor(lensLine)) << run.out().right(3000).toStdString();
+    const auto lensAfter = [&](qsizetype from, int value) {
+        return vn::test::waitUntil(
+            [&] { return run.poll().indexOf(lensLine + QByteArray::number(value) + " ", from) >= 0; }, 15000);
+    };
+    const auto softAfter = [&](qsizetype from, const QByteArray& value) {
         return vn::test::waitUntil(
             [&] {
                 for (const QByteArray& line : run.poll().mid(from).split('\n'))
@@ -328,15 +335,27 @@ TEST(HotkeyProgram, AltEqualsAndMinusStepTheSoftZoom)
             },
             15000);
     };
-    const auto stepTo = [&](const char* key, const QByteArray& value) {
+    const auto press = [&](const char* key) {
         const qsizetype from = run.poll().size();
         xdotool({"key", key});
-        EXPECT_TRUE(zoomAfter(from, value)) << key << " " << linesWith(run.out().mid(from), "softZoom");
         return from;
     };
-    const qsizetype start = stepTo("alt+equal", "1.1");
-    stepTo("alt+equal", "1.2");
-    const qsizetype back = stepTo("alt+minus", "1.1");
-    EXPECT_FALSE(run.out().mid(start, back - start).contains(" softZoom:1.3 ")) << "two steps for one press";
+    const qsizetype start = run.poll().size();
+    for (int lens = 120; lens <= 500; lens += 20) {
+        const qsizetype from = press("alt+equal");
+        ASSERT_TRUE(lensAfter(from, lens)) << lens << "\n" << linesWith(run.out().mid(start), "uvcKey: 10");
+    }
+    for (int tenth = 11; tenth <= 40; ++tenth) {
+        const QByteArray value = tenth % 10 ? QByteArray::number(tenth / 10.0, 'g', 3) : QByteArray::number(tenth / 10);
+        const qsizetype from = press("alt+equal");
+        ASSERT_TRUE(softAfter(from, value)) << value.constData() << "\n" << linesWith(run.out().mid(from), "softZoom");
+    }
+    // Nothing moved the lens past 500 or before the soft zoom ended.
+    EXPECT_EQ(run.out().mid(start).count(lensLine), 20) << linesWith(run.out().mid(start), "uvcKey: 10");
+
+    qsizetype from = press("alt+minus");
+    ASSERT_TRUE(softAfter(from, "3.9")) << linesWith(run.out().mid(from), "softZoom");
+    EXPECT_EQ(run.out().mid(from).indexOf(lensLine), -1) << "the lens moved before the soft zoom";
+    EXPECT_EQ(run.out().mid(start).count(" softZoom:4.1 "), 0);
     EXPECT_TRUE(run.stop());
 }
