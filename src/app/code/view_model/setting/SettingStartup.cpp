@@ -47,7 +47,10 @@ vn::startup::QmlEntries rows()
     };
 }
 
-GlobalViewModel* globalViewModel() { return g_global.data(); }
+GlobalViewModel* globalViewModel()
+{
+    return g_global.data();
+}
 
 void closingSetQuitting()
 {
