@@ -1,0 +1,389 @@
+// The program with the simulated gimbal camera under Xvfb, in a private home, driven by a
+// QML file through the output view models: a 5 s recording and a screenshot land in the
+// settings' folder; a custom destination on a private nginx goes live, survives a server
+// restart with one publisher, and a port where nothing listens fails.
+#include "VnRtmpServer.h"
+#include "VnTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+#ifndef VN_APP_BINARY
+#error "VN_APP_BINARY names the program under test"
+#endif
+
+namespace {
+
+// What the driver does on every 100 ms tick is the test's body; the view models' signals are
+// logged as "[drive]" lines, the landscape tips are confirmed as the dialog's OK does.
+// "d.stopAsked" turns true once the test writes the file "stop" next to the driver.
+QString driverText(const QString& folder, const QString& body)
+{
+    return QStringLiteral(
+               "import QtQuick\n"
+               "QtObject {\n"
+               "  id: d\n"
+               "  property int phase: 0\n"
+               "  property int ticks: 0\n"
+               "  property int mark: 0\n"
+               "  property bool stopAsked: false\n"
+               "  property string state: ''\n"
+               "  readonly property var item: previewVM.previewItemList.length > 0 "
+               "? previewVM.previewItemList[0] : null\n"
+               "  readonly property bool cameraReady: d.item !== null && d.item.deviceKey !== ''\n"
+               "  function card(name) {\n"
+               "    for (var i = 0; i < liveVM.liveList.length; ++i)\n"
+               "      if (liveVM.liveList[i].name === name) return i\n"
+               "    return -1\n"
+               "  }\n"
+               "  function pollStop() {\n"
+               "    var x = new XMLHttpRequest()\n"
+               "    x.onreadystatechange = function() {\n"
+               "      if (x.readyState === XMLHttpRequest.DONE && x.responseText.indexOf('stop') === 0) d.stopAsked = true\n"
+               "    }\n"
+               "    x.open('GET', '%1')\n"
+               "    x.send()\n"
+               "  }\n"
+               "  property var flow: Connections {\n"
+               "    target: outputFlowVM\n"
+               "    function onSigLandscapeTipsRequired() { console.info('[drive] tips'); "
+               "outputFlowVM.confirmPendingAction() }\n"
+               "  }\n"
+               "  property var rec: Connections {\n"
+               "    target: recordVM\n"
+               "    function onRecordingChanged(r) { console.info('[drive] recording', r) }\n"
+               "    function onSigRecordFinish(p) { console.info('[drive] finished', p) }\n"
+               "    function onSigRecordError(m) { console.info('[drive] record error', m) }\n"
+               "    function onSigCanvasScreenshotSaved(ok, p) { console.info('[drive] shot', ok, p) }\n"
+               "  }\n"
+               "  property var live: Connections {\n"
+               "    target: liveVM\n"
+               "    function onSigLiveStartFailed() { console.info('[drive] live failed') }\n"
+               "  }\n"
+               "  property var ticker: Timer {\n"
+               "    interval: 100; repeat: true; running: true\n"
+               "    onTriggered: {\n"
+               "      d.ticks++\n"
+               "      if (!d.stopAsked && d.ticks % 5 === 0) d.pollStop()\n"
+               "%2\n"
+               "    }\n"
+               "  }\n"
+               "}\n")
+        .arg(QUrl::fromLocalFile(folder + "/stop").toString(), body);
+}
+
+class OutputProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TMPDIR", tmp_.path());
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.configHome());
+        env_.insert("XDG_DATA_HOME", home_.dataHome());
+        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
+        env_.insert("XDG_STATE_HOME", home_.stateHome());
+        env_.insert("VN_SIMULATE", "gimbal-camera");
+        env_.insert("QML_XHR_ALLOW_FILE_READ", "1");
+        if (!env_.contains("ASAN_OPTIONS"))
+            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
+        if (!env_.contains("TSAN_OPTIONS"))
+            env_.insert("TSAN_OPTIONS", "exitcode=0");
+        ASSERT_TRUE(QDir().mkpath(configDir()));
+    }
+
+    QString configDir() const { return home_.dataHome() + "/VANTREL STUDIO"; }
+
+    void drive(const QString& body)
+    {
+        const QString path = tmp_.path() + "/driver.qml";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(driverText(tmp_.path(), body).toUtf8());
+        env_.insert("VN_QML_DRIVER", path);
+    }
+    void askStop()
+    {
+        QFile f(tmp_.path() + "/stop");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stop");
+    }
+
+    std::unique_ptr<QProcess> start()
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env_);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(VN_APP_BINARY, {});
+        return p;
+    }
+
+    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 60000)
+    {
+        return vn::test::waitUntil(
+                   [&] {
+                       out += p.readAll();
+                       return done() || p.state() == QProcess::NotRunning;
+                   },
+                   ms) &&
+               p.state() == QProcess::Running;
+    }
+
+    void stop(QProcess& p, QByteArray& out)
+    {
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        out += p.readAll();
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+
+    static QString run(const QString& program, const QStringList& args, bool* ok = nullptr)
+    {
+        QProcess q;
+        q.start(program, args);
+        const bool done = q.waitForFinished(30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        if (ok)
+            *ok = done;
+        return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
+    }
+
+    // "codec,codec" of the streams and the duration in seconds, as ffprobe reads the file.
+    static QString codecs(const QString& file)
+    {
+        return run("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file})
+            .split('\n', Qt::SkipEmptyParts)
+            .join(',');
+    }
+    static double duration(const QString& file)
+    {
+        return run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file}).toDouble();
+    }
+
+    void screenshot(const QString& name)
+    {
+        bool ok = false;
+        run("import", {"-window", "root", QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name}, &ok);
+        EXPECT_TRUE(ok) << name.toStdString();
+    }
+
+    // The path a "[drive] <what> ..." line names after its prefix.
+    static QString pathAfter(const QByteArray& out, const QString& prefix)
+    {
+        const QRegularExpression line(QRegularExpression::escape(prefix) + " (/[^\\n]*)");
+        return line.match(QString::fromUtf8(out)).captured(1).trimmed();
+    }
+
+    QTemporaryDir tmp_;
+    vn::test::PrivateHome home_;
+    QProcessEnvironment env_;
+};
+
+// A screenshot 3 s after the camera is up; 6 s later the recording starts, stopped once the
+// time shows 00:00:05.
+const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks }\n"
+                                "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
+                                "        d.phase = 2; d.mark = d.ticks; recordVM.canvasScreenshot()\n"
+                                "      } else if (d.phase === 2 && d.ticks - d.mark >= 60) {\n"
+                                "        d.phase = 3; outputFlowVM.toggleRecording()\n"
+                                "      } else if (d.phase === 3 && recordVM.recording && "
+                                "recordVM.recordingDateTime >= '00:00:05') {\n"
+                                "        console.info('[drive] time', recordVM.recordingDateTime)\n"
+                                "        d.phase = 4; outputFlowVM.toggleRecording()\n"
+                                "      }";
+
+}  // namespace
+
+TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder)
+{
+    const QString folder = tmp_.path() + "/Rec Out";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(configDir() + "/globalSettingConfig.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
+    }
+    drive(kRecordBody);
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] shot"); })) << out.right(4000).toStdString();
+    EXPECT_TRUE(out.contains("[drive] shot true")) << out.right(4000).toStdString();
+    const QString shot = pathAfter(out, "[drive] shot true");
+    EXPECT_EQ(QDir(QFileInfo(shot).absolutePath()).canonicalPath(), QDir(folder).canonicalPath()) << shot.toStdString();
+    const QImage image(shot, "PNG");
+    EXPECT_FALSE(image.isNull()) << shot.toStdString();
+    EXPECT_GT(image.width(), 0);
+
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] recording true"); }))
+        << out.right(4000).toStdString();
+    EXPECT_TRUE(out.contains("[drive] tips"));
+    screenshot("output_recording_1440x760.png");
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] finished"); })) << out.right(4000).toStdString();
+    EXPECT_TRUE(out.contains("[drive] time 00:00:05"));
+    EXPECT_TRUE(out.contains("[drive] recording false"));
+    EXPECT_FALSE(out.contains("[drive] record error")) << out.right(4000).toStdString();
+
+    const QString file = pathAfter(out, "[drive] finished");
+    const QFileInfo info(file);
+    EXPECT_EQ(QDir(info.absolutePath()).canonicalPath(), QDir(folder).canonicalPath()) << file.toStdString();
+    EXPECT_TRUE(QRegularExpression("^VANTREL-REC-.*\\.mp4$").match(info.fileName()).hasMatch()) << file.toStdString();
+    const QStringList recordings = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
+    EXPECT_EQ(recordings, QStringList{info.fileName()});
+    EXPECT_EQ(codecs(file), "h264,aac") << file.toStdString();
+    const double seconds = duration(file);
+    EXPECT_GT(seconds, 4.0) << file.toStdString();
+    EXPECT_LT(seconds, 7.0) << file.toStdString();
+    screenshot("output_recorded_1440x760.png");
+
+    bool ok = false;
+    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}, &ok);
+    EXPECT_TRUE(ok);
+    screenshot("output_notice_1124x580.png");
+    stop(*p, out);
+}
+
+namespace {
+
+// Adds the destination as the custom dialog's OK does, starts it from its card, then stops it
+// when the test asks.
+QString liveBody(const QString& url)
+{
+    return QStringLiteral(
+               "      if (d.phase === 0 && d.cameraReady) {\n"
+               "        d.phase = 1; liveVM.customeConfirm(-1, 'Local', '%1', 'KEY')\n"
+               "      } else if (d.phase === 1 && d.card('Local') >= 0) {\n"
+               "        d.phase = 2; outputFlowVM.toggleLive(d.card('Local'))\n"
+               "      } else if (d.phase >= 2 && d.card('Local') >= 0) {\n"
+               "        var it = liveVM.liveList[d.card('Local')]\n"
+               "        var s = (it.playing ? 'playing' : 'idle') + (it.connecting ? ' connecting' : '')\n"
+               "        if (it.playing && it.playTimeStr !== '' && it.playTimeStr !== '00:00:00') s += ' timed'\n"
+               "        if (s !== d.state) { d.state = s; console.info('[drive] card', s) }\n"
+               "        if (d.phase === 2 && d.stopAsked && it.playing) { d.phase = 3; outputFlowVM.toggleLive(d.card('Local')) }\n"
+               "      }")
+        .arg(url);
+}
+
+// The card's last state the driver logged.
+QString lastCard(const QByteArray& out)
+{
+    const qsizetype at = out.lastIndexOf("[drive] card ");
+    if (at < 0)
+        return {};
+    const qsizetype end = out.indexOf('\n', at);
+    return QString::fromUtf8(out.mid(at + 13, end < 0 ? -1 : end - at - 13)).trimmed();
+}
+
+// Every push the program turned on was turned off again: the AV side's count and the
+// media controller's pushers are back at 0.
+void expectNoActivePusher(const QByteArray& out)
+{
+    EXPECT_GT(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"), 0);
+    EXPECT_EQ(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"),
+              out.count(">>>>>>>>>>>>>>>>>>>> enablePusher false"));
+    EXPECT_EQ(out.count("++++++++++++addPusher++++++++++++"), out.count("++++++++++++removePusher++++++++++++"));
+}
+
+bool keyInLog(const QByteArray& out)
+{
+    static const QRegularExpression key("(?<![A-Za-z0-9_])KEY(?![A-Za-z0-9_])");
+    return key.match(QString::fromUtf8(out)).hasMatch();
+}
+
+}  // namespace
+
+TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRestart)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with the RTMP module is not installed";
+    vn::test::RtmpServer server;
+    server.setUniqueRecordings(true);
+    ASSERT_TRUE(server.start());
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port());
+    drive(liveBody(url));
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains("[drive] card playing timed"); }, 90000))
+        << out.right(4000).toStdString();
+    EXPECT_TRUE(out.contains("[drive] tips"));
+    EXPECT_FALSE(out.contains("[drive] live failed"));
+
+    // The destination as Python's json module reads live.json.
+    EXPECT_EQ(run("/usr/bin/python3",
+                  {"-c",
+                   "import json,sys; e=[x for x in json.load(open(sys.argv[1]))['array'] if x['RTMPName']=='Local']; "
+                   "print(len(e), e[0]['RTMPURL'], e[0]['StreamingKey'])",
+                   configDir() + "/live.json"}),
+              QStringLiteral("1 %1 KEY").arg(url));
+
+    const QDir recorded(server.folder("live"));
+    const auto published = [&] { return recorded.entryList({"KEY*.flv"}, QDir::Files, QDir::Name); };
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            const QStringList files = published();
+            return files.size() == 1 && QFileInfo(recorded.filePath(files[0])).size() > 200000;
+        },
+        60000))
+        << published().join(' ').toStdString();
+    const QString first = recorded.filePath(published().at(0));
+    EXPECT_EQ(codecs(first), "h264,aac") << first.toStdString();
+
+    // A server restart: the push comes back once, with one publisher.
+    server.kill();
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            out += p->readAll();
+            const QStringList files = published();
+            return files.size() >= 2 && QFileInfo(recorded.filePath(files.last())).size() > 200000;
+        },
+        90000))
+        << published().join(' ').toStdString() << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] card playing timed"); }));
+    EXPECT_GE(published().size(), 2) << published().join(' ').toStdString();
+    QFile errors(QFileInfo(server.folder("live")).absolutePath() + "/error.log");
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(errors.readAll().contains("already publishing"));
+    EXPECT_EQ(codecs(recorded.filePath(published().last())), "h264,aac");
+
+    askStop();
+    ASSERT_TRUE(waitFor(*p, out, [&] { return lastCard(out) == "idle"; })) << out.right(4000).toStdString();
+    expectNoActivePusher(out);
+    stop(*p, out);
+    EXPECT_FALSE(keyInLog(out)) << out.toStdString();
+}
+
+TEST_F(OutputProgram, PortWithoutServerFailsAtTheWatchdog)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)));
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains("[drive] live failed"); }, 90000))
+        << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return lastCard(out) == "idle"; }, 10000))
+        << out.right(4000).toStdString();
+    EXPECT_FALSE(out.contains("[drive] card playing timed"));
+    expectNoActivePusher(out);
+    stop(*p, out);
+    EXPECT_FALSE(keyInLog(out));
+}
