@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -205,6 +206,39 @@ TEST(AvDeviceManager, AudioPathOpensAndReleasesTheMicrophones)
                                         "monitoring", "recording", "micRelease:3", "micRelease:4"};
     ASSERT_TRUE(vn::test::waitUntil([&] { return ct.mc->requests().size() == expected.size(); }));
     EXPECT_EQ(ct.names(), expected);
+}
+
+// Microphone 4 is of another maker: "Audio Off" on its row keeps its capture closed,
+// another mode opens it while the audio path is up; microphone 3 (a camera's) keeps
+// the capturer mute it always had.
+TEST(AvDeviceManager, AnotherMakersMicrophoneSwitchedOffIsNotCaptured)
+{
+    ControllerThread ct;
+    QSignalSpy muted(mgr(), &AvDeviceManager::setMediaCapturerAudioMutedSig);
+    std::map<quint32, MicPickupMode> modes{{3, VnMic::MuteMode}, {4, VnMic::MuteMode}};
+    mgr()->setMicrophoneList([] { return std::vector<quint32>{3, 4}; });
+    mgr()->setThirdPartyMicCheck([](quint32 mic) { return mic == 4; });
+    mgr()->setMicModeLookup([&modes](quint32 mic) -> std::optional<MicPickupMode> { return modes.at(mic); });
+    mgr()->onMicModeChanged(4, VnMic::PickupMode);  // audio path down: nothing to open
+    mgr()->enableMonitoring(true);
+    modes[4] = VnMic::PickupMode;
+    mgr()->onMicModeChanged(4, VnMic::PickupMode);
+    mgr()->onMicModeChanged(4, VnMic::PickupMode);  // already open
+    modes[4] = VnMic::MuteMode;
+    mgr()->onMicModeChanged(4, VnMic::MuteMode);
+    mgr()->onMicModeChanged(3, VnMic::MuteMode);
+    mgr()->onMicModeChanged(4, VnMic::PickupWithVideoMode);
+    mgr()->enableMonitoring(false);
+    mgr()->setMicrophoneList({});
+    mgr()->setThirdPartyMicCheck({});
+    mgr()->setMicModeLookup({});
+    const std::vector<QString> expected{"monitoring", "micOpen:3",  "micOpen:4",    "micRelease:4",
+                                        "micOpen:4",  "monitoring", "micRelease:3", "micRelease:4"};
+    ASSERT_TRUE(vn::test::waitUntil([&] { return ct.mc->requests().size() == expected.size(); }));
+    EXPECT_EQ(ct.names(), expected);
+    ASSERT_EQ(muted.count(), 1);
+    EXPECT_EQ(muted.at(0).at(0).toUInt(), 3u);
+    EXPECT_TRUE(muted.at(0).at(1).toBool());
 }
 
 TEST(AvDeviceManager, RelaysControllerSignals)

@@ -288,9 +288,15 @@ void AvDeviceManager::audioInit()
     if (audioInited_)
         return;
     audioInited_ = true;
-    openedMics_ = microphoneList_ ? microphoneList_() : std::vector<quint32>{};
-    for (const quint32 mic : openedMics_)
+    openedMics_.clear();
+    for (const quint32 mic : microphoneList_ ? microphoneList_() : std::vector<quint32>{}) {
+        if (micSwitchedOff(mic)) {
+            qInfo() << "audioInit: mic switched off, not opened:" << mic;
+            continue;
+        }
+        openedMics_.push_back(mic);
         emit createAudioCapturerSig(mic);
+    }
 }
 
 void AvDeviceManager::audioDeinitUnlessUsed()

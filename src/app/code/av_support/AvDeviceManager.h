@@ -94,6 +94,9 @@ public:
     void setMicModeLookup(std::function<std::optional<MicPickupMode>(quint32 micIndex)> lookup);
     // The pickup mode of the audio page's first row with that index; empty when none.
     std::optional<MicPickupMode> getMicMode(quint32 micIndex) const;
+    // Which microphones of the list are of another maker: their capture stays closed
+    // while their row is "Audio Off".
+    void setThirdPartyMicCheck(std::function<bool(quint32 micIndex)> check);
 
     // OBS side, GUI thread (AvDeviceManagerObs.cpp): the main scene and its overlays once
     // OBS is up, and each camera's render state in the canvas.
@@ -214,6 +217,8 @@ private:
     std::function<bool()> isRecording_;
     std::function<bool()> isPushing_;
     std::function<std::optional<MicPickupMode>(quint32)> micModeLookup_;
+    std::function<bool(quint32)> thirdPartyMic_;
+    bool micSwitchedOff(quint32 micIndex) const;
 
     std::thread thread_;
 };

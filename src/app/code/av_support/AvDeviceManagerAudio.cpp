@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 std::function<void(AvDeviceManager*)>& audioModelBinder()
@@ -36,8 +38,37 @@ std::optional<MicPickupMode> AvDeviceManager::getMicMode(quint32 micIndex) const
     return mode;
 }
 
+void AvDeviceManager::setThirdPartyMicCheck(std::function<bool(quint32)> check)
+{
+    thirdPartyMic_ = std::move(check);
+}
+
+bool AvDeviceManager::micSwitchedOff(quint32 micIndex) const
+{
+    return thirdPartyMic_ && thirdPartyMic_(micIndex) && getMicMode(micIndex) == VnMic::MuteMode;
+}
+
 void AvDeviceManager::onMicModeChanged(quint32 micIndex, MicPickupMode mode)
 {
     qInfo() << "onMicModeChanged micIndex:" << micIndex << "mode:" << int(mode);
-    emit setMediaCapturerAudioMutedSig(micIndex, mode == VnMic::MuteMode);
+    const bool off = mode == VnMic::MuteMode;
+    if (!thirdPartyMic_ || !thirdPartyMic_(micIndex)) {
+        emit setMediaCapturerAudioMutedSig(micIndex, off);
+        return;
+    }
+    // Another maker's microphone: "Audio Off" closes its capture, any other mode opens it
+    // while the audio path is up.
+    if (!audioInited_)
+        return;
+    const auto it = std::find(openedMics_.begin(), openedMics_.end(), micIndex);
+    if (off && it != openedMics_.end()) {
+        openedMics_.erase(it);
+        emit releaseAudioCapturerSig(micIndex);
+    } else if (!off && it == openedMics_.end()) {
+        const std::vector<quint32> present = microphoneList_ ? microphoneList_() : std::vector<quint32>{};
+        if (std::find(present.begin(), present.end(), micIndex) == present.end())
+            return;
+        openedMics_.push_back(micIndex);
+        emit createAudioCapturerSig(micIndex);
+    }
 }

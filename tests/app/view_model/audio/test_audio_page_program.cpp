@@ -1,8 +1,9 @@
 // The program with the scenario's camera and a microphone of another maker, under a
-// private PulseAudio daemon and Xvfb, driven by the mouse on the audio page: monitoring
-// on plays the camera's tone on the default sink (parec records its monitor), the row's
-// slider at 50 halves the level, "All Mute" silences it and releasing restores it; after
-// a restart Audio.json brings the row's level back.
+// private PulseAudio daemon with two sinks and Xvfb, driven by the mouse on the audio
+// page: monitoring on plays the camera's tone on the speaker chosen in the list (parec
+// records that sink's monitor, the default sink stays silent), the row's slider at 50
+// halves the level, "All Mute" silences it and releasing restores it, in the smallest
+// window too; after a restart Audio.json brings the row's level and the speaker back.
 #include "PrivatePulse.h"
 #include "VnTestSupport.h"
 
@@ -31,12 +32,18 @@ constexpr QPoint kAudioButton(55, 103);
 constexpr QPoint kOutputSection(236, 43);
 constexpr QPoint kInputSection(320, 43);
 constexpr QPoint kMonitoring(208, 148);
+constexpr QPoint kSpeakerList(495, 79);
+// The list's third entry, after "Follow System(Null Output)" and "Null Output".
+constexpr QPoint kSecondSpeakerEntry(249, 133);
 constexpr QPoint kAllMute(222, 82);
 // The camera's row (first) and the other maker's microphone (second).
 constexpr QPoint kCameraSliderMiddle(390, 121);
 constexpr QPoint kOtherMicMute(516, 163);
 const QString kCamera = QStringLiteral("R4720");
 const QString kOtherMic = QStringLiteral("USB Audio Microphone");
+// The second sink, not the default one.
+const QString kSecondSink = QStringLiteral("vn_second_sink");
+const QString kSecondSpeaker = QStringLiteral("SecondSpeaker");
 
 class AudioPageProgram : public ::testing::Test {
 protected:
@@ -44,6 +51,9 @@ protected:
     {
         ASSERT_TRUE(pulse_.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
         ASSERT_TRUE(tmp_.isValid());
+        ASSERT_TRUE(run("pactl", {"load-module", "module-null-sink", "sink_name=" + kSecondSink,
+                                  "sink_properties=device.description=" + kSecondSpeaker}));
+        ASSERT_TRUE(pactlOutput({"list", "short", "sinks"}).contains(kSecondSink));
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("TMPDIR", tmp_.path());
         env_.insert("VN_SIMULATE", QStringLiteral(VN_SCENARIO));
@@ -91,14 +101,30 @@ protected:
     {
         run("import", {"-window", "root", QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name});
     }
+    // The main window resized (no window manager: the size is taken as asked), as X reports it.
+    static QString resizeWindow(int width, int height)
+    {
+        const QStringList find{"search", "--name", "^VANTREL STUDIO"};
+        run("xdotool", find + QStringList{"windowsize", "%1", QString::number(width), QString::number(height)});
+        QString out;
+        vn::test::waitUntil(
+            [&] {
+                QProcess q;
+                q.start("xdotool", find + QStringList{"getwindowgeometry", "%1"});
+                q.waitForFinished(10000);
+                out = QString::fromUtf8(q.readAllStandardOutput());
+                return out.contains(QStringLiteral("Geometry: %1x%2").arg(width).arg(height));
+            },
+            10000);
+        return out;
+    }
 
-    // The tone's level on the default sink's monitor over 2 s, as NumPy measures it.
-    // The program's output is read meanwhile: a full pipe would stop its logging, and
-    // with it the program.
-    double level()
+    // The tone's level on a sink's monitor over 2 s, as NumPy measures it. The program's
+    // output is read meanwhile: a full pipe would stop its logging, and with it the program.
+    double level(const QString& sink)
     {
         QProcess q;
-        q.start("/usr/bin/python3", {VN_MONITOR_LEVEL, "vn_test_sink.monitor", "2"});
+        q.start("/usr/bin/python3", {VN_MONITOR_LEVEL, sink + ".monitor", "2"});
         vn::test::waitUntil(
             [&] {
                 out_ += p_->readAll();
@@ -111,21 +137,21 @@ protected:
     }
     // The level once the tone plays steadily: two readings within 10 % of each other. The
     // monitor may rebuild its output after a change, silent meanwhile.
-    double soundLevel()
+    double soundLevel(const QString& sink = kSecondSink)
     {
         double last = 0;
         for (int i = 0; i < 12; ++i) {
-            const double now = level();
+            const double now = level(sink);
             if (now > 0 && last > 0 && std::abs(now - last) <= 0.1 * std::max(now, last))
                 return now;
             last = now;
         }
         return last;
     }
-    bool silent()
+    bool silent(const QString& sink = kSecondSink)
     {
         for (int i = 0; i < 6; ++i)
-            if (level() == 0)
+            if (level(sink) == 0)
                 return true;
         return false;
     }
@@ -167,6 +193,16 @@ TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
     ASSERT_TRUE(click(kOutputSection));
     ASSERT_TRUE(click(kMonitoring));
     ASSERT_TRUE(waitFor([&] { return out_.contains("Monitor output started:"); })) << out_.right(3000).toStdString();
+    // The other maker's microphone starts "Audio Off": its capture is not opened.
+    EXPECT_TRUE(out_.contains("audioInit: mic switched off, not opened:")) << out_.right(3000).toStdString();
+
+    // The second sink chosen in the speaker list: the monitor moves there.
+    ASSERT_TRUE(click(kSpeakerList));
+    screenshot("audio_program_speakers.png");
+    ASSERT_TRUE(click(kSecondSpeakerEntry));
+    ASSERT_TRUE(
+        vn::test::waitUntil([&] { return audioJson().value("outputSelect").toString() == kSecondSpeaker; }, 10000))
+        << QJsonDocument(audioJson()).toJson().toStdString();
     screenshot("audio_program_output.png");
 
     // Only the camera's tone: the other maker's microphone (the same tone) muted.
@@ -176,10 +212,11 @@ TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
     const double full = soundLevel();
     screenshot("audio_program_rows.png");
     out_ += p_->readAll();
-    ASSERT_GT(full, 0.01) << "the camera's tone on the default sink\n"
+    ASSERT_GT(full, 0.01) << "the camera's tone on the chosen sink\n"
                           << QJsonDocument(audioJson()).toJson().toStdString() << out_.right(6000).toStdString();
     const int fullValue = rowValue(kCamera);
     ASSERT_GT(fullValue, 0);
+    EXPECT_TRUE(silent("vn_test_sink")) << "the default sink, not chosen";
 
     // The camera's slider about half way: the level in proportion.
     ASSERT_TRUE(click(kCameraSliderMiddle));
@@ -190,22 +227,31 @@ TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
     const double half = soundLevel();
     EXPECT_NEAR(half / full, double(halfValue) / fullValue, 0.05) << full << " " << half;
 
-    // All Mute silences it; released, the level comes back.
+    // The smallest window: the same page, the same points; All Mute silences the tone,
+    // released, the level comes back.
+    const QString geometry = resizeWindow(1124, 580);
+    ASSERT_TRUE(geometry.contains("Geometry: 1124x580")) << geometry.toStdString();
+    screenshot("audio_program_input_1124x580.png");
     ASSERT_TRUE(click(kAllMute));
     ASSERT_TRUE(vn::test::waitUntil([&] { return audioJson().value("masterMute").toBool(); }, 10000));
     EXPECT_TRUE(silent());
     ASSERT_TRUE(click(kAllMute));
     ASSERT_TRUE(vn::test::waitUntil([&] { return !audioJson().value("masterMute").toBool(); }, 10000));
     EXPECT_NEAR(soundLevel(), half, 0.05 * half);
+    ASSERT_TRUE(click(kOutputSection));
+    screenshot("audio_program_output_1124x580.png");
     stop();
 
-    // A restart: the rows come back from Audio.json, so monitoring plays the same level.
+    // A restart: the rows and the speaker come back from Audio.json, so monitoring plays
+    // the same level on the second sink.
     start();
     ASSERT_TRUE(waitFor(rowsUp)) << out_.right(3000).toStdString();
     ASSERT_TRUE(click(kAudioButton));
     ASSERT_TRUE(click(kOutputSection));
     ASSERT_TRUE(click(kMonitoring));
     ASSERT_TRUE(waitFor([&] { return out_.contains("Monitor output started:"); })) << out_.right(3000).toStdString();
+    screenshot("audio_program_restart_output.png");
+    EXPECT_EQ(audioJson().value("outputSelect").toString(), kSecondSpeaker);
     ASSERT_TRUE(click(kInputSection));
     screenshot("audio_program_restart.png");
     EXPECT_EQ(rowValue(kCamera), halfValue);

@@ -2,9 +2,12 @@
 
 #include "AudioVM.h"
 #include "AvDeviceManager.h"
+#include "UsbDeviceManager.h"
 #include "VnMediaController.h"
 
 #include <QQmlContext>
+
+#include <algorithm>
 
 namespace audio_vm {
 
@@ -14,6 +17,14 @@ vn::startup::Step binding()
                 AvDeviceManager::setAudioModelBinder([](AvDeviceManager* av) {
                     AudioVM& vm = AudioVM::Instance();
                     av->setMicModeLookup([&vm](quint32 micIndex) { return vm.micMode(micIndex); });
+                    av->setThirdPartyMicCheck([](quint32 micIndex) {
+                        UsbDeviceManager* usb = UsbDeviceManager::instance();
+                        if (!usb)
+                            return false;
+                        const QList<VnMicDevice> mics = usb->get3rdMicDevices();
+                        return std::any_of(mics.begin(), mics.end(),
+                                           [micIndex](const VnMicDevice& m) { return m.index == micIndex; });
+                    });
                     QObject::connect(&vm, &AudioVM::micModeChanged, av, &AvDeviceManager::onMicModeChanged,
                                      Qt::UniqueConnection);
                 });
