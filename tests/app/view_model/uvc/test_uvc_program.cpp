@@ -7,7 +7,6 @@
 #include "VnTestSupport.h"
 
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
