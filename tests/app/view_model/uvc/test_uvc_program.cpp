@@ -1,9 +1,10 @@
 // The program with the image-parameters scenario under Xvfb, in a private home, driven
 // from QML through the view models the page's controls call: a brightness drag reaches
 // the simulated camera's table and the row shows the camera's answer, manual exposure
-// writes the gain, the "Bright" preset writes the preset file's values, 60 Hz writes 2
-// and "Flip Vertically" reaches the HID camera as HDMI direction 3. The sims log what
-// they receive; the preset file is read with Python's json module.
+// writes the gain, 60 Hz writes 2 and "Flip Vertically" reaches the HID camera as HDMI
+// direction 3; with VN_CHECK_PRESET set, the "Bright" preset must write the preset
+// file's values. The sims log what they receive; the preset file is read with Python's
+// json module.
 #include "VnTestSupport.h"
 
 #include <QFile>
