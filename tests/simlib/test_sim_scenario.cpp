@@ -217,6 +217,8 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         {R"({"version": 1, "devices": [{)" + device + R"(, "microphone": {"name": "m"}}]})", "devices[0].microphone"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/etc/passwd"}}]})",
          "devices[0].video.node"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/dev/video2", "logControls": "yes"}}]})",
+         "devices[0].video.logControls"},
         {R"({"version": 1, "devices": [{)" + device +
              R"(, "video": {"node": "/dev/video2", "formats": [{"width": 64, "height": 64, "fourcc": "MJPG", "fps": [-1]}]}}]})",
          "devices[0].video.formats[0].fps"},
@@ -320,6 +322,8 @@ TEST(SimScenario, ShipsTheImageParameterCameras)
         EXPECT_TRUE(found) << d.productId;
     }
     EXPECT_EQ(s.devices[0].hidModel, "gimbal-v2");
+    EXPECT_TRUE(s.devices[0].videoLogControls);
+    EXPECT_TRUE(s.devices[0].hidLogCommands);
     EXPECT_TRUE(s.devices[1].hidModel.empty());
     EXPECT_EQ(s.devices[2].hidModel, "webcam-v2");
 }

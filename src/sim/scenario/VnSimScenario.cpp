@@ -134,6 +134,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".video.bulk"), QStringLiteral("not true or false"));
             d->videoBulk = video.value(QLatin1String("bulk")).toBool();
         }
+        if (video.contains(QLatin1String("logControls"))) {
+            if (!video.value(QLatin1String("logControls")).isBool())
+                return fail(error, where + QStringLiteral(".video.logControls"), QStringLiteral("not true or false"));
+            d->videoLogControls = video.value(QLatin1String("logControls")).toBool();
+        }
         const QJsonArray formats = video.value(QLatin1String("formats")).toArray();
         for (int i = 0; i < formats.size(); ++i) {
             ScenarioFormat f;

@@ -12,7 +12,8 @@
 //   "bus": 1..255 (default 1), "ports": "2.1" (default the device's position, from 1)
 //   "video": { "node": "/dev/videoN", "formats": [ { "width", "height", "fourcc": "MJPG",
 //              "fps": [30, 25] }, ... ], "bulk": false }        optional: the camera
-//              ("bulk": its video streams over a bulk endpoint)
+//              ("bulk": its video streams over a bulk endpoint; "logControls": true logs
+//              each control value the camera is set to)
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n, "battery": 0..100, "aiVersion": 0x.. }   optional: the HID interface
 //            (battery: the level the camera reports, default the model's; aiVersion:
@@ -58,6 +59,7 @@ struct ScenarioDevice {
     std::string videoNode;
     std::vector<ScenarioFormat> formats;
     bool videoBulk = false;  // streams over bulk transfer
+    bool videoLogControls = false;  // logs each control value the camera is set to
     // HID interface.
     bool hasHid = false;
     std::string hidModel;

@@ -206,8 +206,27 @@ std::shared_ptr<SimUvcBackend> makeUvc(const Scenario& s)
 {
     auto uvc = std::make_shared<SimUvcBackend>();
     for (const ScenarioDevice& d : s.devices) {
-        if (!d.videoNode.empty())
-            uvc->addCamera(d.videoNode, SimUvcCamera::webcam());
+        if (d.videoNode.empty())
+            continue;
+        auto camera = SimUvcCamera::webcam();
+        if (d.videoLogControls)
+            camera->setSetObserver([serial = QString::fromStdString(d.serial)](const SimUvcRequest& r) {
+                // One-byte controls are unsigned, wider ones signed little-endian.
+                int64_t value = 0;
+                for (size_t i = r.data.size(); i-- > 0;)
+                    value = (value << 8) | r.data[i];
+                if (r.data.size() == 2)
+                    value = int16_t(value);
+                else if (r.data.size() == 4)
+                    value = int32_t(value);
+                static const char* const kUnits[] = {"?", "CT", "PU", "XU"};
+                const int unit = int(r.kind) <= 3 ? int(r.kind) : 0;
+                qInfo().noquote() << QStringLiteral("[sim] uvc %1 set %2 0x%3 value %4")
+                                         .arg(serial, QLatin1String(kUnits[unit]))
+                                         .arg(r.selector, 2, 16, QLatin1Char('0'))
+                                         .arg(value);
+            });
+        uvc->addCamera(d.videoNode, camera);
     }
     return uvc;
 }

@@ -193,6 +193,12 @@ void SimUvcCamera::setExtensionHandler(ExtensionHandler handler)
     extension_ = std::move(handler);
 }
 
+void SimUvcCamera::setSetObserver(std::function<void(const SimUvcRequest&)> observer)
+{
+    LockGuard<Mutex> lock(mutex_);
+    setObserver_ = std::move(observer);
+}
+
 void SimUvcCamera::setLatency(std::chrono::microseconds latency)
 {
     LockGuard<Mutex> lock(mutex_);
@@ -290,13 +296,21 @@ IOReturn SimUvcCamera::request(UvcControlRequest& r)
     if (latency.count() > 0)
         std::this_thread::sleep_for(latency);
 
-    LockGuard<Mutex> lock(mutex_);
-    r.transferred = 0;
+    std::function<void(const SimUvcRequest&)> observer;
     SimUvcRequest entry{r.unitKind, r.unitId(), r.selector(), r.bRequest, {}, std::chrono::steady_clock::now()};
-    const IOReturn status = answerLocked(r);
-    if (r.bRequest == kUvcSetCur || status == kIOReturnSuccess)
-        entry.data.assign(r.data, r.data + (r.bRequest == kUvcSetCur ? r.wLength : r.transferred));
-    log_.push_back(std::move(entry));
+    IOReturn status;
+    {
+        LockGuard<Mutex> lock(mutex_);
+        r.transferred = 0;
+        status = answerLocked(r);
+        if (r.bRequest == kUvcSetCur || status == kIOReturnSuccess)
+            entry.data.assign(r.data, r.data + (r.bRequest == kUvcSetCur ? r.wLength : r.transferred));
+        log_.push_back(entry);
+        if (r.bRequest == kUvcSetCur && status == kIOReturnSuccess)
+            observer = setObserver_;
+    }
+    if (observer)
+        observer(entry);
     return status;
 }
 

@@ -75,6 +75,8 @@ public:
     void removeControl(UvcUnitKind kind, uint8_t selector) VN_EXCLUDES(mutex_);
     std::optional<SimUvcControl> control(UvcUnitKind kind, uint8_t selector) const VN_EXCLUDES(mutex_);
     void setExtensionHandler(ExtensionHandler handler) VN_EXCLUDES(mutex_);
+    // Called after each successful SET_CUR, outside the camera's lock.
+    void setSetObserver(std::function<void(const SimUvcRequest&)> observer) VN_EXCLUDES(mutex_);
     void setLatency(std::chrono::microseconds latency) VN_EXCLUDES(mutex_);
     // The next `count` requests of this code to this control answer `status`.
     void failNext(UvcUnitKind kind, uint8_t selector, uint8_t request, IOReturn status, int count = 1)
@@ -115,6 +117,7 @@ private:
     std::vector<uint8_t> descriptors_ VN_GUARDED_BY(mutex_);
     std::map<Key, SimUvcControl> controls_ VN_GUARDED_BY(mutex_);
     ExtensionHandler extension_ VN_GUARDED_BY(mutex_);
+    std::function<void(const SimUvcRequest&)> setObserver_ VN_GUARDED_BY(mutex_);
     std::chrono::microseconds latency_ VN_GUARDED_BY(mutex_){0};
     std::vector<Failure> failures_ VN_GUARDED_BY(mutex_);
     IOReturn openStatus_ VN_GUARDED_BY(mutex_) = vn::os::uvc::kIOReturnSuccess;
