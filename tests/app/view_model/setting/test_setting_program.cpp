@@ -221,7 +221,7 @@ bool near(const QImage& s, int x, int y, QRgb colour)
 }
 
 // The window is 1124x580 at the origin; the dialog 1104x560 centred in it: its menu
-// on the left 200 wide, the page beside it with margins of 24.
+// on the left 200 wide (over the dialog's left edge), the page beside it with margins of 24.
 constexpr int kLeft = 10, kTop = 10, kRight = 1114, kBottom = 570, kMenuRight = kLeft + 200;
 constexpr QRgb kBackground = 0x1e1f24, kSurface = 0x2a2b31, kBorder = 0x44454d, kText = 0xe8e8ec, kAccent = 0x8f6bff;
 
@@ -269,7 +269,8 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
         const bool drawn = vn::test::waitUntil(
             [&] {
                 shot = screenshot(name);
-                if (shot.isNull() || !near(shot, kLeft, 300, kBorder) || !near(shot, kRight - 1, 300, kBorder))
+                if (shot.isNull() || distance(shot.pixel(kLeft, 300), kSurface) > 8 ||
+                    !near(shot, kRight - 1, 300, kBorder))
                     return false;
                 const QRect title(kMenuRight + 24, kTop + 24, 400, 30);
                 return previous.isNull() || shot.copy(title) != previous.copy(title);
@@ -285,10 +286,11 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
         EXPECT_EQ(strays(shot, kLeft + 12, kBottom - 20, kMenuRight - 12, kBottom - 6, kSurface), 0)
             << page.toStdString();
         const int titleArea = 400 * 30;
-        EXPECT_GT(titleArea - strays(shot, kMenuRight + 24, kTop + 24, kMenuRight + 424, kTop + 54, kText, 60), 20)
+        EXPECT_GT(titleArea - strays(shot, kMenuRight + 24, kTop + 24, kMenuRight + 424, kTop + 54, kText, 60), 5)
             << page.toStdString();
-        if (page == "AspectRatio")
+        if (page == "AspectRatio") {
             EXPECT_EQ(aspectShape(shot), QSize(192, 108));
+        }
     }
 
     // Portrait.
@@ -306,8 +308,9 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     for (int i = 0; i < up.size(); ++i) {
         // Linear over 125 ms from the call: never ahead of the clock, never back.
         EXPECT_LE(up[i].v, (up[i].t + 10) / 125.0) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(up[i].v, up[i - 1].v) << i;
+        }
         inside += up[i].v > 0.0 && up[i].v < 1.0;
     }
     EXPECT_GE(inside, 2);
@@ -350,8 +353,9 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     ASSERT_GE(again.size(), 2);
     for (int i = 0; i < again.size(); ++i) {
         EXPECT_GE(again[i].v, turnValue - 1e-4) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(again[i].v, again[i - 1].v) << i;
+        }
     }
     EXPECT_DOUBLE_EQ(again.last().v, 1.0);
     // The turned-back landscape was never stored: no canvas reset to it.

@@ -2,6 +2,8 @@
 
 #include "QmlTable.h"
 
+class GlobalViewModel;
+
 // The settings area's rows of the root-context table: "appUpgradeVM" and "linkAppDownloadVM" (singletons),
 // "cppSwitchViewModel" and
 // "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
@@ -9,7 +11,6 @@ namespace setting_vm {
 
 vn::startup::QmlEntries rows();
 
-class GlobalViewModel;
 // The global view model once row 28 has made it, else null.
 GlobalViewModel* globalViewModel();
 
