@@ -22,7 +22,9 @@ Creates DIR/ca.pem (the CA to trust) and the server certificate on first use, pr
 Each request is appended to DIR/requests.jsonl with what was found wrong in it
 ("problems"). Answers come from DIR/script.json, read at every request:
   {"rpc": {METHOD: ANSWER}, "ipcheck": ANSWER, "upload": ANSWER,
-   "ipCheckKey": TEXT, "uploadKey": TEXT, "keepAvatars": BOOL}
+   "ipCheckKey": TEXT, "uploadKey": TEXT, "keepAvatars": BOOL,
+   "uploadUrlByDigest": BOOL (an upload's URL ends in "/" and 16 hex digits of its
+   file's SHA-256), "uploadHolds": {SHA256: NAME} (that file's answer holds on NAME)}
   ANSWER: {"status": N, "raw": TEXT} | {"json": VALUE} |
           {"reply": {"msg": "LoginProto.LoginResp", "values": {...}}}  (rpc: data of an
           error_code 0 envelope; absent fields keep their defaults, a bytes field may be
@@ -368,6 +370,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except KeyError as e:
             entry["problems"].append("missing part %s" % e)
         url = "https://files.vantrel.invalid/f"
+        digests = [p["sha256"] for p in parts if "sha256" in p]
+        if script.get("uploadUrlByDigest") and digests:
+            url += "/" + digests[0][:16]
+        holds = script.get("uploadHolds") or {}
+        gate = next((holds[d] for d in digests if d in holds), None)
+        if gate:
+            ans = dict(ans, hold=gate)
         if kept:
             entry["kept"] = kept
             url = "https://127.0.0.1:%d/files/%s" % (self.server.server_address[1], kept)

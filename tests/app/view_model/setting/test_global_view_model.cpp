@@ -489,3 +489,40 @@ TEST(GlobalViewModelLogs, TextOperations)
     EXPECT_EQ(sys["studio_version"].toString(), vm->appVersion());
     EXPECT_EQ(sys["system_version"].toString(), QSysInfo::productType() + QSysInfo::productVersion());
 }
+
+namespace {
+
+// The German texts of `keys` as Python's XML reader finds them in the translation source.
+QStringList germanTexts(const QStringList& keys)
+{
+    QProcess py;
+    py.start("python3", QStringList{"-c",
+                                    "import sys, xml.etree.ElementTree as E\n"
+                                    "t = {m.findtext('source'): m.findtext('translation') "
+                                    "for m in E.parse(sys.argv[1]).iter('message')}\n"
+                                    "print('\\n'.join(t.get(k, '') for k in sys.argv[2:]))",
+                                    QStringLiteral(VN_TS_DIR "/VANTRELSTUDIO_de_DE.ts")} +
+                            keys);
+    py.waitForFinished(10000);
+    return QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+}
+
+}  // namespace
+
+// The network-class codes read "PleaseCheckNetwork" in the loaded language; a code with
+// no text of its own reads "SendFailed".
+TEST(GlobalViewModelFeedback, ErrorTextsFollowTheLoadedTranslation)
+{
+    const QStringList german = germanTexts({"PleaseCheckNetwork", "SendFailed"});
+    ASSERT_GE(german.size(), 2);
+    ASSERT_FALSE(german[0].isEmpty());
+    ASSERT_FALSE(german[1].isEmpty());
+    QTranslator de;
+    ASSERT_TRUE(de.load(QStringLiteral("VANTRELSTUDIO_de_DE.qm"), QStringLiteral(VN_QM_DIR)));
+    QCoreApplication::installTranslator(&de);
+    for (int code : {3, 4, 7, 8, 99})
+        EXPECT_EQ(GlobalViewModel::feedbackErrorMessage(code), german[0]) << code;
+    EXPECT_EQ(GlobalViewModel::feedbackErrorMessage(987654), german[1]);
+    QCoreApplication::removeTranslator(&de);
+    EXPECT_EQ(GlobalViewModel::feedbackErrorMessage(4), "SendFailed");
+}
