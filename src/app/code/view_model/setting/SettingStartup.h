@@ -5,11 +5,12 @@
 // The settings area's rows of the root-context table: "appUpgradeVM" and "linkAppDownloadVM" (singletons),
 // "cppSwitchViewModel" and
 // "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
+class GlobalViewModel;
+
 namespace setting_vm {
 
 vn::startup::QmlEntries rows();
 
-class GlobalViewModel;
 // The global view model once row 28 has made it, else null.
 GlobalViewModel* globalViewModel();
 
