@@ -135,12 +135,24 @@ Error ExtensionSinkStreamSource::stopStream()
 void ExtensionSinkStreamSource::subscribe()
 {
     ClientRef client;
+    ClientRef stale;
     {
         vn::LockGuard<vn::Mutex> lock(mutex_);
-        // One pull loop: a request still out from before a stop serves this start.
-        if (!client_ || requestOutstanding_)
+        if (!client_)
             return;
+        // One pull loop: a request still out from before a stop serves this start when it is
+        // the same client's. One left for an earlier client is answered empty, and its answer
+        // asks again for this one.
+        if (requestOutstanding_) {
+            if (requester_ == client_)
+                return;
+            stale = requester_;
+        }
         client = client_;
+    }
+    if (stale) {
+        stream_->clientStopped(stale, false);
+        return;
     }
     request(client);
 }
@@ -150,18 +162,19 @@ void ExtensionSinkStreamSource::request(const ClientRef& client)
     {
         vn::LockGuard<vn::Mutex> lock(mutex_);
         requestOutstanding_ = true;
+        requester_ = client;
     }
     std::weak_ptr<ExtensionSinkStreamSource> weak = weak_from_this();
     StreamRef stream = stream_;
-    stream->consumeSampleBufferFromClient(client, [weak](std::optional<SampleBuffer> buffer, uint64_t sequence,
-                                                         uint32_t, bool, std::optional<Error> error) {
+    stream->consumeSampleBufferFromClient(client, [weak, client](std::optional<SampleBuffer> buffer, uint64_t sequence,
+                                                                 uint32_t, bool, std::optional<Error> error) {
         if (auto self = weak.lock())
-            self->completed(std::move(buffer), sequence, std::move(error));
+            self->completed(client, std::move(buffer), sequence, std::move(error));
     });
 }
 
-void ExtensionSinkStreamSource::completed(std::optional<SampleBuffer> buffer, uint64_t sequence,
-                                          std::optional<Error> error)
+void ExtensionSinkStreamSource::completed(const ClientRef& requester, std::optional<SampleBuffer> buffer,
+                                          uint64_t sequence, std::optional<Error> error)
 {
     Consumer consumer;
     ClientRef client;
@@ -169,9 +182,12 @@ void ExtensionSinkStreamSource::completed(std::optional<SampleBuffer> buffer, ui
     {
         vn::LockGuard<vn::Mutex> lock(mutex_);
         requestOutstanding_ = false;
+        requester_.reset();
         consumer = consumeSampleBuffer_;
         client = client_;
-        again = started_ && client_ && !error;
+        // A failed request ends the loop, unless it was an earlier client's and another one
+        // has started the stream since.
+        again = started_ && client_ && (!error || client_ != requester);
     }
     if (error) {
         log(QStringLiteral("Subscribe failed: ") + QString::fromStdString(error->localizedDescription()), "ERROR");
@@ -186,7 +202,6 @@ void ExtensionSinkStreamSource::completed(std::optional<SampleBuffer> buffer, ui
             out.hostTimeNs = uint64_t(seconds * 1e9);
         stream_->notifyScheduledOutputChanged(out);
     }
-    // A stop ends the loop; the next start begins a new one.
     if (again)
         request(client);
 }

@@ -42,8 +42,8 @@ private:
     ExtensionDeviceSource& deviceSource() const;
     void subscribe() VN_EXCLUDES(mutex_);
     void request(const vn::vcam::ClientRef& client) VN_EXCLUDES(mutex_);
-    void completed(std::optional<vn::vcam::SampleBuffer> buffer, uint64_t sequence,
-                   std::optional<vn::vcam::Error> error) VN_EXCLUDES(mutex_);
+    void completed(const vn::vcam::ClientRef& requester, std::optional<vn::vcam::SampleBuffer> buffer,
+                   uint64_t sequence, std::optional<vn::vcam::Error> error) VN_EXCLUDES(mutex_);
 
     vn::vcam::StreamRef stream_;
     vn::vcam::DeviceRef device_;
@@ -54,4 +54,5 @@ private:
     int activeFormatIndex_ VN_GUARDED_BY(mutex_) = 0;
     bool started_ VN_GUARDED_BY(mutex_) = false;
     bool requestOutstanding_ VN_GUARDED_BY(mutex_) = false;
+    vn::vcam::ClientRef requester_ VN_GUARDED_BY(mutex_);  // whose request is outstanding
 };

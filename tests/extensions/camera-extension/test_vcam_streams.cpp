@@ -211,3 +211,32 @@ TEST_F(SinkStream, OneReportPerBufferAndOnePullLoop)
     EXPECT_EQ(stream->pendingRequests(), 1);
     EXPECT_EQ(count("Subscribe failed"), 0);
 }
+
+// The application reconnects after a stop (its old connection kept or closed): the
+// request the first client left waiting must not keep the new client's frames unread.
+TEST_F(SinkStream, ANewClientAfterAStopIsPulled)
+{
+    start();
+    for (bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "first closed" : "first kept");
+        auto first = connect(true);
+        ASSERT_TRUE(first->startStream(kSink).ok());
+        ASSERT_EQ(first->enqueue(kSink, frame(1920, 1080)), Status::Ok);
+        ASSERT_TRUE(first->stopStream(kSink).ok());
+        if (closeFirst)
+            first->close();
+        auto second = connect(true);
+        int reports = 0;
+        auto h = std::make_shared<Connection::Handlers>();
+        h->scheduledOutput = [&](const std::string&, const ScheduledOutput&) { ++reports; };
+        second->setHandlers(h);
+        ASSERT_TRUE(second->startStream(kSink).ok());
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(second->enqueue(kSink, frame(1920, 1080)), Status::Ok) << "frame " << i;
+        EXPECT_EQ(reports, 4);
+        EXPECT_LE(dev().sinkStreamSource()->stream()->pendingRequests(), 1);
+        ASSERT_TRUE(second->stopStream(kSink).ok());
+        second->close();
+    }
+    EXPECT_EQ(count("Subscribe failed"), 0);
+}

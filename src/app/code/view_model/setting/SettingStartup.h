@@ -7,6 +7,8 @@ class GlobalViewModel;
 // The settings area's rows of the root-context table: "appUpgradeVM" and "linkAppDownloadVM" (singletons),
 // "cppSwitchViewModel" and
 // "cppGlobalViewModel" (owned here, no parent, deleted after the event loop).
+class GlobalViewModel;
+
 namespace setting_vm {
 
 vn::startup::QmlEntries rows();

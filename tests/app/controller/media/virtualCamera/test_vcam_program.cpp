@@ -1,22 +1,28 @@
-// The program with the sample scenario under Xvfb and the virtual camera switched on: a
-// private PipeWire daemon and the camera's extension program, and GStreamer's pipewiresrc
-// reading the camera node. The frames show the scenario camera's picture (FFmpeg's
-// testsrc2 colour bars) mirrored left to right; at exit the session stats line and status 0.
+// The program with the sample scenario under Xvfb, its virtual camera switched through the
+// view model by a QML driver: a private PipeWire daemon and the camera's extension program,
+// and GStreamer's pipewiresrc reading the camera node. Switched on, the frames show the
+// scenario camera's picture (FFmpeg's testsrc2 colour bars) mirrored left to right; switched
+// off, the session stats line and the extension's placeholder picture; on again, the camera,
+// and at exit the stats line again and status 0.
 
 #include "VnChildProcess.h"
 #include "VnTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 #ifndef VN_APP_BINARY
@@ -50,6 +56,65 @@ Bgr at(const QByteArray& frame, int x, int y)
 bool near(const Bgr& a, const Bgr& b, int tolerance)
 {
     return std::abs(a.b - b.b) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.r - b.r) <= tolerance;
+}
+
+// Most pixels of a frame within a few levels of the reference picture.
+bool looksLike(const QByteArray& frame, const QByteArray& reference)
+{
+    const auto* a = reinterpret_cast<const uint8_t*>(frame.constData());
+    const auto* b = reinterpret_cast<const uint8_t*>(reference.constData());
+    qsizetype off = 0;
+    for (qsizetype i = 0; i < qsizetype(kW) * kH; ++i)
+        off += std::abs(a[4 * i] - b[4 * i]) > 12 || std::abs(a[4 * i + 1] - b[4 * i + 1]) > 12 ||
+               std::abs(a[4 * i + 2] - b[4 * i + 2]) > 12;
+    return off * 100 < qsizetype(kW) * kH;
+}
+
+// A QML file run in the program's root context: every 100 ms it reads the requested state
+// ("on" or "off") from a file and sets the virtual camera view model's `running` to it.
+QString writeDriver(const QString& folder, const QString& requestFile)
+{
+    const QString path = folder + "/driver.qml";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QStringLiteral("import QtQuick\n"
+                           "QtObject {\n"
+                           "  id: driver\n"
+                           "  property string applied: ''\n"
+                           "  function apply(want) {\n"
+                           "    if ((want !== 'on' && want !== 'off') || want === applied) return\n"
+                           "    applied = want\n"
+                           "    vCameraVM.running = want === 'on'\n"
+                           "    console.info('[drive] virtual camera', want, vCameraVM.running)\n"
+                           "  }\n"
+                           "  property var ticker: Timer {\n"
+                           "    interval: 100; repeat: true; running: true\n"
+                           "    onTriggered: {\n"
+                           "      var xhr = new XMLHttpRequest()\n"
+                           "      xhr.onreadystatechange = function() {\n"
+                           "        if (xhr.readyState === XMLHttpRequest.DONE) driver.apply(xhr.responseText.trim())\n"
+                           "      }\n"
+                           "      xhr.open('GET', '%1')\n"
+                           "      xhr.send()\n"
+                           "    }\n"
+                           "  }\n"
+                           "}\n")
+                .arg(QUrl::fromLocalFile(requestFile).toString())
+                .toUtf8());
+    return path;
+}
+
+// The BGRA output of an FFmpeg filter graph on the given inputs, one 1280x720 frame.
+QByteArray ffmpegFrame(const QStringList& inputs, const QString& graph)
+{
+    vn::test::ChildProcess ref;
+    QStringList args{"-v", "error"};
+    args += inputs;
+    args += {"-frames:v", "1", "-vf", graph, "-f", "rawvideo", "-"};
+    if (!ref.start("ffmpeg", args) || !ref.waitForFinished(30000))
+        return {};
+    return ref.readAllStandardOutput();
 }
 
 class VcamProgram : public ::testing::Test {
@@ -106,13 +171,26 @@ protected:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", runtime_.path());
         env.insert("VN_SIMULATE", "gimbal-camera");
-        env.insert("VN_VIRTUAL_DEVICES_ON", "1");
+        env.insert("VN_QML_DRIVER", writeDriver(runtime_.path(), requestFile()));
+        env.insert("QML_XHR_ALLOW_FILE_READ", "1");
         if (!env.contains("ASAN_OPTIONS"))
             env.insert("ASAN_OPTIONS", "detect_leaks=0");
         app_ = std::make_unique<QProcess>();
         app_->setProcessEnvironment(env);
         app_->setProcessChannelMode(QProcess::MergedChannels);
         app_->start(VN_APP_BINARY, {});
+    }
+    QString requestFile() const { return runtime_.path() + "/vcam-request"; }
+    // Asks the driver to switch the virtual camera on or off.
+    bool request(bool on)
+    {
+        const QString part = requestFile() + ".part";
+        QFile f(part);
+        if (!f.open(QIODevice::WriteOnly) || f.write(on ? "on\n" : "off\n") < 0)
+            return false;
+        f.close();
+        QFile::remove(requestFile());
+        return QFile::rename(part, requestFile());
     }
     bool waitForApp(const std::function<bool()>& done, int ms)
     {
@@ -124,15 +202,30 @@ protected:
                    ms) &&
                app_->state() == QProcess::Running;
     }
+    QString framesFile() const { return runtime_.path() + "/frames.raw"; }
+    // pipewiresrc writing up to `frames` 1280x720 BGRA frames to framesFile() as they come.
+    bool startReader(int frames)
+    {
+        QFile::remove(framesFile());
+        return reader_.start("gst-launch-1.0", {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                                                QString("num-buffers=%1").arg(frames), "!",
+                                                QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(kW).arg(kH),
+                                                "!", "filesink", "buffer-mode=unbuffered", "location=" + framesFile()});
+    }
+    // Frame `index` of framesFile() once it is there in full.
+    std::optional<QByteArray> frameAt(int index)
+    {
+        QFile f(framesFile());
+        if (!f.open(QIODevice::ReadOnly) || f.size() < qsizetype(index + 1) * kFrame ||
+            !f.seek(qsizetype(index) * kFrame))
+            return std::nullopt;
+        return f.read(kFrame);
+    }
     // `frames` 1280x720 BGRA frames read by pipewiresrc.
     QByteArray readFrames(int frames)
     {
-        const QString file = runtime_.path() + "/frames.raw";
-        QFile::remove(file);
-        if (!reader_.start("gst-launch-1.0", {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
-                                              QString("num-buffers=%1").arg(frames), "!",
-                                              QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(kW).arg(kH),
-                                              "!", "filesink", "location=" + file}))
+        const QString file = framesFile();
+        if (!startReader(frames))
             return {};
         vn::test::waitUntil(
             [&] {
@@ -156,25 +249,23 @@ protected:
 
 }  // namespace
 
-TEST_F(VcamProgram, TheCameraNodeShowsTheMirroredScenarioCamera)
+TEST_F(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
 {
-    // The oracle: FFmpeg's own testsrc2 at the node's size, its six bars on one row.
-    vn::test::ChildProcess ref;
-    ASSERT_TRUE(
-        ref.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-frames:v", "1",
-                             "-vf", QString("scale=%1:%2,format=bgra").arg(kW).arg(kH), "-f", "rawvideo", "-"}));
-    ASSERT_TRUE(ref.waitForFinished(30000));
-    const QByteArray pattern = ref.readAllStandardOutput();
+    // The oracles: FFmpeg's own testsrc2 at the node's size, its six bars on one row; and
+    // the extension's placeholder picture mirrored left to right, centred on black.
+    const QByteArray pattern = ffmpegFrame({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30"},
+                                           QString("scale=%1:%2,format=bgra").arg(kW).arg(kH));
     ASSERT_EQ(pattern.size(), kFrame);
     std::vector<Bgr> bars;
     for (int i = 0; i < kBars; ++i)
         bars.push_back(at(pattern, barX(i), kRow));
+    const QString program = QStringLiteral(VN_VCAM_PROGRAM);
+    const QString picture =
+        program.left(program.lastIndexOf('/')) + QStringLiteral("/../share/vantrel-vcam/placeholder.png");
+    const QByteArray placeholder =
+        ffmpegFrame({"-i", picture}, QString("hflip,pad=%1:%2:(ow-iw)/2:(oh-ih)/2:black,format=bgra").arg(kW).arg(kH));
+    ASSERT_EQ(placeholder.size(), kFrame) << picture.toStdString();
 
-    startApp();
-    ASSERT_TRUE(waitForApp([&] { return out_.contains("virtual camera stream ready"); }, 90000))
-        << out_.right(4000).toStdString();
-
-    // Frames of the placeholder come first; then the canvas with the camera's picture.
     // A bar matches where most of five points across it do (testsrc2's moving cross may
     // cover one).
     auto barMatches = [&](const QByteArray& frame, int i, const Bgr& want) {
@@ -195,36 +286,112 @@ TEST_F(VcamProgram, TheCameraNodeShowsTheMirroredScenarioCamera)
                 return false;
         return true;
     };
-    int mirrored = 0, unmirrored = 0, tries = 0;
-    QByteArray last;
-    while (mirrored == 0 && tries++ < 6) {
-        const QByteArray got = readFrames(30);
-        ASSERT_EQ(got.size(), 30 * kFrame) << reader_.readAllStandardError().toStdString();
-        for (int i = 0; i < 30; ++i) {
-            const QByteArray frame = got.mid(qsizetype(i) * kFrame, kFrame);
-            mirrored += mirroredCamera(frame);
-            unmirrored += unmirroredCamera(frame);
-            last = frame;
+    // Frames of the placeholder come first; then the canvas with the camera's picture.
+    auto checkCamera = [&](const QString& shot) {
+        int mirrored = 0, unmirrored = 0, tries = 0;
+        QByteArray last;
+        while (mirrored == 0 && tries++ < 6) {
+            const QByteArray got = readFrames(30);
+            ASSERT_EQ(got.size(), 30 * kFrame) << reader_.readAllStandardError().toStdString();
+            for (int i = 0; i < 30; ++i) {
+                const QByteArray frame = got.mid(qsizetype(i) * kFrame, kFrame);
+                mirrored += mirroredCamera(frame);
+                unmirrored += unmirroredCamera(frame);
+                last = frame;
+            }
         }
-    }
-    std::printf("camera frames: %d mirrored, %d not, in %d reads\n", mirrored, unmirrored, tries);
-    QImage(reinterpret_cast<const uchar*>(last.constData()), kW, kH, QImage::Format_ARGB32)
-        .save(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program_last.png");
-    if (mirrored == 0) {
-        for (int i = 0; i < kBars; ++i) {
-            const Bgr b = at(last, barX(i), kRow);
-            std::printf("bar %d: got %d,%d,%d want %d,%d,%d\n", i, b.b, b.g, b.r, bars[kBars - 1 - i].b,
-                        bars[kBars - 1 - i].g, bars[kBars - 1 - i].r);
+        std::printf("camera frames: %d mirrored, %d not, in %d reads\n", mirrored, unmirrored, tries);
+        QImage(reinterpret_cast<const uchar*>(last.constData()), kW, kH, QImage::Format_ARGB32)
+            .save(QStringLiteral(VN_SCREENSHOT_DIR) + "/" + shot);
+        if (mirrored == 0) {
+            for (int i = 0; i < kBars; ++i) {
+                const Bgr b = at(last, barX(i), kRow);
+                std::printf("bar %d: got %d,%d,%d want %d,%d,%d\n", i, b.b, b.g, b.r, bars[kBars - 1 - i].b,
+                            bars[kBars - 1 - i].g, bars[kBars - 1 - i].r);
+            }
         }
-    }
-    EXPECT_GT(mirrored, 0) << out_.right(4000).toStdString();
-    EXPECT_EQ(unmirrored, 0);
+        EXPECT_GT(mirrored, 0) << out_.right(4000).toStdString();
+        EXPECT_EQ(unmirrored, 0);
+    };
+    auto statsLines = [&] { return out_.count("virtual camera session stats:"); };
 
-    // A closing window: the stats line and status 0.
+    // On through the view model.
+    ASSERT_TRUE(request(true));
+    startApp();
+    ASSERT_TRUE(waitForApp([&] { return out_.contains("virtual camera stream ready"); }, 90000))
+        << out_.right(4000).toStdString();
+    EXPECT_TRUE(out_.contains("[drive] virtual camera on true")) << out_.right(4000).toStdString();
+    checkCamera("vcam_program_on.png");
+    if (HasFatalFailure())
+        return;
+
+    // Off while pipewiresrc reads: the stats line, and the frames turn to the placeholder.
+    ASSERT_TRUE(startReader(600));
+    std::optional<QByteArray> frame;
+    ASSERT_TRUE(vn::test::waitUntil([&] { return bool(frame = frameAt(0)); }, 30000));
+    EXPECT_TRUE(mirroredCamera(*frame));
+    QByteArray lastOff;
+    QElapsedTimer since;
+    ASSERT_TRUE(request(false));
+    since.start();
+    qint64 statsMs = -1, placeholderMs = -1;
+    int next = 1, placeholderFrames = 0, cameraAfter = 0;
+    vn::test::waitUntil(
+        [&] {
+            out_ += app_->readAll();
+            if (statsMs < 0 && statsLines() == 1)
+                statsMs = since.elapsed();
+            while ((frame = frameAt(next))) {
+                ++next;
+                lastOff = *frame;
+                if (looksLike(*frame, placeholder)) {
+                    if (placeholderMs < 0)
+                        placeholderMs = since.elapsed();
+                    ++placeholderFrames;
+                } else if (placeholderMs >= 0) {
+                    ++cameraAfter;
+                }
+            }
+            return (statsMs >= 0 && placeholderFrames >= 30) || !reader_.running() ||
+                   app_->state() != QProcess::Running;
+        },
+        30000);
+    std::printf("switched off: stats line after %lld ms, placeholder after %lld ms (%d frames)\n",
+                static_cast<long long>(statsMs), static_cast<long long>(placeholderMs), next);
+    if (lastOff.size() == kFrame)
+        QImage(reinterpret_cast<const uchar*>(lastOff.constData()), kW, kH, QImage::Format_ARGB32)
+            .save(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program_off.png");
+    reader_.terminate();
+    reader_.waitForFinished(10000);
+    ASSERT_EQ(app_->state(), QProcess::Running) << out_.right(4000).toStdString();
+    EXPECT_TRUE(out_.contains("[drive] virtual camera off false")) << out_.right(4000).toStdString();
+    // About 1 s each, with room for a loaded machine.
+    EXPECT_GE(statsMs, 0) << out_.right(4000).toStdString();
+    EXPECT_LT(statsMs, 4000);
+    EXPECT_GE(placeholderMs, 0);
+    EXPECT_LT(placeholderMs, 4000);
+    EXPECT_GE(placeholderFrames, 30);
+    EXPECT_EQ(cameraAfter, 0);
+    EXPECT_EQ(statsLines(), 1);
+
+    // On again: the camera, mirrored.
+    ASSERT_TRUE(request(true));
+    ASSERT_TRUE(waitForApp([&] { return out_.count("virtual camera stream ready") == 2; }, 60000))
+        << out_.right(4000).toStdString();
+    checkCamera("vcam_program_last.png");
+
+    // A closing window: the stats line again and status 0.
     ::kill(pid_t(app_->processId()), SIGTERM);
     ASSERT_TRUE(app_->waitForFinished(30000));
     out_ += app_->readAll();
-    EXPECT_TRUE(out_.contains("virtual camera session stats:")) << out_.right(4000).toStdString();
+    EXPECT_EQ(statsLines(), 2) << out_.right(4000).toStdString();
+    // Each session sent frames, counted from zero again after the first.
+    const QRegularExpression okCount("virtual camera session stats: .*\\| ok (\\d+) ");
+    auto it = okCount.globalMatch(QString::fromUtf8(out_));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_GT(m.captured(1).toInt(), 0) << m.captured(0).toStdString();
+    }
     EXPECT_EQ(app_->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_->exitCode(), 0);
 }
