@@ -4,7 +4,6 @@
 #include "OutputFakes.h"
 #include "OutputFlowVM.h"
 #include "RecordVM.h"
-#include "RunGuard.h"
 #include "VCameraVM.h"
 #include "VnClock.h"
 #include "VnTestSupport.h"
@@ -26,14 +25,6 @@ public:
     bool skip = false;
 };
 
-class FakeGuard final : public RunGuardBase {
-public:
-    FakeGuard() : RunGuardBase(QStringLiteral("k")) {}
-    bool tryToRun() override { return true; }
-    void release() override { ++released; }
-    void reportAlreadyRunning() override {}
-    int released = 0;
-};
 
 }  // namespace
 
@@ -207,10 +198,10 @@ TEST(VCameraVMTest, RunningReachesAvAndRestart)
     vm.setRunning(false);
     EXPECT_EQ(av.virtualDevice, (QList<bool>{true, false}));
 
-    FakeGuard guard;
-    vm.setRunGuard(&guard);
+    int released = 0;
+    vm.setRunGuard([&released] { ++released; });
     vm.restartApp();
-    EXPECT_EQ(guard.released, 1);
+    EXPECT_EQ(released, 1);
     // The path is an argument of its own, never part of the script text.
     EXPECT_EQ(program, QStringLiteral("/bin/sh"));
     EXPECT_EQ(args, (QStringList{"-c", "sleep 2; exec \"$0\"", "/opt/my app/bin/vantrel; rm -rf x"}));

@@ -1,7 +1,6 @@
 #include "VCameraVM.h"
 
 #include "OutputPeers.h"
-#include "RunGuard.h"
 #include "VnClockTimer.h"
 
 #include <QCoreApplication>
@@ -136,8 +135,8 @@ QString VCameraVM::getMacOsBundleIdentifier()
 
 void VCameraVM::restartApp()
 {
-    if (runGuard_)
-        runGuard_->release();
+    if (releaseGuard_)
+        releaseGuard_();
     const QString exe =
         QFileInfo(options_.executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : options_.executablePath)
             .absoluteFilePath();

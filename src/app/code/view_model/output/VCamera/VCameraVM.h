@@ -9,7 +9,6 @@
 #include <functional>
 
 class OutputPeers;
-class RunGuardBase;
 
 namespace vn {
 class ClockTimer;
@@ -54,7 +53,8 @@ public:
     bool openRestartApp() const { return openRestartApp_; }
     void setOpenRestartApp(bool value);
 
-    void setRunGuard(RunGuardBase* guard) { runGuard_ = guard; }
+    // Releases the single-instance guard before a restart (the program's guard).
+    void setRunGuard(std::function<void()> release) { releaseGuard_ = std::move(release); }
     bool isPolling() const;
 
     Q_INVOKABLE bool openVirtualCameraNotOpenDlg();
@@ -81,7 +81,7 @@ private:
     QString vCameraName_;
     bool openRestartApp_ = false;
     vn::ClockTimer* extensionPollTimer_ = nullptr;
-    RunGuardBase* runGuard_ = nullptr;
+    std::function<void()> releaseGuard_;
     int pollSeconds_ = 0;
     Options options_;
 };

@@ -135,7 +135,11 @@ vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTips
              options.peers = peers();
              VCameraVM::configure(options);
              root->setContextProperty(QStringLiteral("vCameraVM"), VCameraVM::instance());
-             VCameraVM::instance()->setRunGuard(guard ? guard() : nullptr);
+             RunGuardBase* runGuard = guard ? guard() : nullptr;
+             VCameraVM::instance()->setRunGuard([runGuard] {
+                 if (runGuard)
+                     runGuard->release();
+             });
          },
          {}},
         {qmlRow(12),
