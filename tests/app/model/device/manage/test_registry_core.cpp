@@ -169,8 +169,8 @@ TEST(RegistryControlled, WaitingChoiceTakesTheNewIndex)
         r.setControlledDevice({"W", 0});
         f.advance(100);
         r.updateDeviceConnectedType("W", type, 0, true);  // not yet known: nothing
-        r.addVideoDevice(makeDevice("W", 0x012D, int(type), 0, 0));
-        r.updateDeviceConnectedType("W", type, 2147483649u, true);
+        r.addVideoDevice(makeDevice("W", 0x012D, 0, 0, 0));
+        r.updateDeviceConnectedType("W", type, 2147483649u, true);  // connects with its index
         f.advance(600);
         ASSERT_FALSE(changed.isEmpty()) << int(type);
         EXPECT_EQ(changed.last().at(0).value<Pair>(), Pair("W", 2147483649u)) << int(type);
