@@ -288,14 +288,15 @@ TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
             moves.push_back(c.atMs);
         }
     }
-    // Press, ~350 ms, then every ~100 ms up to the release 1.2 s after the press. A timer
-    // never fires early, so the lower bounds are tight; a busy GUI thread (the preview
-    // under Xvfb) makes repeats late, so the upper bounds are wide.
+    // Press, ~350 ms, then every ~100 ms up to the release 1.2 s after the press. The times
+    // are the camera's arrivals, so a send delayed on its way shortens the gap after it;
+    // a busy GUI thread (the preview under Xvfb) makes repeats late, so the upper bounds
+    // are wide.
     ASSERT_GE(moves.size(), 5u) << linesWith(run.out().mid(before), "[sim] camera");
     EXPECT_LE(moves.size(), 12u);
     EXPECT_LT(moves.back(), recallAt);
     const qint64 firstGap = moves[1] - moves[0];
-    EXPECT_GE(firstGap, 300);
+    EXPECT_GE(firstGap, 200);  // clearly the first delay, not a 100 ms repeat
     EXPECT_LE(firstGap, 700);
     std::vector<qint64> gaps;
     for (size_t i = 2; i < moves.size(); ++i)

@@ -286,13 +286,14 @@ QString lastCard(const QByteArray& out)
 }
 
 // Every push the program turned on was turned off again: the AV side's count and the
-// media controller's pushers are back at 0.
+// media controller's pushers are back at 0. A failed start is removed by the media
+// controller and again by the stop that follows (a no-op), so removals may outnumber adds.
 void expectNoActivePusher(const QByteArray& out)
 {
     EXPECT_GT(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"), 0);
-    EXPECT_EQ(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"),
-              out.count(">>>>>>>>>>>>>>>>>>>> enablePusher false"));
-    EXPECT_EQ(out.count("++++++++++++addPusher++++++++++++"), out.count("++++++++++++removePusher++++++++++++"));
+    EXPECT_GE(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher false"),
+              out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"));
+    EXPECT_GE(out.count("++++++++++++removePusher++++++++++++"), out.count("++++++++++++addPusher++++++++++++"));
 }
 
 bool keyInLog(const QByteArray& out)
