@@ -61,6 +61,7 @@ Window {
     Loader {
         id: beautyLoader
         objectName: "beautyLoader"
+        z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
         active: false
         source: "BeautyPanel.qml"
@@ -73,6 +74,7 @@ Window {
     Loader {
         id: inspirationLoader
         objectName: "inspirationLoader"
+        z: 2  // pages cover the output bar
         anchors.fill: parent
         active: false
         source: "InspirationPage.qml"
@@ -85,6 +87,7 @@ Window {
     Loader {
         id: audioLoader
         objectName: "audioLoader"
+        z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
         active: false
         source: "AudioPage.qml"
@@ -97,6 +100,7 @@ Window {
     Loader {
         id: deviceLoader
         objectName: "deviceLoader"
+        z: 2  // pages cover the output bar
         // Below the title bar and beside the side bar.
         anchors { fill: parent; leftMargin: 180; topMargin: 48 }
         active: false
@@ -110,6 +114,7 @@ Window {
     Loader {
         id: liveLoader
         objectName: "liveLoader"
+        z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
         active: false
         source: "LivePage.qml"
@@ -128,6 +133,7 @@ Window {
     Rectangle {
         id: liveError
         objectName: "liveErrorNotice"
+        z: 3
         visible: false
         anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 56 }
         width: liveErrorText.implicitWidth + 24
