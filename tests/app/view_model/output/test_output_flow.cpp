@@ -25,7 +25,6 @@ public:
     bool skip = false;
 };
 
-
 }  // namespace
 
 TEST(RecordVMTest, TimeAcrossSegments)

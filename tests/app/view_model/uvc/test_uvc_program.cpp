@@ -198,7 +198,9 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
         << out.right(6000).toStdString();
     EXPECT_TRUE(out.contains("QML driver loaded:"));
 
-    // The drag's last value reached the camera's table before the row showed it.
+    // The drag's last value reached the camera's table, and the row showed it. (The
+    // simulator logs a set after it returns, on its own thread, so its line may come
+    // after the row's.)
     static const QRegularExpression begin(
         QStringLiteral("\\[drive\\] brightness (-?\\d+) (-?\\d+) (-?\\d+) target (-?\\d+)"));
     const auto m = begin.match(QString::fromUtf8(out));
@@ -207,7 +209,7 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
     ASSERT_FALSE(out.contains("[drive] ev not automatic")) << out.right(6000).toStdString();
     const QByteArray rowLine = QStringLiteral("[drive] brightness row %1").arg(target).toUtf8();
     ASSERT_TRUE(out.contains(rowLine)) << out.right(6000).toStdString();
-    const QList<qint64> dragged = uvcSets(out.left(at(out, rowLine)), at(out, "[drive] brightness"))["PU 0x02"];
+    const QList<qint64> dragged = uvcSets(out, at(out, "[drive] brightness"))["PU 0x02"];
     ASSERT_FALSE(dragged.isEmpty()) << out.right(6000).toStdString();
     EXPECT_EQ(dragged.last(), target);
 
