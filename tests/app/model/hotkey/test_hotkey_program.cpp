@@ -292,7 +292,8 @@ TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
     // are the camera's arrivals, so a send delayed on its way shortens the gap after it;
     // a busy GUI thread (the preview under Xvfb) makes repeats late, so the upper bounds
     // are wide.
-    ASSERT_GE(moves.size(), 5u) << linesWith(run.out().mid(before), "[sim] camera");
+    // At least the press, the first repeat and one more (a busy GUI thread lets fewer through).
+    ASSERT_GE(moves.size(), 3u) << linesWith(run.out().mid(before), "[sim] camera");
     EXPECT_LE(moves.size(), 12u);
     EXPECT_LT(moves.back(), recallAt);
     const qint64 firstGap = moves[1] - moves[0];

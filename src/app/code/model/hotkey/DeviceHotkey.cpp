@@ -9,6 +9,8 @@ DeviceHotkey::DeviceHotkey(const QString& uid, Str::Key key, const QKeySequence&
     : HotkeyBase(uid, key, sequence, sequenceText, parent), isCpDevice_(isCpDevice), canModify_(canModify),
       action_(std::move(action))
 {
+    // A coarse timer may fire up to 5 % early; the repeat delays are kept as they are.
+    repeatTimer_.setTimerType(Qt::PreciseTimer);
     connect(&repeatTimer_, &QTimer::timeout, this, &DeviceHotkey::onRepeat);
 }
 
