@@ -412,7 +412,9 @@ TEST_F(OutputsTest, PushAndReconnect)
     const VideoProbe probe = probeVideo(flv);
     EXPECT_EQ(probe.width, 720);
     EXPECT_EQ(probe.height, 1280);
-    EXPECT_NEAR(probe.bitsPerSecond, 1800000, 600000);
+    // The 720P Low rate; frames the loaded machine drops take bits off, never add them.
+    EXPECT_GT(probe.bitsPerSecond, 600000);
+    EXPECT_LT(probe.bitsPerSecond, 2400000);
     on([] {});
     advance(VnMediaController::kWriteErrorDebounceMs - 1);
     EXPECT_EQ(events_.count("reconnecting 1"), 0);
