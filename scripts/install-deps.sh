@@ -16,6 +16,7 @@ PKGS=(
   libavcodec-dev libavformat-dev libavdevice-dev libavfilter-dev libavutil-dev
   libswresample-dev libswscale-dev ffmpeg
   libhidapi-dev libusb-1.0-0-dev
+  zip
   libssl-dev openssl libcjson-dev
   libopencv-dev libyuv-dev
   libcurl4-openssl-dev librist-dev
