@@ -13,6 +13,7 @@
 #include "VnSimScenario.h"
 #include "VnSimScenarioBackends.h"
 #include "VnSimUsbBackend.h"
+#include "VnSimUvc.h"
 #include "VnSimWifi.h"
 #include "VnTestSupport.h"
 #include "VnUsbPlatform.h"
@@ -220,6 +221,12 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/dev/video2", "logControls": "yes"}}]})",
          "devices[0].video.logControls"},
         {R"({"version": 1, "devices": [{)" + device +
+             R"(, "video": {"node": "/dev/video2", "controls": [{"unit": "XU", "selector": 2, "min": 0, "max": 1, "default": 0}]}}]})",
+         "devices[0].video.controls[0].unit"},
+        {R"({"version": 1, "devices": [{)" + device +
+             R"(, "video": {"node": "/dev/video2", "controls": [{"unit": "PU", "selector": 2, "min": 9, "max": 1, "default": 5}]}}]})",
+         "devices[0].video.controls[0]: not numbers"},
+        {R"({"version": 1, "devices": [{)" + device +
              R"(, "video": {"node": "/dev/video2", "formats": [{"width": 64, "height": 64, "fourcc": "MJPG", "fps": [-1]}]}}]})",
          "devices[0].video.formats[0].fps"},
         {R"({"version": 1, "devices": [{}, {)" + device + R"(}]})", "devices[0].vendorId"},
@@ -324,6 +331,14 @@ TEST(SimScenario, ShipsTheImageParameterCameras)
     EXPECT_EQ(s.devices[0].hidModel, "gimbal-v2");
     EXPECT_TRUE(s.devices[0].videoLogControls);
     EXPECT_TRUE(s.devices[0].hidLogCommands);
+    // Brightness in the model's own range, which its preset values need.
+    ScenarioBackends b(s);
+    const auto uvc = std::static_pointer_cast<SimUvcBackend>(b.make(typeid(vn::os::uvc::UvcBackend)));
+    const auto brightness = uvc->camera(s.devices[0].videoNode)->control(UvcUnitKind::ProcessingUnit, 0x02);
+    ASSERT_TRUE(brightness);
+    EXPECT_EQ(brightness->minimum, simLe(0, 2));
+    EXPECT_EQ(brightness->maximum, simLe(255, 2));
+    EXPECT_EQ(brightness->current, simLe(128, 2));
     EXPECT_TRUE(s.devices[1].hidModel.empty());
     EXPECT_EQ(s.devices[2].hidModel, "webcam-v2");
 }

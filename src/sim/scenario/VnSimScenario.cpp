@@ -139,6 +139,30 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".video.logControls"), QStringLiteral("not true or false"));
             d->videoLogControls = video.value(QLatin1String("logControls")).toBool();
         }
+        const QJsonArray controls = video.value(QLatin1String("controls")).toArray();
+        for (int i = 0; i < controls.size(); ++i) {
+            const QString at = where + QStringLiteral(".video.controls[%1]").arg(i);
+            const QJsonObject c = controls[i].toObject();
+            ScenarioControl control;
+            const QString unit = c.value(QLatin1String("unit")).toString();
+            if (unit != QLatin1String("CT") && unit != QLatin1String("PU"))
+                return fail(error, at + QStringLiteral(".unit"), QStringLiteral("not CT or PU"));
+            control.unit = unit == QLatin1String("CT") ? 1 : 2;
+            if (!readNumber(c.value(QLatin1String("selector")), 1, 0xFF, &n))
+                return fail(error, at + QStringLiteral(".selector"), QStringLiteral("not a selector 1..0xFF"));
+            control.selector = uint8_t(n);
+            qint64 lo = 0, hi = 0, def = 0;
+            constexpr qint64 kLimit = 0x7FFFFFFF;
+            if (!readNumber(c.value(QLatin1String("min")), -kLimit, kLimit, &lo) ||
+                !readNumber(c.value(QLatin1String("max")), -kLimit, kLimit, &hi) ||
+                !readNumber(c.value(QLatin1String("default")), -kLimit, kLimit, &def) || lo > hi || def < lo ||
+                def > hi)
+                return fail(error, at, QStringLiteral("not numbers min <= default <= max"));
+            control.minimum = lo;
+            control.maximum = hi;
+            control.defaultValue = def;
+            d->videoControls.push_back(control);
+        }
         const QJsonArray formats = video.value(QLatin1String("formats")).toArray();
         for (int i = 0; i < formats.size(); ++i) {
             ScenarioFormat f;

@@ -13,7 +13,9 @@
 //   "video": { "node": "/dev/videoN", "formats": [ { "width", "height", "fourcc": "MJPG",
 //              "fps": [30, 25] }, ... ], "bulk": false }        optional: the camera
 //              ("bulk": its video streams over a bulk endpoint; "logControls": true logs
-//              each control value the camera is set to)
+//              each control value the camera is set to; "controls": [ { "unit": "CT" | "PU",
+//              "selector": n, "min", "max", "default" }, ... ] gives a control of the
+//              webcam table another range, the camera starting at its default)
 //   "hid": { "model": "gimbal-v2" | "webcam-v2" | "v1" | "legacy", "usagePage": 0x..,
 //            "interface": n, "battery": 0..100, "aiVersion": 0x.. }   optional: the HID interface
 //            (battery: the level the camera reports, default the model's; aiVersion:
@@ -48,6 +50,15 @@ struct ScenarioFormat {
     std::vector<double> fps;
 };
 
+// A control of the simulated camera's table with its own range.
+struct ScenarioControl {
+    int unit = 0;  // 1 camera terminal, 2 processing unit
+    uint8_t selector = 0;
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    int64_t defaultValue = 0;
+};
+
 struct ScenarioDevice {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
@@ -60,6 +71,7 @@ struct ScenarioDevice {
     std::vector<ScenarioFormat> formats;
     bool videoBulk = false;  // streams over bulk transfer
     bool videoLogControls = false;  // logs each control value the camera is set to
+    std::vector<ScenarioControl> videoControls;
     // HID interface.
     bool hasHid = false;
     std::string hidModel;

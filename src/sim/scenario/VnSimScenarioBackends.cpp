@@ -209,6 +209,20 @@ std::shared_ptr<SimUvcBackend> makeUvc(const Scenario& s)
         if (d.videoNode.empty())
             continue;
         auto camera = SimUvcCamera::webcam();
+        for (const ScenarioControl& c : d.videoControls) {
+            const auto kind = c.unit == 1 ? UvcUnitKind::CameraTerminal : UvcUnitKind::ProcessingUnit;
+            std::optional<SimUvcControl> control = camera->control(kind, c.selector);
+            const size_t width = control ? control->current.size() : 2;
+            if (!control) {
+                control = SimUvcControl{};
+                control->resolution = simLe(1, width);
+            }
+            control->minimum = simLe(c.minimum, width);
+            control->maximum = simLe(c.maximum, width);
+            control->defaultValue = simLe(c.defaultValue, width);
+            control->current = simLe(c.defaultValue, width);
+            camera->setControl(kind, c.selector, *control);
+        }
         if (d.videoLogControls)
             camera->setSetObserver([serial = QString::fromStdString(d.serial)](const SimUvcRequest& r) {
                 // One-byte controls are unsigned, wider ones signed little-endian.

@@ -2,9 +2,8 @@
 // from QML through the view models the page's controls call: a brightness drag reaches
 // the simulated camera's table and the row shows the camera's answer, manual exposure
 // writes the gain, 60 Hz writes 2 and "Flip Vertically" reaches the HID camera as HDMI
-// direction 3; with VN_CHECK_PRESET set, the "Bright" preset must write the preset
-// file's values. The sims log what they receive; the preset file is read with Python's
-// json module.
+// direction 3, and the "Bright" preset writes the preset file's values. The sims log what
+// they receive; the preset file is read with Python's json module.
 #include "VnTestSupport.h"
 
 #include <QFile>
@@ -215,9 +214,6 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
 
     const auto preset = brightPreset();
     ASSERT_FALSE(preset.empty());
-    // The "Bright" preset writes nothing to the camera yet (the device record's preset
-    // applies no values); its check waits for that to be mended.
-    const bool checkPreset = qEnvironmentVariableIsSet("VN_CHECK_PRESET");
     const std::map<QString, QString> controls{{"Brightness", "PU 0x02"}, {"Contrast", "PU 0x03"},
                                               {"Hue", "PU 0x06"},        {"Saturation", "PU 0x07"},
                                               {"Sharpness", "PU 0x08"},  {"WhiteBalance", "PU 0x0a"}};
@@ -239,8 +235,8 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
             if (it != preset.end() && !it->second.second)
                 presetDone = presetDone && presetSets.count(control) && presetSets[control].last() == it->second.first;
         }
-        return out.contains("[drive] done") && manual.count("PU 0x04") && (presetDone || !checkPreset) &&
-               flicker.count("PU 0x05") && flicker["PU 0x05"].last() == 2 && !direction.isEmpty();
+        return out.contains("[drive] done") && manual.count("PU 0x04") && presetDone && flicker.count("PU 0x05") &&
+               flicker["PU 0x05"].last() == 2 && !direction.isEmpty();
     };
     const bool arrived = waitFor(*p, out, collect);
     {
@@ -254,14 +250,12 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
     ASSERT_TRUE(manual.count("CT 0x02")) << out.right(8000).toStdString();
     EXPECT_EQ(manual["CT 0x02"].first(), 1);
     EXPECT_TRUE(manual.count("PU 0x04"));
-    if (checkPreset) {
-        for (const auto& [key, control] : controls) {
-            const auto it = preset.find(key);
-            if (it == preset.end() || it->second.second)
-                continue;
-            ASSERT_TRUE(presetSets.count(control)) << key.toStdString();
-            EXPECT_EQ(presetSets[control].last(), it->second.first) << key.toStdString();
-        }
+    for (const auto& [key, control] : controls) {
+        const auto it = preset.find(key);
+        if (it == preset.end() || it->second.second)
+            continue;
+        ASSERT_TRUE(presetSets.count(control)) << key.toStdString();
+        EXPECT_EQ(presetSets[control].last(), it->second.first) << key.toStdString();
     }
     // 60 Hz: power-line frequency 2.
     ASSERT_TRUE(flicker.count("PU 0x05"));

@@ -6,7 +6,9 @@
 #include "UvcFilterManage.h"
 #include "VnTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -537,6 +539,110 @@ TEST(UvcFilterPresets, MatchFindApplyAndUpdate)
     EXPECT_TRUE(b.calls.isEmpty());
     b.service->applyFilter(kKey, FilterKey::Bright);
     EXPECT_EQ(b.calls, QStringList{"setBrightness 180 0"});
+}
+
+// The shipped model preset files against the preset tables they were written from: set 2
+// for 0x0116, set 1 ("default.json") for 0x00C6.
+TEST(UvcFilterPresets, ShippedFilesGiveEachModelItsPresets)
+{
+    using K = FilterParamKey;
+    const auto all = UvcFilterManage::readTypeFilters(QStringLiteral(VN_PRESET_FOLDER));
+    struct Row {
+        quint32 model;
+        FilterKey key;
+        QList<PresetFilterParam> params;
+    };
+    const QList<Row> rows = {
+        {0x0116,
+         FilterKey::Bright,
+         {{K::Brightness, 138, false},
+          {K::Contrast, 136, false},
+          {K::EV, -5, true},
+          {K::Sharpness, 128, false},
+          {K::Saturation, 128, false},
+          {K::Hue, 128, false},
+          {K::WhiteBalance, 5000, true}}},
+        {0x0116,
+         FilterKey::Vivid,
+         {{K::Brightness, 130, false},
+          {K::Contrast, 132, false},
+          {K::EV, -5, true},
+          {K::Sharpness, 128, false},
+          {K::Saturation, 140, false},
+          {K::Hue, 128, false},
+          {K::WhiteBalance, 5000, true}}},
+        {0x00C6,
+         FilterKey::Bright,
+         {{K::Brightness, 180, false},
+          {K::Contrast, 150, false},
+          {K::EV, -5, true},
+          {K::Sharpness, 128, false},
+          {K::Saturation, 128, false},
+          {K::Hue, 128, false},
+          {K::WhiteBalance, 5000, true}}},
+    };
+    for (const Row& row : rows) {
+        const QList<Filter> list = all.value(VideoDeviceInfo::generateDeviceType(row.model));
+        ASSERT_EQ(list.size(), 7) << row.model;
+        const auto f = UvcFilterManage::findFilterByKey(list, row.key);
+        EXPECT_EQ(f->getFilterParams(), row.params) << row.model << int(row.key);
+        EXPECT_EQ(f->getName(), Filter::getStrByKey(row.key));
+    }
+    EXPECT_TRUE(
+        UvcFilterManage::findFilterByKey(all.value(VideoDeviceInfo::generateDeviceType(0x0116)), FilterKey::Custom)
+            ->getIsCustom());
+    EXPECT_FALSE(all.contains(VideoDeviceInfo::generateDeviceType(0x1234)));
+}
+
+TEST(UvcFilterPresets, DamagedFilesAddOnlyWhatTheyCarry)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("a.json", "\xEF\xBB\xBF{\"DeviceType\":[\"0x0105\",\"zz\"],\"filters\":["
+                    "{\"key\":\"Sepia\",\"filterParams\":[]},"
+                    "{\"key\":\"Bright\",\"id\":2,\"filterParams\":[{\"key\":\"Brightness\",\"value\":150},"
+                    "{\"key\":\"Shine\",\"value\":1},{\"key\":\"Contrast\",\"value\":\"9\"}]}]}");
+    write("b.json", "{\"DeviceType\":[\"0x0106\"],\"preview\":{}}");
+    write("c.json", "{not json");
+    const auto all = UvcFilterManage::readTypeFilters(dir.path());
+    ASSERT_EQ(all.size(), 1);
+    const QList<Filter> list = all.value(VideoDeviceInfo::generateDeviceType(0x0105));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].getKey(), FilterKey::Bright);
+    EXPECT_EQ(list[0].getFilterParams(), (QList<PresetFilterParam>{{FilterParamKey::Brightness, 150, false}}));
+}
+
+// Records of a model get its presets whether they were there before the lists arrived or
+// come later; a record that has its own list keeps it; the preset then writes its values.
+TEST(UvcFilterPresets, LoadedListsReachTheRecordsAndThePresetWrites)
+{
+    Bench b;
+    b.addDevice(USB_CONNECTED);
+    VideoDeviceInfo other = makeDevice(QStringLiteral("OTHER"), 0x1234, int(USB_CONNECTED), 1, kIndex + 1);
+    b.registry->addVideoDevice(other);
+    VideoDeviceInfo own = makeDevice(QStringLiteral("OWN"), 0x0116, int(USB_CONNECTED), 1, kIndex + 2);
+    own.setFilters({preset(FilterKey::Default, {})});
+    b.registry->addVideoDevice(own);
+    QSignalSpy updated(b.registry, &VideoDeviceManage::deviceUpdated);
+
+    b.service->loadAllTypeFilters(QStringLiteral(VN_PRESET_FOLDER));
+    EXPECT_EQ(b.registry->findVideoDeviceByKey(kKey)->filters().size(), 7);
+    EXPECT_TRUE(b.registry->findVideoDeviceByKey(QStringLiteral("OTHER"))->filters().isEmpty());
+    EXPECT_EQ(b.registry->findVideoDeviceByKey(QStringLiteral("OWN"))->filters().size(), 1);
+    EXPECT_EQ(updated.count(), 1);
+
+    b.registry->addVideoDevice(makeDevice(QStringLiteral("LATER"), 0x0116, int(USB_CONNECTED), 1, kIndex + 3));
+    EXPECT_EQ(b.registry->findVideoDeviceByKey(QStringLiteral("LATER"))->filters().size(), 7);
+
+    b.calls.clear();
+    b.service->applyFilter(kKey, FilterKey::Bright);
+    EXPECT_TRUE(b.calls.contains("setBrightness 138 0")) << b.calls.join(", ").toStdString();
+    EXPECT_TRUE(b.calls.contains("setContrast 136 0")) << b.calls.join(", ").toStdString();
 }
 
 TEST(UvcParamVMTest, EmitsOnlyForChangedFields)

@@ -190,14 +190,17 @@ void VideoDeviceManage::requestSave(const char* reason, const QString& key)
 
 // ---- records ----
 
-void VideoDeviceManage::addVideoDevice(const VideoDeviceInfo& info, bool)
+void VideoDeviceManage::addVideoDevice(const VideoDeviceInfo& given, bool)
 {
     VnStageTimer timer("VideoDeviceManage::addVideoDevice", 200, options_.clock);
-    const QString key = info.deviceKey();
+    const QString key = given.deviceKey();
     bool known = false;
+    VideoDeviceInfo info = given;
     {
         std::lock_guard lock(registryMutex_);
         known = std::any_of(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.deviceKey() == key; });
+        if (info.filters().isEmpty())
+            info.setFilters(typeFilters_.value(info.deviceType()));
     }
     if (known) {
         updateVideoDeviceByKey(key, info);

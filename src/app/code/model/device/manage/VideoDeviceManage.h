@@ -292,6 +292,8 @@ private:
     // Saved entries of models this build does not know, written back unchanged.
     QMap<QString, QJsonObject> unknownEntries_;
     mutable std::mutex registryMutex_;
+    // Preset lists by model, given to each record that arrives without one (registry lock).
+    QMap<DeviceType, QList<Filter>> typeFilters_;
     std::set<QString> wirelessTimedOutKeys_;
     QList<VideoDeviceInfo> wirelessDevices_;
     mutable std::shared_mutex wirelessDevicesMutex_;

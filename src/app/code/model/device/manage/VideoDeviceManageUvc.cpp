@@ -82,4 +82,23 @@ void VideoDeviceManage::initCurrentFilter(const QString& key)
     updateDeviceCurrentFilter(key, match ? match->getKey() : FilterKey::Custom);
 }
 
-void VideoDeviceManage::onAllTypeFiltersLoaded(QMap<DeviceType, QList<Filter>>) {}
+void VideoDeviceManage::onAllTypeFiltersLoaded(QMap<DeviceType, QList<Filter>> filters)
+{
+    QList<std::pair<VideoDeviceInfo, VideoDeviceInfo>> changed;
+    {
+        std::lock_guard lock(registryMutex_);
+        typeFilters_ = filters;
+        for (VideoDeviceInfo& d : devices_) {
+            const auto it = filters.constFind(d.deviceType());
+            if (!d.filters().isEmpty() || it == filters.cend())
+                continue;
+            const VideoDeviceInfo old = d;
+            d.setFilters(*it);
+            changed.append({d, old});
+        }
+    }
+    for (const auto& [now, old] : changed) {
+        emit deviceUpdated(now.deviceKey(), now, old);
+        initCurrentFilter(now.deviceKey());
+    }
+}

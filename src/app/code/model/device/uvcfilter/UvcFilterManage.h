@@ -142,6 +142,11 @@ public:
     void changeCurrentFilter(const QString& deviceKey, FilterKey key);
     static void updatedFiltersByUvcKey(QList<Filter>& filters, FilterKey filterKey, FilterParamKey paramKey,
                                        const FilterParam& param);
+    // The preset lists of the model preset files in folder, by model. A file without a
+    // usable "filters" array adds nothing; a preset or value with an unknown key is skipped.
+    static QMap<DeviceType, QList<Filter>> readTypeFilters(const QString& folder);
+    // Reads them and announces them with sigAllTypeFiltersLoaded.
+    void loadAllTypeFilters(const QString& folder);
 
 public slots:
     void onUsbUvcParamRecv(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);

@@ -1,10 +1,15 @@
 #include "EvHelper.h"
+#include "ImageSourceLoader.h"
 #include "UsbUvcAsyncCtrl.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnClockTimer.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -230,4 +235,53 @@ void UvcFilterManage::updatedFiltersByUvcKey(QList<Filter>& filters, FilterKey f
                 p = PresetFilterParam(paramKey, param.getVal(), param.getIsAuto());
         filter.setFilterParams(presets);
     }
+}
+
+QMap<DeviceType, QList<Filter>> UvcFilterManage::readTypeFilters(const QString& folder)
+{
+    QMap<DeviceType, QList<Filter>> out;
+    for (const QString& path : ImageSourceLoader::getFilterJsonsByPath(folder)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray text = file.readAll();
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        const QJsonObject root = QJsonDocument::fromJson(text).object();
+        QList<Filter> filters;
+        for (const QJsonValue& v : root.value(QLatin1String("filters")).toArray()) {
+            const QJsonObject f = v.toObject();
+            const QString name = f.value(QLatin1String("key")).toString();
+            const FilterKey key = Filter::getKeyByStr(name);
+            if (key == FilterKey::None)
+                continue;
+            QList<PresetFilterParam> params;
+            for (const QJsonValue& pv : f.value(QLatin1String("filterParams")).toArray()) {
+                const QJsonObject p = pv.toObject();
+                const FilterParamKey paramKey = FilterParam::getKeyByStr(p.value(QLatin1String("key")).toString());
+                const QJsonValue value = p.value(QLatin1String("value"));
+                if (paramKey == FilterParamKey::None || !value.isDouble())
+                    continue;
+                params << PresetFilterParam(paramKey, value.toInteger(), p.value(QLatin1String("isAuto")).toBool());
+            }
+            filters << Filter(f.value(QLatin1String("id")).toInt(), key, name, params,
+                              f.value(QLatin1String("isCustom")).toBool(), f.value(QLatin1String("isActive")).toBool());
+        }
+        if (filters.isEmpty())
+            continue;
+        for (const QJsonValue& t : root.value(QLatin1String("DeviceType")).toArray()) {
+            bool ok = false;
+            const uint id = t.toString().toUInt(&ok, 16);
+            if (ok)
+                out.insert(VideoDeviceInfo::generateDeviceType(id), filters);
+        }
+    }
+    return out;
+}
+
+void UvcFilterManage::loadAllTypeFilters(const QString& folder)
+{
+    const QMap<DeviceType, QList<Filter>> filters = readTypeFilters(folder);
+    qInfo() << "[UvcFilter] preset lists loaded for" << filters.size() << "models from" << folder;
+    emit sigAllTypeFiltersLoaded(filters);
 }

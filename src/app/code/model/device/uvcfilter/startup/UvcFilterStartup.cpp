@@ -4,6 +4,7 @@
 #include "DeviceControlManage.h"
 #include "DeviceControlServices.h"
 #include "HidConfigManage.h"
+#include "PreviewConfigManager.h"
 #include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
@@ -74,6 +75,7 @@ vn::startup::Step uvcFilterService(AppContext&)
     return {kUvcFilter, [] {
                 UvcFilterManage* service = UvcFilterManage::Instance();
                 service->attachRegistry(VideoDeviceManage::Instance());
+                service->loadAllTypeFilters(QString::fromLatin1(PreviewConfigManager::kPresetFolder));
                 service->setLockSenders(
                     [](const QString& key, FilterParamKey param, bool lock, qint64 value) {
                         if (HidConfigManage* hid = HidConfigManage::Instance())
