@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Records every call into the device layer as one line; the lock status and the USB
 // type are what a test sets.
 class FakeUvcPeers final : public UvcConfigPeers {
@@ -42,7 +44,12 @@ public:
         f = locks[2];
         return lockStatusOk;
     }
-    void sendSetImageHdrSwitch(const QString& k, bool on) override { calls << QString("hdr %1 %2").arg(k).arg(on); }
+    void sendSetImageHdrSwitch(const QString& k, bool on) override
+    {
+        calls << QString("hdr %1 %2").arg(k).arg(on);
+        if (onHdr)
+            onHdr(k, on);
+    }
     void sendSetHdmiVideoDir(const QString& k, quint8 dir) override { calls << QString("hdmi %1 %2").arg(k).arg(dir); }
     void sendSetMultiSpectral(const QString& k, quint8 enable) override
     {
@@ -51,6 +58,8 @@ public:
     DeviceType usbDeviceType(const QString&) override { return usbType; }
 
     QStringList calls;
+    // Where an HDR switch goes on from here, when set.
+    std::function<void(const QString&, bool)> onHdr;
     bool locks[3] = {false, false, false};
     bool lockStatusOk = true;
     DeviceType usbType = kUnknownDeviceType;

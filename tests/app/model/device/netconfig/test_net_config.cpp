@@ -4,6 +4,8 @@
 // the disconnect and same-network rules.
 
 #include "DeviceControlManage.h"
+#include "FakeUvcPeers.h"
+#include "HdmiOutputVM.h"
 #include "NetConfigManage.h"
 #include "NetDeviceResp.h"
 #include "NetLinkTestSupport.h"
@@ -416,4 +418,24 @@ TEST_F(NetConfig, VersionsResetAndMotorPositionReachTheirOwners)
     cfg_->onCmdResp(d->index(), int(NetDeviceResp::GetMotorPosition), pos);
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got.at(0), std::make_tuple(QString(kKey), QString(), MotorType::Pitch, 12.5f));
+}
+
+// The HDR switch of the detail view model on the controlled Wi-Fi camera reaches the camera
+// as its HDR command, decoded by the simulated camera.
+TEST_F(NetConfig, HdrSwitchOfTheDetailViewReachesTheCamera)
+{
+    vn::sim::DevSim sim(simConfig());
+    camera(sim, "CAM-H");
+    reg_->setControlledDevice({kKey, reg_->findVideoDeviceByKey(kKey)->deviceIndex()});
+    fix_.advance(600);  // the choice settles after its debounce
+    ASSERT_EQ(reg_->controlledDeviceKey(), kKey);
+    FakeUvcPeers peers;
+    peers.onHdr = [this](const QString& key, bool on) { cfg_->sendSetImageHdrSwitch(key, on); };
+    DetailEnhancementVM vm(reg_, &peers);
+    vm.setHdr(true);
+    ASSERT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_image_hdr_switch_set) == 1; }));
+    EXPECT_EQ(sim.lastRequest(LIB_VLINK_CMD_image_hdr_switch_set), (vn::sim::Bytes{1, 0, 0, 0}));
+    vm.setHdr(false);
+    ASSERT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_image_hdr_switch_set) == 2; }));
+    EXPECT_EQ(sim.lastRequest(LIB_VLINK_CMD_image_hdr_switch_set), (vn::sim::Bytes{0, 0, 0, 0}));
 }
