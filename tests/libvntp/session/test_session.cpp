@@ -1046,12 +1046,14 @@ std::vector<uint8_t> h264Packet(uint32_t ssrc, uint16_t seq, uint32_t ts)
     return rtp(ssrc, seq, ts, 96, {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF});
 }
 
-// RTCP on the wire as tshark reads it: nothing before media; RR + XR with a block per stream,
-// LSR from the sender's SR; a NACK naming the missing packet.
+// RTCP on the wire as tshark reads it: nothing before media; one RR per stream on its own
+// schedule (video and FlexFEC from 500 ms, audio from 2.5 s), XR on the media streams' reports,
+// LSR only after that stream's SR, never on the FlexFEC report; a NACK naming the missing packet.
 TEST(VntpSession, RtcpOnTheWire)
 {
     ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
     auto rc = recvConfig();
+    auto created = std::chrono::steady_clock::now();
     vntp_session_s *rx = vntp_session_create(&rc);
     ASSERT_NE(rx, nullptr);
     uint16_t port = 0;
@@ -1060,8 +1062,79 @@ TEST(VntpSession, RtcpOnTheWire)
     Udp camera;
     EXPECT_TRUE(camera.drain(400).empty());  // no RTCP before the first packet
 
+    char v[16], a[16], f[16];
+    snprintf(v, sizeof v, "0x%08x", rc.video_ssrc);
+    snprintf(a, sizeof a, "0x%08x", rc.audio_ssrc);
+    snprintf(f, sizeof f, "0x%08x", rc.flexfec_ssrc);
+    struct Report {
+        double at_ms;
+        std::string pt, ssrcs, lsrs, row;
+    };
+    auto sinceCreate = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created).count();
+    };
+    // Datagrams stamped as they arrive, then read by tshark in one go.
+    auto collect = [&](const std::function<bool(const std::vector<double> &)> &enough) {
+        std::vector<std::vector<uint8_t>> got;
+        std::vector<double> at;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!enough(at) && std::chrono::steady_clock::now() < end) {
+            uint8_t b[2048];
+            ssize_t n = recv(camera.fd, b, sizeof b, 0);
+            if (n <= 0) continue;
+            got.emplace_back(b, b + n);
+            at.push_back(sinceCreate());
+        }
+        std::vector<Report> out;
+        auto rows = tsharkFields(got, "-e rtcp.pt -e rtcp.ssrc.identifier -e rtcp.ssrc.lsr -e rtcp.rtpfb.nack_pid");
+        EXPECT_EQ(rows.size(), got.size());
+        for (size_t i = 0; i < rows.size() && i < at.size(); i++) {
+            Report r{at[i], "", "", "", rows[i]};
+            std::stringstream fs(rows[i]);
+            std::getline(fs, r.pt, '|');
+            std::getline(fs, r.ssrcs, '|');
+            std::getline(fs, r.lsrs, '|');
+            if (r.pt.rfind("201", 0) == 0) r.ssrcs = r.ssrcs.substr(0, r.ssrcs.find(','));  // the block's source
+            out.push_back(r);
+        }
+        return out;
+    };
+    auto reportsOf = [](const std::vector<Report> &all, const char *ssrc) {
+        std::vector<Report> out;
+        for (const auto &r : all)
+            if (r.pt.rfind("201", 0) == 0 && r.ssrcs == ssrc) out.push_back(r);
+        return out;
+    };
+
     camera.send(port, h264Packet(rc.video_ssrc, 10, 0));
     camera.send(port, rtp(rc.audio_ssrc, 500, 0, 98, kAacFrame));
+    camera.send(port, rtp(rc.flexfec_ssrc, 7, 0, uint8_t(rc.flexfec_pt), {0, 0, 0, 0, 0, 0, 0, 0}));
+    camera.send(port, h264Packet(rc.video_ssrc, 12, 3000));  // 11 is missing
+    auto first = collect([&](const std::vector<double> &at) { return !at.empty() && at.back() > 3500.0; });
+    auto video = reportsOf(first, v), audio = reportsOf(first, a), fec = reportsOf(first, f);
+    ASSERT_GE(video.size(), 2u);
+    ASSERT_GE(fec.size(), 2u);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_GE(video[0].at_ms, 450.0);
+    EXPECT_GE(audio[0].at_ms, 2450.0);  // the audio report's first is due 2.5 s after create
+    for (const auto *list : {&video, &fec})
+        for (size_t i = 1; i < list->size(); i++)
+            EXPECT_GE((*list)[i].at_ms - (*list)[i - 1].at_ms, 450.0) << (*list)[i].row;  // 0.5..1.5 s apart
+    bool nack = false;
+    for (const auto &r : first) {
+        if (r.pt == "205") {
+            nack = true;
+            EXPECT_NE(r.row.find("|11"), std::string::npos) << r.row;
+        } else if (r.ssrcs == f) {
+            EXPECT_EQ(r.pt, "201") << r.row;  // FlexFEC: no XR, no LSR
+            EXPECT_EQ(r.lsrs, "0") << r.row;
+        } else if (r.pt.rfind("201", 0) == 0) {
+            EXPECT_EQ(r.pt, "201,207") << r.row;
+            EXPECT_EQ(r.lsrs, "0") << r.row;  // no SR yet
+        }
+    }
+    EXPECT_TRUE(nack);
+
     vntp_rtcp_sr_s sr{};
     sr.ssrc = rc.video_ssrc;
     sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
@@ -1069,35 +1142,19 @@ TEST(VntpSession, RtcpOnTheWire)
     std::vector<uint8_t> srb(28);
     ASSERT_EQ(vntp_rtcp_write_sr(srb.data(), srb.size(), &sr, nullptr, 0), 28);
     camera.send(port, srb);
-    camera.send(port, h264Packet(rc.video_ssrc, 12, 3000));  // 11 is missing
-    auto got = camera.drain(1500);
-    ASSERT_FALSE(got.empty());
-    auto rows = tsharkFields(got, "-e rtcp.pt -e rtcp.ssrc.identifier -e rtcp.ssrc.lsr -e rtcp.rtpfb.nack_pid");
-    bool rr = false, nack = false;
+    double sr_at = sinceCreate();
     char lsr[16];
     snprintf(lsr, sizeof lsr, "%u", vntp_rtcp_compact_ntp(sr.ntp));
-    for (const auto &r : rows) {
-        if (r.rfind("201,207|", 0) == 0) {
-            rr = true;
-            std::stringstream f(r);
-            std::string pt, ssrcs, lsrs;
-            std::getline(f, pt, '|');
-            std::getline(f, ssrcs, '|');
-            std::getline(f, lsrs, '|');
-            char v[16], a[16];
-            snprintf(v, sizeof v, "0x%08x", rc.video_ssrc);
-            snprintf(a, sizeof a, "0x%08x", rc.audio_ssrc);
-            EXPECT_EQ(ssrcs, std::string(v) + "," + a) << r;
-            EXPECT_EQ(lsrs.substr(0, lsrs.find(',')), lsr) << r;
-            EXPECT_EQ(lsrs.substr(lsrs.find(',') + 1), "0") << r;  // no audio SR yet
-        }
-        if (r.rfind("205|", 0) == 0) {
-            nack = true;
-            EXPECT_NE(r.find("|11"), std::string::npos) << r;
-        }
+    auto second = collect([&](const std::vector<double> &at) { return !at.empty() && at.back() > sr_at + 3200.0; });
+    size_t with_lsr = 0;
+    for (const auto &r : reportsOf(second, v)) {
+        if (r.at_ms < sr_at + 50.0) continue;
+        EXPECT_EQ(r.lsrs, lsr) << r.row;
+        with_lsr++;
     }
-    EXPECT_TRUE(rr);
-    EXPECT_TRUE(nack);
+    EXPECT_GE(with_lsr, 1u);
+    for (const auto &r : reportsOf(second, a)) EXPECT_EQ(r.lsrs, "0") << r.row;  // still no audio SR
+    for (const auto &r : reportsOf(second, f)) EXPECT_EQ(r.lsrs, "0") << r.row;
     vntp_session_destroy(rx);
 }
 
@@ -1141,6 +1198,81 @@ TEST(VntpSession, TransportFeedbackOnTheWire)
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], "100|10") << rows[0];
     EXPECT_GE(counters(rx).twcc_sent, 1u);
+    vntp_session_destroy(rx);
+}
+
+// Every tenth video packet never arrives: the loss figures of the statistics follow the drops
+// (transport-wide totals exactly, the last second's ratio and the video report's fraction).
+TEST(VntpSession, LossFiguresFollowTheDrops)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    vntp_stats_s st;
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.fraction_lost_permille, -1);  // no video report yet
+    EXPECT_EQ(st.rx_ratio_permille, -1);
+    EXPECT_EQ(st.rx_ratio_total_permille, 0);
+    Udp camera;
+    uint64_t dropped = 0, checked = 0;
+    uint16_t i = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+    while (std::chrono::steady_clock::now() < end) {
+        for (int k = 0; k < 10; k++, i++) {
+            if (i % 10 == 3) {
+                dropped++;
+                continue;
+            }
+            vntp_rtp_header_s h{};
+            h.payload_type = 96;
+            h.sequence = i;
+            h.timestamp = uint32_t(i / 10) * 3000u;
+            h.ssrc = rc.video_ssrc;
+            h.marker = 1;
+            h.has_twseq = 1;
+            h.twseq = uint16_t(1000 + i);
+            std::vector<uint8_t> b(64);
+            int n = vntp_rtp_write_header(b.data(), b.size(), &h);
+            ASSERT_GT(n, 0);
+            b.resize(size_t(n));
+            b.insert(b.end(), {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF});
+            camera.send(port, b);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the stream's pace
+        uint8_t d[2048];
+        ssize_t n;
+        while ((n = recv(camera.fd, d, sizeof d, MSG_DONTWAIT)) > 0) {
+            // A video report (block source at offset 8): its fraction is what the statistics show.
+            if (n < 32 || d[1] != 201 || (d[0] & 0x1F) != 1) continue;
+            uint32_t src = uint32_t(d[8]) << 24 | uint32_t(d[9]) << 16 | uint32_t(d[10]) << 8 | d[11];
+            if (src != rc.video_ssrc) continue;
+            int fraction = d[12];
+            ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+            EXPECT_EQ(st.fraction_lost_permille, (fraction * 1000 + 127) / 255);
+            if (checked++ > 0) {          // the first report may cover the first packets only
+                EXPECT_GE(fraction, 22);  // 10 % of 256, give or take a packet
+                EXPECT_LE(fraction, 29);
+            }
+        }
+    }
+    EXPECT_GE(checked, 2u);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == uint64_t(i) - dropped; }));
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    // The last number sent is i - 1, never a dropped one; the first is 1000.
+    uint64_t span = uint64_t(i);
+    EXPECT_EQ(st.tw_lost, dropped);
+    EXPECT_EQ(st.rx_ratio_total_permille, int32_t(dropped * 1000 / span));
+    EXPECT_GE(st.rx_ratio_permille, 90);
+    EXPECT_LE(st.rx_ratio_permille, 110);
+    EXPECT_GE(st.loss_window[0], 90);  // the feedback's covered and received packets
+    EXPECT_LE(st.loss_window[0], 110);
+    vntp_sync_snapshot_s snap;
+    ASSERT_EQ(vntp_get_sync_snapshot(rx, &snap, sizeof snap), 0);
+    EXPECT_GE(snap.rx_ratio_permille, 90);  // as of the last delivered frame
+    EXPECT_LE(snap.rx_ratio_permille, 110);
     vntp_session_destroy(rx);
 }
 

@@ -8,6 +8,7 @@
 /* The depacketizer's payload-type enum comes before the configuration's macros of the same names. */
 #include "recv/vntp_depacketizer.h"
 
+#include "cc/vntp_seq_unwrap.h"
 #include "cc/vntp_twcc_builder.h"
 #include "core/vntp_config.h"
 #include "core/vntp_task_queue.h"
@@ -30,6 +31,7 @@
 #include "recv/vntp_timing.h"
 #include "send/vntp_audio_red.h"
 #include "send/vntp_send_history.h"
+#include "util/vntp_windows.h"
 #include "vntp/vntp.h"
 
 #ifdef __cplusplus
@@ -202,7 +204,21 @@ struct vntp_session_s {
     uint64_t cs_sent;
     int64_t cs_last_us;
     int32_t cs_estimates;
-    int64_t next_rr_us;
+    /* receiver reports: video, audio, FlexFEC, each on its own randomised schedule */
+    vntp_recv_stats_s frs;
+    int64_t rr_next_us[3];
+    uint64_t rr_rng[3];
+    int32_t rr_fraction_lost; /* last video block's byte, -1 before one */
+    /* transport-wide sequence accounting and the loss ratio of the last second */
+    vntp_seq_unwrap_s tw_unwrap;
+    int tw_seen;
+    int64_t tw_first, tw_highest;
+    uint64_t tw_lost;
+    int tw_mark_set;
+    uint64_t tw_mark_lost;
+    int64_t tw_mark_expected, tw_next_mark_us;
+    int32_t tw_ratio_permille; /* -1: nothing more expected in the last second */
+    vntp_loss_window_s lw;
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;

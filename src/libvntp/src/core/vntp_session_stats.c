@@ -64,7 +64,16 @@ static void assemble(void *u)
     st->loss_window[0] = -1;
     if (s->cfg.role == 1) {
         st->bwe_loss_permille = -1;
-        st->rx_ratio_permille = -1;
+        st->rx_ratio_permille = s->tw_ratio_permille;
+        st->tw_lost = s->tw_lost;
+        if (s->tw_seen)
+            st->rx_ratio_total_permille =
+                (int32_t)((int64_t)s->tw_lost * 1000 / (s->tw_highest - s->tw_first + 1));
+        if (s->rr_fraction_lost >= 0) st->fraction_lost_permille = (s->rr_fraction_lost * 1000 + 127) / 255;
+        uint32_t lw_pm = 0;
+        if (vntp_loss_window_get(&s->lw, vntp_plat_now_us() / 1000, &lw_pm, &st->loss_window[1],
+                                 &st->loss_window[2]) == 1)
+            st->loss_window[0] = (int32_t)lw_pm;
         vntp_pb_stats_s pb;
         memset(&pb, 0, sizeof pb);
         if (s->apb) vntp_pb_get_stats(s->apb, &pb);
