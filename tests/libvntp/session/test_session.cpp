@@ -1868,6 +1868,191 @@ TEST(VntpSession, DecoderRateMustMatchTheAudioClock)
     vntp_session_destroy(rx);
 }
 
+// A host video decoder: registration rules, start retried until it succeeds, nothing pushed
+// before a key frame (again after a break), pictures to the bound lane unless decode-only, back
+// to the decoder otherwise; stop once at destroy.
+struct FakeVideoDecoder {
+    int starts = 0, start_fails = 1, resets = 0, stops = 0;
+    std::vector<uint32_t> pushed;  // RTP timestamps
+    std::vector<void *> released;
+    const vntp_pic_sink_s *sink = nullptr;
+    vntp_session_s *session = nullptr;
+    vntp_video_decoder_s record()
+    {
+        vntp_video_decoder_s d{};
+        d.ctx = this;
+        d.start = [](void *c, int32_t, int32_t, int32_t, const vntp_pic_sink_s *sink, vntp_session_s *s) -> int32_t {
+            auto *self = static_cast<FakeVideoDecoder *>(c);
+            self->starts++;
+            self->sink = sink;
+            self->session = s;
+            return self->starts <= self->start_fails ? -1 : 0;
+        };
+        d.push = [](void *c, const uint8_t *, uint32_t, uint32_t ts, int64_t, int64_t, int32_t, int32_t) -> int32_t {
+            static_cast<FakeVideoDecoder *>(c)->pushed.push_back(ts);
+            return 0;
+        };
+        d.reset = [](void *c) { static_cast<FakeVideoDecoder *>(c)->resets++; };
+        d.release = [](void *c, void *pic) { static_cast<FakeVideoDecoder *>(c)->released.push_back(pic); };
+        d.stop = [](void *c) { static_cast<FakeVideoDecoder *>(c)->stops++; };
+        return d;
+    }
+};
+
+std::vector<vntp_picture_s> g_lane_pictures;
+
+TEST(VntpSession, VideoDecoderFeedingAndPictures)
+{
+    FakeVideoDecoder fake;
+    auto dec = fake.record();
+    auto sc = sendConfig(9);
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(vntp_set_video_decoder(tx, &dec), -2);  // receive sessions only
+    vntp_session_destroy(tx);
+
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    EXPECT_EQ(vntp_set_video_decoder(rx, nullptr), -1);
+    auto incomplete = dec;
+    incomplete.stop = nullptr;
+    EXPECT_EQ(vntp_set_video_decoder(rx, &incomplete), -1);
+    EXPECT_EQ(vntp_session_video_ready(rx), 0);
+    ASSERT_EQ(vntp_set_video_decoder(rx, &dec), 0);
+    EXPECT_EQ(vntp_session_video_ready(rx), 1);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_set_video_decoder(rx, &dec), -2);  // after start
+
+    std::vector<uint8_t> bytes(100, 0x11);
+    auto frame = [&](uint32_t ts, bool key) {
+        vntp_frame_s f{};
+        f.kind = 0;
+        f.pt = 96;
+        f.data = bytes.data();
+        f.size = uint32_t(bytes.size());
+        f.rtp_ts = ts;
+        f.keyframe = key ? 1 : 0;
+        return f;
+    };
+    auto f1 = frame(1, true);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f1, 0, 0, 0), -2);  // start fails
+    auto f2 = frame(2, false), f3 = frame(3, true), f4 = frame(4, false), f5 = frame(5, false), f6 = frame(6, true);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f2, 0, 0, 0), 0);  // started now, waits for a key frame
+    EXPECT_EQ(fake.starts, 2);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f3, 0, 0, 0), 0);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f4, 0, 0, 0), 0);
+    vntp_session_video_break(rx);
+    vntp_session_video_break(rx);  // already waiting: no second reset
+    EXPECT_EQ(fake.resets, 1);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f5, 0, 0, 0), 0);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f6, 0, 0, 0), 0);
+    EXPECT_EQ(fake.pushed, (std::vector<uint32_t>{3, 4, 6}));
+    EXPECT_EQ(fake.starts, 2);
+
+    // Pictures: unbound ones go back; bound ones reach the lane with its index, decode-only back.
+    ASSERT_NE(fake.sink, nullptr);
+    EXPECT_EQ(fake.session, rx);
+    int handles[3];
+    vntp_picture_s pic{};
+    pic.lane = 7;
+    pic.picture = &handles[0];
+    fake.sink->on_picture(fake.sink->session, &pic);
+    vntp_pic_sink_s lane{};
+    lane.session = rx;
+    lane.on_picture = [](vntp_session_s *, const vntp_picture_s *p) { g_lane_pictures.push_back(*p); };
+    g_lane_pictures.clear();
+    vntp_session_video_bind(rx, &lane, 2);
+    pic.picture = &handles[1];
+    fake.sink->on_picture(fake.sink->session, &pic);
+    pic.picture = &handles[2];
+    pic.skip = 1;  // decode-only
+    fake.sink->on_picture(fake.sink->session, &pic);
+    ASSERT_EQ(g_lane_pictures.size(), 1u);
+    EXPECT_EQ(g_lane_pictures[0].lane, 2);
+    EXPECT_EQ(g_lane_pictures[0].picture, &handles[1]);
+    vntp_session_video_release_picture(rx, g_lane_pictures[0].picture);
+    vntp_session_video_unbind(rx);
+    EXPECT_EQ(fake.released, (std::vector<void *>{&handles[0], &handles[2], &handles[1]}));
+    EXPECT_EQ(fake.stops, 0);
+    vntp_session_destroy(rx);
+    EXPECT_EQ(fake.stops, 1);
+}
+
+// Playout delays and the latency mode: range checks, the video floor taking the host's base,
+// NetEq's minimum accepted only with a decoder.
+TEST(VntpSession, PlayoutDelaysAndLatencyMode)
+{
+    EXPECT_EQ(vntp_get_latency_mode(nullptr), 1);
+    EXPECT_EQ(vntp_set_latency_mode(nullptr, 0), -1);
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_get_latency_mode(rx), 1);
+    EXPECT_EQ(vntp_set_latency_mode(rx, 3), -1);
+    EXPECT_EQ(vntp_get_latency_mode(rx), 1);
+    EXPECT_EQ(vntp_set_latency_mode(rx, 2), 0);
+    EXPECT_EQ(vntp_get_latency_mode(rx), 2);
+    vntp_stats_s st;
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.latency_mode, 2u);
+
+    EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 10001), -1);
+    EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 300), 0);
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.playout_delay_ms, 300);
+    EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 0), 0);
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.playout_delay_ms, int32_t(rc.jitter_target_ms));  // back to the configured floor
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100), -1);   // no NetEq without a decoder
+    vntp_session_destroy(rx);
+
+    rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return 0; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100), 0);
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, -1), -1);
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100000), -1);  // beyond what the buffer holds
+    EXPECT_EQ(vntp_set_audio_base_min_playout_delay_ms(rx, 50), 0);
+    vntp_session_destroy(rx);
+}
+
+// Frames that arrive unevenly raise the video target delay through the jitter estimate; frames
+// on time leave it near the floor.
+TEST(VntpSession, ArrivalJitterRaisesTheVideoTarget)
+{
+    auto target = [](int jitter_ms) {
+        auto rc = recvConfig();
+        vntp_session_s *rx = vntp_session_create(&rc);
+        EXPECT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        EXPECT_EQ(vntp_session_start(rx), 0);
+        Udp camera;
+        auto t0 = std::chrono::steady_clock::now();
+        for (uint16_t i = 0; i < 90; i++) {
+            // Frame i is due at i * 33 ms; odd frames come jitter_ms late.
+            auto due = t0 + std::chrono::milliseconds(i * 33 + ((i & 1) ? jitter_ms : 0));
+            std::this_thread::sleep_until(due);
+            camera.send(port, h264Packet(rc.video_ssrc, i, uint32_t(i) * 3000u));
+        }
+        vntp_sync_snapshot_s snap{};
+        EXPECT_TRUE(waitFor([&] { return counters(rx).delivered_video >= 80; }));
+        vntp_get_sync_snapshot(rx, &snap, sizeof snap);
+        vntp_session_destroy(rx);
+        return snap.video_target_ms;
+    };
+    int32_t steady = target(0), uneven = target(60);
+    EXPECT_GE(uneven, steady + 30) << "steady " << steady << " ms, uneven " << uneven << " ms";
+}
+
 TEST(VntpSession, FrameQueueRetryAndOverflow)
 {
     auto rc = recvConfig();

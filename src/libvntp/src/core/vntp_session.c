@@ -231,6 +231,7 @@ void vntp_session_destroy(vntp_session_s *s)
         if (s->adec_registered && s->adec.reset) s->adec.reset(s->adec.ctx);
     }
     if (s->nq_lock) vntp_mutex_destroy(s->nq_lock);
+    vntp_session_video_stop(s);
     if (s->sock >= 0) vntp_udp_close(s->sock);
     vntp_recv_teardown(s);
     vntp_trace_destroy(s);

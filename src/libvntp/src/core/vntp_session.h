@@ -22,6 +22,7 @@
 #include "recv/vntp_clock_offset.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
+#include "recv/vntp_jitter.h"
 #include "recv/vntp_nack_tracker.h"
 #include "recv/vntp_packet_buffer.h"
 #include "recv/vntp_recv_stats.h"
@@ -140,6 +141,15 @@ struct vntp_session_s {
     void *frame_cb_user;
     vntp_audio_decoder_s adec;
     int adec_registered;
+    /* host video decoder: fed on the group's thread, pictures from the decoder's */
+    vntp_video_decoder_s vdec;
+    int vdec_registered;
+    int32_t vdec_started;  /* atomic */
+    int32_t vdec_wait_key; /* atomic */
+    vntp_pic_sink_s vdec_sink;
+    vntp_mutex_t *vdec_lock; /* the group binding */
+    const vntp_pic_sink_s *vdec_lane_sink;
+    int32_t vdec_lane;
     vntp_mutex_t *nq_lock;
     vntp_neteq_s *nq;
     uint32_t nq_last_ts;
@@ -151,6 +161,9 @@ struct vntp_session_s {
     vntp_ref_finder_s *rf;
     vntp_fb_s *fb;
     vntp_timing_s timing;
+    vntp_jitter_s jit;
+    vntp_ifdv_s ifdv;
+    int32_t video_base_min_ms; /* host's base video delay */
     int vpipe;
     vntp_nack_s *nack;
     vntp_twcc_s *twcc;
@@ -277,6 +290,17 @@ void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe);
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
+void vntp_recv_apply_video_floor(vntp_session_s *s);
+int32_t vntp_session_video_ready(vntp_session_s *s);
+int32_t vntp_session_video_feed(vntp_session_s *s, const vntp_frame_s *frame, int64_t a, int64_t b,
+                                int32_t decode_only);
+void vntp_session_video_break(vntp_session_s *s);
+void vntp_session_video_bind(vntp_session_s *s, const vntp_pic_sink_s *sink, int32_t lane);
+void vntp_session_video_unbind(vntp_session_s *s);
+void vntp_session_video_on_pic(vntp_session_s *s, const vntp_picture_s *pic);
+void vntp_session_video_release_picture(vntp_session_s *s, void *handle);
+void vntp_session_video_stop(vntp_session_s *s);
+void vntp_apply_latency_mode(vntp_session_s *s);
 int32_t vntp_session_test_push_pull_frame(vntp_session_s *s, const vntp_frame_s *frame);
 void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out);
 void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a, int32_t b, int32_t c,

@@ -326,6 +326,18 @@ static void on_rf_found(void *user, vntp_rf_frame_s *f)
 {
     vntp_session_s *s = user;
     vpayload_s *pl = f->payload;
+    int64_t now = vntp_plat_now_us();
+    /* Retransmitted frames tell the jitter estimate nothing about the network's variation. */
+    vntp_jitter_note_frame(&s->jit, now);
+    if (pl->nacked > 0) {
+        vntp_jitter_frame_nacked(&s->jit, now);
+    } else {
+        int64_t d = 0;
+        if (vntp_ifdv_calc(&s->ifdv, f->ts, pl->arrival_us, &d)) {
+            vntp_jitter_update(&s->jit, d, (uint32_t)pl->len);
+            vntp_timing_set_jitter_delay(&s->timing, vntp_jitter_get_estimate(&s->jit, now));
+        }
+    }
     vntp_fb_frame_s *ff = calloc(1, sizeof *ff);
     if (!ff) {
         on_rf_release(s, pl);
@@ -371,7 +383,10 @@ int vntp_recv_build(vntp_session_s *s)
         vntp_timing_init(&s->timing, now);
         vntp_timing_set_playout_delay(&s->timing, (int64_t)s->der.playout_min_ms * 1000,
                                       (int64_t)s->der.playout_max_ms * 1000);
+        vntp_jitter_init(&s->jit);
+        vntp_ifdv_init(&s->ifdv);
         s->vpipe = 1;
+        vntp_apply_latency_mode(s);
         VNTP_LOGI("vpipe: enabled");
     } else {
         VNTP_LOGE("vpipe 创建失败 → 视频接收降级不可用");
@@ -753,6 +768,7 @@ static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t n
             if (m > 0) vntp_nack_update_rtt(s->nack, (uint64_t)m, (uint64_t)now);
         }
         s->rtt_us = rtt;
+        if (s->vpipe) vntp_jitter_update_rtt(&s->jit, rtt);
     }
 }
 
@@ -806,10 +822,7 @@ static void av_sync_tick(void *u)
                         }
                         if (s->vpipe && video >= 0) {
                             s->av_video_floor_ms = video;
-                            vntp_timing_set_min_playout_delay(
-                                &s->timing, (int64_t)vntp_timing_pick_floor_ms(
-                                                (int32_t)s->cfg.jitter_target_ms, video, 0) *
-                                                1000);
+                            vntp_recv_apply_video_floor(s);
                         }
                         s->av_video_target_ms = video;
                         s->av_audio_cmd_ms = audio;

@@ -116,7 +116,12 @@ static void assemble(void *u)
             st->fec_after_nack = vntp_nack_get_fec_after_nack(s->nack);
             st->nack_wasted = vntp_nack_get_wasted_sends(s->nack);
         }
-        if (s->vpipe) st->playout_delay_ms = (int32_t)(vntp_timing_effective_delay_us(&s->timing) / 1000);
+        if (s->vpipe) {
+            st->playout_delay_ms = (int32_t)(vntp_timing_effective_delay_us(&s->timing) / 1000);
+            st->jitter_base_ms = (uint32_t)(vntp_jitter_last_base_us(&s->jit) / 1000);
+            st->jitter_rtt_add_ms = (uint32_t)(vntp_jitter_last_rtt_add_us(&s->jit) / 1000);
+            st->jitter_rtt_max_ms = (uint32_t)(vntp_jitter_max_rtt_us(&s->jit) / 1000);
+        }
         if (s->nq && s->nq_lock) {
             vntp_mutex_lock(s->nq_lock);
             st->audio_target_ms = vntp_neteq_target_level_ms(s->nq);
