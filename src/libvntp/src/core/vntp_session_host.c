@@ -115,7 +115,8 @@ void vntp_session_video_release_picture(vntp_session_s *s, void *handle)
 void vntp_session_video_stop(vntp_session_s *s)
 {
     if (!s) return;
-    if (s->vdec_registered && __atomic_exchange_n(&s->vdec_started, 0, __ATOMIC_ACQ_REL)) s->vdec.stop(s->vdec.ctx);
+    if (s->vdec_registered && __atomic_exchange_n(&s->vdec_started, 0, __ATOMIC_ACQ_REL))
+        s->vdec.stop(s->vdec.ctx);
     if (s->vdec_lock) vntp_mutex_destroy(s->vdec_lock);
     s->vdec_lock = NULL;
 }
@@ -125,8 +126,8 @@ void vntp_session_video_stop(vntp_session_s *s)
 void vntp_recv_apply_video_floor(vntp_session_s *s)
 {
     if (!s->vpipe) return;
-    int32_t floor_ms =
-        vntp_timing_pick_floor_ms((int32_t)s->cfg.jitter_target_ms, s->av_video_floor_ms, s->video_base_min_ms);
+    int32_t floor_ms = vntp_timing_pick_floor_ms((int32_t)s->cfg.jitter_target_ms, s->av_video_floor_ms,
+                                                 s->video_base_min_ms);
     vntp_timing_set_min_playout_delay(&s->timing, (int64_t)floor_ms * 1000);
 }
 
@@ -161,7 +162,8 @@ static void a_delay_set_run(void *u)
     if (!s->nq || !s->nq_lock) return;
     vntp_mutex_lock(s->nq_lock);
     vntp_dc_s *dc = &s->nq->decision.constraints;
-    t->result = t->base ? vntp_dc_set_base_minimum_delay(dc, t->value) : vntp_dc_set_minimum_delay(dc, t->value);
+    t->result =
+        t->base ? vntp_dc_set_base_minimum_delay(dc, t->value) : vntp_dc_set_minimum_delay(dc, t->value);
     vntp_mutex_unlock(s->nq_lock);
 }
 
@@ -173,7 +175,10 @@ static int32_t set_audio_delay(vntp_session_s *s, int32_t ms, int32_t base)
     return t.result ? 0 : -1;
 }
 
-int32_t vntp_set_audio_min_playout_delay_ms(vntp_session_s *s, int32_t ms) { return set_audio_delay(s, ms, 0); }
+int32_t vntp_set_audio_min_playout_delay_ms(vntp_session_s *s, int32_t ms)
+{
+    return set_audio_delay(s, ms, 0);
+}
 
 int32_t vntp_set_audio_base_min_playout_delay_ms(vntp_session_s *s, int32_t ms)
 {

@@ -1128,7 +1128,8 @@ void vntp_on_rx_packet(void *task)
     vntp_rx_task_s *t = task;
     vntp_session_s *s = t->s;
     vntp_atomic_dec(&s->rx_pending);
-    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX) dispatch(s, t);
+    /* Posted without a guard record (one allocation less per datagram): the liveness check here. */
+    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX && vntp_flag_is_alive(s->flag)) dispatch(s, t);
     free(t);
 }
 
