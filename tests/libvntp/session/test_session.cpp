@@ -865,8 +865,10 @@ TEST(VntpSession, TargetBitrateFollowsARateCap)
     auto scfg = sendConfig(relay.a_port);
     scfg.bwe_start_bps = 2000000;
     std::atomic<uint32_t> target{0};
-    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+    static std::atomic<uint64_t> pair{0};  // encoder target and the rest, as last handed over
+    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t rest) {
         static_cast<std::atomic<uint32_t> *>(u)->store(bps);
+        pair.store(uint64_t(bps) << 32 | rest);
     };
     scfg.on_target_bitrate_user = &target;
     vntp_session_s *tx = vntp_session_create(&scfg);
@@ -903,6 +905,16 @@ TEST(VntpSession, TargetBitrateFollowsARateCap)
     }
     EXPECT_GT(after, lowest * 3 / 2) << "lowest " << lowest;
     EXPECT_GT(counters(tx).twcc_fb_received, 0u);
+    // With FlexFEC the encoder gets less than the congestion target: packet headers and
+    // protection come out of it, and the rest is named beside it.
+    vntp_stats_s st{};
+    ASSERT_TRUE(waitFor([&] {
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return pair.load() == (uint64_t(st.enc_target_bps) << 32 | st.spare_bps);
+    }));
+    EXPECT_GT(st.enc_target_bps, 0u);
+    EXPECT_LT(st.enc_target_bps, st.target_bps);
+    EXPECT_LE(uint64_t(st.enc_target_bps) + st.spare_bps, uint64_t(st.target_bps));
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }

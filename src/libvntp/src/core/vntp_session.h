@@ -253,7 +253,10 @@ struct vntp_session_s {
     vntp_send_history_s *hist_a; /* with audio NACK */
     struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
     vntp_mutex_t *cc_lock;
-    int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */
+    int64_t cc_target_bps;              /* congestion target, under cc_lock */
+    uint32_t enc_target_bps, spare_bps; /* the encoder's share with FlexFEC and the rest, under cc_lock */
+    int64_t enc_reported_bps;           /* last pair handed to on_target_bitrate, under cc_lock */
+    uint32_t spare_reported_bps;
     vntp_flexfec_sender_s *ffs; /* sending thread only */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;

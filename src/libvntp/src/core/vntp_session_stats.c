@@ -134,6 +134,15 @@ static void assemble(void *u)
     } else {
         st->rx_ratio_permille = -1;
         st->bwe_loss_permille = -1;
+        if (s->cc_lock) {
+            vntp_mutex_lock(s->cc_lock);
+            int64_t tgt = s->cc_target_bps;
+            st->target_bps = tgt <= 0 ? 0 : tgt > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)tgt;
+            int split = s->ffs && s->enc_target_bps > 0;
+            st->enc_target_bps = split ? s->enc_target_bps : st->target_bps;
+            st->spare_bps = split ? s->spare_bps : 0;
+            vntp_mutex_unlock(s->cc_lock);
+        }
         st->rtx[0] = c->tx_nack_requested;
         st->rtx[5] = c->tx_resent;
         st->rtx[1] = c->tx_resend_rejected[1];
