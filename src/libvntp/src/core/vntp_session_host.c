@@ -149,9 +149,15 @@ typedef struct host_task_s {
     int32_t result;
 } host_task_s;
 
-static void run_sync(vntp_session_s *s, vntp_task_fn fn, host_task_s *t)
+/* On the receive queue and waits for it; directly only when there is no queue. A failed invoke
+ * runs nothing (the state belongs to the queue's thread). */
+static int run_sync(vntp_session_s *s, vntp_task_fn fn, host_task_s *t)
 {
-    if (!s->tq || vntp_tq_invoke(s->tq, fn, t) != VNTP_OK) fn(t);
+    if (!s->tq) {
+        fn(t);
+        return 0;
+    }
+    return vntp_tq_invoke(s->tq, fn, t) == VNTP_OK ? 0 : -1;
 }
 
 static void a_delay_set_run(void *u)
@@ -171,7 +177,7 @@ static int32_t set_audio_delay(vntp_session_s *s, int32_t ms, int32_t base)
 {
     if (!s) return -1;
     host_task_s t = {s, ms, base, 0};
-    run_sync(s, a_delay_set_run, &t);
+    if (run_sync(s, a_delay_set_run, &t) != 0) return -1;
     return t.result ? 0 : -1;
 }
 
@@ -196,8 +202,7 @@ int32_t vntp_set_video_base_min_playout_delay_ms(vntp_session_s *s, int32_t ms)
 {
     if (!s || ms > 10000) return -1;
     host_task_s t = {s, ms < 0 ? 0 : ms, 0, 0};
-    run_sync(s, v_base_set_run, &t);
-    return 0;
+    return run_sync(s, v_base_set_run, &t);
 }
 
 static void latency_set_run(void *u)
@@ -211,8 +216,7 @@ int32_t vntp_set_latency_mode(vntp_session_s *s, int32_t mode)
 {
     if (!s || mode < 0 || mode > 2) return -1;
     host_task_s t = {s, mode, 0, 0};
-    run_sync(s, latency_set_run, &t);
-    return 0;
+    return run_sync(s, latency_set_run, &t);
 }
 
 static void latency_get_run(void *u)
@@ -224,7 +228,7 @@ static void latency_get_run(void *u)
 int32_t vntp_get_latency_mode(vntp_session_s *s)
 {
     if (!s) return 1;
-    host_task_s t = {s, 0, 0, 0};
+    host_task_s t = {s, 0, 0, 1};
     run_sync(s, latency_get_run, &t);
     return t.result;
 }
