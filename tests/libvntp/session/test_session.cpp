@@ -865,8 +865,10 @@ TEST(VntpSession, TargetBitrateFollowsARateCap)
     auto scfg = sendConfig(relay.a_port);
     scfg.bwe_start_bps = 2000000;
     std::atomic<uint32_t> target{0};
-    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+    static std::atomic<uint64_t> pair{0};  // encoder target and the rest, as last handed over
+    scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t rest) {
         static_cast<std::atomic<uint32_t> *>(u)->store(bps);
+        pair.store(uint64_t(bps) << 32 | rest);
     };
     scfg.on_target_bitrate_user = &target;
     vntp_session_s *tx = vntp_session_create(&scfg);
@@ -903,6 +905,16 @@ TEST(VntpSession, TargetBitrateFollowsARateCap)
     }
     EXPECT_GT(after, lowest * 3 / 2) << "lowest " << lowest;
     EXPECT_GT(counters(tx).twcc_fb_received, 0u);
+    // With FlexFEC the encoder gets less than the congestion target: packet headers and
+    // protection come out of it, and the rest is named beside it.
+    vntp_stats_s st{};
+    ASSERT_TRUE(waitFor([&] {
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return pair.load() == (uint64_t(st.enc_target_bps) << 32 | st.spare_bps);
+    }));
+    EXPECT_GT(st.enc_target_bps, 0u);
+    EXPECT_LT(st.enc_target_bps, st.target_bps);
+    EXPECT_LE(uint64_t(st.enc_target_bps) + st.spare_bps, uint64_t(st.target_bps));
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }
@@ -1046,12 +1058,14 @@ std::vector<uint8_t> h264Packet(uint32_t ssrc, uint16_t seq, uint32_t ts)
     return rtp(ssrc, seq, ts, 96, {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF});
 }
 
-// RTCP on the wire as tshark reads it: nothing before media; RR + XR with a block per stream,
-// LSR from the sender's SR; a NACK naming the missing packet.
+// RTCP on the wire as tshark reads it: nothing before media; one RR per stream on its own
+// schedule (video and FlexFEC from 500 ms, audio from 2.5 s), XR on the media streams' reports,
+// LSR only after that stream's SR, never on the FlexFEC report; a NACK naming the missing packet.
 TEST(VntpSession, RtcpOnTheWire)
 {
     ASSERT_FALSE(std::string(VNTP_TSHARK).empty() || std::string(VNTP_TEXT2PCAP).empty());
     auto rc = recvConfig();
+    auto created = std::chrono::steady_clock::now();
     vntp_session_s *rx = vntp_session_create(&rc);
     ASSERT_NE(rx, nullptr);
     uint16_t port = 0;
@@ -1060,8 +1074,79 @@ TEST(VntpSession, RtcpOnTheWire)
     Udp camera;
     EXPECT_TRUE(camera.drain(400).empty());  // no RTCP before the first packet
 
+    char v[16], a[16], f[16];
+    snprintf(v, sizeof v, "0x%08x", rc.video_ssrc);
+    snprintf(a, sizeof a, "0x%08x", rc.audio_ssrc);
+    snprintf(f, sizeof f, "0x%08x", rc.flexfec_ssrc);
+    struct Report {
+        double at_ms;
+        std::string pt, ssrcs, lsrs, row;
+    };
+    auto sinceCreate = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created).count();
+    };
+    // Datagrams stamped as they arrive, then read by tshark in one go.
+    auto collect = [&](const std::function<bool(const std::vector<double> &)> &enough) {
+        std::vector<std::vector<uint8_t>> got;
+        std::vector<double> at;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!enough(at) && std::chrono::steady_clock::now() < end) {
+            uint8_t b[2048];
+            ssize_t n = recv(camera.fd, b, sizeof b, 0);
+            if (n <= 0) continue;
+            got.emplace_back(b, b + n);
+            at.push_back(sinceCreate());
+        }
+        std::vector<Report> out;
+        auto rows = tsharkFields(got, "-e rtcp.pt -e rtcp.ssrc.identifier -e rtcp.ssrc.lsr -e rtcp.rtpfb.nack_pid");
+        EXPECT_EQ(rows.size(), got.size());
+        for (size_t i = 0; i < rows.size() && i < at.size(); i++) {
+            Report r{at[i], "", "", "", rows[i]};
+            std::stringstream fs(rows[i]);
+            std::getline(fs, r.pt, '|');
+            std::getline(fs, r.ssrcs, '|');
+            std::getline(fs, r.lsrs, '|');
+            if (r.pt.rfind("201", 0) == 0) r.ssrcs = r.ssrcs.substr(0, r.ssrcs.find(','));  // the block's source
+            out.push_back(r);
+        }
+        return out;
+    };
+    auto reportsOf = [](const std::vector<Report> &all, const char *ssrc) {
+        std::vector<Report> out;
+        for (const auto &r : all)
+            if (r.pt.rfind("201", 0) == 0 && r.ssrcs == ssrc) out.push_back(r);
+        return out;
+    };
+
     camera.send(port, h264Packet(rc.video_ssrc, 10, 0));
     camera.send(port, rtp(rc.audio_ssrc, 500, 0, 98, kAacFrame));
+    camera.send(port, rtp(rc.flexfec_ssrc, 7, 0, uint8_t(rc.flexfec_pt), {0, 0, 0, 0, 0, 0, 0, 0}));
+    camera.send(port, h264Packet(rc.video_ssrc, 12, 3000));  // 11 is missing
+    auto first = collect([&](const std::vector<double> &at) { return !at.empty() && at.back() > 3500.0; });
+    auto video = reportsOf(first, v), audio = reportsOf(first, a), fec = reportsOf(first, f);
+    ASSERT_GE(video.size(), 2u);
+    ASSERT_GE(fec.size(), 2u);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_GE(video[0].at_ms, 450.0);
+    EXPECT_GE(audio[0].at_ms, 2450.0);  // the audio report's first is due 2.5 s after create
+    for (const auto *list : {&video, &fec})
+        for (size_t i = 1; i < list->size(); i++)
+            EXPECT_GE((*list)[i].at_ms - (*list)[i - 1].at_ms, 450.0) << (*list)[i].row;  // 0.5..1.5 s apart
+    bool nack = false;
+    for (const auto &r : first) {
+        if (r.pt == "205") {
+            nack = true;
+            EXPECT_NE(r.row.find("|11"), std::string::npos) << r.row;
+        } else if (r.ssrcs == f) {
+            EXPECT_EQ(r.pt, "201") << r.row;  // FlexFEC: no XR, no LSR
+            EXPECT_EQ(r.lsrs, "0") << r.row;
+        } else if (r.pt.rfind("201", 0) == 0) {
+            EXPECT_EQ(r.pt, "201,207") << r.row;
+            EXPECT_EQ(r.lsrs, "0") << r.row;  // no SR yet
+        }
+    }
+    EXPECT_TRUE(nack);
+
     vntp_rtcp_sr_s sr{};
     sr.ssrc = rc.video_ssrc;
     sr.ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
@@ -1069,35 +1154,19 @@ TEST(VntpSession, RtcpOnTheWire)
     std::vector<uint8_t> srb(28);
     ASSERT_EQ(vntp_rtcp_write_sr(srb.data(), srb.size(), &sr, nullptr, 0), 28);
     camera.send(port, srb);
-    camera.send(port, h264Packet(rc.video_ssrc, 12, 3000));  // 11 is missing
-    auto got = camera.drain(1500);
-    ASSERT_FALSE(got.empty());
-    auto rows = tsharkFields(got, "-e rtcp.pt -e rtcp.ssrc.identifier -e rtcp.ssrc.lsr -e rtcp.rtpfb.nack_pid");
-    bool rr = false, nack = false;
+    double sr_at = sinceCreate();
     char lsr[16];
     snprintf(lsr, sizeof lsr, "%u", vntp_rtcp_compact_ntp(sr.ntp));
-    for (const auto &r : rows) {
-        if (r.rfind("201,207|", 0) == 0) {
-            rr = true;
-            std::stringstream f(r);
-            std::string pt, ssrcs, lsrs;
-            std::getline(f, pt, '|');
-            std::getline(f, ssrcs, '|');
-            std::getline(f, lsrs, '|');
-            char v[16], a[16];
-            snprintf(v, sizeof v, "0x%08x", rc.video_ssrc);
-            snprintf(a, sizeof a, "0x%08x", rc.audio_ssrc);
-            EXPECT_EQ(ssrcs, std::string(v) + "," + a) << r;
-            EXPECT_EQ(lsrs.substr(0, lsrs.find(',')), lsr) << r;
-            EXPECT_EQ(lsrs.substr(lsrs.find(',') + 1), "0") << r;  // no audio SR yet
-        }
-        if (r.rfind("205|", 0) == 0) {
-            nack = true;
-            EXPECT_NE(r.find("|11"), std::string::npos) << r;
-        }
+    auto second = collect([&](const std::vector<double> &at) { return !at.empty() && at.back() > sr_at + 3200.0; });
+    size_t with_lsr = 0;
+    for (const auto &r : reportsOf(second, v)) {
+        if (r.at_ms < sr_at + 50.0) continue;
+        EXPECT_EQ(r.lsrs, lsr) << r.row;
+        with_lsr++;
     }
-    EXPECT_TRUE(rr);
-    EXPECT_TRUE(nack);
+    EXPECT_GE(with_lsr, 1u);
+    for (const auto &r : reportsOf(second, a)) EXPECT_EQ(r.lsrs, "0") << r.row;  // still no audio SR
+    for (const auto &r : reportsOf(second, f)) EXPECT_EQ(r.lsrs, "0") << r.row;
     vntp_session_destroy(rx);
 }
 
@@ -1141,6 +1210,81 @@ TEST(VntpSession, TransportFeedbackOnTheWire)
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], "100|10") << rows[0];
     EXPECT_GE(counters(rx).twcc_sent, 1u);
+    vntp_session_destroy(rx);
+}
+
+// Every tenth video packet never arrives: the loss figures of the statistics follow the drops
+// (transport-wide totals exactly, the last second's ratio and the video report's fraction).
+TEST(VntpSession, LossFiguresFollowTheDrops)
+{
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    vntp_stats_s st;
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.fraction_lost_permille, -1);  // no video report yet
+    EXPECT_EQ(st.rx_ratio_permille, -1);
+    EXPECT_EQ(st.rx_ratio_total_permille, 0);
+    Udp camera;
+    uint64_t dropped = 0, checked = 0;
+    uint16_t i = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+    while (std::chrono::steady_clock::now() < end) {
+        for (int k = 0; k < 10; k++, i++) {
+            if (i % 10 == 3) {
+                dropped++;
+                continue;
+            }
+            vntp_rtp_header_s h{};
+            h.payload_type = 96;
+            h.sequence = i;
+            h.timestamp = uint32_t(i / 10) * 3000u;
+            h.ssrc = rc.video_ssrc;
+            h.marker = 1;
+            h.has_twseq = 1;
+            h.twseq = uint16_t(1000 + i);
+            std::vector<uint8_t> b(64);
+            int n = vntp_rtp_write_header(b.data(), b.size(), &h);
+            ASSERT_GT(n, 0);
+            b.resize(size_t(n));
+            b.insert(b.end(), {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF});
+            camera.send(port, b);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the stream's pace
+        uint8_t d[2048];
+        ssize_t n;
+        while ((n = recv(camera.fd, d, sizeof d, MSG_DONTWAIT)) > 0) {
+            // A video report (block source at offset 8): its fraction is what the statistics show.
+            if (n < 32 || d[1] != 201 || (d[0] & 0x1F) != 1) continue;
+            uint32_t src = uint32_t(d[8]) << 24 | uint32_t(d[9]) << 16 | uint32_t(d[10]) << 8 | d[11];
+            if (src != rc.video_ssrc) continue;
+            int fraction = d[12];
+            ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+            EXPECT_EQ(st.fraction_lost_permille, (fraction * 1000 + 127) / 255);
+            if (checked++ > 0) {          // the first report may cover the first packets only
+                EXPECT_GE(fraction, 22);  // 10 % of 256, give or take a packet
+                EXPECT_LE(fraction, 29);
+            }
+        }
+    }
+    EXPECT_GE(checked, 2u);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == uint64_t(i) - dropped; }));
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    // The last number sent is i - 1, never a dropped one; the first is 1000.
+    uint64_t span = uint64_t(i);
+    EXPECT_EQ(st.tw_lost, dropped);
+    EXPECT_EQ(st.rx_ratio_total_permille, int32_t(dropped * 1000 / span));
+    EXPECT_GE(st.rx_ratio_permille, 90);
+    EXPECT_LE(st.rx_ratio_permille, 110);
+    EXPECT_GE(st.loss_window[0], 90);  // the feedback's covered and received packets
+    EXPECT_LE(st.loss_window[0], 110);
+    vntp_sync_snapshot_s snap;
+    ASSERT_EQ(vntp_get_sync_snapshot(rx, &snap, sizeof snap), 0);
+    EXPECT_GE(snap.rx_ratio_permille, 90);  // as of the last delivered frame
+    EXPECT_LE(snap.rx_ratio_permille, 110);
     vntp_session_destroy(rx);
 }
 
@@ -1734,6 +1878,191 @@ TEST(VntpSession, DecoderRateMustMatchTheAudioClock)
     EXPECT_EQ(blk.concealed, 1u);
     for (int16_t v : pcm) ASSERT_EQ(v, 0);
     vntp_session_destroy(rx);
+}
+
+// A host video decoder: registration rules, start retried until it succeeds, nothing pushed
+// before a key frame (again after a break), pictures to the bound lane unless decode-only, back
+// to the decoder otherwise; stop once at destroy.
+struct FakeVideoDecoder {
+    int starts = 0, start_fails = 1, resets = 0, stops = 0;
+    std::vector<uint32_t> pushed;  // RTP timestamps
+    std::vector<void *> released;
+    const vntp_pic_sink_s *sink = nullptr;
+    vntp_session_s *session = nullptr;
+    vntp_video_decoder_s record()
+    {
+        vntp_video_decoder_s d{};
+        d.ctx = this;
+        d.start = [](void *c, int32_t, int32_t, int32_t, const vntp_pic_sink_s *sink, vntp_session_s *s) -> int32_t {
+            auto *self = static_cast<FakeVideoDecoder *>(c);
+            self->starts++;
+            self->sink = sink;
+            self->session = s;
+            return self->starts <= self->start_fails ? -1 : 0;
+        };
+        d.push = [](void *c, const uint8_t *, uint32_t, uint32_t ts, int64_t, int64_t, int32_t, int32_t) -> int32_t {
+            static_cast<FakeVideoDecoder *>(c)->pushed.push_back(ts);
+            return 0;
+        };
+        d.reset = [](void *c) { static_cast<FakeVideoDecoder *>(c)->resets++; };
+        d.release = [](void *c, void *pic) { static_cast<FakeVideoDecoder *>(c)->released.push_back(pic); };
+        d.stop = [](void *c) { static_cast<FakeVideoDecoder *>(c)->stops++; };
+        return d;
+    }
+};
+
+std::vector<vntp_picture_s> g_lane_pictures;
+
+TEST(VntpSession, VideoDecoderFeedingAndPictures)
+{
+    FakeVideoDecoder fake;
+    auto dec = fake.record();
+    auto sc = sendConfig(9);
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(vntp_set_video_decoder(tx, &dec), -2);  // receive sessions only
+    vntp_session_destroy(tx);
+
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    EXPECT_EQ(vntp_set_video_decoder(rx, nullptr), -1);
+    auto incomplete = dec;
+    incomplete.stop = nullptr;
+    EXPECT_EQ(vntp_set_video_decoder(rx, &incomplete), -1);
+    EXPECT_EQ(vntp_session_video_ready(rx), 0);
+    ASSERT_EQ(vntp_set_video_decoder(rx, &dec), 0);
+    EXPECT_EQ(vntp_session_video_ready(rx), 1);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_set_video_decoder(rx, &dec), -2);  // after start
+
+    std::vector<uint8_t> bytes(100, 0x11);
+    auto frame = [&](uint32_t ts, bool key) {
+        vntp_frame_s f{};
+        f.kind = 0;
+        f.pt = 96;
+        f.data = bytes.data();
+        f.size = uint32_t(bytes.size());
+        f.rtp_ts = ts;
+        f.keyframe = key ? 1 : 0;
+        return f;
+    };
+    auto f1 = frame(1, true);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f1, 0, 0, 0), -2);  // start fails
+    auto f2 = frame(2, false), f3 = frame(3, true), f4 = frame(4, false), f5 = frame(5, false), f6 = frame(6, true);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f2, 0, 0, 0), 0);  // started now, waits for a key frame
+    EXPECT_EQ(fake.starts, 2);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f3, 0, 0, 0), 0);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f4, 0, 0, 0), 0);
+    vntp_session_video_break(rx);
+    vntp_session_video_break(rx);  // already waiting: no second reset
+    EXPECT_EQ(fake.resets, 1);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f5, 0, 0, 0), 0);
+    EXPECT_EQ(vntp_session_video_feed(rx, &f6, 0, 0, 0), 0);
+    EXPECT_EQ(fake.pushed, (std::vector<uint32_t>{3, 4, 6}));
+    EXPECT_EQ(fake.starts, 2);
+
+    // Pictures: unbound ones go back; bound ones reach the lane with its index, decode-only back.
+    ASSERT_NE(fake.sink, nullptr);
+    EXPECT_EQ(fake.session, rx);
+    int handles[3];
+    vntp_picture_s pic{};
+    pic.lane = 7;
+    pic.picture = &handles[0];
+    fake.sink->on_picture(fake.sink->session, &pic);
+    vntp_pic_sink_s lane{};
+    lane.session = rx;
+    lane.on_picture = [](vntp_session_s *, const vntp_picture_s *p) { g_lane_pictures.push_back(*p); };
+    g_lane_pictures.clear();
+    vntp_session_video_bind(rx, &lane, 2);
+    pic.picture = &handles[1];
+    fake.sink->on_picture(fake.sink->session, &pic);
+    pic.picture = &handles[2];
+    pic.skip = 1;  // decode-only
+    fake.sink->on_picture(fake.sink->session, &pic);
+    ASSERT_EQ(g_lane_pictures.size(), 1u);
+    EXPECT_EQ(g_lane_pictures[0].lane, 2);
+    EXPECT_EQ(g_lane_pictures[0].picture, &handles[1]);
+    vntp_session_video_release_picture(rx, g_lane_pictures[0].picture);
+    vntp_session_video_unbind(rx);
+    EXPECT_EQ(fake.released, (std::vector<void *>{&handles[0], &handles[2], &handles[1]}));
+    EXPECT_EQ(fake.stops, 0);
+    vntp_session_destroy(rx);
+    EXPECT_EQ(fake.stops, 1);
+}
+
+// Playout delays and the latency mode: range checks, the video floor taking the host's base,
+// NetEq's minimum accepted only with a decoder.
+TEST(VntpSession, PlayoutDelaysAndLatencyMode)
+{
+    EXPECT_EQ(vntp_get_latency_mode(nullptr), 1);
+    EXPECT_EQ(vntp_set_latency_mode(nullptr, 0), -1);
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_get_latency_mode(rx), 1);
+    EXPECT_EQ(vntp_set_latency_mode(rx, 3), -1);
+    EXPECT_EQ(vntp_get_latency_mode(rx), 1);
+    EXPECT_EQ(vntp_set_latency_mode(rx, 2), 0);
+    EXPECT_EQ(vntp_get_latency_mode(rx), 2);
+    vntp_stats_s st;
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.latency_mode, 2u);
+
+    EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 10001), -1);
+    EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 300), 0);
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.playout_delay_ms, 300);
+    EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 0), 0);
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.playout_delay_ms, int32_t(rc.jitter_target_ms));  // back to the configured floor
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100), -1);   // no NetEq without a decoder
+    vntp_session_destroy(rx);
+
+    rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return 0; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100), 0);
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, -1), -1);
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100000), -1);  // beyond what the buffer holds
+    EXPECT_EQ(vntp_set_audio_base_min_playout_delay_ms(rx, 50), 0);
+    vntp_session_destroy(rx);
+}
+
+// Frames that arrive unevenly raise the video target delay through the jitter estimate; frames
+// on time leave it near the floor.
+TEST(VntpSession, ArrivalJitterRaisesTheVideoTarget)
+{
+    auto target = [](int jitter_ms) {
+        auto rc = recvConfig();
+        vntp_session_s *rx = vntp_session_create(&rc);
+        EXPECT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        EXPECT_EQ(vntp_session_start(rx), 0);
+        Udp camera;
+        auto t0 = std::chrono::steady_clock::now();
+        for (uint16_t i = 0; i < 90; i++) {
+            // Frame i is due at i * 33 ms; odd frames come jitter_ms late.
+            auto due = t0 + std::chrono::milliseconds(i * 33 + ((i & 1) ? jitter_ms : 0));
+            std::this_thread::sleep_until(due);
+            camera.send(port, h264Packet(rc.video_ssrc, i, uint32_t(i) * 3000u));
+        }
+        vntp_sync_snapshot_s snap{};
+        EXPECT_TRUE(waitFor([&] { return counters(rx).delivered_video >= 80; }));
+        vntp_get_sync_snapshot(rx, &snap, sizeof snap);
+        vntp_session_destroy(rx);
+        return snap.video_target_ms;
+    };
+    int32_t steady = target(0), uneven = target(60);
+    EXPECT_GE(uneven, steady + 30) << "steady " << steady << " ms, uneven " << uneven << " ms";
 }
 
 TEST(VntpSession, FrameQueueRetryAndOverflow)

@@ -310,6 +310,32 @@ VNTP_API int32_t vntp_set_frame_cb(vntp_session_s *s, vntp_frame_cb cb, void *us
 VNTP_API int32_t vntp_set_audio_decoder(vntp_session_s *s, const vntp_audio_decoder_s *dec);
 VNTP_API int32_t vntp_set_audio_decoder_sized(vntp_session_s *s, const vntp_audio_decoder_s *dec,
                                               size_t dec_size);
+/* Where a video decoder hands its pictures: fn(session, picture). */
+typedef struct vntp_pic_sink_s {
+    vntp_session_s *session;
+    void (*on_picture)(vntp_session_s *s, const vntp_picture_s *picture);
+} vntp_pic_sink_s;
+
+/* A host video decoder (48 bytes); every function gets ctx first. start, push, reset and stop
+ * are required; release gives a decoded picture back to the decoder's pool. */
+typedef struct vntp_video_decoder_s {
+    void *ctx;
+    int32_t (*start)(void *ctx, int32_t payload_type, int32_t a, int32_t b, const vntp_pic_sink_s *sink,
+                     vntp_session_s *s);
+    int32_t (*push)(void *ctx, const uint8_t *data, uint32_t size, uint32_t rtp_ts, int64_t a, int64_t b,
+                    int32_t keyframe, int32_t decode_only);
+    void (*reset)(void *ctx);
+    void (*release)(void *ctx, void *picture);
+    void (*stop)(void *ctx);
+} vntp_video_decoder_s;
+
+VNTP_API int32_t vntp_set_video_decoder(vntp_session_s *s, const vntp_video_decoder_s *dec);
+/* Playout delays and latency mode, applied on the session's queue. */
+VNTP_API int32_t vntp_set_audio_min_playout_delay_ms(vntp_session_s *s, int32_t ms);
+VNTP_API int32_t vntp_set_audio_base_min_playout_delay_ms(vntp_session_s *s, int32_t ms);
+VNTP_API int32_t vntp_set_video_base_min_playout_delay_ms(vntp_session_s *s, int32_t ms);
+VNTP_API int32_t vntp_set_latency_mode(vntp_session_s *s, int32_t mode);
+VNTP_API int32_t vntp_get_latency_mode(vntp_session_s *s);
 VNTP_API int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity,
                                      vntp_audio_block_s *out);
 VNTP_API int32_t vntp_request_keyframe(vntp_session_s *s);

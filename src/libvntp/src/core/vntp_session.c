@@ -101,6 +101,8 @@ vntp_session_s *vntp_session_create(const vntp_config_s *cfg)
 
 /* ---- I/O loops --------------------------------------------------------------- */
 
+#define RX_BURST 64 /* datagrams read per poll at most */
+
 static int is_media(const uint8_t *d, int n) { return n > 1 && (d[1] & 0x60) == 0x60; }
 
 static void *recv_io_loop(void *arg)
@@ -114,32 +116,36 @@ static void *recv_io_loop(void *arg)
             vntp_link_tick(s, vntp_plat_now_us());
             continue;
         }
-        uint16_t port = 0;
-        ip[0] = '\0';
-        int n = vntp_udp_recvfrom(s->sock, buf, sizeof buf, ip, sizeof ip, &port);
-        if (n <= 0) continue;
-        int64_t now = vntp_plat_now_us();
-        if (is_media(buf, n)) s->wd.last_media_us = now;
-        vntp_link_tick(s, now);
-        if (!s->tq || !s->flag) continue;
-        if (vntp_atomic_inc(&s->rx_pending) > VNTP_RX_MAX_PENDING) {
-            vntp_atomic_dec(&s->rx_pending);
-            __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
-            continue;
+        /* Everything queued at the socket, up to a bound, before the next poll. */
+        for (int k = 0; k < RX_BURST && vntp_atomic_load_int(&s->running) == 1; k++) {
+            uint16_t port = 0;
+            ip[0] = '\0';
+            int n = vntp_udp_recvfrom(s->sock, buf, sizeof buf, ip, sizeof ip, &port);
+            if (n <= 0) break;
+            int64_t now = vntp_plat_now_us();
+            if (is_media(buf, n)) s->wd.last_media_us = now;
+            vntp_link_tick(s, now);
+            if (!s->tq || !s->flag) continue;
+            if (vntp_atomic_inc(&s->rx_pending) > VNTP_RX_MAX_PENDING) {
+                vntp_atomic_dec(&s->rx_pending);
+                __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
+                continue;
+            }
+            vntp_rx_task_s *t = malloc(sizeof *t);
+            if (!t) {
+                vntp_atomic_dec(&s->rx_pending);
+                continue;
+            }
+            t->s = s;
+            t->len = n;
+            t->port = port;
+            t->recv_us = now;
+            memcpy(t->ip, ip, sizeof t->ip);
+            memcpy(t->data, buf, (size_t)n);
+            vntp_task_s task = {vntp_on_rx_packet, vntp_rx_packet_cancel, t};
+            if (vntp_tq_post(s->tq, task) != VNTP_OK)
+                __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
         }
-        vntp_rx_task_s *t = malloc(sizeof *t);
-        if (!t) {
-            vntp_atomic_dec(&s->rx_pending);
-            continue;
-        }
-        t->s = s;
-        t->len = n;
-        t->port = port;
-        t->recv_us = now;
-        memcpy(t->ip, ip, sizeof t->ip);
-        memcpy(t->data, buf, (size_t)n);
-        if (vntp_tq_post_safe(s->tq, s->flag, vntp_on_rx_packet, vntp_rx_packet_cancel, t) != VNTP_OK)
-            __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
     }
     return NULL;
 }
@@ -231,6 +237,7 @@ void vntp_session_destroy(vntp_session_s *s)
         if (s->adec_registered && s->adec.reset) s->adec.reset(s->adec.ctx);
     }
     if (s->nq_lock) vntp_mutex_destroy(s->nq_lock);
+    vntp_session_video_stop(s);
     if (s->sock >= 0) vntp_udp_close(s->sock);
     vntp_recv_teardown(s);
     vntp_trace_destroy(s);

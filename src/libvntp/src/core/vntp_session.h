@@ -8,6 +8,7 @@
 /* The depacketizer's payload-type enum comes before the configuration's macros of the same names. */
 #include "recv/vntp_depacketizer.h"
 
+#include "cc/vntp_seq_unwrap.h"
 #include "cc/vntp_twcc_builder.h"
 #include "core/vntp_config.h"
 #include "core/vntp_task_queue.h"
@@ -21,6 +22,7 @@
 #include "recv/vntp_clock_offset.h"
 #include "recv/vntp_frame_assembler.h"
 #include "recv/vntp_frame_buffer.h"
+#include "recv/vntp_jitter.h"
 #include "recv/vntp_nack_tracker.h"
 #include "recv/vntp_packet_buffer.h"
 #include "recv/vntp_recv_stats.h"
@@ -30,6 +32,7 @@
 #include "recv/vntp_timing.h"
 #include "send/vntp_audio_red.h"
 #include "send/vntp_send_history.h"
+#include "util/vntp_windows.h"
 #include "vntp/vntp.h"
 
 #ifdef __cplusplus
@@ -138,6 +141,15 @@ struct vntp_session_s {
     void *frame_cb_user;
     vntp_audio_decoder_s adec;
     int adec_registered;
+    /* host video decoder: fed on the group's thread, pictures from the decoder's */
+    vntp_video_decoder_s vdec;
+    int vdec_registered;
+    int32_t vdec_started;  /* atomic */
+    int32_t vdec_wait_key; /* atomic */
+    vntp_pic_sink_s vdec_sink;
+    vntp_mutex_t *vdec_lock; /* the group binding */
+    const vntp_pic_sink_s *vdec_lane_sink;
+    int32_t vdec_lane;
     vntp_mutex_t *nq_lock;
     vntp_neteq_s *nq;
     uint32_t nq_last_ts;
@@ -149,6 +161,9 @@ struct vntp_session_s {
     vntp_ref_finder_s *rf;
     vntp_fb_s *fb;
     vntp_timing_s timing;
+    vntp_jitter_s jit;
+    vntp_ifdv_s ifdv;
+    int32_t video_base_min_ms; /* host's base video delay */
     int vpipe;
     vntp_nack_s *nack;
     vntp_twcc_s *twcc;
@@ -202,7 +217,21 @@ struct vntp_session_s {
     uint64_t cs_sent;
     int64_t cs_last_us;
     int32_t cs_estimates;
-    int64_t next_rr_us;
+    /* receiver reports: video, audio, FlexFEC, each on its own randomised schedule */
+    vntp_recv_stats_s frs;
+    int64_t rr_next_us[3];
+    uint64_t rr_rng[3];
+    int32_t rr_fraction_lost; /* last video block's byte, -1 before one */
+    /* transport-wide sequence accounting and the loss ratio of the last second */
+    vntp_seq_unwrap_s tw_unwrap;
+    int tw_seen;
+    int64_t tw_first, tw_highest;
+    uint64_t tw_lost;
+    int tw_mark_set;
+    uint64_t tw_mark_lost;
+    int64_t tw_mark_expected, tw_next_mark_us;
+    int32_t tw_ratio_permille; /* -1: nothing more expected in the last second */
+    vntp_loss_window_s lw;
     uint32_t lsr[2], lsr_arrival[2];
     int lsr_valid[2];
     int periodic_started;
@@ -224,7 +253,10 @@ struct vntp_session_s {
     vntp_send_history_s *hist_a; /* with audio NACK */
     struct vntp_cc_s *cc; /* congestion control, under cc_lock (egress and feedback threads) */
     vntp_mutex_t *cc_lock;
-    int64_t cc_target_bps; /* last target handed to on_target_bitrate, under cc_lock */
+    int64_t cc_target_bps;              /* congestion target, under cc_lock */
+    uint32_t enc_target_bps, spare_bps; /* the encoder's share with FlexFEC and the rest, under cc_lock */
+    int64_t enc_reported_bps;           /* last pair handed to on_target_bitrate, under cc_lock */
+    uint32_t spare_reported_bps;
     vntp_flexfec_sender_s *ffs; /* sending thread only */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;
@@ -261,6 +293,17 @@ void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe);
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
+void vntp_recv_apply_video_floor(vntp_session_s *s);
+int32_t vntp_session_video_ready(vntp_session_s *s);
+int32_t vntp_session_video_feed(vntp_session_s *s, const vntp_frame_s *frame, int64_t a, int64_t b,
+                                int32_t decode_only);
+void vntp_session_video_break(vntp_session_s *s);
+void vntp_session_video_bind(vntp_session_s *s, const vntp_pic_sink_s *sink, int32_t lane);
+void vntp_session_video_unbind(vntp_session_s *s);
+void vntp_session_video_on_pic(vntp_session_s *s, const vntp_picture_s *pic);
+void vntp_session_video_release_picture(vntp_session_s *s, void *handle);
+void vntp_session_video_stop(vntp_session_s *s);
+void vntp_apply_latency_mode(vntp_session_s *s);
 int32_t vntp_session_test_push_pull_frame(vntp_session_s *s, const vntp_frame_s *frame);
 void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out);
 void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a, int32_t b, int32_t c,

@@ -17,6 +17,7 @@
 #define TWCC_PERIOD_US 100000
 #define RR_PERIOD_US 200000
 #define RR_INTERVAL_US 1000000
+#define RR_AUDIO_INTERVAL_US 5000000
 #define KFR_GUARD_US 200000
 #define CS_SPACING_US 2000000 /* clock corrections at most this often */
 #define CS_STEP_US 100000     /* a larger correction makes the device step */
@@ -171,6 +172,10 @@ static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now
     n->fec_recovered = s->c.fec_recovered;
     n->nack_recovered = s->c.nack_recovered;
     n->rtt_ms = (int32_t)((s->rtt_us + 500) / 1000);
+    n->rx_ratio_permille = s->tw_ratio_permille;
+    n->cs_ready = (uint32_t)vntp_mcal_off_ready(&s->mcal);
+    n->cs_offset_us = n->cs_ready ? vntp_mcal_off_us(&s->mcal) : 0;
+    n->cs_samples = (int32_t)s->mcal.updates;
     vntp_mutex_unlock(s->snap_lock);
 }
 
@@ -321,6 +326,18 @@ static void on_rf_found(void *user, vntp_rf_frame_s *f)
 {
     vntp_session_s *s = user;
     vpayload_s *pl = f->payload;
+    int64_t now = vntp_plat_now_us();
+    /* Retransmitted frames tell the jitter estimate nothing about the network's variation. */
+    vntp_jitter_note_frame(&s->jit, now);
+    if (pl->nacked > 0) {
+        vntp_jitter_frame_nacked(&s->jit, now);
+    } else {
+        int64_t d = 0;
+        if (vntp_ifdv_calc(&s->ifdv, f->ts, pl->arrival_us, &d)) {
+            vntp_jitter_update(&s->jit, d, (uint32_t)pl->len);
+            vntp_timing_set_jitter_delay(&s->timing, vntp_jitter_get_estimate(&s->jit, now));
+        }
+    }
     vntp_fb_frame_s *ff = calloc(1, sizeof *ff);
     if (!ff) {
         on_rf_release(s, pl);
@@ -366,7 +383,10 @@ int vntp_recv_build(vntp_session_s *s)
         vntp_timing_init(&s->timing, now);
         vntp_timing_set_playout_delay(&s->timing, (int64_t)s->der.playout_min_ms * 1000,
                                       (int64_t)s->der.playout_max_ms * 1000);
+        vntp_jitter_init(&s->jit);
+        vntp_ifdv_init(&s->ifdv);
         s->vpipe = 1;
+        vntp_apply_latency_mode(s);
         VNTP_LOGI("vpipe: enabled");
     } else {
         VNTP_LOGE("vpipe 创建失败 → 视频接收降级不可用");
@@ -388,6 +408,18 @@ int vntp_recv_build(vntp_session_s *s)
         if (s->anack) vntp_anack_init(s->anack, (int32_t)(hist / 20));
     }
     vntp_recv_stats_init(&s->ars, s->cfg.audio_ssrc, s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000);
+    vntp_recv_stats_init(&s->frs, s->cfg.flexfec_ssrc, 90000);
+    int64_t created = vntp_plat_now_us();
+    for (int k = 0; k < 3; k++) {
+        s->rr_next_us[k] = created + (k == 1 ? 2500000 : 500000);
+        s->rr_rng[k] = ((uint64_t)s->cfg.video_ssrc << 32 | (uint32_t)created) ^
+                       (0x9E3779B97F4A7C15ull * (uint64_t)(k + 1));
+        if (!s->rr_rng[k]) s->rr_rng[k] = 1;
+    }
+    s->rr_fraction_lost = -1;
+    s->tw_ratio_permille = -1;
+    vntp_seq_unwrap_init(&s->tw_unwrap);
+    vntp_loss_window_reset(&s->lw);
     if (s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03) {
         s->ffec = calloc(1, sizeof *s->ffec);
         if (!s->ffec || vntp_flexfec_recv_init(s->ffec, s->cfg.flexfec_ssrc, s->cfg.video_ssrc,
@@ -400,6 +432,7 @@ int vntp_recv_build(vntp_session_s *s)
     s->ared_rx = s->cfg.audio_red_pt >= 0;
     vntp_rtt_filter_init(&s->rttf);
     s->snap_lock = vntp_mutex_create();
+    s->snap.rx_ratio_permille = -1;
     if (!s->cfg.av_sync_off) {
         s->avs = vntp_av_sync_create(s->cfg.video_ssrc, s->cfg.audio_ssrc);
         vntp_r2n_init(&s->r2n[0]);
@@ -461,19 +494,49 @@ static void nack_tick(void *u)
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
 }
 
+/* The loss ratio of the last second over the transport-wide sequence numbers. */
+static void tw_loss_ratio(vntp_session_s *s, int64_t now)
+{
+    if (!s->tw_seen) return;
+    int64_t expected = s->tw_highest - s->tw_first + 1;
+    if (!s->tw_mark_set) {
+        s->tw_mark_set = 1;
+        s->tw_mark_lost = s->tw_lost;
+        s->tw_mark_expected = expected;
+        s->tw_next_mark_us = now + 1000000;
+        return;
+    }
+    if (now < s->tw_next_mark_us) return;
+    int64_t exp_d = expected - s->tw_mark_expected;
+    if (exp_d > 0) {
+        int64_t lost_d = (int64_t)(s->tw_lost - s->tw_mark_lost);
+        if (lost_d > exp_d) lost_d = exp_d;
+        s->tw_ratio_permille = (int32_t)(lost_d * 1000 / exp_d);
+    } else {
+        s->tw_ratio_permille = -1;
+    }
+    s->tw_mark_lost = s->tw_lost;
+    s->tw_mark_expected = expected;
+    s->tw_next_mark_us = now + 1000000;
+}
+
 /* Transport-wide feedback for every packet seen since the last one, to the peer. */
 static void twcc_tick(void *u)
 {
     vntp_session_s *s = u;
+    int64_t now = vntp_plat_now_us();
+    tw_loss_ratio(s, now);
     if (s->twcc && s->peer_known) {
         uint8_t buf[1200];
         for (int k = 0; k < 8; k++) {
-            int n =
-                vntp_twcc_maybe_build(s->twcc, vntp_plat_now_us(), VNTP_RTCP_RECEIVER_SSRC, buf, sizeof buf);
+            int n = vntp_twcc_maybe_build(s->twcc, now, VNTP_RTCP_RECEIVER_SSRC, buf, sizeof buf);
             if (n <= 0) break;
             send_to_peer(s, buf, (size_t)n);
             s->c.twcc_sent++;
         }
+        uint32_t covered = 0, received = 0;
+        if (vntp_twcc_take_loss(s->twcc, &covered, &received) == 1 && covered >= received)
+            vntp_loss_window_add(&s->lw, covered - received, covered, now / 1000);
     }
     vntp_tq_post_delayed_safe(s->tq, s->flag, twcc_tick, NULL, s, TWCC_PERIOD_US);
 }
@@ -532,35 +595,58 @@ static int clock_correction(vntp_session_s *s, uint8_t *buf, size_t cap, int64_t
     return n;
 }
 
+/* One receiver report for a stream (0 video, 1 audio, 2 FlexFEC); XR and the clock correction
+ * ride on the media streams' reports. */
+static void send_stream_report(vntp_session_s *s, int k, int64_t now)
+{
+    vntp_recv_stats_s *rs = k == 0 ? &s->vrs : k == 1 ? &s->ars : &s->frs;
+    uint64_t ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
+    uint32_t now_c = vntp_rtcp_compact_ntp(ntp);
+    vntp_rtcp_rb_s rb;
+    vntp_report_block_s r;
+    size_t n = 0;
+    if (vntp_recv_stats_build_rb(rs, (uint64_t)now, &r) == 0) {
+        if (k < 2) fill_block(&rb, &r, s->lsr[k], s->lsr_arrival[k], s->lsr_valid[k], now_c);
+        else fill_block(&rb, &r, 0, 0, 0, now_c);
+        if (k == 0) s->rr_fraction_lost = r.fraction_lost;
+        n = 1;
+    }
+    uint8_t buf[256];
+    int len = vntp_rtcp_write_rr(buf, 96, VNTP_RTCP_RECEIVER_SSRC, &rb, n);
+    if (len <= 0) return;
+    if (k < 2) {
+        int x = vntp_rtcp_write_xr_rrtr(buf + len, sizeof buf - (size_t)len, VNTP_RTCP_RECEIVER_SSRC, ntp);
+        if (x > 0) len += x;
+    }
+    len += clock_correction(s, buf + len, sizeof buf - (size_t)len, now);
+    send_to_peer(s, buf, (size_t)len);
+    s->c.rr_sent++;
+}
+
 static void rr_tick(void *u)
 {
     vntp_session_s *s = u;
     int64_t now = vntp_plat_now_us();
-    /* No reports before media: the peer is unknown until its first packet. The first clock
-     * correction goes out as soon as there is one. */
-    int first_cs = !s->cs_sent && vntp_mcal_off_ready(&s->mcal);
-    if (s->peer_known && (s->vrs.initialised || s->ars.initialised) && (now >= s->next_rr_us || first_cs)) {
-        uint32_t now_c = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
-        vntp_rtcp_rb_s rb[2];
-        vntp_report_block_s r;
-        size_t n = 0;
-        if (vntp_recv_stats_build_rb(&s->vrs, (uint64_t)now, &r) == 0)
-            fill_block(&rb[n++], &r, s->lsr[0], s->lsr_arrival[0], s->lsr_valid[0], now_c);
-        if (vntp_recv_stats_build_rb(&s->ars, (uint64_t)now, &r) == 0)
-            fill_block(&rb[n++], &r, s->lsr[1], s->lsr_arrival[1], s->lsr_valid[1], now_c);
-        uint8_t buf[256];
-        int len = vntp_rtcp_write_rr(buf, sizeof buf, VNTP_RTCP_RECEIVER_SSRC, rb, n);
-        if (len > 0 && n > 0) {
-            int x = vntp_rtcp_write_xr_rrtr(buf + len, sizeof buf - (size_t)len, VNTP_RTCP_RECEIVER_SSRC,
-                                            vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
-            if (x > 0) len += x;
-            len += clock_correction(s, buf + len, sizeof buf - (size_t)len, now);
-            send_to_peer(s, buf, (size_t)len);
-            s->c.rr_sent++;
-            if (now >= s->next_rr_us) s->next_rr_us = now + RR_INTERVAL_US;
-        }
+    /* No reports before media: the peer is unknown until its first packet. */
+    if (!s->peer_known) {
+        vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
+        return;
     }
-    vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, RR_PERIOD_US);
+    /* The first clock correction goes out at once, with the audio report. */
+    if (!s->cs_sent && vntp_mcal_off_ready(&s->mcal)) s->rr_next_us[1] = now;
+    static const int64_t base_us[3] = {RR_INTERVAL_US, RR_AUDIO_INTERVAL_US, RR_INTERVAL_US};
+    int streams = s->ffec ? 3 : 2;
+    int64_t earliest = INT64_MAX;
+    for (int k = 0; k < streams; k++) {
+        if (now >= s->rr_next_us[k]) {
+            send_stream_report(s, k, now);
+            s->rr_next_us[k] = now + vntp_rtcp_next_report_delay_us(&s->rr_rng[k], base_us[k]);
+        }
+        if (s->rr_next_us[k] < earliest) earliest = s->rr_next_us[k];
+    }
+    int64_t wait = earliest - now;
+    if (wait < 1000) wait = 1000;
+    vntp_tq_post_delayed_safe(s->tq, s->flag, rr_tick, NULL, s, wait);
 }
 
 static void av_sync_tick(void *u);
@@ -575,6 +661,21 @@ void vntp_rx_start_periodic(vntp_session_s *s)
 }
 
 /* ---- dispatch ------------------------------------------------------------------------------- */
+
+/* Transport-wide sequence numbers: first, highest and the numbers skipped as the highest advanced
+ * (late arrivals do not reduce them), then the feedback builder. */
+static void tw_on_seq(vntp_session_s *s, uint16_t twseq, uint32_t ssrc, int64_t now)
+{
+    int64_t u = vntp_twcc_seq_unwrap(&s->tw_unwrap, twseq);
+    if (!s->tw_seen) {
+        s->tw_seen = 1;
+        s->tw_first = s->tw_highest = u;
+    } else if (u > s->tw_highest) {
+        s->tw_lost += (uint64_t)(u - s->tw_highest - 1);
+        s->tw_highest = u;
+    }
+    if (s->twcc) vntp_twcc_on_received(s->twcc, twseq, ssrc, now);
+}
 
 /* A sender restarted a stream: everything indexed by its old sequence numbers and timestamps
  * starts over, at most once a second per stream. */
@@ -667,6 +768,7 @@ static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t n
             if (m > 0) vntp_nack_update_rtt(s->nack, (uint64_t)m, (uint64_t)now);
         }
         s->rtt_us = rtt;
+        if (s->vpipe) vntp_jitter_update_rtt(&s->jit, rtt);
     }
 }
 
@@ -720,10 +822,7 @@ static void av_sync_tick(void *u)
                         }
                         if (s->vpipe && video >= 0) {
                             s->av_video_floor_ms = video;
-                            vntp_timing_set_min_playout_delay(
-                                &s->timing, (int64_t)vntp_timing_pick_floor_ms(
-                                                (int32_t)s->cfg.jitter_target_ms, video, 0) *
-                                                1000);
+                            vntp_recv_apply_video_floor(s);
                         }
                         s->av_video_target_ms = video;
                         s->av_audio_cmd_ms = audio;
@@ -950,10 +1049,10 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
     }
     if (s->der.rtx_enabled && h.ssrc == s->cfg.rtx_ssrc) {
         s->c.rx_rtx++; /* padding for congestion control only */
-        if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
+        if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, now);
         return;
     }
-    if (s->twcc && h.has_twseq) vntp_twcc_on_received(s->twcc, h.twseq, h.ssrc, now);
+    if (h.has_twseq) tw_on_seq(s, h.twseq, h.ssrc, now);
     int is_fec = s->der.fec_kind == VNTP_FEC_DECISION_FLEXFEC03 && s->cfg.flexfec_ssrc &&
                  h.ssrc == s->cfg.flexfec_ssrc && h.ssrc != s->cfg.video_ssrc;
     int is_red = !is_fec && s->ared_rx && h.payload_type == (uint8_t)s->cfg.audio_red_pt;
@@ -974,6 +1073,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         recv_restart_if_due(s, is_audio, now);
     if (is_fec) {
         s->c.fec_rx_packets++;
+        vntp_recv_stats_on_rtp(&s->frs, h.sequence, h.timestamp, (uint64_t)now);
         if (s->ffec) vntp_flexfec_recv_on_rtp(s->ffec, p, n, 0);
         return;
     }
@@ -1028,7 +1128,8 @@ void vntp_on_rx_packet(void *task)
     vntp_rx_task_s *t = task;
     vntp_session_s *s = t->s;
     vntp_atomic_dec(&s->rx_pending);
-    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX) dispatch(s, t);
+    /* Posted without a guard record (one allocation less per datagram): the liveness check here. */
+    if (t->len > 0 && t->len <= VNTP_DGRAM_MAX && vntp_flag_is_alive(s->flag)) dispatch(s, t);
     free(t);
 }
 

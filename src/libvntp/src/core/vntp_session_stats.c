@@ -64,7 +64,16 @@ static void assemble(void *u)
     st->loss_window[0] = -1;
     if (s->cfg.role == 1) {
         st->bwe_loss_permille = -1;
-        st->rx_ratio_permille = -1;
+        st->rx_ratio_permille = s->tw_ratio_permille;
+        st->tw_lost = s->tw_lost;
+        if (s->tw_seen)
+            st->rx_ratio_total_permille =
+                (int32_t)((int64_t)s->tw_lost * 1000 / (s->tw_highest - s->tw_first + 1));
+        if (s->rr_fraction_lost >= 0) st->fraction_lost_permille = (s->rr_fraction_lost * 1000 + 127) / 255;
+        uint32_t lw_pm = 0;
+        if (vntp_loss_window_get(&s->lw, vntp_plat_now_us() / 1000, &lw_pm, &st->loss_window[1],
+                                 &st->loss_window[2]) == 1)
+            st->loss_window[0] = (int32_t)lw_pm;
         vntp_pb_stats_s pb;
         memset(&pb, 0, sizeof pb);
         if (s->apb) vntp_pb_get_stats(s->apb, &pb);
@@ -107,7 +116,12 @@ static void assemble(void *u)
             st->fec_after_nack = vntp_nack_get_fec_after_nack(s->nack);
             st->nack_wasted = vntp_nack_get_wasted_sends(s->nack);
         }
-        if (s->vpipe) st->playout_delay_ms = (int32_t)(vntp_timing_effective_delay_us(&s->timing) / 1000);
+        if (s->vpipe) {
+            st->playout_delay_ms = (int32_t)(vntp_timing_effective_delay_us(&s->timing) / 1000);
+            st->jitter_base_ms = (uint32_t)(vntp_jitter_last_base_us(&s->jit) / 1000);
+            st->jitter_rtt_add_ms = (uint32_t)(vntp_jitter_last_rtt_add_us(&s->jit) / 1000);
+            st->jitter_rtt_max_ms = (uint32_t)(vntp_jitter_max_rtt_us(&s->jit) / 1000);
+        }
         if (s->nq && s->nq_lock) {
             vntp_mutex_lock(s->nq_lock);
             st->audio_target_ms = vntp_neteq_target_level_ms(s->nq);
@@ -120,6 +134,15 @@ static void assemble(void *u)
     } else {
         st->rx_ratio_permille = -1;
         st->bwe_loss_permille = -1;
+        if (s->cc_lock) {
+            vntp_mutex_lock(s->cc_lock);
+            int64_t tgt = s->cc_target_bps;
+            st->target_bps = tgt <= 0 ? 0 : tgt > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)tgt;
+            int split = s->ffs && s->enc_target_bps > 0;
+            st->enc_target_bps = split ? s->enc_target_bps : st->target_bps;
+            st->spare_bps = split ? s->spare_bps : 0;
+            vntp_mutex_unlock(s->cc_lock);
+        }
         st->rtx[0] = c->tx_nack_requested;
         st->rtx[5] = c->tx_resent;
         st->rtx[1] = c->tx_resend_rejected[1];

@@ -48,6 +48,8 @@ typedef struct vntp_cc_s {
     /* protection control: the sending thread feeds the rates, the feedback task reads them */
     vntp_fec_ctrl_s fec;
     vntp_rate_stats_s r_media, r_nack, r_fec, r_frames;
+    vntp_rate_stats_s r_audio, r_overhead; /* audio sent; packetization bytes beyond the frames */
+    int64_t audio_warn_ms;                 /* last audio-share warning, 0 none */
     int rates_ok;
     vntp_fec_params_s pend_delta, pend_key;
     int has_pend;
@@ -56,11 +58,11 @@ typedef struct vntp_cc_s {
     int64_t remb_cap; /* 0: none */
 } vntp_cc_s;
 
-static void report_target(vntp_session_s *s, int64_t bps)
+static void report_target(vntp_session_s *s, int64_t bps, uint32_t spare)
 {
     if (!s->cfg.on_target_bitrate) return;
     uint32_t v = bps <= 0 ? 0 : bps > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)bps;
-    s->cfg.on_target_bitrate(s->cfg.on_target_bitrate_user, v, 0);
+    s->cfg.on_target_bitrate(s->cfg.on_target_bitrate_user, v, spare);
 }
 
 int vntp_send_cc_build(vntp_session_s *s)
@@ -87,13 +89,16 @@ int vntp_send_cc_build(vntp_session_s *s)
     cc->rates_ok = vntp_rate_stats_init(&cc->r_media, 1000, 8000.0f) == 0 &&
                    vntp_rate_stats_init(&cc->r_nack, 1000, 8000.0f) == 0 &&
                    vntp_rate_stats_init(&cc->r_fec, 1000, 8000.0f) == 0 &&
-                   vntp_rate_stats_init(&cc->r_frames, 1000, 1000.0f) == 0;
+                   vntp_rate_stats_init(&cc->r_frames, 1000, 1000.0f) == 0 &&
+                   vntp_rate_stats_init(&cc->r_audio, 1000, 8000.0f) == 0 &&
+                   vntp_rate_stats_init(&cc->r_overhead, 1000, 8000.0f) == 0;
     if (!cc->rates_ok) VNTP_LOGW("发送码率三档桶创建失败 → FEC 保护率实测输入降级为 0");
     s->cc_target_bps = vntp_delay_bwe_target_bps(&cc->delay);
     VNTP_LOGI(
         "cc: 起流首次下发编码器目标 %lld kbps（= BWE 起始值）—— 集成层应据此设编码器**初值**，别用自己的配置值",
         (long long)(s->cc_target_bps / 1000));
-    report_target(s, s->cc_target_bps);
+    s->enc_reported_bps = s->cc_target_bps;
+    report_target(s, s->cc_target_bps, 0);
     return 0;
 }
 
@@ -104,6 +109,8 @@ void vntp_send_cc_destroy(vntp_session_s *s)
         vntp_rate_stats_destroy(&s->cc->r_nack);
         vntp_rate_stats_destroy(&s->cc->r_fec);
         vntp_rate_stats_destroy(&s->cc->r_frames);
+        vntp_rate_stats_destroy(&s->cc->r_audio);
+        vntp_rate_stats_destroy(&s->cc->r_overhead);
     }
     free(s->cc);
     s->cc = NULL;
@@ -119,15 +126,32 @@ static uint32_t rate_bps(vntp_cc_s *cc, vntp_rate_stats_s *r, int64_t now_ms)
 }
 
 /* Protection rates for the next packets from the new target, the measured send rates, the
- * reported loss and the round-trip time. Under cc_lock. */
+ * reported loss and the round-trip time; the encoder's share of the target and what remains.
+ * Under cc_lock. */
 static void update_protection(vntp_session_s *s, int64_t target, int64_t now_us)
 {
     vntp_cc_s *cc = s->cc;
     int64_t now_ms = now_us / 1000;
     uint32_t v = rate_bps(cc, &cc->r_media, now_ms), n = rate_bps(cc, &cc->r_nack, now_ms),
-             f = rate_bps(cc, &cc->r_fec, now_ms);
+             f = rate_bps(cc, &cc->r_fec, now_ms), a = rate_bps(cc, &cc->r_audio, now_ms),
+             post = rate_bps(cc, &cc->r_overhead, now_ms);
     float fps = (float)rate_bps(cc, &cc->r_frames, now_ms);
     uint32_t est = target <= 0 ? 0 : target > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)target;
+    if (est && a) {
+        /* Audio goes first; video keeps a floor of 64 kbit/s. */
+        if ((uint64_t)a + 64000u < est) {
+            est -= a;
+        } else {
+            if (!cc->audio_warn_ms || now_ms - cc->audio_warn_ms >= 10000) {
+                cc->audio_warn_ms = now_ms;
+                VNTP_LOGW(
+                    "音频占用 %u kbps 已接近/超过 BWE 目标 %u kbps ⇒ 视频只能拿地板 %u kbps。修法: 降 AAC "
+                    "码率或降 audio_red_redundancy（RED 每加一级就多占一倍音频带宽）—— 光让视频让路解决不了",
+                    a / 1000, est / 1000, 64u);
+            }
+            est = 64000;
+        }
+    }
     uint32_t ovh = vntp_overhead_rate_bps(est, s->cfg.mtu, 20);
     uint32_t payload = est > ovh ? est - ovh : 0;
     int64_t rtt_ms = (cc->rtt_us + 500) / 1000;
@@ -137,10 +161,17 @@ static void update_protection(vntp_session_s *s, int64_t target, int64_t now_us)
     cc->pend_delta = d;
     cc->pend_key = k;
     cc->has_pend = 1;
+    vntp_rate_split_in_s in = {est, enc, post, s->cfg.mtu, 20, 20};
+    vntp_rate_split_out_s out;
+    vntp_media_rate_split(&in, &out);
+    if (out.clamped)
+        VNTP_LOGW("fec: media_rate=%u > est=%u（RoundUpTo 取整边界）→ prot 钳 0", out.media_rate, est);
+    s->enc_target_bps = out.encoder_target;
+    s->spare_bps = out.protection_rate;
     VNTP_LOGD("fec: est=%u ovh=%u payload=%u encPre=%u fps=%d fl=%u rtt=%lldms v/n/f=%u/%u/%u factorD=%d "
-              "factorK=%d mff=%d",
+              "factorK=%d mff=%d enc=%u spare=%u",
               est, ovh, payload, enc, (int)fps, cc->rb_video.fraction_lost, (long long)rtt_ms, v, n, f,
-              (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames);
+              (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames, out.encoder_target, out.protection_rate);
 }
 
 /* Audio RED encoder and FlexFEC sender, as the configuration decided. */
@@ -289,8 +320,15 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         s->cc_target_bps = target;
         if (s->ffs) update_protection(s, target, now);
     }
+    /* With FlexFEC the encoder gets its share of the target, the rest is named beside it. */
+    int split = s->ffs && s->enc_target_bps > 0;
+    int64_t enc = split ? (int64_t)s->enc_target_bps : target;
+    uint32_t spare = split ? s->spare_bps : 0;
+    int changed = enc != s->enc_reported_bps || spare != s->spare_reported_bps;
+    s->enc_reported_bps = enc;
+    s->spare_reported_bps = spare;
     vntp_mutex_unlock(s->cc_lock);
-    if (target != before) report_target(s, target);
+    if (target != before || changed) report_target(s, enc, spare);
 }
 
 static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc,
@@ -374,6 +412,8 @@ static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t s
         vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, -1, 0, 0, &in_flight);
         if (s->cc->rates_ok && (video || type == EG_FEC))
             vntp_rate_stats_update(video ? &s->cc->r_media : &s->cc->r_fec, (int64_t)len, now / 1000);
+        if (s->cc->rates_ok && type == EG_AUDIO)
+            vntp_rate_stats_update(&s->cc->r_audio, (int64_t)len, now / 1000);
         vntp_mutex_unlock(s->cc_lock);
     }
     __atomic_add_fetch(&s->c.tx_packets, 1, __ATOMIC_RELAXED);
@@ -430,7 +470,9 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
     size_t plen = 0;
     int first = 0, last = 0, idx = 0;
     int32_t rc = 0;
+    uint64_t produced = 0;
     while (vntp_pktz_next(&pz, payload, sizeof payload, &plen, &first, &last) == 1) {
+        produced += plen;
         int n = build_rtp(pkt, sizeof pkt, (uint8_t)s->cfg.video_pt, s->seq_v, ts, s->cfg.video_ssrc,
                           s->twseq, idx == 0 ? capture_us : 0, last, payload, plen);
         if (n < 0) {
@@ -447,6 +489,8 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
         int64_t now_ms = vntp_plat_now_us() / 1000;
         vntp_mutex_lock(s->cc_lock);
         if (s->cc->rates_ok) vntp_rate_stats_update(&s->cc->r_frames, 1, now_ms);
+        if (s->cc->rates_ok && produced > size)
+            vntp_rate_stats_update(&s->cc->r_overhead, (int64_t)(produced - size), now_ms);
         vntp_fec_ctrl_update_packet_count(&s->cc->fec, key, now_ms, (uint32_t)idx);
         vntp_mutex_unlock(s->cc_lock);
     }

@@ -34,7 +34,32 @@ struct vntp_tq_s {
     uint64_t refused;
     int stop;
     vntp_thread_t *thread;
+    tq_node_s *spare; /* nodes kept for reuse, under lock */
+    size_t spare_count;
 };
+
+#define TQ_SPARE_MAX 256
+
+/* A task node, reused when one is spare. Under lock. */
+static tq_node_s *node_get_locked(vntp_tq_s *q)
+{
+    tq_node_s *n = q->spare;
+    if (!n) return malloc(sizeof *n);
+    q->spare = n->next;
+    q->spare_count--;
+    return n;
+}
+
+static void node_put_locked(vntp_tq_s *q, tq_node_s *n)
+{
+    if (q->spare_count >= TQ_SPARE_MAX) {
+        free(n);
+        return;
+    }
+    n->next = q->spare;
+    q->spare = n;
+    q->spare_count++;
+}
 
 static vntp_tls_t *g_current_key;
 static vntp_once_t g_key_once = VNTP_ONCE_INIT;
@@ -86,7 +111,7 @@ static void *tq_worker(void *arg)
         while (q->heap_count > 0 && q->heap[0].deadline_us <= now) {
             tq_timer_s t;
             heap_pop(q, &t);
-            tq_node_s *n = malloc(sizeof *n);
+            tq_node_s *n = node_get_locked(q);
             if (!n) {
                 if (t.cancel) t.cancel(t.user);
                 continue;
@@ -109,9 +134,9 @@ static void *tq_worker(void *arg)
         vntp_mutex_unlock(q->lock);
         vntp_task_fn run = n->run;
         void *user = n->user;
-        free(n);
         if (run) run(user);
         vntp_mutex_lock(q->lock);
+        node_put_locked(q, n);
         now = vntp_plat_now_us();
     }
     vntp_mutex_unlock(q->lock);
@@ -183,6 +208,11 @@ void vntp_tq_destroy(vntp_tq_s *q)
     for (size_t i = 0; i < q->heap_count; i++)
         if (q->heap[i].cancel) q->heap[i].cancel(q->heap[i].user);
     free(q->heap);
+    while (q->spare) {
+        tq_node_s *next = q->spare->next;
+        free(q->spare);
+        q->spare = next;
+    }
     vntp_cond_destroy(q->wake);
     vntp_mutex_destroy(q->lock);
     free(q);
@@ -208,7 +238,7 @@ vntp_status_e vntp_tq_post(vntp_tq_s *q, vntp_task_s task)
     if (q->stop) rc = refuse_locked(q, VNTP_ERR_CLOSED, task.cancel, task.user);
     else if (q->imm_count >= q->max_pending) rc = refuse_locked(q, VNTP_ERR_AGAIN, task.cancel, task.user);
     else {
-        tq_node_s *n = malloc(sizeof *n);
+        tq_node_s *n = node_get_locked(q);
         if (!n) rc = refuse_locked(q, VNTP_ERR_NOMEM, task.cancel, task.user);
         else {
             n->run = task.run;
@@ -327,7 +357,7 @@ vntp_status_e vntp_tq_invoke(vntp_tq_s *q, vntp_task_fn fn, void *user)
         rc = VNTP_ERR_CLOSED;
     } else {
         /* invokes are bounded by their waiting callers, so the queue bound does not apply */
-        tq_node_s *n = malloc(sizeof *n);
+        tq_node_s *n = node_get_locked(q);
         if (!n) {
             q->refused++;
             rc = VNTP_ERR_NOMEM;
