@@ -32,6 +32,7 @@ vn::startup::QmlEntries rows()
         {qmlRow(24),
          [](QQmlContext* root) {
              Instances& i = instances();
+             installColorLinkPorts();
              i.peers = new ColorGradingProgramPeers();
              i.vm = new ColorGradingVM(VideoDeviceManage::Instance(), i.peers);
              root->setContextProperty(QStringLiteral("colorGradingVM"), i.vm);

@@ -11,4 +11,8 @@ inline constexpr const char* kColorGradingVMText = "ColorGradingVM enum access o
 
 vn::startup::QmlEntries rows();
 
+// The serial port list of the colour links: the simulated cameras' links (none unless a
+// scenario runs), then the system's ports.
+void installColorLinkPorts();
+
 }  // namespace color_grading_vm
