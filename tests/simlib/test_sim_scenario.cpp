@@ -49,8 +49,8 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"device-page", "gimbal-camera", "image-parameters",
-                                                            "ptz-tracking-camera", "two-cameras"}));
+    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"colour-grading", "device-page", "gimbal-camera",
+                                                            "image-parameters", "ptz-tracking-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -373,8 +373,8 @@ TEST(SimScenario, NamesAndFiles)
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: device-page, gimbal-camera, "
-                             "image-parameters, ptz-tracking-camera, two-cameras)"),
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: colour-grading, device-page, "
+                             "gimbal-camera, image-parameters, ptz-tracking-camera, two-cameras)"),
                   std::string::npos)
             << error;
     }

@@ -217,6 +217,21 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
         if (!readText(mic, "name", &d->micName) || !readText(mic, "source", &d->micSource) || d->micSource.empty())
             return fail(error, where + QStringLiteral(".microphone"), QStringLiteral("needs a name and a source"));
     }
+    if (o.contains(QLatin1String("colorLink"))) {
+        const QJsonValue cv = o.value(QLatin1String("colorLink"));
+        if (!cv.isObject())
+            return fail(error, where + QStringLiteral(".colorLink"), QStringLiteral("not an object"));
+        const QJsonObject link = cv.toObject();
+        d->hasColorLink = true;
+        const QString form = link.value(QLatin1String("form")).toString(QStringLiteral("counted"));
+        if (form != QLatin1String("counted") && form != QLatin1String("legacy"))
+            return fail(error, where + QStringLiteral(".colorLink.form"), QStringLiteral("not one of counted, legacy"));
+        d->colorLinkLegacy = form == QLatin1String("legacy");
+        const QJsonValue log = link.value(QLatin1String("logCommands"));
+        if (!log.isUndefined() && !log.isBool())
+            return fail(error, where + QStringLiteral(".colorLink.logCommands"), QStringLiteral("not true or false"));
+        d->colorLinkLogCommands = log.toBool(false);
+    }
     if (o.contains(QLatin1String("chip"))) {
         const QJsonValue cv = o.value(QLatin1String("chip"));
         if (!cv.isObject())

@@ -84,6 +84,10 @@ struct ScenarioDevice {
     bool hasMicrophone = false;
     std::string micName;
     std::string micSource;
+    // Colour link (USB CDC serial port) answered from its own state.
+    bool hasColorLink = false;
+    bool colorLinkLegacy = false;  // answers reads in the 36-byte form
+    bool colorLinkLogCommands = false;
     // Chip behind the extension unit (empty kind: none).
     std::string chipKind;
     bool chipBootMode = false;

@@ -9,6 +9,7 @@
 #include "VnSimAudioBackend.h"
 #include "VnSimCapture.h"
 #include "VnSimCaptureInput.h"
+#include "VnSimColorLink.h"
 #include "VnSimFic760x.h"
 #include "VnSimHidDevice.h"
 #include "VnSimSonix.h"
@@ -343,6 +344,12 @@ void ScenarioBackends::stopEvents()
         events_.join();
 }
 
+std::vector<std::shared_ptr<SimColorLink>> ScenarioBackends::colorLinks() const
+{
+    LockGuard<Mutex> lock(mutex_);
+    return colorLinks_;
+}
+
 size_t ScenarioBackends::eventsDone() const
 {
     LockGuard<Mutex> lock(mutex_);
@@ -433,6 +440,7 @@ bool ScenarioBackends::loadScenario(const std::string& value, std::string* name,
     chips_.clear();
     audio_.reset();
     hid_.reset();
+    colorLinks_.clear();
     return ok;
 }
 
@@ -450,6 +458,23 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         remotePlugged_.assign(scenario_.remotes.size(), true);
         deviceHid_.assign(scenario_.devices.size(), nullptr);
         remoteHid_.assign(scenario_.remotes.size(), nullptr);
+        for (const ScenarioDevice& d : scenario_.devices) {
+            if (!d.hasColorLink)
+                continue;
+            auto link = std::make_shared<SimColorLink>(d.vendorId, d.productId, QString::fromStdString(d.serial),
+                                                       d.colorLinkLegacy ? SimColorLink::Form::Legacy
+                                                                         : SimColorLink::Form::Counted);
+            if (d.colorLinkLogCommands)
+                link->setObserver([serial = QString::fromStdString(d.serial)](const SimColorLink::Record& r) {
+                    qInfo().noquote() << QStringLiteral("[sim] colour link %1 %2 %3 bytes: %4")
+                                             .arg(serial, QString::fromLatin1(r.kind))
+                                             .arg(r.payload.size())
+                                             .arg(QString::fromLatin1(r.payload.left(64).toHex(' ')));
+                });
+            qInfo().noquote() << "[sim] colour link of" << QString::fromStdString(d.serial) << "at"
+                              << link->port().path;
+            colorLinks_.push_back(std::move(link));
+        }
         if (!scenario_.events.empty() && !events_.joinable())
             events_ = std::thread([this] { runEvents(); });
     }

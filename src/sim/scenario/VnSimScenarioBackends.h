@@ -24,6 +24,7 @@ class SimUsbBackend;
 namespace vn::sim {
 
 class SimAudioBackend;
+class SimColorLink;
 class SimHidBackend;
 class SimHidDevice;
 class SimUvcBackend;
@@ -42,6 +43,8 @@ public:
 
     // The simulated cameras behind the HID interfaces made so far, in device order.
     std::vector<std::shared_ptr<SimHidCamera>> cameras() const VN_EXCLUDES(mutex_);
+    // The colour links started so far, in device order.
+    std::vector<std::shared_ptr<SimColorLink>> colorLinks() const VN_EXCLUDES(mutex_);
     // Number of events applied or skipped so far.
     size_t eventsDone() const VN_EXCLUDES(mutex_);
 
@@ -62,6 +65,7 @@ private:
     std::shared_ptr<SimHidBackend> hid_ VN_GUARDED_BY(mutex_);
     std::vector<std::shared_ptr<SimHidDevice>> deviceHid_ VN_GUARDED_BY(mutex_);  // per device, may be null
     std::vector<std::shared_ptr<SimHidDevice>> remoteHid_ VN_GUARDED_BY(mutex_);
+    std::vector<std::shared_ptr<SimColorLink>> colorLinks_ VN_GUARDED_BY(mutex_);
     std::vector<bool> devicePlugged_ VN_GUARDED_BY(mutex_);
     std::vector<bool> remotePlugged_ VN_GUARDED_BY(mutex_);
     size_t eventsDone_ VN_GUARDED_BY(mutex_) = 0;

@@ -1115,5 +1115,81 @@
         <source>SingleDevicePickup</source>
         <translation>Single Device Pickup</translation>
     </message>
+    <message>
+        <source>FilterOriginPalette</source>
+        <translation>Origin/Palette</translation>
+    </message>
+    <message>
+        <source>FilterPosi</source>
+        <translation>Posi</translation>
+    </message>
+    <message>
+        <source>FilterNega</source>
+        <translation>Nega</translation>
+    </message>
+    <message>
+        <source>FilterJFilm</source>
+        <translation>J-Film</translation>
+    </message>
+    <message>
+        <source>FilterBleachBypass</source>
+        <translation>Bleach Bypass</translation>
+    </message>
+    <message>
+        <source>FilterMonoBW</source>
+        <translation>Mono B&amp;W</translation>
+    </message>
+    <message>
+        <source>HoldToCompareHint</source>
+        <translation>Hold to compare with the original</translation>
+    </message>
+    <message>
+        <source>HoldToCompareOriginal</source>
+        <translation>Restoring the default effect</translation>
+    </message>
+    <message>
+        <source>HoldToCompareRestored</source>
+        <translation>Restoring the color grading effect</translation>
+    </message>
+    <message>
+        <source>HoldToCompareOriginalView</source>
+        <translation>Original View</translation>
+    </message>
+    <message>
+        <source>ColorGradingPalette</source>
+        <translation>Color Grading</translation>
+    </message>
+    <message>
+        <source>ColorGradingRestoreAll</source>
+        <translation>Restore All</translation>
+    </message>
+    <message>
+        <source>ColorGradingRestoreAllConfirm</source>
+        <translation>Restore every color to its default?</translation>
+    </message>
+    <message>
+        <source>ColorGradingReset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>ColorGradingFilter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>ColorGradingStrength</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>HoldToCompare</source>
+        <translation>Hold to Compare</translation>
+    </message>
+    <message>
+        <source>ColorPick</source>
+        <translation>Pick a color</translation>
+    </message>
 </context>
 </TS>

@@ -38,7 +38,8 @@ Rectangle {
         "uvcFilter": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcFilterModule.qml"),
         "uvcAdvanceAntiFlicker": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/UvcAntiFlickerModule.qml"),
         "hdmiOutput": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/HdmiOutputModule.qml"),
-        "detailEnhancement": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/DetailEnhancementModule.qml")
+        "detailEnhancement": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/DetailEnhancementModule.qml"),
+        "colorGradingSimple": Qt.createComponent("qrc:/qml/DeviceModules/ColorGrading/ColorGradingSimpleModule.qml")
     }, typeof ptzDeviceOptVM !== "undefined" ? ptzModules.byValue() : {})
     property PtzModules ptzModules: PtzModules {}
 

@@ -258,6 +258,15 @@ Item {
 
     TrackingOverlay { anchors.fill: canvas; z: 50; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
 
+    // Colour sampling and hold-to-compare of the colour grading.
+    Loader {
+        anchors.fill: canvas
+        z: 60
+        active: typeof colorGradingVM !== "undefined" && page.item0 !== null
+        source: "qrc:/qml/View/ColorGrading/ColorGradingPreviewOverlay.qml"
+        onLoaded: item.source = canvas
+    }
+
     Dialog {
         id: clipTip
         objectName: "areaClipTip"
