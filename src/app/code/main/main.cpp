@@ -7,6 +7,7 @@
 #include "BeautyPerfStartup.h"
 #include "ChipLibStartup.h"
 #include "CloudStartup.h"
+#include "DeviceExtrasStartup.h"
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
             qml_boundary::viewModels(
                 ctx.engine, {qml_boundary::ownEntries(), account_vm::rows(), audio_vm::rows(), device_page::rows(),
                              beauty_perf::rows(), av_startup::rows(), inspiration::rows(), preview_vm::rows(),
-                             ptz_startup::rows(), uvc_vm::rows(), setting_vm::rows(),
+                             ptz_startup::rows(), uvc_vm::rows(), setting_vm::rows(), device_extras::rows(),
                              output_vm::rows([&ctx]() -> RunGuardBase* { return ctx.guard.get(); }, &landscapeTips)}),
             hotkey::hotkeyManager(),
             window::rootComponent(ctx),
