@@ -112,7 +112,7 @@ Item {
                         opacity: 0.6
                         Behavior on height { NumberAnimation { duration: 80 } }
                     }
-                    Text { anchors.centerIn: parent; text: micPanel.info.isMute === true ? "✕" : "🎤"; color: Theme.text }
+                    Text { anchors.centerIn: parent; text: micPanel.info.isMute === true ? "✕" : "♪"; color: Theme.text }
                     MouseArea { anchors.fill: parent; onClicked: deviceMicInfoVM.toggleMicIsMute("") }
                 }
             }

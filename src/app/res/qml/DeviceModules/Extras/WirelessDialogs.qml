@@ -162,7 +162,7 @@ Item {
                                 }
                             }
                         }
-                        Text { text: ssid + (isEncrypted ? "  🔒" : ""); color: Theme.text; font.pixelSize: Theme.fontSize }
+                        Text { text: ssid + (isEncrypted ? "  · " + wifi.tr("Encrypted") : ""); color: Theme.text; font.pixelSize: Theme.fontSize }
                     }
                     MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: wifi.join(wifi.deviceKey, ssid, isEncrypted) }
                 }
