@@ -40,7 +40,8 @@ Rectangle {
         "hdmiOutput": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/HdmiOutputModule.qml"),
         "detailEnhancement": Qt.createComponent("qrc:/qml/DeviceModules/Uvc/DetailEnhancementModule.qml"),
         "colorGradingSimple": Qt.createComponent("qrc:/qml/DeviceModules/ColorGrading/ColorGradingSimpleModule.qml")
-    }, typeof ptzDeviceOptVM !== "undefined" ? ptzModules.byValue() : {})
+    }, typeof ptzDeviceOptVM !== "undefined" ? ptzModules.byValue() : {},
+       extrasLoader.item ? extrasLoader.item.byValue() : {})
     property PtzModules ptzModules: PtzModules {}
 
     // Header: title, remote entry, close.
@@ -293,6 +294,14 @@ Rectangle {
                         deviceInfoVM.copyDeviceInfo()
                         toast.show(page.tr("CopySuccess"))
                     }
+                    VnButton {
+                        objectName: "firmwareUpgradeButton"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        visible: modelData.key === "firmwareVersion" && (modelData.btnText || "") !== ""
+                                 && extrasLoader.item !== null
+                        text: modelData.btnText || ""
+                        onClicked: extrasLoader.item.openUpgrade(page.controlledKey)
+                    }
                 }
             }
         }
@@ -365,7 +374,12 @@ Rectangle {
         target: videoDeviceVM
         function onSigShowUsbConnectedDlg(deviceKey) { usbConnectedDialog.openFor(deviceKey) }
         function onSigShowUsbNotConnectedDlg(deviceKey) { usbNotConnectedDialog.openFor(deviceKey) }
-        function onSigShowWirelessConnectTipsDlg(deviceKey) { wirelessDialog.openFor(deviceKey) }
+        function onSigShowWirelessConnectTipsDlg(deviceKey) {
+            if (extrasLoader.item)
+                extrasLoader.item.openWirelessCandidates(deviceKey)
+            else
+                wirelessDialog.openFor(deviceKey)
+        }
     }
     Connections {
         target: deviceInfoVM
@@ -428,6 +442,16 @@ Rectangle {
             }
         }
         onClosed: remoteDeviceVM.closeKeyMapping()
+    }
+
+    // Microphone and SD-card modules, the upgrade dialog and the Wi-Fi dialogs (when the
+    // program provides their view models).
+    Loader {
+        id: extrasLoader
+        anchors.fill: parent
+        z: 10
+        source: typeof deviceMicInfoVM !== "undefined" ? "qrc:/qml/DeviceModules/Extras/DeviceExtras.qml" : ""
+        onLoaded: item.toast = toast
     }
 
     VnToast { id: toast; objectName: "deviceToast" }

@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import "qrc:/qml/Theme"
+import "qrc:/qml/VnBasicComponents"
+
+// The Wi-Fi provisioning dialogs: the wireless cameras on USB, the camera's networks,
+// the password, the waiting and disconnecting states, the retry and the toast.
+Item {
+    id: wifi
+    property var toast: null
+    property string deviceKey: ""
+    property string ssid: ""
+    property bool encrypted: true
+    function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
+    function openCandidates(key) {
+        deviceKey = key
+        candidates.open()
+    }
+    function bars(strength) { return strength <= 190 ? 1 : (strength <= 223 ? 2 : 3) }
+    function join(key, name, isEncrypted) {
+        deviceKey = key
+        ssid = name
+        encrypted = isEncrypted
+        if (isEncrypted) {
+            password.text = ""
+            passwordDialog.open()
+        } else {
+            wirelessDeviceModel.connectedNetwork(key, name, "", "", false, false)
+        }
+    }
+
+    Timer {
+        interval: 30000
+        repeat: true
+        running: candidates.visible || networks.visible || passwordDialog.visible
+        onTriggered: wirelessDeviceModel.scanNetDevice()
+    }
+    Connections {
+        target: typeof wirelessDeviceModel !== "undefined" ? wirelessDeviceModel : null
+        function onSigConnectedResult(deviceKey, isConnected, wiFiSsid, wiFiPwd, wiFiIsEncrypted) {
+            if (isConnected) {
+                candidates.close(); networks.close(); passwordDialog.close(); retry.close()
+                return
+            }
+            wifi.deviceKey = deviceKey
+            wifi.ssid = wiFiSsid
+            wifi.encrypted = wiFiIsEncrypted
+            password.text = wiFiPwd
+            retry.open()
+        }
+        function onSigShowConfigWifiDlg(deviceKey, deviceName, deviceImgUrl) {
+            wifi.deviceKey = deviceKey
+            wirelessNetworkModel.clearAllNetWork()
+            wirelessDeviceModel.scanWifi(deviceKey)
+            networks.open()
+        }
+        function onSigShowWirelessReconnectFailedToast() {
+            if (wifi.toast) wifi.toast.show(wifi.tr("WirelessReconnectFailedTip"))
+        }
+    }
+
+    component Panel: Popup {
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(460, wifi.width - 40)
+        padding: 18
+        background: Rectangle { radius: Theme.radius; color: Theme.surface; border.color: Theme.border }
+    }
+
+    Panel {
+        id: candidates
+        objectName: "wirelessCandidatesDialog"
+        contentItem: Column {
+            spacing: 10
+            Text { text: wifi.tr("ConnectWirelessDevice"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Repeater {
+                model: candidates.visible ? wirelessDeviceModel.deviceGroupData : []
+                Rectangle {
+                    objectName: "candidate_" + index
+                    width: candidates.availableWidth
+                    height: 52
+                    radius: Theme.radius
+                    color: Theme.surfaceRaised
+                    Component.onCompleted: wirelessDeviceModel.refreshIsSameNetAsComputer(modelData.key)
+                    Text {
+                        anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                        width: parent.width - 200
+                        elide: Text.ElideRight
+                        text: modelData.name
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSize
+                    }
+                    Row {
+                        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                        spacing: 6
+                        VnButton {
+                            objectName: "useNetwork_" + index
+                            enabled: wirelessNetworkModel.hasNetwork || !wirelessNetworkModel.isComputerUseWifi
+                            text: enabled ? wifi.tr("UseNetwork") : wifi.tr("PleaseCheckNetwork")
+                            onClicked: {
+                                if (modelData.computerWiFiIsConfigured && wirelessNetworkModel.isComputerUseWifi) {
+                                    wirelessDeviceModel.isWirelessConnDlgLoading = true
+                                    wirelessDeviceModel.currentConnectingDeviceKey = modelData.key
+                                    wirelessDeviceModel.connectedNetworkWithoutPwd(modelData.key)
+                                } else {
+                                    wirelessDeviceModel.toShowConfigWifiDlg(modelData.key, modelData.name, modelData.imgUrl)
+                                }
+                            }
+                        }
+                        VnButton {
+                            objectName: "useUsb_" + index
+                            text: wifi.tr("UseUsb")
+                            onClicked: { wirelessDeviceModel.connectedWithUsb(modelData.key); candidates.close() }
+                        }
+                    }
+                }
+            }
+            VnButton { anchors.right: parent.right; text: wifi.tr("Cancel"); onClicked: candidates.close() }
+        }
+    }
+
+    Panel {
+        id: networks
+        objectName: "wirelessNetworksDialog"
+        property bool loading: wirelessNetworkModel.count === 0 && !loadLimit.expired
+        onOpened: loadLimit.restart()
+        Timer { id: loadLimit; interval: 10000; property bool expired: false; onRunningChanged: if (running) expired = false; onTriggered: expired = true }
+        contentItem: Column {
+            spacing: 8
+            Text { text: wifi.tr("ChooseNetwork"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            // The computer's own network, when it is on Wi-Fi.
+            VnButton {
+                objectName: "hostNetwork"
+                visible: wirelessNetworkModel.isComputerUseWifi && wirelessNetworkModel.hostWifiName !== ""
+                text: wirelessNetworkModel.hostWifiName
+                onClicked: wifi.join(wifi.deviceKey, wirelessNetworkModel.hostWifiName, wirelessNetworkModel.isComputerWifiEncrypt)
+            }
+            BusyIndicator { visible: networks.loading; running: visible; height: 32; width: 32 }
+            ListView {
+                objectName: "networkList"
+                width: networks.availableWidth
+                height: Math.min(contentHeight, 240)
+                clip: true
+                model: wirelessNetworkModel
+                delegate: Rectangle {
+                    objectName: "network_" + ssid
+                    width: ListView.view.width
+                    height: 36
+                    color: mouse.containsMouse ? Theme.surfaceRaised : "transparent"
+                    Row {
+                        anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                        spacing: 8
+                        Row {
+                            spacing: 2
+                            anchors.verticalCenter: parent.verticalCenter
+                            Repeater {
+                                model: 3
+                                Rectangle {
+                                    width: 4; height: 6 + index * 4
+                                    anchors.bottom: parent.bottom
+                                    color: index < wifi.bars(signalStrength) ? Theme.accent : Theme.border
+                                }
+                            }
+                        }
+                        Text { text: ssid + (isEncrypted ? "  · " + wifi.tr("Encrypted") : ""); color: Theme.text; font.pixelSize: Theme.fontSize }
+                    }
+                    MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: wifi.join(wifi.deviceKey, ssid, isEncrypted) }
+                }
+            }
+            VnButton { anchors.right: parent.right; text: wifi.tr("Cancel"); onClicked: networks.close() }
+        }
+    }
+
+    Panel {
+        id: passwordDialog
+        objectName: "wirelessPasswordDialog"
+        contentItem: Column {
+            spacing: 10
+            Text { width: passwordDialog.availableWidth; text: wifi.tr("EnterPassword") + " " + wifi.ssid; color: Theme.text; font.pixelSize: Theme.fontSize; elide: Text.ElideRight }
+            VnTextField { id: password; objectName: "wirelessPassword"; width: passwordDialog.availableWidth; secret: true }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                VnButton { text: wifi.tr("Cancel"); onClicked: passwordDialog.close() }
+                VnButton {
+                    objectName: "wirelessJoin"
+                    primary: true
+                    text: wifi.tr("Connect")
+                    enabled: password.text.length > 0
+                    onClicked: {
+                        passwordDialog.close()
+                        wirelessDeviceModel.connectedNetwork(wifi.deviceKey, wifi.ssid, "", password.text, true, false)
+                        password.text = ""
+                    }
+                }
+            }
+        }
+    }
+
+    Panel {
+        id: waiting
+        objectName: "wirelessWaitingDialog"
+        closePolicy: Popup.NoAutoClose
+        visible: typeof wirelessDeviceModel !== "undefined" && (wirelessDeviceModel.isWirelessConnDlgLoading || wirelessDeviceModel.isWirelessDisconnDlgLoading)
+        contentItem: Column {
+            spacing: 10
+            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: waiting.visible }
+            Text {
+                width: waiting.availableWidth
+                horizontalAlignment: Text.AlignHCenter
+                text: wirelessDeviceModel.isWirelessDisconnDlgLoading ? wifi.tr("Disconnecting") : wifi.tr("Connecting")
+                color: Theme.text
+                font.pixelSize: Theme.fontSize
+            }
+            VnButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: wifi.tr("Cancel")
+                onClicked: {
+                    if (wirelessDeviceModel.isWirelessDisconnDlgLoading)
+                        wirelessDeviceModel.cancelDisconnect(wirelessDeviceModel.currentDisconnectingDeviceKey)
+                    else
+                        wirelessDeviceModel.cancelConnectWireless(wirelessDeviceModel.currentConnectingDeviceKey)
+                }
+            }
+        }
+    }
+
+    VnDialog {
+        id: retry
+        objectName: "wirelessRetryDialog"
+        title: wifi.tr("WirelessConnectFailed")
+        text: wifi.ssid
+        rejectText: wifi.tr("Cancel")
+        acceptText: wifi.tr("Retry")
+        onAccepted: {
+            if (wifi.encrypted)
+                passwordDialog.open()
+            else
+                wirelessDeviceModel.connectedNetwork(wifi.deviceKey, wifi.ssid, "", "", false, false)
+        }
+        onRejected: password.text = ""
+    }
+}
