@@ -18,6 +18,7 @@ namespace {
 
 constexpr quint32 kNoOrder = quint32(-1);
 constexpr int kUpgradeBootType = 0x7609;
+constexpr int kGimbalCameraType = 0x00C0;
 constexpr int kMaxDevices = 4;
 
 QString translated(const char* key)
@@ -87,6 +88,15 @@ VnDeviceViewController::~VnDeviceViewController()
 {
     isConnectedPage_ = false;
     QObject::disconnect(this, nullptr, nullptr, nullptr);
+    // A pending save is written now, while the records it reads still exist; the other
+    // debouncers' actions would address cameras of a view that is going away.
+    flushPendingSaves();
+    for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
+                         activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
+        if (d) {
+            d->flushOnDestroy = false;
+            delete d;
+        }
 }
 
 void VnDeviceViewController::destroyView()
@@ -639,6 +649,23 @@ void VnDeviceViewController::onControledDeviceIndexChanged()
     const VnDeviceViewConfig record = getDeviceByDeviceIndex(controlledDeviceIndex_);
     applyFilterType(record);
     loadHidConfigByDevicesMap();
+    if (isRecording_ && isRecordFollowControlled_) {
+        emit sigChangeRecordForUI(controlledDeviceIndex_, recordDeviceIndex_, true);
+        if (recordDeviceIndex_ != 0 && recordDeviceIndex_ != controlledDeviceIndex_)
+            emit sigChangeRecordDeviceId(controlledDeviceIndex_, recordDeviceIndex_);
+        recordDeviceIndex_ = controlledDeviceIndex_;
+    }
+    if (record.deviceType == kGimbalCameraType || record.deviceSetting.realProductId == kGimbalCameraType) {
+        const quint32 c = controlledDeviceIndex_;
+        getPresetPosModeForPosIndex(1, c);
+        getDeviceMode(c);
+        getPrivacyTime(c);
+        getPresetPosModeForPosIndex(2, c);
+        getGestureRecogSta(c);
+        getPresetPosModeForPosIndex(3, c);
+        getDefaultPosMode(c);
+        getDeviceReverseSta(ReverseType::ReversePtz, c);
+    }
 }
 
 quint32 VnDeviceViewController::nextOrder() const

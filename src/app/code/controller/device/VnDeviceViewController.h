@@ -121,6 +121,47 @@ public:
     QList<OptionConfig> getResolutionOptions() const { return resolutionOptions_; }
     QList<OptionConfig> getAudioModeOptions() const { return audioModeOptions_; }
 
+    // ---- HID set-up, queries, locks, ways and flips ----
+    // Records the device's HID channel and asks the camera for its settings; may run on
+    // a pool thread.
+    void initHidConfig(QString deviceKey, quint32 deviceIndex, quint32);
+    void loadHidConfigByDevice(quint32 deviceIndex);
+    void getDeviceFocusWay(quint32 deviceIndex);
+    void getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex);
+    void getDeviceWbLockSta(quint32 deviceIndex);
+    void getDeviceEvLockSta(quint32 deviceIndex);
+    void getDeviceFocusLockSta(quint32 deviceIndex);
+    void getMusicMode(quint32 deviceIndex);
+    void getDeviceMeterMode(quint32 deviceIndex);
+    void getDenoiseSta(quint32 deviceIndex);
+    void getPresetPosMode(quint32 deviceIndex);
+    void getPresetPosModeForPosIndex(quint32 slot, quint32 deviceIndex);
+    void getDeviceMode(quint32 deviceIndex);
+    void getPrivacyTime(quint32 deviceIndex);
+    void getGestureRecogSta(quint32 deviceIndex);
+    void setWbLockSta(bool on, quint32 deviceIndex);
+    void setEvLockSta(bool on, quint32 deviceIndex);
+    void setFocusLockSta(bool on, quint32 deviceIndex);
+    void setLockSta(const FilterParamKey& key, bool on, quint32 deviceIndex);
+    void setToogleMeterMode(FocusWay way, quint32 deviceIndex);
+    void setToogleFocusWayForDravik(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool);
+    void setToogleFocusWay(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool);
+    void setPrivacyTime(quint32 time, quint32 deviceIndex);
+    void setDenoiseSta(bool on, quint32 deviceIndex);
+    void setToogleMusicMode(const MusicMode& mode, quint32 deviceIndex);
+    FocusWay getToogleFocusWay();
+    void setToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex);
+    void onSetToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex);
+    // Advances the HID update queue by one step.
+    void syncUpdateHid(int type, quint32 deviceIndex = 0);
+    QList<std::pair<int, quint8>> getHidSyncQueue();
+    void setHidSyncQueue(const QList<std::pair<int, quint8>>& queue);
+    quint32 getLastPresetPosIndex() const { return lastPresetPosIndex_; }
+
+public slots:
+    void onToggleReverseSta(const ReverseType& type);
+
+public:
     // ---- PTZ and device-mode commands ----
     // The record's HID settings (created with defaults when missing); a shared fallback
     // without configuration when no record has that device index.
@@ -289,6 +330,9 @@ signals:
     void sigSetLightMode();
     void sigSaveDeviceConfig(quint32 deviceIndex, SceneConfigType type);
     void sigSetSingleButtonHide();
+    // HID
+    void sigResetComplete(ResetType type);
+    void sigSetMusicModeForUI(quint32 deviceIndex, MusicMode mode);
     // PTZ
     void sigCycleTogglePresetPos(quint8 presetBtnIndex);
     // recording and orientation
@@ -372,7 +416,7 @@ private:
     QMutex hidCtrlCacheMutex_;
     QHash<quint32, std::shared_ptr<UsbHidCtrl>> hidCtrlCache_;
     QRecursiveMutex hidSyncMutex_;
-    QList<std::pair<int, bool>> hidSyncQueue_;
+    QList<std::pair<int, quint8>> hidSyncQueue_;
     QMap<QString, std::pair<quint32, quint32>> pendingHidSetups_;
     QSet<QString> pendingHidLoads_;
     QString deviceViewPath_;
@@ -380,6 +424,11 @@ private:
     QMutex fileMutex_;
     VnVideoConfig videoConfig_;
     QList<OptionConfig> resolutionOptions_;
+
+    // ---- HID ----
+    std::shared_ptr<UsbHidCtrl> hidCtrlOf(quint32 deviceIndex);
+    bool isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const;
+    quint32 lastPresetPosIndex_ = 1;
 
     // ---- PTZ ----
     quint8 presetBtnIndex_ = 0;

@@ -64,6 +64,11 @@ public:
         UsbDeviceManager* m = UsbDeviceManager::instance();
         return m ? m->getUsbDeviceByMic(mic, out) : -1;
     }
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrl(const VnUsbDevice& device) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getUsbHidCtrl(device, false) : nullptr;
+    }
     std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice& mic) override
     {
         UsbDeviceManager* m = UsbDeviceManager::instance();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class UsbHidCtrl;
 class UsbMicCtrl;
 
 // What the device view needs of the application models, the handheld remote and the
@@ -107,6 +108,7 @@ public:
     virtual int getMicDeviceByUsb(const VnUsbDevice&, VnMicDevice&) { return -1; }
     virtual int getUsbDeviceByMic(const VnMicDevice&, VnUsbDevice&) { return -1; }
     virtual std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice&) { return nullptr; }
+    virtual std::shared_ptr<UsbHidCtrl> getUsbHidCtrl(const VnUsbDevice&) { return nullptr; }
 
     // The process's services, connected to their signals on first use.
     static VnDeviceViewServices* system();
