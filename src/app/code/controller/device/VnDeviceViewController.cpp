@@ -12,10 +12,13 @@
 #include <QJsonDocument>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 kNoOrder = quint32(-1);
 constexpr int kUpgradeBootType = 0x7609;
+constexpr int kGimbalCameraType = 0x00C0;
 constexpr int kMaxDevices = 4;
 
 QString translated(const char* key)
@@ -85,6 +88,15 @@ VnDeviceViewController::~VnDeviceViewController()
 {
     isConnectedPage_ = false;
     QObject::disconnect(this, nullptr, nullptr, nullptr);
+    // A pending save is written now, while the records it reads still exist; the other
+    // debouncers' actions would address cameras of a view that is going away.
+    flushPendingSaves();
+    for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
+                         activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
+        if (d) {
+            d->flushOnDestroy = false;
+            delete d;
+        }
 }
 
 void VnDeviceViewController::destroyView()
@@ -141,6 +153,7 @@ void VnDeviceViewController::initialize()
     initScenesMap();
     setActiveScene(0);
     initUsbDevices();
+    initMicDevices();
     initSettings();
     loadPosAndSliderFromJson(positionSliderPath_);
 }
@@ -155,6 +168,7 @@ void VnDeviceViewController::onHidReady(const QString& deviceKey)
 void VnDeviceViewController::onUpgradeStartOrDone(bool started)
 {
     if (started) {
+        initUpgradeData();
         upgradeMode_.store(true);
         qDebug() << "VnDeviceViewController enter upgrade mode";
     } else {
@@ -170,12 +184,15 @@ void VnDeviceViewController::initRemote()
     connect(models_, &VnAppModels::sigToggleExtendBaseView, this, &VnDeviceViewController::onToggleExtendBaseView);
     connect(models_, &VnAppModels::sigSetControlledAndPreviewedDevice, this,
             &VnDeviceViewController::onSetControlledAndPreviewedDevice);
-}
-
-void VnDeviceViewController::initRecord()
-{
-    recordPath_ = models_->getOutputPath();
-    connect(models_, &VnAppModels::sigUpdateRecordPath, this, [this](const QString& path) { recordPath_ = path; });
+    connect(models_, &VnAppModels::sigToggleRecord, this, &VnDeviceViewController::onToggleIsRecord);
+    connect(models_, &VnAppModels::sigToggleRotateSta, this, &VnDeviceViewController::onToggleRotateSta);
+    connect(models_, &VnAppModels::sigToggleMuteMonitor, this, &VnDeviceViewController::onToggleMuteMonitor);
+    connect(models_, &VnAppModels::sigUpdateRelativePos, this, [this](const CloudPlatformDirect& direction, int step) {
+        onUpdateRelativePosForPresss(direction, float(step));
+    });
+    connect(models_, &VnAppModels::sigSwitchPresetPos, this, &VnDeviceViewController::onSwitchPresetPos);
+    connect(models_, &VnAppModels::sigChangeDeviceMode, this,
+            [this](const DeviceMode& mode) { onSetActiveDeviceMode(mode, controlledDeviceIndex_); });
 }
 
 // ---- scenes ----
@@ -357,6 +374,7 @@ void VnDeviceViewController::initUsbDevices()
             return;
         qDebug() << "监听常规的设备列表增删---------------!" << map.size();
         onSettingDeviceListChanged(map.values());
+        sortMicDevices();
     });
     connect(models_, &VnAppModels::sigSceneDeviceListChanged, this,
             [this](int order, const QList<VnDeviceSetting>& list) {
@@ -391,6 +409,7 @@ void VnDeviceViewController::initUsbDevicesBySence(int order)
         return;
     qDebug() << "控制器，切换场景-------------：切常规，更新设备列表";
     onSettingDeviceListChanged(values);
+    sortMicDevices();
 }
 
 void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSetting>& list)
@@ -398,6 +417,13 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
     if (upgradeMode_.load()) {
         qDebug() << "onSettingDeviceListChanged do nothing";
         return;
+    }
+    if (isRecording_ && !isRecordFollowControlled_) {
+        const bool present = std::any_of(list.begin(), list.end(), [this](const VnDeviceSetting& s) {
+            return quint32(s.index) == recordDeviceIndex_ && s.isPresent;
+        });
+        if (!present)
+            sureToggleRecording(false, false, recordDeviceIndex_, true);
     }
     if (isSceneMode())
         loadScenesFromJson(deviceViewPath_);
@@ -492,8 +518,11 @@ void VnDeviceViewController::removeToDisConnect()
     qDebug() << "回到未连接页面！！！！！！！！！！！！！！！";
     isConnectedPage_ = false;
     setControledDeviceIndex(0);
-    setPreviewedDeviceIndexList({});
+    initUpgradeData();
+    initAudioConfig();
     initDeviceData();
+    setRotation(ViewMutexType::RotateAnticlockwise, false);
+    setRotation(ViewMutexType::RotateClockwise, false);
     filtersMap_.insert(customFilterId_, customFilter_);
 }
 
@@ -620,6 +649,23 @@ void VnDeviceViewController::onControledDeviceIndexChanged()
     const VnDeviceViewConfig record = getDeviceByDeviceIndex(controlledDeviceIndex_);
     applyFilterType(record);
     loadHidConfigByDevicesMap();
+    if (isRecording_ && isRecordFollowControlled_) {
+        emit sigChangeRecordForUI(controlledDeviceIndex_, recordDeviceIndex_, true);
+        if (recordDeviceIndex_ != 0 && recordDeviceIndex_ != controlledDeviceIndex_)
+            emit sigChangeRecordDeviceId(controlledDeviceIndex_, recordDeviceIndex_);
+        recordDeviceIndex_ = controlledDeviceIndex_;
+    }
+    if (record.deviceType == kGimbalCameraType || record.deviceSetting.realProductId == kGimbalCameraType) {
+        const quint32 c = controlledDeviceIndex_;
+        getPresetPosModeForPosIndex(1, c);
+        getDeviceMode(c);
+        getPrivacyTime(c);
+        getPresetPosModeForPosIndex(2, c);
+        getGestureRecogSta(c);
+        getPresetPosModeForPosIndex(3, c);
+        getDefaultPosMode(c);
+        getDeviceReverseSta(ReverseType::ReversePtz, c);
+    }
 }
 
 quint32 VnDeviceViewController::nextOrder() const

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Debouncer.h"
+#include "DeviceControlTypes.h"
+#include "HidDeviceParams.h"
+#include "VnClockTimer.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewRecords.h"
 
@@ -19,7 +22,9 @@
 #include <optional>
 #include <utility>
 
+class QTimer;
 class UsbHidCtrl;
+struct VnMicDevice;
 
 // Resolution option id of the device view, one byte.
 enum class OptionConfigId : quint8 {
@@ -116,6 +121,161 @@ public:
     QList<OptionConfig> getResolutionOptions() const { return resolutionOptions_; }
     QList<OptionConfig> getAudioModeOptions() const { return audioModeOptions_; }
 
+    // ---- HID set-up, queries, locks, ways and flips ----
+    // Records the device's HID channel and asks the camera for its settings; may run on
+    // a pool thread.
+    void initHidConfig(QString deviceKey, quint32 deviceIndex, quint32);
+    void loadHidConfigByDevice(quint32 deviceIndex);
+    void getDeviceFocusWay(quint32 deviceIndex);
+    void getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex);
+    void getDeviceWbLockSta(quint32 deviceIndex);
+    void getDeviceEvLockSta(quint32 deviceIndex);
+    void getDeviceFocusLockSta(quint32 deviceIndex);
+    void getMusicMode(quint32 deviceIndex);
+    void getDeviceMeterMode(quint32 deviceIndex);
+    void getDenoiseSta(quint32 deviceIndex);
+    void getPresetPosMode(quint32 deviceIndex);
+    void getPresetPosModeForPosIndex(quint32 slot, quint32 deviceIndex);
+    void getDeviceMode(quint32 deviceIndex);
+    void getPrivacyTime(quint32 deviceIndex);
+    void getGestureRecogSta(quint32 deviceIndex);
+    void setWbLockSta(bool on, quint32 deviceIndex);
+    void setEvLockSta(bool on, quint32 deviceIndex);
+    void setFocusLockSta(bool on, quint32 deviceIndex);
+    void setLockSta(const FilterParamKey& key, bool on, quint32 deviceIndex);
+    void setToogleMeterMode(FocusWay way, quint32 deviceIndex);
+    void setToogleFocusWayForDravik(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool);
+    void setToogleFocusWay(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool);
+    void setPrivacyTime(quint32 time, quint32 deviceIndex);
+    void setDenoiseSta(bool on, quint32 deviceIndex);
+    void setToogleMusicMode(const MusicMode& mode, quint32 deviceIndex);
+    FocusWay getToogleFocusWay();
+    void setToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex);
+    void onSetToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex);
+    // Advances the HID update queue by one step.
+    void syncUpdateHid(int type, quint32 deviceIndex = 0);
+    QList<std::pair<int, quint8>> getHidSyncQueue();
+    void setHidSyncQueue(const QList<std::pair<int, quint8>>& queue);
+    quint32 getLastPresetPosIndex() const { return lastPresetPosIndex_; }
+
+public slots:
+    void onToggleReverseSta(const ReverseType& type);
+
+public:
+    // ---- PTZ and device-mode commands ----
+    // The record's HID settings (created with defaults when missing); a shared fallback
+    // without configuration when no record has that device index.
+    VnHidConfig& getHidConfigImpl(quint32 deviceIndex);
+    void onSetActiveDeviceMode(DeviceMode mode, quint32 deviceIndex);
+    void setActiveDeviceMode(int mode, quint32) { onSetActiveDeviceMode(DeviceMode(quint8(mode)), 0); }
+    void onSetDefaultPosMode(DefaultPosMode mode, quint32 deviceIndex);
+    void setDefaultPosMode(DefaultPosMode mode, quint32) { onSetDefaultPosMode(mode, 0); }
+    void onSetPresetPosMode(DefaultPosMode mode, quint8 index, quint32 deviceIndex);
+    void setPresetPosMode(DefaultPosMode mode, quint8 index, quint32);
+    int getLastPresetModeIndex() const { return lastPresetModeIndex_; }
+    void onSetToPresetPos(quint8 index, quint32 deviceIndex);
+    void setToPresetPos(quint8 index, quint32 deviceIndex) { onSetToPresetPos(index, deviceIndex); }
+    void onSetToDefaultPos(quint32 deviceIndex);
+    void setToDefaultPos(quint32 deviceIndex) { onSetToDefaultPos(deviceIndex); }
+    void getDefaultPosMode(quint32 deviceIndex);
+    void setMotorPos(MotorType motor, float position, quint32 deviceIndex);
+    void onSetRelativePos(MotorType motor, float delta, quint32 deviceIndex);
+    void setRelativePos(MotorType motor, float delta, quint32);
+    void onSetJoystickPos(float first, float second, float third, quint32 deviceIndex);
+    void setJoystickPos(float first, float second, float third) { onSetJoystickPos(first, second, third, 0); }
+    void onSetSpeed(MotorType motor, float speed, quint32 deviceIndex);
+    void setSpeed(MotorType motor, float speed, quint32) { onSetSpeed(motor, speed, 0); }
+    void onSetGestureRecogSta(GestureType gesture, quint8 value, quint32 deviceIndex);
+    void setGestureRecogSta(GestureType gesture, quint8 value, quint32) { onSetGestureRecogSta(gesture, value, 0); }
+    // True while the controlled gimbal camera tracks or is in privacy: no remote or hotkey moves.
+    bool isEnabledClounPlatform();
+    void updateRelativePos(const CloudPlatformDirect& direction, float step);
+    void onUpdateRelativePos(const CloudPlatformDirect& direction);
+    void onUpdateRelativePosForPresss(const CloudPlatformDirect& direction, float step);
+    void setPresetBtnIndex(quint8 index) { presetBtnIndex_ = index; }
+    void onSwitchPresetPos(quint32);
+    void onSwitchPresetPosForHotkey(quint8 id);
+
+    // ---- recording state and orientation ----
+    void sureToggleRecording(bool start, bool unused, quint32 deviceIndex, bool isFollowControlled);
+    void setRecordDevicePairByOrder(bool isFollowControlled, int order);
+    void onSureRecordOrder(bool isFollowControlled, int order);
+    void onToggleIsRecord(bool isRecording);
+    // True when recording must not run.
+    bool checkDiskSpace(const QString& path);
+    void toogleModelRecord(bool start);
+    void updateRecordingTime();
+    void setRecordDevicePair(quint32 deviceIndex, bool isFollowControlled);
+    void setIsRecording(bool recording, bool)
+    {
+        if (!recording)
+            sureToggleRecording(false, false, recordDeviceIndex_, true);
+    }
+    quint32 getRecordDeviceId() const { return recordDeviceIndex_; }
+    bool getIsRecordFollowControlled() const { return isRecordFollowControlled_; }
+    int getRecordingSeconds() const { return recordingSeconds_; }
+    QString getRecordPath() const { return recordPath_; }
+    void initUpgradeData();
+    bool getIsOpenVirtualCamera() const { return isVirtualCameraOpen_; }
+    void setIsOpenVirtualCamera(bool open);
+    void toggleToobarBtn(bool isToolBarMode);
+    void setRotation(const ViewMutexType& type, bool save);
+    void onToggleRotateSta(const ViewMutexType& type) { setRotation(type, true); }
+    void initVideoConfig();
+    RotationType getSceneRotationType();
+    RotationType getRotationVal() { return getSceneRotationType(); }
+    bool getIsHorizontalFlip();
+    bool getIsVerticalFlip();
+    void setIsHorizontalFlip(bool value);
+    void setIsVerticalFlip(bool value);
+    void setIsVertical(bool value) { models_->updateMode(value); }
+    void saveVideoConfig();
+
+    // ---- audio output, monitor and microphones ----
+    bool isSingleOutPutMode() const { return audioConfig_.audioOutPutMode == AudioOutputMode::Singer; }
+    void setAudioOutPutMode(AudioOutputMode mode, bool save);
+    int getTypeSelectedIndex(AudioOutputMode mode) const;
+    bool getIsMonitorOn() const { return audioConfig_.isMonitorOn; }
+    void setIsMonitorOn(bool on, bool save);
+    double getMonitorVolume() const { return audioConfig_.monitorVolume; }
+    void setMonitorVolume(double volume, bool save);
+    bool getIsMuteMonitor() const { return audioConfig_.isMuteMonitor; }
+    void setIsMuteMonitor(bool mute, bool save);
+    void setMonitorSpeakerIndex(int index);
+    int getMonitorSpeakerIndex() const { return monitorSpeakerIndex_; }
+    bool isAudioStreamOutput() const;
+    bool isVideoStreamOutput() const;
+    quint32 getActiveSingleModeMicDeviceIndex() const { return quint32(audioConfig_.activeSingleModeMicDeviceIndex); }
+    void setActiveSingleModeMicDeviceIndex(quint32 micDeviceIndex, bool save);
+    void muteMicDevice(quint32 micDeviceIndex, bool muted, bool save);
+    void setAudioDeviceVolume(quint32 micDeviceIndex, double volume, bool save);
+    void setOffset(quint32 micDeviceIndex, double offset, bool save);
+    void setFollowMode(quint32 micDeviceIndex, const AudioFollowMode& mode, bool save);
+    void saveAudioConfig();
+    void loadAudioConfig();
+    void initAudioConfig();
+    VnAudioConfig getAudioConfig() const { return audioConfig_; }
+    void initMicDevices();
+    void initMicDevicesMap();
+    void sortMicDevices();
+    QMap<quint32, VnAudioDeviceConfig> getMicDevicesMap() const;
+    QList<quint32> getSortedMicDevices() const;
+    AudioFollowMode getFollowMode(quint32 micIndex) const;
+    double getOffset(quint32 micIndex) const;
+    bool getIsMuted(quint32 micIndex) const;
+    // 0 when the USB device or its microphone is not known.
+    quint32 getMicIndexByDeviceIndex(quint32 deviceIndex);
+    quint32 getDeviceIndexByMicIndex(quint32 micIndex);
+    // Read by the capture threads.
+    bool getAudioSetDialogVisible() const { return audioSetDialogVisible_.load(); }
+    void setAudioSetDialogVisible(bool visible);
+
+public slots:
+    void onMicAdded(quint16 vid, quint16 pid, QString sn, quint32 micDeviceIndex, quint32 isOther);
+    void onMicRemoved(quint16 vid, quint16 pid, QString sn, quint32 micDeviceIndex, quint32 isOther);
+    void onMicStaChanged(quint32 micIndex, bool muted, float volume, float db);
+    void onToggleMuteMonitor();
+
 public slots:
     void onScenesMapChanged(int order, VnDeviceScene scene);
     void onControledDeviceIndexChanged();
@@ -170,6 +330,38 @@ signals:
     void sigSetLightMode();
     void sigSaveDeviceConfig(quint32 deviceIndex, SceneConfigType type);
     void sigSetSingleButtonHide();
+    // HID
+    void sigResetComplete(ResetType type);
+    void sigSetMusicModeForUI(quint32 deviceIndex, MusicMode mode);
+    // PTZ
+    void sigCycleTogglePresetPos(quint8 presetBtnIndex);
+    // recording and orientation
+    void sigChangeRecordForUI(quint32 deviceIndex, quint32 oldDeviceIndex, bool isFollowControlled);
+    void sigChangeRecordDeviceId(quint32 deviceIndex, quint32 oldDeviceIndex);
+    void sigChangeRecordForCombox(bool isFollowControlled, int order, int oldOrder);
+    void sigToogleRecord(bool isRecording);
+    void sigRecordingTimeUpdated(QString formattedTime);
+    void sigToogleVirtualCamera(bool isOpenVirtualCamera);
+    void sigGestureSwitchToggled(bool isChecked);
+    void sigMainWindowVisible(bool isVisible);
+    void sigToogleToolBarVisible(bool isToolBarMode);
+    void sigClockwiseBtn();
+    void sigAnticlockwiseBtn();
+    // audio
+    void sigAudioSetDialogVisibleChanged(bool isVisible);
+    void sigChangeAudioOutPutMode(int audioOutPutMode);
+    void sigChangeIsMonitorOn(bool isMonitorOn);
+    void sigMonitorVolumeChanged(int volume);
+    void sigIsMuteMonitorChanged(bool isMute);
+    void sigChangeMonitorSpeakerIndex(int deviceIndex);
+    void sigGetAudCapDevicesMap(QMap<quint32, VnAudioDeviceConfig> devices);
+    void sigGetAudCapDevicesList(QList<VnAudioDeviceConfig> devices);
+    void sigMute(quint32 micDdeviceIndex, bool isMuted);
+    void sigPickupVolumeChanged(quint32 micDeviceIndex, double volumeLevel);
+    void sigChangeActiveSingleModeMicDeviceIndex(quint32 micDeviceIndex, quint32 oldMicDeviceIndex);
+    void sigAudioOffsetChanged(quint32 micDeviceIndex, double offset);
+    void sigFollowModeChanged(quint32 micDeviceIndex, AudioFollowMode mode);
+    void sigFollowModeChangedUpdateUI(quint32 micDeviceIndex, AudioFollowMode mode);
 
 private:
     void initialize();
@@ -224,7 +416,7 @@ private:
     QMutex hidCtrlCacheMutex_;
     QHash<quint32, std::shared_ptr<UsbHidCtrl>> hidCtrlCache_;
     QRecursiveMutex hidSyncMutex_;
-    QList<std::pair<int, bool>> hidSyncQueue_;
+    QList<std::pair<int, quint8>> hidSyncQueue_;
     QMap<QString, std::pair<quint32, quint32>> pendingHidSetups_;
     QSet<QString> pendingHidLoads_;
     QString deviceViewPath_;
@@ -232,4 +424,37 @@ private:
     QMutex fileMutex_;
     VnVideoConfig videoConfig_;
     QList<OptionConfig> resolutionOptions_;
+
+    // ---- HID ----
+    std::shared_ptr<UsbHidCtrl> hidCtrlOf(quint32 deviceIndex);
+    bool isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const;
+    quint32 lastPresetPosIndex_ = 1;
+
+    // ---- PTZ ----
+    quint8 presetBtnIndex_ = 0;
+    int lastPresetModeIndex_ = 1;
+    VnHidConfig fallbackHidConfig_;
+
+    // ---- recording ----
+    const VnDeviceViewConfig* controlledEntry() const;
+    void onDiskSpaceTick();
+    void onSegmentTimeout();
+    int recordingSeconds_ = 0;
+    vn::ClockTimer* recordClockTimer_ = nullptr;
+    vn::ClockTimer* diskSpaceTimer_ = nullptr;
+    vn::ClockTimer* segmentTimer_ = nullptr;
+
+    // ---- audio and microphones ----
+    void loadMicDeviceByFile(const VnMicDevice& mic, VnAudioDeviceConfig& config);
+    void loadMicDeviceByDevice(const VnMicDevice& mic, VnAudioDeviceConfig& config);
+    void onMicRefreshTimeout();
+    mutable QRecursiveMutex micMutex_;
+    mutable QRecursiveMutex micSortMutex_;
+    QMap<quint32, VnAudioDeviceConfig> micDevicesMap_;
+    QList<quint32> sortedMicDevices_;
+    int monitorSpeakerIndex_ = 0;
+    quint32 lastMicIndex_ = 0;
+    double lastVolume_ = 0.0;
+    QTimer* micRefreshTimer_ = nullptr;
+    std::atomic<bool> audioSetDialogVisible_{false};
 };

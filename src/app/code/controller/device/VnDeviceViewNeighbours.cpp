@@ -27,8 +27,53 @@ public:
     {
         if (VnDeviceUpgradeManager* up = VnDeviceUpgradeManager::Instance())
             connect(up, &VnDeviceUpgradeManager::sigStartOrDone, this, &VnDeviceViewServices::sigStartOrDone);
+        if (UsbDeviceManager* m = UsbDeviceManager::instance()) {
+            connect(m, &UsbDeviceManager::micAddedSig, this, &VnDeviceViewServices::micAddedSig);
+            connect(m, &UsbDeviceManager::micRemovedSig, this, &VnDeviceViewServices::micRemovedSig);
+            connect(m, &UsbDeviceManager::micStaChanged, this, &VnDeviceViewServices::micStaChanged);
+        }
     }
     QList<VnUsbDevice> getVnUsbDevices() override { return systemUsbDevices(); }
+    QList<VnMicDevice> getVnMicDevices() override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getVnMicDevices() : QList<VnMicDevice>();
+    }
+    QList<VnMicDevice> get3rdMicDevices() override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->get3rdMicDevices() : QList<VnMicDevice>();
+    }
+    int getDeviceByIndex(quint32 index, VnUsbDevice& out) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getDeviceByIndex(index, out) : -1;
+    }
+    int getMicDeviceByIndex(quint32 index, VnMicDevice& out) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getMicDeviceByIndex(index, out) : -1;
+    }
+    int getMicDeviceByUsb(const VnUsbDevice& device, VnMicDevice& out) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getMicDeviceByUsb(device, out) : -1;
+    }
+    int getUsbDeviceByMic(const VnMicDevice& mic, VnUsbDevice& out) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getUsbDeviceByMic(mic, out) : -1;
+    }
+    std::shared_ptr<UsbHidCtrl> getUsbHidCtrl(const VnUsbDevice& device) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getUsbHidCtrl(device, false) : nullptr;
+    }
+    std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice& mic) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getUsbMicCtrl(mic) : nullptr;
+    }
     bool isHidReady(const QString& deviceKey) override
     {
         connectHid();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DeviceControlTypes.h"
 #include "VnDeviceSetting.h"
+#include "VnDeviceViewRecords.h"
 #include "VnUsbDevice.h"
 
 #include <QList>
@@ -9,6 +11,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class UsbHidCtrl;
+class UsbMicCtrl;
 
 // What the device view needs of the application models, the handheld remote and the
 // hotkeys. Their owners install a forwarding object at start-up; until then the default
@@ -29,6 +35,17 @@ public:
     virtual QString getOutputPath() { return {}; }
     virtual int getOutputCapabilIndex() { return 0; }
     virtual int getOutputModeIndex() { return 0; }
+    // Minutes of one recording segment.
+    virtual int getRecordTime() { return 120; }
+    // Orientation per device key outside scene mode (quarter turns 0 to 3, flips); the
+    // default keeps them in memory.
+    virtual int getRotateValue(const QString& deviceKey) { return rotations_.value(deviceKey, 0); }
+    virtual void updateRotateValue(const QString& deviceKey, int value) { rotations_.insert(deviceKey, value); }
+    virtual bool getHorizontalFlip(const QString& deviceKey) { return horizontalFlips_.value(deviceKey, false); }
+    virtual void updateHorizontalFlip(const QString& deviceKey, bool v) { horizontalFlips_.insert(deviceKey, v); }
+    virtual bool getVerticalFlip(const QString& deviceKey) { return verticalFlips_.value(deviceKey, false); }
+    virtual void updateVerticalFlip(const QString& deviceKey, bool v) { verticalFlips_.insert(deviceKey, v); }
+    virtual void updateMode(bool vertical) { Q_UNUSED(vertical) }
 
 signals:
     // application models
@@ -45,6 +62,17 @@ signals:
     void sigToggleControlledAndPreviewedDevice();
     void sigToggleExtendBaseView();
     void sigSetControlledAndPreviewedDevice(int order);
+    void sigToggleRecord(bool isRecording);
+    void sigToggleRotateSta(const ViewMutexType& type);
+    void sigToggleMuteMonitor();
+    void sigUpdateRelativePos(const CloudPlatformDirect& direction, int step);
+    void sigSwitchPresetPos(quint32 deviceIndex);
+    void sigChangeDeviceMode(const DeviceMode& mode);
+
+private:
+    QMap<QString, int> rotations_;
+    QMap<QString, bool> horizontalFlips_;
+    QMap<QString, bool> verticalFlips_;
 };
 
 // The default application models: the general list is made once, on the first call,
@@ -72,10 +100,23 @@ public:
     virtual bool isHidReady(const QString& deviceKey) = 0;
     virtual void initHidConfig(const QString& deviceKey) = 0;
 
+    // Microphones and their USB devices; look-ups answer 0 found, -1 not found.
+    virtual QList<VnMicDevice> getVnMicDevices() { return {}; }
+    virtual QList<VnMicDevice> get3rdMicDevices() { return {}; }
+    virtual int getDeviceByIndex(quint32, VnUsbDevice&) { return -1; }
+    virtual int getMicDeviceByIndex(quint32, VnMicDevice&) { return -1; }
+    virtual int getMicDeviceByUsb(const VnUsbDevice&, VnMicDevice&) { return -1; }
+    virtual int getUsbDeviceByMic(const VnMicDevice&, VnUsbDevice&) { return -1; }
+    virtual std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice&) { return nullptr; }
+    virtual std::shared_ptr<UsbHidCtrl> getUsbHidCtrl(const VnUsbDevice&) { return nullptr; }
+
     // The process's services, connected to their signals on first use.
     static VnDeviceViewServices* system();
 
 signals:
     void sigHidReady(const QString& deviceKey);
     void sigStartOrDone(bool isStart);
+    void micAddedSig(quint16 vid, quint16 pid, QString sn, quint32 index, quint32 flag);
+    void micRemovedSig(quint16 vid, quint16 pid, QString sn, quint32 index, quint32 flag);
+    void micStaChanged(quint32 index, bool muted, float volScalar, float volDb);
 };

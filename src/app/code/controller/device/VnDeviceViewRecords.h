@@ -19,6 +19,13 @@ enum class RotationType : qint32 {
     None = 0,
 };
 
+// The view's mutually exclusive buttons; 4 and 5 turn the picture a quarter anticlockwise
+// and clockwise.
+enum class ViewMutexType : qint32 {
+    RotateAnticlockwise = 4,
+    RotateClockwise = 5,
+};
+
 // How a microphone's audio is picked up.
 enum class AudioFollowMode : quint8 {
     FollowVideo = 0,

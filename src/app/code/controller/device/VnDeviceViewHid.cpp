@@ -1,0 +1,503 @@
+// HID set-up of a camera, the HID queries, locks, focus and meter ways, flips and the
+// HID update queue of the device view.
+#include "HIDOldCmdHelper.h"
+#include "ImageSourceLoader.h"
+#include "UsbHidCtrl.h"
+#include "VnDeviceViewController.h"
+#include "VnHidCmdHelper.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr quint8 kHidTimeout = 50;
+constexpr quint16 kGimbalCameraPid = 0x00C0;
+
+// The focus-mode byte that goes with a focus way; None sends nothing.
+FocusMode focusModeOf(FocusWay way)
+{
+    switch (way) {
+    case FocusWay::Face: return FocusMode::Face;
+    case FocusWay::Custom: return FocusMode::Custom;
+    default: return FocusMode::Center;
+    }
+}
+
+const char* boolText(bool v)
+{
+    return v ? "true" : "false";
+}
+
+}  // namespace
+
+std::shared_ptr<UsbHidCtrl> VnDeviceViewController::hidCtrlOf(quint32 deviceIndex)
+{
+    return getHidCtrlByDeviceIndex(deviceIndex);
+}
+
+bool VnDeviceViewController::isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const
+{
+    return ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(ctrl->getPid()));
+}
+
+// ---- set-up ----
+
+void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceIndex, quint32)
+{
+    Q_UNUSED(deviceKey)
+    VnUsbDevice device;
+    if (services_->getDeviceByIndex(deviceIndex, device) != 0)
+        return;
+    const std::shared_ptr<UsbHidCtrl> ctrl = services_->getUsbHidCtrl(device);
+    const quint32 controlled = controlledIndexShared_.load();
+    if (controlled != 0 && controlled == deviceIndex)
+        hidContrl_ = ctrl;
+    if (!ctrl) {
+        qDebug() << "hidContrl_ is null, cannot connect signals.";
+        return;
+    }
+    {
+        // A re-plugged camera comes with a new channel: the old one is dead.
+        QMutexLocker lock(&hidCtrlCacheMutex_);
+        hidCtrlCache_.insert(deviceIndex, ctrl);
+    }
+    loadHidConfigByDevice(deviceIndex);
+}
+
+void VnDeviceViewController::loadHidConfigByDevice(quint32 deviceIndex)
+{
+    getDeviceFocusWay(deviceIndex);
+    getDeviceReverseSta(ReverseType::Horizontal, deviceIndex);
+    getDeviceReverseSta(ReverseType::Vertical, deviceIndex);
+    getDeviceFocusLockSta(deviceIndex);
+    getMusicMode(deviceIndex);
+    getDeviceWbLockSta(deviceIndex);
+    getDeviceEvLockSta(deviceIndex);
+    const std::shared_ptr<UsbHidCtrl> ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    VnHidCmdHelper::hidCmdSendGetLightRgbColor(ctrl.get(), 0, false, {}, kHidTimeout);
+    if (ctrl->getPid() != kGimbalCameraPid)
+        return;
+    const quint32 controlled = controlledIndexShared_.load();
+    getPresetPosModeForPosIndex(1, controlled);
+    getDeviceMode(deviceIndex);
+    getPrivacyTime(deviceIndex);
+    getPresetPosModeForPosIndex(2, controlled);
+    getGestureRecogSta(deviceIndex);
+    getPresetPosModeForPosIndex(3, controlled);
+    getDefaultPosMode(controlled);
+}
+
+// ---- queries ----
+
+void VnDeviceViewController::getDeviceFocusWay(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetFocusMode(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex)
+{
+    qDebug() << "to getDeviceReverseSta";
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    const DeviceType pid = toDeviceType(ctrl->getPid());
+    if (ImageSourceLoader::checkFlipIsUVCControl(pid) || !ImageSourceLoader::checkIsOldHIDProtocol(pid))
+        VnHidCmdHelper::hidCmdSendGetReverseSta(ctrl.get(), type, false, {}, kHidTimeout);
+    else
+        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
+                                        HIDOldCmdHelper::HIDCMDTYPE(type == ReverseType::Horizontal
+                                                                        ? HIDOldCmdHelper::CMD_GET_HORIZONTAL_STA_OLD
+                                                                        : HIDOldCmdHelper::CMD_GET_VERTICAL_STA_OLD));
+}
+
+void VnDeviceViewController::getDeviceWbLockSta(quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    if (isOldProtocol(ctrl))
+        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
+                                        HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_GET_WB_LOCK_STA_OLD));
+    else
+        VnHidCmdHelper::hidCmdSendGetWbLockSta(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getDeviceEvLockSta(quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    if (isOldProtocol(ctrl))
+        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
+                                        HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_GET_EV_LOCK_STA_OLD));
+    else
+        VnHidCmdHelper::hidCmdSendGetEvLockSta(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getDeviceFocusLockSta(quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    if (isOldProtocol(ctrl))
+        HIDOldCmdHelper::hidDefaultSend(ctrl.get(),
+                                        HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_GET_FOCUS_LOCK_STA_OLD));
+    else
+        VnHidCmdHelper::hidCmdSendGetFocusLockSta(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getMusicMode(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetMusicMode(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getDeviceMeterMode(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetMeterMode(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getDenoiseSta(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex)) {
+        qDebug() << "获取降噪状态";
+        VnHidCmdHelper::hidCmdSendGetDenoiseSta(ctrl.get(), false, {}, kHidTimeout);
+    }
+}
+
+void VnDeviceViewController::getPresetPosMode(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        for (quint8 slot = 1; slot <= 3; ++slot)
+            VnHidCmdHelper::hidCmdSendGetMotorPresetPosMode(ctrl.get(), slot, false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getPresetPosModeForPosIndex(quint32 slot, quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetMotorPresetPosMode(ctrl.get(), quint8(slot), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getDeviceMode(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetDeviceMode(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getPrivacyTime(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetPrivacyTriggerTime(ctrl.get(), false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::getGestureRecogSta(quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendGetGestureRecogSta(ctrl.get(), GestureType(2), false, {}, kHidTimeout);
+}
+
+// ---- locks, ways, privacy, denoise, audio mode ----
+
+void VnDeviceViewController::setWbLockSta(bool on, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    const int rc = isOldProtocol(ctrl)
+                       ? HIDOldCmdHelper::hidSetSendSwitch(
+                             ctrl.get(), HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_SET_WB_LOCK_STA_OLD), on)
+                       : VnHidCmdHelper::hidCmdSendSetWbLockSta(ctrl.get(), on ? 1 : 0, false, {}, kHidTimeout);
+    if (rc != -1)
+        qDebug() << "setWbLockSta" << boolText(on);
+}
+
+void VnDeviceViewController::setEvLockSta(bool on, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    const int rc = isOldProtocol(ctrl)
+                       ? HIDOldCmdHelper::hidSetSendSwitch(
+                             ctrl.get(), HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_SET_EV_LOCK_STA_OLD), on)
+                       : VnHidCmdHelper::hidCmdSendSetEvLockSta(ctrl.get(), on ? 1 : 0, 0, false, {}, kHidTimeout);
+    if (rc != -1)
+        qDebug() << "setEvLockSta" << boolText(on);
+}
+
+void VnDeviceViewController::setFocusLockSta(bool on, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    if (isOldProtocol(ctrl))
+        HIDOldCmdHelper::hidSetSendSwitch(ctrl.get(),
+                                          HIDOldCmdHelper::HIDCMDTYPE(HIDOldCmdHelper::CMD_SET_FOCUS_LOCK_STA_OLD), on);
+    else
+        VnHidCmdHelper::hidCmdSendSetFocusLockSta(ctrl.get(), on ? 1 : 0, false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::setLockSta(const FilterParamKey& key, bool on, quint32 deviceIndex)
+{
+    if (deviceIndex == 0)
+        deviceIndex = controlledDeviceIndex_;
+    if (!hasRecordOf(deviceIndex))
+        return;
+    if (key == FilterParamKey::EV)
+        setEvLockSta(on, deviceIndex);
+    else if (key == FilterParamKey::WhiteBalance)
+        setWbLockSta(on, deviceIndex);
+    else if (key == FilterParamKey::Focus)
+        setFocusLockSta(on, deviceIndex);
+}
+
+void VnDeviceViewController::setToogleMeterMode(FocusWay way, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl || way == FocusWay::None)
+        return;
+    VnHidCmdHelper::hidCmdSendSetMeterMode(ctrl.get(), focusModeOf(way), SquareInfo{}, false, {}, kHidTimeout);
+    syncUpdateHid(13, deviceIndex);
+}
+
+void VnDeviceViewController::setToogleFocusWayForDravik(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl || way == FocusWay::None)
+        return;
+    const int rc = VnHidCmdHelper::hidCmdSendSetFocusMode(ctrl.get(), focusModeOf(way), area, false, {}, kHidTimeout);
+    qDebug() << "setToogleFocusWayForDravik isSuccessful" << rc;
+}
+
+void VnDeviceViewController::setToogleFocusWay(FocusWay way, const SquareInfo& area, quint32 deviceIndex, bool)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl || way == FocusWay::None)
+        return;
+    const int rc = VnHidCmdHelper::hidCmdSendSetFocusMode(ctrl.get(), focusModeOf(way), area, false, {}, kHidTimeout);
+    qDebug() << "setToogleFocusWay isSuccessful" << rc;
+    if (rc != -1) {
+        setToogleMeterMode(way, deviceIndex);
+        qDebug() << "设置对焦方式，已发送setToogleFocusWay";
+    }
+}
+
+void VnDeviceViewController::setPrivacyTime(quint32 time, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    qDebug() << "设置隐私时间";
+    VnHidCmdHelper::hidCmdSendSetPrivacyTriggerTime(ctrl.get(), time, false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::setDenoiseSta(bool on, quint32 deviceIndex)
+{
+    if (const auto ctrl = hidCtrlOf(deviceIndex))
+        VnHidCmdHelper::hidCmdSendSetDenoiseSta(ctrl.get(), on ? 1 : 0, false, {}, kHidTimeout);
+}
+
+void VnDeviceViewController::setToogleMusicMode(const MusicMode& mode, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl || mode == MusicMode{0})
+        return;
+    const MusicMode value = mode;
+    QMetaObject::invokeMethod(
+        this, [this, deviceIndex, value] { emit sigSetMusicModeForUI(deviceIndex, value); }, Qt::QueuedConnection);
+    if (VnHidCmdHelper::hidCmdSendSetMusicMode(ctrl.get(), value, false, {}, kHidTimeout) != -1)
+        qDebug() << "已发送setToogleMusicMode";
+}
+
+FocusWay VnDeviceViewController::getToogleFocusWay()
+{
+    const VnDeviceViewConfig record = getDeviceByDeviceIndex(controlledDeviceIndex_);
+    return record.hidConfig ? record.hidConfig->getFocusWay() : FocusWay::None;
+}
+
+// ---- flips ----
+
+void VnDeviceViewController::onToggleReverseSta(const ReverseType& type)
+{
+    if (type == ReverseType::Horizontal) {
+        const bool value = !getIsHorizontalFlip();
+        setIsHorizontalFlip(value);
+        emit sigHorizontalFlipToggled(value);
+    } else if (type == ReverseType::Vertical) {
+        const bool value = !getIsVerticalFlip();
+        setIsVerticalFlip(value);
+        emit sigVerticalFlipToggled(value);
+    }
+}
+
+void VnDeviceViewController::setToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex)
+{
+    if (getIsHorizontalFlip()) {
+        emit sigHorizontalFlipToggled(false);
+        setIsHorizontalFlip(false);
+    }
+    if (getIsVerticalFlip()) {
+        emit sigVerticalFlipToggled(false);
+        setIsVerticalFlip(false);
+    }
+    if (!reverseDebouncer_)
+        return;
+    const ReverseType t = type;
+    reverseDebouncer_->emitSignal([this, t, on, deviceIndex] {
+        QMutexLocker lock(&hidSyncMutex_);
+        const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
+        if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(record.deviceType)))) {
+            onSetToogleReverseSta(t, on, deviceIndex);
+            return;
+        }
+        if (t != ReverseType::Horizontal && t != ReverseType::Vertical)
+            return;
+        bool queued = false;
+        for (auto& entry : hidSyncQueue_)
+            if (entry.first == int(t)) {
+                entry.second = on ? 1 : 0;
+                queued = true;
+                break;
+            }
+        if (!queued)
+            hidSyncQueue_.append({int(t), quint8(on ? 1 : 0)});
+        onSetToogleReverseSta(t, on, deviceIndex);
+    });
+}
+
+void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool on, quint32 deviceIndex)
+{
+    const auto ctrl = hidCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
+        // These cameras flip through their UVC roll control, not through HID.
+        qWarning() << "setToogleReverseSta: this camera flips through UVC" << int(type);
+        return;
+    }
+    qDebug() << "setToogleReverseSta" << int(type) << on;
+    VnHidCmdHelper::hidCmdSendSetReverseSta(ctrl.get(), type, on ? 1 : 0, false, {}, kHidTimeout);
+}
+
+// ---- update queue ----
+
+QList<std::pair<int, quint8>> VnDeviceViewController::getHidSyncQueue()
+{
+    QMutexLocker lock(&hidSyncMutex_);
+    return hidSyncQueue_;
+}
+
+void VnDeviceViewController::setHidSyncQueue(const QList<std::pair<int, quint8>>& queue)
+{
+    QMutexLocker lock(&hidSyncMutex_);
+    hidSyncQueue_ = queue;
+}
+
+void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
+{
+    QMutexLocker lock(&hidSyncMutex_);
+    if (hidSyncQueue_.isEmpty())
+        return;
+    auto removeAll = [this](int t) {
+        hidSyncQueue_.removeIf([t](const std::pair<int, quint8>& e) { return e.first == t; });
+    };
+    auto find = [this](int t) -> int {
+        for (int i = 0; i < hidSyncQueue_.size(); ++i)
+            if (hidSyncQueue_[i].first == t)
+                return i;
+        return -1;
+    };
+    auto complete = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit sigResetComplete(ResetAssistant); }, Qt::QueuedConnection);
+    };
+    int at = -1;
+    switch (type) {
+    case 0:
+        qDebug() << "获取音频模式后准备同步更新水平翻转";
+        if ((at = find(1)) >= 0) {
+            qDebug() << "获取音频模式后同步更新水平翻转";
+            onSetToogleReverseSta(ReverseType::Horizontal, hidSyncQueue_[at].second != 0, deviceIndex);
+        }
+        break;
+    case 1:
+        removeAll(1);
+        qDebug() << "获取水平翻转后同步更新垂直翻转";
+        if ((at = find(2)) >= 0)
+            onSetToogleReverseSta(ReverseType::Vertical, hidSyncQueue_[at].second != 0, deviceIndex);
+        break;
+    case 2: removeAll(2); break;
+    case 3:
+    case 4:
+    case 5:
+        removeAll(type);
+        if (find(type + 1) >= 0) {
+            const quint8 slot = quint8(type - 2);
+            onSetPresetPosMode(DefaultPosMode::None, slot, deviceIndex);
+            lastPresetPosIndex_ = slot;
+        } else if (type == 3) {
+            complete();
+        }
+        break;
+    case 6:
+        removeAll(6);
+        if (find(0) >= 0)
+            setToogleMusicMode(MusicMode::Live, deviceIndex);
+        break;
+    case 7:
+        removeAll(7);
+        if ((at = find(9)) >= 0)
+            onSetGestureRecogSta(GestureType(2), hidSyncQueue_[at].second, 0);
+        break;
+    case 9:
+        removeAll(9);
+        if (find(15) >= 0)
+            onSetToogleReverseSta(ReverseType::ReversePtz, false, deviceIndex);
+        break;
+    case 11:
+        removeAll(11);
+        if (find(13) >= 0)
+            setToogleMeterMode(getToogleFocusWay(), deviceIndex);
+        break;
+    case 13:
+        removeAll(13);
+        setLockSta(FilterParamKey::Focus, false, deviceIndex);
+        break;
+    case 14:
+        removeAll(14);
+        removeAll(0);
+        if (find(16) >= 0)
+            onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
+        break;
+    case 15:
+        removeAll(15);
+        if (find(11) >= 0)
+            setToogleFocusWayForDravik(FocusWay::Center, SquareInfo{}, deviceIndex, false);
+        else
+            complete();
+        break;
+    case 16:
+        removeAll(16);
+        if (find(3) >= 0)
+            onSetDefaultPosMode(DefaultPosMode::None, deviceIndex);
+        else
+            complete();
+        break;
+    case 17: {
+        removeAll(17);
+        at = find(16);
+        if (at >= 0)
+            onSetActiveDeviceMode(DeviceMode{0}, deviceIndex);
+        removeAll(16);
+        if (at < 0 || at >= hidSyncQueue_.size())
+            complete();
+        break;
+    }
+    default: break;
+    }
+}
