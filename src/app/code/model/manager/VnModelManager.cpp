@@ -158,6 +158,13 @@ void VnModelManager::saveOutputSettingToFile(QString key, const QVariant& value)
     FileStoreManager::writeJsonDocumentToFile(settingFilePath_, QJsonDocument(obj));
 }
 
+VnModelManager::OutputSettings VnModelManager::outputSettings() const
+{
+    std::lock_guard lock(outputMutex_);
+    return {outputCapabilIndex_, outputRateIndex_, outputChannelIndex_,
+            outputFormIndex_,    outputPath_,      recordSegmentIndex_};
+}
+
 // ---- view values
 
 VnDeviceViewConfig& VnModelManager::viewConfigFor(const QString& deviceKey)
@@ -241,46 +248,67 @@ void VnModelManager::updateCapabil(int index)
     emit sigUpdateCapabilToView(index);
     if (isSceneMode())
         return;
-    outputCapabilIndex_ = index;
+    {
+        std::lock_guard lock(outputMutex_);
+        outputCapabilIndex_ = index;
+    }
     saveOutputSettingToFile(QStringLiteral("outputCapabilIndex"), QString::number(index));
 }
 
 void VnModelManager::updateMode(int mode)
 {
     qInfo() << "VnModelManager updateMode" << mode;
-    outputModeIndex_ = mode;
+    {
+        std::lock_guard lock(outputMutex_);
+        outputModeIndex_ = mode;
+    }
     emit sigOutputModeChange(mode != 0);
     saveOutputSettingToFile(QStringLiteral("outputModeIndex"), QString::number(mode));
 }
 
 void VnModelManager::updateChannel(int index)
 {
-    outputChannelIndex_ = index;
+    {
+        std::lock_guard lock(outputMutex_);
+        outputChannelIndex_ = index;
+    }
     saveOutputSettingToFile(QStringLiteral("outputChannelIndex"), QString::number(index));
 }
 
 void VnModelManager::updateRate(int index)
 {
-    outputRateIndex_ = index;
+    {
+        std::lock_guard lock(outputMutex_);
+        outputRateIndex_ = index;
+    }
     saveOutputSettingToFile(QStringLiteral("outputRateIndex"), QString::number(index));
 }
 
 void VnModelManager::updateForm(int index)
 {
-    outputFormIndex_ = index;
+    {
+        std::lock_guard lock(outputMutex_);
+        outputFormIndex_ = index;
+    }
     saveOutputSettingToFile(QStringLiteral("outputFormIndex"), QString::number(index));
 }
 
 void VnModelManager::updatePath(QString path)
 {
-    outputPath_ = path;
+    {
+        std::lock_guard lock(outputMutex_);
+        outputPath_ = path;
+    }
     saveOutputSettingToFile(QStringLiteral("outputPath"), path);
     emit sigUpdateRecordPath(path);
 }
 
 void VnModelManager::updateRecordTime(int index, int minutes)
 {
-    recordSegmentIndex_ = index;
+    {
+        std::lock_guard lock(outputMutex_);
+        recordSegmentIndex_ = index;
+    }
     recordTime_ = minutes;
     emit sigRecordTimeChanged(minutes);
 }

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class VnModelManagerServices;
@@ -40,6 +41,17 @@ public:
 
     void release() {}
     void initialize();
+
+    // The values the AV converter reads at each recording or stream start; safe from any thread.
+    struct OutputSettings {
+        int capabil = 3;
+        int rate = 0;
+        int channel = 0;
+        int form = 0;
+        QString path;
+        int segment = 3;
+    };
+    OutputSettings outputSettings() const;
 
     // read access
     QString outputPath() const { return outputPath_; }
@@ -186,6 +198,7 @@ private:
     QString scenePath(int n) const;
 
     std::shared_ptr<VnModelManagerServices> services_;
+    mutable std::mutex outputMutex_;  // guards the output members written after construction
     std::function<bool()> sceneMode_;
     std::function<void()> hotkeyInit_;
     QString configFolder_;
