@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& f : QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files))
         QFile::remove(folder + QLatin1Char('/') + f);
     const int which = data[0] % 5;  // 0: the settings file, 1..4: a scene file
-    const QString name = which == 0 ? QStringLiteral("settingViewConfig.json")
-                                    : QStringLiteral("scene_%1.json").arg(which);
+    const QString name =
+        which == 0 ? QStringLiteral("settingViewConfig.json") : QStringLiteral("scene_%1.json").arg(which);
     writeFile(folder + QLatin1Char('/') + name,
               QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)));
 
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     save(again);
     for (int n = 0; n <= 4; ++n) {
-        const QByteArray second = readFile(folder + (n == 0 ? QStringLiteral("/settingViewConfig.json")
-                                                            : QStringLiteral("/scene_%1.json").arg(n)));
+        const QByteArray second = readFile(
+            folder + (n == 0 ? QStringLiteral("/settingViewConfig.json") : QStringLiteral("/scene_%1.json").arg(n)));
         if (second != first.value(n))
             std::abort();
     }

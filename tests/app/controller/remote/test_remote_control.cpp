@@ -3,11 +3,14 @@
 // device keys and the placement mapping.
 
 #include "AvDeviceInfo.h"
+#include "FakeModelManagerServices.h"
 #include "RemoteControl.h"
 #include "RemoteServices.h"
+#include "VnModelManager.h"
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -410,4 +413,34 @@ TEST(RemoteControl, PlacementMapping)
     f.control(d);
     f.tap(8);
     EXPECT_EQ(f.fake->calls, QStringList{"move ptz 0 1"});
+}
+
+TEST(RemoteControl, ReceiverCountShowsTheRemoteButtonAndEndsRepeats)
+{
+    QTemporaryDir dir;
+    auto services = std::make_shared<FakeModelManagerServices>();
+    services->config = dir.path() + "/";
+    services->movies = dir.path() + "/";
+    services->remotes = {VnRemoteDevice(0x328F, 0xDB, "/dev/hidraw3", 0)};
+    VnModelManager models(services);
+    vn::ManualClock clock;
+    auto fake = std::make_shared<FakeRemoteServices>();
+    fake->devices = {camera("ptz", 3, kPtz)};
+    fake->controlledKey = "ptz";
+    RemoteControl rc(fake, &models, clock.clock());
+    QSignalSpy visible(&rc, &RemoteControl::sigChangeRemoteBtnVisible);
+    // The receiver present at start is told once the event loop runs.
+    ASSERT_TRUE(visible.wait(2000));
+    EXPECT_TRUE(visible.takeFirst().at(0).toBool());
+
+    QMetaObject::invokeMethod(&rc, "onRemoteLongEvent", Q_ARG(quint16, 0x328F), Q_ARG(quint16, 0xDB),
+                              Q_ARG(QString, "r"), Q_ARG(int, 7));
+    ASSERT_EQ(fake->calls.size(), 1);
+    models.onRemoteRemoved(0x328F, 0xDB, "", 0);  // the receiver goes while the key is held
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_FALSE(visible.takeFirst().at(0).toBool());
+    clock.advance(1000);
+    EXPECT_EQ(fake->calls.size(), 1);
+    models.onRemoteAdded(0x328F, 0xDB, "again", 4);
+    EXPECT_TRUE(visible.takeFirst().at(0).toBool());
 }
