@@ -204,7 +204,7 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         {"[1]", "not a JSON object"},
         {R"({"devices": []})", "version: missing"},
         {R"({"version": "1", "devices": []})", "version: missing"},
-        {R"({"version": 2, "devices": []})", "version: 2 is not supported"},
+        {R"({"version": 3, "devices": []})", "version: 3 is not supported"},
         {R"({"version": 1.5, "devices": []})", "version: missing"},
         {R"({"version": 1})", "devices: missing"},
         {R"({"version": 1, "devices": [7]})", "devices[0]: not an object"},

@@ -138,3 +138,86 @@ TEST(SimScenarioEvents, BackendsFollowTheEvents)
     EXPECT_EQ(log.count("[sim] event at 300 ms: plug 328f:0116"), 1);
     bus->stopHotplug();
 }
+
+TEST(SimScenarioEvents, VersionTwoScriptsTheRemotesKeys)
+{
+    const QString remote = R"({ "vendorId": "0x328F", "productId": "0x00DB", "ports": "3" })";
+    const QString events = R"({ "atMs": 40, "action": "keyUp", "remote": 0, "key": 7 },
+                              { "atMs": 20, "action": "keyDown", "remote": 0, "key": 7 },
+                              { "atMs": 60, "action": "unplug", "remote": 0 },
+                              { "atMs": 80, "action": "keyDown", "remote": 0, "key": 2 })";
+    QByteArray v2 = doc(remote, events);
+    v2.replace("\"version\": 1", "\"version\": 2");
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(v2, &s, &error)) << error;
+    ASSERT_EQ(s.events.size(), 4u);
+    EXPECT_EQ(s.events[0].key, 7);
+    EXPECT_TRUE(s.events[0].keyDown);
+    EXPECT_FALSE(s.events[1].keyDown);
+    EXPECT_EQ(s.events[2].key, 0);
+
+    // Refused: keys in a version 1 file, a key outside 1..22, a key of a device.
+    const std::vector<std::pair<QByteArray, std::string>> bad = {
+        {doc(remote, R"({ "atMs": 1, "action": "keyDown", "remote": 0, "key": 7 })"), "key events need version 2"},
+        {QByteArray(doc(remote, R"({ "atMs": 1, "action": "keyUp", "remote": 0, "key": 23 })"))
+             .replace("\"version\": 1", "\"version\": 2"),
+         "events[0].key"},
+        {QByteArray(doc(remote, R"({ "atMs": 1, "action": "keyUp", "device": 0, "key": 3 })"))
+             .replace("\"version\": 1", "\"version\": 2"),
+         "names a remote only"},
+    };
+    for (const auto& [json, where] : bad) {
+        Scenario t;
+        EXPECT_FALSE(parseScenario(json, &t, &error)) << where;
+        EXPECT_NE(error.find(where), std::string::npos) << error;
+    }
+
+    // The receiver sends the report the maker's decoder reads; unplugged it sends nothing.
+    ScenarioBackends b(s);
+    vn::test::LogCapture log;
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    const auto infos = hid->enumerate(0x328F, 0x00DB);
+    ASSERT_EQ(infos.size(), 1u);
+    auto opened = hid->openPath(infos[0].path);
+    ASSERT_NE(opened, nullptr);
+    std::vector<std::vector<uint8_t>> reports;
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            uint8_t buffer[64];
+            const int n = opened->readTimeout(buffer, sizeof buffer, 10);
+            if (n > 0)
+                reports.emplace_back(buffer, buffer + n);
+            return b.eventsDone() == 4 && reports.size() >= 2;
+        },
+        5000));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (std::vector<uint8_t>{0x09, 0x03, 0x04, 0x00, 0, 0, 0, 0, 7}));
+    EXPECT_EQ(reports[1], (std::vector<uint8_t>{0x09, 0x03, 0x04, 0x01, 0, 0, 0, 0, 7}));
+    EXPECT_EQ(log.count("[sim] event at 20 ms: key 7 down 328f:00db remote receiver at 1-3"), 1);
+    EXPECT_EQ(log.count("key 2 down"), 0);
+}
+
+TEST(SimScenarioEvents, RemoteControlSampleReads)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(VN_REMOTE_SCENARIO, &s, &error)) << error;
+    EXPECT_EQ(s.name, "remote-control");
+    ASSERT_EQ(s.devices.size(), 2u);
+    EXPECT_EQ(s.devices[0].productId, 0x0116);
+    EXPECT_TRUE(s.devices[0].hidLogCommands);
+    EXPECT_EQ(s.devices[1].productId, 0x00C7);
+    ASSERT_EQ(s.remotes.size(), 1u);
+    EXPECT_EQ(s.remotes[0].productId, 0x00DB);
+    ASSERT_GE(s.events.size(), 4u);
+    // The Up key tapped, then held for 2 s.
+    EXPECT_EQ(s.events[0].atMs, 20000);
+    EXPECT_EQ(s.events[0].key, 7);
+    EXPECT_TRUE(s.events[0].keyDown);
+    EXPECT_EQ(s.events[3].atMs - s.events[2].atMs, 2000);
+    for (size_t i = 0; i + 1 < s.events.size(); i += 2) {
+        EXPECT_EQ(s.events[i].key, s.events[i + 1].key);
+        EXPECT_TRUE(s.events[i].keyDown && !s.events[i + 1].keyDown);
+    }
+}

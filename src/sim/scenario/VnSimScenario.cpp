@@ -293,9 +293,20 @@ bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent
         return fail(error, where + QStringLiteral(".atMs"), QStringLiteral("not a number 0..86400000"));
     e->atMs = n;
     const QString action = o.value(QLatin1String("action")).toString();
-    if (action != QLatin1String("plug") && action != QLatin1String("unplug"))
-        return fail(error, where + QStringLiteral(".action"), QStringLiteral("not plug or unplug"));
+    const bool keyAction = action == QLatin1String("keyDown") || action == QLatin1String("keyUp");
+    if (keyAction && s.version < 2)
+        return fail(error, where + QStringLiteral(".action"), QStringLiteral("key events need version 2"));
+    if (action != QLatin1String("plug") && action != QLatin1String("unplug") && !keyAction)
+        return fail(error, where + QStringLiteral(".action"), QStringLiteral("not plug, unplug, keyDown or keyUp"));
     e->plug = action == QLatin1String("plug");
+    if (keyAction) {
+        if (!o.contains(QLatin1String("remote")) || o.contains(QLatin1String("device")))
+            return fail(error, where, QStringLiteral("a key event names a remote only"));
+        if (!readNumber(o.value(QLatin1String("key")), 1, 22, &n))
+            return fail(error, where + QStringLiteral(".key"), QStringLiteral("not a number 1..22"));
+        e->key = int(n);
+        e->keyDown = action == QLatin1String("keyDown");
+    }
     const bool device = o.contains(QLatin1String("device"));
     const bool remote = o.contains(QLatin1String("remote"));
     if (device == remote)
@@ -324,7 +335,7 @@ bool parseScenario(const QByteArray& json, Scenario* out, std::string* error)
     qint64 version = 0;
     if (!readNumber(root.value(QLatin1String("version")), 0, INT32_MAX, &version))
         return fail(error, QStringLiteral("version"), QStringLiteral("missing or not a number"));
-    if (version != kScenarioVersion)
+    if (version < 1 || version > kScenarioVersion)
         return fail(
             error, QStringLiteral("version"),
             QStringLiteral("%1 is not supported (this program reads version %2)").arg(version).arg(kScenarioVersion));

@@ -2,8 +2,8 @@
 
 // Scenario files: the simulated devices a program started with VN_SIMULATE sees.
 //
-// Format, version 1 (a JSON object):
-//   "version": 1                           required; other versions are refused
+// Format, version 1 or 2 (a JSON object):
+//   "version": 1 or 2                      required; other versions are refused
 //   "name", "description": text            optional
 //   "devices": [ device, ... ]             required, may be empty
 // A device:
@@ -33,6 +33,8 @@
 // An event: "atMs": 0..86400000 after the backends are first made, "action": "plug" or
 //   "unplug", and "device": n or "remote": n (a position in its list). Everything listed
 //   is plugged at the start; an event that changes nothing is skipped.
+// Version 2 adds key events of a remote: "action": "keyDown" or "keyUp", "remote": n and
+//   "key": 1..22; the receiver, while plugged, sends the key report its decoder reads.
 // Keys this version does not know are ignored.
 
 #include <QByteArray>
@@ -108,6 +110,8 @@ struct ScenarioEvent {
     bool plug = false;    // false: unplug
     bool remote = false;  // false: a device
     size_t index = 0;     // position in devices or remotes
+    int key = 0;          // 1..22: a key report of the remote (version 2), 0: plug or unplug
+    bool keyDown = false;
 };
 
 struct Scenario {
@@ -119,7 +123,7 @@ struct Scenario {
     std::vector<ScenarioEvent> events;  // sorted by atMs, stable
 };
 
-inline constexpr int kScenarioVersion = 1;
+inline constexpr int kScenarioVersion = 2;  // version 1 files are read as well
 
 // Reads a scenario from its JSON text; false with `error` set when it is not one.
 bool parseScenario(const QByteArray& json, Scenario* out, std::string* error);

@@ -28,6 +28,7 @@
 #include "PtzStartup.h"
 #include "QmlBoundary.h"
 #include "RegistryStartup.h"
+#include "RemoteStartup.h"
 #include "RunGuard.h"
 #include "SettingStartup.h"
 #include "ShellStartup.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
             cloud::regions(ctx),
             account::authSession(ctx),
             analytics::manager(ctx),
+            remote_startup::remoteControl(),
             device_view::controller(),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),

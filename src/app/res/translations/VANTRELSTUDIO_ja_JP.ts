@@ -1108,6 +1108,18 @@
         <translation>General</translation>
     </message>
     <message>
+        <source>NoPresetPosTips</source>
+        <translation>Preset positions are unavailable on non-PTZ devices.</translation>
+    </message>
+    <message>
+        <source>AddPresetPosTips</source>
+        <translation>No preset positions have been added for the current device. Add one in VANTREL STUDIO and try again.</translation>
+    </message>
+    <message>
+        <source>NoPlatformTips</source>
+        <translation>PTZ control is unavailable on non-PTZ devices.</translation>
+    </message>
+    <message>
         <source>Mixing</source>
         <translation>Mix All</translation>
     </message>

@@ -4,6 +4,7 @@ import QtQuick.Window
 import OBSModule 1.0
 import "qrc:/qml/View/Account"
 import "qrc:/qml/View/Setting"
+import "qrc:/qml/VnBasicComponents"
 import "../View"
 
 Window {
@@ -26,6 +27,12 @@ Window {
     AccountLayer { anchors.fill: parent }
     GlobalSettingDialog {}
     UpgradeDialogs {}
+    // The handheld remote's tips: a key the current camera cannot serve.
+    VnMessage { id: remoteTips; objectName: "remoteControlTips" }
+    Connections {
+        target: VnGlobalSignalSlot
+        function onSigShowRemoteControlTips(tipsKey) { remoteTips.show(qsTranslate("VANTRELSTUDIO", tipsKey)) }
+    }
     // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }

@@ -1,0 +1,79 @@
+#include "RemoteStartup.h"
+
+#include "HotkeyManager.h"
+#include "RemoteControl.h"
+#include "UIToAVConverter.h"
+#include "VnApplication.h"
+#include "VnDeviceViewController.h"
+#include "VnDeviceViewNeighbours.h"
+#include "VnModelManager.h"
+
+#include <QDebug>
+
+namespace {
+
+// The device view's view of the application models: the model manager's answers and
+// signals, and the remote's signals that the device view follows.
+class ManagerAppModels final : public VnAppModels {
+public:
+    ManagerAppModels(VnModelManager* m, RemoteControl* r) : m_(m)
+    {
+        connect(m, &VnModelManager::sigUpdateRecordPath, this, &VnAppModels::sigUpdateRecordPath);
+        connect(m, &VnModelManager::sigDeviceSettingMapChanged, this, &VnAppModels::sigDeviceSettingMapChanged);
+        connect(m, &VnModelManager::sigSceneDeviceListChanged, this, &VnAppModels::sigSceneDeviceListChanged);
+        connect(m, &VnModelManager::sigInsertSceneMap, this, &VnAppModels::sigInsertSceneMap);
+        connect(m, &VnModelManager::sigWidgetSceneRemove, this, &VnAppModels::sigWidgetSceneRemove);
+        connect(m, &VnModelManager::sigUpdateSceneName, this, &VnAppModels::sigUpdateSceneName);
+        connect(m, &VnModelManager::sigUpdateCapabilToView, this, &VnAppModels::sigUpdateCapabilToView);
+        connect(m, &VnModelManager::sigOutputModeChange, this, &VnAppModels::sigOutputModeChange);
+        connect(m, &VnModelManager::sigUpdateScaleValue, this, &VnAppModels::sigUpdateScaleValue);
+        connect(r, &RemoteControl::sigToggleControlledAndPreviewedDevice, this,
+                &VnAppModels::sigToggleControlledAndPreviewedDevice);
+        connect(r, &RemoteControl::sigToggleExtendBaseView, this, &VnAppModels::sigToggleExtendBaseView);
+        connect(r, &RemoteControl::sigSetControlledAndPreviewedDevice, this,
+                &VnAppModels::sigSetControlledAndPreviewedDevice);
+    }
+    QMap<int, VnDeviceSetting> getDeviceSettingMap() override { return m_->getDeviceSettingMap(); }
+    DeviceType getDeviceType(const QString& deviceKey) override { return VnModelManager::getDeviceType(deviceKey); }
+    QMap<int, VnDeviceScene> getSceneMap() override { return m_->scenesMap(); }
+    QString getOutputPath() override { return m_->outputPath(); }
+    int getOutputCapabilIndex() override { return m_->outputCapabilIndex(); }
+    int getOutputModeIndex() override { return m_->outputModeIndex(); }
+
+private:
+    VnModelManager* m_;
+};
+
+}  // namespace
+
+namespace remote_startup {
+
+vn::startup::Step remoteControl()
+{
+    return {kRemoteControl, [] {
+                RemoteControl* remote = RemoteControl::Instance();
+                VnModelManager* models = VnModelManager::Instance();
+                models->setSceneModeSource([] { return VnDeviceViewController::Instance()->isSceneMode(); });
+                models->setHotkeyInitializer([] { HotkeyManager::Instance(); });
+                static ManagerAppModels appModels(models, remote);
+                VnAppModels::install(&appModels);
+                UIToAVConverter::instance().setOutputSettingsProvider([models] {
+                    const VnModelManager::OutputSettings s = models->outputSettings();
+                    AvOutputSettings out;
+                    out.outputCapabilIndex = s.capabil;
+                    out.outputRateIndex = s.rate;
+                    out.outputChannelIndex = s.channel;
+                    out.outputFormIndex = s.form;
+                    out.outputPath = s.path;
+                    out.segmentDurationIndex = s.segment;
+                    return out;
+                });
+                VnApplication::Instance()->addQuitFlush([models] { models->release(); });
+                qInfo() << "remote control started: devices" << models->deviceSettingList().size() << "scenes"
+                        << models->scenesMap().size() << "receivers" << models->getRemoteDeviceNum() << "file"
+                        << models->settingFilePath();
+                return true;
+            }};
+}
+
+}  // namespace remote_startup
