@@ -34,9 +34,9 @@ constexpr QPoint kNameSave(1294, 269);
 constexpr QPoint kPageClose(1408, 71);
 // The same in the 1124x580 window.
 constexpr QPoint kSmallDevicesButton(55, 136);
-constexpr QPoint kSmallPrivacyButton(817, 426);
-constexpr QPoint kSmallManualButton(625, 426);
-constexpr QPoint kSmallNameSave(978, 269);
+constexpr QPoint kSmallPrivacyButton(758, 426);
+constexpr QPoint kSmallManualButton(566, 426);
+constexpr QPoint kSmallNameSave(973, 269);
 // A box on the preview from (500, 250) to (700, 420).
 constexpr QPoint kBoxFrom(500, 250);
 constexpr QPoint kBoxTo(700, 420);
@@ -203,7 +203,11 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
         },
         20000))
         << "notice " << shown << " px wide, the text " << noticeWidth;
-    // The next one is taken and clears the notice.
+    // The field shows the camera's name again; the next rename is taken and clears the notice.
+    ASSERT_TRUE(xdo({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click", "--repeat",
+                     "3", "1"}));
+    ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+    ASSERT_TRUE(xdo({"type", "Desk cam"}));
     ASSERT_TRUE(click(kNameSave));
     ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL success")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << out.right(3000).toStdString();
