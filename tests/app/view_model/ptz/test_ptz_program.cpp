@@ -117,12 +117,20 @@ QRect frameBox(const QString& file)
 {
     const QImage image(file);
     QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - 0x36) < 16 && std::abs(c.green() - 0xd0) < 16 && std::abs(c.blue() - 0x7a) < 16)
-                box |= QRect(x, y, 1, 1);
+    // Only long straight runs count: the moving test picture has specks of the colour.
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x <= image.width(); ++x) {
+            const QColor c = x < image.width() ? image.pixelColor(x, y) : QColor(Qt::black);
+            if (std::abs(c.red() - 0x36) < 16 && std::abs(c.green() - 0xd0) < 16 && std::abs(c.blue() - 0x7a) < 16) {
+                ++run;
+                continue;
+            }
+            if (run >= 40)
+                box |= QRect(x - run, y, run, 1);
+            run = 0;
         }
+    }
     return box;
 }
 
