@@ -215,6 +215,8 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "x"}}]})", "devices[0].hid.model"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "logCommands": 1}}]})",
          "devices[0].hid.logCommands"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "refuseAlias": 256}}]})",
+         "devices[0].hid.refuseAlias"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "microphone": {"name": "m"}}]})", "devices[0].microphone"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/etc/passwd"}}]})",
          "devices[0].video.node"},
@@ -355,11 +357,31 @@ TEST(SimScenario, ShipsTheTrackingCamera)
     auto hid = made<vn::os::hid::HidBackend>(b);
     ASSERT_EQ(b.cameras().size(), 1u);
     EXPECT_EQ(b.cameras()[0]->state().versions.at(2), 0x0111);
+    // It refuses the first rename, keeping its name, and takes the next one.
+    auto dev = hid->openPath(hid->enumerate(0x328F, 0x0116).at(0).path);
+    ASSERT_NE(dev, nullptr);
+    const auto rename = [&](const std::string& name) {
+        Bytes q{9, 1, 0, 0x0F, 0, uint8_t(name.size() + 1), 0, uint8_t(name.size() + 1), uint8_t(name.size())};
+        q.insert(q.end(), name.begin(), name.end());
+        q.resize(32, 0);
+        EXPECT_EQ(dev->write(q.data(), q.size()), 32);
+        Bytes r(32);
+        EXPECT_GT(dev->read(r.data(), r.size()), 0);
+        EXPECT_EQ(r[7], 1);
+        return r[8];
+    };
+    const std::string before = b.cameras()[0]->state().alias;
+    EXPECT_EQ(rename("Desk"), 0x21);
+    EXPECT_EQ(b.cameras()[0]->state().alias, before);
+    EXPECT_EQ(rename("Desk"), 0x20);
+    EXPECT_EQ(b.cameras()[0]->state().alias, "Desk");
+    EXPECT_EQ(rename("Desk 2"), 0x20);
     // Without the field the model's version stays; a bad one is refused.
     ScenarioBackends plain(shipped());
     auto plainHid = made<vn::os::hid::HidBackend>(plain);
     ASSERT_EQ(plain.cameras().size(), 1u);
     EXPECT_EQ(plain.cameras()[0]->state().versions.at(2), simModelPtzV2().versions.at(2));
+    EXPECT_EQ(plain.cameras()[0]->state().aliasRefusals, 0);
     Scenario bad;
     EXPECT_FALSE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
         "hid": {"model": "gimbal-v2", "aiVersion": "0x10000"}}]})",

@@ -38,6 +38,7 @@ struct SimCameraState {
     std::map<uint8_t, uint16_t> versions{{0, 0x0102}};
     std::string deviceVersion = "1.2.3";
     std::string alias = "Sim camera";
+    int aliasRefusals = 0;  // set-alias commands still to refuse (answered 0x21, alias kept)
     uint8_t deviceMode = 0;
     uint32_t funcMask = 0;
     uint8_t hidStatus = 1;

@@ -83,6 +83,11 @@ const SimHidFamily& simHidFamilySystem()
                                      }},
                                     {1, 0, 0x0F, "set alias",
                                      [](C& c) {
+                                         if (c.s.aliasRefusals > 0) {
+                                             --c.s.aliasRefusals;
+                                             c.code(0x21);
+                                             return;
+                                         }
                                          c.s.alias.assign(c.p.begin() + (c.p.empty() ? 0 : 1),
                                                           c.p.begin() + std::min<size_t>(c.p.size(), 1u + c.p0()));
                                          c.code();

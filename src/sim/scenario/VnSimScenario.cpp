@@ -207,6 +207,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".hid.aiVersion"), QStringLiteral("not a number 0..0xFFFF"));
             d->hidAiVersion = int(n);
         }
+        if (hid.contains(QLatin1String("refuseAlias"))) {
+            if (!readNumber(hid.value(QLatin1String("refuseAlias")), 0, 255, &n))
+                return fail(error, where + QStringLiteral(".hid.refuseAlias"), QStringLiteral("not a number 0..255"));
+            d->hidRefuseAlias = int(n);
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

@@ -20,7 +20,8 @@
 //            "interface": n, "battery": 0..100, "aiVersion": 0x.. }   optional: the HID interface
 //            (battery: the level the camera reports, default the model's; aiVersion:
 //            the AI firmware's version word, default the model's;
-//            "logCommands": true logs each command the camera answers, with its time)
+//            "logCommands": true logs each command the camera answers, with its time;
+//            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
 //            the UVC extension unit, which then puts the device on the bus itself; the
@@ -82,6 +83,7 @@ struct ScenarioDevice {
     int hidBattery = -1;  // -1: the model's
     bool hidLogCommands = false;
     int hidAiVersion = -1;  // -1: the model's
+    int hidRefuseAlias = 0;  // rename commands refused before one is taken
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

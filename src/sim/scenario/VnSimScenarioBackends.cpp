@@ -49,6 +49,7 @@ SimCameraState modelState(const ScenarioDevice& d)
         s.battery = uint8_t(d.hidBattery);
     if (d.hidAiVersion >= 0)
         s.versions[2] = uint16_t(d.hidAiVersion);
+    s.aliasRefusals = d.hidRefuseAlias;
     return s;
 }
 

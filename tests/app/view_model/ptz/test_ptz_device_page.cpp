@@ -1,6 +1,6 @@
 // The device page with the PTZ modules over the real view models under Xvfb: the
 // camera-mode buttons of a tracking camera send their mode, a rename is sent trimmed and
-// a refused one shows its notice; at 1124x580 and 1440x760 nothing is cut.
+// a refused one shows its notice until one is taken; at 1124x580 and 1440x760 nothing is cut.
 #include "DeviceInfoVM.h"
 #include "DeviceModuleConfigVM.h"
 #include "FakeDevicePagePeers.h"
@@ -133,9 +133,14 @@ TEST(PtzDevicePage, ModeButtonsRenameAndLayout)
         rig.view.resize(size);
         ASSERT_TRUE(vn::test::waitUntil([&] { return rig.view.width() == size.width(); }));
         QCoreApplication::processEvents();
-        for (const char* name : {"ptzDeviceMode_0", "ptzDeviceMode_2", "ptzDeviceNameSave", "ptzFactoryReset"})
+        for (const char* name :
+             {"ptzDeviceMode_0", "ptzDeviceMode_2", "ptzDeviceNameSave", "ptzDeviceNameError", "ptzFactoryReset"})
             EXPECT_TRUE(rig.inside(name)) << name << " at " << size.width();
         rig.view.grabWindow().save(QStringLiteral(VN_SCREENSHOT_DIR) +
                                    QStringLiteral("/ptz_device_page_%1.png").arg(size.width()));
     }
+    // The notice stays until a rename is taken.
+    EXPECT_TRUE(rig.shown("ptzDeviceNameError"));
+    emit rig.ptzPeers.setDeviceAliasResult("V2CAM", true);
+    EXPECT_TRUE(vn::test::waitUntil([&] { return !rig.shown("ptzDeviceNameError"); }));
 }

@@ -1,15 +1,19 @@
 // The program with the tracking-camera scenario under Xvfb, in a private home, driven by
 // the mouse: Privacy on the device page reaches the simulated camera as mode 2, a rename
-// is sent trimmed and read back, a box drawn on the preview reaches the camera mapped and
+// is sent trimmed, refused by the camera with a notice on the card, then taken and read
+// back, a box drawn on the preview reaches the camera mapped and
 // numbered, the camera's reports draw the frame and its close button ends tracking.
 #include "VnTestSupport.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -28,6 +32,11 @@ constexpr QPoint kManualButton(673, 426);
 constexpr QPoint kNameField(954, 269);
 constexpr QPoint kNameSave(1294, 269);
 constexpr QPoint kPageClose(1408, 71);
+// The same in the 1124x580 window.
+constexpr QPoint kSmallDevicesButton(55, 136);
+constexpr QPoint kSmallPrivacyButton(758, 426);
+constexpr QPoint kSmallManualButton(566, 426);
+constexpr QPoint kSmallNameSave(973, 269);
 // A box on the preview from (500, 250) to (700, 420).
 constexpr QPoint kBoxFrom(500, 250);
 constexpr QPoint kBoxTo(700, 420);
@@ -73,6 +82,67 @@ bool isGrey(const QColor& c)
 bool isAccent(const QColor& c)
 {
     return c.blue() > 200 && c.red() > 100 && c.green() < 150;
+}
+
+// Width of the danger-coloured text under the name row (0: none).
+int noticeSpan(const QString& file)
+{
+    if (!run("import", {"-window", "root", file}))
+        return -1;
+    const QImage image(file);
+    if (image.isNull())
+        return -1;
+    int left = image.width(), right = -1;
+    for (int y = kNameField.y() + 12; y < kNameField.y() + 70; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.red() - c.green() > 70 && std::abs(c.green() - c.blue()) < 25) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < 0 ? 0 : right - left + 1;
+}
+
+// Width of a text in the page's font.
+int textWidth(const QString& text)
+{
+    QFont font;
+    font.setPixelSize(14);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+// The tracking frame's outline in a screenshot (invalid: none).
+QRect frameBox(const QString& file)
+{
+    const QImage image(file);
+    QRect box;
+    // Only long straight runs count: the moving test picture has specks of the colour.
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x <= image.width(); ++x) {
+            const QColor c = x < image.width() ? image.pixelColor(x, y) : QColor(Qt::black);
+            if (std::abs(c.red() - 0x36) < 16 && std::abs(c.green() - 0xd0) < 16 && std::abs(c.blue() - 0x7a) < 16) {
+                ++run;
+                continue;
+            }
+            if (run >= 40)
+                box |= QRect(x - run, y, run, 1);
+            run = 0;
+        }
+    }
+    return box;
+}
+
+std::string text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+bool resizeWindow(int width, int height)
+{
+    return xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", QString::number(width),
+                QString::number(height)});
 }
 
 bool click(QPoint at)
@@ -129,7 +199,27 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     ASSERT_TRUE(click(kNameSave));
     ASSERT_TRUE(waitFor("sendSetDeviceAlias: deviceKey= 278_12943_VNSIM4720011 alias= Desk cam\n"))
         << out.right(3000).toStdString();
+    // The camera refuses the first rename: the card says so in the English text.
+    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL fail code: 33")) << out.right(3000).toStdString();
+    const int noticeWidth = textWidth("Failed to save device name");
+    const QString refusedShot = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_page_1440x760.png";
+    int shown = 0;
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            shown = noticeSpan(refusedShot);
+            return std::abs(shown - noticeWidth) <= noticeWidth / 10;
+        },
+        20000))
+        << "notice " << shown << " px wide, the text " << noticeWidth;
+    // The field shows the camera's name again; the next rename is taken and clears the notice.
+    ASSERT_TRUE(xdo({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click", "--repeat",
+                     "3", "1"}));
+    ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+    ASSERT_TRUE(xdo({"type", "Desk cam"}));
+    ASSERT_TRUE(click(kNameSave));
+    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL success")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << out.right(3000).toStdString();
+    EXPECT_TRUE(vn::test::waitUntil([&] { return noticeSpan(probe) == 0; }, 20000)) << "notice still shown";
 
     // Back to Manual, then a box on the preview.
     ASSERT_TRUE(click(kManualButton));
@@ -149,11 +239,48 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
 
     // The frame is drawn over the box: its close button sits at its top-right corner.
     const QPoint closeAt(kBoxTo.x(), kBoxFrom.y());
-    const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_tracking.png";
+    const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_tracking_1440x760.png";
     EXPECT_TRUE(waitForPixel(closeAt, isGrey, shot)) << "no close button at the frame's corner";
+    const QRect wide = frameBox(shot);
+    EXPECT_LE(std::abs(wide.left() - kBoxFrom.x()) + std::abs(wide.top() - kBoxFrom.y()), 6) << text(wide);
+    EXPECT_LE(std::abs(wide.right() - kBoxTo.x()) + std::abs(wide.bottom() - kBoxTo.y()), 6) << text(wide);
+
+    // In the small window the frame keeps its place on the picture: scaled alike in both
+    // directions, whole, with its close button.
+    ASSERT_TRUE(resizeWindow(1124, 580));
+    const QString smallShot = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_tracking_1124x580.png";
+    QRect small;
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            small = run("import", {"-window", "root", smallShot}) ? frameBox(smallShot) : QRect();
+            return small.isValid() && small.width() < wide.width() - 10;
+        },
+        20000))
+        << text(small);
+    if (small.isValid()) {
+        const double sx = double(small.width()) / wide.width();
+        const double sy = double(small.height()) / wide.height();
+        EXPECT_NEAR(sx, sy, 0.04) << text(small);
+        EXPECT_TRUE(QRect(0, 0, 1124, 580).contains(small)) << text(small);
+        EXPECT_TRUE(waitForPixel(QPoint(small.right(), small.top()), isGrey, smallShot)) << "no close button";
+    }
+    ASSERT_TRUE(resizeWindow(1440, 760));
+    EXPECT_TRUE(waitForPixel(closeAt, isGrey, probe)) << "the frame did not come back";
     ASSERT_TRUE(click(closeAt));
     ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrack,mode: 0")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: false"));
+
+    // The page in the small window: the same modules, whole, and they still work.
+    ASSERT_TRUE(resizeWindow(1124, 580));
+    ASSERT_TRUE(click(kSmallDevicesButton));
+    const QString smallPage = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_page_1124x580.png";
+    ASSERT_TRUE(waitForPixel(kSmallPrivacyButton, isGrey, smallPage)) << "no camera-mode buttons";
+    EXPECT_TRUE(waitForPixel(kSmallNameSave, isAccent, smallPage)) << "no save button";
+    EXPECT_TRUE(waitForPixel(kSmallManualButton, isAccent, smallPage)) << "Manual not marked";
+    out.clear();
+    ASSERT_TRUE(click(kSmallPrivacyButton));
+    ASSERT_TRUE(waitFor("hidCmdSendSetDeviceMode,deviceMode: 2")) << out.right(3000).toStdString();
+    EXPECT_TRUE(waitForPixel(kSmallPrivacyButton, isAccent, probe)) << "Privacy not marked";
 
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(15000));

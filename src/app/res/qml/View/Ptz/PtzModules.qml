@@ -166,6 +166,16 @@ QtObject {
                         onClicked: ptzDeviceOptVM.resetToFactoryName("")
                     }
                 }
+                // Stays until the next rename is sent or taken.
+                Text {
+                    objectName: "ptzDeviceNameError"
+                    width: actions.width
+                    visible: text !== ""
+                    text: ptzDeviceOptVM.deviceNameError
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontSize
+                    wrapMode: Text.Wrap
+                }
                 VnButton {
                     objectName: "ptzFactoryReset"
                     text: modules.tr("FactoryReset")
@@ -179,17 +189,6 @@ QtObject {
                 text: modules.tr("FactoryResetTips")
                 rejectText: modules.tr("Cancel")
                 onAccepted: ptzDeviceOptVM.resetFactory(deviceKey)
-            }
-            VnToast {
-                id: nameToast
-                objectName: "ptzDeviceNameError"
-            }
-            Connections {
-                target: ptzDeviceOptVM
-                function onDeviceNameErrorChanged(value) {
-                    if (value !== "")
-                        nameToast.show(value)
-                }
             }
         }
     }
