@@ -309,3 +309,70 @@ TEST_F(CanvasOutputsTest, RecordingThroughTheDeviceManager)
     EXPECT_NE(streams.find("codec_name=aac|sample_rate=48000"), std::string::npos) << streams;
     EXPECT_TRUE(outtest::decodesCleanly(file));
 }
+
+// A canvas picture asked for in the same turn as the recording's stop: the stop's demand
+// check must not take the capture away before the picture is written; once it is, the
+// capture stops (nothing else needs it).
+TEST_F(CanvasOutputsTest, CanvasScreenshotRightAfterRecordingStops)
+{
+    LogCapture& log = log_;
+    std::mutex m;
+    std::vector<std::pair<bool, QString>> shots;
+    QObject::connect(
+        c_.get(), &VnMediaController::sigCanvasScreenshotSaved, c_.get(),
+        [&](bool ok, const QString& p) {
+            std::lock_guard<std::mutex> g(m);
+            shots.emplace_back(ok, p);
+        },
+        Qt::DirectConnection);
+    post([c = c_.get()] { c->enableRecording(true, 0); });
+    ASSERT_TRUE(waitUntil([&] { return c_->isRecording() && c_->isCanvasWork(); }, 10000));
+    const auto recorder = c_->mediaRecorder();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto s = recorder->syncer();
+            return s && s->counters().sentVideoFrames >= 1;
+        },
+        30000));
+    const QString dir = home_->path() + QStringLiteral("/after-rec");
+    post([c = c_.get(), dir] {
+        c->enableRecording(false, 0);
+        c->requestScreenshot(dir, QStringLiteral("after"), QStringLiteral("png"));
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return !shots.empty();
+        },
+        20000))
+        << "no answer; the time-out is on the manual clock";
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots.front().first);
+    const QString path = dir + QStringLiteral("/after.png");
+    EXPECT_EQ(shots.front().second, path);
+    const std::string probe = outtest::probeStreams(path.toStdString());
+    EXPECT_NE(probe.find("codec_name=png|"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("|width=1920|height=1080"), std::string::npos) << probe;
+    ASSERT_TRUE(waitUntil([&] { return !c_->isCanvasWork(); }, 10000));
+    EXPECT_FALSE(log.contains(QStringLiteral("Canvas screenshot not taken")));
+}
+
+// A recording stopped before its start is answered: the late answer attaches nothing, so
+// the canvas capture, needed by nothing, stops.
+TEST_F(CanvasOutputsTest, StartAnsweredAfterTheStopAttachesNothing)
+{
+    LogCapture& log = log_;
+    post([c = c_.get()] {
+        c->enableRecording(true, 0);
+        c->enableRecording(false, 0);
+    });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("onStartRecordResp"), 20000));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !c_->isCanvasWork(); }, 10000));
+    EXPECT_FALSE(c_->isRecording());
+    // A later recording still gets the canvas, and its stop lets it go.
+    post([c = c_.get()] { c->enableRecording(true, 0); });
+    ASSERT_TRUE(waitUntil([&] { return c_->isRecording() && c_->isCanvasWork(); }, 10000));
+    post([c = c_.get()] { c->enableRecording(false, 0); });
+    ASSERT_TRUE(waitUntil([&] { return !c_->isRecording() && !c_->isCanvasWork(); }, 20000));
+}

@@ -522,4 +522,88 @@ TEST_F(LiveVMTest, ReconnectCancelledByStopAndPerUrl)
     EXPECT_TRUE(a->playing());
 }
 
+// A write failure the media controller reconnects itself is resumed by it alone: the look
+// that finds the network asks for no second pusher. Its run ending (either way) ends the
+// looks; five looks without a network still take the destination back to idle.
+TEST_F(LiveVMTest, ControllerReconnectGovernsItsFailure)
+{
+    enum class Then {
+        LookOnline,
+        RunSucceeds,
+        RunFails,
+        OfflineFiveLooks,
+        RunBeforeReport
+    };
+    for (const Then then :
+         {Then::LookOnline, Then::RunSucceeds, Then::RunFails, Then::OfflineFiveLooks, Then::RunBeforeReport}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        const QString url = QStringLiteral("rtmp://h/live/KEY");
+        av_.pushes.clear();
+        av_.active = 0;
+        av_.reach =
+            then == Then::OfflineFiveLooks ? OutputPeers::Reachability::Offline : OutputPeers::Reachability::Online;
+        auto vm = make();
+        vm->customeConfirm(-1, "N", "rtmp://h/live", "KEY", "RTMP");
+        LiveItem* item = vm->liveList().first();
+        item->setPlaying(true);
+        flush();
+        emit av_.pusherTimeRecv(url, 1000);
+        const int before = av_.pushes.size();
+        vn::test::LogCapture log;
+        if (then == Then::RunBeforeReport)
+            emit av_.pusherReconnecting(url, 2);
+        emit av_.pusherEventRecv(url, 3, 2, -32);
+        ASSERT_TRUE(vm->isReconnecting(url));
+        clock_.advance(1000);
+        // The controller's debounce second ends and its run begins.
+        emit av_.pusherReconnecting(url, 1);
+        switch (then) {
+        case Then::LookOnline:
+        case Then::RunBeforeReport:
+            clock_.advance(2000);
+            EXPECT_TRUE(log.contains(QStringLiteral("Resume left to the media controller's reconnect")));
+            break;
+        case Then::RunSucceeds:
+            clock_.advance(1500);
+            emit av_.pusherReconnectSuccess(url);
+            break;
+        case Then::RunFails:
+            clock_.advance(1500);
+            emit av_.pusherReconnectFailed(url);
+            break;
+        case Then::OfflineFiveLooks:
+            clock_.advance(2000 + 3000 * 4);
+            EXPECT_TRUE(log.contains(QStringLiteral("Reconnect timeout, attempt 5/5")));
+            EXPECT_TRUE(!item->playing());
+            break;
+        }
+        EXPECT_TRUE(!vm->isReconnecting(url));
+        clock_.advance(30000);
+        flush();
+        if (then == Then::OfflineFiveLooks) {
+            EXPECT_EQ(av_.pushes.mid(before), (QList<QPair<QString, bool>>{{url, false}}));
+        } else {
+            EXPECT_TRUE(av_.pushes.mid(before).isEmpty());
+            EXPECT_TRUE(item->playing());
+        }
+        EXPECT_EQ(log.count("KEY"), 0);
+    }
+
+    // After the run succeeded, a broken pipe the controller does not take up (no run
+    // follows) is resumed here again.
+    av_.pushes.clear();
+    av_.reach = OutputPeers::Reachability::Online;
+    auto vm = make();
+    LiveItem* item = vm->liveList().first();
+    item->setPlaying(true);
+    flush();
+    const QString url = item->activeUrl();
+    emit av_.pusherReconnecting(url, 1);
+    emit av_.pusherReconnectSuccess(url);
+    const int before = av_.pushes.size();
+    emit av_.pusherEventRecv(url, 3, 2, -32);
+    clock_.advance(3000);
+    EXPECT_EQ(av_.pushes.mid(before), (QList<QPair<QString, bool>>{{url, false}, {url, true}}));
+}
+
 #include "test_live_vm.moc"

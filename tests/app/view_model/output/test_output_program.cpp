@@ -1,7 +1,8 @@
 // The program with the simulated gimbal camera under Xvfb, in a private home, driven by a
 // QML file through the output view models: a 5 s recording and a screenshot land in the
 // settings' folder; a custom destination on a private nginx goes live, survives a server
-// restart with one publisher, and a port where nothing listens fails.
+// restart with one publisher, goes idle with the failure shown when the server stays down,
+// and a port where nothing listens fails.
 #include "VnRtmpServer.h"
 #include "VnTestSupport.h"
 
@@ -341,9 +342,20 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     const QString first = recorded.filePath(published().at(0));
     EXPECT_EQ(codecs(first), "h264,aac") << first.toStdString();
 
-    // A server restart: the push comes back once, with one publisher.
+    // A server restart: the push comes back once, with one publisher. Both the media
+    // controller's attempt and the view model's look at the network have come and gone
+    // before the files are counted.
     server.kill();
     ASSERT_TRUE(server.start());
+    ASSERT_TRUE(waitFor(
+        *p, out,
+        [&] {
+            return out.contains("[Reconnect] Reconnect succeeded for url:") &&
+                   (out.contains("Resume left to the media controller's reconnect for url:") ||
+                    out.contains("Media controller's reconnect ended for url:"));
+        },
+        90000))
+        << out.right(4000).toStdString();
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
             out += p->readAll();
@@ -353,7 +365,9 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
         90000))
         << published().join(' ').toStdString() << out.right(4000).toStdString();
     ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] card playing timed"); }));
-    EXPECT_GE(published().size(), 2) << published().join(' ').toStdString();
+    EXPECT_EQ(published().size(), 2) << published().join(' ').toStdString();
+    EXPECT_EQ(out.count("[Reconnect] Attempting reconnect for url:"), 1);
+    EXPECT_FALSE(out.contains("Pusher re-enabled for url:"));
     QFile errors(QFileInfo(server.folder("live")).absolutePath() + "/error.log");
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
     EXPECT_FALSE(errors.readAll().contains("already publishing"));
@@ -364,6 +378,42 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     expectNoActivePusher(out);
     stop(*p, out);
     EXPECT_FALSE(keyInLog(out)) << out.toStdString();
+}
+
+// The server killed for good: the media controller's five attempts fail, the page is told
+// (the "LiveErrorText" notice) and the card goes idle with no pusher left.
+TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with the RTMP module is not installed";
+    vn::test::RtmpServer server;
+    ASSERT_TRUE(server.start());
+    drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains("[drive] card playing timed"); }, 90000))
+        << out.right(4000).toStdString();
+    server.kill();
+    // 1 s of debounce and attempts after 2, 4, 8, 16 and 30 s.
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return out.contains("[drive] live failed"); }, 150000))
+        << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor(
+        *p, out, [&] { return lastCard(out) == "idle"; }, 10000))
+        << out.right(4000).toStdString();
+    for (const auto& [attempt, delay] :
+         {std::pair{2, 4000}, std::pair{3, 8000}, std::pair{4, 16000}, std::pair{5, 30000}})
+        EXPECT_EQ(
+            out.count(QStringLiteral("[Reconnect] Retry %1 / 5 scheduled in %2 ms").arg(attempt).arg(delay).toUtf8()),
+            1)
+            << attempt;
+    EXPECT_TRUE(out.contains("[Reconnect] Max retries reached for url:"));
+    EXPECT_EQ(out.count("[drive] live failed"), 1);
+    EXPECT_FALSE(out.contains("Pusher re-enabled for url:"));
+    expectNoActivePusher(out);
+    stop(*p, out);
+    EXPECT_FALSE(keyInLog(out));
 }
 
 TEST_F(OutputProgram, PortWithoutServerFailsAtTheWatchdog)

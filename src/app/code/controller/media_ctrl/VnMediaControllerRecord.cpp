@@ -193,6 +193,12 @@ void VnMediaController::onStartRecordResp(bool success)
         updateCanvasCaptureState();
         return;
     }
+    if (!mediaRecorder_->isWorking()) {
+        // Stopped before its start was answered: nothing to attach, and the canvas may go.
+        qInfo() << "onStartRecordResp after the recording stopped, senders not attached";
+        updateCanvasCaptureState();
+        return;
+    }
     if (mixer_)
         mixer_->insertAudioSender(mediaRecorder_->getAudioSender());
     {

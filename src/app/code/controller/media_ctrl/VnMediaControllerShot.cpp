@@ -72,6 +72,7 @@ void VnMediaController::requestScreenshot(QString saveDir, QString fileName, QSt
                 pendingCanvasShot_ = 0;
                 qWarning() << "Canvas screenshot not taken within" << kScreenshotTimeoutMs << "ms";
                 emit sigCanvasScreenshotSaved(false, QString());
+                updateCanvasCaptureState();
             });
             return;
         }

@@ -93,6 +93,12 @@ void VnMediaController::updateCanvasCaptureState()
         qInfo() << "updateCanvasCaptureState: started canvas capture";
         return;
     }
+    // A canvas picture still asked for keeps the capture: it stops itself once the
+    // picture is written and no sender is left (or the request times out).
+    if (pendingCanvasShot_ != 0) {
+        qInfo() << "updateCanvasCaptureState: canvas screenshot pending, capture kept";
+        return;
+    }
     std::lock_guard<std::mutex> g(canvasMutex_);
     if (canvasCapture_ && canvasCapture_->isWorking()) {
         canvasCapture_->stopWork();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -151,6 +152,9 @@ public slots:
     void onPusherTimeRecv(const QString& url, qulonglong ms);
     void onReconnectTimeout(const QString& url);
     void onPusherFailed(const QString& url);
+    // The media controller's own reconnection run for a URL began, or ended.
+    void onControllerReconnecting(const QString& url, int count);
+    void onControllerReconnectEnded(const QString& url);
     void onPlatformLoginStarted(const QString& platform);
     void onPlatformLoggedIn(const QString& platform, const QString& userName);
     void onPlatformLoginFailed(const QString& platform, const QString& error);
@@ -161,6 +165,9 @@ private:
     struct Reconnect {
         vn::ClockTimer* timer = nullptr;
         int attempts = 0;
+        // The media controller runs its own reconnect for the URL: a look finding the
+        // network leaves the resume to it.
+        bool controllerResumes = false;
     };
 
     LiveItem* newItem();
@@ -186,6 +193,8 @@ private:
     QString cancelledPlatform_;
     // One resume per URL.
     QHash<QString, Reconnect> reconnects_;
+    // URLs in a reconnection run of the media controller.
+    QSet<QString> controllerRuns_;
 
     OutputPeers* av_ = nullptr;
     LivePlatform::LivePlatformService* platforms_ = nullptr;

@@ -23,7 +23,34 @@ void LiveVM::onPusherFailed(const QString& url)
         qInfo().noquote()
             << QStringLiteral("Pusher failed for platform: %1, url: %2").arg(item->platform(), live_url::masked(url));
     // The pusher is gone: nothing left to resume.
+    controllerRuns_.remove(url);
     stopReconnect(url);
+}
+
+// One policy acts per failure. A write failure the media controller takes up is resumed
+// by its own attempts; resuming it here as well would publish the stream twice. The looks
+// still run: five without a network take the destination back to idle.
+void LiveVM::onControllerReconnecting(const QString& url, int count)
+{
+    controllerRuns_.insert(url);
+    const auto it = reconnects_.find(url);
+    if (it != reconnects_.end() && !it->controllerResumes) {
+        it->controllerResumes = true;
+        qInfo().noquote() << QStringLiteral("Media controller reconnecting url:%1 (attempt %2), resume left to it")
+                                 .arg(live_url::masked(url))
+                                 .arg(count);
+    }
+}
+
+void LiveVM::onControllerReconnectEnded(const QString& url)
+{
+    controllerRuns_.remove(url);
+    // Its run is over, either way: a look still waiting has nothing left to resume.
+    if (const auto it = reconnects_.constFind(url); it != reconnects_.constEnd() && it->controllerResumes) {
+        qInfo().noquote() << QStringLiteral("Media controller's reconnect ended for url:%1, looks stopped")
+                                 .arg(live_url::masked(url));
+        stopReconnect(url);
+    }
 }
 
 void LiveVM::onPusherEventRecv(const QString& url, int event, int errType, int errCode)
@@ -50,6 +77,7 @@ void LiveVM::startReconnect(const QString& url)
         connect(r.timer, &vn::ClockTimer::timeout, this, [this, url] { onReconnectTimeout(url); });
         r.attempts = 0;
     }
+    r.controllerResumes = r.controllerResumes || controllerRuns_.contains(url);
     qInfo().noquote() << QStringLiteral("Starting reconnect attempt for url:%1, count:%2/%3")
                              .arg(live_url::masked(url))
                              .arg(r.attempts + 1)
@@ -71,7 +99,13 @@ void LiveVM::onReconnectTimeout(const QString& url)
         qInfo().noquote() << QStringLiteral("Network is reachable, attempting to resume streaming for url:%1")
                                  .arg(live_url::masked(url));
         LiveItem* item = findLiveItemByUrl(url);
+        const bool controllerResumes = it->controllerResumes;
         stopReconnect(url);
+        if (controllerResumes) {
+            qInfo().noquote() << QStringLiteral("Resume left to the media controller's reconnect for url:%1")
+                                     .arg(live_url::masked(url));
+            return;
+        }
         if (item && item->playing() && av_) {
             // The broken pusher goes first, so one pusher runs afterwards.
             av_->enablePusher(url, false);

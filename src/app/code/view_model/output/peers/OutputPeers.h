@@ -42,6 +42,11 @@ signals:
     void pusherEventRecv(const QString& url, int event, int errType, int errCode);
     void pusherTimeRecv(const QString& url, qulonglong ms);
     void pusherFailed(const QString& url);
+    // The media controller's own reconnection run for a URL: an attempt scheduled, the
+    // run succeeded, the run gave up.
+    void pusherReconnecting(const QString& url, int count);
+    void pusherReconnectSuccess(const QString& url);
+    void pusherReconnectFailed(const QString& url);
     void recordTimeRecv(const QString& url, qulonglong ms);
     void recordSegmentEvent(const QString& url, int event, int errCode);
     void recordFinish(const QString& filePath);

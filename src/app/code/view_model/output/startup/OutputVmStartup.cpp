@@ -30,6 +30,9 @@ public:
     {
         AvDeviceManager* av = AvDeviceManager::instance();
         connect(av, &AvDeviceManager::pusherFailed, this, &OutputPeers::pusherFailed);
+        connect(av, &AvDeviceManager::sigPusherReconnecting, this, &OutputPeers::pusherReconnecting);
+        connect(av, &AvDeviceManager::sigPusherReconnectSuccess, this, &OutputPeers::pusherReconnectSuccess);
+        connect(av, &AvDeviceManager::sigPusherReconnectFailed, this, &OutputPeers::pusherReconnectFailed);
         connect(av, &AvDeviceManager::sigRecordFinish, this, &OutputPeers::recordFinish);
         connect(av, &AvDeviceManager::sigCanvasScreenshotSaved, this, &OutputPeers::canvasScreenshotSaved);
         connect(av, &AvDeviceManager::recordStartFailed, this, &OutputPeers::recordStartFailed);
