@@ -2268,6 +2268,73 @@ TEST(VntpSession, PendingDatagramsAreCappedAndDestroyIsClean)
 
 // The send side takes key-frame requests from its receiver only, at most once per 300 ms, and
 // resends what a NACK names.
+// The send role's checks of what the encoder hands in: a frame the pacer needs 150 ms or more
+// for at 2.5 times the target, timestamps that run away from real time over 300 frames, and a
+// key-frame request left unserved for 2 s each set their warning bit.
+TEST(VntpSession, SendSelfChecksSetTheirWarningBits)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    EXPECT_EQ(vntp_suggest_max_frame_bytes(tx), 1000000u * 3 / 80);  // 120 ms at 2.5 times the target
+    auto flags = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.flags;
+    };
+    auto au = [](size_t n, uint8_t nal) {
+        std::vector<uint8_t> b(n, 0x5A);
+        b[0] = 0, b[1] = 0, b[2] = 0, b[3] = 1, b[4] = nal;
+        return b;
+    };
+    auto small = au(10000, 0x65);  // 32 ms at 2.5 Mbit/s
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, small.data(), uint32_t(small.size()), 0, 0, 0, 1), 0);
+    EXPECT_EQ(flags(), 0u);
+    auto big = au(100000, 0x65);  // 320 ms
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 3000, 0, 0, 1), 0);
+    EXPECT_EQ(flags(), 1u);
+    EXPECT_EQ(tx->sc_longest_ms, 320);
+
+    // 300 more frames stamped 30 fps apart but handed in back to back: far more RTP time than real time.
+    auto delta = au(200, 0x41);
+    for (uint32_t i = 2; i < 302; i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, delta.data(), uint32_t(delta.size()), i * 3000, 0, 0, 0), 0);
+        receiver.drain(0);
+    }
+    EXPECT_EQ(flags() & 4, 4u);
+    EXPECT_EQ(tx->sc_ts_ppm, 10000000);  // clamped
+
+    // A key-frame request from the receiver, then only delta frames for more than 2 s.
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    std::vector<uint8_t> pli(12);
+    vntp_rtcp_write_pli(pli.data(), pli.size(), 0, sc.video_ssrc);
+    receiver.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_kfr_delivered == 1; }));
+    EXPECT_EQ(flags() & 16, 0u);
+    uint32_t ts = 302 * 3000;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, delta.data(), uint32_t(delta.size()), ts += 3000, 0, 0, 0);
+            return (flags() & 16) != 0;
+        },
+        6000));
+    // A served request sets nothing.
+    receiver.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_kfr_delivered == 2; }));
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, small.data(), uint32_t(small.size()), ts += 3000, 0, 0, 1), 0);
+    EXPECT_EQ(tx->kfr_pending_us, 0);
+    vntp_session_destroy(tx);
+}
+
 TEST(VntpSession, SendSideFeedback)
 {
     Udp receiver, intruder;
