@@ -2065,6 +2065,58 @@ TEST(VntpSession, ArrivalJitterRaisesTheVideoTarget)
     EXPECT_GE(uneven, steady + 30) << "steady " << steady << " ms, uneven " << uneven << " ms";
 }
 
+// A decoder that never decodes: after ten seconds of audio packets without normal playout the
+// session warns once, naming the packets received and the decode failures.
+TEST(VntpSession, AudioThatNeverPlaysIsReportedOnce)
+{
+    static std::mutex m;
+    static std::vector<std::string> warnings;
+    {
+        std::lock_guard<std::mutex> l(m);
+        warnings.clear();
+    }
+    vntp_log_cfg_s lc{};
+    lc.struct_size = sizeof lc;
+    lc.level = 1;
+    lc.cb = [](void *, int32_t level, const char *msg) {
+        std::lock_guard<std::mutex> l(m);
+        if (level == 1 && strstr(msg, "从未正常播放")) warnings.emplace_back(msg);
+    };
+    ASSERT_EQ(vntp_set_log_callback(&lc), 0);
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return -1; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    std::vector<int16_t> pcm(480);
+    vntp_audio_block_s blk{};
+    auto t0 = std::chrono::steady_clock::now();
+    auto end = t0 + std::chrono::seconds(15);
+    size_t seen = 0;
+    for (uint32_t b = 0; std::chrono::steady_clock::now() < end; b++) {
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));  // the host's pump
+        if (b % 2 == 0) camera.send(port, rtp(rc.audio_ssrc, uint16_t(b / 2), b / 2 * 1024, 98, kAacFrame));
+        vntp_recv_audio_pcm(rx, pcm.data(), uint32_t(pcm.size()), &blk);
+        std::lock_guard<std::mutex> l(m);
+        seen = warnings.size();
+        if (seen > 0 && std::chrono::steady_clock::now() > t0 + std::chrono::seconds(12)) break;
+    }
+    vntp_session_destroy(rx);
+    vntp_set_log_callback(nullptr);
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_EQ(warnings.size(), 1u);  // once, not every second
+    EXPECT_NE(warnings[0].find("10 秒"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("解码失败 0 次"), std::string::npos) << warnings[0];
+}
+
 TEST(VntpSession, FrameQueueRetryAndOverflow)
 {
     auto rc = recvConfig();

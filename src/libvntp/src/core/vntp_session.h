@@ -154,6 +154,11 @@ struct vntp_session_s {
     vntp_neteq_s *nq;
     uint32_t nq_last_ts;
     int nq_has_audio; /* under nq_lock: a packet went in */
+    int nq_played_normal; /* under nq_lock: a pull took NetEq's normal path */
+    /* audio health checks on the receive queue */
+    int64_t ah_next_us;
+    int32_t ah_silent_checks;
+    int ah_warned_never_normal, ah_warned_overrun;
 
     /* receive: pipeline */
     vntp_pb_s *apb;
