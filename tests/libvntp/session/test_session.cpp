@@ -2065,6 +2065,58 @@ TEST(VntpSession, ArrivalJitterRaisesTheVideoTarget)
     EXPECT_GE(uneven, steady + 30) << "steady " << steady << " ms, uneven " << uneven << " ms";
 }
 
+// A decoder that never decodes: after ten seconds of audio packets without normal playout the
+// session warns once, naming the packets received and the decode failures.
+TEST(VntpSession, AudioThatNeverPlaysIsReportedOnce)
+{
+    static std::mutex m;
+    static std::vector<std::string> warnings;
+    {
+        std::lock_guard<std::mutex> l(m);
+        warnings.clear();
+    }
+    vntp_log_cfg_s lc{};
+    lc.struct_size = sizeof lc;
+    lc.level = 1;
+    lc.cb = [](void *, int32_t level, const char *msg) {
+        std::lock_guard<std::mutex> l(m);
+        if (level == 1 && strstr(msg, "从未正常播放")) warnings.emplace_back(msg);
+    };
+    ASSERT_EQ(vntp_set_log_callback(&lc), 0);
+    auto rc = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    vntp_audio_decoder_s dec{};
+    dec.decode = [](void *, const uint8_t *, int32_t, int32_t, int16_t *, int32_t, int32_t *) -> int32_t { return -1; };
+    dec.reset = [](void *) {};
+    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
+    dec.channels = [](void *) -> int32_t { return 1; };
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Udp camera;
+    std::vector<int16_t> pcm(480);
+    vntp_audio_block_s blk{};
+    auto t0 = std::chrono::steady_clock::now();
+    auto end = t0 + std::chrono::seconds(15);
+    size_t seen = 0;
+    for (uint32_t b = 0; std::chrono::steady_clock::now() < end; b++) {
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));  // the host's pump
+        if (b % 2 == 0) camera.send(port, rtp(rc.audio_ssrc, uint16_t(b / 2), b / 2 * 1024, 98, kAacFrame));
+        vntp_recv_audio_pcm(rx, pcm.data(), uint32_t(pcm.size()), &blk);
+        std::lock_guard<std::mutex> l(m);
+        seen = warnings.size();
+        if (seen > 0 && std::chrono::steady_clock::now() > t0 + std::chrono::seconds(12)) break;
+    }
+    vntp_session_destroy(rx);
+    vntp_set_log_callback(nullptr);
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_EQ(warnings.size(), 1u);  // once, not every second
+    EXPECT_NE(warnings[0].find("10 秒"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("解码失败 0 次"), std::string::npos) << warnings[0];
+}
+
 TEST(VntpSession, FrameQueueRetryAndOverflow)
 {
     auto rc = recvConfig();
@@ -2268,6 +2320,73 @@ TEST(VntpSession, PendingDatagramsAreCappedAndDestroyIsClean)
 
 // The send side takes key-frame requests from its receiver only, at most once per 300 ms, and
 // resends what a NACK names.
+// The send role's checks of what the encoder hands in: a frame the pacer needs 150 ms or more
+// for at 2.5 times the target, timestamps that run away from real time over 300 frames, and a
+// key-frame request left unserved for 2 s each set their warning bit.
+TEST(VntpSession, SendSelfChecksSetTheirWarningBits)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    EXPECT_EQ(vntp_suggest_max_frame_bytes(tx), 1000000u * 3 / 80);  // 120 ms at 2.5 times the target
+    auto flags = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.flags;
+    };
+    auto au = [](size_t n, uint8_t nal) {
+        std::vector<uint8_t> b(n, 0x5A);
+        b[0] = 0, b[1] = 0, b[2] = 0, b[3] = 1, b[4] = nal;
+        return b;
+    };
+    auto small = au(10000, 0x65);  // 32 ms at 2.5 Mbit/s
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, small.data(), uint32_t(small.size()), 0, 0, 0, 1), 0);
+    EXPECT_EQ(flags(), 0u);
+    auto big = au(100000, 0x65);  // 320 ms
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 3000, 0, 0, 1), 0);
+    EXPECT_EQ(flags(), 1u);
+    EXPECT_EQ(tx->sc_longest_ms, 320);
+
+    // 300 more frames stamped 30 fps apart but handed in back to back: far more RTP time than real time.
+    auto delta = au(200, 0x41);
+    for (uint32_t i = 2; i < 302; i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, delta.data(), uint32_t(delta.size()), i * 3000, 0, 0, 0), 0);
+        receiver.drain(0);
+    }
+    EXPECT_EQ(flags() & 4, 4u);
+    EXPECT_EQ(tx->sc_ts_ppm, 10000000);  // clamped
+
+    // A key-frame request from the receiver, then only delta frames for more than 2 s.
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    std::vector<uint8_t> pli(12);
+    vntp_rtcp_write_pli(pli.data(), pli.size(), 0, sc.video_ssrc);
+    receiver.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_kfr_delivered == 1; }));
+    EXPECT_EQ(flags() & 16, 0u);
+    uint32_t ts = 302 * 3000;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, delta.data(), uint32_t(delta.size()), ts += 3000, 0, 0, 0);
+            return (flags() & 16) != 0;
+        },
+        6000));
+    // A served request sets nothing.
+    receiver.send(txport, pli);
+    ASSERT_TRUE(waitFor([&] { return counters(tx).fb_kfr_delivered == 2; }));
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, small.data(), uint32_t(small.size()), ts += 3000, 0, 0, 1), 0);
+    EXPECT_EQ(tx->kfr_pending_us, 0);
+    vntp_session_destroy(tx);
+}
+
 TEST(VntpSession, SendSideFeedback)
 {
     Udp receiver, intruder;

@@ -667,6 +667,7 @@ int32_t vntp_recv_audio_pcm(vntp_session_s *s, int16_t *buf, uint32_t capacity, 
         out->concealed = 1;
         __atomic_add_fetch(&s->c.rx_concealed_blocks, 1, __ATOMIC_RELAXED);
     } else {
+        if (mode == VNTP_NQ_MODE_NORMAL) s->nq_played_normal = 1;
         s->nq_last_ts = vntp_neteq_frame_timestamp(s->nq);
         out->rtp_ts = s->nq_last_ts;
         if (!s->nq_has_audio || vntp_neteq_output_muted(s->nq)) {

@@ -154,6 +154,11 @@ struct vntp_session_s {
     vntp_neteq_s *nq;
     uint32_t nq_last_ts;
     int nq_has_audio; /* under nq_lock: a packet went in */
+    int nq_played_normal; /* under nq_lock: a pull took NetEq's normal path */
+    /* audio health checks on the receive queue */
+    int64_t ah_next_us;
+    int32_t ah_silent_checks;
+    int ah_warned_never_normal, ah_warned_overrun;
 
     /* receive: pipeline */
     vntp_pb_s *apb;
@@ -265,6 +270,17 @@ struct vntp_session_s {
     int ared_logged;
     vntp_keyframe_cb kf_cb;
     void *kf_user;
+    /* self-checks of the frames handed in (sending thread), warning bits shared with the stats */
+    int64_t sc_longest_ms;
+    uint64_t sc_overshoots;
+    int64_t sc_overshoot_warn_us;
+    uint32_t sc_ts_first;
+    int64_t sc_ts_start_us;
+    int32_t sc_ts_frames; /* -1: the next frame starts a window */
+    int32_t sc_ts_ppm;
+    int sc_ts_warned, sc_kf_warned;
+    int64_t kfr_pending_us; /* atomic: a key-frame request not yet served, 0 none */
+    uint64_t warn_flags;    /* atomic: 1 overshoot, 4 timestamp rate, 16 key frame not delivered */
     int64_t last_kf_cb_us;
     vntp_mutex_t *clk_lock;
     vntp_tx_clock_s clk; /* under clk_lock */
@@ -293,6 +309,7 @@ void vntp_recv_teardown(vntp_session_s *s);
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe);
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
+uint32_t vntp_suggest_max_frame_bytes(vntp_session_s *s);
 void vntp_recv_apply_video_floor(vntp_session_s *s);
 int32_t vntp_session_video_ready(vntp_session_s *s);
 int32_t vntp_session_video_feed(vntp_session_s *s, const vntp_frame_s *frame, int64_t a, int64_t b,

@@ -487,10 +487,48 @@ void vntp_recv_teardown(vntp_session_s *s)
 
 /* ---- periodic tasks ----------------------------------------------------------------------- */
 
+/* Once a second while a warning is still unsent: audio that never plays normally, and a sync
+ * buffer that had to discard samples. */
+static void audio_health(vntp_session_s *s, int64_t now)
+{
+    if (!s->nq || !s->nq_lock || (s->ah_warned_never_normal && s->ah_warned_overrun)) return;
+    if (now < s->ah_next_us) return;
+    s->ah_next_us = now + 1000000;
+    vntp_mutex_lock(s->nq_lock);
+    uint64_t overrun = vntp_neteq_sync_buffer_overrun_samples(s->nq);
+    int32_t depth_ms = vntp_neteq_sync_buffer_ms(s->nq);
+    vntp_nestat_lifetime_s lt;
+    vntp_nestat_get_lifetime(&s->nq->stats, &lt);
+    int32_t per_ms = s->nq->fs_hz < 1000 ? 48 : s->nq->fs_hz / 1000;
+    int normal = s->nq_played_normal;
+    vntp_mutex_unlock(s->nq_lock);
+    uint64_t packets = s->c.rx_audio_packets;
+    if (!normal && packets > 0) {
+        if (s->ah_silent_checks >= 9 && !s->ah_warned_never_normal) {
+            s->ah_warned_never_normal = 1;
+            VNTP_LOGW(
+                "audio: 已收 %llu 个音频包、%d 秒里 NetEq 从未正常播放（解码失败 %llu 次、解出 0 样本 %llu 次、"
+                "时间戳重同步 %llu 次）⇒ 多半是解码器或发送端的音频时钟有问题",
+                (unsigned long long)packets, s->ah_silent_checks + 1, (unsigned long long)lt.decode_failures,
+                (unsigned long long)lt.decode_zero_samples, (unsigned long long)lt.resync_flushes);
+        }
+        s->ah_silent_checks++;
+    } else {
+        s->ah_silent_checks = 0;
+    }
+    if (overrun > 0 && !s->ah_warned_overrun) {
+        s->ah_warned_overrun = 1;
+        VNTP_LOGW(
+            "audio: 同步缓冲丢弃了 %llu 个样本（%llu ms），当前深度 %d ms / 容量 %d ms ⇒ 音频深度统计不再可靠",
+            (unsigned long long)overrun, (unsigned long long)(overrun / (uint64_t)per_ms), depth_ms, 1080);
+    }
+}
+
 static void nack_tick(void *u)
 {
     vntp_session_s *s = u;
     if (s->nack) vntp_nack_process(s->nack, (uint64_t)vntp_plat_now_us());
+    audio_health(s, vntp_plat_now_us());
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
 }
 

@@ -143,6 +143,7 @@ static void assemble(void *u)
             st->spare_bps = split ? s->spare_bps : 0;
             vntp_mutex_unlock(s->cc_lock);
         }
+        st->flags = __atomic_load_n(&s->warn_flags, __ATOMIC_RELAXED);
         st->rtx[0] = c->tx_nack_requested;
         st->rtx[5] = c->tx_resent;
         st->rtx[1] = c->tx_resend_rejected[1];

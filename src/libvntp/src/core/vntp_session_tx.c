@@ -555,6 +555,83 @@ static int send_audio_red(vntp_session_s *s, const uint8_t *data, uint32_t size,
     return 1;
 }
 
+static int64_t current_target(vntp_session_s *s)
+{
+    if (!s->cc_lock) return 0;
+    vntp_mutex_lock(s->cc_lock);
+    int64_t t = s->cc_target_bps;
+    vntp_mutex_unlock(s->cc_lock);
+    return t;
+}
+
+/* What the pacer sends in 120 ms at 2.5 times the target. */
+uint32_t vntp_suggest_max_frame_bytes(vntp_session_s *s)
+{
+    if (!s || s->cfg.role != 0) return 0;
+    int64_t t = current_target(s);
+    if (t <= 0) return 0;
+    int64_t v = t * 3 / 80;
+    return v > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)v;
+}
+
+/* The encoder's frames checked against the target, the clock and the key-frame requests. */
+static void self_check_video(vntp_session_s *s, uint32_t size, uint32_t ts, int key)
+{
+    int64_t now = vntp_plat_now_us();
+    int64_t target = current_target(s);
+    if (target > 0) {
+        int64_t pacing = target * 5 / 2;
+        int64_t send_ms = (int64_t)size * 8000 / pacing;
+        if (send_ms > s->sc_longest_ms) s->sc_longest_ms = send_ms;
+        if (send_ms >= 150) {
+            s->sc_overshoots++;
+            __atomic_or_fetch(&s->warn_flags, 1, __ATOMIC_RELAXED);
+            if (!s->sc_overshoot_warn_us || now - s->sc_overshoot_warn_us >= 10000000) {
+                s->sc_overshoot_warn_us = now;
+                uint32_t budget = s->cfg.mtu > 20 ? s->cfg.mtu - 20 : 1;
+                VNTP_LOGW("集成自检: 帧 %u B（key=%d）按 pacing %lld bps 要发 %lld ms ≥ %d ms（约 %u 包）⇒ "
+                          "编码器超调；建议单帧上限 %u B（vntp_suggest_max_frame_bytes）",
+                          size, key, (long long)pacing, (long long)send_ms, 150, (size + budget - 1) / budget,
+                          vntp_suggest_max_frame_bytes(s));
+            }
+        }
+    }
+    if (s->sc_ts_frames <= 0) {
+        s->sc_ts_first = ts;
+        s->sc_ts_start_us = now;
+        s->sc_ts_frames = 1;
+    } else if (++s->sc_ts_frames > 300) {
+        int64_t real_us = now - s->sc_ts_start_us;
+        int64_t rtp_us = (int64_t)(uint32_t)(ts - s->sc_ts_first) * 1000 / 90;
+        int64_t ppm = real_us > 0 ? (rtp_us - real_us) * 1000000 / real_us : 10000000;
+        if (ppm > 10000000) ppm = 10000000;
+        if (ppm < -10000000) ppm = -10000000;
+        s->sc_ts_ppm = (int32_t)ppm;
+        if (ppm > 20000 || ppm < -20000) {
+            __atomic_or_fetch(&s->warn_flags, 4, __ATOMIC_RELAXED);
+            if (!s->sc_ts_warned) {
+                s->sc_ts_warned = 1;
+                VNTP_LOGW("集成自检: 300 帧的 RTP 时间戳与真实时间相差 %lld ppm（超过 ±2%%）⇒ "
+                          "像是按固定帧间隔递增的时间戳，而不是采集时刻",
+                          (long long)ppm);
+            }
+        }
+        s->sc_ts_frames = 0;
+    }
+    int64_t pending = __atomic_load_n(&s->kfr_pending_us, __ATOMIC_ACQUIRE);
+    if (key) {
+        __atomic_store_n(&s->kfr_pending_us, 0, __ATOMIC_RELEASE);
+    } else if (pending && now - pending > 2000000) {
+        __atomic_or_fetch(&s->warn_flags, 16, __ATOMIC_RELAXED);
+        __atomic_store_n(&s->kfr_pending_us, 0, __ATOMIC_RELEASE);
+        if (!s->sc_kf_warned) {
+            s->sc_kf_warned = 1;
+            VNTP_LOGW("集成自检: 收到关键帧请求 %d ms 后仍未送来关键帧 ⇒ 编码器的关键帧请求似乎不起作用",
+                      2000);
+        }
+    }
+}
+
 int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *data, uint32_t size,
                                 uint32_t rtp_ts, int64_t capture_us, int64_t ignored, int32_t keyframe)
 {
@@ -563,6 +640,7 @@ int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *
     if (s->cfg.role != 0) return -2;
     int32_t r;
     if (kind == 0) {
+        self_check_video(s, size, rtp_ts, keyframe != 0);
         send_sr_if_due(s, 0, rtp_ts, capture_us);
         r = send_video(s, data, size, rtp_ts, capture_us, keyframe != 0);
     } else if (kind == 1) {
@@ -624,6 +702,8 @@ static void on_kfr(vntp_session_s *s, int64_t now)
     }
     s->last_kf_cb_us = now;
     s->c.fb_kfr_delivered++;
+    int64_t none = 0;
+    __atomic_compare_exchange_n(&s->kfr_pending_us, &none, now, 0, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
     if (s->kf_cb) s->kf_cb(s->kf_user, 0, 1, now);
 }
 
