@@ -193,7 +193,7 @@ protected:
 };
 
 // A screenshot 3 s after the camera is up; 6 s later the recording starts, stopped once the
-// time shows 00:00:05.
+// time shows 00:00:05, and a second screenshot asked for in the same tick as the stop.
 const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks }\n"
                                 "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
                                 "        d.phase = 2; d.mark = d.ticks; recordVM.canvasScreenshot()\n"
@@ -202,7 +202,7 @@ const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.p
                                 "      } else if (d.phase === 3 && recordVM.recording && "
                                 "recordVM.recordingDateTime >= '00:00:05') {\n"
                                 "        console.info('[drive] time', recordVM.recordingDateTime)\n"
-                                "        d.phase = 4; outputFlowVM.toggleRecording()\n"
+                                "        d.phase = 4; outputFlowVM.toggleRecording(); recordVM.canvasScreenshot()\n"
                                 "      }";
 
 }  // namespace
@@ -235,6 +235,9 @@ TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder
     EXPECT_TRUE(out.contains("[drive] time 00:00:05"));
     EXPECT_TRUE(out.contains("[drive] recording false"));
     EXPECT_FALSE(out.contains("[drive] record error")) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("[drive] shot") >= 2; })) << out.right(4000).toStdString();
+    EXPECT_EQ(out.count("[drive] shot true"), 2) << out.right(4000).toStdString();
+    EXPECT_FALSE(out.contains("Canvas screenshot not taken"));
 
     const QString file = pathAfter(out, "[drive] finished");
     const QFileInfo info(file);
