@@ -168,6 +168,28 @@ protected:
             .split('\n', Qt::SkipEmptyParts)
             .join(',');
     }
+    // The saturated hues (of red, yellow, green, cyan, blue, magenta) that cover at least
+    // 2 % of a frame ffmpeg decodes `at` seconds into the file, scaled to 32x18.
+    static int patternHues(const QString& file, double at)
+    {
+        QProcess q;
+        q.start("ffmpeg", {"-v", "error", "-ss", QString::number(at), "-i", file, "-frames:v", "1", "-vf",
+                           "scale=32:18", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        if (!q.waitForFinished(30000) || q.exitCode() != 0)
+            return -1;
+        const QByteArray rgb = q.readAllStandardOutput();
+        if (rgb.size() != 32 * 18 * 3)
+            return -1;
+        int counts[8] = {};
+        for (qsizetype i = 0; i + 2 < rgb.size(); i += 3) {
+            const auto on = [&](qsizetype k) { return quint8(rgb[i + k]) > 127 ? 1 : 0; };
+            ++counts[on(0) << 2 | on(1) << 1 | on(2)];
+        }
+        int hues = 0;
+        for (int c = 1; c < 7; ++c)  // black and white are not hues
+            hues += counts[c] * 50 >= 32 * 18 ? 1 : 0;
+        return hues;
+    }
     static double duration(const QString& file)
     {
         return run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file}).toDouble();
@@ -193,7 +215,7 @@ protected:
 };
 
 // A screenshot 3 s after the camera is up; 6 s later the recording starts, stopped once the
-// time shows 00:00:05.
+// time shows 00:00:05, and a second screenshot asked for in the same tick as the stop.
 const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks }\n"
                                 "      else if (d.phase === 1 && d.ticks - d.mark >= 30) {\n"
                                 "        d.phase = 2; d.mark = d.ticks; recordVM.canvasScreenshot()\n"
@@ -202,7 +224,7 @@ const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.p
                                 "      } else if (d.phase === 3 && recordVM.recording && "
                                 "recordVM.recordingDateTime >= '00:00:05') {\n"
                                 "        console.info('[drive] time', recordVM.recordingDateTime)\n"
-                                "        d.phase = 4; outputFlowVM.toggleRecording()\n"
+                                "        d.phase = 4; outputFlowVM.toggleRecording(); recordVM.canvasScreenshot()\n"
                                 "      }";
 
 }  // namespace
@@ -235,6 +257,9 @@ TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder
     EXPECT_TRUE(out.contains("[drive] time 00:00:05"));
     EXPECT_TRUE(out.contains("[drive] recording false"));
     EXPECT_FALSE(out.contains("[drive] record error")) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("[drive] shot") >= 2; })) << out.right(4000).toStdString();
+    EXPECT_EQ(out.count("[drive] shot true"), 2) << out.right(4000).toStdString();
+    EXPECT_FALSE(out.contains("Canvas screenshot not taken"));
 
     const QString file = pathAfter(out, "[drive] finished");
     const QFileInfo info(file);
@@ -243,6 +268,8 @@ TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder
     const QStringList recordings = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files);
     EXPECT_EQ(recordings, QStringList{info.fileName()});
     EXPECT_EQ(codecs(file), "h264,aac") << file.toStdString();
+    // The simulated camera's colour pattern (six saturated fields) is in the recording.
+    EXPECT_GE(patternHues(file, 2.0), 5) << file.toStdString();
     const double seconds = duration(file);
     EXPECT_GT(seconds, 4.0) << file.toStdString();
     EXPECT_LT(seconds, 7.0) << file.toStdString();

@@ -1,9 +1,8 @@
 // The program with the sample scenario under Xvfb, its virtual camera switched through the
-// view model by a QML driver: a private PipeWire daemon and the camera's extension program,
-// and GStreamer's pipewiresrc reading the camera node. Switched on, the frames show the
-// scenario camera's picture (FFmpeg's testsrc2 colour bars) mirrored left to right; switched
-// off, the session stats line and the extension's placeholder picture; on again, the camera,
-// and at exit the stats line again and status 0.
+// view model, or through the output bar's button, by a QML driver: a private PipeWire daemon and the camera's extension
+// program, and GStreamer's pipewiresrc reading the camera node. Switched on, the frames show the scenario camera's
+// picture (FFmpeg's testsrc2 colour bars) mirrored left to right; switched off, the session stats line and the
+// extension's placeholder picture; on again, the camera, and at exit the stats line again and status 0.
 
 #include "VnChildProcess.h"
 #include "VnTestSupport.h"
@@ -71,8 +70,10 @@ bool looksLike(const QByteArray& frame, const QByteArray& reference)
 }
 
 // A QML file run in the program's root context: every 100 ms it reads the requested state
-// ("on" or "off") from a file and sets the virtual camera view model's `running` to it.
-QString writeDriver(const QString& folder, const QString& requestFile)
+// ("on" or "off") from a file and sets the virtual camera view model's `running` to it, or,
+// with `button`, does what the output bar's button and its dialogs do (the landscape tips
+// and the close confirmation accepted).
+QString writeDriver(const QString& folder, const QString& requestFile, bool button)
 {
     const QString path = folder + "/driver.qml";
     QFile f(path);
@@ -85,8 +86,15 @@ QString writeDriver(const QString& folder, const QString& requestFile)
                            "  function apply(want) {\n"
                            "    if ((want !== 'on' && want !== 'off') || want === applied) return\n"
                            "    applied = want\n"
-                           "    vCameraVM.running = want === 'on'\n"
+                           "    if (!%2) vCameraVM.running = want === 'on'\n"
+                           "    else if (vCameraVM.running !== (want === 'on')) outputFlowVM.toggleVcam()\n"
                            "    console.info('[drive] virtual camera', want, vCameraVM.running)\n"
+                           "  }\n"
+                           "  property var flow: Connections {\n"
+                           "    target: outputFlowVM\n"
+                           "    function onSigLandscapeTipsRequired() { console.info('[drive] tips'); "
+                           "outputFlowVM.confirmPendingAction() }\n"
+                           "    function onSigVcamCloseConfirmRequired() { outputFlowVM.confirmVcamClose() }\n"
                            "  }\n"
                            "  property var ticker: Timer {\n"
                            "    interval: 100; repeat: true; running: true\n"
@@ -100,7 +108,7 @@ QString writeDriver(const QString& folder, const QString& requestFile)
                            "    }\n"
                            "  }\n"
                            "}\n")
-                .arg(QUrl::fromLocalFile(requestFile).toString())
+                .arg(QUrl::fromLocalFile(requestFile).toString(), button ? "true" : "false")
                 .toUtf8());
     return path;
 }
@@ -117,7 +125,8 @@ QByteArray ffmpegFrame(const QStringList& inputs, const QString& graph)
     return ref.readAllStandardOutput();
 }
 
-class VcamProgram : public ::testing::Test {
+// Switched through the view model's property, or through the output bar's button.
+class VcamProgram : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -171,7 +180,7 @@ protected:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", runtime_.path());
         env.insert("VN_SIMULATE", "gimbal-camera");
-        env.insert("VN_QML_DRIVER", writeDriver(runtime_.path(), requestFile()));
+        env.insert("VN_QML_DRIVER", writeDriver(runtime_.path(), requestFile(), GetParam()));
         env.insert("QML_XHR_ALLOW_FILE_READ", "1");
         if (!env.contains("ASAN_OPTIONS"))
             env.insert("ASAN_OPTIONS", "detect_leaks=0");
@@ -249,7 +258,7 @@ protected:
 
 }  // namespace
 
-TEST_F(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
+TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
 {
     // The oracles: FFmpeg's own testsrc2 at the node's size, its six bars on one row; and
     // the extension's placeholder picture mirrored left to right, centred on black.
@@ -321,6 +330,9 @@ TEST_F(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     ASSERT_TRUE(waitForApp([&] { return out_.contains("virtual camera stream ready"); }, 90000))
         << out_.right(4000).toStdString();
     EXPECT_TRUE(out_.contains("[drive] virtual camera on true")) << out_.right(4000).toStdString();
+    if (GetParam()) {
+        EXPECT_TRUE(out_.contains("[drive] tips"));
+    }
     checkCamera("vcam_program_on.png");
     if (HasFatalFailure())
         return;
@@ -395,3 +407,8 @@ TEST_F(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     EXPECT_EQ(app_->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_->exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Switch, VcamProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Button") : std::string("Property");
+                         });
