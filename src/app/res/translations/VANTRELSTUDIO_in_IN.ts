@@ -1195,5 +1195,189 @@
         <source>ColorPick</source>
         <translation>Pick a color</translation>
     </message>
+    <message>
+        <source>FirmwareUpgradeBatteryLow</source>
+        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+    </message>
+    <message>
+        <source>SdCardSpeedLow</source>
+        <translation>The SD card write speed is low and may cause data loss.</translation>
+    </message>
+    <message>
+        <source>SdCardCapacityLow</source>
+        <translation>SD card storage is low</translation>
+    </message>
+    <message>
+        <source>SdCardCapacityNo</source>
+        <translation>No more storage for recording</translation>
+    </message>
+    <message>
+        <source>SdCardUnMounted</source>
+        <translation>No SD Card</translation>
+    </message>
+    <message>
+        <source>SdCardAutoEnd</source>
+        <translation>Recording ended</translation>
+    </message>
+    <message>
+        <source>SdCardNotExist</source>
+        <translation>The SD card was removed. Recording ended.</translation>
+    </message>
+    <message>
+        <source>SdCardConflict</source>
+        <translation>Unable to start recording in direct live streaming mode</translation>
+    </message>
+    <message>
+        <source>SdCardPrivacyModeEnabled</source>
+        <translation>Recording is not available in private mode</translation>
+    </message>
+    <message>
+        <source>SdCardDuringInitEnabled</source>
+        <translation>The SD card is currently initializing; recording cannot start.</translation>
+    </message>
+    <message>
+        <source>NoLimit</source>
+        <translation>No Limit</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>BuildInMic</source>
+        <translation>Built-in microphone</translation>
+    </message>
+    <message>
+        <source>ExternalMic</source>
+        <translation>External microphone</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>AutoGain</source>
+        <translation>Automatic gain</translation>
+    </message>
+    <message>
+        <source>SdRecording</source>
+        <translation>SD card recording</translation>
+    </message>
+    <message>
+        <source>FrameRate</source>
+        <translation>Frame rate</translation>
+    </message>
+    <message>
+        <source>MaxFileLength</source>
+        <translation>Maximum file length</translation>
+    </message>
+    <message>
+        <source>StartRecording</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>SdRecordNotAvailable</source>
+        <translation>SD recording is not possible in the current preview format.</translation>
+    </message>
+    <message>
+        <source>SdCard</source>
+        <translation>SD card</translation>
+    </message>
+    <message>
+        <source>FirmwareUpgrade</source>
+        <translation>Firmware upgrade</translation>
+    </message>
+    <message>
+        <source>Upgrading</source>
+        <translation>Upgrading</translation>
+    </message>
+    <message>
+        <source>UpgradeSuccess</source>
+        <translation>Upgrade succeeded</translation>
+    </message>
+    <message>
+        <source>UpgradeFailed</source>
+        <translation>Upgrade failed</translation>
+    </message>
+    <message>
+        <source>UpgradeTips</source>
+        <translation>Keep the camera connected until the upgrade has finished.</translation>
+    </message>
+    <message>
+        <source>OfflineUpgradeFile</source>
+        <translation>Upgrade from a file</translation>
+    </message>
+    <message>
+        <source>OfflineUpgradeFolder</source>
+        <translation>Upgrade from a package folder</translation>
+    </message>
+    <message>
+        <source>ContinueUpgrade</source>
+        <translation>Upgrade anyway</translation>
+    </message>
+    <message>
+        <source>FirmwareUnsupportedTips</source>
+        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+    </message>
+    <message>
+        <source>FirmwareModelChangeTips</source>
+        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+    </message>
+    <message>
+        <source>FirmwareWeakEvidenceTips</source>
+        <translation>The file's contents do not confirm its target.</translation>
+    </message>
+    <message>
+        <source>ChooseNetwork</source>
+        <translation>Choose a network</translation>
+    </message>
+    <message>
+        <source>EnterPassword</source>
+        <translation>Password for</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>Disconnecting</source>
+        <translation>Disconnecting</translation>
+    </message>
+    <message>
+        <source>WirelessConnectFailed</source>
+        <translation>The camera could not join the network</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>encrypted</translation>
+    </message>
+    <message>
+        <source>UseNetwork</source>
+        <translation>Use network</translation>
+    </message>
+    <message>
+        <source>WirelessReconnectFailedTip</source>
+        <translation>The camera could not reconnect to the network.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 </TS>
