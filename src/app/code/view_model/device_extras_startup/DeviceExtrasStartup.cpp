@@ -6,6 +6,7 @@
 #include "FirmwareUpgradeVM.h"
 #include "SdCardOptVM.h"
 #include "SdCardProgram.h"
+#include "VnDeviceViewController.h"
 #include "VideoDeviceManage.h"
 #include "WirelessDeviceModel.h"
 #include "WirelessNetworkModel.h"
@@ -50,6 +51,9 @@ vn::startup::QmlEntries rows()
         {qmlRow(16),
          [](QQmlContext* root) {
              Instances& i = instances();
+             DeviceMicProgramPeers::installControllerHooks(
+                 {[](quint32 index) { return VnDeviceViewController::Instance()->getMicIndexByDeviceIndex(index); },
+                  [](bool visible) { VnDeviceViewController::Instance()->setAudioSetDialogVisible(visible); }});
              i.micPeers = new DeviceMicProgramPeers();
              i.mic = new DeviceMicInfoVM(VideoDeviceManage::Instance(), i.micPeers);
              root->setContextProperty(QStringLiteral("deviceMicInfoVM"), i.mic);
