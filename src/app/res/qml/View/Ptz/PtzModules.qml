@@ -150,20 +150,46 @@ QtObject {
                         objectName: "ptzDeviceNameField"
                         width: Math.max(160, actions.width - saveName.width - resetName.width - 16)
                         placeholderText: modules.tr("DeviceName")
-                        text: deviceInfoVM.displayDeviceName
+                        // What the user types stays until the camera takes a name, the name is
+                        // reset or another camera is shown; a refresh of the record keeps it.
+                        property bool edited: false
+                        property string shownKey: deviceInfoVM.deviceInfo.deviceKey || ""
+                        function sync() {
+                            if (!edited)
+                                text = deviceInfoVM.displayDeviceName
+                        }
+                        Component.onCompleted: sync()
+                        onTextEdited: edited = true
+                        onShownKeyChanged: { edited = false; sync() }
+                        Connections {
+                            target: deviceInfoVM
+                            function onDeviceInfoChanged() {
+                                if (nameField.edited && deviceInfoVM.displayDeviceName === nameField.text.trim())
+                                    nameField.edited = false
+                                nameField.sync()
+                            }
+                        }
                     }
                     VnButton {
                         id: saveName
                         objectName: "ptzDeviceNameSave"
                         text: modules.tr("Save")
                         primary: true
-                        onClicked: ptzDeviceOptVM.changeCustomDeviceName("", nameField.text)
+                        onClicked: {
+                            if (nameField.text.trim() === "")
+                                nameField.edited = false
+                            ptzDeviceOptVM.changeCustomDeviceName("", nameField.text)
+                        }
                     }
                     VnButton {
                         id: resetName
                         objectName: "ptzDeviceNameReset"
                         text: modules.tr("ResetName")
-                        onClicked: ptzDeviceOptVM.resetToFactoryName("")
+                        onClicked: {
+                            nameField.edited = false
+                            ptzDeviceOptVM.resetToFactoryName("")
+                            nameField.sync()
+                        }
                     }
                 }
                 // Stays until the next rename is sent or taken.
