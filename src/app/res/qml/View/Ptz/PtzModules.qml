@@ -287,6 +287,8 @@ QtObject {
                             objectName: "ptzArrow_" + modelData
                             anchors.fill: parent
                             visible: modelData >= 0
+                            // A side-mounted stabilised camera moves only its pitch.
+                            enabled: !(ptzDeviceOptVM.stabilizePitchOnly && (modelData === 2 || modelData === 3))
                             text: ["▲", "▼", "◀", "▶"][Math.max(0, modelData)]
                             property bool held: false
                             onPressed: held = false
