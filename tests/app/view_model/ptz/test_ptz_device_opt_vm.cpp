@@ -1083,3 +1083,42 @@ TEST(PtzDeviceOptVM, PlacementAndReversedPtzLiveInTheRegistry)
     EXPECT_EQ(record->devicePlacementOrientation, 3);
     EXPECT_TRUE(rig.peers.take().isEmpty());
 }
+
+// ---- the light's colour text
+
+// Expected texts from Python's colorsys.rgb_to_hls: hue × 360 truncated to whole degrees,
+// saturation and lightness × 100 rounded half away from zero.
+TEST(PtzDeviceOptVM, HslTextMatchesColorsys)
+{
+    const struct {
+        int r, g, b;
+        const char* hsl;
+    } cases[] = {
+        {255, 0, 0, "0,100,50"},   {255, 255, 255, "0,0,100"},   {0, 0, 0, "0,0,0"},        {0, 0, 254, "240,100,50"},
+        {0, 0, 255, "240,100,50"}, {30, 144, 255, "209,100,56"}, {234, 99, 43, "17,82,54"}, {12, 200, 90, "144,89,42"},
+        {128, 128, 128, "0,0,50"}, {200, 30, 180, "307,74,45"},  {10, 20, 30, "210,50,8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PtzDeviceOptVM::quantizeColorToHslStr(QColor(c.r, c.g, c.b)), QString::fromLatin1(c.hsl))
+            << c.r << "," << c.g << "," << c.b;
+}
+
+TEST(PtzDeviceOptVM, HslTextParsing)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"360,100", false},  {"1,,2", false}, {"361,50,50", false}, {"-1,50,50", false}, {"10,101,0", false},
+        {"360,0,100", true}, {"0,0,0", true}, {"1,2,3,4", false},   {"a,1,1", false},    {"99999999999,1,1", false},
+    };
+    for (const auto& c : cases) {
+        int h = -7, s = -7, l = -7;
+        EXPECT_EQ(PtzDeviceOptVM::parseHslStr(QString::fromLatin1(c.text), h, s, l), c.valid) << c.text;
+    }
+    int h = 0, s = 0, l = 0;
+    EXPECT_FALSE(PtzDeviceOptVM::parseHslStr("361,50,7", h, s, l));
+    EXPECT_EQ(h, 361);
+    EXPECT_EQ(s, 50);
+    EXPECT_EQ(l, 7);
+}

@@ -1450,6 +1450,27 @@ bool PtzDeviceOptVM::isFillLightCapableDevice(DeviceType type)
     return t == 0x00EF || t == 0x0125 || t == 0x014E || t == 0x0129 || t == 0x012D;
 }
 
+QString PtzDeviceOptVM::quantizeColorToHslStr(const QColor& color)
+{
+    const QColor hsl = color.toHsl();
+    const int h = std::max(0, hsl.hslHue());
+    const long s = std::lround(float(hsl.hslSaturationF()) * 100.0f);
+    const long l = std::lround(float(hsl.lightnessF()) * 100.0f);
+    return QStringLiteral("%1,%2,%3").arg(h).arg(s).arg(l);
+}
+
+bool PtzDeviceOptVM::parseHslStr(const QString& text, int& h, int& s, int& l)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return false;
+    bool okH = false, okS = false, okL = false;
+    h = parts[0].toInt(&okH, 10);
+    s = parts[1].toInt(&okS, 10);
+    l = parts[2].toInt(&okL, 10);
+    return okH && okS && okL && h >= 0 && h <= 360 && s >= 0 && s <= 100 && l >= 0 && l <= 100;
+}
+
 void PtzDeviceOptVM::onElectricSupplyStaChanged(QString deviceKey, bool insufficient)
 {
     electricSupplyInsufficient_.insert(deviceKey, insufficient);

@@ -9,6 +9,7 @@
 #include "VnClock.h"
 #include "VnClockTimer.h"
 
+#include <QColor>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -83,6 +84,10 @@ public:
 
     // The models with a fill light.
     static bool isFillLightCapableDevice(DeviceType type);
+    // The light's colour text "H,S,L" (hue 0..360, saturation and lightness 0..100).
+    static QString quantizeColorToHslStr(const QColor& color);
+    // Reads "H,S,L"; the numbers are written whenever there are three parts, valid or not.
+    static bool parseHslStr(const QString& text, int& h, int& s, int& l);
 
     // clock: the retarget guard's timer and the weak-network notice's times.
     PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock = vn::Clock::wall(),
