@@ -1060,6 +1060,138 @@
         <translation>Palm Gesture</translation>
     </message>
     <message>
+        <source>Stabilization</source>
+        <translation>Stabilization</translation>
+    </message>
+    <message>
+        <source>StabilizationDefault</source>
+        <translation>Default Stable</translation>
+    </message>
+    <message>
+        <source>StabilizationHorizontal</source>
+        <translation>Horizontal Stable</translation>
+    </message>
+    <message>
+        <source>StabilizationViza</source>
+        <translation>Position-hold Stable</translation>
+    </message>
+    <message>
+        <source>StabilizationFree</source>
+        <translation>Free Mode(FPV)</translation>
+    </message>
+    <message>
+        <source>FollowSpeed</source>
+        <translation>Follow Speed</translation>
+    </message>
+    <message>
+        <source>RollAxis</source>
+        <translation>Roll</translation>
+    </message>
+    <message>
+        <source>ExitProtect</source>
+        <translation>Exit Protection</translation>
+    </message>
+    <message>
+        <source>AutoRotate</source>
+        <translation>Auto Rotate</translation>
+    </message>
+    <message>
+        <source>CameraDirection</source>
+        <translation>Video Direction</translation>
+    </message>
+    <message>
+        <source>UnionRemote</source>
+        <translation>Pair Remote</translation>
+    </message>
+    <message>
+        <source>PresetPos</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>PowerOnPos</source>
+        <translation>Power-on Position</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Meter</source>
+        <translation>Metering</translation>
+    </message>
+    <message>
+        <source>FocusMode</source>
+        <translation>Focus Mode</translation>
+    </message>
+    <message>
+        <source>WbFineTune</source>
+        <translation>White Balance Fine Tune</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Central</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>Spot</source>
+        <translation>Spot</translation>
+    </message>
+    <message>
+        <source>FaceFocus</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>CustomFocus</source>
+        <translation>Selected Area</translation>
+    </message>
+    <message>
+        <source>CenterFocus</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>Battery Light</translation>
+    </message>
+    <message>
+        <source>LedIndicatorColor</source>
+        <translation>Indicator Color</translation>
+    </message>
+    <message>
+        <source>TurnOffLedTips</source>
+        <translation>Turn off the status light?</translation>
+    </message>
+    <message>
+        <source>ElectricEnoughContent</source>
+        <translation>Insufficient USB power will reduce the light brightness</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
         <source>PowerOnWhenUsbConnect</source>
         <translation>Power On When USB Is Connected</translation>
     </message>

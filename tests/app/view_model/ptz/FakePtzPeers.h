@@ -3,6 +3,7 @@
 #include "AvDeviceInfo.h"
 #include "PtzPeers.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -41,6 +42,58 @@ public:
         calls << QStringLiteral("alias %1 [%2]").arg(k, alias);
     }
 
+    void sendSetFocusMode(const QString& k, FocusMode m, const SquareInfo& s) override { square("focus", k, m, s); }
+    void sendSetMeterMode(const QString& k, FocusMode m, const SquareInfo& s) override { square("meter", k, m, s); }
+    void sendSetWbFineTune(const QString& k, int v) override { log("wb", k, v); }
+    void sendSetLedLight(const QString& k, LedIndicatorType t, quint8 v) override
+    {
+        calls << QStringLiteral("led %1 %2 %3").arg(k).arg(int(t)).arg(v);
+    }
+    void sendSetLightRgbColor(const QString& k, LightColor c) override { log("ledColor", k, int(c)); }
+    void sendSetGimbalMode(const QString& k, GimbalMode m) override { log("gimbalMode", k, int(m)); }
+    void sendSetGimbalFollowSpeed(const QString& k, GimbalFollowSpeed s) override { log("followSpeed", k, int(s)); }
+    void sendSetMotorEnable(const QString& k, bool on, quint8 motor) override
+    {
+        calls << QStringLiteral("motorEnable %1 %2 %3").arg(k).arg(int(on)).arg(motor);
+    }
+    void sendSetMotorPos(const QString& k, MotorType m, float pos) override
+    {
+        calls << QStringLiteral("motorPos %1 %2 %3").arg(k).arg(int(m)).arg(pos);
+    }
+    void sendSetReverseSta(const QString& k, ReverseType t, quint8 v) override
+    {
+        calls << QStringLiteral("reverse %1 %2 %3").arg(k).arg(int(t)).arg(v);
+    }
+    void sendSetUvcVideoDir(const QString& k, quint8 dir) override { log("videoDir", k, dir); }
+    void unionRemoteDevice(const QString& k) override { calls << "unionRemote " + k; }
+    void addPresetPos(const QString& k, bool v) override { log(v ? "addVirtual" : "addPreset", k, 0); }
+    void updatePresetPos(const QString& k, const QString& p, bool v) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(v ? "updateVirtual" : "updatePreset", k, p);
+    }
+    void applyPresetPos(const QString& k, const QString& p, bool v) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(v ? "applyVirtual" : "motorPos", k, p);
+    }
+    void deletePresetPos(const QString& k, const QString& p) override
+    {
+        calls << QStringLiteral("deletePreset %1 %2").arg(k, p);
+    }
+    void updateJoystickPos(const QString& k, float yaw, float pitch, float roll) override
+    {
+        calls << QStringLiteral("joystick %1 %2 %3 %4").arg(k).arg(yaw).arg(pitch).arg(roll);
+    }
+    void updateRelativePos(const QString& k, CloudPlatformDirect d, float step, bool longPress) override
+    {
+        calls << QStringLiteral("relative %1 %2 %3 %4").arg(k).arg(int(d)).arg(step).arg(int(longPress));
+    }
+    void setPowerOnPos(const QString& k) override { calls << "setPowerOn " + k; }
+    void clearPowerOnPos(const QString& k) override { calls << "clearPowerOn " + k; }
+    QString powerOnScreenshotPath(const QString&) const override { return powerOnPath; }
+    bool hasPowerOnPos(const QString&) const override { return !powerOnPath.isEmpty(); }
+    bool supportsPowerOnPos(const QString&) const override { return powerOnSupported; }
+    bool isParamAuto(const QString&, FilterParamKey key) const override { return !manualParams.contains(key); }
+
     QList<PreviewSlot> previewItems() const override { return items; }
     int areaClipState(const QString&) const override { return clipState; }
     bool objectTrackGuideHidden() const override { return guideHidden; }
@@ -73,7 +126,14 @@ public:
     std::vector<std::unique_ptr<AvDeviceInfo>> infos;
     int clipState = 0;
     bool guideHidden = false;
+    QSet<FilterParamKey> manualParams;
+    QString powerOnPath;
+    bool powerOnSupported = true;
 
 private:
     void log(const char* what, const QString& k, int v) { calls << QStringLiteral("%1 %2 %3").arg(what, k).arg(v); }
+    void square(const char* what, const QString& k, FocusMode m, const SquareInfo& s)
+    {
+        calls << QStringLiteral("%1 %2 %3 (%4,%5,%6,%7)").arg(what, k).arg(int(m)).arg(s.x).arg(s.y).arg(s.w).arg(s.h);
+    }
 };

@@ -6,6 +6,7 @@
 #include "PtzDeviceOptVM.h"
 #include "RegistryFakes.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -449,4 +450,675 @@ TEST(PtzDeviceOptVM, DeviceName)
     QCoreApplication::removeTranslator(&tr);
     EXPECT_TRUE(rig.peers.take().isEmpty());
     EXPECT_EQ(vm.deviceNameError(), "[de]DeviceNameSaveFailed");
+}
+
+// ---- focus and metering
+
+TEST(PtzDeviceOptVM, FocusAndMeterListsFollowTheModel)
+{
+    Rig rig;
+    PtzDeviceOptVM& vm = rig.vm();
+    EXPECT_TRUE(vm.meterModeOptions().isEmpty());
+    EXPECT_TRUE(vm.focusModeOptions().isEmpty());
+
+    rig.control("DD1", 0x00DD);
+    EXPECT_EQ(labels(vm.meterModeOptions()), QStringList({"Average", "Central", "Spot"}));
+    EXPECT_EQ(values(vm.meterModeOptions()), QList<int>({3, 0, 4}));
+    EXPECT_TRUE(vm.focusModeOptions().isEmpty());
+
+    rig.control("FC1", 0x00FC);
+    EXPECT_EQ(values(vm.meterModeOptions()), QList<int>({0, 1, 2}));
+    EXPECT_EQ(labels(vm.focusModeOptions()), QStringList({"CenterFocus", "FaceFocus", "CustomFocus"}));
+    EXPECT_TRUE(vm.meterFollowsFocus());
+
+    // A model without metering modes.
+    rig.control("EF1", 0x00EF);
+    EXPECT_TRUE(vm.meterModeOptions().isEmpty());
+    EXPECT_FALSE(vm.meterFollowsFocus());
+
+    // The rows are rebuilt in the new language and the model's filter applied again.
+    rig.control("DD2", 0x00DD);
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    emit LanguageManagerV2::getInstance()->languageChanged();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(labels(vm.meterModeOptions()), QStringList({"[de]Average", "[de]Central", "[de]Spot"}));
+}
+
+TEST(PtzDeviceOptVM, ModeCommandsCarryTheStoredSquare)
+{
+    Rig rig;
+    DeviceCtrlConfig c;
+    c.focusSquare = SquareInfo{51, 51, 102, 102};
+    rig.control("DD1", 0x00DD, {}, c);
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.take();
+
+    QSignalSpy focusIntent(&vm, &PtzDeviceOptVM::focusModeIntentChanged);
+    vm.changeFocusMode("", 2);
+    EXPECT_EQ(vm.focusModeIntent(), 2);
+    EXPECT_EQ(focusIntent.count(), 1);
+    vm.changeMeterMode("", 2);
+    vm.changeMeterMode("", 3);
+    vm.changeFocusMode("", 0);
+    EXPECT_EQ(rig.peers.take(), QStringList({"focus DD1 2 (51,51,102,102)", "meter DD1 2 (51,51,102,102)",
+                                             "meter DD1 3 (0,0,0,0)", "focus  0 (0,0,0,0)"}));
+
+    // No stored area, or an all-zero one: the mode alone.
+    for (const std::optional<SquareInfo>& square : {std::optional<SquareInfo>{}, std::optional(SquareInfo{})}) {
+        DeviceCtrlConfig none;
+        none.focusSquare = square;
+        rig.registry->updateDeviceCtrlConfig("DD1", none);
+        vm.changeFocusMode("", 2);
+        vm.changeMeterMode("", 2);
+        EXPECT_EQ(rig.peers.take(), QStringList({"focus  2 (0,0,0,0)", "meter DD1 2 (0,0,0,0)"}));
+    }
+}
+
+TEST(PtzDeviceOptVM, CentreBoundModelMetersInTheCentre)
+{
+    Rig rig;
+    rig.control("FC1", 0x00FC);
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.take();
+    vm.changeMeterMode("", 2);
+    EXPECT_EQ(rig.peers.take(), QStringList({"meter FC1 0 (0,0,0,0)"}));
+    EXPECT_EQ(vm.meterModeIntent(), 0);
+}
+
+TEST(PtzDeviceOptVM, CentreMeteringOncePerConnection)
+{
+    Rig rig;
+    DeviceCtrlConfig c;
+    c.focusMode = FocusMode::Custom;
+    rig.control("C28", 0x0128, {}, c);
+    PtzDeviceOptVM& vm = rig.vm();
+    EXPECT_EQ(rig.peers.take().filter("meter"), QStringList({"meter C28 0 (0,0,0,0)"}));
+    EXPECT_EQ(vm.meterModeIntent(), 0);
+    EXPECT_EQ(vm.focusModeIntent(), 2);
+
+    rig.registry->updateDeviceCtrlConfig("C28", c);
+    EXPECT_TRUE(rig.peers.take().filter("meter").isEmpty());
+
+    rig.registry->updateDeviceConnectedSta("C28", CONNECTED_STA_INITIAL);
+    rig.registry->updateDeviceConnectedSta("C28", CONNECTED_STA_CONNECTED);
+    rig.registry->updateDeviceCtrlConfig("C28", c);
+    EXPECT_EQ(rig.peers.take().filter("meter"), QStringList({"meter C28 0 (0,0,0,0)"}));
+
+    // A model whose metering does not follow its focus gets nothing.
+    DeviceCtrlConfig dd;
+    dd.focusMode = FocusMode::Custom;
+    rig.control("DD1", 0x00DD, {}, dd);
+    EXPECT_TRUE(rig.peers.take().filter("meter").isEmpty());
+}
+
+TEST(PtzDeviceOptVM, PreviewClickSendsTheMappedSquare)
+{
+    Rig rig;
+    rig.control("DD1", 0x00DD);
+    PtzDeviceOptVM& vm = rig.vm();
+    AvDeviceInfo* info = rig.peers.addPreview("DD1");
+    vm.changeFocusMode("", 2);
+    vm.changeMeterMode("", 2);
+    EXPECT_TRUE(vm.spotMeteringActive());
+    rig.peers.take();
+
+    // 0.45 * 255 = 114.75 and 0.1 * 255 = 25.5, truncated.
+    vm.setFocusMeteringAreaFromUI(0.45, 0.45, 0.1, 0.1);
+    EXPECT_EQ(rig.peers.take(), QStringList({"focus DD1 2 (114,114,25,25)", "meter DD1 2 (114,114,25,25)"}));
+
+    // Mapped through the picture's rotation as a tracked box is: (x, y, w, h) at 90 degrees
+    // becomes (y, 1 - x - w, h, w), here (0.125, 0.25, 0.25, 0.5).
+    info->set_rotation(90);
+    vm.setFocusMeteringAreaFromUI(0.25, 0.125, 0.5, 0.25);
+    EXPECT_EQ(rig.peers.take(), QStringList({"focus DD1 2 (31,63,63,127)", "meter DD1 2 (31,63,63,127)"}));
+    info->set_rotation(0);
+
+    // Each side clamped on its own.
+    vm.setMeteringArea(-0.1, 0.5, 0.9, 1.4);
+    EXPECT_EQ(rig.peers.take(), QStringList({"focus DD1 2 (0,127,229,255)", "meter DD1 2 (0,127,229,255)"}));
+
+    vm.setFocusMeteringAreaFromUI(0.4, 0.4, 0.1, 0.1, 1);
+    vm.setFocusMeteringAreaFromUI(0.4, 0.4, 0.1, 0.1, -1);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+
+    // setFocusArea ignores the intents.
+    vm.changeFocusMode("", 0);
+    vm.changeMeterMode("", 0);
+    rig.peers.take();
+    vm.setMeteringArea(0.4, 0.4, 0.1, 0.1);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+    vm.setFocusArea(0.25, 0.25, 0.5, 0.5);
+    EXPECT_EQ(rig.peers.take(), QStringList({"focus DD1 2 (63,63,127,127)"}));
+}
+
+TEST(PtzDeviceOptVM, AreaClicksRespectTrackingAndTheCentreBinding)
+{
+    Rig rig;
+    rig.control("FC1", 0x00FC);
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.addPreview("FC1");
+    vm.changeFocusMode("", 0);
+    vm.changeMeterMode("", 2);  // becomes 0 on this model
+    rig.peers.take();
+    vm.setFocusMeteringAreaFromUI(0.45, 0.45, 0.1, 0.1);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+
+    // A tracking camera while it tracks: nothing, and the preview takes no clicks.
+    rig.control("R47", 0x0116, "1.1.1");
+    rig.peers.addPreview("R47");
+    vm.changeFocusMode("", 2);
+    EXPECT_TRUE(vm.spotMeteringActive());
+    rig.setMode(1);
+    EXPECT_FALSE(vm.spotMeteringActive());
+    rig.peers.take();
+    vm.setFocusMeteringAreaFromUI(0.45, 0.45, 0.1, 0.1, 1);
+    vm.setFocusArea(0.4, 0.4, 0.2, 0.2);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+}
+
+TEST(PtzDeviceOptVM, SpotMeteringFollowsTheAutomaticParameters)
+{
+    Rig rig;
+    rig.control("DD1", 0x00DD);
+    PtzDeviceOptVM& vm = rig.vm();
+    EXPECT_FALSE(vm.spotMeteringActive());
+    QSignalSpy spy(&vm, &PtzDeviceOptVM::spotMeteringActiveChanged);
+    vm.changeMeterMode("", 2);
+    EXPECT_GE(spy.count(), 1);
+    EXPECT_TRUE(vm.spotMeteringActive());
+    rig.peers.manualParams.insert(FilterParamKey::EV);
+    spy.clear();
+    emit rig.peers.uvcParamChanged("DD1", FilterParamKey::EV);
+    emit rig.peers.uvcParamChanged("DD1", FilterParamKey::Zoom);
+    emit rig.peers.uvcParamChanged("OTHER", FilterParamKey::EV);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(vm.spotMeteringActive());
+    vm.changeFocusMode("", 2);
+    EXPECT_TRUE(vm.spotMeteringActive());
+    rig.peers.manualParams.insert(FilterParamKey::Focus);
+    emit rig.peers.uvcParamsMapLoaded("DD1");
+    EXPECT_FALSE(vm.spotMeteringActive());
+}
+
+TEST(PtzDeviceOptVM, FocusAreaDataAndWhiteBalance)
+{
+    Rig rig;
+    PtzDeviceOptVM& vm = rig.vm();
+    const QVariantMap none = vm.focusAreaData();
+    EXPECT_DOUBLE_EQ(none.value("nx").toDouble(), 0.4);
+    EXPECT_DOUBLE_EQ(none.value("ny").toDouble(), 0.4438);
+    EXPECT_DOUBLE_EQ(none.value("nw").toDouble(), 0.2);
+    EXPECT_DOUBLE_EQ(none.value("nh").toDouble(), 0.1125);
+    EXPECT_FALSE(none.value("valid").toBool());
+    vm.changeWbFineTune("", 60);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+
+    DeviceCtrlConfig c;
+    c.focusSquare = SquareInfo{0, 255, 255, 0};
+    VideoDeviceInfo d = makeDevice("FC1", 0x00FC, 1, 1, 4);
+    d.setSupportWbFineTune(true);
+    d.setDeviceCtrlConfig(c);
+    rig.registry->addVideoDevice(d);
+    QSignalSpy area(&vm, &PtzDeviceOptVM::focusAreaDataChanged);
+    rig.registry->setControlledDevice({"FC1", 4});
+    rig.fx.advance(500);
+    EXPECT_GE(area.count(), 1);
+    const QVariantMap stored = vm.focusAreaData();
+    EXPECT_DOUBLE_EQ(stored.value("nx").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(stored.value("ny").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(stored.value("nw").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(stored.value("nh").toDouble(), 0.0);
+    EXPECT_TRUE(stored.value("valid").toBool());
+
+    EXPECT_TRUE(vm.wbFineTuneSupported());
+    rig.registry->updateSupportWbFineTune("FC1", false);
+    EXPECT_FALSE(vm.wbFineTuneSupported());
+    rig.peers.take();
+    vm.changeWbFineTune("", 60);
+    EXPECT_EQ(rig.peers.take(), QStringList({"wb FC1 60"}));
+
+    // The model without the capability never offers it.
+    VideoDeviceInfo e = makeDevice("DD1", 0x00DD, 1, 1, 5);
+    e.setSupportWbFineTune(true);
+    rig.registry->addVideoDevice(e);
+    rig.registry->setControlledDevice({"DD1", 5});
+    rig.fx.advance(500);
+    EXPECT_FALSE(vm.wbFineTuneSupported());
+}
+
+// ---- LED indicators and the supply notice
+
+TEST(PtzDeviceOptVM, LedColoursPerModel)
+{
+    Rig rig;
+    PtzDeviceOptVM& vm = rig.vm();
+    EXPECT_TRUE(vm.ledIndicatorColorOptions().isEmpty());
+    rig.control("M3F", 0x013F);
+    EXPECT_EQ(values(vm.ledIndicatorColorOptions()), QList<int>({11, 4, 5}));
+    EXPECT_EQ(labels(vm.ledIndicatorColorOptions()), QStringList({"Blue", "Green", "Red"}));
+    ListItemConfig* blue = vm.ledIndicatorColorOptions().first();
+    EXPECT_EQ(blue->imgUrl(), "qrc:res2/data/image/picture/morrin_4k_dual_light/blue_light_device.png");
+    EXPECT_EQ(blue->icon(), "qrc:res2/data/image/picture/morrin_4k_dual_light/blue_light.png");
+    EXPECT_EQ(blue->selIcon(), "qrc:res2/data/image/picture/morrin_4k_dual_light/blue_light_sel.png");
+
+    rig.control("E1", 0x00E1);
+    EXPECT_EQ(values(vm.ledIndicatorColorOptions()), QList<int>({10, 4, 5}));
+    rig.control("TFD", 0x00FD);
+    EXPECT_EQ(values(vm.ledIndicatorColorOptions()), QList<int>({0, 11, 4, 5}));
+    EXPECT_EQ(vm.ledIndicatorColorOptions().first()->imgUrl(),
+              "qrc:res2/data/image/picture/tessal_4k_dual_light/yellow_light_device.png");
+    // A key the registry does not hold keeps the list.
+    rig.registry->setControlledDevice({"NOPE", 9});
+    rig.fx.advance(500);
+    EXPECT_EQ(values(vm.ledIndicatorColorOptions()), QList<int>({0, 11, 4, 5}));
+    rig.control("R47", 0x0116);
+    EXPECT_TRUE(vm.ledIndicatorColorOptions().isEmpty());
+
+    rig.peers.take();
+    vm.changeLedIndicatorColor("", 0x10B);  // low 8 bits
+    vm.changeLedLight("", 3, 40);
+    vm.changeStatusLight("", 20);
+    vm.changeBatteryLight("", 60);
+    EXPECT_EQ(rig.peers.take(), QStringList({"ledColor  11", "led  3 40", "led  1 20", "led  3 60"}));
+}
+
+TEST(PtzDeviceOptVM, StatusLightOffAsksOnTheTrackingCamera)
+{
+    Rig rig;
+    rig.control("R47", 0x0116);
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.take();
+    QSignalSpy ask(&vm, &PtzDeviceOptVM::sigNeedConfirmTurnOffLed);
+    vm.applyStatusLightSelection("", 0);
+    EXPECT_EQ(ask.count(), 1);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+    vm.confirmTurnOffLed();
+    vm.applyStatusLightSelection("", 60);
+    EXPECT_EQ(rig.peers.take(), QStringList({"led  1 0", "led  1 60"}));
+
+    rig.control("M3F", 0x013F);
+    vm.applyStatusLightSelection("", 0);
+    EXPECT_EQ(ask.count(), 1);
+    EXPECT_EQ(rig.peers.take(), QStringList({"led  1 0"}));
+}
+
+TEST(PtzDeviceOptVM, BrightnessCascadeFollowsTheLevels)
+{
+    Rig rig;
+    PtzDeviceOptVM& vm = rig.vm();
+    const auto check = [&](const QString& prefix) {
+        const QList<QJsonObject> cascade = vm.ledBrightnessCascadingOptions();
+        ASSERT_EQ(cascade.size(), 2);
+        EXPECT_EQ(cascade[0].value("value").toInt(), 1);
+        EXPECT_EQ(cascade[0].value("label").toString(), prefix + "Status");
+        EXPECT_EQ(cascade[1].value("value").toInt(), 3);
+        EXPECT_EQ(cascade[1].value("label").toString(), prefix + "Battery");
+        const QJsonArray levels = cascade[0].value("children").toArray();
+        EXPECT_EQ(levels, cascade[1].value("children").toArray());
+        ASSERT_EQ(levels.size(), vm.brightnessOptions().size());
+        for (int i = 0; i < levels.size(); ++i) {
+            EXPECT_EQ(levels[i].toObject().value("value").toInt(), vm.brightnessOptions()[i]->value().toInt());
+            EXPECT_EQ(levels[i].toObject().value("label").toString(), vm.brightnessOptions()[i]->label());
+        }
+        EXPECT_EQ(levels[0].toObject().value("label").toString(), prefix + "100%");
+    };
+    check("");
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    emit LanguageManagerV2::getInstance()->languageChanged();
+    QCoreApplication::removeTranslator(&translator);
+    check("[de]");
+}
+
+namespace {
+
+DeviceCtrlConfig lightConfig(bool on)
+{
+    DeviceCtrlConfig c;
+    FillLightConfig f;
+    f.enabled = on;
+    c.fillLightConfig = f;
+    return c;
+}
+
+}  // namespace
+
+TEST(PtzDeviceOptVM, SupplyNoticeAtMostEveryTenMinutes)
+{
+    Rig rig;
+    rig.control("L29", 0x0129, {}, lightConfig(true));
+    PtzDeviceOptVM& vm = rig.vm();
+    QSignalSpy toast(&vm, &PtzDeviceOptVM::sigShowElectricEnoughToast);
+
+    emit rig.peers.electricSupplyStaChanged("L29", true);
+    EXPECT_EQ(toast.count(), 1);
+    rig.fx.advance(5 * 60 * 1000);
+    emit rig.peers.electricSupplyStaChanged("L29", true);
+    EXPECT_EQ(toast.count(), 1);
+    // Another device's report shows nothing and leaves this one's clock alone.
+    VideoDeviceInfo other = makeDevice("L2D", 0x012D, 1, 1, 6);
+    other.setDeviceCtrlConfig(lightConfig(true));
+    rig.registry->addVideoDevice(other);
+    emit rig.peers.electricSupplyStaChanged("L2D", true);
+    EXPECT_EQ(toast.count(), 1);
+    rig.fx.advance(5 * 60 * 1000);
+    emit rig.peers.electricSupplyStaChanged("L29", true);
+    EXPECT_EQ(toast.count(), 2);
+
+    // A sufficient report only stores the flag; a record with the light on then shows nothing.
+    rig.fx.advance(11 * 60 * 1000);
+    emit rig.peers.electricSupplyStaChanged("L29", false);
+    rig.registry->updateDeviceCtrlConfig("L29", lightConfig(true));
+    EXPECT_EQ(toast.count(), 2);
+}
+
+TEST(PtzDeviceOptVM, SupplyNoticeWaitsForTheLight)
+{
+    Rig rig;
+    rig.control("L29", 0x0129, {}, lightConfig(false));
+    PtzDeviceOptVM& vm = rig.vm();
+    QSignalSpy toast(&vm, &PtzDeviceOptVM::sigShowElectricEnoughToast);
+    emit rig.peers.electricSupplyStaChanged("L29", true);
+    EXPECT_EQ(toast.count(), 0);
+    rig.registry->updateDeviceCtrlConfig("L29", lightConfig(true));
+    EXPECT_EQ(toast.count(), 1);
+
+    // A disconnection drops the device's entries: after it the notice may show at once.
+    rig.registry->updateDeviceConnectedSta("L29", CONNECTED_STA_INITIAL);
+    rig.registry->updateDeviceConnectedSta("L29", CONNECTED_STA_CONNECTED);
+    rig.registry->updateDeviceCtrlConfig("L29", lightConfig(true));
+    EXPECT_EQ(toast.count(), 1) << "the supply flag went with the disconnection";
+    emit rig.peers.electricSupplyStaChanged("L29", true);
+    EXPECT_EQ(toast.count(), 2);
+
+    // Not a fill-light model: nothing.
+    rig.control("M3F", 0x013F, {}, lightConfig(true));
+    emit rig.peers.electricSupplyStaChanged("M3F", true);
+    EXPECT_EQ(toast.count(), 2);
+}
+
+// ---- presets, joystick and power-on position
+
+TEST(PtzDeviceOptVM, PresetRecordsFollowTheControlledCamera)
+{
+    Rig rig;
+    VideoDeviceInfo d = makeDevice("R47", 0x0116, 1, 1, 4);
+    PresetPosConfig shot;
+    shot.presetPosKey = "20261220101500123";
+    shot.icon = "/tmp/ptz presets/a.png";
+    PresetPosConfig blank;
+    blank.presetPosKey = "20261220101600456";
+    d.setPresetPosList({shot, blank});
+    rig.registry->addVideoDevice(d);
+    rig.registry->setControlledDevice({"R47", 4});
+    rig.fx.advance(500);
+    PtzDeviceOptVM& vm = rig.vm();
+    const QString now = QString::number(rig.fx.clock.clock().nowMs());
+
+    const QVariantList records = vm.presetPosGroupData();
+    ASSERT_EQ(records.size(), 2);
+    const QVariantMap first = records[0].toMap();
+    EXPECT_EQ(first.value("buttonKey").toString(), shot.presetPosKey);
+    EXPECT_EQ(first.value("bgImageSource").toString(), "file:///tmp/ptz presets/a.png?refresh=" + now);
+    EXPECT_EQ(first.value("bottomTagText").toString(), "");
+    EXPECT_EQ(first.value("topRightTagText").toString(), "No.1");
+    EXPECT_EQ(records[1].toMap().value("bgImageSource").toString(), "?refresh=" + now);
+    EXPECT_EQ(records[1].toMap().value("topRightTagText").toString(), "No.2");
+
+    // Another device's list is ignored.
+    QSignalSpy listSpy(&vm, &PtzDeviceOptVM::presetPosListChanged);
+    emit rig.registry->sigDevicePresetPosListChanged("OTHER", {});
+    EXPECT_EQ(listSpy.count(), 0);
+    EXPECT_EQ(vm.presetPosGroupData().size(), 2);
+    rig.registry->updateDevicePresetPosList("R47", {blank});
+    EXPECT_EQ(listSpy.count(), 1);
+    EXPECT_EQ(vm.presetPosGroupData().size(), 1);
+
+    // Selecting: the same key again moves again without a change signal.
+    QSignalSpy keySpy(&vm, &PtzDeviceOptVM::presetPosKeyChanged);
+    rig.peers.take();
+    vm.changePresetPosKey("", blank.presetPosKey);
+    vm.changePresetPosKey("", blank.presetPosKey);
+    EXPECT_EQ(keySpy.count(), 1);
+    EXPECT_EQ(vm.presetPosKey(), blank.presetPosKey);
+    emit rig.peers.remoteAppliedPresetPos("OTHER", "x");
+    emit rig.peers.remoteAppliedPresetPos("R47", shot.presetPosKey);
+    EXPECT_EQ(vm.presetPosKey(), shot.presetPosKey);
+    EXPECT_EQ(keySpy.count(), 2);
+    vm.addPresetPos();
+    vm.updatePresetPos("", shot.presetPosKey);
+    vm.deletePresetPos("", shot.presetPosKey);
+    EXPECT_EQ(rig.peers.take(),
+              QStringList({"motorPos  " + blank.presetPosKey, "motorPos  " + blank.presetPosKey, "addPreset  0",
+                           "updatePreset  " + shot.presetPosKey, "deletePreset  " + shot.presetPosKey}));
+}
+
+TEST(PtzDeviceOptVM, CamerasWithoutMotorsUseViewPresets)
+{
+    Rig rig;
+    rig.control("E1", 0x00E1);  // bit 37 without bit 5
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.take();
+    vm.addPresetPos();
+    vm.changePresetPosKey("", "k1");
+    vm.updatePresetPos("", "k1");
+    EXPECT_EQ(rig.peers.take(), QStringList({"addVirtual  0", "applyVirtual  k1", "updateVirtual  k1"}));
+
+    // No registered camera: the key is taken, nothing is sent.
+    rig.registry->setControlledDevice({"NOPE", 9});
+    rig.fx.advance(500);
+    vm.changePresetPosKey("", "k2");
+    vm.addPresetPos();
+    vm.updatePresetPos("", "k2");
+    EXPECT_EQ(vm.presetPosKey(), "k2");
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+}
+
+TEST(PtzDeviceOptVM, JoystickArrowsAndPowerOnPosition)
+{
+    Rig rig;
+    rig.control("R47", 0x0116);
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.take();
+    vm.updateJoystickPos("", 0.5f, -0.25f, 0.75f);
+    vm.updateRelativePosForPresss("", 0, false);
+    vm.updateRelativePosForPresss("", 3, true);
+    EXPECT_EQ(rig.peers.take(), QStringList({"joystick  0.5 -0.25 0", "relative  0 1 0", "relative  3 30 1"}));
+
+    EXPECT_FALSE(vm.powerOnPosData().value("isSet").toBool());
+    EXPECT_EQ(vm.powerOnPosData().value("screenshotPath").toString(), "");
+    EXPECT_FALSE(vm.hasPowerOnPos());
+    vm.setPowerOnPos();
+    vm.updatePowerOnPos();
+    vm.clearPowerOnPos();
+    EXPECT_EQ(rig.peers.take(), QStringList({"setPowerOn R47", "setPowerOn R47", "clearPowerOn R47"}));
+
+    QSignalSpy spy(&vm, &PtzDeviceOptVM::powerOnPosDataChanged);
+    rig.peers.powerOnPath = "/tmp/power on.png";
+    emit rig.peers.powerOnPosChanged("OTHER");
+    EXPECT_EQ(spy.count(), 0);
+    emit rig.peers.powerOnPosChanged("R47");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(vm.powerOnPosData().value("isSet").toBool());
+    EXPECT_EQ(vm.powerOnPosData().value("screenshotPath").toString(),
+              "file:///tmp/power on.png?refresh=" + QString::number(rig.fx.clock.clock().nowMs()));
+    EXPECT_TRUE(vm.hasPowerOnPos());
+    FirmwareConfig firmware;
+    firmware.setFirmwareVersion("1.2.0");
+    rig.registry->updateDeviceFirewareConfig("R47", firmware);
+    EXPECT_EQ(spy.count(), 2);
+}
+
+// ---- gimbal and placement
+
+namespace {
+
+QStringList selectedKeys(const QVariantList& rows)
+{
+    QStringList keys;
+    for (const QVariant& row : rows)
+        if (row.toMap().value("selected").toBool())
+            keys << row.toMap().value("key").toString();
+    return keys;
+}
+
+DeviceCtrlConfig posture(int postureMode, int gimbalMode)
+{
+    DeviceCtrlConfig c;
+    c.devicePostureMode = DevicePostureMode(quint8(postureMode));
+    c.gimbalMode = GimbalMode(quint8(gimbalMode));
+    return c;
+}
+
+}  // namespace
+
+TEST(PtzDeviceOptVM, GimbalListsAndCommands)
+{
+    Rig rig;
+    PtzDeviceOptVM& vm = rig.vm();
+    ASSERT_EQ(vm.gimbalModeOptions().size(), 4);
+    EXPECT_TRUE(selectedKeys(vm.gimbalModeOptions()).isEmpty());
+    DeviceCtrlConfig c;
+    c.gimbalMode = GimbalMode(3);
+    c.gimbalFollowSpeed = GimbalFollowSpeed(1);
+    rig.control("R47", 0x0116, {}, c);
+    EXPECT_EQ(selectedKeys(vm.gimbalModeOptions()), QStringList({"StabilizationHorizontal"}));
+    QList<int> modes;
+    for (const QVariant& row : vm.gimbalModeOptions())
+        modes << row.toMap().value("mode").toInt();
+    EXPECT_EQ(modes, QList<int>({2, 3, 4, 1}));
+    EXPECT_EQ(selectedKeys(vm.gimbalFollowSpeedOptions()), QStringList({"Low"}));
+    EXPECT_EQ(vm.gimbalFollowSpeedOptions().first().toMap().value("name").toString(), "high");
+
+    QSignalSpy lists(&vm, &PtzDeviceOptVM::gimbalModeOptionsChanged);
+    rig.registry->updateDeviceCtrlConfig("R47", DeviceCtrlConfig{});
+    EXPECT_EQ(lists.count(), 1);
+    EXPECT_TRUE(selectedKeys(vm.gimbalModeOptions()).isEmpty());
+    EXPECT_TRUE(selectedKeys(vm.gimbalFollowSpeedOptions()).isEmpty());
+
+    rig.peers.take();
+    for (int mode : {0, 5, 1})
+        vm.changeGimbalMode("", mode);
+    for (int level : {0, 4, 3})
+        vm.changeGimbalFollowSpeed("", level);
+    vm.changeIsAutoRotateWhenUpDown("", true);
+    vm.changeUvcVideoDirection("", 0);
+    vm.changeUnionRemote("");
+    EXPECT_EQ(rig.peers.take(),
+              QStringList({"gimbalMode  1", "followSpeed  3", "reverse  4 1", "videoDir R47 0", "unionRemote "}));
+}
+
+// Side-mounted is the device control service's rule: postures 4 and 5.
+TEST(PtzDeviceOptVM, RollBlockedWhileSideMountedAndStabilised)
+{
+    Rig rig;
+    rig.control("R47", 0x0116, {}, posture(4, 4));
+    PtzDeviceOptVM& vm = rig.vm();
+    EXPECT_TRUE(vm.stabilizePitchOnly());
+    rig.peers.take();
+    vm.changeRollAxis("", 30);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+    rig.registry->updateDeviceCtrlConfig("R47", posture(4, 1));
+    EXPECT_FALSE(vm.stabilizePitchOnly());
+    vm.changeRollAxis("", 20);
+    rig.registry->updateDeviceCtrlConfig("R47", posture(5, 3));
+    vm.changeRollAxis("", 25);
+    EXPECT_EQ(rig.peers.take(), QStringList({"motorPos  3 20"}));
+}
+
+TEST(PtzDeviceOptVM, ProtectionExitEndsByReportTimeOrDisconnection)
+{
+    Rig rig;
+    rig.control("R47", 0x0116);
+    PtzDeviceOptVM& vm = rig.vm();
+    rig.peers.take();
+    vm.exitGimbalProtect("");
+    EXPECT_FALSE(vm.gimbalProtectExiting());
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+
+    vm.exitGimbalProtect("R47");
+    EXPECT_TRUE(vm.gimbalProtectExiting());
+    EXPECT_EQ(rig.peers.take(), QStringList({"motorEnable R47 1 0"}));
+    emit rig.peers.gimbalProtectChanged("OTHER", false);
+    emit rig.peers.gimbalProtectChanged("R47", true);
+    EXPECT_TRUE(vm.gimbalProtectExiting());
+    emit rig.peers.gimbalProtectChanged("R47", false);
+    EXPECT_FALSE(vm.gimbalProtectExiting());
+
+    // Without a report: 3000 ms, counted from the latest request.
+    vm.exitGimbalProtect("R47");
+    rig.fx.advance(2000);
+    vm.exitGimbalProtect("R47");
+    rig.fx.advance(2999);
+    EXPECT_TRUE(vm.gimbalProtectExiting());
+    rig.fx.advance(1);
+    EXPECT_FALSE(vm.gimbalProtectExiting());
+
+    vm.exitGimbalProtect("R47");
+    rig.registry->updateDeviceConnectedSta("R47", CONNECTED_STA_INITIAL);
+    EXPECT_FALSE(vm.gimbalProtectExiting());
+}
+
+TEST(PtzDeviceOptVM, PlacementAndReversedPtzLiveInTheRegistry)
+{
+    Rig rig;
+    rig.control("R47", 0x0116, {}, std::nullopt);
+    PtzDeviceOptVM& vm = rig.vm();
+    QSignalSpy stored(rig.registry, &VideoDeviceManage::sigDeviceCtrlConfigChanged);
+    vm.changeDevicePlacementOrientation("", 4);
+    vm.changeDevicePlacementOrientation("", -1);
+    EXPECT_EQ(stored.count(), 0);
+    vm.changeDevicePlacementOrientation("", 3);
+    ASSERT_EQ(stored.count(), 1);
+    auto record = rig.registry->findVideoDeviceByKey("R47")->deviceCtrlConfig();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->devicePlacementOrientation, 3);
+    EXPECT_FALSE(record->isReversePTZ);
+
+    rig.peers.take();
+    vm.changeReversePTZ("", true);
+    record = rig.registry->findVideoDeviceByKey("R47")->deviceCtrlConfig();
+    EXPECT_TRUE(record->isReversePTZ);
+    EXPECT_EQ(record->devicePlacementOrientation, 3);
+    EXPECT_TRUE(rig.peers.take().isEmpty());
+}
+
+// ---- the light's colour text
+
+// Expected texts from Python's colorsys.rgb_to_hls: hue × 360 truncated to whole degrees,
+// saturation and lightness × 100 rounded half away from zero.
+TEST(PtzDeviceOptVM, HslTextMatchesColorsys)
+{
+    const struct {
+        int r, g, b;
+        const char* hsl;
+    } cases[] = {
+        {255, 0, 0, "0,100,50"},   {255, 255, 255, "0,0,100"},   {0, 0, 0, "0,0,0"},        {0, 0, 254, "240,100,50"},
+        {0, 0, 255, "240,100,50"}, {30, 144, 255, "209,100,56"}, {234, 99, 43, "17,82,54"}, {12, 200, 90, "144,89,42"},
+        {128, 128, 128, "0,0,50"}, {200, 30, 180, "307,74,45"},  {10, 20, 30, "210,50,8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PtzDeviceOptVM::quantizeColorToHslStr(QColor(c.r, c.g, c.b)), QString::fromLatin1(c.hsl))
+            << c.r << "," << c.g << "," << c.b;
+}
+
+TEST(PtzDeviceOptVM, HslTextParsing)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"360,100", false},  {"1,,2", false}, {"361,50,50", false}, {"-1,50,50", false}, {"10,101,0", false},
+        {"360,0,100", true}, {"0,0,0", true}, {"1,2,3,4", false},   {"a,1,1", false},    {"99999999999,1,1", false},
+    };
+    for (const auto& c : cases) {
+        int h = -7, s = -7, l = -7;
+        EXPECT_EQ(PtzDeviceOptVM::parseHslStr(QString::fromLatin1(c.text), h, s, l), c.valid) << c.text;
+    }
+    int h = 0, s = 0, l = 0;
+    EXPECT_FALSE(PtzDeviceOptVM::parseHslStr("361,50,7", h, s, l));
+    EXPECT_EQ(h, 361);
+    EXPECT_EQ(s, 50);
+    EXPECT_EQ(l, 7);
 }

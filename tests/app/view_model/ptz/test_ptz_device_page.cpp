@@ -106,6 +106,13 @@ struct PtzPageRig {
     QQuickView view;
 };
 
+// Types text into the focused item, key by key.
+void typeText(QQuickView& view, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&view, *c);
+}
+
 }  // namespace
 
 TEST(PtzDevicePage, ModeButtonsRenameAndLayout)
@@ -143,4 +150,57 @@ TEST(PtzDevicePage, ModeButtonsRenameAndLayout)
     EXPECT_TRUE(rig.shown("ptzDeviceNameError"));
     emit rig.ptzPeers.setDeviceAliasResult("V2CAM", true);
     EXPECT_TRUE(vn::test::waitUntil([&] { return !rig.shown("ptzDeviceNameError"); }));
+}
+
+// What the user types in the name field survives a refresh of the device record; the
+// camera's name comes back once it takes one, and another camera shows its own.
+TEST(PtzDevicePage, NameFieldKeepsTypingAcrossRefresh)
+{
+    PtzPageRig rig;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.view));
+    rig.click("deviceTab_" + rig.tabOf("deviceMode"));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzDeviceNameField"); }));
+    QQuickItem* field = rig.item("ptzDeviceNameField");
+    EXPECT_EQ(field->property("text").toString(), "Gimbal");
+
+    rig.click("ptzDeviceNameField");
+    ASSERT_TRUE(vn::test::waitUntil([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(&rig.view, Qt::Key_A, Qt::ControlModifier);
+    typeText(rig.view, "Desk");
+    ASSERT_EQ(field->property("text").toString(), "Desk");
+
+    // Refreshes of the record while typing.
+    rig.registry->updateDeviceBatteryLevel("V2CAM", 40);
+    rig.registry->updateCustomDeviceName("V2CAM", "Elsewhere");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->property("text").toString(), "Desk");
+
+    typeText(rig.view, " cam ");
+    rig.click("ptzDeviceNameSave");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"alias V2CAM [Desk cam]"}));
+    emit rig.ptzPeers.setDeviceAliasResult("V2CAM", false);
+    rig.registry->updateDeviceBatteryLevel("V2CAM", 41);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->property("text").toString(), "Desk cam ") << "a refused name stays for a retry";
+
+    // Taken: the field follows the camera again.
+    rig.registry->updateCustomDeviceName("V2CAM", "Desk cam");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->property("text").toString(), "Desk cam");
+    rig.registry->updateCustomDeviceName("V2CAM", "Studio");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->property("text").toString(), "Studio");
+
+    // An edit left unsaved gives way to the next camera's name.
+    typeText(rig.view, "x");
+    VideoDeviceInfo other = makeDevice("V2CAM2", 0x0116, 1, 1, 1);
+    other.setDeviceName("Second");
+    other.setSupportRename(true);
+    rig.registry->addVideoDevice(other);
+    rig.registry->setControlledDevice({"V2CAM2", 1});
+    rig.fx.advance(500);
+    EXPECT_TRUE(vn::test::waitUntil([&] {
+        QQuickItem* f = rig.item("ptzDeviceNameField");
+        return f && f->property("text").toString() == "Second";
+    }));
 }

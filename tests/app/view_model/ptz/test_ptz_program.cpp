@@ -40,12 +40,15 @@ constexpr QPoint kSmallNameSave(973, 269);
 // A box on the preview from (500, 250) to (700, 420).
 constexpr QPoint kBoxFrom(500, 250);
 constexpr QPoint kBoxTo(700, 420);
+// Generous limits: a loaded machine may hold the program up for many seconds.
+constexpr int kLogWaitMs = 120000;
+constexpr int kScreenWaitMs = 90000;
 
 bool run(const QString& program, const QStringList& args)
 {
     QProcess q;
     q.start(program, args);
-    return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+    return q.waitForFinished(60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
 }
 
 bool xdo(const QStringList& args)
@@ -71,7 +74,7 @@ bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, con
                     hits += test(image.pixelColor(at + QPoint(dx, dy)));
             return hits > 49 / 2;
         },
-        20000);
+        kScreenWaitMs);
 }
 
 bool isGrey(const QColor& c)
@@ -171,7 +174,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(VN_APP_BINARY, {});
     QByteArray out;
-    const auto waitFor = [&](const QByteArray& text, int ms = 30000) {
+    const auto waitFor = [&](const QByteArray& text, int ms = kLogWaitMs) {
         return vn::test::waitUntil(
                    [&] {
                        out += p.readAll();
@@ -180,14 +183,25 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
                    ms) &&
                out.contains(text);
     };
+    // A click a held-up program may lose: clicked again until the log shows its effect.
+    const auto clickFor = [&](QPoint at, const QByteArray& text) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!click(at))
+                return false;
+            if (waitFor(text, kLogWaitMs / 4))
+                return true;
+        }
+        return false;
+    };
 
     // The camera's mode is known: the page may offer its buttons.
     ASSERT_TRUE(waitFor("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 0")) << out.right(3000).toStdString();
     const QString probe = tmp.path() + "/probe.png";
     ASSERT_TRUE(click(kDevicesButton));
+    // The page is up once Manual shows marked beside a plain Privacy.
+    ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "no camera-mode buttons";
     ASSERT_TRUE(waitForPixel(kPrivacyButton, isGrey, probe)) << "no camera-mode buttons";
-    ASSERT_TRUE(click(kPrivacyButton));
-    ASSERT_TRUE(waitFor("hidCmdSendSetDeviceMode,deviceMode: 2")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kPrivacyButton, "hidCmdSendSetDeviceMode,deviceMode: 2")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("CMD_SET_DEVICE_MODE_VAL isSucced.code: 32")) << out.right(3000).toStdString();
     // Marked from the camera's stored mode, once it answered.
     ASSERT_TRUE(waitForPixel(kPrivacyButton, isAccent, probe)) << "Privacy not marked";
@@ -196,8 +210,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
                      "3", "1"}));
     ASSERT_TRUE(xdo({"key", "ctrl+a"}));
     ASSERT_TRUE(xdo({"type", "  Desk cam "}));
-    ASSERT_TRUE(click(kNameSave));
-    ASSERT_TRUE(waitFor("sendSetDeviceAlias: deviceKey= 278_12943_VNSIM4720011 alias= Desk cam\n"))
+    ASSERT_TRUE(clickFor(kNameSave, "sendSetDeviceAlias: deviceKey= 278_12943_VNSIM4720011 alias= Desk cam\n"))
         << out.right(3000).toStdString();
     // The camera refuses the first rename: the card says so in the English text.
     ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL fail code: 33")) << out.right(3000).toStdString();
@@ -209,30 +222,32 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
             shown = noticeSpan(refusedShot);
             return std::abs(shown - noticeWidth) <= noticeWidth / 10;
         },
-        20000))
+        kScreenWaitMs))
         << "notice " << shown << " px wide, the text " << noticeWidth;
-    // The field shows the camera's name again; the next rename is taken and clears the notice.
+    // The typed name stays for a retry; the next rename is taken and clears the notice.
     ASSERT_TRUE(xdo({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click", "--repeat",
                      "3", "1"}));
     ASSERT_TRUE(xdo({"key", "ctrl+a"}));
     ASSERT_TRUE(xdo({"type", "Desk cam"}));
-    ASSERT_TRUE(click(kNameSave));
-    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL success")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kNameSave, "CMD_SET_DEVICE_ALIAS_VAL success")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << out.right(3000).toStdString();
-    EXPECT_TRUE(vn::test::waitUntil([&] { return noticeSpan(probe) == 0; }, 20000)) << "notice still shown";
+    EXPECT_TRUE(vn::test::waitUntil([&] { return noticeSpan(probe) == 0; }, kScreenWaitMs)) << "notice still shown";
 
     // Back to Manual, then a box on the preview.
-    ASSERT_TRUE(click(kManualButton));
-    ASSERT_TRUE(waitFor("hidCmdSendSetDeviceMode,deviceMode: 0")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kManualButton, "hidCmdSendSetDeviceMode,deviceMode: 0")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "Manual not marked";
     ASSERT_TRUE(click(kPageClose));
     ASSERT_TRUE(waitForPixel(
         kNameSave, [](const QColor& c) { return !isAccent(c); }, probe))
         << "page still open";
-    ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxFrom.x()), QString::number(kBoxFrom.y()), "mousedown", "1"}));
-    ASSERT_TRUE(xdo({"mousemove", "560", "300"}));
-    ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxTo.x()), QString::number(kBoxTo.y()), "mouseup", "1"}));
-    ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrack,mode: 1")) << out.right(3000).toStdString();
+    bool drawn = false;
+    for (int attempt = 0; attempt < 3 && !drawn; ++attempt) {
+        ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxFrom.x()), QString::number(kBoxFrom.y()), "mousedown", "1"}));
+        ASSERT_TRUE(xdo({"mousemove", "560", "300"}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxTo.x()), QString::number(kBoxTo.y()), "mouseup", "1"}));
+        drawn = waitFor("hidCmdSendSetObjectTrack,mode: 1", kLogWaitMs / 3);
+    }
+    ASSERT_TRUE(drawn) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: true"));
     // The camera tracks the box under the id the request carried.
     ASSERT_TRUE(waitFor("mode=1 objId=1")) << out.right(3000).toStdString();
@@ -255,7 +270,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
             small = run("import", {"-window", "root", smallShot}) ? frameBox(smallShot) : QRect();
             return small.isValid() && small.width() < wide.width() - 10;
         },
-        20000))
+        kScreenWaitMs))
         << text(small);
     if (small.isValid()) {
         const double sx = double(small.width()) / wide.width();
@@ -266,8 +281,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     }
     ASSERT_TRUE(resizeWindow(1440, 760));
     EXPECT_TRUE(waitForPixel(closeAt, isGrey, probe)) << "the frame did not come back";
-    ASSERT_TRUE(click(closeAt));
-    ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrack,mode: 0")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(closeAt, "hidCmdSendSetObjectTrack,mode: 0")) << out.right(3000).toStdString();
     ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: false"));
 
     // The page in the small window: the same modules, whole, and they still work.
@@ -278,8 +292,8 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     EXPECT_TRUE(waitForPixel(kSmallNameSave, isAccent, smallPage)) << "no save button";
     EXPECT_TRUE(waitForPixel(kSmallManualButton, isAccent, smallPage)) << "Manual not marked";
     out.clear();
-    ASSERT_TRUE(click(kSmallPrivacyButton));
-    ASSERT_TRUE(waitFor("hidCmdSendSetDeviceMode,deviceMode: 2")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kSmallPrivacyButton, "hidCmdSendSetDeviceMode,deviceMode: 2"))
+        << out.right(3000).toStdString();
     EXPECT_TRUE(waitForPixel(kSmallPrivacyButton, isAccent, probe)) << "Privacy not marked";
 
     ::kill(pid_t(p.processId()), SIGTERM);

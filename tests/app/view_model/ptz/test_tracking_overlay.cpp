@@ -113,3 +113,47 @@ TEST(TrackingOverlay, DrawReportAndClose)
                           : QPoint());
     EXPECT_FALSE(rig.vm->vizaGuideVisible());
 }
+
+// While the camera focuses and meters on a chosen area, a click sends a 96-pixel square
+// around it, kept inside the preview; without interactive preview nothing goes.
+TEST(TrackingOverlay, ClickSendsTheFocusAndMeteringSquare)
+{
+    RegistryFixture fx;
+    VideoDeviceManage* registry = &fx.make();
+    fx.installAll(*registry);
+    FakePtzPeers peers;
+    AvDeviceInfo* info = peers.addPreview("DD1");
+    info->set_isConnected(true);
+    VideoDeviceInfo d = makeDevice("DD1", 0x00DD, 1, 1, 4);
+    d.setDeviceCtrlConfig(DeviceCtrlConfig{});
+    registry->addVideoDevice(d);
+    registry->setControlledDevice({"DD1", 4});
+    fx.advance(500);
+    PtzDeviceOptVM vm(registry, &peers, fx.clock.clock());
+    vm.changeFocusMode("", 2);
+    vm.changeMeterMode("", 2);
+    peers.take();
+
+    QQuickView view;
+    view.engine()->rootContext()->setContextProperty("ptzDeviceOptVM", &vm);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(960, 480);
+    view.setSource(QUrl("qrc:/qml/View/Ptz/TrackingOverlay.qml"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(view.rootObject());
+    view.rootObject()->setProperty("avInfo", QVariant::fromValue(static_cast<QObject*>(info)));
+    ASSERT_TRUE(view.rootObject()->property("areaClicks").toBool());
+
+    // (480, 240) of 960x480: the square (432, 192, 96, 96) = (0.45, 0.4, 0.1, 0.2).
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(480, 240));
+    EXPECT_EQ(peers.take(), QStringList({"focus DD1 2 (114,102,25,51)", "meter DD1 2 (114,102,25,51)"}));
+    // At the corner the square stays inside: (0, 0, 0.1, 0.2).
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(peers.take(), QStringList({"focus DD1 2 (0,0,25,51)", "meter DD1 2 (0,0,25,51)"}));
+
+    info->set_isPrivacy(true);
+    QTRY_VERIFY(!view.rootObject()->property("areaClicks").toBool());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(480, 240));
+    EXPECT_TRUE(peers.take().isEmpty());
+}

@@ -7,9 +7,13 @@
 #include "PtzTrackMath.h"
 #include "VideoDeviceInfo.h"
 #include "VnClock.h"
+#include "VnClockTimer.h"
 
+#include <QColor>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -39,6 +43,31 @@ class PtzDeviceOptVM : public QObject {
                    brightnessOptionsChanged)
     Q_PROPERTY(QList<ListItemConfig*> singleClickOptionsOfPower READ singleClickOptionsOfPower WRITE
                    setSingleClickOptionsOfPower NOTIFY singleClickOptionsOfPowerChanged)
+    Q_PROPERTY(QList<ListItemConfig*> meterModeOptions READ meterModeOptions WRITE setMeterModeOptions NOTIFY
+                   meterModeOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> focusModeOptions READ focusModeOptions WRITE setFocusModeOptions NOTIFY
+                   focusModeOptionsChanged)
+    Q_PROPERTY(int focusModeIntent READ focusModeIntent NOTIFY focusModeIntentChanged)
+    Q_PROPERTY(int meterModeIntent READ meterModeIntent NOTIFY meterModeIntentChanged)
+    Q_PROPERTY(bool meterFollowsFocus READ meterFollowsFocus NOTIFY meterFollowsFocusChanged)
+    Q_PROPERTY(bool wbFineTuneSupported READ wbFineTuneSupported NOTIFY wbFineTuneSupportedChanged)
+    Q_PROPERTY(bool spotMeteringActive READ spotMeteringActive NOTIFY spotMeteringActiveChanged)
+    Q_PROPERTY(QVariantMap focusAreaData READ focusAreaData NOTIFY focusAreaDataChanged)
+    Q_PROPERTY(QList<ListItemConfig*> ledIndicatorColorOptions READ ledIndicatorColorOptions WRITE
+                   setLedIndicatorColorOptions NOTIFY ledIndicatorColorOptionsChanged)
+    Q_PROPERTY(QList<QJsonObject> ledBrightnessCascadingOptions READ ledBrightnessCascadingOptions WRITE
+                   setLedBrightnessCascadingOptions NOTIFY ledBrightnessCascadingOptionsChanged)
+    Q_PROPERTY(QVariantList presetPosGroupData READ presetPosGroupData NOTIFY presetPosListChanged)
+    Q_PROPERTY(QString presetPosKey READ presetPosKey NOTIFY presetPosKeyChanged)
+    Q_PROPERTY(QVariantMap powerOnPosData READ powerOnPosData NOTIFY powerOnPosDataChanged)
+    Q_PROPERTY(bool hasPowerOnPos READ hasPowerOnPos NOTIFY powerOnPosDataChanged)
+    Q_PROPERTY(bool supportsPowerOnPos READ supportsPowerOnPos NOTIFY powerOnPosDataChanged)
+    Q_PROPERTY(QVariantList gimbalModeOptions READ gimbalModeOptions NOTIFY gimbalModeOptionsChanged)
+    Q_PROPERTY(
+        QVariantList gimbalFollowSpeedOptions READ gimbalFollowSpeedOptions NOTIFY gimbalFollowSpeedOptionsChanged)
+    Q_PROPERTY(bool stabilizePitchOnly READ stabilizePitchOnly NOTIFY stabilizePitchOnlyChanged)
+    Q_PROPERTY(bool gimbalProtectExiting READ gimbalProtectExiting WRITE setGimbalProtectExiting NOTIFY
+                   gimbalProtectExitingChanged)
     Q_PROPERTY(int deviceModeSelectedValue READ deviceModeSelectedValue NOTIFY deviceModeSelectedValueChanged)
     Q_PROPERTY(float wirelessGainMin READ wirelessGainMin WRITE setWirelessGainMin NOTIFY wirelessGainMinChanged)
     Q_PROPERTY(float wirelessGainMax READ wirelessGainMax WRITE setWirelessGainMax NOTIFY wirelessGainMaxChanged)
@@ -50,6 +79,15 @@ class PtzDeviceOptVM : public QObject {
 
 public:
     static constexpr qint64 kWeakNetworkToastMs = 600000;
+    static constexpr qint64 kElectricToastMs = 600000;
+    static constexpr qint64 kGimbalProtectExitMs = 3000;
+
+    // The models with a fill light.
+    static bool isFillLightCapableDevice(DeviceType type);
+    // The light's colour text "H,S,L" (hue 0..360, saturation and lightness 0..100).
+    static QString quantizeColorToHslStr(const QColor& color);
+    // Reads "H,S,L"; the numbers are written whenever there are three parts, valid or not.
+    static bool parseHslStr(const QString& text, int& h, int& s, int& l);
 
     // clock: the retarget guard's timer and the weak-network notice's times.
     PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock = vn::Clock::wall(),
@@ -70,6 +108,41 @@ public:
     void setAutoPowerOffTimeOptions(const QList<ListItemConfig*>& v);
     void setBrightnessOptions(const QList<ListItemConfig*>& v);
     void setSingleClickOptionsOfPower(const QList<ListItemConfig*>& v);
+
+    QList<ListItemConfig*> meterModeOptions() const { return meterModeOptions_; }
+    QList<ListItemConfig*> focusModeOptions() const { return focusModeOptions_; }
+    void setMeterModeOptions(const QList<ListItemConfig*>& v);
+    void setFocusModeOptions(const QList<ListItemConfig*>& v);
+    int focusModeIntent() const { return focusModeIntent_; }
+    int meterModeIntent() const { return meterModeIntent_; }
+    bool meterFollowsFocus() const { return meterFollowsFocus_; }
+    bool wbFineTuneSupported() const { return wbFineTuneSupported_; }
+    void setFocusModeIntent(int v);
+    void setMeterModeIntent(int v);
+    void setMeterFollowsFocus(bool v);
+    void setWbFineTuneSupported(bool v);
+    bool spotMeteringActive() const;
+    QVariantMap focusAreaData() const;
+
+    QList<ListItemConfig*> ledIndicatorColorOptions() const { return ledIndicatorColorOptions_; }
+    void setLedIndicatorColorOptions(const QList<ListItemConfig*>& v);
+    QList<QJsonObject> ledBrightnessCascadingOptions() const { return ledBrightnessCascadingOptions_; }
+    void setLedBrightnessCascadingOptions(const QList<QJsonObject>& v);
+
+    QVariantList presetPosGroupData() const { return presetPosGroupData_; }
+    void setPresetPosGroupData(const QVariantList& v);
+    QString presetPosKey() const { return presetPosKey_; }
+    QVariantMap powerOnPosData() const;
+    bool hasPowerOnPos() const;
+    bool supportsPowerOnPos() const;
+    static constexpr float kShortPressStep = 1.0f;
+    static constexpr float kLongPressStep = 30.0f;
+
+    QVariantList gimbalModeOptions() const;
+    QVariantList gimbalFollowSpeedOptions() const;
+    bool stabilizePitchOnly() const;
+    bool gimbalProtectExiting() const { return gimbalProtectExiting_; }
+    void setGimbalProtectExiting(bool v);
 
     int deviceModeSelectedValue() const;
     float wirelessGainMin() const { return wirelessGainMin_; }
@@ -101,6 +174,41 @@ public:
 
     Q_INVOKABLE void applyDeviceModeSelection(QVariant inputSelectedValue);
 
+    Q_INVOKABLE void changeFocusMode(QString deviceKey, int mode);
+    Q_INVOKABLE void changeMeterMode(QString deviceKey, int mode);
+    Q_INVOKABLE void setFocusMeteringAreaFromUI(double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex = 0);
+    Q_INVOKABLE void setMeteringArea(double nx, double ny, double nw, double nh);
+    Q_INVOKABLE void setFocusArea(double nx, double ny, double nw, double nh);
+    Q_INVOKABLE void changeWbFineTune(QString deviceKey, int uiVal);
+
+    Q_INVOKABLE void changeGimbalMode(QString deviceKey, int mode);
+    Q_INVOKABLE void changeGimbalFollowSpeed(QString deviceKey, int level);
+    Q_INVOKABLE void changeRollAxis(QString deviceKey, int angle);
+    Q_INVOKABLE void exitGimbalProtect(QString deviceKey);
+    Q_INVOKABLE void changeDevicePlacementOrientation(QString deviceKey, int orientation);
+    Q_INVOKABLE void changeReversePTZ(QString deviceKey, bool isReverse);
+    Q_INVOKABLE void changeIsAutoRotateWhenUpDown(QString deviceKey, bool isAuto);
+    Q_INVOKABLE void changeUvcVideoDirection(QString deviceKey, int dir);
+    Q_INVOKABLE void changeUnionRemote(QString deviceKey);
+
+    Q_INVOKABLE void changePresetPosKey(QString deviceKey, QString presetPosKey);
+    Q_INVOKABLE void addPresetPos();
+    Q_INVOKABLE void updatePresetPos(QString deviceKey, QString presetPosKey);
+    Q_INVOKABLE void deletePresetPos(QString deviceKey, QString presetPosKey);
+    Q_INVOKABLE void updateJoystickPos(QString deviceKey, float yawPos, float pitchPos, float rollPos);
+    Q_INVOKABLE void updateRelativePosForPresss(QString deviceKey, int direction, bool isLongPress);
+    Q_INVOKABLE void setPowerOnPos();
+    Q_INVOKABLE void updatePowerOnPos();
+    Q_INVOKABLE void clearPowerOnPos();
+
+    Q_INVOKABLE void changeLedIndicatorColor(QString deviceKey, int color);
+    // type: the LED (LedIndicatorType) as QML passes it, a plain number.
+    Q_INVOKABLE void changeLedLight(QString deviceKey, int type, quint8 val);
+    Q_INVOKABLE void changeStatusLight(QString deviceKey, quint8 val);
+    Q_INVOKABLE void changeBatteryLight(QString deviceKey, quint8 val);
+    Q_INVOKABLE void applyStatusLightSelection(QString deviceKey, quint8 val);
+    Q_INVOKABLE void confirmTurnOffLed();
+
     Q_INVOKABLE void confirmVizaTrackTarget(double uiNx, double uiNy, double uiNw, double uiNh, int itemIndex = 0);
     Q_INVOKABLE void confirmVizaTrackPoint(double uiNx, double uiNy, int itemIndex = 0);
     Q_INVOKABLE void exitVizaTracking();
@@ -121,6 +229,15 @@ public:
     void initDeviceModeOptionsForDevice(DeviceType type);
     void initMusicModeOptionsForDevice(DeviceType type);
     void initPrivacyTimeOptionsForDravikDevices(DeviceType type);
+    void initMeterModeOptions();
+    void initFocusModeOptions();
+    void filterMeterOptions(DeviceType type);
+    void filterFocusOptions(DeviceType type);
+    void syncInitialMeterMode(QString deviceKey, std::optional<DeviceCtrlConfig> config);
+    bool isMeterBoundToCenterDevice(QString deviceKey) const;
+    void initLedBrightnessCascadingOptions();
+    void updateLedIndicatorColorOptions(DeviceType type);
+    void tryShowElectricEnoughToast(QString deviceKey);
 
     // The controlled device's stored mode; -1 when none.
     int currentDeviceMode() const;
@@ -144,6 +261,25 @@ signals:
     void autoPowerOffTimeOptionsChanged(QList<ListItemConfig*> value);
     void brightnessOptionsChanged(QList<ListItemConfig*> value);
     void singleClickOptionsOfPowerChanged(QList<ListItemConfig*> value);
+    void meterModeOptionsChanged(QList<ListItemConfig*> value);
+    void focusModeOptionsChanged(QList<ListItemConfig*> value);
+    void focusModeIntentChanged();
+    void meterModeIntentChanged();
+    void meterFollowsFocusChanged();
+    void wbFineTuneSupportedChanged();
+    void spotMeteringActiveChanged();
+    void focusAreaDataChanged();
+    void gimbalModeOptionsChanged();
+    void gimbalFollowSpeedOptionsChanged();
+    void stabilizePitchOnlyChanged();
+    void gimbalProtectExitingChanged(bool value);
+    void presetPosListChanged();
+    void presetPosKeyChanged();
+    void powerOnPosDataChanged();
+    void ledIndicatorColorOptionsChanged(QList<ListItemConfig*> value);
+    void ledBrightnessCascadingOptionsChanged(QList<QJsonObject> value);
+    void sigNeedConfirmTurnOffLed();
+    void sigShowElectricEnoughToast();
     void deviceModeSelectedValueChanged();
     void wirelessGainMinChanged(float value);
     void wirelessGainMaxChanged(float value);
@@ -165,6 +301,10 @@ public slots:
                              float conf);
     void onSetObjectTrackResult(QString deviceKey, ObjectTrackMode mode, bool success, quint8 code);
     void onWirelessLinkDegraded(uint deviceIndex, double degradedRatio, double actualFps);
+    void onElectricSupplyStaChanged(QString deviceKey, bool insufficient);
+    void onDevicePresetPosListChanged(QString deviceKey, QList<PresetPosConfig> presetPosList);
+    void onRemoteAppliedPresetPos(QString deviceKey, QString presetPosKey);
+    void onPowerOnPosChanged(QString deviceKey);
 
 private slots:
     void retranslateOptions();
@@ -172,12 +312,13 @@ private slots:
                                    std::pair<QString, quint32> oldDevice = {});
     void onDeviceMicInfoChanged(QString deviceKey, std::optional<DeviceMicInfo> info);
     void onSetDeviceAliasResult(QString deviceKey, bool success);
+    void onSupportWbFineTuneChanged(QString deviceKey, bool supported);
 
 private:
     using ListSetter = void (PtzDeviceOptVM::*)(const QList<ListItemConfig*>&);
     void replaceList(const QList<ListItemConfig*>& current, ListSetter setter, QList<ListItemConfig*> next);
     void onDeviceConnectedStaChanged(const QString& deviceKey, ConnectedSta sta);
-    void onDeviceCtrlConfigChanged(const QString& deviceKey);
+    void onDeviceCtrlConfigChanged(const QString& deviceKey, const std::optional<DeviceCtrlConfig>& config);
     void onAreaClipStateChanged(const QString& deviceKey, int state);
     void onRetargetRefresh(const QString& deviceKey);
     // Mode change without any other step; answers whether tracking started.
@@ -186,6 +327,12 @@ private:
     QString controlledKey() const;
     std::optional<VideoDeviceInfo> controlledDeviceInfo() const;
     std::optional<ptz_track::PreviewGeometry> firstPreviewGeometry() const;
+    void followFocusState(const VideoDeviceInfo& device);
+    bool isVirtualPtz(const VideoDeviceInfo& device) const;
+    void finishGimbalProtectExit();
+    void emitGimbalSignals();
+    std::optional<VideoDeviceInfo> deviceOrControlled(const QString& deviceKey) const;
+    QString refreshedUrl(const QString& path) const;
 
     VideoDeviceManage* registry_;
     PtzPeers* peers_;
@@ -198,6 +345,26 @@ private:
     QList<ListItemConfig*> autoPowerOffTimeOptions_;
     QList<ListItemConfig*> brightnessOptions_;
     QList<ListItemConfig*> singleClickOptionsOfPower_;
+    QList<ListItemConfig*> allMeterModeOptions_;
+    QList<ListItemConfig*> allFocusModeOptions_;
+    QList<ListItemConfig*> meterModeOptions_;
+    QList<ListItemConfig*> focusModeOptions_;
+    int focusModeIntent_ = -1;
+    int meterModeIntent_ = -1;
+    bool meterFollowsFocus_ = false;
+    bool wbFineTuneSupported_ = false;
+    bool initialMeterSynced_ = false;
+    bool gimbalProtectExiting_ = false;
+    QString gimbalExitDeviceKey_;
+    quint64 gimbalExitToken_ = 0;
+    quint64 gimbalExitTimerToken_ = 0;
+    vn::ClockTimer gimbalExitTimer_;
+    QVariantList presetPosGroupData_;
+    QString presetPosKey_;
+    QList<ListItemConfig*> ledIndicatorColorOptions_;
+    QList<QJsonObject> ledBrightnessCascadingOptions_;
+    QMap<QString, bool> electricSupplyInsufficient_;
+    QMap<QString, qint64> electricToastTimes_;
     float wirelessGainMin_ = -3.0f;
     float wirelessGainMax_ = 3.0f;
     QString deviceNameError_;

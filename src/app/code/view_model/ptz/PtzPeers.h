@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceControlTypes.h"
+#include "FilterModel.h"
 #include "HidDeviceParams.h"
 #include "SettingEnums.h"
 
@@ -41,6 +42,36 @@ public:
     virtual void sendGetObjectTrack(const QString& deviceKey) = 0;
     virtual void sendGetObjectTrackReport(const QString& deviceKey) = 0;
     virtual void sendSetDeviceAlias(const QString& deviceKey, const QString& alias) = 0;
+    virtual void sendSetFocusMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square) = 0;
+    virtual void sendSetMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square) = 0;
+    virtual void sendSetWbFineTune(const QString& deviceKey, int uiVal) = 0;
+    virtual void sendSetLedLight(const QString& deviceKey, LedIndicatorType type, quint8 val) = 0;
+    // The LED indicator's preset colour (the HID light channel 0).
+    virtual void sendSetLightRgbColor(const QString& deviceKey, LightColor color) = 0;
+    // Gimbal, motors and mounting.
+    virtual void sendSetGimbalMode(const QString& deviceKey, GimbalMode mode) = 0;
+    virtual void sendSetGimbalFollowSpeed(const QString& deviceKey, GimbalFollowSpeed speed) = 0;
+    virtual void sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType) = 0;
+    virtual void sendSetMotorPos(const QString& deviceKey, MotorType motor, float pos) = 0;
+    virtual void sendSetReverseSta(const QString& deviceKey, ReverseType type, quint8 value) = 0;
+    virtual void sendSetUvcVideoDir(const QString& deviceKey, quint8 dir) = 0;
+    virtual void unionRemoteDevice(const QString& deviceKey) = 0;
+    // Presets: motor presets or, on cameras without motors, stored view windows.
+    virtual void addPresetPos(const QString& deviceKey, bool virtualPtz) = 0;
+    virtual void updatePresetPos(const QString& deviceKey, const QString& presetPosKey, bool virtualPtz) = 0;
+    virtual void applyPresetPos(const QString& deviceKey, const QString& presetPosKey, bool virtualPtz) = 0;
+    virtual void deletePresetPos(const QString& deviceKey, const QString& presetPosKey) = 0;
+    // The motor moves the device control handles on its own signals.
+    virtual void updateJoystickPos(const QString& deviceKey, float yawPos, float pitchPos, float rollPos) = 0;
+    virtual void updateRelativePos(const QString& deviceKey, CloudPlatformDirect direction, float step,
+                                   bool isLongPress) = 0;
+    virtual void setPowerOnPos(const QString& deviceKey) = 0;
+    virtual void clearPowerOnPos(const QString& deviceKey) = 0;
+    virtual QString powerOnScreenshotPath(const QString& deviceKey) const = 0;
+    virtual bool hasPowerOnPos(const QString& deviceKey) const = 0;
+    virtual bool supportsPowerOnPos(const QString& deviceKey) const = 0;
+    // Whether an image parameter is automatic; one not loaded for the device counts as automatic.
+    virtual bool isParamAuto(const QString& deviceKey, FilterParamKey key) const = 0;
 
     // The preview items in list order.
     virtual QList<PreviewSlot> previewItems() const = 0;
@@ -57,4 +88,10 @@ signals:
     // Delivered queued by the view model.
     void areaClipStateChanged(QString deviceKey, int state);
     void wirelessLinkDegraded(uint deviceIndex, double degradedRatio, double actualFps);
+    void uvcParamChanged(QString deviceKey, FilterParamKey key);
+    void uvcParamsMapLoaded(QString deviceKey);
+    void electricSupplyStaChanged(QString deviceKey, bool insufficient);
+    void powerOnPosChanged(QString deviceKey);
+    void gimbalProtectChanged(QString deviceKey, bool isProtect);
+    void remoteAppliedPresetPos(QString deviceKey, QString presetPosKey);
 };

@@ -2,8 +2,12 @@
 
 #include "AppConfig.h"
 #include "DeviceControlManage.h"
+#include "HidConfigManage.h"
+#include "PowerOnPosManage.h"
+#include "PresetPosManage.h"
 #include "PreviewItem.h"
 #include "PreviewVM.h"
+#include "UvcFilterManage.h"
 #include "VnGlobalSignalSlot.h"
 
 namespace {
@@ -33,6 +37,16 @@ PtzProgramPeers::PtzProgramPeers()
         Qt::QueuedConnection);
     connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigWirelessLinkDegraded, this,
             &PtzPeers::wirelessLinkDegraded);
+    connect(HidConfigManage::Instance(), &HidConfigManage::sigElectricSupplyStaChanged, this,
+            &PtzPeers::electricSupplyStaChanged);
+    connect(control(), &DeviceControlManage::sigGimbalProtectChanged, this, &PtzPeers::gimbalProtectChanged);
+    connect(PowerOnPosManage::Instance(), &PowerOnPosManage::sigPowerOnPosChanged, this, &PtzPeers::powerOnPosChanged);
+    connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::sigRemoteAppliedPresetPos, this,
+            &PtzPeers::remoteAppliedPresetPos);
+    connect(UvcFilterManage::Instance(), &UvcFilterManage::sigUvcParamChanged, this,
+            [this](QString key, FilterParamKey param, FilterParam) { emit uvcParamChanged(key, param); });
+    connect(UvcFilterManage::Instance(), &UvcFilterManage::sigUvcParamsMapLoaded, this,
+            [this](QString key, QHash<FilterParamKey, FilterParam>) { emit uvcParamsMapLoaded(key); });
 }
 
 void PtzProgramPeers::sendSetMusicMode(const QString& k, MusicMode m)
@@ -107,6 +121,112 @@ void PtzProgramPeers::sendGetObjectTrackReport(const QString& k)
 void PtzProgramPeers::sendSetDeviceAlias(const QString& k, const QString& alias)
 {
     control()->sendSetDeviceAlias(k, alias);
+}
+
+void PtzProgramPeers::sendSetFocusMode(const QString& k, FocusMode m, const SquareInfo& square)
+{
+    control()->sendSetFocusMode(k, m, square);
+}
+void PtzProgramPeers::sendSetMeterMode(const QString& k, FocusMode m, const SquareInfo& square)
+{
+    control()->sendSetMeterMode(k, m, square);
+}
+void PtzProgramPeers::sendSetWbFineTune(const QString& k, int uiVal)
+{
+    control()->sendSetWbFineTune(k, uiVal);
+}
+void PtzProgramPeers::sendSetLedLight(const QString& k, LedIndicatorType type, quint8 val)
+{
+    control()->sendSetLedLight(k, type, val);
+}
+void PtzProgramPeers::sendSetLightRgbColor(const QString& k, LightColor color)
+{
+    HidConfigManage::Instance()->sendSetLightRgbColor(k, HidConfigManage::LightId::FillLight, color);
+}
+void PtzProgramPeers::sendSetGimbalMode(const QString& k, GimbalMode mode)
+{
+    control()->sendSetGimbalMode(k, mode);
+}
+void PtzProgramPeers::sendSetGimbalFollowSpeed(const QString& k, GimbalFollowSpeed speed)
+{
+    control()->sendSetGimbalFollowSpeed(k, speed);
+}
+void PtzProgramPeers::sendSetMotorEnable(const QString& k, bool enable, quint8 motorType)
+{
+    control()->sendSetMotorEnable(k, enable, motorType);
+}
+void PtzProgramPeers::sendSetMotorPos(const QString& k, MotorType motor, float pos)
+{
+    control()->sendSetMotorPos(k, motor, pos);
+}
+void PtzProgramPeers::sendSetReverseSta(const QString& k, ReverseType type, quint8 value)
+{
+    control()->sendSetReverseSta(k, type, value);
+}
+void PtzProgramPeers::sendSetUvcVideoDir(const QString& k, quint8 dir)
+{
+    HidConfigManage::Instance()->sendSetUvcVideoDir(k, dir);
+}
+void PtzProgramPeers::unionRemoteDevice(const QString& k)
+{
+    control()->unionRemoteDevice(k);
+}
+void PtzProgramPeers::addPresetPos(const QString& k, bool virtualPtz)
+{
+    if (virtualPtz)
+        PresetPosManage::Instance()->addVirtualPresetPos(k);
+    else
+        PresetPosManage::Instance()->addPresetPos(k);
+}
+void PtzProgramPeers::updatePresetPos(const QString& k, const QString& presetPosKey, bool virtualPtz)
+{
+    if (virtualPtz)
+        PresetPosManage::Instance()->updateVirtualPresetPos(k, presetPosKey);
+    else
+        PresetPosManage::Instance()->updatePresetPos(k, presetPosKey);
+}
+void PtzProgramPeers::applyPresetPos(const QString& k, const QString& presetPosKey, bool virtualPtz)
+{
+    if (virtualPtz)
+        PresetPosManage::Instance()->applyVirtualPresetPos(k, presetPosKey);
+    else
+        PresetPosManage::Instance()->setMotorPos(k, presetPosKey);
+}
+void PtzProgramPeers::deletePresetPos(const QString& k, const QString& presetPosKey)
+{
+    PresetPosManage::Instance()->deletePresetPos(k, presetPosKey);
+}
+void PtzProgramPeers::updateJoystickPos(const QString& k, float yawPos, float pitchPos, float rollPos)
+{
+    emit control()->sigUpdateJoystickPos(k, yawPos, pitchPos, rollPos);
+}
+void PtzProgramPeers::updateRelativePos(const QString& k, CloudPlatformDirect direction, float step, bool isLongPress)
+{
+    emit control()->sigUpdateRelativePos(k, direction, step, isLongPress);
+}
+void PtzProgramPeers::setPowerOnPos(const QString& k)
+{
+    PowerOnPosManage::Instance()->setPowerOnPos(k);
+}
+void PtzProgramPeers::clearPowerOnPos(const QString& k)
+{
+    PowerOnPosManage::Instance()->clearPowerOnPos(k);
+}
+QString PtzProgramPeers::powerOnScreenshotPath(const QString& k) const
+{
+    return PowerOnPosManage::Instance()->getScreenshotPath(k);
+}
+bool PtzProgramPeers::hasPowerOnPos(const QString& k) const
+{
+    return PowerOnPosManage::Instance()->hasPowerOnPos(k);
+}
+bool PtzProgramPeers::supportsPowerOnPos(const QString& k) const
+{
+    return PowerOnPosManage::Instance()->supportsPowerOnPos(k);
+}
+bool PtzProgramPeers::isParamAuto(const QString& k, FilterParamKey key) const
+{
+    return UvcFilterManage::Instance()->isParamAuto(k, key);
 }
 
 QList<PtzPeers::PreviewSlot> PtzProgramPeers::previewItems() const

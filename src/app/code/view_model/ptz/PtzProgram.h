@@ -28,6 +28,31 @@ public:
     void sendGetObjectTrack(const QString& deviceKey) override;
     void sendGetObjectTrackReport(const QString& deviceKey) override;
     void sendSetDeviceAlias(const QString& deviceKey, const QString& alias) override;
+    void sendSetFocusMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square) override;
+    void sendSetMeterMode(const QString& deviceKey, FocusMode mode, const SquareInfo& square) override;
+    void sendSetWbFineTune(const QString& deviceKey, int uiVal) override;
+    void sendSetLedLight(const QString& deviceKey, LedIndicatorType type, quint8 val) override;
+    void sendSetLightRgbColor(const QString& deviceKey, LightColor color) override;
+    bool isParamAuto(const QString& deviceKey, FilterParamKey key) const override;
+    void sendSetGimbalMode(const QString& deviceKey, GimbalMode mode) override;
+    void sendSetGimbalFollowSpeed(const QString& deviceKey, GimbalFollowSpeed speed) override;
+    void sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType) override;
+    void sendSetMotorPos(const QString& deviceKey, MotorType motor, float pos) override;
+    void sendSetReverseSta(const QString& deviceKey, ReverseType type, quint8 value) override;
+    void sendSetUvcVideoDir(const QString& deviceKey, quint8 dir) override;
+    void unionRemoteDevice(const QString& deviceKey) override;
+    void addPresetPos(const QString& deviceKey, bool virtualPtz) override;
+    void updatePresetPos(const QString& deviceKey, const QString& presetPosKey, bool virtualPtz) override;
+    void applyPresetPos(const QString& deviceKey, const QString& presetPosKey, bool virtualPtz) override;
+    void deletePresetPos(const QString& deviceKey, const QString& presetPosKey) override;
+    void updateJoystickPos(const QString& deviceKey, float yawPos, float pitchPos, float rollPos) override;
+    void updateRelativePos(const QString& deviceKey, CloudPlatformDirect direction, float step,
+                           bool isLongPress) override;
+    void setPowerOnPos(const QString& deviceKey) override;
+    void clearPowerOnPos(const QString& deviceKey) override;
+    QString powerOnScreenshotPath(const QString& deviceKey) const override;
+    bool hasPowerOnPos(const QString& deviceKey) const override;
+    bool supportsPowerOnPos(const QString& deviceKey) const override;
 
     QList<PreviewSlot> previewItems() const override;
     int areaClipState(const QString& deviceKey) const override;

@@ -256,7 +256,7 @@ Item {
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
     }
 
-    TrackingOverlay { anchors.fill: canvas; z: 50; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
+    TrackingOverlay { anchors.fill: canvas; z: 50; avInfo: page.info0; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
 
     // Colour sampling and hold-to-compare of the colour grading.
     Loader {

@@ -5,13 +5,20 @@ import "qrc:/qml/VnBasicComponents"
 
 // Object tracking over the controlled camera's preview: draw a box or double-click a
 // point to pick a target, the tracking frame with its close button, the notices and
-// the first-use guide. Coordinates sent and received are normalised to this item.
+// the first-use guide. While the camera focuses or meters on a chosen area, a click
+// sends a 96-pixel square around it. Coordinates sent and received are normalised to
+// this item.
 Item {
     id: overlay
     objectName: "trackingOverlay"
 
     readonly property var vm: typeof ptzDeviceOptVM !== "undefined" ? ptzDeviceOptVM : null
     readonly property bool interaction: vm !== null && vm.vizaInteractionEnabled
+    // The preview item's device information (its `previewInteractive`).
+    property var avInfo: null
+    readonly property bool areaClicks: vm !== null && vm.spotMeteringActive && avInfo !== null
+                                       && avInfo.previewInteractive === true
+    readonly property int areaSide: 96
     // The last frame reported, normalised; width 0 when none.
     property rect frame: Qt.rect(0, 0, 0, 0)
     property point dragStart: Qt.point(0, 0)
@@ -19,12 +26,26 @@ Item {
 
     function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
     function clamp01(v) { return Math.max(0, Math.min(1, v)) }
+    // A square of `areaSide` pixels centred on the click, kept inside the preview.
+    function sendArea(px, py) {
+        if (width <= 0 || height <= 0)
+            return
+        var w = Math.min(areaSide, width), h = Math.min(areaSide, height)
+        var x = Math.max(0, Math.min(width - w, px - w / 2))
+        var y = Math.max(0, Math.min(height - h, py - h / 2))
+        areaMark.x = x
+        areaMark.y = y
+        areaMark.width = w
+        areaMark.height = h
+        areaMark.shown = true
+        vm.setFocusMeteringAreaFromUI(x / width, y / height, w / width, h / height, 0)
+    }
 
     MouseArea {
         id: picker
         objectName: "trackingPicker"
         anchors.fill: parent
-        enabled: overlay.interaction
+        enabled: overlay.interaction || overlay.areaClicks
         acceptedButtons: Qt.LeftButton
         onPressed: function(mouse) {
             overlay.dragStart = Qt.point(mouse.x, mouse.y)
@@ -43,18 +64,32 @@ Item {
             selection.width = Math.abs(x - overlay.dragStart.x)
             selection.height = Math.abs(y - overlay.dragStart.y)
         }
-        onReleased: {
+        onReleased: function(mouse) {
             overlay.dragging = false
-            if (selection.width >= 8 && selection.height >= 8 && width > 0 && height > 0)
+            var box = selection.width >= 8 && selection.height >= 8
+            if (overlay.interaction && box && width > 0 && height > 0)
                 overlay.vm.confirmVizaTrackTarget(selection.x / width, selection.y / height,
                                                   selection.width / width, selection.height / height, 0)
+            else if (overlay.areaClicks && !box)
+                overlay.sendArea(mouse.x, mouse.y)
             selection.width = 0
             selection.height = 0
         }
         onDoubleClicked: function(mouse) {
-            if (width > 0 && height > 0)
+            if (overlay.interaction && width > 0 && height > 0)
                 overlay.vm.confirmVizaTrackPoint(overlay.clamp01(mouse.x / width), overlay.clamp01(mouse.y / height), 0)
         }
+    }
+
+    // The last area clicked, while area clicks are taken.
+    Rectangle {
+        id: areaMark
+        objectName: "focusAreaMark"
+        property bool shown: false
+        visible: shown && overlay.areaClicks
+        color: "transparent"
+        border.color: "#f5c542"
+        border.width: 2
     }
 
     // The box being drawn.
@@ -172,5 +207,6 @@ Item {
         function onSigVizaTrackingFailed() { toast.show(overlay.tr("TrackEverythingFrameSizeFailedTips")) }
         function onSigVizaTrackTargetFailed() { toast.show(overlay.tr("TrackEverythingSelectTargetFailedTips")) }
         function onSigShowWeakNetworkToast() { toast.show(overlay.tr("NetworkPerfLagTip")) }
+        function onSigShowElectricEnoughToast() { toast.show(overlay.tr("ElectricEnoughContent")) }
     }
 }
