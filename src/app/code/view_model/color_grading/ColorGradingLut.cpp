@@ -4,19 +4,75 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTextStream>
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const QRegularExpression& whiteSpace()
+// Fields are separated by runs of white space (space, tab, vertical tab, form feed,
+// carriage return), as the regular expression \s+ splits them.
+bool isSpace(char c)
 {
-    static const QRegularExpression re(QStringLiteral("\\s+"));
-    return re;
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// Up to `max` fields into `out`; answers how many there are (counting past `max` only
+// as far as max + 1).
+int splitFields(std::string_view s, std::string_view* out, int max)
+{
+    int count = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
+        if (i >= s.size())
+            break;
+        const size_t start = i;
+        while (i < s.size() && !isSpace(s[i]))
+            ++i;
+        if (count < max)
+            out[count] = s.substr(start, i - start);
+        if (++count > max)
+            break;
+    }
+    return count;
+}
+
+// A single-precision number; a field that is no number (or not wholly one) reads 0.
+float toFloat(std::string_view f)
+{
+    if (!f.empty() && f.front() == '+')
+        f.remove_prefix(1);
+    float v = 0.f;
+    const auto [ptr, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+    if (ec != std::errc() || ptr != f.data() + f.size())
+        return 0.f;
+    return v;
 }
 
 // Scaled and truncated; outputs outside 0..1 are held to the plane's range, so an
@@ -50,29 +106,33 @@ QByteArray ColorGradingVM::parseCubeToLut3d(const QString& path) const
     qint64 n = 0;
     qint64 cube = 0;
     std::vector<float> rs, gs, bs;
-    QTextStream in(&file);
-    QString line;
-    while (in.readLineInto(&line)) {
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+    const QByteArray text = file.readAll();
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    std::string_view fields[3];
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol)
+            eol = end;
+        std::string_view line = trim(std::string_view(p, size_t(eol - p)));
+        p = eol == end ? end : eol + 1;
+        if (line.empty() || line.front() == '#')
             continue;
-        if (t.startsWith(QLatin1String("LUT_3D_SIZE"), Qt::CaseInsensitive)) {
-            const QStringList f = t.split(whiteSpace(), Qt::SkipEmptyParts);
+        if (startsWithNoCase(line, "LUT_3D_SIZE")) {
+            const int count = splitFields(line, fields, 2);
             bool ok = false;
-            const int v = f.size() > 1 ? f[1].toInt(&ok, 10) : 0;
+            const int v = count > 1 ? QByteArray(fields[1].data(), qsizetype(fields[1].size())).toInt(&ok, 10) : 0;
             n = ok ? v : 0;
             cube = n <= 0 ? 0 : n <= 2097151 ? n * n * n : std::numeric_limits<qint64>::max();
             continue;
         }
-        if (t.startsWith(QLatin1String("DOMAIN_MIN")) || t.startsWith(QLatin1String("DOMAIN_MAX")) ||
-            t.startsWith(QLatin1String("TITLE")))
+        if (line.starts_with("DOMAIN_MIN") || line.starts_with("DOMAIN_MAX") || line.starts_with("TITLE"))
             continue;
-        const QStringList f = t.split(whiteSpace(), Qt::SkipEmptyParts);
-        if (f.size() < 3)
+        if (splitFields(line, fields, 3) < 3)
             continue;
-        rs.push_back(f[0].toFloat());
-        gs.push_back(f[1].toFloat());
-        bs.push_back(f[2].toFloat());
+        rs.push_back(toFloat(fields[0]));
+        gs.push_back(toFloat(fields[1]));
+        bs.push_back(toFloat(fields[2]));
     }
     file.close();
     // The row count is checked against the full cube, so a size whose cube passes 32 bits
