@@ -192,8 +192,8 @@ TEST(SimScenarioEvents, VersionTwoScriptsTheRemotesKeys)
         },
         5000));
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0], (std::vector<uint8_t>{0x09, 0x03, 0x04, 0x00, 0, 0, 0, 0, 7}));
-    EXPECT_EQ(reports[1], (std::vector<uint8_t>{0x09, 0x03, 0x04, 0x01, 0, 0, 0, 0, 7}));
+    EXPECT_EQ(reports[0], (std::vector<uint8_t>{0x09, 0x03, 0x04, 0x00, 0, 1, 0, 1, 7}));
+    EXPECT_EQ(reports[1], (std::vector<uint8_t>{0x09, 0x03, 0x04, 0x01, 0, 1, 0, 1, 7}));
     EXPECT_EQ(log.count("[sim] event at 20 ms: key 7 down 328f:00db remote receiver at 1-3"), 1);
     EXPECT_EQ(log.count("key 2 down"), 0);
 }

@@ -35,7 +35,8 @@
 //   "unplug", and "device": n or "remote": n (a position in its list). Everything listed
 //   is plugged at the start; an event that changes nothing is skipped.
 // Version 2 adds key events of a remote: "action": "keyDown" or "keyUp", "remote": n and
-//   "key": 1..22; the receiver, while plugged, sends the key report its decoder reads.
+//   "key": 1..22; the receiver, while plugged, sends the key report its decoder reads
+//   (one V2 frame: 09 03 04, 00 down or 01 up, index 0, total 1, length 1, the key).
 // Keys this version does not know are ignored.
 
 #include <QByteArray>

@@ -376,13 +376,14 @@ void ScenarioBackends::runEvents()
 void ScenarioBackends::apply(const ScenarioEvent& e)
 {
     if (e.key != 0) {
-        // The receiver's key report: 09 03 04, 00 down or 01 up, four bytes, the key.
+        // The receiver's key report, one frame of the V2 wire: 09 03 04, 00 down or 01 up,
+        // frame index 0, total length 1, payload length 1, the key.
         if (e.index >= remotePlugged_.size() || !remotePlugged_[e.index] || !remoteHid_[e.index])
             return;
         qInfo().noquote() << "[sim] event at" << e.atMs << "ms: key" << e.key << (e.keyDown ? "down" : "up")
                           << QString::fromStdString(describe(scenario_.remotes[e.index]));
         remoteHid_[e.index]->sendReport(
-            {0x09, 0x03, 0x04, uint8_t(e.keyDown ? 0x00 : 0x01), 0, 0, 0, 0, uint8_t(e.key)});
+            {0x09, 0x03, 0x04, uint8_t(e.keyDown ? 0x00 : 0x01), 0, 1, 0, 1, uint8_t(e.key)});
         return;
     }
     std::vector<bool>& plugged = e.remote ? remotePlugged_ : devicePlugged_;

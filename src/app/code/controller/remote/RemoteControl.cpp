@@ -157,8 +157,8 @@ void RemoteControl::setOptForShortKey(const quint16& key)
     switch (key) {
     case 1: restoreThrottle_->trigger(); break;
     case 2: handleSwitchKey(); break;
-    case 3: handleFlipKey(ReverseType::HFlip); break;
-    case 4: handleFlipKey(ReverseType::VFlip); break;
+    case 3: handleFlipKey(ReverseType::Horizontal); break;
+    case 4: handleFlipKey(ReverseType::Vertical); break;
     case 5: handleRotateKey(); break;
     case 10: handleSteeringWheelReset(); break;
     case 11: handleSwitchSecret(); break;
@@ -253,9 +253,9 @@ void RemoteControl::handleFlipKey(const ReverseType& type)
     const std::shared_ptr<AvDeviceInfo> av = findControlledAvDeviceInfo();
     if (!av)
         return;
-    if (type == ReverseType::HFlip)
+    if (type == ReverseType::Horizontal)
         av->set_hFlip(!av->hFlip());
-    else if (type == ReverseType::VFlip)
+    else if (type == ReverseType::Vertical)
         av->set_vFlip(!av->vFlip());
 }
 

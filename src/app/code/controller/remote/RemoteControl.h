@@ -28,10 +28,6 @@ public:
         Increase = 0,
         Decrease = 1
     };
-    enum class ReverseType : int {
-        HFlip = 1,
-        VFlip = 2
-    };
     using DeviceOrder = int;
 
     // The process's remote, built on the first call over the program's services; it
@@ -54,7 +50,7 @@ signals:
     void sigSwitchPresetPos(uint deviceIndex = 0);
     void sigToggleControlledDevice();
     void sigToggleControlledAndPreviewedDevice();
-    void sigToggleReverseSta(int reverseType);
+    void sigToggleReverseSta(ReverseType reverseType);
     void sigToggleRotateSta(int type);
     void sigUpdateRelativePos(CloudPlatformDirect direction, int speed = 1);
     void sigResetControlTab();
