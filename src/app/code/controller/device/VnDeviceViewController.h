@@ -158,8 +158,18 @@ public:
     void setHidSyncQueue(const QList<std::pair<int, quint8>>& queue);
     quint32 getLastPresetPosIndex() const { return lastPresetPosIndex_; }
 
+    // Reply handling and the store operations.
+    quint32 getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn);
+    void setLockStaConfig(quint8 value, quint32 deviceIndex, const FilterParamKey& key);
+    void setReverseStaConfig(const ReverseType& type, quint8 value, quint32 deviceIndex);
+    void setFocusModeConfig(const FocusWay& way, const SquareInfo& area, quint32 deviceIndex);
+    void setMusicModeConfig(const MusicMode& mode, quint32 deviceIndex);
+    int getDeviceType(quint32 deviceIndex) const;
+
 public slots:
     void onToggleReverseSta(const ReverseType& type);
+    void onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
+    void onSetWbAdjust(quint32 deviceIndex, quint8 status, int, int);
 
 public:
     // ---- PTZ and device-mode commands ----
@@ -332,6 +342,11 @@ signals:
     void sigSetSingleButtonHide();
     // HID
     void sigResetComplete(ResetType type);
+    void sigWBCalibrateOver(FilterParamKey key, quint32 deviceIndex, bool isOver);
+    void sigActiveDeviceModeChanged(DeviceMode mode);
+    void sigActivePrivacyTimeChanged(quint32 time);
+    void sigUpdatePresetBtn(quint8 slot, DefaultPosMode mode);
+    void sigUpdateGestureRecogSta(GestureType gesture, quint8 state);
     void sigSetMusicModeForUI(quint32 deviceIndex, MusicMode mode);
     // PTZ
     void sigCycleTogglePresetPos(quint8 presetBtnIndex);
@@ -429,6 +444,9 @@ private:
     std::shared_ptr<UsbHidCtrl> hidCtrlOf(quint32 deviceIndex);
     bool isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const;
     quint32 lastPresetPosIndex_ = 1;
+    bool hasHidRecord(quint32 deviceIndex) const;
+    void dispatchOldProtocol(const QByteArray& data, quint32 index);
+    void dispatchV2(const QByteArray& data, size_t length, quint32 index);
 
     // ---- PTZ ----
     quint8 presetBtnIndex_ = 0;

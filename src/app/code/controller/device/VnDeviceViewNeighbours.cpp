@@ -31,6 +31,7 @@ public:
             connect(m, &UsbDeviceManager::micAddedSig, this, &VnDeviceViewServices::micAddedSig);
             connect(m, &UsbDeviceManager::micRemovedSig, this, &VnDeviceViewServices::micRemovedSig);
             connect(m, &UsbDeviceManager::micStaChanged, this, &VnDeviceViewServices::micStaChanged);
+            connect(m, &UsbDeviceManager::hidDataRecvSig, this, &VnDeviceViewServices::hidDataRecvSig);
         }
     }
     QList<VnUsbDevice> getVnUsbDevices() override { return systemUsbDevices(); }
