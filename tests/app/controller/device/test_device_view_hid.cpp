@@ -413,6 +413,25 @@ TEST(DeviceViewHid, CalibrationEndAloneAndReportsOfUnknownOrShortOrigin)
     EXPECT_EQ(log.count("无法找到匹配的设备，可能是一个未知设备", QtWarningMsg), 1);
 }
 
+TEST(DeviceViewHid, GestureSequenceAndReadOnlyFlips)
+{
+    Rig r;
+    r.setUp();
+    r.c->setAllGestureRecogSta(true, 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !r.camera->requests().empty(); }));
+    const auto got = r.settled();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(command(got[0].head), (Bytes{9, 4, 2, 0}));
+    EXPECT_EQ(got[0].payload.at(0), 1);  // gesture type 1
+    EXPECT_EQ(r.c->getHidSyncQueue(), (QList<std::pair<int, quint8>>{{8, 1}, {9, 1}, {10, 1}}));
+
+    feed(*r.c, 0x00C0, report({9, 4, 0, 7}, {2, 1}));
+    EXPECT_EQ(r.c->getFlipSta(ReverseType::Vertical, 5), std::optional<bool>(true));
+    EXPECT_EQ(r.c->getFlipSta(ReverseType::ReversePtz, 5), std::nullopt);
+    EXPECT_EQ(r.c->getFlipSta(ReverseType::Vertical, 77), std::nullopt);
+    EXPECT_FALSE(r.c->isOriginModeAsLiveMode(5));
+}
+
 TEST(DeviceViewHid, ADeviceModeReplyOfAnotherModelIsIgnored)
 {
     Rig r(0x00C4);

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -91,6 +92,8 @@ VnDeviceViewController::~VnDeviceViewController()
     // A pending save is written now, while the records it reads still exist; the other
     // debouncers' actions would address cameras of a view that is going away.
     flushPendingSaves();
+    if (hidTaskPool_)
+        hidTaskPool_->waitForDone();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
                          activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
         if (d) {

@@ -23,6 +23,7 @@
 #include <utility>
 
 class QTimer;
+class QThreadPool;
 class UsbHidCtrl;
 struct VnMicDevice;
 
@@ -157,6 +158,13 @@ public:
     QList<std::pair<int, quint8>> getHidSyncQueue();
     void setHidSyncQueue(const QList<std::pair<int, quint8>>& queue);
     quint32 getLastPresetPosIndex() const { return lastPresetPosIndex_; }
+    std::optional<FocusWay> getFocusWay(quint32 deviceIndex) const;
+    VnHidConfig& getHidConfig(quint32 deviceIndex) { return getHidConfigImpl(deviceIndex); }
+    std::optional<bool> getFlipSta(const ReverseType& type, quint32 deviceIndex) const;
+    std::optional<std::pair<bool, bool>> getFlipSta(quint32 deviceIndex) const;
+    bool isOriginModeAsLiveMode(quint32) const { return false; }
+    // Gesture switches 8, 9 and 10 queued, then gesture type 1 sent (serial task runner).
+    void setAllGestureRecogSta(bool on, quint32 deviceIndex);
 
     // Reply handling and the store operations.
     quint32 getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn);
@@ -445,6 +453,9 @@ private:
     bool isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const;
     quint32 lastPresetPosIndex_ = 1;
     bool hasHidRecord(quint32 deviceIndex) const;
+    std::optional<VnHidConfig> hidRecordOf(quint32 deviceIndex) const;
+    // One task at a time, in order; waited for when the controller goes.
+    std::unique_ptr<QThreadPool> hidTaskPool_;
     void dispatchOldProtocol(const QByteArray& data, quint32 index);
     void dispatchV2(const QByteArray& data, size_t length, quint32 index);
 
