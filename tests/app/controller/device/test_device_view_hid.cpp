@@ -34,9 +34,11 @@ class FakeServices final : public VnDeviceViewServices {
 public:
     QList<VnUsbDevice> usb;
     std::shared_ptr<UsbHidCtrl> hid;
+    bool ready = true;
+    QStringList handshakes;
     QList<VnUsbDevice> getVnUsbDevices() override { return usb; }
-    bool isHidReady(const QString&) override { return true; }
-    void initHidConfig(const QString&) override {}
+    bool isHidReady(const QString&) override { return ready; }
+    void initHidConfig(const QString& key) override { handshakes << key; }
     int getDeviceByIndex(quint32 index, VnUsbDevice& out) override
     {
         for (const auto& d : usb)
@@ -430,6 +432,26 @@ TEST(DeviceViewHid, GestureSequenceAndReadOnlyFlips)
     EXPECT_EQ(r.c->getFlipSta(ReverseType::ReversePtz, 5), std::nullopt);
     EXPECT_EQ(r.c->getFlipSta(ReverseType::Vertical, 77), std::nullopt);
     EXPECT_FALSE(r.c->isOriginModeAsLiveMode(5));
+}
+
+TEST(DeviceViewHid, ACameraNotYetReadyIsSetUpOnceWhenItReportsReady)
+{
+    Rig r;
+    r.c->setControledDeviceIndex(5);
+    r.services.ready = false;
+    r.c->setUpHidOrPend("192_11734_CAM", 5);
+    EXPECT_EQ(r.services.handshakes, QStringList{"192_11734_CAM"});
+    EXPECT_EQ(r.c->getHidCtrlByDeviceIndex(5), nullptr);
+    emit r.services.sigHidReady("192_11734_CAM");
+    EXPECT_EQ(r.c->getHidCtrlByDeviceIndex(5), nullptr);  // queued
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.c->getHidCtrlByDeviceIndex(5), r.services.hid);
+    ASSERT_TRUE(r.waitFor(15));
+    // A second report finds nothing pending.
+    r.settled();
+    emit r.services.sigHidReady("192_11734_CAM");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(r.settled().empty());
 }
 
 TEST(DeviceViewHid, ADeviceModeReplyOfAnotherModelIsIgnored)

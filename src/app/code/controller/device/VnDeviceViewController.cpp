@@ -166,7 +166,13 @@ void VnDeviceViewController::initialize()
 
 void VnDeviceViewController::onHidReady(const QString& deviceKey)
 {
-    // Set-ups waiting for the HID channel join with the member that makes them.
+    auto setUp = pendingHidSetups_.find(deviceKey);
+    if (setUp != pendingHidSetups_.end()) {
+        const quint32 index = setUp->first;
+        pendingHidSetups_.erase(setUp);
+        QMetaObject::invokeMethod(
+            this, [this, deviceKey, index] { initHidConfig(deviceKey, index, 0); }, Qt::QueuedConnection);
+    }
     if (pendingHidLoads_.remove(deviceKey))
         QMetaObject::invokeMethod(this, &VnDeviceViewController::loadHidConfigByDevicesMap, Qt::QueuedConnection);
 }

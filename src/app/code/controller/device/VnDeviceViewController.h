@@ -127,6 +127,8 @@ public:
     // a pool thread.
     void initHidConfig(QString deviceKey, quint32 deviceIndex, quint32);
     void loadHidConfigByDevice(quint32 deviceIndex);
+    // Sets a camera's HID up now when its channel is ready, else once it reports ready.
+    void setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex);
     void getDeviceFocusWay(quint32 deviceIndex);
     void getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex);
     void getDeviceWbLockSta(quint32 deviceIndex);

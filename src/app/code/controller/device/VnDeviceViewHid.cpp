@@ -67,6 +67,16 @@ void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceInde
     loadHidConfigByDevice(deviceIndex);
 }
 
+void VnDeviceViewController::setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex)
+{
+    if (services_->isHidReady(deviceKey)) {
+        initHidConfig(deviceKey, deviceIndex, 0);
+        return;
+    }
+    pendingHidSetups_.insert(deviceKey, {deviceIndex, 0});
+    services_->initHidConfig(deviceKey);
+}
+
 void VnDeviceViewController::loadHidConfigByDevice(quint32 deviceIndex)
 {
     getDeviceFocusWay(deviceIndex);
