@@ -152,9 +152,6 @@ void VnDeviceViewController::initialize()
     });
     connect(services_, &VnDeviceViewServices::sigHidReady, this, &VnDeviceViewController::onHidReady);
     connect(services_, &VnDeviceViewServices::sigStartOrDone, this, &VnDeviceViewController::onUpgradeStartOrDone);
-    // The cameras' HID replies advance the view's records and its update queue.
-    qRegisterMetaType<size_t>("size_t");
-    connect(services_, &VnDeviceViewServices::hidDataRecvSig, this, &VnDeviceViewController::onHidDataRecv);
 
     initScenesMap();
     setActiveScene(0);

@@ -31,7 +31,6 @@ public:
             connect(m, &UsbDeviceManager::micAddedSig, this, &VnDeviceViewServices::micAddedSig);
             connect(m, &UsbDeviceManager::micRemovedSig, this, &VnDeviceViewServices::micRemovedSig);
             connect(m, &UsbDeviceManager::micStaChanged, this, &VnDeviceViewServices::micStaChanged);
-            connect(m, &UsbDeviceManager::hidDataRecvSig, this, &VnDeviceViewServices::hidDataRecvSig);
         }
     }
     QList<VnUsbDevice> getVnUsbDevices() override { return systemUsbDevices(); }

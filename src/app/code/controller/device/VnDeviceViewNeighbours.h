@@ -119,5 +119,4 @@ signals:
     void micAddedSig(quint16 vid, quint16 pid, QString sn, quint32 index, quint32 flag);
     void micRemovedSig(quint16 vid, quint16 pid, QString sn, quint32 index, quint32 flag);
     void micStaChanged(quint32 index, bool muted, float volScalar, float volDb);
-    void hidDataRecvSig(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
 };
