@@ -132,7 +132,8 @@ struct Rig {
     {
         c->setControledDeviceIndex(5);
         c->initHidConfig(services.usb[0].serialNumber.c_str(), 5, 0);
-        waitFor(15);
+        // Seven queries and the light colour; a gimbal camera adds seven more.
+        EXPECT_TRUE(waitFor(services.usb[0].productId == 0x00C0 ? 15 : 8));
         camera->clearRequests();
     }
     bool waitFor(size_t count)
