@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 
 using vn::sim::Bytes;
 
@@ -33,9 +34,11 @@ class FakeServices final : public VnDeviceViewServices {
 public:
     QList<VnUsbDevice> usb;
     std::shared_ptr<UsbHidCtrl> hid;
+    bool ready = true;
+    QStringList handshakes;
     QList<VnUsbDevice> getVnUsbDevices() override { return usb; }
-    bool isHidReady(const QString&) override { return true; }
-    void initHidConfig(const QString&) override {}
+    bool isHidReady(const QString&) override { return ready; }
+    void initHidConfig(const QString& key) override { handshakes << key; }
     int getDeviceByIndex(quint32 index, VnUsbDevice& out) override
     {
         for (const auto& d : usb)
@@ -83,12 +86,14 @@ struct Rig {
     vn::sim::SimHidBackend backend;
     std::shared_ptr<vn::sim::SimHidCamera> camera;
     std::unique_ptr<VnDeviceViewController> c;
+    std::mutex repliesMutex;
+    std::vector<QByteArray> replies;  // what the camera answered, in order
 
-    explicit Rig(quint16 pid = 0x00C0)
+    explicit Rig(quint16 pid = 0x00C0, vn::sim::SimCameraState state = vn::sim::simModelPtzV2())
     {
         VnHidCmdHelper::setHidProtocolVerProvider([](quint16, quint16) { return quint16(2); });
         auto device = backend.addDevice("/dev/hidraw7", 11734, pid, L"CAM", 0xFF00);
-        camera = std::make_shared<vn::sim::SimHidCamera>(vn::sim::simModelPtzV2());
+        camera = std::make_shared<vn::sim::SimHidCamera>(std::move(state));
         camera->attach(device);
         UsbHidCtrlTiming timing;
         timing.sendIntervalMs = 1;
@@ -127,7 +132,8 @@ struct Rig {
     {
         c->setControledDeviceIndex(5);
         c->initHidConfig(services.usb[0].serialNumber.c_str(), 5, 0);
-        waitFor(15);
+        // Seven queries and the light colour; a gimbal camera adds seven more.
+        EXPECT_TRUE(waitFor(services.usb[0].productId == 0x00C0 ? 15 : 8));
         camera->clearRequests();
     }
     bool waitFor(size_t count)
@@ -348,6 +354,115 @@ TEST(DeviceViewHid, TwoVerticalFlipsWithin200MsSendOneAfterTheMirrorGoesOff)
     EXPECT_EQ(h.count(), 0);
     EXPECT_EQ(order.size(), 1);
     EXPECT_TRUE(r.settled().empty());
+}
+
+QByteArray report(const Bytes& head, const Bytes& payload)
+{
+    const Bytes b = vn::sim::SimHidCamera::encodeV2(head, payload).at(0);
+    return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size()));
+}
+
+void feed(VnDeviceViewController& c, quint16 pid, const QByteArray& r)
+{
+    c.onHidDataRecv(11734, pid, "CAM", r, size_t(r.size()));
+}
+
+TEST(DeviceViewHid, RepliesLandInTheCamerasRecord)
+{
+    Rig r;
+    r.setUp();
+    QSignalSpy mode(r.c.get(), &VnDeviceViewController::sigActiveDeviceModeChanged);
+    QSignalSpy lock(r.c.get(), &VnDeviceViewController::sigGetLockSta);
+    feed(*r.c, 0x00C0, report({9, 4, 0, 2}, {5, 0, 0, 255, 255}));  // a focus mode without a way of its own
+    feed(*r.c, 0x00C0, report({9, 4, 0, 10}, {1}));
+    feed(*r.c, 0x00C0, report({9, 1, 1, 1}, {1}));
+    const VnHidConfig hid = *r.c->getDevicesMap().first().hidConfig;
+    EXPECT_EQ(hid.getFocusWay(), FocusWay::Center);
+    EXPECT_TRUE(hid.getIsWbLocked());
+    EXPECT_EQ(hid.getDeviceMode(), DeviceMode(1));
+    ASSERT_EQ(mode.count(), 1);
+    ASSERT_EQ(lock.count(), 1);
+    EXPECT_TRUE(lock[0][1].toBool());
+    // A camera that reports no audio mode is set to the live mode.
+    r.settled();
+    feed(*r.c, 0x00C0, report({9, 5, 0, 4}, {0}));
+    const auto sent = r.settled();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(command(sent[0].head), (Bytes{9, 5, 0, 3}));
+    EXPECT_EQ(sent[0].payload, Bytes{2});
+    EXPECT_EQ(r.c->getDevicesMap().first().hidConfig->getMusicMode(), MusicMode{0});
+}
+
+TEST(DeviceViewHid, CalibrationEndAloneAndReportsOfUnknownOrShortOrigin)
+{
+    vn::test::LogCapture log;
+    Rig r;
+    r.setUp();
+    QSignalSpy over(r.c.get(), &VnDeviceViewController::sigWBCalibrateOver);
+    QSignalSpy lock(r.c.get(), &VnDeviceViewController::sigGetLockSta);
+    QSignalSpy saves(r.c.get(), &VnDeviceViewController::sigSaveDeviceConfig);
+    const QByteArray calibrated("\x07\x06\x74\x00\x00\x00\x00\x20", 8);
+    r.c->onHidDataRecv(11734, 0x00C0, "CAM", calibrated, 8);
+    ASSERT_EQ(over.count(), 1);
+    EXPECT_EQ(over[0][1].toUInt(), 5u);
+    EXPECT_TRUE(over[0][2].toBool());
+    EXPECT_EQ(lock.count() + saves.count(), 0);
+    // Shorter than a report, or a length past the bytes: nothing read.
+    r.c->onHidDataRecv(11734, 0x00C0, "CAM", calibrated.left(7), 7);
+    r.c->onHidDataRecv(11734, 0x00C0, "CAM", calibrated.left(4), 64);
+    EXPECT_EQ(over.count(), 1);
+    r.c->onHidDataRecv(11734, 0x00C0, "OTHER", calibrated, 8);
+    EXPECT_EQ(over.count(), 1);
+    EXPECT_EQ(log.count("无法找到匹配的设备，可能是一个未知设备", QtWarningMsg), 1);
+}
+
+TEST(DeviceViewHid, GestureSequenceAndReadOnlyFlips)
+{
+    Rig r;
+    r.setUp();
+    r.c->setAllGestureRecogSta(true, 0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !r.camera->requests().empty(); }));
+    const auto got = r.settled();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(command(got[0].head), (Bytes{9, 4, 2, 0}));
+    EXPECT_EQ(got[0].payload.at(0), 1);  // gesture type 1
+    EXPECT_EQ(r.c->getHidSyncQueue(), (QList<std::pair<int, quint8>>{{8, 1}, {9, 1}, {10, 1}}));
+
+    feed(*r.c, 0x00C0, report({9, 4, 0, 7}, {2, 1}));
+    EXPECT_EQ(r.c->getFlipSta(ReverseType::Vertical, 5), std::optional<bool>(true));
+    EXPECT_EQ(r.c->getFlipSta(ReverseType::ReversePtz, 5), std::nullopt);
+    EXPECT_EQ(r.c->getFlipSta(ReverseType::Vertical, 77), std::nullopt);
+    EXPECT_FALSE(r.c->isOriginModeAsLiveMode(5));
+}
+
+TEST(DeviceViewHid, ACameraNotYetReadyIsSetUpOnceWhenItReportsReady)
+{
+    Rig r;
+    r.c->setControledDeviceIndex(5);
+    r.services.ready = false;
+    r.c->setUpHidOrPend("192_11734_CAM", 5);
+    EXPECT_EQ(r.services.handshakes, QStringList{"192_11734_CAM"});
+    EXPECT_EQ(r.c->getHidCtrlByDeviceIndex(5), nullptr);
+    emit r.services.sigHidReady("192_11734_CAM");
+    EXPECT_EQ(r.c->getHidCtrlByDeviceIndex(5), nullptr);  // queued
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.c->getHidCtrlByDeviceIndex(5), r.services.hid);
+    ASSERT_TRUE(r.waitFor(15));
+    // A second report finds nothing pending.
+    r.settled();
+    emit r.services.sigHidReady("192_11734_CAM");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(r.settled().empty());
+}
+
+TEST(DeviceViewHid, ADeviceModeReplyOfAnotherModelIsIgnored)
+{
+    Rig r(0x00C4);
+    r.setUp();
+    QSignalSpy mode(r.c.get(), &VnDeviceViewController::sigActiveDeviceModeChanged);
+    feed(*r.c, 0x00C4, report({9, 1, 1, 1}, {2}));
+    EXPECT_EQ(mode.count(), 0);
+    EXPECT_EQ(r.c->getHidConfigImpl(5).getDeviceMode(), DeviceMode(0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -91,6 +92,8 @@ VnDeviceViewController::~VnDeviceViewController()
     // A pending save is written now, while the records it reads still exist; the other
     // debouncers' actions would address cameras of a view that is going away.
     flushPendingSaves();
+    if (hidTaskPool_)
+        hidTaskPool_->waitForDone();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
                          activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
         if (d) {
@@ -160,7 +163,13 @@ void VnDeviceViewController::initialize()
 
 void VnDeviceViewController::onHidReady(const QString& deviceKey)
 {
-    // Set-ups waiting for the HID channel join with the member that makes them.
+    auto setUp = pendingHidSetups_.find(deviceKey);
+    if (setUp != pendingHidSetups_.end()) {
+        const quint32 index = setUp->first;
+        pendingHidSetups_.erase(setUp);
+        QMetaObject::invokeMethod(
+            this, [this, deviceKey, index] { initHidConfig(deviceKey, index, 0); }, Qt::QueuedConnection);
+    }
     if (pendingHidLoads_.remove(deviceKey))
         QMetaObject::invokeMethod(this, &VnDeviceViewController::loadHidConfigByDevicesMap, Qt::QueuedConnection);
 }

@@ -23,6 +23,7 @@
 #include <utility>
 
 class QTimer;
+class QThreadPool;
 class UsbHidCtrl;
 struct VnMicDevice;
 
@@ -126,6 +127,8 @@ public:
     // a pool thread.
     void initHidConfig(QString deviceKey, quint32 deviceIndex, quint32);
     void loadHidConfigByDevice(quint32 deviceIndex);
+    // Sets a camera's HID up now when its channel is ready, else once it reports ready.
+    void setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex);
     void getDeviceFocusWay(quint32 deviceIndex);
     void getDeviceReverseSta(const ReverseType& type, quint32 deviceIndex);
     void getDeviceWbLockSta(quint32 deviceIndex);
@@ -157,9 +160,26 @@ public:
     QList<std::pair<int, quint8>> getHidSyncQueue();
     void setHidSyncQueue(const QList<std::pair<int, quint8>>& queue);
     quint32 getLastPresetPosIndex() const { return lastPresetPosIndex_; }
+    std::optional<FocusWay> getFocusWay(quint32 deviceIndex) const;
+    VnHidConfig& getHidConfig(quint32 deviceIndex) { return getHidConfigImpl(deviceIndex); }
+    std::optional<bool> getFlipSta(const ReverseType& type, quint32 deviceIndex) const;
+    std::optional<std::pair<bool, bool>> getFlipSta(quint32 deviceIndex) const;
+    bool isOriginModeAsLiveMode(quint32) const { return false; }
+    // Gesture switches 8, 9 and 10 queued, then gesture type 1 sent (serial task runner).
+    void setAllGestureRecogSta(bool on, quint32 deviceIndex);
+
+    // Reply handling and the store operations.
+    quint32 getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn);
+    void setLockStaConfig(quint8 value, quint32 deviceIndex, const FilterParamKey& key);
+    void setReverseStaConfig(const ReverseType& type, quint8 value, quint32 deviceIndex);
+    void setFocusModeConfig(const FocusWay& way, const SquareInfo& area, quint32 deviceIndex);
+    void setMusicModeConfig(const MusicMode& mode, quint32 deviceIndex);
+    int getDeviceType(quint32 deviceIndex) const;
 
 public slots:
     void onToggleReverseSta(const ReverseType& type);
+    void onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
+    void onSetWbAdjust(quint32 deviceIndex, quint8 status, int, int);
 
 public:
     // ---- PTZ and device-mode commands ----
@@ -332,6 +352,11 @@ signals:
     void sigSetSingleButtonHide();
     // HID
     void sigResetComplete(ResetType type);
+    void sigWBCalibrateOver(FilterParamKey key, quint32 deviceIndex, bool isOver);
+    void sigActiveDeviceModeChanged(DeviceMode mode);
+    void sigActivePrivacyTimeChanged(quint32 time);
+    void sigUpdatePresetBtn(quint8 slot, DefaultPosMode mode);
+    void sigUpdateGestureRecogSta(GestureType gesture, quint8 state);
     void sigSetMusicModeForUI(quint32 deviceIndex, MusicMode mode);
     // PTZ
     void sigCycleTogglePresetPos(quint8 presetBtnIndex);
@@ -429,6 +454,12 @@ private:
     std::shared_ptr<UsbHidCtrl> hidCtrlOf(quint32 deviceIndex);
     bool isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ctrl) const;
     quint32 lastPresetPosIndex_ = 1;
+    bool hasHidRecord(quint32 deviceIndex) const;
+    std::optional<VnHidConfig> hidRecordOf(quint32 deviceIndex) const;
+    // One task at a time, in order; waited for when the controller goes.
+    std::unique_ptr<QThreadPool> hidTaskPool_;
+    void dispatchOldProtocol(const QByteArray& data, quint32 index);
+    void dispatchV2(const QByteArray& data, size_t length, quint32 index);
 
     // ---- PTZ ----
     quint8 presetBtnIndex_ = 0;

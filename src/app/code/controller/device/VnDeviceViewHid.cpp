@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QThreadPool>
 
 namespace {
 
@@ -64,6 +65,16 @@ void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceInde
         hidCtrlCache_.insert(deviceIndex, ctrl);
     }
     loadHidConfigByDevice(deviceIndex);
+}
+
+void VnDeviceViewController::setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex)
+{
+    if (services_->isHidReady(deviceKey)) {
+        initHidConfig(deviceKey, deviceIndex, 0);
+        return;
+    }
+    pendingHidSetups_.insert(deviceKey, {deviceIndex, 0});
+    services_->initHidConfig(deviceKey);
 }
 
 void VnDeviceViewController::loadHidConfigByDevice(quint32 deviceIndex)
@@ -500,4 +511,57 @@ void VnDeviceViewController::syncUpdateHid(int type, quint32 deviceIndex)
     }
     default: break;
     }
+}
+
+// ---- read-only and gesture sequence ----
+
+std::optional<VnHidConfig> VnDeviceViewController::hidRecordOf(quint32 deviceIndex) const
+{
+    const VnDeviceViewConfig record = getDeviceByDeviceIndex(deviceIndex);
+    if (!hasRecordOf(deviceIndex == 0 ? controlledDeviceIndex_ : deviceIndex))
+        return std::nullopt;
+    return record.hidConfig;
+}
+
+std::optional<FocusWay> VnDeviceViewController::getFocusWay(quint32 deviceIndex) const
+{
+    const auto hid = hidRecordOf(deviceIndex);
+    return hid ? std::optional<FocusWay>(hid->getFocusWay()) : std::nullopt;
+}
+
+std::optional<bool> VnDeviceViewController::getFlipSta(const ReverseType& type, quint32 deviceIndex) const
+{
+    const auto hid = hidRecordOf(deviceIndex);
+    if (!hid)
+        return std::nullopt;
+    if (type == ReverseType::Horizontal)
+        return hid->getIsHorizontalFliped();
+    if (type == ReverseType::Vertical)
+        return hid->getIsVerticalFliped();
+    return std::nullopt;
+}
+
+std::optional<std::pair<bool, bool>> VnDeviceViewController::getFlipSta(quint32 deviceIndex) const
+{
+    const auto hid = hidRecordOf(deviceIndex);
+    if (!hid)
+        return std::nullopt;
+    return std::make_pair(hid->getIsHorizontalFliped(), hid->getIsVerticalFliped());
+}
+
+void VnDeviceViewController::setAllGestureRecogSta(bool on, quint32 deviceIndex)
+{
+    if (deviceIndex == 0)
+        deviceIndex = controlledDeviceIndex_;
+    if (!hidTaskPool_) {
+        hidTaskPool_ = std::make_unique<QThreadPool>();
+        hidTaskPool_->setMaxThreadCount(1);
+    }
+    hidTaskPool_->start([this, on, deviceIndex] {
+        QMutexLocker lock(&hidSyncMutex_);
+        hidSyncQueue_.clear();
+        const quint8 v = on ? 1 : 0;
+        hidSyncQueue_ << std::pair<int, quint8>{8, v} << std::pair<int, quint8>{9, v} << std::pair<int, quint8>{10, v};
+        onSetGestureRecogSta(GestureType(1), v, deviceIndex);
+    });
 }

@@ -1,0 +1,326 @@
+// HID replies of the device view: which camera a report comes from, the dispatch by
+// command head (old protocol and V2) and the stores into the camera's HID settings.
+#include "HIDOldCmdHelper.h"
+#include "ImageSourceLoader.h"
+#include "UsbHidCtrl.h"
+#include "VnDeviceViewController.h"
+#include "VnHidCmdHelper.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kGimbalCameraType = 0x00C0;
+constexpr size_t kMinReport = 8;
+
+bool headIs(const QByteArray& data, const VnHidCmdV2Head& head)
+{
+    return data.size() >= 4 && quint8(data[0]) == head.protocolId && quint8(data[1]) == head.type &&
+           quint8(data[2]) == head.group && quint8(data[3]) == head.cmd;
+}
+
+FocusWay focusWayOf(FocusMode mode)
+{
+    switch (mode) {
+    case FocusMode::Face: return FocusWay::Face;
+    case FocusMode::Custom: return FocusWay::Custom;
+    default: return FocusWay::Center;
+    }
+}
+
+}  // namespace
+
+quint32 VnDeviceViewController::getDeviceIndexFromHidData(quint16 vid, quint16 pid, const QString& sn)
+{
+    for (const VnUsbDevice& d : services_->getVnUsbDevices())
+        if (d.vendorId == vid && d.productId == pid && QString::fromStdString(d.serialNumber) == sn)
+            return d.index;
+    return 0;
+}
+
+int VnDeviceViewController::getDeviceType(quint32 deviceIndex) const
+{
+    return getDeviceByDeviceIndex(deviceIndex).deviceType;
+}
+
+bool VnDeviceViewController::hasHidRecord(quint32 deviceIndex) const
+{
+    return hasRecordOf(deviceIndex == 0 ? controlledDeviceIndex_ : deviceIndex);
+}
+
+void VnDeviceViewController::onSetWbAdjust(quint32 deviceIndex, quint8 status, int, int)
+{
+    emit sigWBCalibrateOver(FilterParamKey::WhiteBalance, deviceIndex, status == 0x20);
+}
+
+void VnDeviceViewController::onHidDataRecv(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length)
+{
+    qDebug() << "控制器getHidDataRecv" << vid << pid << sn;
+    const quint32 index = getDeviceIndexFromHidData(vid, pid, sn);
+    if (index == 0) {
+        qWarning() << "无法找到匹配的设备，可能是一个未知设备";
+        return;
+    }
+    // The length given never reaches past the bytes that came.
+    length = std::min(length, size_t(data.size()));
+    if (data.isEmpty() || length < kMinReport)
+        return;
+    if (headIs(data, HIDOldCmdHelper::CMD_SET_WBADJUST_STA_OLD))
+        emit sigWBCalibrateOver(FilterParamKey::WhiteBalance, index, quint8(data[7]) == 0x20);
+    if (ImageSourceLoader::checkIsOldHIDProtocol(toDeviceType(pid)))
+        dispatchOldProtocol(data, index);
+    else
+        dispatchV2(data, length, index);
+}
+
+void VnDeviceViewController::dispatchOldProtocol(const QByteArray& data, quint32 index)
+{
+    using H = HIDOldCmdHelper;
+    const quint8 value = quint8(data[7]);
+    if (headIs(data, H::CMD_GET_WB_LOCK_STA_OLD))
+        setLockStaConfig(value, index, FilterParamKey::WhiteBalance);
+    else if (headIs(data, H::CMD_SET_WB_LOCK_STA_OLD))
+        getDeviceWbLockSta(index);
+    else if (headIs(data, H::CMD_GET_EV_LOCK_STA_OLD))
+        setLockStaConfig(value, index, FilterParamKey::EV);
+    else if (headIs(data, H::CMD_SET_EV_LOCK_STA_OLD))
+        getDeviceEvLockSta(index);
+    else if (headIs(data, H::CMD_GET_FOCUS_LOCK_STA_OLD))
+        setLockStaConfig(value, index, FilterParamKey::Focus);
+    else if (headIs(data, H::CMD_SET_FOCUS_LOCK_STA_OLD)) {
+        getDeviceFocusLockSta(index);
+        syncUpdateHid(17, index);
+    } else if (headIs(data, H::CMD_GET_HORIZONTAL_STA_OLD))
+        setReverseStaConfig(ReverseType::Horizontal, value, index);
+    else if (headIs(data, H::CMD_SET_HORIZONTAL_STA_OLD))
+        getDeviceReverseSta(ReverseType::Horizontal, index);
+    else if (headIs(data, H::CMD_GET_VERTICAL_STA_OLD))
+        setReverseStaConfig(ReverseType::Vertical, value, index);
+    else if (headIs(data, H::CMD_SET_VERTICAL_STA_OLD))
+        getDeviceReverseSta(ReverseType::Vertical, index);
+}
+
+void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, quint32 index)
+{
+    using H = VnHidCmdHelper;
+    const auto* msg = reinterpret_cast<const quint8*>(data.constData());
+    // The parse functions take the length as one byte.
+    const quint16 len = quint8(length);
+    const quint32 controlled = controlledDeviceIndex_;
+    quint8 result = 0;
+    if (headIs(data, H::CMD_SET_DEVICE_MODE)) {
+        qDebug() << "设置设备模式";
+        if (H::hidCmdParseSetDeviceMode(msg, len, result) == 0)
+            getDeviceMode(index);
+    } else if (headIs(data, H::CMD_GET_DEVICE_MODE)) {
+        if (getDeviceType(index) != kGimbalCameraType)
+            return;
+        qDebug() << "获取设备模式";
+        DeviceMode mode{};
+        if (H::hidCmdParseGetDeviceMode(msg, len, mode) != 0 || !hasHidRecord(index))
+            return;
+        getHidConfigImpl(index).setDeviceMode(mode);
+        if (index == controlled)
+            emit sigActiveDeviceModeChanged(mode);
+        syncUpdateHid(16, controlled);
+    } else if (headIs(data, H::CMD_SET_PRIVACY_TRIGGER_TIME)) {
+        qDebug() << "设置隐私时间";
+        if (H::hidCmdParseSetPrivacyTriggerTime(msg, len, result) == 0)
+            getPrivacyTime(index);
+    } else if (headIs(data, H::CMD_GET_PRIVACY_TRIGGER_TIME)) {
+        quint32 seconds = 0;
+        if (H::hidCmdParseGetPrivacyTriggerTime(msg, len, seconds) != 0 || !hasHidRecord(index))
+            return;
+        getHidConfigImpl(index).setPrivacyTriggerTime(seconds);
+        if (index == controlled)
+            emit sigActivePrivacyTimeChanged(seconds);
+        syncUpdateHid(7, controlled);
+    } else if (headIs(data, H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
+        qDebug() << "设置上电位置模式";
+        if (H::hidCmdParseSetMotorPowerOnDefaultPosMode(msg, len, result) == 0)
+            getDefaultPosMode(index);
+    } else if (headIs(data, H::CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
+        qDebug() << "获取设备默认位置模式";
+        DefaultPosMode mode{};
+        float yaw = 0, pitch = 0, roll = 0;
+        if (H::hidCmdParseGetMotorPowerOnDefaultPosMode(msg, len, mode, yaw, pitch, roll) != 0)
+            return;
+        emit sigUpdatePresetBtn(0, mode);
+        if (mode == DefaultPosMode::None) {
+            const auto ctrl = getHidCtrlByDeviceIndex(index);
+            if (!ctrl)
+                return;
+            H::hidCmdSendSetMotorDefaultPos(ctrl.get(), false, {}, 50);
+        }
+        syncUpdateHid(3, controlled);
+    } else if (headIs(data, H::CMD_SET_MOTOR_PRESET_POS_MODE)) {
+        qDebug() << "设置预设位置模式";
+        if (H::hidCmdParseSetMotorPresetPosMode(msg, len, result) == 0)
+            getPresetPosModeForPosIndex(lastPresetPosIndex_, controlled);
+    } else if (headIs(data, H::CMD_GET_MOTOR_PRESET_POS_MODE)) {
+        qDebug() << "获取设备预设位置模式";
+        quint8 slot = 0;
+        DefaultPosMode mode{};
+        float yaw = 0, pitch = 0, roll = 0;
+        if (H::hidCmdParseGetMotorPresetPosMode(msg, len, slot, mode, yaw, pitch, roll) != 0)
+            return;
+        emit sigUpdatePresetBtn(slot, mode);
+        if (slot >= 1 && slot <= 3)
+            syncUpdateHid(3 + slot, controlled);
+    } else if (headIs(data, H::CMD_SET_FOCUS_MODE)) {
+        qDebug() << "设置对焦方式";
+        if (H::hidCmdParseSetFocusMode(msg, len, result) == 0)
+            getDeviceFocusWay(index);
+    } else if (headIs(data, H::CMD_GET_FOCUS_MODE)) {
+        qDebug() << "获取对焦方式";
+        FocusMode mode{};
+        SquareInfo area;
+        if (H::hidCmdParseGetFocusMode(msg, len, mode, area) != 0)
+            return;
+        setFocusModeConfig(focusWayOf(mode), area, index);
+        syncUpdateHid(11, controlled);
+    } else if (headIs(data, H::CMD_GET_REVERSE_STA)) {
+        ReverseType type{};
+        quint8 state = 0;
+        if (H::hidCmdParseGetReverseSta(msg, len, type, state) == 0)
+            setReverseStaConfig(type, state, index);
+    } else if (headIs(data, H::CMD_SET_REVERSE_STA)) {
+        qDebug() << "设置翻转方式";
+        ReverseType type{};
+        if (H::hidCmdParseSetReverseSta(msg, len, type, result) == 0)
+            getDeviceReverseSta(type, index);
+    } else if (headIs(data, H::CMD_SET_WB_LOCK_STA)) {
+        qDebug() << "设置锁定状态——>白平衡";
+        if (H::hidCmdParseSetWbLockSta(msg, len, result) == 0)
+            getDeviceWbLockSta(index);
+    } else if (headIs(data, H::CMD_GET_WB_LOCK_STA)) {
+        quint8 state = 0;
+        if (H::hidCmdParseGetWbLockSta(msg, len, state) == 0)
+            setLockStaConfig(state, index, FilterParamKey::WhiteBalance);
+    } else if (headIs(data, H::CMD_SET_EV_LOCK_STA)) {
+        qDebug() << "设置锁定状态——>曝光";
+        if (H::hidCmdParseSetEvLockSta(msg, len, result) == 0)
+            getDeviceEvLockSta(index);
+    } else if (headIs(data, H::CMD_GET_EV_LOCK_STA)) {
+        quint8 state = 0;
+        quint32 extra = 0;
+        if (H::hidCmdParseGetEvLockSta(msg, len, state, extra) == 0)
+            setLockStaConfig(state, index, FilterParamKey::EV);
+    } else if (headIs(data, H::CMD_SET_FOCUS_LOCK_STA)) {
+        qDebug() << "设置锁定状态——>对焦";
+        if (H::hidCmdParseSetFocusLockSta(msg, len, result) == 0) {
+            getDeviceFocusLockSta(index);
+            syncUpdateHid(17, index);
+        }
+    } else if (headIs(data, H::CMD_GET_FOCUS_LOCK_STA)) {
+        quint8 state = 0;
+        if (H::hidCmdParseGetFocusLockSta(msg, len, state) == 0)
+            setLockStaConfig(state, index, FilterParamKey::Focus);
+    } else if (headIs(data, H::CMD_SET_GESTURE_RECOG_STA)) {
+        qDebug() << "设置手势开关";
+        GestureType gesture{};
+        if (H::hidCmdParseSetGestureRecogSta(msg, len, gesture, result) == 0)
+            getGestureRecogSta(index);
+    } else if (headIs(data, H::CMD_GET_GESTURE_RECOG_STA)) {
+        qDebug() << "获取设备手势开关";
+        GestureType gesture{};
+        quint8 state = 0;
+        if (H::hidCmdParseGetGestureRecogSta(msg, len, gesture, state) != 0)
+            return;
+        if (index == controlled)
+            emit sigUpdateGestureRecogSta(gesture, state);
+        if (gesture == GestureType(2))
+            syncUpdateHid(9, controlled);
+    } else if (headIs(data, H::CMD_SET_MUSIC_MODE)) {
+        qDebug() << "设置音频模式";
+        if (H::hidCmdParseSetMusicMode(msg, len, result) == 0)
+            getMusicMode(index);
+    } else if (headIs(data, H::CMD_GET_MUSIC_MODE)) {
+        qDebug() << "获取音频模式";
+        MusicMode mode{};
+        if (H::hidCmdParseGetMusicMode(msg, len, mode) != 0)
+            return;
+        setMusicModeConfig(mode, index);
+        syncUpdateHid(14, index);
+    }
+}
+
+// ---- stores ----
+
+void VnDeviceViewController::setLockStaConfig(quint8 value, quint32 deviceIndex, const FilterParamKey& key)
+{
+    if (!hasHidRecord(deviceIndex))
+        return;
+    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    const bool on = value != 0;
+    bool stored = true;
+    if (key == FilterParamKey::EV)
+        hid.setIsEvLocked(on);
+    else if (key == FilterParamKey::Focus)
+        hid.setIsFocusLocked(on);
+    else if (key == FilterParamKey::WhiteBalance)
+        hid.setIsWbLocked(on);
+    else
+        stored = false;
+    if (stored && deviceIndex == controlledDeviceIndex_)
+        emit sigGetLockSta(key, on);
+    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+}
+
+void VnDeviceViewController::setReverseStaConfig(const ReverseType& type, quint8 value, quint32 deviceIndex)
+{
+    if (!hasHidRecord(deviceIndex))
+        return;
+    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    const bool on = value != 0;
+    const ReverseType t = type;
+    if (t == ReverseType::Both) {
+        hid.setIsHorizontalFliped(on);
+        hid.setIsVerticalFliped(on);
+    } else if (t == ReverseType::Vertical) {
+        hid.setIsVerticalFliped(on);
+    } else if (t == ReverseType::Horizontal) {
+        hid.setIsHorizontalFliped(on);
+    }
+    if (deviceIndex == controlledDeviceIndex_)
+        emit sigGetReverseSta(t, on);
+    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+    if (t == ReverseType::ReversePtz)
+        syncUpdateHid(15, deviceIndex);
+    else if (t == ReverseType::Vertical)
+        syncUpdateHid(2, deviceIndex);
+    else if (t == ReverseType::Horizontal)
+        syncUpdateHid(1, deviceIndex);
+}
+
+void VnDeviceViewController::setFocusModeConfig(const FocusWay& way, const SquareInfo& area, quint32 deviceIndex)
+{
+    if (!hasHidRecord(deviceIndex))
+        return;
+    qDebug() << "设备返回的对焦方式" << int(way) << area.x << area.y << area.w << area.h;
+    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    hid.setFocusWay(way);
+    hid.setFocusWaySquareInfo(area);
+    if (deviceIndex == controlledDeviceIndex_)
+        emit sigToogleFocusWay(way, area);
+    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+}
+
+void VnDeviceViewController::setMusicModeConfig(const MusicMode& mode, quint32 deviceIndex)
+{
+    if (!hasHidRecord(deviceIndex))
+        return;
+    if (mode == MusicMode{0}) {
+        // A camera that reports no audio mode gets the live mode.
+        setToogleMusicMode(MusicMode::Live, deviceIndex);
+        return;
+    }
+    qDebug() << "设备返回的音频模式" << int(mode);
+    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    hid.setMusicMode(mode);
+    hid.setMusicModeForUI(mode);
+    if (deviceIndex == controlledDeviceIndex_)
+        emit sigToogleMusicMode(mode, hid.getMusicModeForUI());
+    emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::HidConfig);
+    syncUpdateHid(0, deviceIndex);
+}
