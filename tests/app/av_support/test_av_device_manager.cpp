@@ -208,6 +208,34 @@ TEST(AvDeviceManager, AudioPathOpensAndReleasesTheMicrophones)
     EXPECT_EQ(ct.names(), expected);
 }
 
+// Microphones plugged in and out while the audio path is up are opened and released at
+// once; one of another maker set to "Audio Off" stays closed; with the path down nothing.
+TEST(AvDeviceManager, MicrophonesPluggedWhileTheAudioPathIsUp)
+{
+    ControllerThread ct;
+    mgr()->setMicrophoneList([] { return std::vector<quint32>{3}; });
+    mgr()->setThirdPartyMicCheck([](quint32 mic) { return mic == 8; });
+    mgr()->setMicModeLookup([](quint32) -> std::optional<MicPickupMode> { return VnMic::MuteMode; });
+    mgr()->onMicrophoneAdded(5);  // path down
+    mgr()->enableMonitoring(true);
+    mgr()->onMicrophoneAdded(5);
+    mgr()->onMicrophoneAdded(5);  // already open
+    mgr()->onMicrophoneAdded(8);  // switched off
+    mgr()->onMicrophoneRemoved(3);
+    mgr()->onMicrophoneRemoved(3);  // already released
+    mgr()->onMicrophoneAdded(3);    // plugged back
+    mgr()->enableMonitoring(false);
+    mgr()->onMicrophoneAdded(7);
+    mgr()->onMicrophoneRemoved(5);
+    mgr()->setMicrophoneList({});
+    mgr()->setThirdPartyMicCheck({});
+    mgr()->setMicModeLookup({});
+    const std::vector<QString> expected{"monitoring", "micOpen:3",  "micOpen:5",    "micRelease:3",
+                                        "micOpen:3",  "monitoring", "micRelease:5", "micRelease:3"};
+    ASSERT_TRUE(vn::test::waitUntil([&] { return ct.mc->requests().size() == expected.size(); }));
+    EXPECT_EQ(ct.names(), expected);
+}
+
 // Microphone 4 is of another maker: "Audio Off" on its row keeps its capture closed,
 // another mode opens it while the audio path is up; microphone 3 (a camera's) keeps
 // the capturer mute it always had.

@@ -154,6 +154,10 @@ public slots:
     void onRawPreviewFrame(uint cameraIndex, AVFramePtr frame);
     void onObsInitialized();
     void onMicModeChanged(quint32 micIndex, MicPickupMode mode);
+    // The USB device manager's microphone list changed: while the audio path is up an
+    // added microphone is opened and a removed one released (GUI thread).
+    void onMicrophoneAdded(quint32 micIndex);
+    void onMicrophoneRemoved(quint32 micIndex);
 
 private:
     enum class CommandKind {

@@ -72,3 +72,29 @@ void AvDeviceManager::onMicModeChanged(quint32 micIndex, MicPickupMode mode)
         emit createAudioCapturerSig(micIndex);
     }
 }
+
+void AvDeviceManager::onMicrophoneAdded(quint32 micIndex)
+{
+    // Plugged in while the audio path is up: captured like the ones opened with it.
+    if (!audioInited_ || micIndex == 0)
+        return;
+    if (std::find(openedMics_.begin(), openedMics_.end(), micIndex) != openedMics_.end())
+        return;
+    if (micSwitchedOff(micIndex)) {
+        qInfo() << "onMicrophoneAdded: mic switched off, not opened:" << micIndex;
+        return;
+    }
+    qInfo() << "onMicrophoneAdded: audio path up, opening mic:" << micIndex;
+    openedMics_.push_back(micIndex);
+    emit createAudioCapturerSig(micIndex);
+}
+
+void AvDeviceManager::onMicrophoneRemoved(quint32 micIndex)
+{
+    const auto it = std::find(openedMics_.begin(), openedMics_.end(), micIndex);
+    if (!audioInited_ || it == openedMics_.end())
+        return;
+    qInfo() << "onMicrophoneRemoved: releasing mic:" << micIndex;
+    openedMics_.erase(it);
+    emit releaseAudioCapturerSig(micIndex);
+}

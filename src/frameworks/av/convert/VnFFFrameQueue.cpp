@@ -1,10 +1,22 @@
 #include "VnFFFrameQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
+}
+
+namespace {
+constexpr size_t kRetiredReserve = 16;
+}
+
+VnFFFrameQueue::VnFFFrameQueue()
+{
+    vn::LockGuard<vn::RecursiveMutex> g(lock_);
+    retired_.reserve(kRetiredReserve);
 }
 
 void VnFFFrameQueue::push(VnFFFrameItemPtr item)
@@ -25,9 +37,41 @@ void VnFFFrameQueue::pop()
         return;
     }
     vn::LockGuard<vn::RecursiveMutex> g(lock_);
+    popLocked();
+}
+
+void VnFFFrameQueue::popLocked()
+{
+    if (canceled_) {
+        return;
+    }
     if (!queue_.empty()) {
+        if (lastFrame_) {
+            retired_.push_back(std::move(lastFrame_));
+        }
         lastFrame_ = std::move(queue_.front());
         queue_.pop_front();
+    }
+}
+
+void VnFFFrameQueue::releaseRetired()
+{
+    std::array<VnFFFrameItemPtr, kRetiredReserve> out;
+    while (true) {
+        size_t n = 0;
+        {
+            vn::LockGuard<vn::RecursiveMutex> g(lock_);
+            while (!retired_.empty() && n < out.size()) {
+                out[n++] = std::move(retired_.back());
+                retired_.pop_back();
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            out[i].reset();
+        }
+        if (n < out.size()) {
+            return;
+        }
     }
 }
 
@@ -57,17 +101,87 @@ VnFFFrameItemPtr VnFFFrameQueue::peekLast() const
 
 void VnFFFrameQueue::clear()
 {
-    vn::LockGuard<vn::RecursiveMutex> g(lock_);
-    queue_.clear();
+    {
+        vn::LockGuard<vn::RecursiveMutex> g(lock_);
+        queue_.clear();
+    }
+    releaseRetired();
 }
+
+namespace {
+
+// Spare items whose frames hold no buffers, shared by every queue. An item comes back
+// here when its last holder lets go, on whatever thread, so a steady stream of frames
+// allocates nothing but the reference itself. Never destroyed: items may outlive queues.
+class SpareItems {
+public:
+    static SpareItems& instance()
+    {
+        static SpareItems* spares = new SpareItems;
+        return *spares;
+    }
+
+    VnFFFrameItem* take()
+    {
+        {
+            vn::LockGuard<vn::Mutex> g(mutex_);
+            if (!items_.empty()) {
+                VnFFFrameItem* item = items_.back();
+                items_.pop_back();
+                return item;
+            }
+        }
+        auto* item = new VnFFFrameItem;
+        item->frame.reset(av_frame_alloc());
+        if (!item->frame) {
+            delete item;
+            return nullptr;
+        }
+        return item;
+    }
+
+    void give(VnFFFrameItem* item)
+    {
+        av_frame_unref(item->frame.get());
+        item->pts = 0.0;
+        item->duration = 0.0;
+        {
+            vn::LockGuard<vn::Mutex> g(mutex_);
+            if (items_.size() < kMax) {
+                items_.push_back(item);
+                return;
+            }
+        }
+        delete item;
+    }
+
+private:
+    static constexpr size_t kMax = 64;
+
+    SpareItems() { items_.reserve(kMax); }
+
+    vn::Mutex mutex_;
+    std::vector<VnFFFrameItem*> items_ VN_GUARDED_BY(mutex_);
+};
+
+struct GiveBack {
+    void operator()(VnFFFrameItem* item) const { SpareItems::instance().give(item); }
+};
+
+}  // namespace
 
 VnFFFrameItemPtr VnFFFrameQueue::makeItem(const AVFrame* frame) const
 {
-    auto item = std::make_shared<VnFFFrameItem>();
-    item->frame.reset(av_frame_clone(frame));
-    if (!item->frame) {
+    VnFFFrameItem* spare = SpareItems::instance().take();
+    if (!spare) {
         return nullptr;
     }
+    // The same reference copy as a clone: shared buffers, or a copy of unshared ones.
+    if (av_frame_ref(spare->frame.get(), frame) < 0) {
+        SpareItems::instance().give(spare);
+        return nullptr;
+    }
+    VnFFFrameItemPtr item(spare, GiveBack{});
     if (frame->pts != AV_NOPTS_VALUE) {
         item->pts = double(frame->pts) * streamTimeBase;
     }
@@ -76,6 +190,7 @@ VnFFFrameItemPtr VnFFFrameQueue::makeItem(const AVFrame* frame) const
 
 void VnFFAudioFrameQueue::enQueue(const AVFrame* frame)
 {
+    releaseRetired();
     if (!frame) {
         return;
     }
@@ -103,7 +218,9 @@ double VnFFAudioFrameQueue::clock() const
 
 int VnFFAudioFrameQueue::doFillAudioBuffers(uint8_t* dst0, uint8_t* dst1, int byteSize)
 {
-    VnFFFrameItemPtr head = peek();
+    // One hold of the lock for the look at the head, the copy and the pop.
+    vn::LockGuard<vn::RecursiveMutex> g(itemLock());
+    const VnFFFrameItem* head = headLocked();
     if (!head) {
         return 0;
     }
@@ -127,7 +244,7 @@ int VnFFAudioFrameQueue::doFillAudioBuffers(uint8_t* dst0, uint8_t* dst1, int by
         k = 0;
     }
     readOffset_ = 0;
-    pop();
+    popLocked();
     return k;
 }
 
@@ -159,6 +276,7 @@ void VnFFAudioFrameQueue::clear()
 
 void VnFFVideoFrameQueue::enQueue(const AVFrame* frame)
 {
+    releaseRetired();
     if (!frame) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 // One queued frame: a reference copy of the caller's frame with its times in seconds.
 struct VnFFFrameItem {
@@ -20,6 +21,7 @@ using VnFFFrameItemPtr = std::shared_ptr<VnFFFrameItem>;
 // Nothing waits: an empty queue answers at once. Any thread.
 class VnFFFrameQueue {
 public:
+    VnFFFrameQueue();
     virtual ~VnFFFrameQueue() = default;
 
     void push(VnFFFrameItemPtr item);
@@ -39,11 +41,22 @@ public:
 
 protected:
     VnFFFrameItemPtr makeItem(const AVFrame* frame) const;
+    // Lets go of the items `pop` put aside, on the caller's (the producer's) thread.
+    void releaseRetired();
+    // The item lock, for a reader that looks at the head and pops it in one hold.
+    vn::RecursiveMutex& itemLock() const VN_RETURN_CAPABILITY(lock_) { return lock_; }
+    const VnFFFrameItem* headLocked() const VN_REQUIRES(lock_)
+    {
+        return queue_.empty() ? nullptr : queue_.front().get();
+    }
+    void popLocked() VN_REQUIRES(lock_);
 
 private:
     mutable vn::RecursiveMutex lock_;
     std::deque<VnFFFrameItemPtr> queue_ VN_GUARDED_BY(lock_);
     VnFFFrameItemPtr lastFrame_ VN_GUARDED_BY(lock_);
+    // Former last frames: the reader may be a real-time callback, so it frees nothing.
+    std::vector<VnFFFrameItemPtr> retired_ VN_GUARDED_BY(lock_);
     std::atomic<bool> canceled_{false};
 };
 

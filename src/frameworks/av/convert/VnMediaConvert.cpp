@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <syslog.h>
 
@@ -151,9 +153,21 @@ int audio_buffer_size(const AVFrame* frame)
     if (!frame) {
         return -1;
     }
-    const auto fmt = AVSampleFormat(frame->format);
-    const int channels = av_sample_fmt_is_planar(fmt) ? 1 : frame->ch_layout.nb_channels;
-    return av_samples_get_buffer_size(nullptr, channels, frame->nb_samples, fmt, 1);
+    // FFmpeg's buffer size with alignment 1, without its calls: the render callback asks
+    // for every chunk. Sample sizes of u8 .. s64p; planar from u8p on, except s64.
+    static constexpr int kBytes[] = {1, 2, 4, 4, 8, 1, 2, 4, 4, 8, 8, 8};
+    const int fmt = frame->format;
+    if (fmt < 0 || fmt >= int(std::size(kBytes))) {
+        return AVERROR(EINVAL);
+    }
+    const int sampleSize = kBytes[fmt];
+    const bool planar = fmt >= AV_SAMPLE_FMT_U8P && fmt != AV_SAMPLE_FMT_S64;
+    const int channels = planar ? 1 : frame->ch_layout.nb_channels;
+    const int samples = frame->nb_samples;
+    if (samples <= 0 || channels <= 0 || int64_t(channels) * samples > (INT_MAX - channels) / sampleSize) {
+        return AVERROR(EINVAL);
+    }
+    return samples * sampleSize * channels;
 }
 
 void hsv2rgb(double h, double s, double v, double* r, double* g, double* b)

@@ -2,6 +2,7 @@
 // audio bus to the speaker, here the null sink of a private PulseAudio daemon that parec
 // records; sox measures what was played.
 
+#include "ControllerThreadTasks.h"
 #include "PrivatePulse.h"
 #include "VnCaptureInput.h"
 #include "VnMediaController.h"
@@ -72,8 +73,9 @@ TEST(MediaMonitoringTest, MonitoringPlaysTheMicrophoneAndOffMutesIt)
             started.push_back(ok);
         },
         Qt::DirectConnection);
-    QMetaObject::invokeMethod(
-        c.get(), [p = c.get()] { p->createAudioCapturerSlot(kMic); }, Qt::QueuedConnection);
+    // Requests reach the controller's thread through an inbox the race checker can see.
+    auto* tasks = new OnControllerThread(*c);
+    tasks->post([p = c.get()] { p->createAudioCapturerSlot(kMic); });
     ASSERT_TRUE(vn::test::waitUntil([&] {
         std::lock_guard<std::mutex> g(m);
         return !started.empty();
@@ -84,13 +86,11 @@ TEST(MediaMonitoringTest, MonitoringPlaysTheMicrophoneAndOffMutesIt)
     }
 
     QTemporaryDir dir;
-    QMetaObject::invokeMethod(
-        c.get(), [p = c.get()] { p->enableMonitoring(true); }, Qt::QueuedConnection);
+    tasks->post([p = c.get()] { p->enableMonitoring(true); });
     double rms = -1;
     EXPECT_TRUE(vn::test::waitUntil([&] { return (rms = recordedRms(dir, "on.raw")) > 0.01; }, 40000)) << rms;
 
-    QMetaObject::invokeMethod(
-        c.get(), [p = c.get()] { p->enableMonitoring(false); }, Qt::QueuedConnection);
+    tasks->post([p = c.get()] { p->enableMonitoring(false); });
     // Monitoring off: the sink hears silence once what was queued has played.
     EXPECT_TRUE(vn::test::waitUntil([&] { return (rms = recordedRms(dir, "off.raw")) < 0.0005; }, 40000)) << rms;
 

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace {
@@ -80,6 +84,28 @@ TEST(MediaConvertTest, AudioPlaneSize)
     EXPECT_EQ(audio_buffer_size(audioFrame(AV_SAMPLE_FMT_FLTP, 1024, 2).get()), 4096);
     EXPECT_EQ(audio_buffer_size(audioFrame(AV_SAMPLE_FMT_S16, 1000, 1).get()), 2000);
     EXPECT_EQ(audio_buffer_size(nullptr), -1);
+}
+
+// FFmpeg's own buffer size (alignment 1, one channel when planar) for every format,
+// including invalid ones, empty and oversized frames.
+TEST(MediaConvertTest, AudioPlaneSizeMatchesFFmpeg)
+{
+    AVFrame* f = av_frame_alloc();
+    for (int fmt = -2; fmt <= AV_SAMPLE_FMT_NB + 1; ++fmt) {
+        for (const int channels : {0, 1, 2, 6, 64}) {
+            for (const int samples : {-1, 0, 1, 512, 1023, 1 << 20, INT_MAX / 8, INT_MAX}) {
+                f->format = fmt;
+                f->nb_samples = samples;
+                f->ch_layout.nb_channels = channels;
+                const auto sf = AVSampleFormat(fmt);
+                const int oracle =
+                    av_samples_get_buffer_size(nullptr, av_sample_fmt_is_planar(sf) ? 1 : channels, samples, sf, 1);
+                EXPECT_EQ(audio_buffer_size(f), oracle) << fmt << " " << channels << " " << samples;
+            }
+        }
+    }
+    f->ch_layout.nb_channels = 0;
+    av_frame_free(&f);
 }
 
 TEST(MediaConvertTest, HsvToRgb)
@@ -283,6 +309,90 @@ TEST(FrameQueueTest, ByteWiseFill)
     EXPECT_EQ(planar.fillBuffers(left.data(), right.data(), 8192), 4096);
     EXPECT_EQ(left[4095], 5);
     EXPECT_EQ(right[4095], 6);
+}
+
+// Queued items are reused once let go: a later frame must not inherit anything of an
+// earlier one, and every reference to the caller's buffers ends with the queue.
+TEST(FrameQueueTest, ReusedItemsStartClean)
+{
+    VnAVFramePtr a = audioFrame(AV_SAMPLE_FMT_FLT, 1024, 2, 1, 7);
+    av_dict_set(&a->metadata, "lavfi.key", "value", 0);
+    VnAVFramePtr b = audioFrame(AV_SAMPLE_FMT_S16P, 100, 2, 9);
+    b->pts = AV_NOPTS_VALUE;
+    VnFFFrameItemPtr held;
+    {
+        VnFFAudioFrameQueue q;
+        q.streamTimeBase = 1.0;
+        std::vector<uint8_t> out(8192);
+        for (int round = 0; round < 4; ++round) {
+            q.enQueue(a.get());
+            EXPECT_EQ(q.fillBuffers(out.data(), nullptr, 8192), 8192);
+            q.enQueue(b.get());
+            const VnFFFrameItemPtr head = q.peek();
+            ASSERT_TRUE(head);
+            EXPECT_EQ(head->pts, 0.0);
+            EXPECT_EQ(head->frame->format, AV_SAMPLE_FMT_S16P);
+            EXPECT_EQ(head->frame->nb_samples, 100);
+            EXPECT_EQ(head->frame->metadata, nullptr);
+            EXPECT_EQ(head->frame->extended_data[0], b->extended_data[0]);  // shared, not copied
+            std::vector<uint8_t> left(200), right(200);
+            EXPECT_EQ(q.fillBuffers(left.data(), right.data(), 200), 200);
+            EXPECT_EQ(left[199], 9);
+            EXPECT_EQ(right[0], 10);
+        }
+        q.enQueue(a.get());
+        held = q.peek();
+        EXPECT_GT(av_buffer_get_ref_count(a->buf[0]), 1);
+    }
+    // The item a caller kept outlives its queue and still holds the frame.
+    ASSERT_TRUE(held);
+    EXPECT_STREQ(av_dict_get(held->frame->metadata, "lavfi.key", nullptr, 0)->value, "value");
+    EXPECT_EQ(held->pts, 7.0);
+    held.reset();
+    EXPECT_EQ(av_buffer_get_ref_count(a->buf[0]), 1);
+    EXPECT_EQ(av_buffer_get_ref_count(b->buf[0]), 1);
+    EXPECT_EQ(av_buffer_get_ref_count(b->buf[1]), 1);
+}
+
+// A producer and a reader on two threads: every byte arrives once, in order.
+TEST(FrameQueueTest, ProducerAndReaderOnTwoThreads)
+{
+    constexpr int kFrames = 2000;
+    std::vector<VnAVFramePtr> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(audioFrame(AV_SAMPLE_FMT_FLT, 64, 2, uint8_t(i)));
+    }
+    VnFFAudioFrameQueue q;
+    std::thread producer([&] {
+        for (const VnAVFramePtr& f : frames) {
+            q.enQueue(f.get());
+        }
+    });
+    std::vector<uint8_t> all;
+    std::vector<uint8_t> chunk(300);
+    const size_t expected = size_t(kFrames) * 512;
+    while (all.size() < expected) {
+        const int n = q.fillBuffers(chunk.data(), nullptr, int(chunk.size()));
+        all.insert(all.end(), chunk.begin(), chunk.begin() + n);
+        if (n == 0) {
+            std::this_thread::yield();
+        }
+    }
+    producer.join();
+    EXPECT_EQ(q.fillBuffers(chunk.data(), nullptr, 300), 0);
+    ASSERT_EQ(all.size(), expected);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != uint8_t(i / 512)) {
+            FAIL() << "byte " << i << " is " << int(all[i]);
+        }
+    }
+    // Only the last frame is still referenced: it is kept as the last one taken out.
+    q.clear();
+    ASSERT_TRUE(q.peekLast());
+    EXPECT_EQ(q.peekLast()->frame->extended_data[0], frames.back()->extended_data[0]);
+    for (int i = 0; i + 1 < kFrames; ++i) {
+        ASSERT_EQ(av_buffer_get_ref_count(frames[size_t(i)]->buf[0]), 1) << i;
+    }
 }
 
 TEST(FrameQueueTest, ClearRestartsReadOffset)

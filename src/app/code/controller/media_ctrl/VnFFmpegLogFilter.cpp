@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <string_view>
+
 namespace {
 
 // FFmpeg names the output it opens: an RTMP URL's stream key is masked.
@@ -33,6 +35,24 @@ std::string withoutStreamKeys(const std::string& line)
     }
 }
 
+// The key of `line` into `key` (its room reused); its hash.
+uint64_t keyInto(const std::string& line, std::string& key)
+{
+    key.resize(line.size());
+    char* out = key.data();
+    size_t n = 0;
+    bool inDigits = false;
+    // Without branches: every byte is written, and kept unless it continues a run of digits.
+    for (const char c : line) {
+        const bool digit = unsigned(c - '0') < 10u;
+        out[n] = digit ? '#' : c;
+        n += size_t(!(digit && inDigits));
+        inDigits = digit;
+    }
+    key.resize(n);
+    return std::hash<std::string_view>{}(key);
+}
+
 }  // namespace
 
 VnFFmpegLogFilter::VnFFmpegLogFilter(std::function<void()> onCaptureDrop, vn::Clock clock)
@@ -42,18 +62,38 @@ VnFFmpegLogFilter::VnFFmpegLogFilter(std::function<void()> onCaptureDrop, vn::Cl
 std::string VnFFmpegLogFilter::keyOf(const std::string& line)
 {
     std::string key;
-    key.reserve(line.size());
-    bool inDigits = false;
-    for (const char c : line) {
-        const bool digit = c >= '0' && c <= '9';
-        if (!digit) {
-            key += c;
-        } else if (!inDigits) {
-            key += '#';
-        }
-        inDigits = digit;
-    }
+    keyInto(line, key);
     return key;
+}
+
+VnFFmpegLogFilter::Slot& VnFFmpegLogFilter::slotFor(const std::string& key, uint64_t hash)
+{
+    if (used_ > kMaxKeys) {
+        // Emptied: slots of an older generation count as free.
+        if (++generation_ == 0) {
+            for (Slot& slot : slots_) {
+                slot.generation = 0;
+            }
+            generation_ = 1;
+        }
+        used_ = 0;
+    }
+    size_t i = size_t(hash) & (kSlots - 1);
+    while (slots_[i].generation == generation_) {
+        Slot& slot = slots_[i];
+        if (slot.hash == hash && slot.key == key) {
+            return slot;
+        }
+        i = (i + 1) & (kSlots - 1);
+    }
+    Slot& slot = slots_[i];
+    slot.generation = generation_;
+    slot.hash = hash;
+    slot.key.assign(key);
+    slot.startMs = -1;
+    slot.suppressed = 0;
+    ++used_;
+    return slot;
 }
 
 QString VnFFmpegLogFilter::admit(const std::string& line)
@@ -61,37 +101,52 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
     if (onCaptureDrop_ && line.find("frame dropped") != std::string::npos) {
         onCaptureDrop_();
     }
-    std::string key = keyOf(line);
+    thread_local std::string key;
+    const uint64_t hash = keyInto(line, key);
     const qint64 now = clock_.nowMs();
-    vn::LockGuard<vn::Mutex> g(mutex_);
-    if (entries_.size() > kMaxKeys) {
-        entries_.clear();
+    int suppressed = 0;
+    qint64 elapsed = 0;
+    {
+        vn::LockGuard<vn::Mutex> g(mutex_);
+        Slot& e = slotFor(key, hash);
+        elapsed = now - e.startMs;
+        if (e.startMs >= 0 && elapsed < kWindowMs) {
+            ++e.suppressed;
+            return {};
+        }
+        suppressed = e.suppressed;
+        e.suppressed = 0;
+        e.startMs = now;
     }
-    Entry& e = entries_[std::move(key)];
-    const qint64 elapsed = now - e.startMs;
-    if (e.startMs >= 0 && elapsed < kWindowMs) {
-        ++e.suppressed;
-        return {};
+    thread_local std::string text;
+    text.assign("FFmpeg log: ");
+    if (line.find("rtmp") == std::string::npos) {
+        text.append(line);
+    } else {
+        text.append(withoutStreamKeys(line));
     }
-    QString out = QStringLiteral("FFmpeg log: ") + QString::fromStdString(withoutStreamKeys(line));
-    if (e.suppressed > 0) {
-        out += QStringLiteral(" (suppressed %1 similar logs in last %2s)").arg(e.suppressed).arg(elapsed / 1000);
+    if (suppressed > 0) {
+        text.append(" (suppressed ");
+        text.append(std::to_string(suppressed));
+        text.append(" similar logs in last ");
+        text.append(std::to_string(elapsed / 1000));
+        text.append("s)");
     }
-    e.suppressed = 0;
-    e.startMs = now;
-    return out;
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void VnFFmpegLogFilter::filter(const std::string& line)
 {
     const QString out = admit(line);
     if (!out.isEmpty()) {
-        qCritical().noquote() << out;
+        // Straight to the message handler: a stream would add a text stream per line.
+        static constexpr QMessageLogContext context(__FILE__, __LINE__, "VnFFmpegLogFilter::filter", "default");
+        qt_message_output(QtCriticalMsg, context, out);
     }
 }
 
 int VnFFmpegLogFilter::keyCount() const
 {
     vn::LockGuard<vn::Mutex> g(mutex_);
-    return int(entries_.size());
+    return used_;
 }

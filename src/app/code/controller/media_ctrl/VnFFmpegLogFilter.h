@@ -5,9 +5,10 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 // Rate limit for FFmpeg's log lines: lines that differ only in their numbers share one
 // key, logged at most once per 5 s with the count of the repeats held back meanwhile.
@@ -29,13 +30,24 @@ public:
     static std::string keyOf(const std::string& line);
 
 private:
-    struct Entry {
+    // One key of the table. Slots are kept when the table empties (a new generation), so
+    // their strings keep their room and a steady flow of lines allocates nothing.
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t generation = 0;
+        std::string key;
         qint64 startMs = -1;
         int suppressed = 0;
     };
+    static constexpr int kSlots = 256;  // open addressing, at most kMaxKeys + 1 in use
+    static_assert(kSlots > kMaxKeys + 1);
+
+    Slot& slotFor(const std::string& key, uint64_t hash) VN_REQUIRES(mutex_);
 
     const std::function<void()> onCaptureDrop_;
     const vn::Clock clock_;
     mutable vn::Mutex mutex_;
-    std::unordered_map<std::string, Entry> entries_ VN_GUARDED_BY(mutex_);
+    std::array<Slot, kSlots> slots_ VN_GUARDED_BY(mutex_);
+    uint32_t generation_ VN_GUARDED_BY(mutex_) = 1;
+    int used_ VN_GUARDED_BY(mutex_) = 0;
 };

@@ -108,6 +108,14 @@ vn::startup::Step mediaController()
                 QObject::connect(mc, &VnMediaController::vntpLinkStatistics, NetworkStatusVM::Instance(),
                                  &NetworkStatusVM::onVntpStatistics, Qt::QueuedConnection);
                 av->setMicrophoneList(usbMicrophones);
+                if (UsbDeviceManager* usb = UsbDeviceManager::instance()) {
+                    QObject::connect(
+                        usb, &UsbDeviceManager::micAddedSig, av,
+                        [av](quint16, quint16, QString, quint32 index, quint32) { av->onMicrophoneAdded(index); });
+                    QObject::connect(
+                        usb, &UsbDeviceManager::micRemovedSig, av,
+                        [av](quint16, quint16, QString, quint32 index, quint32) { av->onMicrophoneRemoved(index); });
+                }
                 static ControllerCanvasControl canvasControl;
                 if (VnOBSApp* host = getVnOBSApp())
                     host->setCanvasControl(&canvasControl);
