@@ -489,11 +489,11 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
     {
         // Every queue is held while they are taken: a line stamped after one of them was taken
         // cannot precede a line taken from another, so the merge keeps time order across drains.
+        // The list stays locked too: a thread whose queue is not yet listed cannot stamp a
+        // line meanwhile.
         std::unique_lock<std::mutex> queueLock(s.queueMu);
-        {
-            std::lock_guard<std::mutex> lk(s.threadsMu);
-            threads = s.threads;
-        }
+        std::lock_guard<std::mutex> listLock(s.threadsMu);
+        threads = s.threads;
         std::vector<std::unique_lock<std::mutex>> held;
         held.reserve(threads.size());
         for (const auto& q : threads)
