@@ -165,11 +165,17 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
     ASSERT_TRUE(run("xdotool", {"key", "Escape"}));
 
     // The webcam comes first and is controlled; a click on the second camera hands control over.
-    ASSERT_TRUE(mouse(tile(1)));
-    ASSERT_TRUE(waitFor(*p, out, [&] {
+    // The notice also opens the Wi-Fi candidates over the page: a click outside closes them
+    // first, so the click is repeated until the control changes.
+    const auto handedOver = [&] {
         return out.contains("[VideoDeviceVM] changeControlledDeviceKey: \"" + kGimbalKey + "\"") &&
                out.contains("newKey= " + kGimbalKey);
-    })) << out.right(3000).toStdString();
+    };
+    for (int i = 0; i < 3 && !handedOver(); ++i) {
+        ASSERT_TRUE(mouse(tile(1)));
+        waitFor(*p, out, handedOver, 15000);
+    }
+    ASSERT_TRUE(handedOver()) << out.right(3000).toStdString();
     screenshot("device_program_webcam.png");
 
     // The copy icon of the serial row fills the clipboard.
