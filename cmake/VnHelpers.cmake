@@ -70,6 +70,9 @@ function(vn_add_test name)
     list(APPEND T_PROPS RESOURCE_LOCK ${T_LOCK})
   endif()
   if(T_XVFB)
+    # A display test draws (and often runs the whole program): it counts as four jobs, so a
+    # parallel run keeps room for it and does not starve its timing-checked frames.
+    list(APPEND T_PROPS PROCESSORS 4)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ${T_PROPS})
   elseif(T_NO_DISCOVER)

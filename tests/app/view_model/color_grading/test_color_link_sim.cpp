@@ -164,8 +164,11 @@ TEST(ColorLinkSim, LegacyPeerTurnsTheCountedFormOff)
     ASSERT_TRUE(waitUntil([&] { return !replies.isEmpty(); }));
     EXPECT_EQ(replies.at(0).at(0).toByteArray().size(), 36);
     EXPECT_FALSE(rig.vm->supportsPickedColor());
+    // The activation's own offsets may go out first: wait for the set that carries ours.
     rig.vm->setBrightnessOffset(10);
-    ASSERT_TRUE(waitUntil([&] { return rig.recordsOf("set") == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray set = rig.last("set");
+        return set.size() > 5 && quint8(set[5]) == 10;
+    }));
     EXPECT_EQ(rig.last("set").size(), 36);
-    EXPECT_EQ(quint8(rig.last("set")[5]), 10);
 }
