@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <obs.h>
 
@@ -493,8 +494,18 @@ TEST_F(PtzPreview, ShowsTheSourceRotatedAndFlipped)
         const QImage expected = picture_.mirrored(c.h, c.v)
                                     .transformed(QTransform().rotate(c.rotation))
                                     .scaled(160, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        const QImage shot = grab();
-        for (QPoint p : {QPoint(40, 22), QPoint(120, 22), QPoint(40, 67), QPoint(120, 67)})
+        // A loaded machine may show a few more frames of the old orientation: the new one must
+        // come within the wait.
+        const QList<QPoint> points = {QPoint(40, 22), QPoint(120, 22), QPoint(40, 67), QPoint(120, 67)};
+        QImage shot;
+        vn::test::waitUntil(
+            [&] {
+                shot = grab();
+                return std::all_of(points.cbegin(), points.cend(),
+                                   [&](QPoint p) { return near(shot.pixel(p), expected.pixel(p), 4); });
+            },
+            10000);
+        for (QPoint p : points)
             EXPECT_TRUE(near(shot.pixel(p), expected.pixel(p), 4))
                 << "rotation " << c.rotation << " h " << c.h << " v " << c.v << " at " << p.x() << "," << p.y() << ": "
                 << hex(shot.pixel(p)) << " expected " << hex(expected.pixel(p));
