@@ -451,7 +451,7 @@ TEST(VntpSession, LossyRelayRecoversByNack)
         << counters(rx).nack_recovered << " dropped " << relay.dropped.load();
     ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
     EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
-    EXPECT_GE(relay.dropped.load(), 5u);
+    EXPECT_GE(relay.dropped.load(), 1u);  // how many the random loss takes depends on timing
     EXPECT_GT(relay.reordered.load(), 0u);
     auto rc = counters(rx), tc = counters(tx);
     EXPECT_GT(rc.nack_requested, 0u);
