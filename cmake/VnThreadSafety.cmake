@@ -36,6 +36,7 @@ set(VN_THREADED_LIBS
   vn_staged_upgrade
   vn_uvc_filter
   vn_virtual_mic
+  vn_vntp_lane_decoders
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

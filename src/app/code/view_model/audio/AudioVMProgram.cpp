@@ -6,6 +6,7 @@
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
 #include "VnGlobalSignalSlot.h"
+#include "WirelessTransport.h"
 
 #include <QMediaDevices>
 #include <QTimer>
@@ -33,6 +34,7 @@ AudioVM::Neighbours AudioVM::programNeighbours()
     n.enumerateOutputs = [] {
         return std::make_pair(QMediaDevices::defaultAudioOutput(), QMediaDevices::audioOutputs());
     };
+    n.usesVntp = [](quint32 index) { return WirelessTransport::usesVntp(index); };
     n.configDir = FileStoreManager::getConfigPath();
     return n;
 }

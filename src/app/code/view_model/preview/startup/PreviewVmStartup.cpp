@@ -14,6 +14,7 @@
 #include "VideoDeviceManage.h"
 #include "VnCapturePlatform.h"
 #include "VnMediaController.h"
+#include "WirelessTransport.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -139,7 +140,7 @@ public:
         HidConfigManage::Instance()->sendGetSdcardRecordSupportVideoParam(key);
     }
     bool isNetDevice(quint32 index) const override { return NetDeviceManager::isNetDevice(index); }
-    bool usesVntp(quint32) const override { return false; }
+    bool usesVntp(quint32 index) const override { return WirelessTransport::usesVntp(index); }
     std::shared_ptr<AvDeviceInfo> getAvDeviceInfo(const QString& key) const override
     {
         return AvDeviceManager::instance()->getAvDeviceInfo(key);
