@@ -190,6 +190,12 @@ void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBacke
             put16le(ids, 0, d.vendorId);
             put16le(ids, 2, d.productId);
             camera->writeFlash(0x40040, ids);
+            // The package serial number (12 bytes at 0x40000), as the maker's webcams carry it.
+            if (!d.serial.empty()) {
+                std::vector<uint8_t> sn(12, 0);
+                std::copy_n(d.serial.begin(), std::min<size_t>(d.serial.size(), sn.size()), sn.begin());
+                camera->writeFlash(0x40000, sn);
+            }
             if (!d.chipBootMode)
                 camera->writeFlash(0x160, {'S', 'N', 'X', 'W'});
             camera->powerOn();

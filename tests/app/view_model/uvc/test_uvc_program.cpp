@@ -311,6 +311,8 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
     stop(*p);
     out += p->readAll();
     EXPECT_TRUE(out.contains("[drive] sonix controlled, locks true false")) << out.right(8000).toStdString();
+    // At connect the unit was read through the chip: its package serial number from the flash.
+    EXPECT_TRUE(out.contains("initUvcExtLockConfig got packageSn: VNSIMIMG0105"));
 
     const QString text = QString::fromUtf8(out);
     const QString sonixKey = QStringLiteral("\"261_12943_VNSIMIMG0105\"");
