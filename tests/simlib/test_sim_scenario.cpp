@@ -237,6 +237,12 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
         {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "Sonix"}}]})", "devices[0].chip.kind"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "fic760x", "bootMode": 1}}]})",
          "devices[0].chip.bootMode"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "fic760x", "refuseLocks": 1}}]})",
+         "devices[0].chip.refuseLocks: only for a sonix chip"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "sonix", "lockRegister": 256}}]})",
+         "devices[0].chip.lockRegister: not a number 0..255"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "chip": {"kind": "sonix", "refuseLocks": true}}]})",
+         "devices[0].chip.refuseLocks: not a number 0..255"},
     };
     for (const auto& c : cases) {
         Scenario s;
@@ -279,12 +285,90 @@ TEST(SimScenario, ChipsPutTheirDevicesOnTheBus)
         seen.emplace_back(e.vendorId, e.productId, e.locationId);
     std::sort(seen.begin(), seen.end());
     // The unplugged Sonix in upgrade mode is gone; the FIC760x waits under its boot-ROM ids
-    // and the committed Sonix shows its chip's own ids.
+    // and the committed Sonix shows the model's ids.
     const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> expected = {
-        {0x0C45, 0x636B, usb::locationIdFromPortPath(1, "6")},
         {0x1D6B, 0x7609, usb::locationIdFromPortPath(1, "5")},
+        {0x328F, 0x0103, usb::locationIdFromPortPath(1, "6")},
     };
     EXPECT_EQ(seen, expected);
+}
+
+namespace {
+
+// One register access of the Sonix extension unit (selector 1: address, value, 0xFF to read).
+bool sonixRegister(SimUvcCamera& cam, uint16_t address, uint8_t* value, bool write)
+{
+    uint8_t data[4] = {uint8_t(address), uint8_t(address >> 8), write ? *value : uint8_t(0),
+                       uint8_t(write ? 0x00 : 0xFF)};
+    vn::os::uvc::UvcControlRequest r;
+    r.bmRequestType = 0x21;
+    r.bRequest = vn::os::uvc::kUvcSetCur;
+    r.wValue = 1 << 8;
+    r.wIndex = 3 << 8;
+    r.wLength = 4;
+    r.data = data;
+    r.unitKind = UvcUnitKind::ExtensionUnit;
+    if (cam.request(r) != vn::os::uvc::kIOReturnSuccess)
+        return false;
+    if (write)
+        return true;
+    r.bmRequestType = 0xA1;
+    r.bRequest = vn::os::uvc::kUvcGetCur;
+    if (cam.request(r) != vn::os::uvc::kIOReturnSuccess)
+        return false;
+    *value = data[2];
+    return true;
+}
+
+}  // namespace
+
+// The image-parameter scenario's Sonix webcam is on the bus under its model's ids, at its
+// own video node, whose camera keeps the webcam table and answers the Sonix unit; its lock
+// register (0x166D) starts clear, ignores the first write and takes the next.
+TEST(SimScenario, SonixWebcamShowsItsModelAndScriptsItsLocks)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("image-parameters", &s, &error)) << error;
+    ASSERT_EQ(s.devices[1].chipKind, "sonix");
+    EXPECT_EQ(s.devices[1].chipRefuseLocks, 1);
+    ScenarioBackends b(s);
+    auto bus = made<usb::UsbBackend>(b);
+    ASSERT_NE(bus, nullptr);
+    std::vector<usb::UsbWalkEntry> walk;
+    ASSERT_EQ(bus->walk(walk), 0);
+    const auto it = std::find_if(walk.begin(), walk.end(),
+                                 [](const usb::UsbWalkEntry& e) { return e.serialNumber == "VNSIMIMG0105"; });
+    ASSERT_NE(it, walk.end());
+    EXPECT_EQ(it->vendorId, 0x328F);
+    EXPECT_EQ(it->productId, 0x0105);
+    EXPECT_EQ(it->videoNode, "/dev/video2");
+    EXPECT_EQ(it->locationId, usb::locationIdFromPortPath(1, "3"));
+    EXPECT_EQ(std::count_if(walk.begin(), walk.end(), [](const usb::UsbWalkEntry& e) { return e.productId == 0x0105; }),
+              1);
+
+    const auto uvc = std::static_pointer_cast<SimUvcBackend>(b.make(typeid(vn::os::uvc::UvcBackend)));
+    const auto cam = uvc->camera("/dev/video2");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_TRUE(cam->control(UvcUnitKind::ProcessingUnit, 0x02));
+    ASSERT_EQ(cam->open(), vn::os::uvc::kIOReturnSuccess);
+    uint8_t value = 0xAA;
+    ASSERT_TRUE(sonixRegister(*cam, 0x166D, &value, false));
+    EXPECT_EQ(value, 0x00);
+    for (uint8_t expected : {0x00, 0x01}) {
+        value = 0x01;
+        ASSERT_TRUE(sonixRegister(*cam, 0x166D, &value, true));
+        ASSERT_TRUE(sonixRegister(*cam, 0x166D, &value, false));
+        EXPECT_EQ(value, expected);
+    }
+
+    // The capture side lists it under the same ids, in the bus's order of nodes.
+    const auto input = made<vn::os::capture::CaptureInputBackend>(b);
+    ASSERT_NE(input, nullptr);
+    std::vector<std::string> expected;
+    for (const ScenarioDevice& d : s.devices)
+        expected.push_back(usb::makeUvcUniqueId(usb::locationIdFromPortPath(d.bus, d.ports), d.vendorId, d.productId));
+    EXPECT_EQ(input->videoInputIds(), expected);
 }
 
 // The device page's cameras: two USB cameras, a Wi-Fi-capable one plugged in later and a

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vn::sim {
 
@@ -249,6 +250,17 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
         if (!boot.isUndefined() && !boot.isBool())
             return fail(error, where + QStringLiteral(".chip.bootMode"), QStringLiteral("not true or false"));
         d->chipBootMode = boot.toBool(false);
+        for (const char* key : {"lockRegister", "refuseLocks"}) {
+            if (!chip.contains(QLatin1String(key)))
+                continue;
+            const QString at = where + QStringLiteral(".chip.") + QLatin1String(key);
+            if (d->chipKind != "sonix")
+                return fail(error, at, QStringLiteral("only for a sonix chip"));
+            qint64 n = 0;
+            if (!readNumber(chip.value(QLatin1String(key)), 0, 255, &n))
+                return fail(error, at, QStringLiteral("not a number 0..255"));
+            (std::strcmp(key, "lockRegister") == 0 ? d->chipLockRegister : d->chipRefuseLocks) = int(n);
+        }
     }
     return true;
 }

@@ -27,6 +27,11 @@
 //            the UVC extension unit, which then puts the device on the bus itself; the
 //            device's ids are the model's (in the chip's flash). In boot mode a FIC760x
 //            appears under its boot-ROM ids and a Sonix under its upgrade-mode ids.
+//            With "video" the chip's camera is that node's, with its control table.
+//            A Sonix chip also takes "lockRegister": 0..255, its extension unit's lock
+//            register at power-on (bit 0 exposure, bit 1 focus, bit 2 white balance),
+//            and "refuseLocks": 0..255, the number of lock writes it ignores first
+//            (the read-back then shows the old value). Each lock write is logged.
 //   "remotes": [ remote, ... ]            optional: remote-control receivers
 // A remote: "vendorId", "productId" (required), "usagePage" (default 0x0083),
 //   "bus", "ports" (as for a device; default port 10 + its position), "interface" 0..15
@@ -96,6 +101,8 @@ struct ScenarioDevice {
     // Chip behind the extension unit (empty kind: none).
     std::string chipKind;
     bool chipBootMode = false;
+    int chipLockRegister = 0;  // the Sonix lock register at power-on
+    int chipRefuseLocks = 0;   // lock-register writes the Sonix unit ignores first
 };
 
 struct ScenarioRemote {

@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -162,21 +163,39 @@ void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBacke
             chip->powerOn();
             (*chips)[i] = [chip](bool on) { on ? chip->powerOn() : chip->powerOff(); };
         } else if (d.chipKind == "sonix") {
-            // A chip with the 64-byte flash window, which reaches the whole flash.
+            // A chip with the 64-byte flash window, which reaches the whole flash. With its
+            // firmware committed it shows the model's ids, as the maker's webcams do.
             SimSonixConfig config;
             config.romString = "276R0";
             config.locationId = location;
+            config.vendorId = d.vendorId;
+            config.productId = d.productId;
+            config.videoNode = d.videoNode;
             if (!d.product.empty())
                 config.product = d.product;
             if (!d.serial.empty())
                 config.serial = d.serial;
             auto camera = std::make_shared<SimSonixCamera>(config);
             camera->connect(usb, uvc);
+            camera->setReg(kSimSonixLockRegister, uint8_t(d.chipLockRegister));
+            camera->refuseLockWrites(d.chipRefuseLocks);
+            camera->setLockObserver([serial = QString::fromStdString(config.serial)](uint8_t value, bool taken) {
+                qInfo().noquote() << QStringLiteral("[sim] sonix %1 lock register write 0x%2 %3")
+                                         .arg(serial)
+                                         .arg(value, 2, 16, QLatin1Char('0'))
+                                         .arg(taken ? QStringLiteral("taken") : QStringLiteral("ignored"));
+            });
             // The model's ids at 0x40040; a committed word at 0x160 unless in upgrade mode.
             std::vector<uint8_t> ids(4);
             put16le(ids, 0, d.vendorId);
             put16le(ids, 2, d.productId);
             camera->writeFlash(0x40040, ids);
+            // The package serial number (12 bytes at 0x40000), as the maker's webcams carry it.
+            if (!d.serial.empty()) {
+                std::vector<uint8_t> sn(12, 0);
+                std::copy_n(d.serial.begin(), std::min<size_t>(d.serial.size(), sn.size()), sn.begin());
+                camera->writeFlash(0x40000, sn);
+            }
             if (!d.chipBootMode)
                 camera->writeFlash(0x160, {'S', 'N', 'X', 'W'});
             camera->powerOn();
@@ -288,7 +307,18 @@ std::shared_ptr<void> makeCapture(const Scenario& s)
 std::shared_ptr<void> makeCaptureInput(const Scenario& s)
 {
     auto input = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
-    for (const auto& v : std::static_pointer_cast<vn::os::usb::UsbBackend>(makeUsb(s))->videoInputs())
+    auto videos = std::static_pointer_cast<vn::os::usb::UsbBackend>(makeUsb(s))->videoInputs();
+    // A committed Sonix chip's camera too, under the ids it shows, in the bus's order.
+    for (const ScenarioDevice& d : s.devices) {
+        if (d.chipKind == "sonix" && !d.chipBootMode && !d.videoNode.empty())
+            videos.push_back({vn::os::usb::makeUvcUniqueId(vn::os::usb::locationIdFromPortPath(d.bus, d.ports),
+                                                           d.vendorId, d.productId),
+                              d.videoNode});
+    }
+    std::stable_sort(videos.begin(), videos.end(), [](const auto& a, const auto& b) {
+        return a.node.size() != b.node.size() ? a.node.size() < b.node.size() : a.node < b.node;
+    });
+    for (const auto& v : videos)
         input->addCamera(v.uniqueId);
     for (const auto& m : std::static_pointer_cast<vn::os::audio::AudioBackend>(makeAudio(s))->devices())
         input->addMicrophone(m.uid);

@@ -221,7 +221,7 @@ void SimSonixCamera::leaveLocked()
         return;
     present_ = false;
     if (usb_)
-        usb_->unplug(config_.vendorId, productId_, serial_);
+        usb_->unplug(vendorId_, productId_, serial_);
 }
 
 void SimSonixCamera::arriveLocked()
@@ -232,7 +232,8 @@ void SimSonixCamera::arriveLocked()
     fifo_.clear();
     const bool committed =
         !(flash_[0x160] == 0xFF && flash_[0x161] == 0xFF && flash_[0x162] == 0xFF && flash_[0x163] == 0xFF);
-    productId_ = committed ? config_.productId : 0x6377;
+    vendorId_ = committed ? config_.vendorId : config_.bootVendorId;
+    productId_ = committed ? config_.productId : config_.bootProductId;
     serial_ = config_.serial;
     present_ = true;
     const uint64_t session = ++gSessions;
@@ -240,14 +241,14 @@ void SimSonixCamera::arriveLocked()
     a.pending = true;
     a.generation = generation_;
     a.foreignFirst = foreignFirst_;
-    a.entry.vendorId = config_.vendorId;
+    a.entry.vendorId = vendorId_;
     a.entry.productId = productId_;
     a.entry.hasSerial = !serial_.empty();
     a.entry.serialNumber = serial_;
     a.entry.productName = config_.product;
     a.entry.sessionId = session;
     a.entry.locationId = config_.locationId;
-    a.entry.videoNode = "/dev/video-sonix-" + std::to_string(session);
+    a.entry.videoNode = config_.videoNode.empty() ? "/dev/video-sonix-" + std::to_string(session) : config_.videoNode;
     arrival_ = a;
 }
 
@@ -256,25 +257,47 @@ void SimSonixCamera::finishArrival()
     Arrival a;
     std::shared_ptr<vn::os::usb::SimUsbBackend> usb;
     std::shared_ptr<SimUvcBackend> uvc;
+    std::shared_ptr<SimUvcCamera> installed;
     {
         LockGuard<Mutex> lock(mutex_);
         a = arrival_;
         arrival_.pending = false;
         usb = usb_;
         uvc = uvc_;
+        installed = camera_;
     }
     if (!a.pending || !usb || !uvc)
         return;
-    auto cam = std::make_shared<SimUvcCamera>();
-    cam->setDescriptors(simSonixDescriptors(a.foreignFirst));
-    const uint64_t generation = a.generation;
-    std::weak_ptr<SimSonixCamera> weak = weak_from_this();
-    cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                                uint32_t* transferred) -> IOReturn {
-        const auto self = weak.lock();
-        return self ? self->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
-    });
-    uvc->addCamera(a.entry.videoNode, cam);
+    std::shared_ptr<SimUvcCamera> cam;
+    if (!config_.videoNode.empty()) {
+        // The node's camera gets the unit once and keeps it: it answers whichever arrival
+        // is current (a restart arrives from inside its own request).
+        cam = uvc->camera(a.entry.videoNode);
+        if (!cam || cam != installed) {
+            if (!cam) {
+                cam = std::make_shared<SimUvcCamera>();
+                uvc->addCamera(a.entry.videoNode, cam);
+            }
+            cam->setDescriptors(simSonixDescriptors(a.foreignFirst));
+            std::weak_ptr<SimSonixCamera> weak = weak_from_this();
+            cam->setExtensionHandler([weak](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                                            uint32_t* transferred) -> IOReturn {
+                const auto self = weak.lock();
+                return self ? self->handle(0, selector, request, data, length, transferred) : kIOReturnNoDevice;
+            });
+        }
+    } else {
+        cam = std::make_shared<SimUvcCamera>();
+        cam->setDescriptors(simSonixDescriptors(a.foreignFirst));
+        const uint64_t generation = a.generation;
+        std::weak_ptr<SimSonixCamera> weak = weak_from_this();
+        cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                                                    uint32_t* transferred) -> IOReturn {
+            const auto self = weak.lock();
+            return self ? self->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
+        });
+        uvc->addCamera(a.entry.videoNode, cam);
+    }
     {
         LockGuard<Mutex> lock(mutex_);
         if (generation_ != a.generation || !present_)
@@ -321,7 +344,8 @@ IOReturn SimSonixCamera::handleLocked(uint64_t generation, uint8_t selector, uin
                                       uint16_t length, uint32_t* transferred)
 {
     LockGuard<Mutex> lock(mutex_);
-    if (!present_ || generation != generation_)
+    // Generation 0: the camera of a fixed node, which serves every arrival.
+    if (!present_ || (generation != 0 && generation != generation_))
         return kIOReturnNoDevice;
     if (!answering_)
         return kIOReturnTimeout;
@@ -490,8 +514,29 @@ uint8_t SimSonixCamera::regReadLocked(uint16_t address)
     }
 }
 
+void SimSonixCamera::refuseLockWrites(int count)
+{
+    LockGuard<Mutex> lock(mutex_);
+    lockRefusals_ = std::max(count, 0);
+}
+
+void SimSonixCamera::setLockObserver(std::function<void(uint8_t value, bool taken)> observer)
+{
+    LockGuard<Mutex> lock(mutex_);
+    lockObserver_ = std::move(observer);
+}
+
 void SimSonixCamera::regWriteLocked(uint16_t address, uint8_t value)
 {
+    if (address == kSimSonixLockRegister) {
+        const bool taken = lockRefusals_ == 0;
+        if (!taken)
+            --lockRefusals_;
+        if (lockObserver_)
+            lockObserver_(value, taken);
+        if (!taken)
+            return;
+    }
     regs_[address] = value;
     const bool direct = regs_[r(kSpiDirect)] == 1;
     if (address == r(kSpiCs) && direct) {

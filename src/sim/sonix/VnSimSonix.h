@@ -5,7 +5,8 @@
 // chip information block; the chip's SPI registers and its AI SPI controller over a NOR
 // flash (JEDEC ids, block-protect bits, WP#, write enable, programming that only clears
 // bits, sector, block and chip erase). Without a committed word at 0x160 the camera
-// appears under the upgrade-mode ids.
+// appears under the upgrade-mode ids. The lock register (0x166D: bit 0 exposure, bit 1
+// focus, bit 2 white balance) can ignore a number of writes and reports each write.
 
 #include "VnMutex.h"
 #include "VnSimUsbBackend.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,11 +23,17 @@
 namespace vn::sim {
 
 struct SimSonixConfig {
+    // The ids with a committed word at 0x160, and those of upgrade mode.
     uint16_t vendorId = 0x0C45;
     uint16_t productId = 0x636B;
+    uint16_t bootVendorId = 0x0C45;
+    uint16_t bootProductId = 0x6377;
     std::string product = "Sonix Webcam";
     std::string serial = "SN0001";
     uint32_t locationId = 0x03200000;
+    // The camera's video node; empty: a node of its own at each arrival. A camera the UVC
+    // backend already has at the node keeps its control table and gains the chip's unit.
+    std::string videoNode;
     // What identification reads: register 0x101F, and 0x80F0/0x80F1/0x80F3 behind 0xAA.
     uint8_t reg101F = 0xAA;
     uint8_t reg80F0 = 0x85, reg80F1 = 0, reg80F3 = 0;
@@ -78,6 +86,10 @@ public:
     void corruptNextWindowWrite() VN_EXCLUDES(mutex_);
     void corruptReadBackByte(uint32_t address) VN_EXCLUDES(mutex_);
     void setAnswering(bool answering) VN_EXCLUDES(mutex_);
+    // The next `count` writes of the lock register leave it unchanged. The observer sees
+    // each write (the value written, whether it was taken), under the camera's lock.
+    void refuseLockWrites(int count) VN_EXCLUDES(mutex_);
+    void setLockObserver(std::function<void(uint8_t value, bool taken)> observer) VN_EXCLUDES(mutex_);
     uint64_t flashBytesProgrammed() const VN_EXCLUDES(mutex_);
 
     IOReturn handle(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
@@ -138,7 +150,10 @@ private:
     std::vector<std::pair<uint8_t, uint32_t>> erases_ VN_GUARDED_BY(mutex_);
     bool present_ VN_GUARDED_BY(mutex_) = false;
     uint64_t generation_ VN_GUARDED_BY(mutex_) = 0;
+    uint16_t vendorId_ VN_GUARDED_BY(mutex_) = 0;
     uint16_t productId_ VN_GUARDED_BY(mutex_) = 0;
+    int lockRefusals_ VN_GUARDED_BY(mutex_) = 0;
+    std::function<void(uint8_t, bool)> lockObserver_ VN_GUARDED_BY(mutex_);
     std::string serial_ VN_GUARDED_BY(mutex_);
     uint64_t programmed_ VN_GUARDED_BY(mutex_) = 0;
     uint64_t lossAt_ VN_GUARDED_BY(mutex_) = 0;
@@ -158,5 +173,6 @@ private:
 // Sonix one, or one with another extension unit first.
 std::vector<uint8_t> simSonixDescriptors(bool foreignUnitFirst);
 extern const uint8_t kSimSonixGuid[16];
+constexpr uint16_t kSimSonixLockRegister = 0x166D;
 
 }  // namespace vn::sim

@@ -3,7 +3,9 @@
 // the simulated camera's table and the row shows the camera's answer, manual exposure
 // writes the gain, 60 Hz writes 2 and "Flip Vertically" reaches the HID camera as HDMI
 // direction 3, and the "Bright" preset writes the preset file's values. The sims log what
-// they receive; the preset file is read with Python's json module.
+// they receive; the preset file is read with Python's json module. On the Sonix webcam a
+// burst of slider releases gives one stream reopen 300 ms after the last, and the exposure
+// lock switch flips only once the simulated unit has taken the write (it ignores the first).
 #include "VnTestSupport.h"
 
 #include <QFile>
@@ -79,8 +81,41 @@ QtObject {
         hdmiOutputVM.setOrientation(3)
         driver.phase = 5
         console.info('[drive] done')
+      } else if (driver.phase === 5) {
+        // The page has switched once the lock switches show (the gimbal has none).
+        if (videoDeviceVM.controlledDeviceKey !== driver.sonixKey) {
+          videoDeviceVM.changeControlledDeviceKey(driver.sonixKey)
+        } else if (uvcConfigVM.supportsUvcExtLock) {
+          console.info('[drive] sonix controlled, locks', uvcConfigVM.supportsUvcExtLock, uvcConfigVM.exposureLock)
+          driver.phase = 6
+        }
+      } else if (driver.phase === 6) {
+        // A drag released twice in one burst.
+        var v = b ? Math.round((b.min + b.max) / 2) : 0
+        uvcConfigVM.changeUvcParam("Brightness", v + 1, false)
+        uvcConfigVM.commitSonixParam("Brightness")
+        uvcConfigVM.changeUvcParam("Brightness", v + 2, false)
+        uvcConfigVM.commitSonixParam("Brightness")
+        console.info('[drive] sonix released')
+        driver.released = Date.now()
+        driver.phase = 7
+      } else if (driver.phase === 7 && Date.now() - driver.released > 1500) {
+        // The unit ignores the first lock write and takes the second.
+        for (var i = 1; i <= 2; ++i) {
+          console.info('[drive] exposure lock set', i)
+          uvcConfigVM.exposureLock = true
+          console.info('[drive] exposure lock after', i, uvcConfigVM.exposureLock)
+        }
+        driver.phase = 8
+        console.info('[drive] sonix done')
       }
     }
+  }
+  readonly property string sonixKey: "261_12943_VNSIMIMG0105"
+  property double released: 0
+  property var locks: Connections {
+    target: uvcConfigVM
+    function onExposureLockChanged() { console.info('[drive] exposure lock changed', uvcConfigVM.exposureLock) }
   }
 }
 )";
@@ -263,5 +298,65 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
     // "Flip Vertically": HDMI direction 3 at the HID camera.
     EXPECT_TRUE(out.contains("[drive] orientation Flip Vertically")) << out.right(6000).toStdString();
     EXPECT_EQ(direction, "03");
+
+    // The Sonix webcam: the burst of two releases gives one stream reopen, 300 ms after the
+    // last; the exposure lock flips only once the unit has taken the write.
+    const bool sonixDone = waitFor(*p, out, [&] { return out.contains("[drive] sonix done"); });
+    {
+        QFile log(QStringLiteral(VN_LOG_DIR) + "/test_uvc_program.log");
+        if (log.open(QIODevice::WriteOnly))
+            log.write(out);
+    }
+    ASSERT_TRUE(sonixDone) << out.right(8000).toStdString();
     stop(*p);
+    out += p->readAll();
+    EXPECT_TRUE(out.contains("[drive] sonix controlled, locks true false")) << out.right(8000).toStdString();
+    // At connect the unit was read through the chip: its package serial number from the flash.
+    EXPECT_TRUE(out.contains("initUvcExtLockConfig got packageSn: VNSIMIMG0105"));
+
+    const QString text = QString::fromUtf8(out);
+    const QString sonixKey = QStringLiteral("\"261_12943_VNSIMIMG0105\"");
+    const auto times = [&](const QString& pattern) {
+        static const QRegularExpression stamp(QStringLiteral("^\\[(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})\\]"));
+        QList<qint64> ms;
+        for (const QString& l : text.split('\n')) {
+            if (!l.contains(pattern) || !l.contains(sonixKey))
+                continue;
+            const auto m = stamp.match(l);
+            if (m.hasMatch())
+                ms << ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
+                       m.captured(3).toLongLong()) *
+                              1000 +
+                          m.captured(4).toLongLong();
+        }
+        return ms;
+    };
+    const QList<qint64> commits = times("commitSonixParam: (re)start reopen debounce for Sonix device");
+    const QList<qint64> reopens = times("scheduleSonixReopen: debounce elapsed, force reopen");
+    ASSERT_EQ(commits.size(), 2) << out.right(8000).toStdString();
+    ASSERT_EQ(reopens.size(), 1) << out.right(8000).toStdString();
+    // (A coarse timer may fire up to 5% early.)
+    const qint64 delay = reopens[0] - commits[1];
+    EXPECT_GE(delay, 284) << "the reopen came early";
+    EXPECT_LE(delay, 1000) << "the reopen came late";
+    const qsizetype reopenAt = out.indexOf("scheduleSonixReopen: debounce elapsed");
+    EXPECT_GT(out.indexOf("forceReopenVideoCapturer cameraIndex:", reopenAt), reopenAt);
+
+    // Lock: log order of the driver's steps and the unit's answers.
+    const auto pos = [&](const char* s, qsizetype from = 0) { return out.indexOf(s, from); };
+    const qsizetype set1 = pos("[drive] exposure lock set 1");
+    const qsizetype set2 = pos("[drive] exposure lock set 2");
+    ASSERT_GE(set1, 0);
+    ASSERT_GT(set2, set1);
+    const qsizetype ignored = pos("[sim] sonix VNSIMIMG0105 lock register write 0x01 ignored", set1);
+    EXPECT_GT(ignored, set1);
+    EXPECT_LT(ignored, set2);
+    EXPECT_GT(pos("[drive] exposure lock after 1 false", set1), ignored);
+    const qsizetype changed = pos("[drive] exposure lock changed");
+    EXPECT_GT(changed, set2) << "the switch flipped before the unit confirmed";
+    const qsizetype taken = pos("[sim] sonix VNSIMIMG0105 lock register write 0x01 taken", set2);
+    EXPECT_GT(taken, set2);
+    EXPECT_LT(taken, changed);
+    EXPECT_GT(pos("[drive] exposure lock changed true", taken), taken);
+    EXPECT_GT(pos("[drive] exposure lock after 2 true", taken), taken);
 }
