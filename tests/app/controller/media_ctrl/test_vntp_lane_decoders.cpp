@@ -233,9 +233,15 @@ void decodeAll(const std::string& path, int payloadType)
 
 }  // namespace
 
-TEST(VntpLaneDecoders, H264PicturesEqualFfmpegsAndCarryTheirIdentity) { decodeAll(h264File(), 96); }
+TEST(VntpLaneDecoders, H264PicturesEqualFfmpegsAndCarryTheirIdentity)
+{
+    decodeAll(h264File(), 96);
+}
 
-TEST(VntpLaneDecoders, PayloadType97DecodesH265) { decodeAll(h265File(), 97); }
+TEST(VntpLaneDecoders, PayloadType97DecodesH265)
+{
+    decodeAll(h265File(), 97);
+}
 
 TEST(VntpLaneDecoders, QueueOverflowAndResetWaitForAKeyFrame)
 {
@@ -335,8 +341,8 @@ TEST(VntpLaneDecoders, AacGivesFfmpegsMono48kPcm)
     int16_t block[4096];
     for (const Unit& p : packets) {
         int32_t speech = 0;
-        const int32_t n =
-            rec.decode(rec.ctx, p.data.data(), int32_t(p.data.size()), 48000, block, int32_t(std::size(block)), &speech);
+        const int32_t n = rec.decode(rec.ctx, p.data.data(), int32_t(p.data.size()), 48000, block,
+                                     int32_t(std::size(block)), &speech);
         ASSERT_GE(n, 0);
         EXPECT_EQ(speech, 1);
         pcm.insert(pcm.end(), block, block + n);

@@ -11,7 +11,10 @@ namespace {
 // Set before anything reads it.
 const bool kSwitchSet = (setenv("VNS_VNTP_TEST_R4710_ID", "SN-R4710-7", 1), true);
 
-DeviceType type(quint32 v) { return toDeviceType(v); }
+DeviceType type(quint32 v)
+{
+    return toDeviceType(v);
+}
 
 }  // namespace
 
