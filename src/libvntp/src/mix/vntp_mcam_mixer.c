@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/vntp_log.h"
+#include "mix/vntp_mcoh.h"
 #include "mix/vntp_mmix.h"
 #include "util/vntp_mduck.h"
 
@@ -32,6 +33,9 @@ struct vntp_mcam_mixer_s {
     _Atomic int32_t lane_gain[LANES];
     _Atomic uint32_t mode;
     _Atomic uint32_t coh_ref;
+    uint32_t coh_ref_used;
+    vntp_mcoh_s *canceller;
+    int16_t coh_out[2][480];
     vntp_mduck_s *ducker;
     _Atomic int32_t duck_enabled;
     _Atomic int32_t duck_reset;
@@ -113,8 +117,7 @@ static vntp_mcam_mixer_t *create(int32_t channels, int32_t rate, const vntp_mcam
         m->ducker = vntp_mduck_create((uint32_t)rate);
         atomic_store(&m->duck_enabled, m->ducker != NULL);
     }
-    /* The two-lane coherence canceller is not part of this build: a request for it
-     * leaves the mixer without one, as at rates it does not support. */
+    if (channels == 1 && cfg->coherence && !m->ducker) m->canceller = vntp_mcoh_create(rate);
     return m;
 }
 
@@ -164,6 +167,7 @@ void vntp_mcam_mixer_destroy(vntp_mcam_mixer_t *m)
 {
     if (!m) return;
     vntp_mduck_destroy(m->ducker);
+    vntp_mcoh_destroy(m->canceller);
     free(m);
 }
 
@@ -238,6 +242,11 @@ int32_t vntp_mcam_mix_block(vntp_mcam_mixer_t *m, const vntp_pcm_info_s *pcm_set
     if (!m || !pcm_set || !out || samples == 0 || samples % (uint32_t)m->channels != 0) return -1;
     if (m->ducker && atomic_exchange_explicit(&m->duck_reset, 0, memory_order_acquire))
         vntp_mduck_reset(m->ducker);
+    const uint32_t coh_ref = atomic_load_explicit(&m->coh_ref, memory_order_relaxed);
+    if (coh_ref != m->coh_ref_used) {
+        m->coh_ref_used = coh_ref;
+        vntp_mcoh_reset(m->canceller);
+    }
 
     const int32_t L = pcm_set->lanes;
     if (L <= 0 || !pcm_set->items) {
@@ -267,6 +276,15 @@ int32_t vntp_mcam_mix_block(vntp_mcam_mixer_t *m, const vntp_pcm_info_s *pcm_set
     }
 
     const uint32_t mode = atomic_load_explicit(&m->mode, memory_order_relaxed);
+    if (m->canceller && samples == 480 && L == 2 && mode == VNTP_MIX_SUM && m->slot_pcm[0] &&
+        m->slot_pcm[1]) {
+        const uint32_t ref = coh_ref, other = 1u - coh_ref;
+        if (vntp_mcoh_process(m->canceller, m->slot_pcm[ref], m->slot_pcm[other], m->coh_out[0],
+                              m->coh_out[1], 480) == 0) {
+            m->slot_pcm[ref] = m->coh_out[0];
+            m->slot_pcm[other] = m->coh_out[1];
+        }
+    }
     int32_t ms = (int32_t)((int64_t)(samples / (uint32_t)m->channels) * 1000 / m->rate);
     if (ms < 1) ms = 1;
     const uint32_t slots = n > 0 ? n : 1;
@@ -341,6 +359,14 @@ int32_t vntp_mcam_mix_get_stats_sized(const vntp_mcam_mixer_t *m, vntp_mcam_mix_
     s.selected = m->last_selected;
     s.lanes = m->last_lanes;
     for (int i = 0; i < LANES && i < m->last_lanes; ++i) s.weight_q15[i] = m->weights[i];
+    if (m->canceller) {
+        vntp_mcoh_stats_s c;
+        vntp_mcoh_get_stats(m->canceller, &c);
+        s.coh_exists = 1;
+        s.coh_cancel_db_q8 = c.cancel_db_q8;
+        s.coh_promotions = c.promotions;
+        s.coh_resets = c.resets;
+    }
     if (m->ducker && atomic_load_explicit(&m->duck_enabled, memory_order_relaxed)) {
         vntp_mduck_stats_s d;
         vntp_mduck_get_stats(m->ducker, &d);

@@ -1,0 +1,407 @@
+#include "mix/vntp_mcoh.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define RING 16384
+#define ENV_RING 8192
+#define N 1024
+#define HOP 480
+#define PARTS 10
+#define BASE_DELAY 5760
+#define MAX_DELAY 15360
+#define REF_LEAD 3360
+#define HISTORY 100
+#define ENV_WIN 1000
+#define ENV_LAG 800
+
+typedef struct {
+    float re[N];
+    float im[N];
+} spectrum_t;
+
+struct vntp_mcoh_s {
+    float second[RING];
+    int16_t ref[RING];
+    uint32_t w;
+    float env_ref[ENV_RING];
+    float env_second[ENV_RING];
+    uint32_t ew;
+    float sum_ref;
+    float sum_second;
+    int32_t env_count;
+    int32_t measure_block;
+    int32_t applied;
+    int32_t target;
+    int32_t last_measured;
+    int32_t last_change;
+    int32_t measured;
+    float fdelay;
+    float slew;
+    spectrum_t x[PARTS];
+    int32_t newest;
+    spectrum_t fg[PARTS];
+    spectrum_t bg[PARTS];
+    float power[N];
+    double acc_fg;
+    double acc_bg;
+    double acc_in;
+    int32_t acc_blocks;
+    double hist_in[HISTORY];
+    double hist_fg[HISTORY];
+    int32_t hist_w;
+    int32_t hist_n;
+    uint64_t promotions;
+    uint64_t resets;
+    uint64_t blocks;
+    /* scratch, kept here so a block allocates nothing */
+    float t_re[N];
+    float t_im[N];
+    float y_fg[HOP];
+    float y_bg[HOP];
+    float e_bg[HOP];
+    float e_fg[HOP];
+    double corr[2 * ENV_LAG + 1];
+};
+
+void vntp_mcoh_fft(float *re, float *im, int inverse)
+{
+    for (uint32_t i = 1, j = 0; i < N; ++i) {
+        uint32_t bit = N >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            float t = re[i];
+            re[i] = re[j];
+            re[j] = t;
+            t = im[i];
+            im[i] = im[j];
+            im[j] = t;
+        }
+    }
+    for (uint32_t len = 2; len <= N; len <<= 1) {
+        const double ang = 2.0 * M_PI / (double)len * (inverse ? 1.0 : -1.0);
+        const double wr_step = cos(ang), wi_step = sin(ang);
+        for (uint32_t s = 0; s < N; s += len) {
+            double wr = 1.0, wi = 0.0;
+            for (uint32_t k = 0; k < len / 2; ++k) {
+                const uint32_t a = s + k, b = s + k + len / 2;
+                const float tr = (float)(re[b] * wr - im[b] * wi);
+                const float ti = (float)(re[b] * wi + im[b] * wr);
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+                const double nr = wr * wr_step - wi * wi_step;
+                wi = wr * wi_step + wi * wr_step;
+                wr = nr;
+            }
+        }
+    }
+    if (inverse)
+        for (uint32_t i = 0; i < N; ++i) {
+            re[i] /= (float)N;
+            im[i] /= (float)N;
+        }
+}
+
+static void init_values(vntp_mcoh_s *c)
+{
+    memset(c, 0, sizeof(*c));
+    c->applied = BASE_DELAY;
+    c->target = BASE_DELAY;
+    c->fdelay = (float)BASE_DELAY;
+}
+
+vntp_mcoh_s *vntp_mcoh_create(int32_t rate)
+{
+    if (rate != 48000) return NULL;
+    vntp_mcoh_s *c = malloc(sizeof(*c));
+    if (!c) return NULL;
+    init_values(c);
+    return c;
+}
+
+void vntp_mcoh_destroy(vntp_mcoh_s *c) { free(c); }
+
+void vntp_mcoh_reset(vntp_mcoh_s *c)
+{
+    if (c) init_values(c);
+}
+
+int32_t vntp_mcoh_applied_delay(const vntp_mcoh_s *c) { return c ? c->applied : 0; }
+
+/* Ring index of the sample `back` samples before the newest one. */
+static uint32_t idx(const vntp_mcoh_s *c, uint32_t back) { return (c->w + RING - 1 - back) % RING; }
+/* back may be negative (newer than the newest): it wraps, as the ring does. */
+static uint32_t eidx(const vntp_mcoh_s *c, int32_t back)
+{
+    int64_t i = ((int64_t)c->ew - 1 - back) % ENV_RING;
+    return (uint32_t)(i < 0 ? i + ENV_RING : i);
+}
+
+/* Normalised correlation of second-lane window k with the reference window d samples older. */
+static double env_corr(const vntp_mcoh_s *c, int32_t start, double ms, double ss, int32_t d)
+{
+    double mr = 0.0;
+    for (uint32_t i = 0; i < ENV_WIN; ++i) mr += c->env_ref[eidx(c, start + (int32_t)i + d)];
+    mr /= ENV_WIN;
+    double cov = 0.0, rr = 0.0;
+    for (uint32_t i = 0; i < ENV_WIN; ++i) {
+        const double r = c->env_ref[eidx(c, start + (int32_t)i + d)] - mr;
+        const double s = c->env_second[eidx(c, start + (int32_t)i)] - ms;
+        cov += s * r;
+        rr += r * r;
+    }
+    if (rr <= 1e-9) return -2.0;
+    return cov / sqrt(ss * rr);
+}
+
+static int cmp_int(const void *a, const void *b)
+{
+    const int32_t x = *(const int32_t *)a, y = *(const int32_t *)b;
+    return (x > y) - (x < y);
+}
+
+static void measure_delay(vntp_mcoh_s *c)
+{
+    double *corr = c->corr;
+    int32_t lags[4];
+    int32_t accepted = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+        /* window k: envelope values 1000k .. 1000k + 999 back from the newest; the
+         * reference at lag d lies d further back (d > 0: the second lane hears it later). */
+        const int32_t start = (int32_t)(ENV_WIN * k);
+        double ms = 0.0;
+        for (uint32_t i = 0; i < ENV_WIN; ++i) ms += c->env_second[eidx(c, start + (int32_t)i)];
+        ms /= ENV_WIN;
+        double ss = 0.0;
+        for (uint32_t i = 0; i < ENV_WIN; ++i) {
+            const double v = c->env_second[eidx(c, start + (int32_t)i)] - ms;
+            ss += v * v;
+        }
+        if (ms < 0.0001 || ss < 10.0 * ms * ms) continue;
+        double best = -2.0;
+        int32_t best_lag = 0;
+        for (int32_t d = -ENV_LAG; d <= ENV_LAG; ++d) {
+            const double v = env_corr(c, start, ms, ss, d);
+            corr[d + ENV_LAG] = v;
+            if (v > best) {
+                best = v;
+                best_lag = d;
+            }
+        }
+        if (best < 0.25) continue;
+        int unique = 1;
+        for (int32_t d = -ENV_LAG; d <= ENV_LAG && unique; ++d)
+            if (abs(d - best_lag) > 240 && corr[d + ENV_LAG] > 0.85 * best) unique = 0;
+        if (unique) lags[accepted++] = 12 * best_lag;
+    }
+    if (accepted < 3) return;
+    qsort(lags, (size_t)accepted, sizeof(int32_t), cmp_int);
+    int32_t v = BASE_DELAY - lags[accepted / 2];
+    if (v < 0) v = 0;
+    if (v > MAX_DELAY) v = MAX_DELAY;
+    if (c->measured) {
+        const int32_t dv = v - c->last_measured;
+        if (abs(dv) <= 479) {
+            if (fabsf(c->fdelay - (float)v) >= 480.0f) c->fdelay = (float)v;
+            c->slew = 0.0f;
+        } else if (abs(dv - c->last_change) <= 479) {
+            c->fdelay = (float)v;
+            c->slew = (float)dv / 50.0f;
+        }
+        c->last_change = dv;
+    }
+    c->last_measured = v;
+    c->measured = 1;
+}
+
+static void rotate(spectrum_t *f, int32_t u)
+{
+    for (uint32_t b = 0; b < N; ++b) {
+        const double a = -2.0 * M_PI * (double)u * (double)b / N;
+        const float cr = (float)cos(a), ci = (float)sin(a);
+        for (int h = 0; h < PARTS; ++h) {
+            const float r = f[h].re[b], i = f[h].im[b];
+            f[h].re[b] = r * cr - i * ci;
+            f[h].im[b] = r * ci + i * cr;
+        }
+    }
+}
+
+static void filter_out(vntp_mcoh_s *c, const spectrum_t *f, float *y)
+{
+    memset(c->t_re, 0, sizeof(c->t_re));
+    memset(c->t_im, 0, sizeof(c->t_im));
+    for (int h = 0; h < PARTS; ++h) {
+        const spectrum_t *x = &c->x[(c->newest + h) % PARTS];
+        for (uint32_t b = 0; b < N; ++b) {
+            c->t_re[b] += f[h].re[b] * x->re[b] - f[h].im[b] * x->im[b];
+            c->t_im[b] += f[h].re[b] * x->im[b] + f[h].im[b] * x->re[b];
+        }
+    }
+    vntp_mcoh_fft(c->t_re, c->t_im, 1);
+    memcpy(y, c->t_re + (N - HOP), sizeof(float) * HOP);
+}
+
+int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_t *second,
+                          int16_t *out_reference, int16_t *out_second, uint32_t count)
+{
+    if (!c || !reference || !second || !out_reference || !out_second || count != HOP) return -1;
+
+    /* 1. rings and the 4 kHz envelopes */
+    for (uint32_t i = 0; i < HOP; ++i) {
+        c->second[c->w] = second[i] / 32768.0f;
+        c->ref[c->w] = reference[i];
+        c->w = (c->w + 1) % RING;
+        c->sum_ref += (float)abs(reference[i]);
+        c->sum_second += (float)abs(second[i]);
+        if (++c->env_count == 12) {
+            c->env_ref[c->ew] = c->sum_ref / 393216.0f;
+            c->env_second[c->ew] = c->sum_second / 393216.0f;
+            c->ew = (c->ew + 1) % ENV_RING;
+            c->sum_ref = 0.0f;
+            c->sum_second = 0.0f;
+            c->env_count = 0;
+        }
+    }
+
+    /* 2. delay measurement every 50th block */
+    if (++c->measure_block == 50) {
+        c->measure_block = 0;
+        measure_delay(c);
+    }
+
+    /* 3. delay application */
+    if (c->slew != 0.0f) {
+        c->fdelay += c->slew;
+        if (c->fdelay < 0.0f) c->fdelay = 0.0f;
+        if (c->fdelay > (float)MAX_DELAY) c->fdelay = (float)MAX_DELAY;
+    }
+    c->target = (int32_t)c->fdelay;
+    int32_t next = c->applied;
+    if (c->target > next) next = c->target - next > 48 ? next + 48 : c->target;
+    else if (c->target < next) next = next - c->target > 48 ? next - 48 : c->target;
+    if (next != c->applied) {
+        const int32_t u = next - c->applied;
+        c->applied = next;
+        rotate(c->fg, u);
+        rotate(c->bg, u);
+    }
+
+    /* 4. reference spectrum */
+    for (uint32_t i = 0; i < N; ++i) {
+        c->t_re[i] = c->ref[idx(c, REF_LEAD + (N - 1 - i))] / 32768.0f;
+        c->t_im[i] = 0.0f;
+    }
+    vntp_mcoh_fft(c->t_re, c->t_im, 0);
+    c->newest = (c->newest + PARTS - 1) % PARTS;
+    spectrum_t *xs = &c->x[c->newest];
+    for (uint32_t b = 0; b < N; ++b) {
+        xs->re[b] = c->t_re[b];
+        xs->im[b] = c->t_im[b];
+        const float p2 = xs->re[b] * xs->re[b] + xs->im[b] * xs->im[b];
+        const float p = 0.9f * c->power[b] + 0.1f * p2;
+        c->power[b] = p > p2 ? p : p2;
+    }
+
+    /* 5. filter outputs */
+    filter_out(c, c->fg, c->y_fg);
+    filter_out(c, c->bg, c->y_bg);
+
+    /* 6. errors */
+    double efg = 0.0, ebg = 0.0, ein = 0.0;
+    for (uint32_t i = 0; i < HOP; ++i) {
+        const float s = c->second[idx(c, (uint32_t)c->applied + (HOP - 1 - i))];
+        c->e_fg[i] = s - c->y_fg[i];
+        c->e_bg[i] = s - c->y_bg[i];
+        efg += (double)c->e_fg[i] * c->e_fg[i];
+        ebg += (double)c->e_bg[i] * c->e_bg[i];
+        ein += (double)s * s;
+    }
+    c->acc_fg += efg;
+    c->acc_bg += ebg;
+    c->acc_in += ein;
+
+    /* 7. foreground / background check every 25 blocks */
+    if (++c->acc_blocks == 25) {
+        if (c->acc_fg > 1.05 * c->acc_in) {
+            memset(c->fg, 0, sizeof(c->fg));
+        } else if (0.8 * c->acc_fg > c->acc_bg) {
+            memcpy(c->fg, c->bg, sizeof(c->fg));
+            c->promotions++;
+        } else if (c->acc_bg > 1.2 * c->acc_fg) {
+            memcpy(c->bg, c->fg, sizeof(c->bg));
+        }
+        c->acc_fg = c->acc_bg = c->acc_in = 0.0;
+        c->acc_blocks = 0;
+    }
+
+    /* 8. background adaptation */
+    memset(c->t_re, 0, sizeof(float) * (N - HOP));
+    memcpy(c->t_re + (N - HOP), c->e_bg, sizeof(float) * HOP);
+    memset(c->t_im, 0, sizeof(c->t_im));
+    vntp_mcoh_fft(c->t_re, c->t_im, 0);
+    for (int h = 0; h < PARTS; ++h) {
+        const spectrum_t *x = &c->x[(c->newest + h) % PARTS];
+        spectrum_t *wgt = &c->bg[h];
+        for (uint32_t b = 0; b < N; ++b) {
+            const float mu = 0.1f / (c->power[b] + 0.001f);
+            /* conj(X) * E */
+            const float gr = x->re[b] * c->t_re[b] + x->im[b] * c->t_im[b];
+            const float gi = x->re[b] * c->t_im[b] - x->im[b] * c->t_re[b];
+            wgt->re[b] = wgt->re[b] * (8191.0f / 8192.0f) + mu * gr;
+            wgt->im[b] = wgt->im[b] * (8191.0f / 8192.0f) + mu * gi;
+        }
+    }
+
+    /* 9. divergence guard */
+    double energy = 0.0;
+    for (int h = 0; h < PARTS; ++h)
+        for (uint32_t b = 0; b < N; ++b)
+            energy += (double)c->bg[h].re[b] * c->bg[h].re[b] + (double)c->bg[h].im[b] * c->bg[h].im[b];
+    if (energy > 4096.0) {
+        memset(c->bg, 0, sizeof(c->bg));
+        c->resets++;
+    }
+
+    /* 10. outputs */
+    for (uint32_t i = 0; i < HOP; ++i) {
+        float v = c->e_fg[i] * 32768.0f;
+        if (v > 32767.0f) v = 32767.0f;
+        if (v < -32768.0f) v = -32768.0f;
+        out_second[i] = (int16_t)v;
+        out_reference[i] = c->ref[idx(c, BASE_DELAY + (HOP - 1 - i))];
+    }
+
+    /* 11. history */
+    c->hist_in[c->hist_w] = ein;
+    c->hist_fg[c->hist_w] = efg;
+    c->hist_w = (c->hist_w + 1) % HISTORY;
+    if (c->hist_n < HISTORY) c->hist_n++;
+    c->blocks++;
+    return 0;
+}
+
+void vntp_mcoh_get_stats(const vntp_mcoh_s *c, vntp_mcoh_stats_s *out)
+{
+    if (!out) return;
+    memset(out, 0, sizeof(*out));
+    if (!c) return;
+    out->blocks = c->blocks;
+    out->promotions = c->promotions;
+    out->resets = c->resets;
+    double in = 0.0, fg = 0.0;
+    for (int32_t i = 0; i < c->hist_n; ++i) {
+        in += c->hist_in[i];
+        fg += c->hist_fg[i];
+    }
+    if (in > 1e-12 && fg > 1e-12) out->cancel_db_q8 = (int32_t)(10.0 * log10(in / fg) * 256.0);
+    double coef = 0.0;
+    for (int h = 0; h < PARTS; ++h)
+        for (uint32_t b = 0; b < N; ++b)
+            coef += (double)c->fg[h].re[b] * c->fg[h].re[b] + (double)c->fg[h].im[b] * c->fg[h].im[b];
+    if (coef > 1e-12) out->coef_db_q8 = (int32_t)(10.0 * log10(coef) * 256.0);
+}
