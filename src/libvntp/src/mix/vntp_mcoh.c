@@ -1,6 +1,7 @@
 #include "mix/vntp_mcoh.h"
 
 #include <math.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,6 +16,7 @@
 #define HISTORY 100
 #define ENV_WIN 1000
 #define ENV_LAG 800
+#define R_LIN (4 * ENV_WIN + 2 * ENV_LAG)
 
 typedef struct {
     float re[N];
@@ -62,11 +64,42 @@ struct vntp_mcoh_s {
     float y_bg[HOP];
     float e_bg[HOP];
     float e_fg[HOP];
+    float mu[N];
     double corr[2 * ENV_LAG + 1];
+    double sd[ENV_WIN];
+    double s_lin[4 * ENV_WIN];
+    double r_lin[R_LIN];
+    double r_sum[R_LIN + 1];
+    double r_sq[R_LIN + 1];
 };
+
+/* Twiddles of every stage, made by recursion from cos and sin of 2 pi / stage length:
+ * stage len has len / 2 entries at offset len / 2 - 1. Forward (negative angle) and
+ * inverse (positive angle) tables. */
+static float g_tw_re[2][N - 1];
+static float g_tw_im[2][N - 1];
+static pthread_once_t g_tw_once = PTHREAD_ONCE_INIT;
+
+static void make_twiddles(void)
+{
+    for (int inv = 0; inv < 2; ++inv)
+        for (uint32_t len = 2; len <= N; len <<= 1) {
+            const double ang = 2.0 * M_PI / (double)len * (inv ? 1.0 : -1.0);
+            const double wr_step = cos(ang), wi_step = sin(ang);
+            double wr = 1.0, wi = 0.0;
+            for (uint32_t k = 0; k < len / 2; ++k) {
+                g_tw_re[inv][len / 2 - 1 + k] = (float)wr;
+                g_tw_im[inv][len / 2 - 1 + k] = (float)wi;
+                const double nr = wr * wr_step - wi * wi_step;
+                wi = wr * wi_step + wi * wr_step;
+                wr = nr;
+            }
+        }
+}
 
 void vntp_mcoh_fft(float *re, float *im, int inverse)
 {
+    pthread_once(&g_tw_once, make_twiddles);
     for (uint32_t i = 1, j = 0; i < N; ++i) {
         uint32_t bit = N >> 1;
         for (; j & bit; bit >>= 1) j ^= bit;
@@ -80,29 +113,27 @@ void vntp_mcoh_fft(float *re, float *im, int inverse)
             im[j] = t;
         }
     }
+    const int inv = inverse ? 1 : 0;
     for (uint32_t len = 2; len <= N; len <<= 1) {
-        const double ang = 2.0 * M_PI / (double)len * (inverse ? 1.0 : -1.0);
-        const double wr_step = cos(ang), wi_step = sin(ang);
+        const uint32_t half = len / 2;
+        const float *twr = &g_tw_re[inv][half - 1];
+        const float *twi = &g_tw_im[inv][half - 1];
         for (uint32_t s = 0; s < N; s += len) {
-            double wr = 1.0, wi = 0.0;
-            for (uint32_t k = 0; k < len / 2; ++k) {
-                const uint32_t a = s + k, b = s + k + len / 2;
-                const float tr = (float)(re[b] * wr - im[b] * wi);
-                const float ti = (float)(re[b] * wi + im[b] * wr);
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
-                const double nr = wr * wr_step - wi * wi_step;
-                wi = wr * wi_step + wi * wr_step;
-                wr = nr;
+            float *ar = re + s, *ai = im + s, *br = re + s + half, *bi = im + s + half;
+            for (uint32_t k = 0; k < half; ++k) {
+                const float tr = br[k] * twr[k] - bi[k] * twi[k];
+                const float ti = br[k] * twi[k] + bi[k] * twr[k];
+                br[k] = ar[k] - tr;
+                bi[k] = ai[k] - ti;
+                ar[k] += tr;
+                ai[k] += ti;
             }
         }
     }
     if (inverse)
         for (uint32_t i = 0; i < N; ++i) {
-            re[i] /= (float)N;
-            im[i] /= (float)N;
+            re[i] *= 1.0f / (float)N;
+            im[i] *= 1.0f / (float)N;
         }
 }
 
@@ -141,23 +172,6 @@ static uint32_t eidx(const vntp_mcoh_s *c, int32_t back)
     return (uint32_t)(i < 0 ? i + ENV_RING : i);
 }
 
-/* Normalised correlation of second-lane window k with the reference window d samples older. */
-static double env_corr(const vntp_mcoh_s *c, int32_t start, double ms, double ss, int32_t d)
-{
-    double mr = 0.0;
-    for (uint32_t i = 0; i < ENV_WIN; ++i) mr += c->env_ref[eidx(c, start + (int32_t)i + d)];
-    mr /= ENV_WIN;
-    double cov = 0.0, rr = 0.0;
-    for (uint32_t i = 0; i < ENV_WIN; ++i) {
-        const double r = c->env_ref[eidx(c, start + (int32_t)i + d)] - mr;
-        const double s = c->env_second[eidx(c, start + (int32_t)i)] - ms;
-        cov += s * r;
-        rr += r * r;
-    }
-    if (rr <= 1e-9) return -2.0;
-    return cov / sqrt(ss * rr);
-}
-
 static int cmp_int(const void *a, const void *b)
 {
     const int32_t x = *(const int32_t *)a, y = *(const int32_t *)b;
@@ -166,26 +180,53 @@ static int cmp_int(const void *a, const void *b)
 
 static void measure_delay(vntp_mcoh_s *c)
 {
+    /* Linear copies in "back" order: s_lin[j] is the second lane's envelope j values
+     * back from the newest; r_lin[j] the reference's j - 800 back (newer values wrap,
+     * as the ring does). Prefix sums give each reference window's mean and energy. */
+    double *s_lin = c->s_lin, *r_lin = c->r_lin, *r_sum = c->r_sum, *r_sq = c->r_sq;
+    for (int32_t j = 0; j < 4 * ENV_WIN; ++j) s_lin[j] = c->env_second[eidx(c, j)];
+    r_sum[0] = 0.0;
+    r_sq[0] = 0.0;
+    for (int32_t j = 0; j < R_LIN; ++j) {
+        r_lin[j] = c->env_ref[eidx(c, j - ENV_LAG)];
+        r_sum[j + 1] = r_sum[j] + r_lin[j];
+        r_sq[j + 1] = r_sq[j] + r_lin[j] * r_lin[j];
+    }
     double *corr = c->corr;
+    double *sd = c->sd;
     int32_t lags[4];
     int32_t accepted = 0;
-    for (uint32_t k = 0; k < 4; ++k) {
-        /* window k: envelope values 1000k .. 1000k + 999 back from the newest; the
-         * reference at lag d lies d further back (d > 0: the second lane hears it later). */
-        const int32_t start = (int32_t)(ENV_WIN * k);
+    for (int32_t k = 0; k < 4; ++k) {
+        const double *sw = s_lin + ENV_WIN * k;
         double ms = 0.0;
-        for (uint32_t i = 0; i < ENV_WIN; ++i) ms += c->env_second[eidx(c, start + (int32_t)i)];
+        for (int32_t i = 0; i < ENV_WIN; ++i) ms += sw[i];
         ms /= ENV_WIN;
         double ss = 0.0;
-        for (uint32_t i = 0; i < ENV_WIN; ++i) {
-            const double v = c->env_second[eidx(c, start + (int32_t)i)] - ms;
-            ss += v * v;
+        for (int32_t i = 0; i < ENV_WIN; ++i) {
+            sd[i] = sw[i] - ms;
+            ss += sd[i] * sd[i];
         }
         if (ms < 0.0001 || ss < 10.0 * ms * ms) continue;
         double best = -2.0;
         int32_t best_lag = 0;
         for (int32_t d = -ENV_LAG; d <= ENV_LAG; ++d) {
-            const double v = env_corr(c, start, ms, ss, d);
+            /* the reference window d further back than the second lane's */
+            const int32_t at = ENV_WIN * k + d + ENV_LAG;
+            const double sum = r_sum[at + ENV_WIN] - r_sum[at];
+            const double rr = (r_sq[at + ENV_WIN] - r_sq[at]) - sum * sum / ENV_WIN;
+            double v = -2.0;
+            if (rr > 1e-9) {
+                /* the second window has zero mean, so the reference mean drops out */
+                const double *rw = r_lin + at;
+                double acc[4] = {0.0, 0.0, 0.0, 0.0};
+                for (int32_t i = 0; i < ENV_WIN; i += 4) {
+                    acc[0] += sd[i] * rw[i];
+                    acc[1] += sd[i + 1] * rw[i + 1];
+                    acc[2] += sd[i + 2] * rw[i + 2];
+                    acc[3] += sd[i + 3] * rw[i + 3];
+                }
+                v = (acc[0] + acc[1] + acc[2] + acc[3]) / sqrt(ss * rr);
+            }
             corr[d + ENV_LAG] = v;
             if (v > best) {
                 best = v;
@@ -344,11 +385,12 @@ int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_
     memcpy(c->t_re + (N - HOP), c->e_bg, sizeof(float) * HOP);
     memset(c->t_im, 0, sizeof(c->t_im));
     vntp_mcoh_fft(c->t_re, c->t_im, 0);
+    for (uint32_t b = 0; b < N; ++b) c->mu[b] = 0.1f / (c->power[b] + 0.001f);
     for (int h = 0; h < PARTS; ++h) {
         const spectrum_t *x = &c->x[(c->newest + h) % PARTS];
         spectrum_t *wgt = &c->bg[h];
         for (uint32_t b = 0; b < N; ++b) {
-            const float mu = 0.1f / (c->power[b] + 0.001f);
+            const float mu = c->mu[b];
             /* conj(X) * E */
             const float gr = x->re[b] * c->t_re[b] + x->im[b] * c->t_im[b];
             const float gi = x->re[b] * c->t_im[b] - x->im[b] * c->t_re[b];
@@ -359,9 +401,13 @@ int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_
 
     /* 9. divergence guard */
     double energy = 0.0;
-    for (int h = 0; h < PARTS; ++h)
-        for (uint32_t b = 0; b < N; ++b)
-            energy += (double)c->bg[h].re[b] * c->bg[h].re[b] + (double)c->bg[h].im[b] * c->bg[h].im[b];
+    for (int h = 0; h < PARTS; ++h) {
+        float part[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (uint32_t b = 0; b < N; b += 4)
+            for (uint32_t q = 0; q < 4; ++q)
+                part[q] += c->bg[h].re[b + q] * c->bg[h].re[b + q] + c->bg[h].im[b + q] * c->bg[h].im[b + q];
+        energy += (double)part[0] + part[1] + part[2] + part[3];
+    }
     if (energy > 4096.0) {
         memset(c->bg, 0, sizeof(c->bg));
         c->resets++;
