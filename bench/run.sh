@@ -25,7 +25,7 @@ done
 
 # Packages of the references: OpenCV, libyuv, Google Benchmark, FFmpeg's libswresample,
 # Debian's python3 with NumPy, GStreamer with rtph264depay.
-packages=(libbenchmark-dev libopencv-dev libyuv-dev libswresample-dev libavutil-dev python3 python3-numpy
+packages=(libbenchmark-dev libspeexdsp-dev libopencv-dev libyuv-dev libswresample-dev libavutil-dev python3 python3-numpy
           gstreamer1.0-tools gstreamer1.0-plugins-good)
 if [ "$install" = 1 ]; then
   missing=()
