@@ -1,15 +1,21 @@
 // The program with the colour-grading scenario under Xvfb, in a private home, driven
-// from QML through the view model the page's controls call: Green's hue moved to 150
-// reaches the simulated colour link as one 37-byte set; J-Film reaches the HID camera as
-// LUT mode 3 and the link as the parsed table, and the saved device list (read with
-// Python's json module) holds the filter; the last value of an intensity drag reaches
-// the camera. The sims log what they receive.
+// from QML through the device page's own module and the view model its controls call:
+// Green's hue moved to 150 reaches the simulated colour link as one 37-byte set; J-Film
+// reaches the HID camera as LUT mode 3 and the link as the parsed table, and the saved
+// device list (read with Python's json module) holds the filter; the last value of an
+// intensity drag reaches the camera; both halves of a compare end with the camera's
+// answer; an upgrade start (an offline file the camera cannot take) closes the link
+// (checked on the process's descriptors) and disables the module, and its end opens
+// the link again with the filter replayed. The sims log what they receive.
 #include "VnTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +42,13 @@ QtObject {
     interval: 100; repeat: true; running: true
     onTriggered: {
       if (driver.phase === -1 && videoDeviceVM.controlledDeviceKey === driver.key) {
-        console.info('[drive] shown')
-        colorGradingVM.simpleModuleActive = true
-        colorGradingVM.activate()
+        // The device page's module, made as its tab makes it: it attaches itself.
+        driver.gradingModule = Qt.createComponent("qrc:/qml/DeviceModules/ColorGrading/ColorGradingSimpleModule.qml")
+                            .createObject(driver)
+        driver.gradingModule.enabledChanged.connect(function() {
+          console.info('[drive] module enabled ' + driver.gradingModule.enabled)
+        })
+        console.info('[drive] shown ' + (driver.gradingModule !== null) + ' ' + colorGradingVM.simpleModuleActive)
         driver.phase = 0
       } else if (driver.phase === 0 && colorGradingVM.filterIntensitySupported) {
         driver.phase = 1
@@ -63,8 +73,42 @@ QtObject {
         colorGradingVM.setFilterIntensity(47)
         colorGradingVM.endFilterIntensityDrag()
         driver.phase = 5
+      } else if (driver.phase === 5) {
+        console.info('[drive] compare')
+        colorGradingVM.beginCompare()
+        driver.phase = 6
+      } else if (driver.phase === 6 && driver.finished.length === 1) {
+        colorGradingVM.endCompare()
+        driver.phase = 7
+      } else if (driver.phase === 7 && driver.finished.length === 2) {
+        driver.phase = 8
         console.info('[drive] done')
+      } else if (driver.phase === 8) {
+        // The upgrade waits for the test's word, a file it writes.
+        var x = new XMLHttpRequest()
+        x.onreadystatechange = function() {
+          if (x.readyState === XMLHttpRequest.DONE && x.responseText.indexOf("go") === 0 && driver.phase === 8)
+            driver.phase = 9
+        }
+        x.open("GET", driver.go)
+        x.send()
+      } else if (driver.phase === 9) {
+        console.info('[drive] upgrade')
+        firmwareUpgradeVM.startOfflineUpgrade(driver.key, driver.firmware)
+        driver.phase = 10
       }
+    }
+  }
+  property string firmware: "@FIRMWARE@"
+  property string go: "@GO@"
+  property var finished: []
+  property var gradingModule: null
+  property var watch: Connections {
+    target: colorGradingVM
+    function onUpgradeActiveChanged() { console.info('[drive] upgradeActive ' + colorGradingVM.upgradeActive) }
+    function onCompareFinished(restoringDefault) {
+      console.info('[drive] compareFinished ' + restoringDefault)
+      driver.finished = driver.finished.concat([restoringDefault])
     }
   }
 }
@@ -83,6 +127,8 @@ protected:
         env_.insert("XDG_CACHE_HOME", home_.cacheHome());
         env_.insert("XDG_STATE_HOME", home_.stateHome());
         env_.insert("VN_SIMULATE", "colour-grading");
+        // The driver reads the test's word from a file.
+        env_.insert("QML_XHR_ALLOW_FILE_READ", "1");
         if (!env_.contains("ASAN_OPTIONS"))
             env_.insert("ASAN_OPTIONS", "detect_leaks=0");
         if (!env_.contains("TSAN_OPTIONS"))
@@ -129,15 +175,30 @@ QStringList hidPayloads(const QByteArray& out, const QString& function)
     return found;
 }
 
+// How many of the process's descriptors are open on the terminal at `path`.
+int openCount(qint64 pid, const QString& path)
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        n += fd.symLinkTarget() == path;
+    return n;
+}
+
 }  // namespace
 
 TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
 {
     const QString driver = tmp_.path() + "/driver.qml";
     {
+        QFile fw(tmp_.path() + "/R6830.bin");
+        ASSERT_TRUE(fw.open(QIODevice::WriteOnly));
+        fw.write(QByteArray(4096, '\x5a'));
         QFile f(driver);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kDriver);
+        f.write(QByteArray(kDriver)
+                    .replace("@FIRMWARE@", fw.fileName().toUtf8())
+                    .replace("@GO@", QUrl::fromLocalFile(tmp_.path() + "/go").toString().toUtf8()));
     }
     env_.insert("VN_QML_DRIVER", driver);
     QProcess p;
@@ -150,19 +211,62 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
                !hidPayloads(out, "set filter intensity").isEmpty() &&
                hidPayloads(out, "set filter intensity").last().startsWith("2f");
     })) << out.right(8000).toStdString();
+    static const QRegularExpression at(QStringLiteral("\\[sim\\] colour link of %1 at (\\S+)").arg(kSerial));
+    const QString pty = at.match(QString::fromUtf8(out)).captured(1);
+    ASSERT_FALSE(pty.isEmpty());
+    // The simulated peer holds one end itself; the program's link is the second.
+    EXPECT_EQ(openCount(p.processId(), pty), 2);
+    {
+        QFile go(tmp_.path() + "/go");
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        go.write("go\n");
+    }
+    ASSERT_TRUE(waitFor(p, out, [&] { return out.contains("[drive] upgradeActive true"); }))
+        << out.right(8000).toStdString();
+    const qsizetype upgradeAt = out.indexOf("[drive] upgrade\n");
+    ASSERT_GT(upgradeAt, 0);
+    const QByteArray before = out.left(upgradeAt);
 
     // The hue burst: one 37-byte set, Green's record (second) at 150 (0x96).
-    const QList<QByteArray> sets = linkRecords(out, "set");
+    const QList<QByteArray> sets = linkRecords(before, "set");
     ASSERT_EQ(sets.size(), 1) << out.right(8000).toStdString();
     EXPECT_TRUE(sets[0].startsWith("37 06 ff 00 00 80 80 80 00 ff 00 96 80 80")) << sets[0].toStdString();
 
-    // J-Film: LUT mode 3 over HID, the table over the link.
-    const QStringList modes = hidPayloads(out, "set LUT");
-    EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [](const QString& m) { return m.startsWith("03"); }))
-        << modes.join(',').toStdString();
-    const QList<QByteArray> cubes = linkRecords(out, "cube");
-    ASSERT_EQ(cubes.size(), 1);
+    // LUT modes over HID: Origin's 1 at activation, J-Film's 3, compare's 0 and 3 again at
+    // its release; each J-Film sends the table over the link.
+    QStringList modes;
+    for (const QString& m : hidPayloads(before, "set LUT"))
+        modes << m.left(2);
+    EXPECT_EQ(modes, QStringList({"01", "03", "00", "03"}));
+    const QList<QByteArray> cubes = linkRecords(before, "cube");
+    ASSERT_EQ(cubes.size(), 2);
     EXPECT_TRUE(cubes[0].startsWith("4374 "));
+    EXPECT_EQ(cubes[1], cubes[0]);
+    // Both halves of the compare end with the camera's answer, not the timeout.
+    EXPECT_TRUE(before.contains("compare finished by device ack, restoringDefault: true"));
+    EXPECT_TRUE(before.contains("compare finished by device ack, restoringDefault: false"));
+    EXPECT_GE(before.indexOf("[drive] compareFinished true"), 0);
+    EXPECT_LT(before.indexOf("[drive] compareFinished true"), before.indexOf("[drive] compareFinished false"));
+
+    // The upgrade's start: the colour link is closed (only the peer's own end stays open)
+    // and the module is disabled.
+    const QByteArray since = out.mid(upgradeAt);
+    EXPECT_TRUE(since.contains("[Lut3dCdcManage] upgrade started, release cdc for firmware upgrade"));
+    EXPECT_TRUE(waitFor(p, out, [&] { return out.mid(upgradeAt).contains("[drive] module enabled false"); }));
+    EXPECT_EQ(openCount(p.processId(), pty), 1);
+    ASSERT_FALSE(out.mid(upgradeAt).contains("[drive] upgradeActive false")) << "the upgrade ended too soon to look";
+    // Its end (the garbage file fails): the module is enabled again, attaches again, and the
+    // reopened link gets J-Film's table once more.
+    ASSERT_TRUE(waitFor(
+        p, out,
+        [&] {
+            return out.mid(upgradeAt).contains("[drive] module enabled true") &&
+                   linkRecords(out.mid(upgradeAt), "cube").size() == 1;
+        },
+        150000))
+        << out.right(8000).toStdString();
+    EXPECT_EQ(linkRecords(out.mid(upgradeAt), "cube").value(0), cubes[0]);
+    EXPECT_EQ(openCount(p.processId(), pty), 2);
 
     // The list is saved shortly after the change.
     const QString saved = home_.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";

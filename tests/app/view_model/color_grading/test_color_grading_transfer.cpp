@@ -65,7 +65,9 @@ TEST(ColorGradingTransfer, PayloadForms)
     EXPECT_EQ(p.mid(1 + 6 * 4, 6), record(0, 255, 255, 128, 128, 128));
     EXPECT_EQ(p.mid(1 + 6 * 6, 6), record(255, 128, 0, 128, 255, 128));
     EXPECT_EQ(p.mid(1 + 6 * 7, 6), record(0x11, 0x22, 0x33, 128, 128, 128));
-    // The legacy form after a 36-byte reply: six records, picked colours gone.
+    // The legacy form after a 36-byte reply: six records, picked colours gone. (The
+    // changes' send falls due first: a reply over a change still to be sent is dropped.)
+    rig.advance(30);
     QByteArray legacy;
     for (const QByteArray& r : presetRecords(90))
         legacy += r;
@@ -134,6 +136,27 @@ TEST(ColorGradingTransfer, ReplyAfterAWriteIsDroppedButSwitchesForm)
     vm.setHueOffset(151);
     rig.advance(30);
     EXPECT_EQ(rig.peers.sets.last().size(), 36);
+}
+
+// A move not yet written (inside the 30 ms) outlives the read's late answer.
+TEST(ColorGradingTransfer, ReplyDuringAPendingWriteKeepsTheMove)
+{
+    GradingRig rig;
+    VM& vm = *rig.vm;
+    openActive(rig);
+    vm.selectPreset(VM::Green);
+    vm.setHueOffset(150);
+    vm.onSimpleHslRecv(counted(presetRecords(70)));
+    EXPECT_EQ(vm.hueOffset(), 150);
+    rig.advance(30);
+    ASSERT_EQ(rig.peers.sets.size(), 1);
+    EXPECT_EQ(quint8(rig.peers.sets[0][1 + 6 + 3]), 150);
+    EXPECT_EQ(quint8(rig.peers.sets[0][1 + 3]), 128);  // Red stays centred
+    // Once written and read again, the camera's answer counts.
+    vm.activate();
+    rig.peers.answerOpen(true);
+    vm.onSimpleHslRecv(counted(presetRecords(70)));
+    EXPECT_EQ(vm.hueOffset(), 71);
 }
 
 TEST(ColorGradingTransfer, FirstActivationWithOrigin)

@@ -120,8 +120,10 @@ TEST(ColorLinkSim, HueMoveReachesThePeerAndReadsBack)
     ASSERT_TRUE(waitUntil([&] { return rig.last("set").size() == 43; }));
     // The burst of hue moves was one write, and so was the picked colour's.
     EXPECT_EQ(rig.recordsOf("set"), 2u);
+    // A fresh view model knows only what the camera answers.
     rig.vm->deactivate();
-    rig.vm->clearAllFavorites();
+    rig.vm = std::make_unique<ColorGradingVM>(rig.registry, &rig.peers);
+    ASSERT_EQ(rig.vm->favoriteCount(), 0);
     replies.clear();
     rig.vm->activate();
     ASSERT_TRUE(waitUntil([&] { return !replies.isEmpty(); }));

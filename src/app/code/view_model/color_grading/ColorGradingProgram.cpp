@@ -12,11 +12,24 @@ ColorGradingProgramPeers::ColorGradingProgramPeers()
     connect(link, &Lut3dCdcManage::sigSimpleHslRecv, this, &ColorGradingPeers::sigSimpleHslRecv);
     connect(DeviceControlManage::Instance(), &DeviceControlManage::sigResetFactoryResult, this,
             &ColorGradingPeers::sigResetFactoryResult);
-    HidConfigManage* hid = HidConfigManage::Instance();
-    connect(hid, &HidConfigManage::sigLut3dModeSetResult, this, &ColorGradingPeers::sigLut3dModeSetResult);
-    connect(hid, &HidConfigManage::sigVideoFilterIntensityRecv, this, &ColorGradingPeers::sigVideoFilterIntensityRecv);
     connect(VnDeviceUpgradeManager::Instance(), &VnDeviceUpgradeManager::sigStartOrDone, this,
             &ColorGradingPeers::sigStartOrDone);
+    // The HID service is made by a later start-up step: its reports are joined at the
+    // first use of it.
+    attachHid();
+}
+
+HidConfigManage* ColorGradingProgramPeers::attachHid()
+{
+    HidConfigManage* hid = HidConfigManage::Instance();
+    if (!hid || hid == hid_)
+        return hid;
+    if (hid_)
+        disconnect(hid_, nullptr, this, nullptr);
+    hid_ = hid;
+    connect(hid, &HidConfigManage::sigLut3dModeSetResult, this, &ColorGradingPeers::sigLut3dModeSetResult);
+    connect(hid, &HidConfigManage::sigVideoFilterIntensityRecv, this, &ColorGradingPeers::sigVideoFilterIntensityRecv);
+    return hid;
 }
 
 void ColorGradingProgramPeers::openLink(const VnUsbDevice& device)
@@ -52,20 +65,24 @@ int ColorGradingProgramPeers::sendReset(quint8 selector)
 
 std::optional<VnUsbDevice> ColorGradingProgramPeers::usbDeviceOf(const QString& deviceKey)
 {
-    return HidConfigManage::Instance()->getUsbDeviceByDeviceKey(deviceKey);
+    HidConfigManage* hid = attachHid();
+    return hid ? hid->getUsbDeviceByDeviceKey(deviceKey) : std::nullopt;
 }
 
 void ColorGradingProgramPeers::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
 {
-    HidConfigManage::Instance()->sendSetLut3dMode(deviceKey, mode);
+    if (HidConfigManage* hid = attachHid())
+        hid->sendSetLut3dMode(deviceKey, mode);
 }
 
 void ColorGradingProgramPeers::sendGetVideoFilterIntensity(const QString& deviceKey)
 {
-    HidConfigManage::Instance()->sendGetVideoFilterIntensity(deviceKey);
+    if (HidConfigManage* hid = attachHid())
+        hid->sendGetVideoFilterIntensity(deviceKey);
 }
 
 void ColorGradingProgramPeers::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 value)
 {
-    HidConfigManage::Instance()->sendSetVideoFilterIntensity(deviceKey, value);
+    if (HidConfigManage* hid = attachHid())
+        hid->sendSetVideoFilterIntensity(deviceKey, value);
 }

@@ -2,6 +2,10 @@
 
 #include "ColorGradingPeers.h"
 
+#include <QPointer>
+
+class HidConfigManage;
+
 // The colour-grading view model's peers in the running program: the colour link service,
 // the HID configuration, device control's factory-reset report and the upgrade manager.
 // GUI thread.
@@ -21,4 +25,10 @@ public:
     void sendSetLut3dMode(const QString& deviceKey, quint8 mode) override;
     void sendGetVideoFilterIntensity(const QString& deviceKey) override;
     void sendSetVideoFilterIntensity(const QString& deviceKey, quint8 value) override;
+
+private:
+    // The HID service, its reports joined; null while it is not made yet.
+    HidConfigManage* attachHid();
+
+    QPointer<HidConfigManage> hid_;
 };

@@ -143,6 +143,7 @@ QByteArray ColorGradingVM::buildSimpleHslData() const
 
 void ColorGradingVM::onSendDebounceTimeout()
 {
+    sendPending_ = false;
     if (!peers_->isLinkOpen()) {
         qWarning().noquote() << "[ColorGradingVM] send skipped, cdc not open";
         return;
@@ -169,6 +170,11 @@ void ColorGradingVM::onSimpleHslRecv(const QByteArray& data)
     setProtocolIsNew(counted);
     if (hslSetSinceGet_) {
         qInfo().noquote() << "[ColorGradingVM] simple hsl recv, stale (set after get), dropped";
+        return;
+    }
+    // A change still to be written would be lost under the camera's older values.
+    if (sendPending_) {
+        qInfo().noquote() << "[ColorGradingVM] simple hsl recv, stale (change pending), dropped";
         return;
     }
     auto offsetsAt = [&data](qsizetype at) {

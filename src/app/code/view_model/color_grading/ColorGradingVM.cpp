@@ -111,6 +111,7 @@ void ColorGradingVM::updateHasGradingEffect()
 
 void ColorGradingVM::requestSend()
 {
+    sendPending_ = true;
     sendDebouncer_->emitSignal();
 }
 

@@ -243,6 +243,8 @@ private:
     bool filterReplayPending_ = false;
     bool upgradeActive_ = false;
     bool hslSetSinceGet_ = false;
+    // A change waits in the send debouncer.
+    bool sendPending_ = false;
     ColorPickState colorPickState_ = Idle;
     QList<PickedColor> pickedColors_;
     qint32 selectedFavoriteIndex_ = -1;

@@ -32,6 +32,9 @@ Item {
                 sampler.pending = Qt.point(px, py)
                 sampler.grabUrl = result.url
                 sampler.loadImage(result.url)
+                // A grab is ready at once: no imageLoaded follows then.
+                if (sampler.isImageLoaded(result.url))
+                    sampler.requestPaint()
             }, Qt.size(overlay.width, overlay.height))
         }
     }
