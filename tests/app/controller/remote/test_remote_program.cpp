@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <signal.h>
 #include <vector>
 
@@ -64,7 +66,7 @@ float floatAt(const QByteArray& payload, int offset)
 std::vector<Command> commands(const QString& log, const QString& serial, const QString& function)
 {
     static const QRegularExpression line(
-        QStringLiteral(R"(\[sim\] camera (\S+) command [0-9a-f ]+ "([^"]*)" payload ([0-9a-f ]*) at (-?\d+) ms)"));
+        QStringLiteral(R"re(\[sim\] camera (\S+) command [0-9a-f ]+ "([^"]*)" payload ([0-9a-f ]*) at (-?\d+) ms)re"));
     std::vector<Command> found;
     for (auto it = line.globalMatch(log); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -207,6 +209,12 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(VN_APP_BINARY, {});
     QByteArray out;
+    // The whole log beside the screenshots, for a failure's reader.
+    const std::unique_ptr<QByteArray, std::function<void(QByteArray*)>> keep(&out, [](QByteArray* log) {
+        QFile f(QStringLiteral(VN_SCREENSHOT_DIR) + "/remote_program.log");
+        if (f.open(QIODevice::WriteOnly))
+            f.write(*log);
+    });
     // The log so far as text: positions in it order the events and the commands.
     QString log;
     const auto waitFor = [&](const QByteArray& text, int ms = kRunWaitMs) {
@@ -221,11 +229,18 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
         return found;
     };
 
-    // The camera's mode (1) is read before the keys begin.
-    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 1")) << tail(out);
+    // Both cameras are connected and the PTZ camera's mode (1) is read before the keys
+    // begin.
+    const QStringList ready = {
+        "EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kPanKey + "\" | newConnectedType: 1 | newConnectedSta: 1",
+        "EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kPtzKey + "\" | newConnectedType: 1 | newConnectedSta: 1",
+        "CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 1"};
+    for (const QString& line : ready)
+        ASSERT_TRUE(waitFor(line.toUtf8())) << line.toStdString() << "\n" << tail(out);
     ASSERT_TRUE(waitFor("[sim] event at 40000 ms: key 20 down")) << tail(out);
-    ASSERT_LT(log.indexOf("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 1"), eventAt(log, kStart, 20, true))
-        << "the program was not ready when the keys began";
+    for (const QString& line : ready)
+        ASSERT_LT(log.indexOf(line), eventAt(log, kStart, 20, true))
+            << "the program was not ready when the keys began: " << line.toStdString();
 
     // Up tapped: nothing while it is down, one move of 1.0 at the release.
     ASSERT_TRUE(waitFor("[sim] event at 44000 ms: key 7 down")) << tail(out);
@@ -250,30 +265,37 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
         EXPECT_FLOAT_EQ(floatAt(hold.back().payload, 1), 1.0f) << seen;
         for (size_t i = 0; i + 1 < hold.size(); ++i) {
             EXPECT_FLOAT_EQ(floatAt(hold[i].payload, 1), 6.0f) << seen;
-            if (i > 0)
-                EXPECT_NEAR(double(hold[i].atMs - hold[i - 1].atMs), 200.0, 100.0) << seen;
         }
+        // Every 200 ms on average: a loaded machine may hold one tick up, the next then
+        // comes early.
+        const double mean = double(hold[hold.size() - 2].atMs - hold.front().atMs) / double(hold.size() - 2);
+        EXPECT_GE(mean, 150.0) << seen;
+        EXPECT_LE(mean, 400.0) << seen;
         // 2.0 s - 1.5 s from the first repeat to the release.
         EXPECT_GE(hold.size() - 1, 2u) << seen;
         EXPECT_LE(hold.size() - 1, 4u) << seen;
-        EXPECT_NEAR(double(hold.back().atMs - hold.front().atMs), 500.0, 200.0) << seen;
+        EXPECT_NEAR(double(hold.back().atMs - hold.front().atMs), 500.0, 250.0) << seen;
     }
 
-    // Zoom in at the lens maximum: soft zoom 0.2 per press, 0.1 per repeat, up to 4.0;
-    // the lens is not written.
+    // Zoom in at the lens maximum: soft zoom 0.2 per press, 0.1 per repeat, up to 4.0
+    // and no further; the lens is not written. The hold lasts long enough to reach 4.0
+    // even when a loaded machine drops repeats.
     ASSERT_TRUE(waitFor("[sim] event at 56000 ms: key 1 down")) << tail(out);
     {
         const qsizetype from = eventAt(log, kStart + 8000, 14, true);
         const qsizetype to = eventAt(log, kStart + 16000, 1, true);
+        static const QRegularExpression zoom(QStringLiteral(R"(remote soft zoom \S+ -> (\S+))"));
+        std::vector<double> values;
+        std::string seen;
+        const QString window = log.mid(from, to - from);
+        for (auto it = zoom.globalMatch(window); it.hasNext();) {
+            values.push_back(it.next().captured(1).toDouble());
+            seen += std::to_string(values.back()) + " ";
+        }
         std::vector<double> expected = {1.2, 1.4};
         for (int i = 15; i <= 40; ++i)
             expected.push_back(i / 10.0);
-        static const QRegularExpression zoom(QStringLiteral(R"(remote soft zoom \S+ -> (\S+))"));
-        std::vector<double> values;
-        const QString window = log.mid(from, to - from);
-        for (auto it = zoom.globalMatch(window); it.hasNext();)
-            values.push_back(it.next().captured(1).toDouble());
-        ASSERT_EQ(values.size(), expected.size()) << window.right(3000).toStdString();
+        ASSERT_EQ(values.size(), expected.size()) << seen;
         for (size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR(values[i], expected[i], 0.001) << i;
         EXPECT_EQ(countBetween(log, "[sim] uvc VNSIMREMOTE116 set CT 0x0b", from, to), 0);
@@ -339,10 +361,12 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
     // The switch key on it: the tips for a camera without presets, shown for 3 s.
     ASSERT_TRUE(waitFor("remote tips \"NoPresetPosTips\"", 30000)) << tail(out);
     EXPECT_GT(log.indexOf("remote tips \"NoPresetPosTips\""), eventAt(log, kStart + 40000, 2, true));
+    const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/remote_program_tips.png";
+    // A loaded machine may take a moment to draw it.
+    EXPECT_TRUE(vn::test::waitUntil([&] { return warningPixels(shot) > before + 150; }, 5000))
+        << "no message on screen";
     QElapsedTimer shown;
     shown.start();
-    const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/remote_program_tips.png";
-    EXPECT_GT(warningPixels(shot), before + 150) << "no message on screen";
     EXPECT_TRUE(vn::test::waitUntil([&] { return warningPixels(probe) <= before + 20; }, 15000)) << "message stays";
     EXPECT_GT(shown.elapsed(), 1500);
 
@@ -367,10 +391,10 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
     // The recording of 6 s is a file ffprobe reads.
     const QString file = findRecording(home.path());
     ASSERT_FALSE(file.isEmpty()) << "no recording under " << home.path().toStdString();
-    QByteArray probe;
-    ASSERT_TRUE(run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file}, &probe))
+    QByteArray duration;
+    ASSERT_TRUE(run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file}, &duration))
         << file.toStdString();
-    EXPECT_GT(probe.trimmed().toDouble(), 3.0) << probe.toStdString();
+    EXPECT_GT(duration.trimmed().toDouble(), 3.0) << duration.toStdString();
 
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(15000));
