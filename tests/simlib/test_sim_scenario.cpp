@@ -217,6 +217,8 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
          "devices[0].hid.logCommands"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "refuseAlias": 256}}]})",
          "devices[0].hid.refuseAlias"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "deviceMode": -1}}]})",
+         "devices[0].hid.deviceMode"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "microphone": {"name": "m"}}]})", "devices[0].microphone"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/etc/passwd"}}]})",
          "devices[0].video.node"},

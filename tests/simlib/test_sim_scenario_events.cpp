@@ -207,15 +207,18 @@ TEST(SimScenarioEvents, RemoteControlSampleReads)
     ASSERT_EQ(s.devices.size(), 2u);
     EXPECT_EQ(s.devices[0].productId, 0x0116);
     EXPECT_TRUE(s.devices[0].hidLogCommands);
+    EXPECT_EQ(s.devices[0].hidDeviceMode, 1);
     EXPECT_EQ(s.devices[1].productId, 0x00C7);
     ASSERT_EQ(s.remotes.size(), 1u);
     EXPECT_EQ(s.remotes[0].productId, 0x00DB);
     ASSERT_GE(s.events.size(), 4u);
-    // The Up key tapped, then held for 2 s.
-    EXPECT_EQ(s.events[0].atMs, 20000);
-    EXPECT_EQ(s.events[0].key, 7);
+    // Device two first, then the Up key tapped and held for 2 s.
+    ASSERT_GE(s.events.size(), 6u);
+    EXPECT_EQ(s.events[0].atMs, 40000);
+    EXPECT_EQ(s.events[0].key, 20);
     EXPECT_TRUE(s.events[0].keyDown);
-    EXPECT_EQ(s.events[3].atMs - s.events[2].atMs, 2000);
+    EXPECT_EQ(s.events[2].key, 7);
+    EXPECT_EQ(s.events[5].atMs - s.events[4].atMs, 2000);
     for (size_t i = 0; i + 1 < s.events.size(); i += 2) {
         EXPECT_EQ(s.events[i].key, s.events[i + 1].key);
         EXPECT_TRUE(s.events[i].keyDown && !s.events[i + 1].keyDown);

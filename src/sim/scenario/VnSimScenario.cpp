@@ -213,6 +213,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".hid.refuseAlias"), QStringLiteral("not a number 0..255"));
             d->hidRefuseAlias = int(n);
         }
+        if (hid.contains(QLatin1String("deviceMode"))) {
+            if (!readNumber(hid.value(QLatin1String("deviceMode")), 0, 255, &n))
+                return fail(error, where + QStringLiteral(".hid.deviceMode"), QStringLiteral("not a number 0..255"));
+            d->hidDeviceMode = int(n);
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

@@ -21,7 +21,8 @@
 //            (battery: the level the camera reports, default the model's; aiVersion:
 //            the AI firmware's version word, default the model's;
 //            "logCommands": true logs each command the camera answers, with its time;
-//            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0)
+//            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0;
+//            "deviceMode": 0..255 the camera mode it starts in, default the model's)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
 //            the UVC extension unit, which then puts the device on the bus itself; the
@@ -90,6 +91,7 @@ struct ScenarioDevice {
     bool hidLogCommands = false;
     int hidAiVersion = -1;  // -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
+    int hidDeviceMode = -1;  // -1: the model's
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

@@ -51,6 +51,8 @@ SimCameraState modelState(const ScenarioDevice& d)
     if (d.hidAiVersion >= 0)
         s.versions[2] = uint16_t(d.hidAiVersion);
     s.aliasRefusals = d.hidRefuseAlias;
+    if (d.hidDeviceMode >= 0)
+        s.deviceMode = uint8_t(d.hidDeviceMode);
     return s;
 }
 

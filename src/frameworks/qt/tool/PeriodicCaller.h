@@ -1,13 +1,11 @@
 #pragma once
 
+#include "RemoteKeyType.h"
 #include "VnClockTimer.h"
 
 #include <QMap>
 #include <QObject>
 #include <QtGlobal>
-
-// Keys of the handheld remote; the remote layer defines the values.
-enum KeyType : quint16;
 
 // Per-key long press and repeat: optionally one action after a delay, then one per
 // repeat interval until stopAll, on the clock given. Runs on the caller's thread.

@@ -4,7 +4,9 @@
 
 #include "AvDeviceInfo.h"
 #include "FakeModelManagerServices.h"
+#include "PeriodicCaller.h"
 #include "RemoteControl.h"
+#include "RemoteInterpret.h"
 #include "RemoteServices.h"
 #include "VnModelManager.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <type_traits>
 
 namespace {
 
@@ -443,4 +446,24 @@ TEST(RemoteControl, ReceiverCountShowsTheRemoteButtonAndEndsRepeats)
     EXPECT_EQ(fake->calls.size(), 1);
     models.onRemoteAdded(0x328F, 0xDB, "again", 4);
     EXPECT_TRUE(visible.takeFirst().at(0).toBool());
+}
+
+// The decoder's key and the repeat timer's key are one type: a decoded key comes back from
+// the repeats as itself.
+TEST(RemoteControl, DecodedKeyRepeatsAsItself)
+{
+    static_assert(std::is_same_v<KeyType, quint16>);
+    const unsigned char report[] = {0x09, 0x03, 0x04, 0x00, 0x00, 0x01, 0x00, 0x01, 22};
+    KeyType key = 0;
+    ValType val = 0;
+    ASSERT_EQ(RemoteInterpretVn().interpret(reinterpret_cast<const char*>(report), sizeof report, key, val), 0);
+    ASSERT_EQ(key, 22);
+    ASSERT_EQ(val, 1);
+    vn::ManualClock clock;
+    PeriodicCaller caller(nullptr, clock);
+    QList<KeyType> seen;
+    QObject::connect(&caller, &PeriodicCaller::actionTriggered, [&](KeyType k) { seen << k; });
+    caller.startAction(key, 0, 100);
+    clock.advance(100);
+    EXPECT_EQ(seen, (QList<KeyType>{22, 22}));
 }

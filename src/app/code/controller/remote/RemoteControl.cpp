@@ -46,7 +46,7 @@ bool isConnected(const VideoDeviceInfo& d)
     return d.connectedSta() == CONNECTED_STA_CONNECTED;
 }
 
-const char* keyLabel(quint16 key)
+const char* keyLabel(KeyType key)
 {
     static const char* const labels[] = {"恢复",   "切换",   "水平翻转", "垂直翻转", "顺时针旋转", "向左",
                                          "向上",   "向右",   "向下",     "主页",     "隐私模式",   "静音",
@@ -75,7 +75,7 @@ RemoteControl::RemoteControl(std::shared_ptr<RemoteServices> services, VnModelMa
     periodicCaller_ = new PeriodicCaller(this, clock);
     connect(periodicCaller_, &PeriodicCaller::actionTriggered, this, [this](KeyType key) {
         qInfo() << "periodicCaller_ slot";
-        setOptForLongKey(static_cast<quint16>(key), true);
+        setOptForLongKey(key, true);
     });
     restoreThrottle_ = new Throttle(kRestoreWindowMs, true, false, this, clock);
     connect(restoreThrottle_, &Throttle::throttled, this, &RemoteControl::restore);
@@ -125,9 +125,9 @@ void RemoteControl::onRemoteEvent(quint16 vid, quint16 pid, QString sn, int key,
     periodicCaller_->stopAll();
     qInfo() << "clear periodicCaller_ done!";
     if (val == 1)
-        setOptForShortKey(static_cast<quint16>(key));
+        setOptForShortKey(static_cast<KeyType>(key));
     if (val == 2)
-        setOptForLongKey(static_cast<quint16>(key), false);
+        setOptForLongKey(static_cast<KeyType>(key), false);
 }
 
 void RemoteControl::onRemoteLongEvent(quint16 vid, quint16 pid, QString sn, int key)
@@ -151,7 +151,7 @@ void RemoteControl::onRemoteDevicesChanged(int size)
     emit sigChangeRemoteBtnVisible(size > 0);
 }
 
-void RemoteControl::setOptForShortKey(const quint16& key)
+void RemoteControl::setOptForShortKey(const KeyType& key)
 {
     using T = HotKeyUpdateUVCParamType;
     switch (key) {
@@ -178,7 +178,7 @@ void RemoteControl::setOptForShortKey(const quint16& key)
     qInfo() << "Pressdown Remote Key-------->" << keyLabel(key);
 }
 
-void RemoteControl::setOptForLongKey(const quint16& key, const bool isLongOpt)
+void RemoteControl::setOptForLongKey(const KeyType& key, const bool isLongOpt)
 {
     using T = HotKeyUpdateUVCParamType;
     switch (key) {
@@ -345,8 +345,10 @@ void RemoteControl::handleZoomKey(const HotKeyUpdateUVCParamType& type, bool isL
     const float step = isLongOpt ? 0.1f : 0.2f;
     float t = std::round((in ? s + step : s - step) * 1000.0f) / 1000.0f;
     t = std::clamp(t, 1.0f, 4.0f);
-    if (std::fabs(t - s) > 0.0001f)
+    if (std::fabs(t - s) > 0.0001f) {
+        qInfo() << "remote soft zoom" << s << "->" << t;
         av->set_softZoom(t);
+    }
 }
 
 void RemoteControl::handleBrightnessKey(const HotKeyUpdateUVCParamType& type, bool isLongOpt)
@@ -375,6 +377,7 @@ void RemoteControl::handleDirectionKey(CloudPlatformDirect direction, bool isLon
         return;
     }
     if (d && isPicturePanModel(d->deviceType())) {
+        qInfo() << "remote moves the picture of" << d->deviceKey() << "direction" << int(direction);
         emit sigMoveVideo(direction, 0);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "DeviceControlTypes.h"
 #include "HidDeviceParams.h"
+#include "RemoteKeyType.h"
 #include "VnClock.h"
 
 #include <QHash>
@@ -71,8 +72,8 @@ private slots:
     void onRemoteEvent(quint16 vid, quint16 pid, QString sn, int key, int val);
     void onRemoteDevicesChanged(int size);
     void onRemoteLongEvent(quint16 vid, quint16 pid, QString sn, int key);
-    void setOptForShortKey(const quint16& key);
-    void setOptForLongKey(const quint16& key, const bool isLongOpt = false);
+    void setOptForShortKey(const KeyType& key);
+    void setOptForLongKey(const KeyType& key, const bool isLongOpt = false);
 
 private:
     void handleSwitchKey();

@@ -90,6 +90,7 @@ public:
     }
     void showTips(const QString& tipsKey) override
     {
+        qInfo() << "remote tips" << tipsKey;
         emit VnGlobalSignalSlot::instance()->sigShowRemoteControlTips(tipsKey);
     }
     bool masterMute() const override { return AudioVM::Instance().masterMute(); }

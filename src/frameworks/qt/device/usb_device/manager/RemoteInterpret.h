@@ -4,6 +4,7 @@
 // receivers, the process-wide registry of decoders per receiver model, and the machine
 // that turns held keys into long presses and repeats.
 
+#include "RemoteKeyType.h"
 #include "VnClock.h"
 
 #include <QObject>
@@ -19,8 +20,6 @@ namespace vn {
 class ClockTimer;
 }
 
-// Key of the remote: 1..22 from the maker's decoder, 0 no key.
-using KeyType = quint16;
 // Kind of key event: 1 pressed, 2 released, 0 none.
 using ValType = quint16;
 
