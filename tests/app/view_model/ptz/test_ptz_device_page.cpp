@@ -300,7 +300,8 @@ TEST(PtzDevicePage, FillLightModule)
     ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightToast"); }));
     QQuickItem* toastText = find(rig.item("ptzFillLightToast"), "vnToastText");
     ASSERT_TRUE(toastText);
-    EXPECT_EQ(toastText->property("text").toString(), "This color is already a favorite");
+    EXPECT_EQ(toastText->property("text").toString(),
+              QCoreApplication::translate("VANTRELSTUDIO", "FillLightFavoriteExistTips"));
 
     // The favourite applies as stored; a click on the palette sends a hue.
     rig.reveal("ptzFillLightFavorite_0");
