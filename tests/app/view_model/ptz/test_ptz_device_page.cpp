@@ -313,6 +313,12 @@ TEST(PtzDevicePage, FillLightModule)
     ASSERT_EQ(palette.size(), 3);
     EXPECT_TRUE(palette[2].startsWith("palette  ")) << palette[2].toStdString();
     EXPECT_TRUE(palette[2].endsWith(",100,50")) << palette[2].toStdString();
+    EXPECT_FALSE(rig.shown("ptzFillLightPaletteColor"));
+    light.paletteHsl = "120,100,50";
+    c.fillLightConfig = light;
+    rig.registry->updateDeviceCtrlConfig("LXCAM", c);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightPaletteColor"); }));
+    EXPECT_EQ(rig.item("ptzFillLightPaletteColor")->property("color").value<QColor>().name(), "#00ff00");
 
     for (const QSize size : {QSize(1124, 580), QSize(1440, 760)}) {
         rig.view.resize(size);

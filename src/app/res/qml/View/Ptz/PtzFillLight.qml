@@ -175,10 +175,12 @@ Column {
             color: Theme.textDim
             font.pixelSize: Theme.fontSize
         }
+        Row {
+            spacing: 12
         Rectangle {
             id: hueStrip
             objectName: "ptzFillLightPalette"
-            width: Math.min(parent.width, 360)
+            width: Math.min(light.width - 36, 360)
             height: 24
             radius: 4
             gradient: Gradient {
@@ -198,6 +200,17 @@ Column {
                     ptzDeviceOptVM.changeFillLightPaletteHsl("", h + ",100,50")
                 }
             }
+        }
+        // The palette colour the light shows, when it shows one.
+        Rectangle {
+            objectName: "ptzFillLightPaletteColor"
+            width: 24
+            height: 24
+            radius: 12
+            visible: !!light.cfg.paletteHsl
+            color: light.hslColor(light.cfg.paletteHsl || "")
+            border.color: Theme.border
+        }
         }
         Text {
             text: light.tr("FavoriteColors")
