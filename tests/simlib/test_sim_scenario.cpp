@@ -49,8 +49,9 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
-    EXPECT_EQ(shippedScenarios(), (std::vector<std::string>{"colour-grading", "device-page", "gimbal-camera",
-                                                            "image-parameters", "ptz-tracking-camera", "two-cameras"}));
+    EXPECT_EQ(shippedScenarios(),
+              (std::vector<std::string>{"colour-grading", "device-page", "fill-light-camera", "gimbal-camera",
+                                        "image-parameters", "ptz-tracking-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
@@ -475,6 +476,27 @@ TEST(SimScenario, ShipsTheTrackingCamera)
     EXPECT_NE(error.find("aiVersion"), std::string::npos) << error;
 }
 
+// A webcam with a product id of a light model carries that model's fill light.
+TEST(SimScenario, ShipsTheFillLightCamera)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("fill-light-camera", &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.devices[0].productId, 0x0129);
+    ScenarioBackends b(s);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    ASSERT_EQ(b.cameras().size(), 1u);
+    const SimCameraState& light = b.cameras()[0]->state();
+    EXPECT_EQ(light.lightModel, 0x0129);
+    EXPECT_EQ(light.favourites.size(), 2u);
+    // Another webcam keeps the plain webcam's lights.
+    ScenarioBackends plain(shipped());
+    auto plainHid = made<vn::os::hid::HidBackend>(plain);
+    for (const auto& camera : plain.cameras())
+        EXPECT_EQ(camera->state().lightModel, 0);
+}
+
 TEST(SimScenario, NamesAndFiles)
 {
     Scenario s;
@@ -482,7 +504,7 @@ TEST(SimScenario, NamesAndFiles)
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
         EXPECT_NE(error.find("no shipped scenario of that name (shipped: colour-grading, device-page, "
-                             "gimbal-camera, image-parameters, ptz-tracking-camera, two-cameras)"),
+                             "fill-light-camera, gimbal-camera, image-parameters, ptz-tracking-camera, two-cameras)"),
                   std::string::npos)
             << error;
     }

@@ -38,7 +38,8 @@ std::wstring wide(const std::string& utf8)
 
 SimCameraState modelState(const ScenarioDevice& d)
 {
-    SimCameraState s = d.hidModel == "webcam-v2" ? simModelWebcamV2()
+    // A webcam with a product id of a light model gets that model's lights.
+    SimCameraState s = d.hidModel == "webcam-v2" ? simModelLight(d.productId)
                        : d.hidModel == "v1"      ? simModelV1()
                        : d.hidModel == "legacy"  ? simModelLegacy()
                                                  : simModelPtzV2();

@@ -1168,6 +1168,54 @@
         <translation>Insufficient USB power will reduce the light brightness</translation>
     </message>
     <message>
+        <source>FillLight</source>
+        <translation>Fill Light</translation>
+    </message>
+    <message>
+        <source>LightMode</source>
+        <translation>Light Mode</translation>
+    </message>
+    <message>
+        <source>AmbientLight</source>
+        <translation>Ambient Light</translation>
+    </message>
+    <message>
+        <source>Cool</source>
+        <translation>Cool</translation>
+    </message>
+    <message>
+        <source>Warm</source>
+        <translation>Warm</translation>
+    </message>
+    <message>
+        <source>Balanced</source>
+        <translation>Balanced</translation>
+    </message>
+    <message>
+        <source>Ambient</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+    <message>
+        <source>FavoriteColors</source>
+        <translation>Favorite Colors</translation>
+    </message>
+    <message>
+        <source>Breathing</source>
+        <translation>Breathing</translation>
+    </message>
+    <message>
+        <source>PowerOnEffect</source>
+        <translation>Power-on Light Effect</translation>
+    </message>
+    <message>
+        <source>FillLightFavoriteExistTips</source>
+        <translation>This color is already a favorite</translation>
+    </message>
+    <message>
         <source>Blue</source>
         <translation>Blue</translation>
     </message>

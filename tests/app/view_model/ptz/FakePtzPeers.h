@@ -50,6 +50,32 @@ public:
         calls << QStringLiteral("led %1 %2 %3").arg(k).arg(int(t)).arg(v);
     }
     void sendSetLightRgbColor(const QString& k, LightColor c) override { log("ledColor", k, int(c)); }
+    void sendSetLedLightSwitch(const QString& k, LedIndicatorType t, bool on) override
+    {
+        calls << QStringLiteral("lightSwitch %1 %2 %3").arg(k).arg(int(t)).arg(int(on));
+    }
+    void sendSetLightMode(const QString& k, RepairLightMode m) override { log("lightMode", k, int(m)); }
+    void ensureLightColorType(const QString& k, LightColorType t) override { log("colorType", k, int(t)); }
+    void sendSetLightBrightness(const QString& k, RepairLightMode m, quint8 b) override
+    {
+        calls << QStringLiteral("lightBrightness %1 %2 %3").arg(k).arg(int(m)).arg(b);
+    }
+    void sendSetLightPaletteColor(const QString& k, quint16 h, quint8 s, quint8 l) override
+    {
+        hsl("palette", k, h, s, l);
+    }
+    void sendSetLightBreathingSwitch(const QString& k, bool on) override { log("breathing", k, on); }
+    void sendSetLightPowerOnEffectSwitch(const QString& k, bool on) override { log("powerOnEffect", k, on); }
+    void sendSaveLightFavoriteColor(const QString& k, quint16 h, quint8 s, quint8 l) override
+    {
+        hsl("saveFavorite", k, h, s, l);
+    }
+    void sendDeleteLightFavoriteColor(const QString& k, quint16 h, quint8 s, quint8 l) override
+    {
+        hsl("deleteFavorite", k, h, s, l);
+    }
+    bool useNewPresetRgb() const override { return newPresetRgb; }
+    bool useDeviceRgbForPresetFavorite() const override { return deviceRgbForFavorite; }
     void sendSetGimbalMode(const QString& k, GimbalMode m) override { log("gimbalMode", k, int(m)); }
     void sendSetGimbalFollowSpeed(const QString& k, GimbalFollowSpeed s) override { log("followSpeed", k, int(s)); }
     void sendSetMotorEnable(const QString& k, bool on, quint8 motor) override
@@ -129,9 +155,15 @@ public:
     QSet<FilterParamKey> manualParams;
     QString powerOnPath;
     bool powerOnSupported = true;
+    bool newPresetRgb = true;
+    bool deviceRgbForFavorite = true;
 
 private:
     void log(const char* what, const QString& k, int v) { calls << QStringLiteral("%1 %2 %3").arg(what, k).arg(v); }
+    void hsl(const char* what, const QString& k, int h, int s, int l)
+    {
+        calls << QStringLiteral("%1 %2 %3,%4,%5").arg(what, k).arg(h).arg(s).arg(l);
+    }
     void square(const char* what, const QString& k, FocusMode m, const SquareInfo& s)
     {
         calls << QStringLiteral("%1 %2 %3 (%4,%5,%6,%7)").arg(what, k).arg(int(m)).arg(s.x).arg(s.y).arg(s.w).arg(s.h);

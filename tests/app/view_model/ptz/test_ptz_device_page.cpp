@@ -11,6 +11,7 @@
 #include "VideoDeviceVM.h"
 #include "VnTestSupport.h"
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +85,21 @@ struct PtzPageRig {
         QQuickItem* i = item(name);
         ASSERT_TRUE(i) << name.toStdString();
         QTest::mouseClick(&view, Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    }
+    // Scrolls the module area so that the item shows.
+    void reveal(const QString& name)
+    {
+        QQuickItem* i = item(name);
+        for (QQuickItem* p = i ? i->parentItem() : nullptr; p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            auto* content = p->property("contentItem").value<QQuickItem*>();
+            const qreal y = i->mapToItem(content, QPointF(0, 0)).y();
+            const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", std::clamp<qreal>(y - 8, 0, maxY));
+            QCoreApplication::processEvents();
+            return;
+        }
     }
     // The tab that holds a module.
     QString tabOf(const QString& module) const
@@ -203,4 +221,113 @@ TEST(PtzDevicePage, NameFieldKeepsTypingAcrossRefresh)
         QQuickItem* f = rig.item("ptzDeviceNameField");
         return f && f->property("text").toString() == "Second";
     }));
+}
+
+// The fill light of a palette light: the cards send their mode and the highlighted card
+// follows the light's state, the ambient colours show in the running-colour mode, a
+// palette colour and a favourite are sent, a repeated favourite shows its notice.
+TEST(PtzDevicePage, FillLightModule)
+{
+    PtzPageRig rig;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.view));
+    VideoDeviceInfo d = makeDevice("LXCAM", 0x0129, 1, 1, 2);
+    d.setDeviceName("Light");
+    DeviceCtrlConfig c;
+    FillLightConfig light;
+    light.enabled = true;
+    light.lightMode = 1;
+    light.ambientEnabled = true;
+    light.ambientColor = 3;
+    light.brightness = 80;
+    c.fillLightConfig = light;
+    d.setDeviceCtrlConfig(c);
+    rig.registry->addVideoDevice(d);
+    rig.registry->setControlledDevice({"LXCAM", 2});
+    rig.fx.advance(500);
+
+    const QString tab = rig.tabOf("deviceLight");
+    ASSERT_FALSE(tab.isEmpty()) << "no tab holds the fill-light module";
+    rig.click("deviceTab_" + tab);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightMode_3"); }));
+    EXPECT_TRUE(rig.item("ptzFillLightMode_1")->property("primary").toBool());
+    EXPECT_FALSE(rig.item("ptzFillLightMode_0")->property("primary").toBool());
+    EXPECT_FALSE(rig.shown("ptzFillLightAmbient_6"));
+    EXPECT_TRUE(rig.item("ptzFillLightSwitch_switch")->property("checked").toBool());
+    rig.ptzPeers.take();
+
+    rig.reveal("ptzFillLightMode_2");
+    rig.click("ptzFillLightMode_2");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"lightMode  2"}));
+
+    // A new firmware version rebuilds the shown cards; the old items go at once.
+    QPointer<QObject> oldCard = rig.ptz->fillLightColorTempOptions().first();
+    FirmwareConfig fw;
+    fw.setFirmwareVersion("1.0.30");
+    rig.registry->updateDeviceFirewareConfig("LXCAM", fw);
+    EXPECT_TRUE(oldCard.isNull());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightMode_2"); }));
+    rig.reveal("ptzFillLightMode_0");
+    rig.click("ptzFillLightMode_0");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"lightMode  0"}));
+
+    // The light reports the running colours: the ambient card is marked, the colours show.
+    light.lightMode = 4;
+    c.fillLightConfig = light;
+    rig.registry->updateDeviceCtrlConfig("LXCAM", c);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightAmbient_6"); }));
+    EXPECT_TRUE(rig.item("ptzFillLightMode_3")->property("primary").toBool());
+    EXPECT_FALSE(rig.item("ptzFillLightMode_1")->property("primary").toBool());
+    rig.reveal("ptzFillLightAmbient_6");
+    rig.click("ptzFillLightAmbient_6");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"lightMode  3", "colorType  0", "ledColor  6"}));
+
+    // A favourite of the preset shown (blue, the device's own RGB), then the same again.
+    light.lightMode = 3;
+    c.fillLightConfig = light;
+    rig.registry->updateDeviceCtrlConfig("LXCAM", c);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightAddFavorite"); }));
+    rig.reveal("ptzFillLightAddFavorite");
+    rig.click("ptzFillLightAddFavorite");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"saveFavorite  240,100,50"}));
+    light.favoriteHslColors = {"240,100,50"};
+    c.fillLightConfig = light;
+    rig.registry->updateDeviceCtrlConfig("LXCAM", c);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightFavorite_0"); }));
+    rig.reveal("ptzFillLightAddFavorite");
+    rig.click("ptzFillLightAddFavorite");
+    EXPECT_TRUE(rig.ptzPeers.take().isEmpty());
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightToast"); }));
+    QQuickItem* toastText = find(rig.item("ptzFillLightToast"), "vnToastText");
+    ASSERT_TRUE(toastText);
+    EXPECT_EQ(toastText->property("text").toString(),
+              QCoreApplication::translate("VANTRELSTUDIO", "FillLightFavoriteExistTips"));
+
+    // The favourite applies as stored; a click on the palette sends a hue.
+    rig.reveal("ptzFillLightFavorite_0");
+    rig.click("ptzFillLightFavorite_0");
+    EXPECT_EQ(rig.ptzPeers.take(), QStringList({"lightMode  3", "colorType  1", "palette  240,100,50"}));
+    rig.reveal("ptzFillLightPalette");
+    rig.click("ptzFillLightPalette");
+    const QStringList palette = rig.ptzPeers.take();
+    ASSERT_EQ(palette.size(), 3);
+    EXPECT_TRUE(palette[2].startsWith("palette  ")) << palette[2].toStdString();
+    EXPECT_TRUE(palette[2].endsWith(",100,50")) << palette[2].toStdString();
+    EXPECT_FALSE(rig.shown("ptzFillLightPaletteColor"));
+    light.paletteHsl = "120,100,50";
+    c.fillLightConfig = light;
+    rig.registry->updateDeviceCtrlConfig("LXCAM", c);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("ptzFillLightPaletteColor"); }));
+    EXPECT_EQ(rig.item("ptzFillLightPaletteColor")->property("color").value<QColor>().name(), "#00ff00");
+
+    for (const QSize size : {QSize(1124, 580), QSize(1440, 760)}) {
+        rig.view.resize(size);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return rig.view.width() == size.width(); }));
+        QCoreApplication::processEvents();
+        rig.reveal("ptzFillLightSwitch");
+        for (const char* name : {"ptzFillLightSwitch", "ptzFillLightMode_0", "ptzFillLightMode_3"})
+            EXPECT_TRUE(rig.inside(name)) << name << " at " << size.width();
+        rig.view.grabWindow().save(QStringLiteral(VN_SCREENSHOT_DIR) +
+                                   QStringLiteral("/ptz_fill_light_%1.png").arg(size.width()));
+    }
 }

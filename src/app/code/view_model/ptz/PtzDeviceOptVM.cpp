@@ -104,7 +104,7 @@ constexpr int kMaxAliasBytes = 255;
 }  // namespace
 
 PtzDeviceOptVM::PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn::Clock clock, QObject* parent)
-    : QObject(parent), registry_(registry), peers_(peers), clock_(clock), retargetGuard_(clock), gimbalExitTimer_(clock)
+    : QObject(parent), registry_(registry), peers_(peers), clock_(clock), gimbalExitTimer_(clock), retargetGuard_(clock)
 {
     gimbalExitTimer_.setSingleShot(true);
     connect(&gimbalExitTimer_, &vn::ClockTimer::timeout, this, [this] {
@@ -156,8 +156,10 @@ PtzDeviceOptVM::PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn:
     });
     connect(peers_, &PtzPeers::remoteAppliedPresetPos, this, &PtzDeviceOptVM::onRemoteAppliedPresetPos);
     connect(registry_, &VideoDeviceManage::sigFirewareVersionChanged, this, [this](QString key) {
-        if (isControlled(key))
-            emit powerOnPosDataChanged();
+        if (!isControlled(key))
+            return;
+        updateFillLightOptionsForDevice(key);
+        emit powerOnPosDataChanged();
     });
     connect(peers_, &PtzPeers::uvcParamsMapLoaded, this, [this](QString key) {
         if (isControlled(key))
@@ -173,6 +175,9 @@ PtzDeviceOptVM::PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn:
     initBrightnessOptions();
     initLedBrightnessCascadingOptions();
     initSingleClickOptionsOfPower();
+    initFillLightColorTempOptions(false);
+    initFillLightAmbientColorOptions(false);
+    initMorrinLightColorOptions();
 
     onControlledDeviceChanged(registry_->controlledDevice(), {QString(), 0});
 }
@@ -181,7 +186,8 @@ PtzDeviceOptVM::~PtzDeviceOptVM()
 {
     for (auto* list :
          {&deviceModeOptions_, &privacyTimeOptions_, &musicModeOptions_, &denoiseModeOptions_,
-          &ledIndicatorColorOptions_, &autoPowerOffTimeOptions_, &brightnessOptions_, &singleClickOptionsOfPower_})
+          &ledIndicatorColorOptions_, &autoPowerOffTimeOptions_, &brightnessOptions_, &singleClickOptionsOfPower_,
+          &fillLightColorTempOptions_, &fillLightAmbientColorOptions_, &morrinLightColorOptions_})
         qDeleteAll(*list);
     // The published focus and metering rows are rows of the full lists, or of the full
     // lists of an earlier language.
@@ -336,6 +342,9 @@ void PtzDeviceOptVM::retranslateOptions()
     initBrightnessOptions();
     initLedBrightnessCascadingOptions();
     initSingleClickOptionsOfPower();
+    initFillLightColorTempOptions(false);
+    initFillLightAmbientColorOptions(false);
+    initMorrinLightColorOptions();
     onControlledDeviceChanged(registry_->controlledDevice(), {QString(), 0});
 }
 
@@ -509,6 +518,7 @@ void PtzDeviceOptVM::onControlledDeviceChanged(std::pair<QString, quint32> contr
     initDeviceModeOptionsForDevice(type);
 
     onDeviceMicInfoChanged(key, device->deviceMicInfo());
+    updateFillLightOptionsForDevice(key);
 
     emit powerOnPosDataChanged();
     emit focusAreaDataChanged();
@@ -569,6 +579,8 @@ void PtzDeviceOptVM::onDeviceCtrlConfigChanged(const QString& deviceKey, const s
         setMeterModeIntent(int(*config->meterMode));
     syncInitialMeterMode(deviceKey, config);
     emit deviceModeSelectedValueChanged();
+    if (const auto device = registry_->findVideoDeviceByKey(deviceKey))
+        followFillLightState(*device, config);
     if (config && config->fillLightConfig && config->fillLightConfig->enabled &&
         electricSupplyInsufficient_.value(deviceKey, false))
         tryShowElectricEnoughToast(deviceKey);

@@ -76,14 +76,32 @@ class PtzDeviceOptVM : public QObject {
     Q_PROPERTY(bool vizaTrackingLost READ vizaTrackingLost NOTIFY vizaTrackingLostChanged)
     Q_PROPERTY(bool vizaInteractionEnabled READ vizaInteractionEnabled NOTIFY vizaInteractionEnabledChanged)
     Q_PROPERTY(bool vizaGuideVisible READ vizaGuideVisible NOTIFY vizaGuideVisibleChanged)
+    Q_PROPERTY(QList<ListItemConfig*> fillLightColorTempOptions READ fillLightColorTempOptions WRITE
+                   setFillLightColorTempOptions NOTIFY fillLightColorTempOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> fillLightAmbientColorOptions READ fillLightAmbientColorOptions WRITE
+                   setFillLightAmbientColorOptions NOTIFY fillLightAmbientColorOptionsChanged)
+    Q_PROPERTY(QList<ListItemConfig*> morrinLightColorOptions READ morrinLightColorOptions WRITE
+                   setMorrinLightColorOptions NOTIFY morrinLightColorOptionsChanged)
+    Q_PROPERTY(bool fillLightShowAmbientColors READ fillLightShowAmbientColors WRITE setFillLightShowAmbientColors
+                   NOTIFY fillLightShowAmbientColorsChanged)
+    Q_PROPERTY(int fillLightHighlightedMode READ fillLightHighlightedMode WRITE setFillLightHighlightedMode NOTIFY
+                   fillLightHighlightedModeChanged)
+    Q_PROPERTY(bool fillLightBreathingActive READ fillLightBreathingActive WRITE setFillLightBreathingActive NOTIFY
+                   fillLightBreathingActiveChanged)
+    Q_PROPERTY(int fillLightFavoriteColorsMax READ fillLightFavoriteColorsMax CONSTANT)
 
 public:
     static constexpr qint64 kWeakNetworkToastMs = 600000;
     static constexpr qint64 kElectricToastMs = 600000;
     static constexpr qint64 kGimbalProtectExitMs = 3000;
 
+    static constexpr int kFillLightFavoriteColorsMax = 7;
+
     // The models with a fill light.
     static bool isFillLightCapableDevice(DeviceType type);
+    static bool isOrvelLXDevice(DeviceType type);
+    // Whether a light's firmware is newer than "1.0.22" (a leading "v" is not part of the number).
+    static bool checkOrvelLightNewFirmware(const QString& version);
     // The light's colour text "H,S,L" (hue 0..360, saturation and lightness 0..100).
     static QString quantizeColorToHslStr(const QColor& color);
     // Reads "H,S,L"; the numbers are written whenever there are three parts, valid or not.
@@ -253,6 +271,44 @@ public:
 
     const ObjectTrackRetargetGuard& retargetGuard() const { return retargetGuard_; }
 
+    // Fill light.
+    QList<ListItemConfig*> fillLightColorTempOptions() const { return fillLightColorTempOptions_; }
+    QList<ListItemConfig*> fillLightAmbientColorOptions() const { return fillLightAmbientColorOptions_; }
+    QList<ListItemConfig*> morrinLightColorOptions() const { return morrinLightColorOptions_; }
+    void setFillLightColorTempOptions(const QList<ListItemConfig*>& v);
+    void setFillLightAmbientColorOptions(const QList<ListItemConfig*>& v);
+    void setMorrinLightColorOptions(const QList<ListItemConfig*>& v);
+    bool fillLightShowAmbientColors() const { return fillLightShowAmbientColors_; }
+    int fillLightHighlightedMode() const { return fillLightHighlightedMode_; }
+    bool fillLightBreathingActive() const { return fillLightBreathingActive_; }
+    void setFillLightShowAmbientColors(bool v);
+    void setFillLightHighlightedMode(int v);
+    void setFillLightBreathingActive(bool v);
+    int fillLightFavoriteColorsMax() const { return kFillLightFavoriteColorsMax; }
+
+    Q_INVOKABLE void changeFillLightEnabled(QString deviceKey, bool enabled);
+    Q_INVOKABLE void changeFillLightColorTemp(QString deviceKey, int colorTemp);
+    Q_INVOKABLE void changeFillLightAmbientEnabled(QString deviceKey, bool enabled);
+    Q_INVOKABLE void changeFillLightAmbientColor(QString deviceKey, int color);
+    Q_INVOKABLE void changeFillLightBrightness(QString deviceKey, int brightness, int colorTemp);
+    Q_INVOKABLE QVariantMap getFillLightBrightnessRange(int colorTemp) const;
+    Q_INVOKABLE void changeFillLightPaletteHsl(QString deviceKey, QString hslStr);
+    Q_INVOKABLE void changeFillLightBreathingEnabled(QString deviceKey, bool enabled);
+    Q_INVOKABLE void changeFillLightPowerOnEffectEnabled(QString deviceKey, bool enabled);
+    // hexColor: the colour the page shows; true when a save was sent.
+    Q_INVOKABLE bool addFillLightFavoriteColor(QString hexColor);
+    // The display colour of a favourite that is an ambient preset; empty otherwise.
+    Q_INVOKABLE QString getFillLightFavoriteUiColor(QString hslStr) const;
+    Q_INVOKABLE void removeFillLightFavoriteColor(QString hslStr);
+
+    void initFillLightColorTempOptions(bool newFirmware);
+    void initFillLightAmbientColorOptions(bool newFirmware);
+    void initMorrinLightColorOptions();
+    void initOrvelLXLightModeOptions();
+    void updateFillLightOptionsForDevice(QString deviceKey);
+    void updateFillLightUIState(int lightMode, bool breathingEnabled);
+    void resendBreathingIfEnabled(QString deviceKey);
+
 signals:
     void deviceModeOptionsChanged(QList<ListItemConfig*> value);
     void privacyTimeOptionsChanged(QList<ListItemConfig*> value);
@@ -296,6 +352,14 @@ signals:
     void sigVizaTrackTargetFailed();
     void sigShowWeakNetworkToast();
 
+    void fillLightColorTempOptionsChanged(QList<ListItemConfig*> value);
+    void fillLightAmbientColorOptionsChanged(QList<ListItemConfig*> value);
+    void morrinLightColorOptionsChanged(QList<ListItemConfig*> value);
+    void fillLightShowAmbientColorsChanged(bool value);
+    void fillLightHighlightedModeChanged(int value);
+    void fillLightBreathingActiveChanged(bool value);
+    void sigShowFillLightFavoriteExistToast();
+
 public slots:
     void onObjectTrackReport(QString deviceKey, ObjectTrackMode mode, quint8 objId, float x, float y, float w, float h,
                              float conf);
@@ -333,6 +397,9 @@ private:
     void emitGimbalSignals();
     std::optional<VideoDeviceInfo> deviceOrControlled(const QString& deviceKey) const;
     QString refreshedUrl(const QString& path) const;
+    // Deletes the old items at once, after the new list is published.
+    void replaceLightList(const QList<ListItemConfig*>& current, ListSetter setter, QList<ListItemConfig*> next);
+    void followFillLightState(const VideoDeviceInfo& device, const std::optional<DeviceCtrlConfig>& config);
 
     VideoDeviceManage* registry_;
     PtzPeers* peers_;
@@ -377,4 +444,12 @@ private:
     bool vizaGuideDismissed_ = false;
     bool vizaGuideHiddenByConfig_ = false;
     QHash<QString, qint64> weakNetworkToastTimes_;
+
+    QList<ListItemConfig*> fillLightColorTempOptions_;
+    QList<ListItemConfig*> fillLightAmbientColorOptions_;
+    QList<ListItemConfig*> morrinLightColorOptions_;
+    bool fillLightShowAmbientColors_ = false;
+    int fillLightHighlightedMode_ = 0;
+    bool fillLightBreathingActive_ = false;
+    bool orvelLightNewFirmware_ = false;
 };

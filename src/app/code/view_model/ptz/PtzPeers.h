@@ -48,6 +48,21 @@ public:
     virtual void sendSetLedLight(const QString& deviceKey, LedIndicatorType type, quint8 val) = 0;
     // The LED indicator's preset colour (the HID light channel 0).
     virtual void sendSetLightRgbColor(const QString& deviceKey, LightColor color) = 0;
+    // The fill light: switches (LedIndicatorType 4 the ambient light, 255 the main one),
+    // modes, colours and favourites of light channel 0.
+    virtual void sendSetLedLightSwitch(const QString& deviceKey, LedIndicatorType type, bool on) = 0;
+    virtual void sendSetLightMode(const QString& deviceKey, RepairLightMode mode) = 0;
+    // Sends the colour type only when the device's stored one differs.
+    virtual void ensureLightColorType(const QString& deviceKey, LightColorType type) = 0;
+    virtual void sendSetLightBrightness(const QString& deviceKey, RepairLightMode mode, quint8 brightness) = 0;
+    virtual void sendSetLightPaletteColor(const QString& deviceKey, quint16 h, quint8 s, quint8 l) = 0;
+    virtual void sendSetLightBreathingSwitch(const QString& deviceKey, bool on) = 0;
+    virtual void sendSetLightPowerOnEffectSwitch(const QString& deviceKey, bool on) = 0;
+    virtual void sendSaveLightFavoriteColor(const QString& deviceKey, quint16 h, quint8 s, quint8 l) = 0;
+    virtual void sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 h, quint8 s, quint8 l) = 0;
+    // The developer flags "orvellxUseNewPresetRgb" and "orvellxUseDeviceRgbForPresetFavorite".
+    virtual bool useNewPresetRgb() const = 0;
+    virtual bool useDeviceRgbForPresetFavorite() const = 0;
     // Gimbal, motors and mounting.
     virtual void sendSetGimbalMode(const QString& deviceKey, GimbalMode mode) = 0;
     virtual void sendSetGimbalFollowSpeed(const QString& deviceKey, GimbalFollowSpeed speed) = 0;

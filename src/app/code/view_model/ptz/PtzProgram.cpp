@@ -143,6 +143,50 @@ void PtzProgramPeers::sendSetLightRgbColor(const QString& k, LightColor color)
 {
     HidConfigManage::Instance()->sendSetLightRgbColor(k, HidConfigManage::LightId::FillLight, color);
 }
+void PtzProgramPeers::sendSetLedLightSwitch(const QString& k, LedIndicatorType type, bool on)
+{
+    HidConfigManage::Instance()->sendSetLedLightSwitch(k, type, on);
+}
+void PtzProgramPeers::sendSetLightMode(const QString& k, RepairLightMode mode)
+{
+    HidConfigManage::Instance()->sendSetLightMode(k, HidConfigManage::LightId::FillLight, mode);
+}
+void PtzProgramPeers::ensureLightColorType(const QString& k, LightColorType type)
+{
+    HidConfigManage::Instance()->ensureLightColorType(k, type);
+}
+void PtzProgramPeers::sendSetLightBrightness(const QString& k, RepairLightMode mode, quint8 brightness)
+{
+    HidConfigManage::Instance()->sendSetLightBrightness(k, mode, brightness);
+}
+void PtzProgramPeers::sendSetLightPaletteColor(const QString& k, quint16 h, quint8 s, quint8 l)
+{
+    HidConfigManage::Instance()->sendSetLightPaletteColor(k, h, s, l);
+}
+void PtzProgramPeers::sendSetLightBreathingSwitch(const QString& k, bool on)
+{
+    HidConfigManage::Instance()->sendSetLightBreathingSwitch(k, on);
+}
+void PtzProgramPeers::sendSetLightPowerOnEffectSwitch(const QString& k, bool on)
+{
+    HidConfigManage::Instance()->sendSetLightPowerOnEffectSwitch(k, on);
+}
+void PtzProgramPeers::sendSaveLightFavoriteColor(const QString& k, quint16 h, quint8 s, quint8 l)
+{
+    HidConfigManage::Instance()->sendSaveLightFavoriteColor(k, h, s, l);
+}
+void PtzProgramPeers::sendDeleteLightFavoriteColor(const QString& k, quint16 h, quint8 s, quint8 l)
+{
+    HidConfigManage::Instance()->sendDeleteLightFavoriteColor(k, h, s, l);
+}
+bool PtzProgramPeers::useNewPresetRgb() const
+{
+    return AppConfig::Instance()->orvellxUseNewPresetRgb();
+}
+bool PtzProgramPeers::useDeviceRgbForPresetFavorite() const
+{
+    return AppConfig::Instance()->orvellxUseDeviceRgbForPresetFavorite();
+}
 void PtzProgramPeers::sendSetGimbalMode(const QString& k, GimbalMode mode)
 {
     control()->sendSetGimbalMode(k, mode);

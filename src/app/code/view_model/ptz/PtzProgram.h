@@ -34,6 +34,17 @@ public:
     void sendSetLedLight(const QString& deviceKey, LedIndicatorType type, quint8 val) override;
     void sendSetLightRgbColor(const QString& deviceKey, LightColor color) override;
     bool isParamAuto(const QString& deviceKey, FilterParamKey key) const override;
+    void sendSetLedLightSwitch(const QString& deviceKey, LedIndicatorType type, bool on) override;
+    void sendSetLightMode(const QString& deviceKey, RepairLightMode mode) override;
+    void ensureLightColorType(const QString& deviceKey, LightColorType type) override;
+    void sendSetLightBrightness(const QString& deviceKey, RepairLightMode mode, quint8 brightness) override;
+    void sendSetLightPaletteColor(const QString& deviceKey, quint16 h, quint8 s, quint8 l) override;
+    void sendSetLightBreathingSwitch(const QString& deviceKey, bool on) override;
+    void sendSetLightPowerOnEffectSwitch(const QString& deviceKey, bool on) override;
+    void sendSaveLightFavoriteColor(const QString& deviceKey, quint16 h, quint8 s, quint8 l) override;
+    void sendDeleteLightFavoriteColor(const QString& deviceKey, quint16 h, quint8 s, quint8 l) override;
+    bool useNewPresetRgb() const override;
+    bool useDeviceRgbForPresetFavorite() const override;
     void sendSetGimbalMode(const QString& deviceKey, GimbalMode mode) override;
     void sendSetGimbalFollowSpeed(const QString& deviceKey, GimbalFollowSpeed speed) override;
     void sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType) override;

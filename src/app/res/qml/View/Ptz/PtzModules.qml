@@ -30,7 +30,8 @@ QtObject {
             "autoRotate": autoRotate,
             "cameraDirection": cameraDirection,
             "unionRemote": unionRemote,
-            "presetPos": presetPos
+            "presetPos": presetPos,
+            "deviceLight": deviceLight
         }
     }
     function ctrl() {
@@ -490,6 +491,11 @@ QtObject {
                 }
             }
         }
+    }
+
+    // The fill light of the light-equipped models.
+    property Component deviceLight: Component {
+        PtzFillLight {}
     }
 
     // On the device card: renaming and the factory reset, with the name's error notice.
