@@ -169,6 +169,9 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
         if (at >= 0)
             pos = at;
     }
+    // Every view model joined services that already existed.
+    EXPECT_FALSE(log.contains("invalid nullptr parameter")) << log.toStdString().substr(
+        size_t(std::max<qsizetype>(0, log.indexOf("invalid nullptr parameter") - 300)), 600);
     EXPECT_TRUE(log.contains("] av模块 专用日志\n"));
     EXPECT_TRUE(log.contains("[I][av]["));
     EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));

@@ -92,6 +92,8 @@ int main(int argc, char** argv)
             account::authSession(ctx),
             analytics::manager(ctx),
             remote_startup::remoteControl(),
+            hidconfig::hidConfigService(ctx),
+            netconfig::netConfigService(ctx),
             device_view::controller(),
             registry::deviceRegistry(ctx),
             preview::qmlTypes(),

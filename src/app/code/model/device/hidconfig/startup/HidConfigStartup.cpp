@@ -362,9 +362,9 @@ private:
 
 }  // namespace
 
-vn::startup::Step hidConfiguration(AppContext&)
+vn::startup::Step hidConfigService(AppContext&)
 {
-    return {kHidConfiguration, [] {
+    return {kHidConfigService, [] {
                 HidConfigManage::Options o;
                 o.usbDevices = [] {
                     UsbDeviceManager* m = UsbDeviceManager::instance();
@@ -394,8 +394,17 @@ vn::startup::Step hidConfiguration(AppContext&)
                 o.refreshUvcArgs = [](const QString& key, const QByteArray& report, size_t length) {
                     DeviceControlManage::Instance()->refreshUvcArgs(key, report, length);
                 };
-                auto* hid = new HidConfigManage(std::move(o), VnApplication::Instance());
-                HidConfigManage::install(hid);
+                HidConfigManage::install(new HidConfigManage(std::move(o), VnApplication::Instance()));
+                return true;
+            }};
+}
+
+vn::startup::Step hidConfiguration(AppContext&)
+{
+    return {kHidConfiguration, [] {
+                HidConfigManage* hid = HidConfigManage::Instance();
+                if (!hid)
+                    return false;
                 hid->attachUsbSignals(UsbDeviceManager::instance());
                 QObject::connect(
                     hid, &HidConfigManage::sigStartUpgradeFirmware, hid,

@@ -7,7 +7,11 @@ struct AppContext;
 // Start-up step of the HID configuration of the USB cameras.
 namespace hidconfig {
 
+inline constexpr const char* kHidConfigService = "hid configuration service";
 inline constexpr const char* kHidConfiguration = "hid configuration";
+// Creates the HID configuration service, so that the view models built after it can
+// join its signals. Its wiring to the cameras is the later step.
+vn::startup::Step hidConfigService(AppContext& ctx);
 
 // Creates the HID configuration over the USB device manager and the upgrade session,
 // and installs it in the device registry. Runs before USB discovery, so that the first

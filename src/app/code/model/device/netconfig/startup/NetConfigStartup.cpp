@@ -184,11 +184,20 @@ private:
 
 }  // namespace
 
+vn::startup::Step netConfigService(AppContext&)
+{
+    return {kNetConfigService, [] {
+                NetConfigManage::install(new NetConfigManage(NetConfigManage::Options{}, VnApplication::Instance()));
+                return true;
+            }};
+}
+
 vn::startup::Step networkConfiguration(AppContext&)
 {
     return {kNetworkConfiguration, [] {
-                auto* cfg = new NetConfigManage(NetConfigManage::Options{}, VnApplication::Instance());
-                NetConfigManage::install(cfg);
+                NetConfigManage* cfg = NetConfigManage::Instance();
+                if (!cfg)
+                    return false;
                 cfg->installMotorPosUpdater([](const QString& key, const QString& preset, MotorType type, float v) {
                     PresetPosManage::Instance()->updateMotorPosOfPresetPos(key, preset, type, v);
                 });

@@ -7,7 +7,11 @@ struct AppContext;
 // Start-up step of the network camera configuration.
 namespace netconfig {
 
+inline constexpr const char* kNetConfigService = "network configuration service";
 inline constexpr const char* kNetworkConfiguration = "network configuration";
+// Creates the network configuration service, so that the view models built after it
+// can join its signals. Its wiring to the cameras is the later step.
+vn::startup::Step netConfigService(AppContext& ctx);
 
 // Creates the configuration service on the link and installs it in the device
 // registry, before any camera has connected.
