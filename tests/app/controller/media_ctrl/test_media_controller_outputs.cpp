@@ -25,10 +25,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 using vn::test::LogCapture;
 using vn::test::waitUntil;
@@ -45,10 +47,16 @@ public:
         std::lock_guard<std::mutex> g(m_);
         list_.push_back(e);
     }
+    // A copy of its own: a shared one would be let go outside the lock while the
+    // controller's thread appends in place.
     QStringList list() const
     {
         std::lock_guard<std::mutex> g(m_);
-        return list_;
+        QStringList copy;
+        copy.reserve(list_.size());
+        for (const QString& e : list_)
+            copy.append(e);
+        return copy;
     }
     int count(const QString& e) const { return int(list().count(e)); }
     bool await(const QString& e, int n = 1) const
@@ -112,10 +120,18 @@ private:
     std::thread thread_;
 };
 
-// Video width, height and the mean bit rate over its packets.
+// Video width, height, frame rate and packets as ffprobe reads them.
 struct VideoProbe {
     int width = 0;
     int height = 0;
+    double fps = 0;
+    struct Packet {
+        double time = 0;
+        double bytes = 0;
+        bool key = false;
+    };
+    std::vector<Packet> packets;
+    // Mean rate over the packets' time span.
     double bitsPerSecond = 0;
 };
 
@@ -123,30 +139,61 @@ VideoProbe probeVideo(const QString& file)
 {
     VideoProbe p;
     const std::string f = file.toStdString();
-    const std::string dims = outtest::run(std::string(VN_FFPROBE_BIN) +
-                                          " -v error -select_streams v:0 -show_entries stream=width,height -of "
-                                          "csv=p=0 '" +
+    const std::string head = outtest::run(std::string(VN_FFPROBE_BIN) +
+                                          " -v error -select_streams v:0 -show_entries "
+                                          "stream=width,height,avg_frame_rate -of csv=p=0 '" +
                                           f + "'");
-    std::sscanf(dims.c_str(), "%d,%d", &p.width, &p.height);
+    int num = 0, den = 0;
+    std::sscanf(head.c_str(), "%d,%d,%d/%d", &p.width, &p.height, &num, &den);
+    p.fps = den > 0 ? double(num) / den : 0;
     const auto lines = outtest::splitLines(outtest::run(std::string(VN_FFPROBE_BIN) +
                                                         " -v error -select_streams v:0 -show_entries "
-                                                        "packet=pts_time,size -of csv=p=0 '" +
+                                                        "packet=pts_time,size,flags -of csv=p=0 '" +
                                                         f + "'"));
-    double first = -1, last = 0, bytes = 0;
-    int n = 0;
     for (const auto& l : lines) {
-        double t = 0, size = 0;
-        if (std::sscanf(l.c_str(), "%lf,%lf", &t, &size) != 2)
+        VideoProbe::Packet k;
+        char flags[8] = {};
+        if (std::sscanf(l.c_str(), "%lf,%lf,%7s", &k.time, &k.bytes, flags) < 2)
             continue;
-        if (first < 0)
-            first = t;
-        last = t;
-        bytes += size;
-        ++n;
+        k.key = flags[0] == 'K';
+        p.packets.push_back(k);
     }
-    if (n > 1 && last > first)
-        p.bitsPerSecond = bytes * 8 * (n - 1) / n / (last - first);
+    const size_t n = p.packets.size();
+    if (n > 1 && p.packets.back().time > p.packets.front().time) {
+        double bytes = 0;
+        for (const auto& k : p.packets)
+            bytes += k.bytes;
+        p.bitsPerSecond = bytes * 8 * (n - 1) / n / (p.packets.back().time - p.packets.front().time);
+    }
     return p;
+}
+
+// The rate of the frames actually encoded, once the encoder's rate control has settled:
+// their mean bits from `skip` seconds after the first packet on, at the frame rate the
+// push runs at. A live encode that cannot keep up on a loaded machine leaves frames out
+// (gaps in the presentation times) but gives each one it encodes its share of the rate,
+// so the mean over the time span measures the machine rather than the encoder; and the
+// first picture is far over the rate, the next ones under it.
+double encodedBitsPerSecond(const VideoProbe& p, int fps, double skip, int* frames)
+{
+    double bits = 0;
+    int n = 0;
+    for (const auto& k : p.packets)
+        if (k.time >= p.packets.front().time + skip - 1e-6) {
+            bits += k.bytes * 8;
+            ++n;
+        }
+    *frames = n;
+    return n ? bits / n * fps : 0;
+}
+
+std::string describe(const VideoProbe& p)
+{
+    std::string out = std::to_string(p.packets.size()) + " packets at " + std::to_string(p.fps) + " fps, mean rate " +
+                      std::to_string(p.bitsPerSecond) + " bit/s; time, key, bytes:\n";
+    for (const auto& k : p.packets)
+        out += std::to_string(k.time) + (k.key ? " K " : "   ") + std::to_string(int64_t(k.bytes)) + "\n";
+    return out;
 }
 
 class OutputsTest : public ::testing::Test {
@@ -412,9 +459,12 @@ TEST_F(OutputsTest, PushAndReconnect)
     const VideoProbe probe = probeVideo(flv);
     EXPECT_EQ(probe.width, 720);
     EXPECT_EQ(probe.height, 1280);
-    // The 720P Low rate; frames the loaded machine drops take bits off, never add them.
-    EXPECT_GT(probe.bitsPerSecond, 600000);
-    EXPECT_LT(probe.bitsPerSecond, 2400000);
+    // The 720P Low rate, over the frames encoded.
+    int frames = 0;
+    const double rate = encodedBitsPerSecond(probe, 30, 1.0, &frames);
+    ASSERT_GE(frames, 20) << describe(probe);
+    EXPECT_GT(rate, 600000) << describe(probe);
+    EXPECT_LT(rate, 2400000) << describe(probe);
     on([] {});
     advance(VnMediaController::kWriteErrorDebounceMs - 1);
     EXPECT_EQ(events_.count("reconnecting 1"), 0);
@@ -510,7 +560,8 @@ TEST_F(OutputsTest, FirstStartFailureNoReconnect)
         EXPECT_FALSE(m.contains(QLatin1String(kStreamKey))) << m.toStdString();
 }
 
-// Live resolution 4K: the canvas size and 10 Mbit/s whatever the bit-rate choice.
+// Live resolution 4K: the canvas size and 10 Mbit/s whatever the bit-rate choice, the rate
+// taken over the frames encoded once the encoder's rate control has settled.
 TEST_F(OutputsTest, Push4K)
 {
     if (!vn::test::RtmpServer::available())
@@ -531,14 +582,17 @@ TEST_F(OutputsTest, Push4K)
         ASSERT_TRUE(waitUntil(
             [&] {
                 auto sy = pusher->syncer();
-                return sy && sy->counters().sentVideoFrames >= 40;
+                return sy && sy->counters().sentVideoFrames >= 70;
             },
-            90000));
+            120000));
     }
     tasks_->post([c = c_.get(), url] { c->enablePusher(url, false); });
     ASSERT_TRUE(waitUntil([&] { return !c_->isPushing(); }, 20000));
     const VideoProbe probe = probeVideo(nginx.recording("live", kStreamKey));
     EXPECT_EQ(probe.width, 3840);
     EXPECT_EQ(probe.height, 2160);
-    EXPECT_NEAR(probe.bitsPerSecond, 10000000, 3500000);
+    int frames = 0;
+    const double rate = encodedBitsPerSecond(probe, 10, 1.0, &frames);
+    ASSERT_GE(frames, 10) << describe(probe);
+    EXPECT_NEAR(rate, 10000000, 3500000) << describe(probe);
 }
