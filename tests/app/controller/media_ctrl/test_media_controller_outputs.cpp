@@ -20,12 +20,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -69,12 +71,24 @@ private:
     QStringList list_;
 };
 
-// Canvas-sized pictures of noise at 30 fps with a 48 kHz tone, pushed in real time
-// into whatever senders the pusher has at the moment.
+// Canvas-sized pictures of noise with a 48 kHz tone, pushed in real time into whatever
+// senders the sinks have at the moment.
 class LiveFeeder {
 public:
+    struct Target {
+        std::function<vn::FrameSenderPointer()> video, audio;
+        int64_t audioSamples = 0;
+    };
+    template <typename Sink> static Target target(std::shared_ptr<Sink> sink)
+    {
+        return {[sink] { return sink->getVideoSender(); }, [sink] { return sink->getAudioSender(); }};
+    }
+
     LiveFeeder(std::shared_ptr<VnStreamPusher> pusher, int w, int h, int fps)
-        : pusher_(std::move(pusher)), w_(w), h_(h), fps_(fps), thread_([this] { run(); })
+        : LiveFeeder({target(std::move(pusher))}, w, h, fps)
+    {}
+    LiveFeeder(std::vector<Target> targets, int w, int h, int fps)
+        : targets_(std::move(targets)), w_(w), h_(h), fps_(fps), thread_([this] { run(); })
     {}
     ~LiveFeeder()
     {
@@ -87,34 +101,38 @@ private:
     {
         std::mt19937 rng(7);
         const auto t0 = std::chrono::steady_clock::now();
-        int64_t audioSamples = 0;
         for (int k = 0; !stop_; ++k) {
             const int64_t ptsMs = sinktest::kT0 + int64_t(k) * 1000 / fps_;
-            auto v = pusher_->getVideoSender().lock();
-            auto a = pusher_->getAudioSender().lock();
-            if (a) {
-                while (sinktest::kT0 + audioSamples / 48 <= ptsMs) {
-                    a->push(sinktest::audioFrame(sinktest::kT0 + audioSamples / 48, audioSamples));
-                    audioSamples += 1024;
-                }
-            } else {
-                audioSamples = (ptsMs - sinktest::kT0) * 48;
-            }
-            if (v) {
-                vn::FramePointer f = sinktest::videoFrame(w_, h_, ptsMs, k);
-                AVFrame* av = f->frame;
-                for (int y = 0; y < h_; ++y)
-                    for (int x = 0; x < w_; x += 4) {
-                        const uint32_t r = rng();
-                        std::memcpy(av->data[0] + y * av->linesize[0] + x, &r, std::min(4, w_ - x));
+            vn::FramePointer f;
+            for (Target& t : targets_) {
+                auto v = t.video().lock();
+                auto a = t.audio().lock();
+                if (a) {
+                    while (sinktest::kT0 + t.audioSamples / 48 <= ptsMs) {
+                        a->push(sinktest::audioFrame(sinktest::kT0 + t.audioSamples / 48, t.audioSamples));
+                        t.audioSamples += 1024;
                     }
+                } else {
+                    t.audioSamples = (ptsMs - sinktest::kT0) * 48;
+                }
+                if (!v)
+                    continue;
+                if (!f) {
+                    f = sinktest::videoFrame(w_, h_, ptsMs, k);
+                    AVFrame* av = f->frame;
+                    for (int y = 0; y < h_; ++y)
+                        for (int x = 0; x < w_; x += 4) {
+                            const uint32_t r = rng();
+                            std::memcpy(av->data[0] + y * av->linesize[0] + x, &r, std::min(4, w_ - x));
+                        }
+                }
                 v->push(f);
             }
             std::this_thread::sleep_until(t0 + std::chrono::milliseconds(int64_t(k + 1) * 1000 / fps_));
         }
     }
 
-    std::shared_ptr<VnStreamPusher> pusher_;
+    std::vector<Target> targets_;
     const int w_, h_, fps_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -595,4 +613,61 @@ TEST_F(OutputsTest, Push4K)
     const double rate = encodedBitsPerSecond(probe, 10, 1.0, &frames);
     ASSERT_GE(frames, 10) << describe(probe);
     EXPECT_NEAR(rate, 10000000, 3500000) << describe(probe);
+}
+
+// A recording and a push started and stopped together, three times over: each cycle
+// answers both starts, each recording ends with a file of its own that ffprobe reads as
+// H.264 at the canvas size, and nothing is left running.
+TEST_F(OutputsTest, StartStopCycles)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    LogCapture& log = log_;
+    GlobalSettingManage::Instance()->updateLiveResolution(Resolution_720P, false);
+    GlobalSettingManage::Instance()->updateLiveBitrate(Bitrate_Low, false);
+    UIToAVConverter::instance().setOutputParams(QStringLiteral("1080P"), 10);
+    VnGlobalSignalSlot::instance()->setOBSCanvasFPS(10);
+    vn::test::RtmpServer nginx;
+    ASSERT_TRUE(nginx.start());
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(nginx.port()).arg(kStreamKey);
+    const auto pusher = c_->streamPusher();
+    const auto recorder = c_->mediaRecorder();
+    LiveFeeder feeder({LiveFeeder::target(pusher), LiveFeeder::target(recorder)}, 1920, 1080, 10);
+    const QString ok = QStringLiteral("success: true");
+    std::shared_ptr<VnSyncer> lastRec, lastPush;
+    const auto running = [](const std::shared_ptr<VnSyncer>& now, const std::shared_ptr<VnSyncer>& before) {
+        return now && now != before && now->counters().sentVideoFrames >= 10;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        tasks_->post([c = c_.get(), url] {
+            c->enableRecording(true, 0);
+            c->enablePusher(url, true);
+        });
+        ASSERT_TRUE(waitUntil([&] { return log.count(ok) >= i + 1; }, 30000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return running(recorder->syncer(), lastRec) && running(pusher->syncer(), lastPush); }, 60000));
+        lastRec = recorder->syncer();
+        lastPush = pusher->syncer();
+        tasks_->post([c = c_.get(), url] {
+            c->enablePusher(url, false);
+            c->enableRecording(false, 0);
+        });
+        ASSERT_TRUE(waitUntil([&] { return events_.list().filter(QStringLiteral("finish ")).size() >= i + 1; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !c_->isRecording() && !c_->isPushing(); }, 20000));
+    }
+    const QStringList finished = events_.list().filter(QStringLiteral("finish "));
+    ASSERT_EQ(finished.size(), 3);
+    QSet<QString> paths;
+    for (const QString& e : finished) {
+        const std::string path = e.mid(7).toStdString();
+        paths.insert(e.mid(7));
+        const std::string probe = outtest::probeStreams(path);
+        EXPECT_NE(probe.find("codec_name=h264|profile=High|codec_type=video|width=1920|height=1080"), std::string::npos)
+            << path << ": " << probe;
+        EXPECT_TRUE(outtest::decodesCleanly(path)) << path;
+    }
+    EXPECT_EQ(paths.size(), 3);
+    EXPECT_EQ(log.count(QStringLiteral("onStartRecordResp failed")), 0);
+    EXPECT_EQ(events_.list().filter(QStringLiteral("startFailed")).size(), 0);
 }
