@@ -15,6 +15,7 @@
 #include "VnOBSApp.h"
 #include "VnRtmpServer.h"
 #include "VnSimCaptureInput.h"
+#include "VnStreamPusher.h"
 #include "VnSyncer.h"
 #include "VnTestSupport.h"
 
@@ -30,7 +31,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <fstream>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 using vn::os::capture::SimCaptureInputBackend;
 using vn::os::capture::SimScriptedSource;
@@ -375,4 +379,157 @@ TEST_F(CanvasOutputsTest, StartAnsweredAfterTheStopAttachesNothing)
     ASSERT_TRUE(waitUntil([&] { return c_->isRecording() && c_->isCanvasWork(); }, 10000));
     post([c = c_.get()] { c->enableRecording(false, 0); });
     ASSERT_TRUE(waitUntil([&] { return !c_->isRecording() && !c_->isCanvasWork(); }, 20000));
+}
+
+namespace {
+
+// Mean and peak level of the last `seconds` of a file's audio, from FFmpeg's volumedetect;
+// samples 0 when that stretch holds no audio.
+struct TailLevel {
+    long samples = 0;
+    double maxDb = -1000;
+};
+
+TailLevel audioTail(const std::string& file, double seconds)
+{
+    TailLevel t;
+    const std::string out =
+        outtest::run(std::string(VN_FFMPEG_BIN) + " -nostdin -hide_banner -sseof -" + std::to_string(seconds) +
+                     " -i '" + file + "' -map 0:a -af volumedetect -f null - 2>&1");
+    const QString text = QString::fromStdString(out);
+    const auto n = QRegularExpression(QStringLiteral("n_samples: (\\d+)")).match(text);
+    if (n.hasMatch())
+        t.samples = n.captured(1).toLong();
+    const auto m = QRegularExpression(QStringLiteral("max_volume: (-?[\\d.]+) dB")).match(text);
+    if (m.hasMatch())
+        t.maxDb = m.captured(1).toDouble();
+    return t;
+}
+
+}  // namespace
+
+// A camera released while a recording and a push run, with no reopen to follow: the
+// pause of the outputs' audio for the switch ends with the release, and the rest of
+// the file keeps the microphone's tone.
+TEST_F(CanvasOutputsTest, ReleaseWithoutReopenResumesTheOutputsAudio)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    LogCapture& log = log_;
+    vn::test::RtmpServer nginx;
+    ASSERT_TRUE(nginx.start());
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/release").arg(nginx.port());
+    std::mutex m;
+    QString finished;
+    std::vector<std::tuple<bool, uint, QString>> stopped;
+    QObject::connect(
+        c_.get(), &VnMediaController::sigRecordFinish, c_.get(),
+        [&](const QString& p) {
+            std::lock_guard<std::mutex> g(m);
+            finished = p;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        c_.get(), &VnMediaController::stopVideoCapturerDone, c_.get(),
+        [&](bool ok, uint i, const QString& u) {
+            std::lock_guard<std::mutex> g(m);
+            stopped.emplace_back(ok, i, u);
+        },
+        Qt::DirectConnection);
+
+    post([c = c_.get()] { c->createAudioCapturerSlot(kMic); });
+    source_->pushFrames(20);
+    post([c = c_.get()] { c->createVideoCapturerSlot(kCam, QStringLiteral("u-5")); });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("onStarVideoCapturer successed"), 10000));
+    post([c = c_.get()] { c->enableRecording(true, 0); });
+    ASSERT_TRUE(waitUntil([&] { return c_->isRecording(); }, 10000));
+    post([c = c_.get(), url] { c->enablePusher(url, true); });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("success: true"), 20000));
+    const auto recorder = c_->mediaRecorder();
+    const auto pusher = c_->streamPusher();
+    const auto sent = [&] {
+        auto s = recorder->syncer();
+        return s ? s->counters().sentVideoFrames : 0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sent() >= 30; }, 30000));
+
+    post([c = c_.get()] { c->releaseVideoCapturerSlot(kCam, QStringLiteral("u-5")); });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return !stopped.empty();
+        },
+        10000));
+    settle();
+    {
+        std::lock_guard<std::mutex> g(m);
+        ASSERT_EQ(stopped.size(), 1u);
+        EXPECT_EQ(stopped.front(), std::make_tuple(true, kCam, QStringLiteral("u-5")));
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Camera switch: pause recorder audio, cameraIndex: 5")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Camera switch: pause pusher audio, cameraIndex: 5")));
+    EXPECT_TRUE(recorder->isAudioEnabled());
+    EXPECT_TRUE(pusher->isAudioEnabled());
+    EXPECT_TRUE(log.contains(QStringLiteral("Camera switch done: resume recorder audio, index: 5 success: true")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Camera switch done: resume pusher audio, index: 5 success: true")));
+
+    // Three more seconds of the canvas, then the tail of the file is read for the tone.
+    const int64_t atRelease = sent();
+    ASSERT_TRUE(waitUntil([&] { return sent() >= atRelease + 90; }, 60000));
+    post([c = c_.get(), url] { c->enablePusher(url, false); });
+    post([c = c_.get()] { c->enableRecording(false, 0); });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return !finished.isEmpty();
+        },
+        20000));
+    const TailLevel tail = audioTail(finished.toStdString(), 1.5);
+    // Half a second of 48 kHz audio at least in the last one and a half (the audio track may
+    // end a little before the video on a loaded machine), and not silence.
+    EXPECT_GE(tail.samples, 24000);
+    EXPECT_GT(tail.maxDb, -40.0);
+}
+
+// Shutdown with a recording and a push still running stops both before the controller's
+// thread ends: the file is complete when shutdown returns (the fragmented MP4's closing
+// index, "mfra" ended by its "mfro" box, is written by the trailer).
+TEST_F(CanvasOutputsTest, ShutdownFinalisesTheRunningOutputs)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    LogCapture& log = log_;
+    vn::test::RtmpServer nginx;
+    ASSERT_TRUE(nginx.start());
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/shutdown").arg(nginx.port());
+    post([c = c_.get()] { c->enableRecording(true, 0); });
+    ASSERT_TRUE(waitUntil([&] { return c_->isRecording() && c_->isCanvasWork(); }, 10000));
+    post([c = c_.get(), url] { c->enablePusher(url, true); });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("success: true"), 20000));
+    const auto recorder = c_->mediaRecorder();
+    const auto pusher = c_->streamPusher();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto s = recorder->syncer();
+            return s && s->counters().sentVideoFrames >= 60;
+        },
+        30000));
+    QString name;
+    on([&] { name = c_->getRecordFileName(); });
+    const std::string file = (home_->path() + "/rec/" + name).toStdString();
+
+    c_->shutdown();
+    EXPECT_FALSE(recorder->isWorking());
+    EXPECT_FALSE(pusher->isWorking());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(in.good()) << file;
+    ASSERT_GT(static_cast<long>(in.tellg()), 16);
+    in.seekg(-16, std::ios::end);
+    char box[16] = {};
+    ASSERT_TRUE(in.read(box, sizeof box));
+    EXPECT_EQ(std::string(box + 4, 4), "mfro");
+    const std::string duration = outtest::run(std::string(VN_FFPROBE_BIN) +
+                                              " -v error -show_entries format=duration -of csv=p=0 '" + file + "'");
+    EXPECT_GE(std::atof(duration.c_str()), 1.5) << duration;
+    EXPECT_TRUE(outtest::decodesCleanly(file));
 }

@@ -20,15 +20,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 using vn::test::LogCapture;
 using vn::test::waitUntil;
@@ -45,10 +49,16 @@ public:
         std::lock_guard<std::mutex> g(m_);
         list_.push_back(e);
     }
+    // A copy of its own: a shared one would be let go outside the lock while the
+    // controller's thread appends in place.
     QStringList list() const
     {
         std::lock_guard<std::mutex> g(m_);
-        return list_;
+        QStringList copy;
+        copy.reserve(list_.size());
+        for (const QString& e : list_)
+            copy.append(e);
+        return copy;
     }
     int count(const QString& e) const { return int(list().count(e)); }
     bool await(const QString& e, int n = 1) const
@@ -61,12 +71,24 @@ private:
     QStringList list_;
 };
 
-// Canvas-sized pictures of noise at 30 fps with a 48 kHz tone, pushed in real time
-// into whatever senders the pusher has at the moment.
+// Canvas-sized pictures of noise with a 48 kHz tone, pushed in real time into whatever
+// senders the sinks have at the moment.
 class LiveFeeder {
 public:
+    struct Target {
+        std::function<vn::FrameSenderPointer()> video, audio;
+        int64_t audioSamples = 0;
+    };
+    template <typename Sink> static Target target(std::shared_ptr<Sink> sink)
+    {
+        return {[sink] { return sink->getVideoSender(); }, [sink] { return sink->getAudioSender(); }};
+    }
+
     LiveFeeder(std::shared_ptr<VnStreamPusher> pusher, int w, int h, int fps)
-        : pusher_(std::move(pusher)), w_(w), h_(h), fps_(fps), thread_([this] { run(); })
+        : LiveFeeder({target(std::move(pusher))}, w, h, fps)
+    {}
+    LiveFeeder(std::vector<Target> targets, int w, int h, int fps)
+        : targets_(std::move(targets)), w_(w), h_(h), fps_(fps), thread_([this] { run(); })
     {}
     ~LiveFeeder()
     {
@@ -79,43 +101,55 @@ private:
     {
         std::mt19937 rng(7);
         const auto t0 = std::chrono::steady_clock::now();
-        int64_t audioSamples = 0;
         for (int k = 0; !stop_; ++k) {
             const int64_t ptsMs = sinktest::kT0 + int64_t(k) * 1000 / fps_;
-            auto v = pusher_->getVideoSender().lock();
-            auto a = pusher_->getAudioSender().lock();
-            if (a) {
-                while (sinktest::kT0 + audioSamples / 48 <= ptsMs) {
-                    a->push(sinktest::audioFrame(sinktest::kT0 + audioSamples / 48, audioSamples));
-                    audioSamples += 1024;
-                }
-            } else {
-                audioSamples = (ptsMs - sinktest::kT0) * 48;
-            }
-            if (v) {
-                vn::FramePointer f = sinktest::videoFrame(w_, h_, ptsMs, k);
-                AVFrame* av = f->frame;
-                for (int y = 0; y < h_; ++y)
-                    for (int x = 0; x < w_; x += 4) {
-                        const uint32_t r = rng();
-                        std::memcpy(av->data[0] + y * av->linesize[0] + x, &r, std::min(4, w_ - x));
+            vn::FramePointer f;
+            for (Target& t : targets_) {
+                auto v = t.video().lock();
+                auto a = t.audio().lock();
+                if (a) {
+                    while (sinktest::kT0 + t.audioSamples / 48 <= ptsMs) {
+                        a->push(sinktest::audioFrame(sinktest::kT0 + t.audioSamples / 48, t.audioSamples));
+                        t.audioSamples += 1024;
                     }
+                } else {
+                    t.audioSamples = (ptsMs - sinktest::kT0) * 48;
+                }
+                if (!v)
+                    continue;
+                if (!f) {
+                    f = sinktest::videoFrame(w_, h_, ptsMs, k);
+                    AVFrame* av = f->frame;
+                    for (int y = 0; y < h_; ++y)
+                        for (int x = 0; x < w_; x += 4) {
+                            const uint32_t r = rng();
+                            std::memcpy(av->data[0] + y * av->linesize[0] + x, &r, std::min(4, w_ - x));
+                        }
+                }
                 v->push(f);
             }
             std::this_thread::sleep_until(t0 + std::chrono::milliseconds(int64_t(k + 1) * 1000 / fps_));
         }
     }
 
-    std::shared_ptr<VnStreamPusher> pusher_;
+    std::vector<Target> targets_;
     const int w_, h_, fps_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
-// Video width, height and the mean bit rate over its packets.
+// Video width, height, frame rate and packets as ffprobe reads them.
 struct VideoProbe {
     int width = 0;
     int height = 0;
+    double fps = 0;
+    struct Packet {
+        double time = 0;
+        double bytes = 0;
+        bool key = false;
+    };
+    std::vector<Packet> packets;
+    // Mean rate over the packets' time span.
     double bitsPerSecond = 0;
 };
 
@@ -123,30 +157,61 @@ VideoProbe probeVideo(const QString& file)
 {
     VideoProbe p;
     const std::string f = file.toStdString();
-    const std::string dims = outtest::run(std::string(VN_FFPROBE_BIN) +
-                                          " -v error -select_streams v:0 -show_entries stream=width,height -of "
-                                          "csv=p=0 '" +
+    const std::string head = outtest::run(std::string(VN_FFPROBE_BIN) +
+                                          " -v error -select_streams v:0 -show_entries "
+                                          "stream=width,height,avg_frame_rate -of csv=p=0 '" +
                                           f + "'");
-    std::sscanf(dims.c_str(), "%d,%d", &p.width, &p.height);
+    int num = 0, den = 0;
+    std::sscanf(head.c_str(), "%d,%d,%d/%d", &p.width, &p.height, &num, &den);
+    p.fps = den > 0 ? double(num) / den : 0;
     const auto lines = outtest::splitLines(outtest::run(std::string(VN_FFPROBE_BIN) +
                                                         " -v error -select_streams v:0 -show_entries "
-                                                        "packet=pts_time,size -of csv=p=0 '" +
+                                                        "packet=pts_time,size,flags -of csv=p=0 '" +
                                                         f + "'"));
-    double first = -1, last = 0, bytes = 0;
-    int n = 0;
     for (const auto& l : lines) {
-        double t = 0, size = 0;
-        if (std::sscanf(l.c_str(), "%lf,%lf", &t, &size) != 2)
+        VideoProbe::Packet k;
+        char flags[8] = {};
+        if (std::sscanf(l.c_str(), "%lf,%lf,%7s", &k.time, &k.bytes, flags) < 2)
             continue;
-        if (first < 0)
-            first = t;
-        last = t;
-        bytes += size;
-        ++n;
+        k.key = flags[0] == 'K';
+        p.packets.push_back(k);
     }
-    if (n > 1 && last > first)
-        p.bitsPerSecond = bytes * 8 * (n - 1) / n / (last - first);
+    const size_t n = p.packets.size();
+    if (n > 1 && p.packets.back().time > p.packets.front().time) {
+        double bytes = 0;
+        for (const auto& k : p.packets)
+            bytes += k.bytes;
+        p.bitsPerSecond = bytes * 8 * (n - 1) / n / (p.packets.back().time - p.packets.front().time);
+    }
     return p;
+}
+
+// The rate of the frames actually encoded, once the encoder's rate control has settled:
+// their mean bits from `skip` seconds after the first packet on, at the frame rate the
+// push runs at. A live encode that cannot keep up on a loaded machine leaves frames out
+// (gaps in the presentation times) but gives each one it encodes its share of the rate,
+// so the mean over the time span measures the machine rather than the encoder; and the
+// first picture is far over the rate, the next ones under it.
+double encodedBitsPerSecond(const VideoProbe& p, int fps, double skip, int* frames)
+{
+    double bits = 0;
+    int n = 0;
+    for (const auto& k : p.packets)
+        if (k.time >= p.packets.front().time + skip - 1e-6) {
+            bits += k.bytes * 8;
+            ++n;
+        }
+    *frames = n;
+    return n ? bits / n * fps : 0;
+}
+
+std::string describe(const VideoProbe& p)
+{
+    std::string out = std::to_string(p.packets.size()) + " packets at " + std::to_string(p.fps) + " fps, mean rate " +
+                      std::to_string(p.bitsPerSecond) + " bit/s; time, key, bytes:\n";
+    for (const auto& k : p.packets)
+        out += std::to_string(k.time) + (k.key ? " K " : "   ") + std::to_string(int64_t(k.bytes)) + "\n";
+    return out;
 }
 
 class OutputsTest : public ::testing::Test {
@@ -412,9 +477,12 @@ TEST_F(OutputsTest, PushAndReconnect)
     const VideoProbe probe = probeVideo(flv);
     EXPECT_EQ(probe.width, 720);
     EXPECT_EQ(probe.height, 1280);
-    // The 720P Low rate; frames the loaded machine drops take bits off, never add them.
-    EXPECT_GT(probe.bitsPerSecond, 600000);
-    EXPECT_LT(probe.bitsPerSecond, 2400000);
+    // The 720P Low rate, over the frames encoded.
+    int frames = 0;
+    const double rate = encodedBitsPerSecond(probe, 30, 1.0, &frames);
+    ASSERT_GE(frames, 20) << describe(probe);
+    EXPECT_GT(rate, 600000) << describe(probe);
+    EXPECT_LT(rate, 2400000) << describe(probe);
     on([] {});
     advance(VnMediaController::kWriteErrorDebounceMs - 1);
     EXPECT_EQ(events_.count("reconnecting 1"), 0);
@@ -510,7 +578,8 @@ TEST_F(OutputsTest, FirstStartFailureNoReconnect)
         EXPECT_FALSE(m.contains(QLatin1String(kStreamKey))) << m.toStdString();
 }
 
-// Live resolution 4K: the canvas size and 10 Mbit/s whatever the bit-rate choice.
+// Live resolution 4K: the canvas size and 10 Mbit/s whatever the bit-rate choice, the rate
+// taken over the frames encoded once the encoder's rate control has settled.
 TEST_F(OutputsTest, Push4K)
 {
     if (!vn::test::RtmpServer::available())
@@ -531,14 +600,74 @@ TEST_F(OutputsTest, Push4K)
         ASSERT_TRUE(waitUntil(
             [&] {
                 auto sy = pusher->syncer();
-                return sy && sy->counters().sentVideoFrames >= 40;
+                return sy && sy->counters().sentVideoFrames >= 70;
             },
-            90000));
+            120000));
     }
     tasks_->post([c = c_.get(), url] { c->enablePusher(url, false); });
     ASSERT_TRUE(waitUntil([&] { return !c_->isPushing(); }, 20000));
     const VideoProbe probe = probeVideo(nginx.recording("live", kStreamKey));
     EXPECT_EQ(probe.width, 3840);
     EXPECT_EQ(probe.height, 2160);
-    EXPECT_NEAR(probe.bitsPerSecond, 10000000, 3500000);
+    int frames = 0;
+    const double rate = encodedBitsPerSecond(probe, 10, 1.0, &frames);
+    ASSERT_GE(frames, 10) << describe(probe);
+    EXPECT_NEAR(rate, 10000000, 3500000) << describe(probe);
+}
+
+// A recording and a push started and stopped together, three times over: each cycle
+// answers both starts, each recording ends with a file of its own that ffprobe reads as
+// H.264 at the canvas size, and nothing is left running.
+TEST_F(OutputsTest, StartStopCycles)
+{
+    if (!vn::test::RtmpServer::available())
+        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    LogCapture& log = log_;
+    GlobalSettingManage::Instance()->updateLiveResolution(Resolution_720P, false);
+    GlobalSettingManage::Instance()->updateLiveBitrate(Bitrate_Low, false);
+    UIToAVConverter::instance().setOutputParams(QStringLiteral("1080P"), 10);
+    VnGlobalSignalSlot::instance()->setOBSCanvasFPS(10);
+    vn::test::RtmpServer nginx;
+    ASSERT_TRUE(nginx.start());
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(nginx.port()).arg(kStreamKey);
+    const auto pusher = c_->streamPusher();
+    const auto recorder = c_->mediaRecorder();
+    LiveFeeder feeder({LiveFeeder::target(pusher), LiveFeeder::target(recorder)}, 1920, 1080, 10);
+    const QString ok = QStringLiteral("success: true");
+    std::shared_ptr<VnSyncer> lastRec, lastPush;
+    const auto running = [](const std::shared_ptr<VnSyncer>& now, const std::shared_ptr<VnSyncer>& before) {
+        return now && now != before && now->counters().sentVideoFrames >= 10;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        tasks_->post([c = c_.get(), url] {
+            c->enableRecording(true, 0);
+            c->enablePusher(url, true);
+        });
+        ASSERT_TRUE(waitUntil([&] { return log.count(ok) >= i + 1; }, 30000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return running(recorder->syncer(), lastRec) && running(pusher->syncer(), lastPush); }, 60000));
+        lastRec = recorder->syncer();
+        lastPush = pusher->syncer();
+        tasks_->post([c = c_.get(), url] {
+            c->enablePusher(url, false);
+            c->enableRecording(false, 0);
+        });
+        ASSERT_TRUE(waitUntil([&] { return events_.list().filter(QStringLiteral("finish ")).size() >= i + 1; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !c_->isRecording() && !c_->isPushing(); }, 20000));
+    }
+    const QStringList finished = events_.list().filter(QStringLiteral("finish "));
+    ASSERT_EQ(finished.size(), 3);
+    QSet<QString> paths;
+    for (const QString& e : finished) {
+        const std::string path = e.mid(7).toStdString();
+        paths.insert(e.mid(7));
+        const std::string probe = outtest::probeStreams(path);
+        EXPECT_NE(probe.find("codec_name=h264|profile=High|codec_type=video|width=1920|height=1080"), std::string::npos)
+            << path << ": " << probe;
+        EXPECT_TRUE(outtest::decodesCleanly(path)) << path;
+    }
+    EXPECT_EQ(paths.size(), 3);
+    EXPECT_EQ(log.count(QStringLiteral("onStartRecordResp failed")), 0);
+    EXPECT_EQ(events_.list().filter(QStringLiteral("startFailed")).size(), 0);
 }
