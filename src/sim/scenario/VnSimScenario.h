@@ -21,7 +21,9 @@
 //            (battery: the level the camera reports, default the model's; aiVersion:
 //            the AI firmware's version word, default the model's;
 //            "logCommands": true logs each command the camera answers, with its time;
-//            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0)
+//            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0;
+//            "sdFormats": [ { "width", "height", "fps", "bitrate" }, ... ] the recording
+//            formats its SD card offers, default the model's)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
 //            the UVC extension unit, which then puts the device on the bus itself; the
@@ -85,6 +87,12 @@ struct ScenarioDevice {
     bool hidLogCommands = false;
     int hidAiVersion = -1;  // -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
+    // SD recording formats (width, height, fps, bitrate); empty: the model's
+    struct SdFormat {
+        int width = 0, height = 0, fps = 0;
+        uint32_t bitrate = 0;
+    };
+    std::vector<SdFormat> hidSdFormats;
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

@@ -50,6 +50,11 @@ SimCameraState modelState(const ScenarioDevice& d)
     if (d.hidAiVersion >= 0)
         s.versions[2] = uint16_t(d.hidAiVersion);
     s.aliasRefusals = d.hidRefuseAlias;
+    if (!d.hidSdFormats.empty()) {
+        s.sdFormats.clear();
+        for (const ScenarioDevice::SdFormat& f : d.hidSdFormats)
+            s.sdFormats.push_back({uint16_t(f.width), uint16_t(f.height), uint8_t(f.fps), f.bitrate});
+    }
     return s;
 }
 
