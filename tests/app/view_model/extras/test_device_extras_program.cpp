@@ -41,6 +41,13 @@ constexpr QPoint kNetworksCancel(913, 416);
 constexpr QPoint kViewTab(676, 356);
 constexpr QPoint kAssistanceTab(823, 356);
 constexpr QPoint kVolumeLow(748, 443);
+constexpr QPoint kWifiCamAssistanceTab(823, 388);
+// The SD module on that tab in the 1440x1060 window.
+constexpr QPoint kSd1080p(670, 783);
+constexpr QPoint kSd720p(725, 783);
+constexpr QPoint kSd30Fps(669, 849);
+constexpr QPoint kSd25Fps(735, 849);
+constexpr QPoint kSdRecordSwitch(673, 953);
 constexpr int kPageLeft = 180;
 constexpr int kPageTop = 48;
 constexpr int kLogWaitMs = 120000;
@@ -80,6 +87,12 @@ QImage screenshot(const QString& name)
     return QImage(shotPath(name));
 }
 
+// The accent colour, also dimmed.
+bool isAccentLine(const QColor& c)
+{
+    return c.blue() > 150 && c.blue() - c.green() > 50;
+}
+
 // Polls screenshots until most of a small patch around `at` passes `test`.
 bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, const QString& name)
 {
@@ -95,6 +108,27 @@ bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, con
             return hits > 25 / 2;
         },
         kScreenWaitMs);
+}
+
+// Polls screenshots until a row near `at` holds a line of pixels passing `test` (a tab's
+// underline).
+bool waitForLine(QPoint at, const std::function<bool(const QColor&)>& test, const QString& name, int ms)
+{
+    return vn::test::waitUntil(
+        [&] {
+            const QImage image = screenshot(name);
+            if (image.isNull())
+                return false;
+            for (int dy = -3; dy <= 3; ++dy) {
+                int hits = 0;
+                for (int dx = -20; dx <= 20; ++dx)
+                    hits += test(image.pixelColor(at + QPoint(dx, dy)));
+                if (hits > 30)
+                    return true;
+            }
+            return false;
+        },
+        ms);
 }
 
 // The bullets in the password field: bright runs at least 5 px wide across its middle
@@ -213,10 +247,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     screenshot("extras_program_networks_1440x760.png");
     ASSERT_TRUE(click(kFirstNetwork));
     // Connect shows in the accent colour, dimmed while the field is empty.
-    ASSERT_TRUE(waitForPixel(
-        kConnect, [](const QColor& c) { return c.blue() > 150 && c.blue() - c.green() > 50; },
-        "extras_program_password_1440x760.png"))
-        << "no password dialog";
+    ASSERT_TRUE(waitForPixel(kConnect, isAccentLine, "extras_program_password_1440x760.png")) << "no password dialog";
     ASSERT_TRUE(click(kPasswordField));
     ASSERT_TRUE(xdo({"type", "--delay", "40", QString::fromLatin1(kPassword)}));
     // Masked: the field shows one bullet a character, for any text.
@@ -278,10 +309,48 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // ---- SD card. The Wi-Fi camera, now on USB, controlled: its card's formats.
     from = out.size();
     ASSERT_TRUE(clickUntil(tile(1), [&] { return since(toWifiCam); })) << tail();
-    ASSERT_TRUE(click(kAssistanceTab));
+    // Its card has one more row (the MAC address): the tabs sit lower. The Assistance tab
+    // holds its (wireless) microphone panel and the SD recording module.
+    // The tab is chosen once its underline shows.
+    bool onTab = false;
+    for (int attempt = 0; attempt < 4 && !onTab; ++attempt) {
+        ASSERT_TRUE(click(kWifiCamAssistanceTab));
+        onTab = waitForLine(kWifiCamAssistanceTab + QPoint(0, 17), isAccentLine, "extras_program_sd_1440x760.png",
+                            kScreenWaitMs / 4);
+    }
+    ASSERT_TRUE(onTab) << "the Assistance tab did not open";
     EXPECT_TRUE(waitUntil([&] { return since("[SdCardOptVM] support param width: 1280 height: 720 fps: 30"); }))
         << tail();
-    screenshot("extras_program_sd_1440x760.png");
+    // The SD module sits at the tab's end: a taller window shows it whole.
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "1060"}));
+    ASSERT_TRUE(waitForLine(kWifiCamAssistanceTab + QPoint(0, 17), isAccentLine, "extras_program_sd_1440x1060.png",
+                            kScreenWaitMs));
+    // The card's formats: 1080P and 720P (854x480 has no label), 30 and 25 FPS; the
+    // camera's empty record was mended to the first of each.
+    ASSERT_TRUE(waitForPixel(kSd1080p, isAccentLine, "extras_program_sd_1440x1060.png")) << "no SD resolutions";
+    EXPECT_TRUE(waitForPixel(kSd30Fps, isAccentLine, "extras_program_sd_1440x1060.png")) << "no SD frame rates";
+    EXPECT_TRUE(waitForPixel(
+        kSd25Fps, [](const QColor& c) { return c.lightness() > 25 && !isAccentLine(c); },
+        "extras_program_sd_1440x1060.png"))
+        << "no 25 FPS";
+    // 720P sends the record to the camera; its answer marks the button.
+    from = out.size();
+    ASSERT_TRUE(clickUntil(kSd720p, [&] {
+        return since("hidCmdSendSetSdRecordInfo,videoFps: 30 | videoWidth: 1280 | videoHeight: 720");
+    })) << tail();
+    EXPECT_TRUE(waitUntil([&] { return hasSimCommand(out.mid(from), "VNSIMEXTR00DD", "set record info"); })) << tail();
+    EXPECT_TRUE(waitForPixel(kSd720p, isAccentLine, "extras_program_sd_1440x1060.png")) << "720P not marked";
+    // The switch starts recording on the camera.
+    from = out.size();
+    const auto recordStarted = [&] {
+        for (const QByteArray& line : out.mid(from).split('\n'))
+            if (line.contains("[sim] camera VNSIMEXTR00DD command ") && line.contains("\"set record state\" payload") &&
+                line.contains(" 01 at "))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(clickUntil(kSdRecordSwitch, recordStarted)) << tail();
+    screenshot("extras_program_sd_recording_1440x1060.png");
 
     // No line of the whole run holds the password.
     out += p.readAll();
