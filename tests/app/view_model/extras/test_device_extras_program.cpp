@@ -94,7 +94,8 @@ bool isAccentLine(const QColor& c)
 }
 
 // Polls screenshots until most of a small patch around `at` passes `test`.
-bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, const QString& name)
+bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, const QString& name,
+                  int ms = kScreenWaitMs)
 {
     return vn::test::waitUntil(
         [&] {
@@ -107,7 +108,7 @@ bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, con
                     hits += test(image.pixelColor(at + QPoint(dx, dy)));
             return hits > 25 / 2;
         },
-        kScreenWaitMs);
+        ms);
 }
 
 // Polls screenshots until a row near `at` holds a line of pixels passing `test` (a tab's
@@ -245,9 +246,14 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         << tail();
     // The list shows the camera's encrypted network; a click on it asks for the password.
     screenshot("extras_program_networks_1440x760.png");
-    ASSERT_TRUE(click(kFirstNetwork));
-    // Connect shows in the accent colour, dimmed while the field is empty.
-    ASSERT_TRUE(waitForPixel(kConnect, isAccentLine, "extras_program_password_1440x760.png")) << "no password dialog";
+    // The row shows once the camera's answer is in: clicked until the dialog opens. Connect
+    // shows in the accent colour, dimmed while the field is empty.
+    bool asked = false;
+    for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
+        ASSERT_TRUE(click(kFirstNetwork));
+        asked = waitForPixel(kConnect, isAccentLine, "extras_program_password_1440x760.png", kScreenWaitMs / 4);
+    }
+    ASSERT_TRUE(asked) << "no password dialog";
     ASSERT_TRUE(click(kPasswordField));
     ASSERT_TRUE(xdo({"type", "--delay", "40", QString::fromLatin1(kPassword)}));
     // Masked: the field shows one bullet a character, for any text.
