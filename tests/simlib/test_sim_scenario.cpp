@@ -50,7 +50,8 @@ template <class T> std::shared_ptr<T> made(ScenarioBackends& b)
 TEST(SimScenario, ShipsTheGimbalCamera)
 {
     EXPECT_EQ(shippedScenarios(),
-              (std::vector<std::string>{"colour-grading", "device-page", "fill-light-camera", "gimbal-camera",
+              (std::vector<std::string>{"colour-grading", "device-extras", "device-page", "fill-light-camera",
+                                        "gimbal-camera",
                                         "image-parameters", "ptz-tracking-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
@@ -399,6 +400,55 @@ TEST(SimScenario, ShipsTheDevicePageCameras)
     EXPECT_TRUE(s.events[2].remote);
 }
 
+// The device page's extras: a camera with a microphone and a Wi-Fi-capable one whose SD
+// card offers the scenario's formats, plugged in again later; both log their commands.
+TEST(SimScenario, ShipsTheDeviceExtrasCameras)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario("device-extras", &s, &error)) << error;
+    ASSERT_EQ(s.devices.size(), 2u);
+    for (const ScenarioDevice& d : s.devices) {
+        bool found = false;
+        for (const UsbSupportDevice& row : SupportDeviceConfig::supportDeviceTable())
+            found = found || (row.vendorId == d.vendorId && row.productId == d.productId);
+        EXPECT_TRUE(found) << d.productId;
+        EXPECT_TRUE(d.hidLogCommands);
+    }
+    EXPECT_TRUE(s.devices[0].hasMicrophone);
+    EXPECT_EQ(s.devices[1].productId, 0x00DD);
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[0].index, 1u);
+    EXPECT_EQ(s.events[1].index, 1u);
+    EXPECT_LT(s.events[0].atMs, s.events[1].atMs);
+
+    ScenarioBackends b(s);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    ASSERT_EQ(b.cameras().size(), 2u);
+    // Without the key the model's formats stay.
+    EXPECT_EQ(b.cameras()[0]->state().sdFormats.size(), simModelPtzV2().sdFormats.size());
+    const auto& formats = b.cameras()[1]->state().sdFormats;
+    ASSERT_EQ(formats.size(), 4u);
+    const std::tuple<int, int, int, uint32_t> want[] = {
+        {1920, 1080, 30, 8000000}, {1920, 1080, 25, 8000000}, {1280, 720, 30, 4000000}, {854, 480, 30, 2000000}};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(std::make_tuple(int(formats[i].w), int(formats[i].h), int(formats[i].fps), formats[i].bitrate),
+                  want[i])
+            << i;
+
+    // A format out of range or without its rate is refused, naming the key.
+    for (const char* bad : {R"({"width": 1920, "height": 1080, "fps": 300, "bitrate": 1})",
+                            R"({"width": 1920, "height": 1080, "bitrate": 1})", R"("1080p")"}) {
+        Scenario refused;
+        const std::string json =
+            std::string(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2, "hid": {"model": "gimbal-v2", )"
+                        R"("sdFormats": [)") +
+            bad + "]}}]}";
+        EXPECT_FALSE(parseScenario(QByteArray::fromStdString(json), &refused, &error)) << json;
+        EXPECT_NE(error.find("sdFormats[0]"), std::string::npos) << error;
+    }
+}
+
 // The image-parameter page's cameras: each a supported model with a video node, so each
 // answers with the simulated UVC table; the gimbal and the anti-flicker camera have HID.
 TEST(SimScenario, ShipsTheImageParameterCameras)
@@ -503,7 +553,7 @@ TEST(SimScenario, NamesAndFiles)
     std::string error;
     for (const char* name : {"no-such-scenario", "Gimbal-Camera", "gimbal camera", "-x"}) {
         EXPECT_FALSE(loadScenario(name, &s, &error)) << name;
-        EXPECT_NE(error.find("no shipped scenario of that name (shipped: colour-grading, device-page, "
+        EXPECT_NE(error.find("no shipped scenario of that name (shipped: colour-grading, device-extras, device-page, "
                              "fill-light-camera, gimbal-camera, image-parameters, ptz-tracking-camera, two-cameras)"),
                   std::string::npos)
             << error;

@@ -218,6 +218,30 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".hid.deviceMode"), QStringLiteral("not a number 0..255"));
             d->hidDeviceMode = int(n);
         }
+        if (hid.contains(QLatin1String("sdFormats"))) {
+            const QJsonValue fv = hid.value(QLatin1String("sdFormats"));
+            if (!fv.isArray())
+                return fail(error, where + QStringLiteral(".hid.sdFormats"), QStringLiteral("not a list"));
+            const QJsonArray list = fv.toArray();
+            for (qsizetype k = 0; k < list.size(); ++k) {
+                const QString at = where + QStringLiteral(".hid.sdFormats[%1]").arg(k);
+                const QJsonObject f = list.at(k).toObject();
+                ScenarioDevice::SdFormat sd;
+                if (!readNumber(f.value(QLatin1String("width")), 1, 0xFFFF, &n))
+                    return fail(error, at + QStringLiteral(".width"), QStringLiteral("not a number 1..0xFFFF"));
+                sd.width = int(n);
+                if (!readNumber(f.value(QLatin1String("height")), 1, 0xFFFF, &n))
+                    return fail(error, at + QStringLiteral(".height"), QStringLiteral("not a number 1..0xFFFF"));
+                sd.height = int(n);
+                if (!readNumber(f.value(QLatin1String("fps")), 1, 255, &n))
+                    return fail(error, at + QStringLiteral(".fps"), QStringLiteral("not a number 1..255"));
+                sd.fps = int(n);
+                if (!readNumber(f.value(QLatin1String("bitrate")), 0, 0xFFFFFFFFll, &n))
+                    return fail(error, at + QStringLiteral(".bitrate"), QStringLiteral("not a number 0..0xFFFFFFFF"));
+                sd.bitrate = uint32_t(n);
+                d->hidSdFormats.push_back(sd);
+            }
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

@@ -22,7 +22,9 @@
 //            the AI firmware's version word, default the model's;
 //            "logCommands": true logs each command the camera answers, with its time;
 //            "refuseAlias": 0..255 the number of rename commands it refuses first, default 0;
-//            "deviceMode": 0..255 the camera mode it starts in, default the model's)
+//            "deviceMode": 0..255 the camera mode it starts in, default the model's;
+//            "sdFormats": [ { "width", "height", "fps", "bitrate" }, ... ] the recording
+//            formats its SD card offers, default the model's)
 //   "microphone": { "name": text, "source": text }              optional: its microphone
 //   "chip": { "kind": "sonix" | "fic760x", "bootMode": false }  optional: the chip behind
 //            the UVC extension unit, which then puts the device on the bus itself; the
@@ -92,6 +94,12 @@ struct ScenarioDevice {
     int hidAiVersion = -1;  // -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
     int hidDeviceMode = -1;  // -1: the model's
+    // SD recording formats (width, height, fps, bitrate); empty: the model's
+    struct SdFormat {
+        int width = 0, height = 0, fps = 0;
+        uint32_t bitrate = 0;
+    };
+    std::vector<SdFormat> hidSdFormats;
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

@@ -54,6 +54,11 @@ SimCameraState modelState(const ScenarioDevice& d)
     s.aliasRefusals = d.hidRefuseAlias;
     if (d.hidDeviceMode >= 0)
         s.deviceMode = uint8_t(d.hidDeviceMode);
+    if (!d.hidSdFormats.empty()) {
+        s.sdFormats.clear();
+        for (const ScenarioDevice::SdFormat& f : d.hidSdFormats)
+            s.sdFormats.push_back({uint16_t(f.width), uint16_t(f.height), uint8_t(f.fps), f.bitrate});
+    }
     return s;
 }
 

@@ -105,6 +105,27 @@ TEST(DeviceMicInfoVM, LogsOnlyTheSwitchBetweenSilentAndActive)
     EXPECT_EQ(log.count("[AudioLevel] mic level"), 2);
 }
 
+// Hiding the last panel silences the meter with its log line; a report still on its way
+// then does not raise the hidden meter again, the next shown panel takes reports again.
+TEST(DeviceMicInfoVM, LateReportAfterTheMonitorWentOff)
+{
+    Rig r;
+    r.addControlled("CAM", 0x00DD, 4);
+    QObject panel;
+    vn::test::LogCapture log;
+    r.vm.setAudioPanelVisible(&panel, true);
+    r.vm.onVolumeChanged(77, 9, 9);
+    r.vm.setAudioPanelVisible(&panel, false);
+    EXPECT_EQ(r.vm.micLevel(), 0);
+    r.vm.onVolumeChanged(77, 9, 9);
+    EXPECT_EQ(r.vm.micLevel(), 0);
+    EXPECT_EQ(log.count("[AudioLevel] mic level -> active"), 1);
+    EXPECT_EQ(log.count("[AudioLevel] mic level -> silent"), 1);
+    r.vm.setAudioPanelVisible(&panel, true);
+    r.vm.onVolumeChanged(77, 20, 0);
+    EXPECT_EQ(r.vm.micLevel(), 20);
+}
+
 TEST(DeviceMicInfoVM, PanelsKeepTheMeterOnUntilTheLastGoes)
 {
     Rig r;

@@ -128,6 +128,10 @@ void DeviceMicInfoVM::onVolumeChanged(uint micDeviceIndex, int leftVolume, int r
     const quint32 micIndex = peers_ ? peers_->getMicIndexByDeviceIndex(deviceIndex_) : 0;
     if (micDeviceIndex != micIndex && micDeviceIndex != deviceIndex_)
         return;
+    // A report still on its way when the last panel turned the monitor off would raise the
+    // hidden meter again.
+    if (monitorOffByPanels_)
+        return;
     const int peak = qMax(leftVolume, rightVolume);
     const int level = qBound(0, peak, 100);
     const bool toActive = micLevel_ == 0 && peak > 0;
@@ -161,8 +165,12 @@ void DeviceMicInfoVM::applyAudioPanelVisible(bool visible)
         peers_->setAudioSetDialogVisible(visible);
         peers_->enableAudioLevelMonitor(visible);
     }
-    if (!visible)
+    monitorOffByPanels_ = !visible;
+    if (!visible) {
+        if (micLevel_ != 0)
+            qInfo().noquote() << "[AudioLevel] mic level -> silent (monitor off)";
         setMicLevel(0);
+    }
 }
 
 void DeviceMicInfoVM::onAudioPanelDestroyed(QObject* panel)

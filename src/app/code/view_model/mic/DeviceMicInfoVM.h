@@ -68,6 +68,8 @@ private:
     QList<ListItemConfig*> deviceMicOptions_;
     QJsonObject deviceMicInfo_;
     int micLevel_ = 0;
+    // The last panel hid and turned the level monitor off: reports are dropped until one shows.
+    bool monitorOffByPanels_ = false;
     QList<ListItemConfig*> fullOptions_;
     // Items of replaced lists, freed once no published list holds them.
     QList<ListItemConfig*> retired_;

@@ -14,4 +14,9 @@ public:
     void toggleSdRecordSta(const QString& deviceKey) override;
     void sendGetSdcardInfo(const QString& deviceKey) override;
     void setSdRecordStaConfig(const QString& deviceKey, RecordSta sta) override;
+
+private:
+    void connectServices();
+    bool hidConnected_ = false;
+    bool netConnected_ = false;
 };

@@ -4,7 +4,17 @@
 
 FirmwareUpgradeProgramPeers::FirmwareUpgradeProgramPeers()
 {
+    // The HID configuration service starts after the view models: its reports are joined
+    // when it exists, at the latest with the first request.
+    connectService();
+}
+
+void FirmwareUpgradeProgramPeers::connectService()
+{
     HidConfigManage* hid = HidConfigManage::Instance();
+    if (!hid || connected_)
+        return;
+    connected_ = true;
     connect(hid, &HidConfigManage::sigUpgradeProgressChanged, this, &FirmwareUpgradePeers::upgradeProgressChanged);
     connect(hid, &HidConfigManage::sigUpgradeStatusChanged, this,
             [this](const QString& key, HidUpgradeStatus status) { emit upgradeStatusChanged(key, int(status)); });
@@ -14,20 +24,28 @@ FirmwareUpgradeProgramPeers::FirmwareUpgradeProgramPeers()
 
 bool FirmwareUpgradeProgramPeers::upgradeFirmware(const QString& deviceKey)
 {
-    return HidConfigManage::Instance()->upgradeFirmware(deviceKey);
+    connectService();
+    HidConfigManage* hid = HidConfigManage::Instance();
+    return hid && hid->upgradeFirmware(deviceKey);
 }
 
 bool FirmwareUpgradeProgramPeers::upgradeFirmwareOffline(const QString& deviceKey, const QString& filePath)
 {
-    return HidConfigManage::Instance()->upgradeFirmwareOffline(deviceKey, filePath);
+    connectService();
+    HidConfigManage* hid = HidConfigManage::Instance();
+    return hid && hid->upgradeFirmwareOffline(deviceKey, filePath);
 }
 
 bool FirmwareUpgradeProgramPeers::upgradeFirmwareOfflineDir(const QString& deviceKey, const QString& dirPath)
 {
-    return HidConfigManage::Instance()->upgradeFirmwareOfflineDir(deviceKey, dirPath);
+    connectService();
+    HidConfigManage* hid = HidConfigManage::Instance();
+    return hid && hid->upgradeFirmwareOfflineDir(deviceKey, dirPath);
 }
 
 void FirmwareUpgradeProgramPeers::cancelUpgrade(const QString& deviceKey)
 {
-    HidConfigManage::Instance()->cancelUpgrade(deviceKey);
+    connectService();
+    if (HidConfigManage* hid = HidConfigManage::Instance())
+        hid->cancelUpgrade(deviceKey);
 }

@@ -11,4 +11,8 @@ public:
     bool upgradeFirmwareOffline(const QString& deviceKey, const QString& filePath) override;
     bool upgradeFirmwareOfflineDir(const QString& deviceKey, const QString& dirPath) override;
     void cancelUpgrade(const QString& deviceKey) override;
+
+private:
+    void connectService();
+    bool connected_ = false;
 };

@@ -204,8 +204,8 @@ Item {
             Text { text: extras.tr("SdCard"); color: Theme.text; font.pixelSize: Theme.fontSize }
             Text {
                 objectName: "sdCapacity"
-                text: sdInfoPanel.card.totalCapacity !== undefined
-                      ? (sdInfoPanel.card.freeCapacity + " / " + sdInfoPanel.card.totalCapacity)
+                text: sdInfoPanel.card.isMounted === true
+                      ? (sdInfoPanel.card.usedSpaceStr + " / " + sdInfoPanel.card.totalSpaceStr)
                       : extras.tr("SdCardUnMounted")
                 color: Theme.textDim
                 font.pixelSize: Theme.fontSize
