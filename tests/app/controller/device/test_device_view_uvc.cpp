@@ -738,3 +738,167 @@ TEST(DeviceViewFilters, ABurstOfSelectionsRunsTheLastAndACameraWithoutFilterGets
     ASSERT_FALSE(saves.isEmpty());
     EXPECT_EQ(saves[0].at(1).value<SceneConfigType>(), SceneConfigType::ActiveAndCustomFilter);
 }
+
+namespace {
+
+// A simulated HID camera behind a real channel for the rig's cameras.
+struct HidBench {
+    vn::sim::SimHidBackend backend;
+    std::shared_ptr<vn::sim::SimHidCamera> camera;
+    explicit HidBench(quint16 pid)
+    {
+        VnHidCmdHelper::setHidProtocolVerProvider([](quint16, quint16) { return quint16(2); });
+        auto device = backend.addDevice("/dev/hidraw8", 11734, pid, L"CAM", 0xFF00);
+        camera = std::make_shared<vn::sim::SimHidCamera>(vn::sim::simModelPtzV2());
+        camera->attach(device);
+    }
+    ~HidBench() { VnHidCmdHelper::setHidProtocolVerProvider({}); }
+    std::shared_ptr<UsbHidCtrl> channel()
+    {
+        UsbHidCtrlTiming timing;
+        timing.sendIntervalMs = 1;
+        timing.idleSleepMs = 1;
+        return UsbHidCtrlFactory::fromDevice(
+            backend.openPath("/dev/hidraw8"), std::make_shared<VnHidCmdV2RecvFsm>(),
+            [](quint16, quint16, std::string, const char*, size_t) {}, {}, timing);
+    }
+    // Heads (function type in the low nibble) sent up to a marker query, then a fresh log.
+    std::vector<vn::sim::SimHidRequest> settled(VnDeviceViewController& c, quint32 index)
+    {
+        c.getDenoiseSta(index);
+        EXPECT_TRUE(vn::test::waitUntil([&] {
+            const auto q = camera->requests();
+            return !q.empty() && head(q.back()) == vn::sim::Bytes{9, 5, 0, 1};
+        }));
+        auto q = camera->requests();
+        camera->clearRequests();
+        q.pop_back();
+        return q;
+    }
+    static vn::sim::Bytes head(const vn::sim::SimHidRequest& r)
+    {
+        vn::sim::Bytes h = r.head;
+        if (h.size() > 1)
+            h[1] &= 0x0F;
+        return h;
+    }
+};
+
+QList<int> completions(const QSignalSpy& spy)
+{
+    QList<int> out;
+    for (const auto& args : spy)
+        out << args.at(0).toInt();
+    return out;
+}
+
+}  // namespace
+
+TEST(DeviceViewResets, AFullResetRunsItsGroupsInOrderAndAnnouncesAllLast)
+{
+    HidBench hid(0x4C01);
+    {
+        Rig r({CameraSpec{5, 0x4C01, 0, 500, 250}}, false);
+        r.services.hid = hid.channel();
+        r.start();
+        r.c->createFilter(
+            Filter(0, FilterKey::Default, "Default", {{FilterParamKey::Contrast, 50, false}}, false, false));
+        r.c->createFilter(Filter(1, FilterKey::Custom, "Custom", {}, true, false));
+        r.awaitMaps();
+        hid.settled(*r.c, 5);
+        QSignalSpy done(r.c.get(), &VnDeviceViewController::sigResetComplete);
+        r.c->onResetTabs(99);
+        r.c->waitForUvcTasks();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(done.isEmpty()) << "a camera without a record";
+
+        r.c->onResetTabs(0);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return done.size() >= 4; }));
+        EXPECT_EQ(completions(done), (QList<int>{0, 2, 1, 3}));
+        // Zoom back to its minimum, the default filter's contrast, then the custom filter is active.
+        EXPECT_EQ(writes(*r.cams[0], CT, kZoomSelector), (std::vector<int64_t>{0, 0}));
+        EXPECT_EQ(writes(*r.cams[0], PU, kContrastSelector), std::vector<int64_t>{50});
+        EXPECT_EQ(r.c->getActiveFilter(0), 1);
+        std::vector<vn::sim::Bytes> heads;
+        vn::sim::Bytes focusMode;
+        for (const auto& q : hid.settled(*r.c, 5)) {
+            heads.push_back(HidBench::head(q));
+            if (HidBench::head(q) == vn::sim::Bytes{9, 4, 0, 1})
+                focusMode = q.payload;
+        }
+        // Music mode 2, the focus way Center as focus mode 0, the flips back, once each.
+        auto count = [&](const vn::sim::Bytes& h) { return std::count(heads.begin(), heads.end(), h); };
+        EXPECT_EQ(count({9, 5, 0, 3}), 1);
+        EXPECT_EQ(count({9, 4, 0, 1}), 1);
+        ASSERT_FALSE(focusMode.empty());
+        EXPECT_EQ(focusMode[0], 0);
+        EXPECT_EQ(count({9, 4, 0, 8}), 2);
+        r.c.reset();
+        r.services.hid.reset();
+    }
+}
+
+TEST(DeviceViewResets, AGimbalCameraSkipsTheControlGroup)
+{
+    HidBench hid(0x00C0);
+    {
+        Rig r({CameraSpec{5, 0x00C0, 0, 500, 250}}, false);
+        r.services.hid = hid.channel();
+        r.start();
+        r.awaitMaps();
+        hid.settled(*r.c, 5);
+        QSignalSpy done(r.c.get(), &VnDeviceViewController::sigResetComplete);
+        r.c->onResetTabs(5);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return done.size() >= 3; }));
+        r.c->waitForUvcTasks();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(completions(done), (QList<int>{2, 1, 3}));
+        const auto queue = r.c->getHidSyncQueue();
+        ASSERT_FALSE(queue.isEmpty());
+        EXPECT_EQ(queue.last(), std::make_pair(15, quint8(1)));
+        r.c.reset();
+        r.services.hid.reset();
+    }
+}
+
+TEST(DeviceViewResets, AZoomAtItsMinimumIsWrittenOnlyWhenAutomatic)
+{
+    Rig r({CameraSpec{5, 0x4C01, 0, 500, 0}});
+    r.awaitMaps();
+    r.c->resetDefaultZoom(0);
+    r.c->waitForUvcTasks();
+    EXPECT_TRUE(writes(*r.cams[0], CT, kZoomSelector).empty());
+    UVCParameter automatic = r.mapOf(5).value(FilterParamKey::Zoom).getParam();
+    automatic.flags = 1;
+    r.c->onUvcChanged(5, FilterParamKey::Zoom, automatic);
+    r.c->resetDefaultZoom(0);
+    r.c->waitForUvcTasks();
+    EXPECT_EQ(writes(*r.cams[0], CT, kZoomSelector), std::vector<int64_t>{0});
+}
+
+TEST(DeviceViewResets, ScaleStepsStopAtTheLimitsAndSave)
+{
+    Rig r;
+    r.awaitMaps();
+    QSignalSpy scaled(r.c.get(), &VnDeviceViewController::sigScalingFactorChanged);
+    const QString scenes = r.dir.path() + "/deviceView.json";
+    QFile::remove(scenes);
+    r.c->setScalingFactor(1.8, false, false, 0);
+    r.c->onAdjustSoftwareScale(0, 0.5);
+    EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 2.0);
+    QCoreApplication::processEvents();
+    r.clock.advance(400);
+    EXPECT_TRUE(QFile::exists(scenes)) << "the step saves";
+    scaled.clear();
+    r.c->onAdjustSoftwareScale(0, 0.5);
+    EXPECT_TRUE(scaled.isEmpty());
+    r.c->setScalingFactor(1.2, false, false, 0);
+    r.c->onAdjustSoftwareScale(1, 0.5);
+    EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 1.0);
+    scaled.clear();
+    r.c->onAdjustSoftwareScale(1, 0.5);
+    EXPECT_TRUE(scaled.isEmpty());
+    r.c->setScalingFactor(1.7, false, false, 0);
+    r.c->initScalingFactor();
+    EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 1.0);
+}
