@@ -902,3 +902,38 @@ TEST(DeviceViewResets, ScaleStepsStopAtTheLimitsAndSave)
     r.c->initScalingFactor();
     EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 1.0);
 }
+
+TEST(DeviceViewResets, TheRemotesResetsReachTheirOperations)
+{
+    Rig r;
+    r.awaitMaps();
+    QSignalSpy done(r.c.get(), &VnDeviceViewController::sigResetComplete);
+    QSignalSpy muted(r.c.get(), &VnDeviceViewController::sigIsMuteMonitorChanged);
+    QSignalSpy hflip(r.c.get(), &VnDeviceViewController::sigHorizontalFlipToggled);
+    QSignalSpy vflip(r.c.get(), &VnDeviceViewController::sigVerticalFlipToggled);
+
+    r.c->setScalingFactor(1.7, false, false, 0);
+    emit r.models.sigResetSoftwareScale();
+    EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 1.0);
+    emit r.models.sigAdjustSoftwareScale(0, 0.5);
+    EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 1.5);
+
+    emit r.models.sigResetControlTab();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return done.size() >= 1; }));
+    EXPECT_EQ(completions(done), QList<int>{0});
+
+    done.clear();
+    r.models.updateHorizontalFlip(r.models.settings[1].serialNumber, true);
+    emit r.models.sigResetRemote(5);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return done.size() >= 4; }));
+    EXPECT_EQ(completions(done), (QList<int>{0, 2, 1, 3}));
+    ASSERT_EQ(muted.size(), 1);
+    EXPECT_FALSE(muted[0].at(0).toBool());
+    EXPECT_DOUBLE_EQ(r.c->getScalingFactor(), 1.0);
+    EXPECT_FALSE(r.models.getHorizontalFlip(r.models.settings[1].serialNumber));
+    ASSERT_FALSE(hflip.isEmpty());
+    EXPECT_FALSE(hflip.last().at(0).toBool());
+    ASSERT_FALSE(vflip.isEmpty());
+    EXPECT_FALSE(vflip.last().at(0).toBool());
+    EXPECT_TRUE(r.c->getIsExtended());
+}

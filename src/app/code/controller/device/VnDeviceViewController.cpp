@@ -208,6 +208,11 @@ void VnDeviceViewController::initRemote()
     connect(models_, &VnAppModels::sigMoveVideo, this, &VnDeviceViewController::onMoveVideo);
     connect(models_, &VnAppModels::sigAdjustUvc, this, &VnDeviceViewController::hotKeyUpdateUVCParam);
     connect(models_, &VnAppModels::sigToggleUvcIsAuto, this, &VnDeviceViewController::onToggleUvcIsAuto);
+    connect(models_, &VnAppModels::sigResetRemote, this, &VnDeviceViewController::onRemoteReset);
+    connect(models_, &VnAppModels::sigResetControlTab, this, &VnDeviceViewController::restoreDefaultControlAsync);
+    connect(models_, &VnAppModels::sigResetPos, this, &VnDeviceViewController::onResetPos);
+    connect(models_, &VnAppModels::sigResetSoftwareScale, this, &VnDeviceViewController::initScalingFactor);
+    connect(models_, &VnAppModels::sigAdjustSoftwareScale, this, &VnDeviceViewController::onAdjustSoftwareScale);
     connect(models_, &VnAppModels::sigUpdateRelativePos, this, [this](const CloudPlatformDirect& direction, int step) {
         onUpdateRelativePosForPresss(direction, float(step));
     });

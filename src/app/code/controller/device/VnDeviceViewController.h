@@ -386,6 +386,11 @@ public:
     void resetUVCParam(const FilterParamKey& key);
     void onStartSourceResponse(bool success, quint64 cameraIndex);
     void initScalingFactor();
+    // The handheld remote's resets.
+    void onRemoteReset(quint32 deviceIndex);
+    void onResetPos();
+    void onResetSoftware();
+    void onHidReset(quint32 deviceIndex);
     // type 0 up, 1 down
     void onAdjustSoftwareScale(int type, double step);
 
@@ -445,6 +450,8 @@ signals:
     void sigDeskModeComplete();
     void sigResolution(OptionConfigId id);
     void sigScalingFactorChanged(double newScale, double oldScale, quint32 deviceIndex);
+    void sigUpdateHorizontalFlip(bool isChecked);
+    void sigUpdateVerticalFlip(bool isChecked);
     void sigVerticalScreenToggled(bool isChecked);
     void sigDeskModeStart();
     // image parameters and filters

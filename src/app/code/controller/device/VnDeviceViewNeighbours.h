@@ -79,6 +79,12 @@ signals:
     // type 0 steps up, 1 down
     void sigAdjustUvc(const FilterParamKey& key, int type, quint8 step);
     void sigToggleUvcIsAuto(const FilterParamKey& key);
+    void sigResetRemote(quint32 deviceIndex);
+    void sigResetControlTab();
+    void sigResetPos();
+    void sigResetSoftwareScale();
+    // type 0 up, 1 down
+    void sigAdjustSoftwareScale(int type, double step);
 
 private:
     QMap<QString, int> rotations_;

@@ -223,3 +223,52 @@ void VnDeviceViewController::onAdjustSoftwareScale(int type, double step)
     }
     setScalingFactor(std::clamp(s, lo, hi), true, false, 0);
 }
+
+void VnDeviceViewController::onResetPos()
+{
+    setMotorPos(MotorType(2), 0.0f, 0);
+    setMotorPos(MotorType(1), 0.0f, 0);
+}
+
+void VnDeviceViewController::onResetSoftware()
+{
+    setScalingFactor(1.0, getScalingFactor() != 0.0, false, 0);
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return;
+    const QString key = record->deviceKey;
+    models_->updateHorizontalFlip(key, false);
+    models_->updateVerticalFlip(key, false);
+    models_->updateRotateValue(key, 0);
+    emit sigUpdateHorizontalFlip(false);
+    setIsVerticalFlip(false);
+    emit sigVerticalFlipToggled(false);
+    emit sigUpdateVerticalFlip(false);
+    setIsHorizontalFlip(false);
+    emit sigHorizontalFlipToggled(false);
+    if (models_->getOutputModeIndex() == 0)
+        emit sigSetRotationType(RotationType(0));
+}
+
+void VnDeviceViewController::onRemoteReset(quint32 deviceIndex)
+{
+    onResetTabs(deviceIndex);
+    onResetPos();
+    onResetSoftware();
+    audioConfig_.isMuteMonitor = false;
+    emit sigIsMuteMonitorChanged(false);
+    saveAudioConfig();
+    if (!isExtended_)
+        extendBaseView(true);
+}
+
+void VnDeviceViewController::onHidReset(quint32 deviceIndex)
+{
+    if (!recordOf(deviceIndex))
+        return;
+    setToogleFocusWay(FocusWay::Center, SquareInfo{}, 0, false);
+    setLockSta(FilterParamKey::Focus, false, 0);
+    setLockSta(FilterParamKey::EV, false, 0);
+    setLockSta(FilterParamKey::WhiteBalance, false, 0);
+    setToogleMusicMode(MusicMode(2), 0);
+}
