@@ -7,6 +7,7 @@
 #include "UsbUvcCtrlMac.h"
 #include "UvcTestBench.h"
 #include "VideoDeviceManage.h"
+#include "VnChildProcess.h"
 #include "VnClock.h"
 #include "VnDeviceViewController.h"
 #include "VnHidCmdHelper.h"
@@ -16,7 +17,6 @@
 #include "VnTestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -278,8 +278,9 @@ TEST(DeviceViewUvc, WritesRunInQueueOrderAndComeBackAsChanges)
 
 TEST(DeviceViewUvc, AnAutomaticWriteCarriesTheSavedValueAndPowerLineIsNeverWritten)
 {
-    Rig r;
+    Rig r({CameraSpec{}}, false);
     r.cams[0]->setControl(PU, kContrastSelector, range(0, 100, 37));
+    r.start();
     r.awaitMaps();
     ASSERT_EQ(r.mapOf(5).value(FilterParamKey::Contrast).getVal(), 37);
     r.writeAndAwait(FilterParamKey::Contrast, 90, true, 0);
@@ -589,7 +590,7 @@ TEST(DeviceViewSettings, ASliderIsWrittenAtOnceAndRecalledAsZoom)
     r.c->updatePosSilder(4, 131.9);
     r.c->removePosSilder(4);
     const QString key = r.models.settings[1].serialNumber;
-    QProcess jq;
+    vn::test::ChildProcess jq;
     jq.start("jq", {"-c", "[.[] | {k: .deviceKey, m: .positionSliderMap}]", path});
     ASSERT_TRUE(jq.waitForFinished(30000));
     ASSERT_EQ(jq.exitCode(), 0) << jq.readAllStandardError().toStdString();

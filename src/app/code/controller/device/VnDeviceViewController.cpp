@@ -95,10 +95,8 @@ VnDeviceViewController::~VnDeviceViewController()
     flushPendingSaves();
     if (hidTaskPool_)
         hidTaskPool_->waitForDone();
-    if (uvcTaskPool_)
-        uvcTaskPool_->waitForDone();
-    if (uvcLoadPool_)
-        uvcLoadPool_->waitForDone();
+    uvcTaskPool_.reset();
+    uvcLoadPool_.reset();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
                          activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
         if (d) {

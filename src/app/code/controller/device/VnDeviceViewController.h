@@ -6,6 +6,7 @@
 #include "VnClockTimer.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewRecords.h"
+#include "VnTaskWorker.h"
 
 #include <QHash>
 #include <QList>
@@ -628,12 +629,14 @@ private:
     void enqueueUvcTask(std::function<void()> task);
     VnDeviceViewConfig* recordOf(quint32 deviceIndex);
     const VnDeviceViewConfig* recordOf(quint32 deviceIndex) const;
+    // Runs `call` on the controller's thread (from the task threads).
+    void postToGui(std::function<void()> call);
     void postResetComplete(ResetType type);
     bool isGimbalHid(quint32 deviceIndex);
     // Writes and single reads, one at a time in order; waited for when the controller goes.
-    std::unique_ptr<QThreadPool> uvcTaskPool_;
+    std::unique_ptr<VnTaskWorker> uvcTaskPool_;
     // Full reads of the cameras.
-    std::unique_ptr<QThreadPool> uvcLoadPool_;
+    std::unique_ptr<VnTaskWorker> uvcLoadPool_;
     mutable QMutex zoomRangeMutex_;
     QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
     QMutex positionFileMutex_;

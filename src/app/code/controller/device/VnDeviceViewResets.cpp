@@ -24,10 +24,14 @@ bool fuzzyEqual(double a, double b)
 
 }  // namespace
 
+void VnDeviceViewController::postToGui(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
 void VnDeviceViewController::postResetComplete(ResetType type)
 {
-    QMetaObject::invokeMethod(
-        this, [this, type] { emit sigResetComplete(type); }, Qt::QueuedConnection);
+    postToGui([this, type] { emit sigResetComplete(type); });
 }
 
 bool VnDeviceViewController::isGimbalHid(quint32 deviceIndex)

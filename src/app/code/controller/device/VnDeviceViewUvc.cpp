@@ -340,13 +340,10 @@ void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool
         keys << FilterParamKey::PowerLineFrequency << FilterParamKey::Zoom << FilterParamKey::Focus;
     const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
     const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, keys);
-    QMetaObject::invokeMethod(
-        this,
-        [this, deviceIndex, map] {
-            emit sigUvcParamsMapLoaded(deviceIndex, map);
-            emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::UvcParams);
-        },
-        Qt::QueuedConnection);
+    postToGui([this, deviceIndex, map] {
+        emit sigUvcParamsMapLoaded(deviceIndex, map);
+        emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::UvcParams);
+    });
 }
 
 void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
@@ -354,16 +351,12 @@ void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
     const auto ctrl = uvcCtrlOf(deviceIndex);
     if (!ctrl)
         return;
-    if (!uvcLoadPool_) {
-        uvcLoadPool_ = std::make_unique<QThreadPool>();
-        uvcLoadPool_->setMaxThreadCount(4);
-    }
+    if (!uvcLoadPool_)
+        uvcLoadPool_ = std::make_unique<VnTaskWorker>(1);
     const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
-    uvcLoadPool_->start([this, ctrl, target] {
+    uvcLoadPool_->post([this, ctrl, target] {
         const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, allUvcKeys());
-        QMetaObject::invokeMethod(
-            this, [this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); },
-            Qt::QueuedConnection);
+        postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
     });
     qDebug() << "end loadUvcParamsByDevice";
 }
@@ -379,8 +372,7 @@ void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 devi
         return;
     }
     qDebug() << "场景文件中保存了UVC配置";
-    QMetaObject::invokeMethod(
-        this, [this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); }, Qt::QueuedConnection);
+    postToGui([this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); });
     const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
     // Automatic flags of entries without their own are those of the controlled camera now.
     QMap<FilterParamKey, bool> autos;
@@ -447,9 +439,7 @@ void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
         const auto p = readUvcParam(ctrl, target, key);
         if (!p)
             return;
-        QMetaObject::invokeMethod(
-            this, [this, key, target, value = *p] { emit sigUvcChanged(target.deviceIndex, key, value); },
-            Qt::QueuedConnection);
+        postToGui([this, key, target, value = *p] { emit sigUvcChanged(target.deviceIndex, key, value); });
     });
 }
 
@@ -458,18 +448,16 @@ void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
 void VnDeviceViewController::waitForUvcTasks()
 {
     if (uvcLoadPool_)
-        uvcLoadPool_->waitForDone();
+        uvcLoadPool_->waitForIdle();
     if (uvcTaskPool_)
-        uvcTaskPool_->waitForDone();
+        uvcTaskPool_->waitForIdle();
 }
 
 void VnDeviceViewController::enqueueUvcTask(std::function<void()> task)
 {
-    if (!uvcTaskPool_) {
-        uvcTaskPool_ = std::make_unique<QThreadPool>();
-        uvcTaskPool_->setMaxThreadCount(1);
-    }
-    uvcTaskPool_->start(std::move(task));
+    if (!uvcTaskPool_)
+        uvcTaskPool_ = std::make_unique<VnTaskWorker>(1);
+    uvcTaskPool_->post(std::move(task));
 }
 
 void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64 value, bool isAuto, bool, bool,
@@ -531,9 +519,7 @@ void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, boo
     }
     if (!result)
         return;
-    QMetaObject::invokeMethod(
-        this, [this, key, target, value = *result] { emit sigUvcChanged(target.deviceIndex, key, value); },
-        Qt::QueuedConnection);
+    postToGui([this, key, target, value = *result] { emit sigUvcChanged(target.deviceIndex, key, value); });
 }
 
 // ---- saved values, permission and steps ----
