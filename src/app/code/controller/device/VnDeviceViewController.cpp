@@ -53,6 +53,7 @@ VnDeviceViewController::VnDeviceViewController(Options options)
     VnGlobalSignalSlot* hub = VnGlobalSignalSlot::instance();
     connect(hub, &VnGlobalSignalSlot::sigWhiteBoardStatus, this, &VnDeviceViewController::onWhiteBoardStatusChanged);
     connect(hub, &VnGlobalSignalSlot::sigDeskModeStatus, this, &VnDeviceViewController::onDeskModeStatusChanged);
+    connect(hub, &VnGlobalSignalSlot::sigUvcReset, this, [this](int index) { onDeviceReseted(quint32(index)); });
     setAudioModeOptions();
 
     QString folder = options.configFolder.isEmpty() ? FileStoreManager::getConfigPath() : options.configFolder;
@@ -94,6 +95,8 @@ VnDeviceViewController::~VnDeviceViewController()
     flushPendingSaves();
     if (hidTaskPool_)
         hidTaskPool_->waitForDone();
+    uvcTaskPool_.reset();
+    uvcLoadPool_.reset();
     for (Debouncer* d : {reverseDebouncer_.data(), scenesSaveDebouncer_.data(), sliderSaveDebouncer_.data(),
                          activeFilterDebouncer_.data(), relativePosDebouncer_.data()})
         if (d) {
@@ -151,8 +154,12 @@ void VnDeviceViewController::initialize()
             qDebug() << "sigControledDeviceIndexChanged do nothing";
     });
     connect(services_, &VnDeviceViewServices::sigHidReady, this, &VnDeviceViewController::onHidReady);
+    connect(this, &VnDeviceViewController::sigUvcChanged, this, &VnDeviceViewController::onUvcChanged);
+    connect(this, &VnDeviceViewController::sigSaveDeviceConfig, this, &VnDeviceViewController::onSaveDeviceConfig);
+    connect(this, &VnDeviceViewController::sigSetMusicModeForUI, this, &VnDeviceViewController::setMusicModeForUI);
     connect(services_, &VnDeviceViewServices::sigStartOrDone, this, &VnDeviceViewController::onUpgradeStartOrDone);
 
+    loadFiltersMap();
     initScenesMap();
     setActiveScene(0);
     initUsbDevices();
@@ -196,6 +203,14 @@ void VnDeviceViewController::initRemote()
     connect(models_, &VnAppModels::sigToggleRecord, this, &VnDeviceViewController::onToggleIsRecord);
     connect(models_, &VnAppModels::sigToggleRotateSta, this, &VnDeviceViewController::onToggleRotateSta);
     connect(models_, &VnAppModels::sigToggleMuteMonitor, this, &VnDeviceViewController::onToggleMuteMonitor);
+    connect(models_, &VnAppModels::sigMoveVideo, this, &VnDeviceViewController::onMoveVideo);
+    connect(models_, &VnAppModels::sigAdjustUvc, this, &VnDeviceViewController::hotKeyUpdateUVCParam);
+    connect(models_, &VnAppModels::sigToggleUvcIsAuto, this, &VnDeviceViewController::onToggleUvcIsAuto);
+    connect(models_, &VnAppModels::sigResetRemote, this, &VnDeviceViewController::onRemoteReset);
+    connect(models_, &VnAppModels::sigResetControlTab, this, &VnDeviceViewController::restoreDefaultControlAsync);
+    connect(models_, &VnAppModels::sigResetPos, this, &VnDeviceViewController::onResetPos);
+    connect(models_, &VnAppModels::sigResetSoftwareScale, this, &VnDeviceViewController::initScalingFactor);
+    connect(models_, &VnAppModels::sigAdjustSoftwareScale, this, &VnDeviceViewController::onAdjustSoftwareScale);
     connect(models_, &VnAppModels::sigUpdateRelativePos, this, [this](const CloudPlatformDirect& direction, int step) {
         onUpdateRelativePosForPresss(direction, float(step));
     });
@@ -343,6 +358,8 @@ void VnDeviceViewController::initSettings()
     connect(models_, &VnAppModels::sigUpdateCapabilToView, this, &VnDeviceViewController::onCapabilToView);
     videoConfig_.setVertical(models_->getOutputModeIndex() != 0);
     connect(models_, &VnAppModels::sigOutputModeChange, this, &VnDeviceViewController::onOutputModeChange);
+    connect(models_, &VnAppModels::sigUpdateScaleValue, this,
+            [this](double value) { setScalingFactor(value, true, false, 0); });
 }
 
 void VnDeviceViewController::onCapabilToView(int index)
@@ -398,6 +415,7 @@ void VnDeviceViewController::initUsbDevices()
                     onSettingDeviceListChanged(list);
                 }
             });
+    connect(this, &VnDeviceViewController::sigUvcParamsMapLoaded, this, &VnDeviceViewController::onUvcParamsMapLoaded);
     initUsbDevicesBySence(0);
 }
 
@@ -502,7 +520,7 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
         if (record.deviceType != kUpgradeBootType)
             filtersMap_ =
                 deviceTypeFiltersMap_[int(ImageSourceLoader::getFilterType(toDeviceType(quint32(record.deviceType))))];
-        // The camera's image parameters load through the UVC loading task.
+        initUvcConfig(record.deviceKey, record.deviceIndex, false);
     }
     emit sigGetDevicesMap(devicesMap_);
     loadPreviewedDeviceIndexList(devicesMap_);

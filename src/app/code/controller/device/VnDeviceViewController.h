@@ -6,6 +6,7 @@
 #include "VnClockTimer.h"
 #include "VnDeviceViewNeighbours.h"
 #include "VnDeviceViewRecords.h"
+#include "VnTaskWorker.h"
 
 #include <QHash>
 #include <QList>
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,6 +27,7 @@
 class QTimer;
 class QThreadPool;
 class UsbHidCtrl;
+class UsbUvcCtrl;
 struct VnMicDevice;
 
 // Resolution option id of the device view, one byte.
@@ -296,6 +299,125 @@ public slots:
     void onMicStaChanged(quint32 micIndex, bool muted, float volume, float db);
     void onToggleMuteMonitor();
 
+public:
+    // ---- image parameters: maps, reads, writes, zoom, filters ----
+    // Asks for a camera's parameters when it joins the view.
+    void initUvcConfig(QString deviceKey, quint32 deviceIndex, bool force);
+    void initFilterConfig(QString deviceKey, const QMap<FilterParamKey, FilterParam>& uvcParamsMap,
+                          int& activeFilterIndex, QList<PresetFilterParam>& customFilters);
+    void loadUvcConfigByDevicesMap();
+    void loadFilterConfigByDevicesMap();
+    void setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode);
+    void setHidControl(quint32 deviceIndex);
+    quint32 getFnDeviceIndexParam(quint32 deviceIndex) const
+    {
+        return deviceIndex != 0 ? deviceIndex : controlledDeviceIndex_;
+    }
+
+    // The central write: queued, one at a time; comes back as sigUvcChanged.
+    void updateFilterParam(const FilterParamKey& key, qint64 value, bool isAuto, bool, bool, quint32 deviceIndex);
+    void setUvc(FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex);
+    // Reads on the calling thread; `partial` reads the eight image keys only.
+    void loadSyncUvcParamsByDevice(quint32 deviceIndex, bool partial);
+    // Reads the twelve keys on a pool thread; comes back as sigUvcParamsMapLoaded.
+    void loadUvcParamsByDevice(quint32 deviceIndex);
+    void loadUvcParamsConfig(QString deviceKey, quint32 deviceIndex);
+    // Blocks until the queued writes and the reads started so far have run; their
+    // results are then on the event queue.
+    void waitForUvcTasks();
+    // Any thread.
+    std::optional<UVCParameter> getUvcParamByDeviceAndKey(quint32 deviceIndex, FilterParamKey key);
+    void getUvc(FilterParamKey key, quint32 deviceIndex);
+    // The camera's zoom in the view range 100 to 150; the camera's own range is kept per
+    // camera. Cameras of types 0x00E1 and 0x0137 keep their own values.
+    bool convertZoom(const std::shared_ptr<UsbUvcCtrl>& ctrl, UVCParameter& param, quint32 deviceIndex, int deviceType);
+    // Linear mapping; an empty input range maps to outMin.
+    static double convertRange(double value, double inMin, double inMax, double outMin, double outMax);
+    // The camera range of the last zoom read of that camera, if any.
+    std::optional<std::pair<qint64, qint64>> getZoomRange(quint32 deviceIndex) const;
+    QMap<FilterParamKey, FilterParam> getUVCParamsMap(quint32 deviceIndex) const;
+    qint64 getUVCParamVal(const FilterParamKey& key) const;
+    std::pair<bool, bool> getUVCParamIsImgAdjust(const FilterParamKey& key) const;
+    bool isAllowUpdateFilterParam(const FilterParamKey& key) const;
+    bool getIsDisableZoom() const;
+    void preSetPowerLineFrequency(quint32 deviceIndex, qint64 value, bool isAuto);
+    // type 0 steps up, 1 down (the remote's HotKeyUpdateUVCParamType values).
+    void hotKeyUpdateUVCParam(const FilterParamKey& key, int type, quint8 step);
+    void onToggleUvcIsAuto(const FilterParamKey& key);
+
+    // Filters.
+    void createFilter(const Filter& filter);
+    int matchFilter(const QMap<FilterParamKey, FilterParam>& map) const;
+    int matchFilterReverse(const QMap<FilterParamKey, FilterParam>& map) const;
+    bool getUVCParamIsAuto(const FilterParamKey& key, const qint64& flags,
+                           const QMap<FilterParamKey, FilterParam>& map) const;
+    void loadFilterByMatched(const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                             QList<PresetFilterParam>& customFilters);
+    void loadFilterConfig(QString deviceKey, const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                          QList<PresetFilterParam>& customFilters);
+    int getActiveFilter(quint32 deviceIndex) const;
+    void updateDeviceCustomFilters(QList<PresetFilterParam>& customFilters,
+                                   const QMap<FilterParamKey, FilterParam>& map, bool store);
+    // Loads one filter-list file into a per-model map; false when it is unreadable,
+    // malformed or holds an unknown filter name.
+    bool loadFiltersFromFile(const QString& path);
+    // Every filter-list file of the resources.
+    void loadFiltersMap();
+    // The last of a burst within 400 ms is applied.
+    void setActiveFilter(int filterId, bool save);
+    void onSetActiveFilter(int filterId, bool save);
+    void applyFilter(int filterId, quint32 deviceIndex);
+    void updateFilter(int filterId, const QList<PresetFilterParam>& params);
+    void setActiveFilterToCustom(int filterId, quint32 deviceIndex);
+    QMap<int, Filter> getFilters() const { return filtersMap_; }
+    QMap<int, QMap<int, Filter>> getDeviceTypeFiltersMap() const { return deviceTypeFiltersMap_; }
+
+    // ---- resets and scale steps ----
+    // All four groups; ResetAll is announced after the queued steps have run.
+    void onResetTabs(quint32 deviceIndex);
+    void restoreDefaultControl(quint32 deviceIndex);
+    void restoreDefaultControlAsync() { restoreDefaultControl(0); }
+    void resetDefaultZoom(quint32 deviceIndex);
+    qint64 convertBlContrastByChecked(bool on) const;
+    void restoreDefaultFocus(quint32 deviceIndex, bool syncAll);
+    void restoreDefaultFilter(quint32 deviceIndex);
+    void resetUvcByDeviceInterface(quint32 deviceIndex);
+    void onDeviceReseted(quint32 deviceIndex);
+    void onUvcReset(quint32 deviceIndex);
+    void resetUVCParam(const FilterParamKey& key);
+    void onStartSourceResponse(bool success, quint64 cameraIndex);
+    void initScalingFactor();
+    // The handheld remote's resets.
+    void onRemoteReset(quint32 deviceIndex);
+    void onResetPos();
+    void onResetSoftware();
+    void onHidReset(quint32 deviceIndex);
+    // type 0 up, 1 down
+    void onAdjustSoftwareScale(int type, double step);
+
+    // ---- resolution, software scale, movement and sliders ----
+    // Id at a table position (-1: the settings' selected position); -1 when out of range.
+    int getResolutionId(int index);
+    // Table position of an id (announced to the settings page), 2 when absent.
+    int getResolutionComboxIndex(int id);
+    void setResolution(int id, bool save);
+    void loadResolution();
+    double getScalingFactor(quint32 = 0);
+    void setScalingFactor(double scale, bool save, bool, quint32 deviceIndex);
+    void updatePosSilder(int sliderId, double value);
+    void removePosSilder(int sliderId);
+    void updateSilderByPos(int sliderId);
+    void savePosAndSliderToJson(const QString& path);
+    void onSavePosAndSliderToJson(const QString& path);
+
+public slots:
+    void onMoveVideo(const CloudPlatformDirect& direction, quint32 deviceIndex);
+
+public slots:
+    void onUvcParamsMapLoaded(quint32 deviceIndex, const QMap<FilterParamKey, FilterParam>& uvcParamsMap);
+    void onUvcChanged(quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam);
+    void onSaveDeviceConfig(quint32 deviceIndex, const SceneConfigType& type);
+
 public slots:
     void onScenesMapChanged(int order, VnDeviceScene scene);
     void onControledDeviceIndexChanged();
@@ -329,6 +451,8 @@ signals:
     void sigDeskModeComplete();
     void sigResolution(OptionConfigId id);
     void sigScalingFactorChanged(double newScale, double oldScale, quint32 deviceIndex);
+    void sigUpdateHorizontalFlip(bool isChecked);
+    void sigUpdateVerticalFlip(bool isChecked);
     void sigVerticalScreenToggled(bool isChecked);
     void sigDeskModeStart();
     // image parameters and filters
@@ -337,6 +461,8 @@ signals:
     void sigDisableZoom(bool isDisabled);
     void sigUvcChanged(quint32 deviceIndex, FilterParamKey key, UVCParameter uvcParam);
     void sigUvcParamsMapLoaded(quint32 deviceIndex, QMap<FilterParamKey, FilterParam> uvcParamsMap);
+    void sigUvcParamsMapChanged(FilterParamKey key, UVCParameter uvcParam);
+    void sigVideoPositionChanged(std::pair<int, int> originPos, std::pair<int, int> resolution);
     // HID state
     void sigToogleFocusWay(FocusWay focusWay, SquareInfo squareInfo);
     void sigGetReverseSta(ReverseType reverseType, bool checked);
@@ -488,4 +614,30 @@ private:
     double lastVolume_ = 0.0;
     QTimer* micRefreshTimer_ = nullptr;
     std::atomic<bool> audioSetDialogVisible_{false};
+
+    // ---- image parameters ----
+    struct UvcTarget {
+        quint32 deviceIndex = 0;
+        int deviceType = 0;
+    };
+    std::shared_ptr<UsbUvcCtrl> uvcCtrlOf(quint32 deviceIndex);
+    QMap<FilterParamKey, FilterParam> readUvcParams(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
+                                                    const QList<FilterParamKey>& keys);
+    std::optional<UVCParameter> readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl, UvcTarget target,
+                                             FilterParamKey key);
+    void writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target);
+    void enqueueUvcTask(std::function<void()> task);
+    VnDeviceViewConfig* recordOf(quint32 deviceIndex);
+    const VnDeviceViewConfig* recordOf(quint32 deviceIndex) const;
+    // Runs `call` on the controller's thread (from the task threads).
+    void postToGui(std::function<void()> call);
+    void postResetComplete(ResetType type);
+    bool isGimbalHid(quint32 deviceIndex);
+    // Writes and single reads, one at a time in order; waited for when the controller goes.
+    std::unique_ptr<VnTaskWorker> uvcTaskPool_;
+    // Full reads of the cameras.
+    std::unique_ptr<VnTaskWorker> uvcLoadPool_;
+    mutable QMutex zoomRangeMutex_;
+    QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
+    QMutex positionFileMutex_;
 };

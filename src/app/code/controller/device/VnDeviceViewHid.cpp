@@ -73,7 +73,7 @@ void VnDeviceViewController::setUpHidOrPend(const QString& deviceKey, quint32 de
         initHidConfig(deviceKey, deviceIndex, 0);
         return;
     }
-    pendingHidSetups_.insert(deviceKey, {deviceIndex, 0});
+    pendingHidSetups_.insert(deviceKey, {deviceIndex, getDevicesMapKeyByDeviceIndex(deviceIndex)});
     services_->initHidConfig(deviceKey);
 }
 

@@ -69,6 +69,11 @@ public:
         UsbDeviceManager* m = UsbDeviceManager::instance();
         return m ? m->getUsbHidCtrl(device, false) : nullptr;
     }
+    std::shared_ptr<UsbUvcCtrl> getUsbUvcCtrl(const VnUsbDevice& device) override
+    {
+        UsbDeviceManager* m = UsbDeviceManager::instance();
+        return m ? m->getUsbUvcCtrl(device, nullptr) : nullptr;
+    }
     std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice& mic) override
     {
         UsbDeviceManager* m = UsbDeviceManager::instance();
@@ -158,4 +163,47 @@ VnDeviceViewServices* VnDeviceViewServices::system()
     static SystemServices* services = new SystemServices;
     services->connectHid();
     return services;
+}
+
+namespace {
+VnDeviceViewServices::VideoStages& videoStages()
+{
+    static VnDeviceViewServices::VideoStages stages;
+    return stages;
+}
+}  // namespace
+
+void VnDeviceViewServices::installVideoStages(VideoStages stages)
+{
+    videoStages() = std::move(stages);
+}
+
+std::pair<int, int> VnDeviceViewServices::getInputResolution(quint32 deviceIndex)
+{
+    const auto& f = videoStages().inputResolution;
+    return f ? f(deviceIndex) : std::pair<int, int>{0, 0};
+}
+
+std::pair<int, int> VnDeviceViewServices::getOutputOrigin(quint32 deviceIndex)
+{
+    const auto& f = videoStages().outputOrigin;
+    return f ? f(deviceIndex) : std::pair<int, int>{0, 0};
+}
+
+std::pair<int, int> VnDeviceViewServices::getScaledSpace(quint32 deviceIndex)
+{
+    const auto& f = videoStages().scaledSpace;
+    return f ? f(deviceIndex) : std::pair<int, int>{0, 0};
+}
+
+void VnDeviceViewServices::setOutputOrigin(quint32 deviceIndex, std::pair<int, int> origin)
+{
+    if (const auto& f = videoStages().setOutputOrigin)
+        f(deviceIndex, origin);
+}
+
+void VnDeviceViewServices::onScalingFactorChanged(double scale, quint32 deviceIndex)
+{
+    if (const auto& f = videoStages().scalingFactorChanged)
+        f(scale, deviceIndex);
 }

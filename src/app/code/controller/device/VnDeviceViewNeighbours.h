@@ -12,9 +12,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class UsbHidCtrl;
 class UsbMicCtrl;
+class UsbUvcCtrl;
 
 // What the device view needs of the application models, the handheld remote and the
 // hotkeys. Their owners install a forwarding object at start-up; until then the default
@@ -46,6 +48,11 @@ public:
     virtual bool getVerticalFlip(const QString& deviceKey) { return verticalFlips_.value(deviceKey, false); }
     virtual void updateVerticalFlip(const QString& deviceKey, bool v) { verticalFlips_.insert(deviceKey, v); }
     virtual void updateMode(bool vertical) { Q_UNUSED(vertical) }
+    // Software scale per device key (1.0 by default, kept in memory).
+    virtual double getScaleValue(const QString& deviceKey) { return scales_.value(deviceKey, 1.0); }
+    virtual void updateScaleValue(const QString& deviceKey, double value) { scales_.insert(deviceKey, value); }
+    // Tells the settings page which resolution row is current.
+    virtual void resolutionChangedToSetting(int position) { Q_UNUSED(position) }
 
 signals:
     // application models
@@ -68,11 +75,22 @@ signals:
     void sigUpdateRelativePos(const CloudPlatformDirect& direction, int step);
     void sigSwitchPresetPos(quint32 deviceIndex);
     void sigChangeDeviceMode(const DeviceMode& mode);
+    void sigMoveVideo(const CloudPlatformDirect& direction, quint32 deviceIndex);
+    // type 0 steps up, 1 down
+    void sigAdjustUvc(const FilterParamKey& key, int type, quint8 step);
+    void sigToggleUvcIsAuto(const FilterParamKey& key);
+    void sigResetRemote(quint32 deviceIndex);
+    void sigResetControlTab();
+    void sigResetPos();
+    void sigResetSoftwareScale();
+    // type 0 up, 1 down
+    void sigAdjustSoftwareScale(int type, double step);
 
 private:
     QMap<QString, int> rotations_;
     QMap<QString, bool> horizontalFlips_;
     QMap<QString, bool> verticalFlips_;
+    QMap<QString, double> scales_;
 };
 
 // The default application models: the general list is made once, on the first call,
@@ -109,6 +127,27 @@ public:
     virtual int getUsbDeviceByMic(const VnMicDevice&, VnUsbDevice&) { return -1; }
     virtual std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice&) { return nullptr; }
     virtual std::shared_ptr<UsbHidCtrl> getUsbHidCtrl(const VnUsbDevice&) { return nullptr; }
+    // The camera's standard controls; called from pool threads as well.
+    virtual std::shared_ptr<UsbUvcCtrl> getUsbUvcCtrl(const VnUsbDevice&) { return nullptr; }
+
+    // The effect stage of a camera's picture: input resolution, output origin, scaled
+    // space (zero sizes for a camera without a stage) and its software scale.
+    virtual std::pair<int, int> getInputResolution(quint32 deviceIndex);
+    virtual std::pair<int, int> getOutputOrigin(quint32 deviceIndex);
+    virtual std::pair<int, int> getScaledSpace(quint32 deviceIndex);
+    virtual void setOutputOrigin(quint32 deviceIndex, std::pair<int, int> origin);
+    virtual void onScalingFactorChanged(double scale, quint32 deviceIndex);
+
+    // What the default answers above forward to; the media controller's owner installs
+    // it at start-up.
+    struct VideoStages {
+        std::function<std::pair<int, int>(quint32)> inputResolution;
+        std::function<std::pair<int, int>(quint32)> outputOrigin;
+        std::function<std::pair<int, int>(quint32)> scaledSpace;
+        std::function<void(quint32, std::pair<int, int>)> setOutputOrigin;
+        std::function<void(double, quint32)> scalingFactorChanged;
+    };
+    static void installVideoStages(VideoStages stages);
 
     // The process's services, connected to their signals on first use.
     static VnDeviceViewServices* system();

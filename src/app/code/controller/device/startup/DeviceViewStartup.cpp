@@ -6,6 +6,7 @@
 #include "UacNeighbours.h"
 #include "VideoEffectManager.h"
 #include "VnDeviceViewController.h"
+#include "VnMediaController.h"
 
 #include <QDebug>
 
@@ -35,6 +36,22 @@ vn::startup::Step controller()
                     QObject::connect(c, &VnDeviceViewController::sigDeskModeToggled, stage,
                                      &VideoEffectManager::onDeskModeToggled);
                 });
+                // Moving a zoomed picture and the software scale act on the media controller's stages.
+                VnDeviceViewServices::VideoStages stages;
+                stages.inputResolution = [](quint32 i) { return VnMediaController::instance()->getInputResolution(i); };
+                stages.outputOrigin = [](quint32 i) { return VnMediaController::instance()->getOutputOrigin(i); };
+                stages.scaledSpace = [](quint32 i) { return VnMediaController::instance()->getScaledSpace(i); };
+                stages.setOutputOrigin = [](quint32 i, std::pair<int, int> origin) {
+                    VnMediaController::instance()->setOutputOrigin(i, origin);
+                };
+                stages.scalingFactorChanged = [](double scale, quint32 i) {
+                    VnMediaController::instance()->onScalingFactorChanged(scale, i);
+                };
+                VnDeviceViewServices::installVideoStages(std::move(stages));
+                // A started camera source gets its saved power-line setting again.
+                QObject::connect(
+                    VnMediaController::instance(), &VnMediaController::startVideoCapturerResp, c,
+                    [c](bool success, uint index) { c->onStartSourceResponse(success, index); }, Qt::QueuedConnection);
                 UacManage::Instance()->installMicLookup(std::make_shared<MicLookup>(c));
                 // The capture threads ask whether the audio settings dialog is open.
                 AudioCapturer::setAudioSetDialogVisibleQuery([c] { return c->getAudioSetDialogVisible(); });

@@ -1,0 +1,188 @@
+// Resolution choice, the software scale and the movement of a zoomed picture, and the
+// position sliders of "positionSilder.json".
+#include "FileStoreManager.h"
+#include "VnDeviceViewController.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- resolution ----
+
+int VnDeviceViewController::getResolutionId(int index)
+{
+    if (index == -1)
+        index = models_->getOutputCapabilIndex();
+    return resolutionIdAt(index);
+}
+
+int VnDeviceViewController::getResolutionComboxIndex(int id)
+{
+    for (int position = 0; position < resolutionOptions_.size(); ++position)
+        if (resolutionOptions_[position].id == id) {
+            models_->resolutionChangedToSetting(position);
+            return position;
+        }
+    return 2;
+}
+
+void VnDeviceViewController::setResolution(int id, bool save)
+{
+    if (id == -1 || id == videoConfig_.getResolutionId())
+        return;
+    qDebug() << "setResolution" << id;
+    videoConfig_.setResolutionId(id);
+    emit sigDisableZoom(id == 0 || id == 4);
+    // The settings page shows the row; an id without one shows the default row.
+    int position = 2;
+    for (int p = 0; p < resolutionOptions_.size(); ++p)
+        if (resolutionOptions_[p].id == id) {
+            position = p;
+            break;
+        }
+    models_->resolutionChangedToSetting(position);
+    emit sigResolution(OptionConfigId(quint8(id)));
+    if (save)
+        storeVideoConfigInActiveScene();
+}
+
+void VnDeviceViewController::loadResolution()
+{
+    if (!isSceneMode())
+        return;
+    const auto it = scenesMap_.constFind(activeSceneOrder_);
+    if (it == scenesMap_.constEnd())
+        return;
+    const int stored = it->videoConfig.getResolutionId();
+    qDebug() << "从文件读出的分辨率Id" << activeSceneOrder_ << stored;
+    emit sigResolution(OptionConfigId(quint8(stored)));
+}
+
+// ---- software scale ----
+
+double VnDeviceViewController::getScalingFactor(quint32)
+{
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return 1.0;
+    if (isSceneMode())
+        return scenesMap_[activeSceneOrder_].devicesMap[record->deviceKey].getScalingFactor();
+    return models_->getScaleValue(record->deviceKey);
+}
+
+void VnDeviceViewController::setScalingFactor(double scale, bool save, bool, quint32 deviceIndex)
+{
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    const double old = getScalingFactor();
+    services_->onScalingFactorChanged(scale, deviceIndex);
+    emit sigScalingFactorChanged(scale, old, deviceIndex);
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return;
+    if (isSceneMode())
+        scenesMap_[activeSceneOrder_].devicesMap[record->deviceKey].setScalingFactor(scale);
+    else
+        models_->updateScaleValue(record->deviceKey, scale);
+    if (save)
+        storeVideoConfigInActiveScene();
+}
+
+// ---- movement of a zoomed picture ----
+
+void VnDeviceViewController::onMoveVideo(const CloudPlatformDirect& direction, quint32 deviceIndex)
+{
+    const double s = getScalingFactor();
+    if (s < 1.0 || std::abs(s - 1.0) * 1e12 <= std::min(std::abs(s), 1.0))
+        return;
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    const auto [width, height] = services_->getInputResolution(deviceIndex);
+    auto [x, y] = services_->getOutputOrigin(deviceIndex);
+    const int stepX = int(std::trunc(width * (0.05 / s)));
+    const int stepY = int(std::trunc(height * (0.05 / s)));
+    qInfo() << "deviceIndex:" << deviceIndex << "onMouseMovedInVideo offset in stream------>" << stepX << stepY;
+    qInfo() << "deviceIndex:" << deviceIndex << "onMouseMovedInVideo current scaleOrigin in stream------>" << x << y;
+    switch (quint8(direction)) {
+    case 0: y -= stepY; break;
+    case 1: y += stepY; break;
+    case 2: x -= stepX; break;
+    case 3: x += stepX; break;
+    default: break;
+    }
+    const auto [maxX, maxY] = services_->getScaledSpace(deviceIndex);
+    qInfo() << "onMouseMovedInVideo before limit value------>" << x << y;
+    x = std::min(x, maxX);
+    if (x <= 0)
+        x = 0;
+    y = std::min(y, maxY);
+    if (y <= 0)
+        y = 0;
+    qInfo() << "onMouseMovedInVideo after limit value------>" << x << y;
+    services_->setOutputOrigin(deviceIndex, {x, y});
+    emit sigVideoPositionChanged({x, y}, {width, height});
+}
+
+// ---- position sliders ----
+
+void VnDeviceViewController::updatePosSilder(int sliderId, double value)
+{
+    const QString key = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceKey;
+    auto it = std::find_if(positionSliders_.begin(), positionSliders_.end(),
+                           [&key](const VnDevicePositionConfig& p) { return p.getDeviceKey() == key; });
+    if (it != positionSliders_.end()) {
+        it->setSlider(sliderId, value);
+    } else {
+        VnDevicePositionConfig entry;
+        entry.setDeviceKey(key);
+        entry.setSlider(sliderId, value);
+        positionSliders_.append(entry);
+    }
+    onSavePosAndSliderToJson(positionSliderPath_);
+}
+
+void VnDeviceViewController::removePosSilder(int sliderId)
+{
+    const QString key = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceKey;
+    for (VnDevicePositionConfig& p : positionSliders_)
+        if (p.getDeviceKey() == key) {
+            p.removeSliderKey(sliderId);
+            return;
+        }
+}
+
+void VnDeviceViewController::updateSilderByPos(int sliderId)
+{
+    const QString key = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceKey;
+    for (const VnDevicePositionConfig& p : std::as_const(positionSliders_))
+        if (p.getDeviceKey() == key) {
+            const QMap<int, double> sliders = p.getSliders();
+            const auto it = sliders.constFind(sliderId);
+            if (it != sliders.constEnd())
+                updateFilterParam(FilterParamKey::Zoom, qint64(std::trunc(*it)), false, false, false, 0);
+            return;
+        }
+}
+
+void VnDeviceViewController::savePosAndSliderToJson(const QString& path)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (sliderSaveDebouncer_)
+                sliderSaveDebouncer_->emitSignal([this, path] { onSavePosAndSliderToJson(path); });
+        },
+        Qt::QueuedConnection);
+}
+
+void VnDeviceViewController::onSavePosAndSliderToJson(const QString& path)
+{
+    QMutexLocker lock(&positionFileMutex_);
+    qDebug() << "onSavePosAndSliderToJson";
+    if (FileStoreManager::writeJsonDocumentToFile(path,
+                                                  QJsonDocument(vn::device_view::positionsToJson(positionSliders_))))
+        qDebug() << "onSavePosAndSliderToJson success";
+    else
+        qDebug() << "onSavePosAndSliderToJson failed";
+}

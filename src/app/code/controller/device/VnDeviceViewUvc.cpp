@@ -1,0 +1,744 @@
+// Image parameters of the device view's cameras: the per-camera maps as they arrive, the
+// queued writes and the reads, the zoom conversion and the filter matching.
+#include "HIDOldCmdHelper.h"
+#include "ImageSourceLoader.h"
+#include "UsbUvcCtrl.h"
+#include "VnDeviceViewController.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kZoomPassThroughA = 0x00E1;
+constexpr int kZoomPassThroughB = 0x0137;
+constexpr double kViewZoomMin = 100.0;
+constexpr double kViewZoomMax = 150.0;
+
+bool zoomPassesThrough(int deviceType)
+{
+    return deviceType == kZoomPassThroughA || deviceType == kZoomPassThroughB;
+}
+
+// The twelve keys that the camera's standard controls serve, in key order.
+const QList<FilterParamKey>& allUvcKeys()
+{
+    static const QList<FilterParamKey> keys = {
+        FilterParamKey::Brightness,
+        FilterParamKey::Contrast,
+        FilterParamKey::EV,
+        FilterParamKey::Gain,
+        FilterParamKey::Sharpness,
+        FilterParamKey::Saturation,
+        FilterParamKey::Hue,
+        FilterParamKey::WhiteBalance,
+        FilterParamKey::BacklightContrast,
+        FilterParamKey::PowerLineFrequency,
+        FilterParamKey::Zoom,
+        FilterParamKey::Focus,
+    };
+    return keys;
+}
+
+// The control's getter for a key other than Zoom; false for a key no control serves.
+bool getByKey(UsbUvcCtrl& c, FilterParamKey key, UVCParameter& out)
+{
+    switch (key) {
+    case FilterParamKey::Brightness: out = c.getBrightness(); return true;
+    case FilterParamKey::Contrast: out = c.getContrast(); return true;
+    case FilterParamKey::EV: out = c.getExposure(); return true;
+    case FilterParamKey::Gain: out = c.getGain(); return true;
+    case FilterParamKey::Sharpness: out = c.getSharpness(); return true;
+    case FilterParamKey::Saturation: out = c.getSaturation(); return true;
+    case FilterParamKey::Hue: out = c.getHue(); return true;
+    case FilterParamKey::WhiteBalance: out = c.getWhiteBalance(); return true;
+    case FilterParamKey::BacklightContrast: out = c.getBacklightCompensation(); return true;
+    case FilterParamKey::PowerLineFrequency: out = c.getPowerLineFrequency(); return true;
+    case FilterParamKey::Focus: out = c.getFocus(); return true;
+    default: return false;
+    }
+}
+
+bool setByKey(UsbUvcCtrl& c, FilterParamKey key, long value, bool isAuto)
+{
+    switch (key) {
+    case FilterParamKey::Brightness: c.setBrightness(value, isAuto); return true;
+    case FilterParamKey::Contrast: c.setContrast(value, isAuto); return true;
+    case FilterParamKey::EV: c.setExposure(value, isAuto); return true;
+    case FilterParamKey::Gain: c.setGain(value, isAuto); return true;
+    case FilterParamKey::Sharpness: c.setSharpness(value, isAuto); return true;
+    case FilterParamKey::Saturation: c.setSaturation(value, isAuto); return true;
+    case FilterParamKey::Hue: c.setHue(value, isAuto); return true;
+    case FilterParamKey::WhiteBalance: c.setWhiteBalance(value, isAuto); return true;
+    case FilterParamKey::BacklightContrast: c.setBacklightCompensation(value, isAuto); return true;
+    case FilterParamKey::PowerLineFrequency: c.setPowerLineFrequency(value, isAuto); return true;
+    case FilterParamKey::Focus: c.setFocus(value, isAuto); return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// ---- records ----
+
+VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex)
+{
+    for (auto& record : devicesMap_)
+        if (record.deviceIndex == deviceIndex)
+            return &record;
+    return nullptr;
+}
+
+const VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex) const
+{
+    for (const auto& record : devicesMap_)
+        if (record.deviceIndex == deviceIndex)
+            return &record;
+    return nullptr;
+}
+
+std::shared_ptr<UsbUvcCtrl> VnDeviceViewController::uvcCtrlOf(quint32 deviceIndex)
+{
+    VnUsbDevice device;
+    if (services_->getDeviceByIndex(deviceIndex, device) != 0)
+        return nullptr;
+    return services_->getUsbUvcCtrl(device);
+}
+
+// ---- arrival of a camera's map ----
+
+void VnDeviceViewController::initUvcConfig(QString deviceKey, quint32 deviceIndex, bool force)
+{
+    if (force || !isSceneMode())
+        loadUvcParamsByDevice(deviceIndex);
+    else
+        loadUvcParamsConfig(deviceKey, deviceIndex);
+}
+
+void VnDeviceViewController::onUvcParamsMapLoaded(quint32 deviceIndex,
+                                                  const QMap<FilterParamKey, FilterParam>& uvcParamsMap)
+{
+    if (VnDeviceViewConfig* record = recordOf(deviceIndex)) {
+        record->uvcParamsMap = uvcParamsMap;
+        initFilterConfig(record->deviceKey, record->uvcParamsMap, record->activeFilterIndex, record->customFilters);
+        setUpHidOrPend(record->deviceKey, deviceIndex);
+    }
+    if (deviceIndex == controlledDeviceIndex_) {
+        loadUvcConfigByDevicesMap();
+        loadFilterConfigByDevicesMap();
+    }
+}
+
+void VnDeviceViewController::initFilterConfig(QString deviceKey, const QMap<FilterParamKey, FilterParam>& uvcParamsMap,
+                                              int& activeFilterIndex, QList<PresetFilterParam>& customFilters)
+{
+    if (!isSceneMode())
+        loadFilterByMatched(uvcParamsMap, activeFilterIndex, customFilters);
+    else
+        loadFilterConfig(deviceKey, uvcParamsMap, activeFilterIndex, customFilters);
+}
+
+void VnDeviceViewController::loadUvcConfigByDevicesMap()
+{
+    qDebug() << "遍历 QMap，获取图像调节参数列表，发送信号";
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return;
+    for (auto it = record->uvcParamsMap.constBegin(); it != record->uvcParamsMap.constEnd(); ++it)
+        emit sigUvcParamsMapChanged(it.key(), it->getParam());
+    const int type = getDeviceByDeviceIndex(controlledDeviceIndex_).deviceType;
+    if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(type)))) {
+        // The reversal of these models is the camera's roll control.
+        long value = 0;
+        if (const auto ctrl = uvcCtrlOf(controlledDeviceIndex_)) {
+            const UVCParameter roll = ctrl->getRoll();
+            if (roll.result == 0)
+                value = long(roll.val);
+        }
+        emit sigGetReverseSta(ReverseType(quint8(value & 0xFF)),
+                              HIDOldCmdHelper::checkFlipState(FlipType(quint8(value & 0xFF))));
+    }
+}
+
+void VnDeviceViewController::loadFilterConfigByDevicesMap()
+{
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return;
+    qDebug() << "devicesMap_[key].activeFilterIndex" << record->activeFilterIndex;
+    emit sigActiveFilterChanged(record->activeFilterIndex);
+    filtersMap_[customFilterId_].setFilterParams(record->customFilters);
+}
+
+void VnDeviceViewController::onUvcChanged(quint32 deviceIndex, const FilterParamKey& key, const UVCParameter& uvcParam)
+{
+    if (upgradeMode_.load()) {
+        qDebug() << "onUvcChanged do nothing";
+        return;
+    }
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    if (!record)
+        return;
+    auto entry = record->uvcParamsMap.find(key);
+    if (entry == record->uvcParamsMap.end())
+        entry = record->uvcParamsMap.insert(key, FilterParam(key));
+    entry->setParam(uvcParam);
+    const bool controlled = deviceIndex == controlledDeviceIndex_;
+    const auto active = filtersMap_.constFind(record->activeFilterIndex);
+    const bool customActive = active != filtersMap_.constEnd() && active->getIsCustom();
+    if (controlled) {
+        emit sigUvcParamsMapChanged(key, uvcParam);
+        if (customActive)
+            updateDeviceCustomFilters(record->customFilters, record->uvcParamsMap, true);
+        if (record->hidConfig) {
+            const VnHidConfig hid = *record->hidConfig;
+            if (key == FilterParamKey::EV && hid.getIsEvLocked())
+                setLockSta(FilterParamKey::EV, true, 0);
+            else if (key == FilterParamKey::WhiteBalance && hid.getIsWbLocked())
+                setLockSta(FilterParamKey::WhiteBalance, true, 0);
+            else if (key == FilterParamKey::Focus && hid.getIsFocusLocked())
+                setLockSta(FilterParamKey::Focus, true, 0);
+        }
+    }
+    emit sigSaveDeviceConfig(deviceIndex, controlled && customActive ? SceneConfigType::CustomFilterAndUvcParams
+                                                                     : SceneConfigType::UvcParams);
+}
+
+void VnDeviceViewController::onSaveDeviceConfig(quint32 deviceIndex, const SceneConfigType& type)
+{
+    if (!isSceneMode())
+        return;
+    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    if (!record)
+        return;
+    VnDeviceViewConfig& saved = scenesMap_[activeSceneOrder_].devicesMap[record->deviceKey];
+    switch (type) {
+    case SceneConfigType::ActiveFilter: saved.activeFilterIndex = record->activeFilterIndex; break;
+    case SceneConfigType::CustomFilter: saved.customFilters = record->customFilters; break;
+    case SceneConfigType::UvcParams: saved.uvcParamsMap = record->uvcParamsMap; break;
+    case SceneConfigType::HidConfig: saved.hidConfig = record->hidConfig; break;
+    case SceneConfigType::ActiveAndCustomFilter:
+        saved.activeFilterIndex = record->activeFilterIndex;
+        saved.customFilters = record->customFilters;
+        break;
+    case SceneConfigType::CustomFilterAndUvcParams:
+        saved.customFilters = record->customFilters;
+        saved.uvcParamsMap = record->uvcParamsMap;
+        break;
+    default: saved = *record; break;
+    }
+    saveScenesToJson(deviceViewPath_);
+}
+
+void VnDeviceViewController::setMusicModeForUI(quint32 deviceIndex, const MusicMode& mode)
+{
+    VnDeviceViewConfig* record = recordOf(getFnDeviceIndexParam(deviceIndex));
+    if (!record)
+        return;
+    VnHidConfig& hid = getHidConfigImpl(deviceIndex);
+    hid.setMusicModeForUI(mode);
+}
+
+void VnDeviceViewController::setHidControl(quint32 deviceIndex)
+{
+    VnUsbDevice device;
+    if (services_->getDeviceByIndex(getFnDeviceIndexParam(deviceIndex), device) != 0)
+        return;
+    hidContrl_ = services_->getUsbHidCtrl(device);
+}
+
+// ---- zoom ----
+
+double VnDeviceViewController::convertRange(double value, double inMin, double inMax, double outMin, double outMax)
+{
+    if (inMax == inMin)
+        return outMin;
+    return (outMax - outMin) * (value - inMin) / (inMax - inMin) + outMin;
+}
+
+bool VnDeviceViewController::convertZoom(const std::shared_ptr<UsbUvcCtrl>& ctrl, UVCParameter& param,
+                                         quint32 deviceIndex, int deviceType)
+{
+    param = ctrl->getZoom();
+    if (param.result != 0)
+        return false;
+    {
+        QMutexLocker lock(&zoomRangeMutex_);
+        zoomRanges_.insert(deviceIndex, {param.min, param.max});
+    }
+    if (zoomPassesThrough(deviceType))
+        return true;
+    if (param.max > param.min) {
+        param.val = qint64(
+            std::trunc(double(param.val - param.min) * (kViewZoomMax - kViewZoomMin) / double(param.max - param.min) +
+                       kViewZoomMin));
+        param.min = qint64(kViewZoomMin);
+        param.max = qint64(kViewZoomMax);
+    } else {
+        // A camera that offers one zoom value: one view value.
+        param.val = param.min = param.max = qint64(kViewZoomMin);
+    }
+    return true;
+}
+
+std::optional<std::pair<qint64, qint64>> VnDeviceViewController::getZoomRange(quint32 deviceIndex) const
+{
+    QMutexLocker lock(&zoomRangeMutex_);
+    const auto it = zoomRanges_.constFind(deviceIndex);
+    if (it == zoomRanges_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+// ---- reads ----
+
+std::optional<UVCParameter> VnDeviceViewController::readUvcParam(const std::shared_ptr<UsbUvcCtrl>& ctrl,
+                                                                 UvcTarget target, FilterParamKey key)
+{
+    UVCParameter p;
+    bool served = true;
+    if (key == FilterParamKey::Zoom) {
+        if (!convertZoom(ctrl, p, target.deviceIndex, target.deviceType))
+            p.result = p.result != 0 ? p.result : -1;
+    } else {
+        served = getByKey(*ctrl, key, p);
+    }
+    if (!served)
+        return std::nullopt;
+    if (p.result != 0) {
+        qWarning() << "UVC read failed" << FilterParam::getStrByKey(key) << "device" << target.deviceIndex << "result"
+                   << p.result;
+        return std::nullopt;
+    }
+    return p;
+}
+
+QMap<FilterParamKey, FilterParam> VnDeviceViewController::readUvcParams(const std::shared_ptr<UsbUvcCtrl>& ctrl,
+                                                                        UvcTarget target,
+                                                                        const QList<FilterParamKey>& keys)
+{
+    QMap<FilterParamKey, FilterParam> map;
+    for (FilterParamKey key : keys)
+        if (const auto p = readUvcParam(ctrl, target, key))
+            map.insert(key, FilterParam(key, *p));
+    return map;
+}
+
+void VnDeviceViewController::loadSyncUvcParamsByDevice(quint32 deviceIndex, bool partial)
+{
+    const auto ctrl = uvcCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    QList<FilterParamKey> keys = allUvcKeys().mid(0, 8);
+    if (!partial)
+        keys << FilterParamKey::PowerLineFrequency << FilterParamKey::Zoom << FilterParamKey::Focus;
+    const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
+    const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, keys);
+    postToGui([this, deviceIndex, map] {
+        emit sigUvcParamsMapLoaded(deviceIndex, map);
+        emit sigSaveDeviceConfig(deviceIndex, SceneConfigType::UvcParams);
+    });
+}
+
+void VnDeviceViewController::loadUvcParamsByDevice(quint32 deviceIndex)
+{
+    const auto ctrl = uvcCtrlOf(deviceIndex);
+    if (!ctrl)
+        return;
+    if (!uvcLoadPool_)
+        uvcLoadPool_ = std::make_unique<VnTaskWorker>(1);
+    const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
+    uvcLoadPool_->post([this, ctrl, target] {
+        const QMap<FilterParamKey, FilterParam> map = readUvcParams(ctrl, target, allUvcKeys());
+        postToGui([this, index = target.deviceIndex, map] { emit sigUvcParamsMapLoaded(index, map); });
+    });
+    qDebug() << "end loadUvcParamsByDevice";
+}
+
+void VnDeviceViewController::loadUvcParamsConfig(QString deviceKey, quint32 deviceIndex)
+{
+    if (!isSceneMode() || !scenesMap_.contains(activeSceneOrder_))
+        return;
+    const QMap<FilterParamKey, FilterParam> saved = scenesMap_[activeSceneOrder_].devicesMap[deviceKey].uvcParamsMap;
+    if (saved.isEmpty()) {
+        qDebug() << "场景文件中没有保存UVC配置，获取设备配置，并保存到文件";
+        loadUvcParamsByDevice(deviceIndex);
+        return;
+    }
+    qDebug() << "场景文件中保存了UVC配置";
+    postToGui([this, deviceIndex, saved] { emit sigUvcParamsMapLoaded(deviceIndex, saved); });
+    const UvcTarget target{deviceIndex, recordOf(deviceIndex) ? recordOf(deviceIndex)->deviceType : 0};
+    // Automatic flags of entries without their own are those of the controlled camera now.
+    QMap<FilterParamKey, bool> autos;
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
+        autos.insert(it.key(), getUVCParamIsAuto(it.key(), it->getFlags(), {}));
+    enqueueUvcTask([this, saved, autos, target] {
+        qDebug() << "syncDeviceUvcParam" << target.deviceIndex;
+        const auto ctrl = uvcCtrlOf(target.deviceIndex);
+        if (!ctrl)
+            return;
+        for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+            const bool isAuto = autos.value(it.key());
+            if (it.key() != FilterParamKey::Zoom) {
+                setByKey(*ctrl, it.key(), long(it->getVal()), isAuto);
+                continue;
+            }
+            qint64 value = it->getVal();
+            if (!zoomPassesThrough(target.deviceType)) {
+                auto range = getZoomRange(target.deviceIndex);
+                UVCParameter probe;
+                if (!range && convertZoom(ctrl, probe, target.deviceIndex, target.deviceType))
+                    range = getZoomRange(target.deviceIndex);
+                if (!range)
+                    continue;
+                value = qint64(std::trunc(convertRange(double(value), kViewZoomMin, kViewZoomMax, double(range->first),
+                                                       double(range->second))));
+            }
+            ctrl->setZoom(long(value), isAuto);
+        }
+        qDebug() << "end syncDeviceUvcParamsMap";
+    });
+}
+
+std::optional<UVCParameter> VnDeviceViewController::getUvcParamByDeviceAndKey(quint32 deviceIndex, FilterParamKey key)
+{
+    deviceIndex = deviceIndex != 0 ? deviceIndex : controlledIndexShared_.load();
+    int type = 0;
+    {
+        // Records are the GUI thread's; from elsewhere the type comes with the task.
+        if (thread() == QThread::currentThread()) {
+            const VnDeviceViewConfig* record = recordOf(deviceIndex);
+            if (!record)
+                return std::nullopt;
+            type = record->deviceType;
+        }
+    }
+    const auto ctrl = uvcCtrlOf(deviceIndex);
+    if (!ctrl)
+        return std::nullopt;
+    return readUvcParam(ctrl, {deviceIndex, type}, key);
+}
+
+void VnDeviceViewController::getUvc(FilterParamKey key, quint32 deviceIndex)
+{
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    if (!record)
+        return;
+    const UvcTarget target{deviceIndex, record->deviceType};
+    enqueueUvcTask([this, key, target] {
+        const auto ctrl = uvcCtrlOf(target.deviceIndex);
+        if (!ctrl)
+            return;
+        const auto p = readUvcParam(ctrl, target, key);
+        if (!p)
+            return;
+        postToGui([this, key, target, value = *p] { emit sigUvcChanged(target.deviceIndex, key, value); });
+    });
+}
+
+// ---- writes ----
+
+void VnDeviceViewController::waitForUvcTasks()
+{
+    if (uvcLoadPool_)
+        uvcLoadPool_->waitForIdle();
+    if (uvcTaskPool_)
+        uvcTaskPool_->waitForIdle();
+}
+
+void VnDeviceViewController::enqueueUvcTask(std::function<void()> task)
+{
+    if (!uvcTaskPool_)
+        uvcTaskPool_ = std::make_unique<VnTaskWorker>(1);
+    uvcTaskPool_->post(std::move(task));
+}
+
+void VnDeviceViewController::updateFilterParam(const FilterParamKey& key, qint64 value, bool isAuto, bool, bool,
+                                               quint32 deviceIndex)
+{
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    if (!record)
+        return;
+    if (isAuto) {
+        auto entry = record->uvcParamsMap.find(key);
+        if (entry == record->uvcParamsMap.end())
+            entry = record->uvcParamsMap.insert(key, FilterParam(key));
+        value = entry->getVal();
+    }
+    if (key == FilterParamKey::PowerLineFrequency)
+        return;
+    const UvcTarget target{deviceIndex, record->deviceType};
+    enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
+}
+
+void VnDeviceViewController::setUvc(FilterParamKey key, qint64 value, bool isAuto, quint32 deviceIndex)
+{
+    const VnDeviceViewConfig* record = recordOf(deviceIndex);
+    const UvcTarget target{deviceIndex, record ? record->deviceType : 0};
+    enqueueUvcTask([this, key, value, isAuto, target] { writeUvcParam(key, value, isAuto, target); });
+}
+
+void VnDeviceViewController::writeUvcParam(FilterParamKey key, qint64 value, bool isAuto, UvcTarget target)
+{
+    qDebug() << "setUvc" << int(key) << value << (isAuto ? "true" : "false") << target.deviceIndex;
+    const auto ctrl = uvcCtrlOf(target.deviceIndex);
+    if (!ctrl)
+        return;
+    std::optional<UVCParameter> result;
+    if (key == FilterParamKey::Zoom) {
+        qint64 x = value;
+        if (!zoomPassesThrough(target.deviceType)) {
+            // The camera's own range; a camera not read yet is asked for it first.
+            auto range = getZoomRange(target.deviceIndex);
+            UVCParameter probe;
+            if (!range && convertZoom(ctrl, probe, target.deviceIndex, target.deviceType))
+                range = getZoomRange(target.deviceIndex);
+            if (!range) {
+                qWarning() << "setUvc: zoom range of device" << target.deviceIndex << "unknown, nothing written";
+                return;
+            }
+            x = qint64(std::trunc(
+                convertRange(double(value), kViewZoomMin, kViewZoomMax, double(range->first), double(range->second))));
+        }
+        qDebug() << "zoomValue" << x;
+        ctrl->setZoom(long(x), isAuto);
+        result = readUvcParam(ctrl, target, key);
+    } else if (setByKey(*ctrl, key, long(value), isAuto)) {
+        result = readUvcParam(ctrl, target, key);
+    } else {
+        qWarning() << "setUvc: no control for key" << int(key);
+        return;
+    }
+    if (!result)
+        return;
+    postToGui([this, key, target, value = *result] { emit sigUvcChanged(target.deviceIndex, key, value); });
+}
+
+// ---- saved values, permission and steps ----
+
+QMap<FilterParamKey, FilterParam> VnDeviceViewController::getUVCParamsMap(quint32 deviceIndex) const
+{
+    const VnDeviceViewConfig* record = recordOf(getFnDeviceIndexParam(deviceIndex));
+    return record ? record->uvcParamsMap : QMap<FilterParamKey, FilterParam>{};
+}
+
+qint64 VnDeviceViewController::getUVCParamVal(const FilterParamKey& key) const
+{
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return 0;
+    const auto it = record->uvcParamsMap.constFind(key);
+    return it == record->uvcParamsMap.constEnd() ? 0 : it->getVal();
+}
+
+std::pair<bool, bool> VnDeviceViewController::getUVCParamIsImgAdjust(const FilterParamKey& key) const
+{
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return {false, false};
+    const auto it = record->uvcParamsMap.constFind(key);
+    if (it == record->uvcParamsMap.constEnd())
+        return {false, false};
+    return {true, it->getIsImgAdjust()};
+}
+
+bool VnDeviceViewController::getIsDisableZoom() const
+{
+    const int id = videoConfig_.getResolutionId();
+    return id == 0 || id == 4;
+}
+
+bool VnDeviceViewController::isAllowUpdateFilterParam(const FilterParamKey& key) const
+{
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record)
+        return false;
+    const auto it = record->uvcParamsMap.constFind(key);
+    if (it == record->uvcParamsMap.constEnd())
+        return false;
+    if (it->getIsImgAdjust() && record->activeFilterIndex != customFilterId_)
+        return false;
+    if (key == FilterParamKey::Zoom)
+        return !getIsDisableZoom();
+    return true;
+}
+
+void VnDeviceViewController::preSetPowerLineFrequency(quint32 deviceIndex, qint64 value, bool isAuto)
+{
+    VnDeviceViewConfig* record = recordOf(deviceIndex);
+    if (!record)
+        return;
+    auto entry = record->uvcParamsMap.find(FilterParamKey::PowerLineFrequency);
+    if (entry == record->uvcParamsMap.end())
+        entry = record->uvcParamsMap.insert(FilterParamKey::PowerLineFrequency,
+                                            FilterParam(FilterParamKey::PowerLineFrequency));
+    UVCParameter p = entry->getParam();
+    p.val = value;
+    p.flags = 2 - (isAuto ? 1 : 0);
+    entry->setParam(p);
+}
+
+void VnDeviceViewController::hotKeyUpdateUVCParam(const FilterParamKey& key, int type, quint8 step)
+{
+    if (isEnabledClounPlatform())
+        return;
+    const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+    if (!record || !record->uvcParamsMap.contains(key) || !isAllowUpdateFilterParam(key))
+        return;
+    const FilterParam& saved = record->uvcParamsMap[key];
+    qint64 v = saved.getVal();
+    const qint64 lo = saved.getMin();
+    const qint64 hi = saved.getMax();
+    if ((type == 0 && v == hi) || (type == 1 && v == lo)) {
+        qDebug() << "Value is already at the limit for key: " << int(key);
+        return;
+    }
+    const bool isAuto = getUVCParamIsAuto(key, -1, {});
+    if (type == 0)
+        v = std::min(v + step, hi);
+    else if (type == 1)
+        v = std::max(v - step, lo);
+    v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
+    updateFilterParam(key, v, isAuto, false, false, 0);
+}
+
+void VnDeviceViewController::onToggleUvcIsAuto(const FilterParamKey& key)
+{
+    if (!isAllowUpdateFilterParam(key))
+        return;
+    const qint64 v = getUVCParamVal(key);
+    const bool isAuto = getUVCParamIsAuto(key, -1, {});
+    updateFilterParam(key, v, !isAuto, false, false, 0);
+}
+
+// ---- filters ----
+
+void VnDeviceViewController::createFilter(const Filter& filter)
+{
+    qDebug() << "VnDeviceViewController::createFilter" << filter.getId();
+    filtersMap_.insert(filter.getId(), filter);
+    if (filter.getIsCustom()) {
+        customFilterId_ = filter.getId();
+        customFilter_ = filter;
+    }
+}
+
+bool VnDeviceViewController::getUVCParamIsAuto(const FilterParamKey& key, const qint64& flags,
+                                               const QMap<FilterParamKey, FilterParam>& map) const
+{
+    if (flags != -1)
+        return flags == 1;
+    const QMap<FilterParamKey, FilterParam>* source = &map;
+    if (map.isEmpty()) {
+        const VnDeviceViewConfig* record = recordOf(controlledDeviceIndex_);
+        if (!record)
+            return false;
+        source = &record->uvcParamsMap;
+    }
+    const auto it = source->constFind(key);
+    return it != source->constEnd() && it->getFlags() == 1;
+}
+
+namespace {
+bool filterMatches(const VnDeviceViewController& c, const Filter& filter, const QMap<FilterParamKey, FilterParam>& map)
+{
+    for (const PresetFilterParam& p : filter.getFilterParams()) {
+        const auto it = map.constFind(p.getKey());
+        if (it == map.constEnd() || !it->getIsImgAdjust())
+            return false;
+        const bool a = c.getUVCParamIsAuto(p.getKey(), it->getFlags(), {});
+        if (a != p.getIsAuto() || (!a && it->getVal() != p.getValue()))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+int VnDeviceViewController::matchFilter(const QMap<FilterParamKey, FilterParam>& map) const
+{
+    qDebug() << "filters" << filtersMap_.size();
+    for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it) {
+        qDebug() << "遍历所有滤镜";
+        if (filterMatches(*this, *it, map))
+            return it.key();
+    }
+    return -1;
+}
+
+int VnDeviceViewController::matchFilterReverse(const QMap<FilterParamKey, FilterParam>& map) const
+{
+    qDebug() << "filters" << filtersMap_.size();
+    for (auto it = filtersMap_.constEnd(); it != filtersMap_.constBegin();) {
+        --it;
+        qDebug() << "遍历所有滤镜";
+        if (filterMatches(*this, *it, map))
+            return it.key();
+    }
+    return -1;
+}
+
+void VnDeviceViewController::loadFilterByMatched(const QMap<FilterParamKey, FilterParam>& map, int& activeFilterIndex,
+                                                 QList<PresetFilterParam>& customFilters)
+{
+    const int m = matchFilter(map);
+    qDebug() << "是否匹配到滤镜" << m << customFilterId_;
+    if (m != -1 && m != customFilterId_) {
+        activeFilterIndex = m;
+        return;
+    }
+    for (auto it = filtersMap_.constBegin(); it != filtersMap_.constEnd(); ++it)
+        if (it->getIsCustom()) {
+            activeFilterIndex = it.key();
+            updateDeviceCustomFilters(customFilters, map, false);
+            return;
+        }
+}
+
+void VnDeviceViewController::loadFilterConfig(QString deviceKey, const QMap<FilterParamKey, FilterParam>& map,
+                                              int& activeFilterIndex, QList<PresetFilterParam>& customFilters)
+{
+    if (!isSceneMode())
+        return;
+    if (scenesMap_.contains(activeSceneOrder_)) {
+        const VnDeviceViewConfig& saved = scenesMap_[activeSceneOrder_].devicesMap[deviceKey];
+        qDebug() << "loadFilterByMatched";
+        if (!saved.customFilters.isEmpty())
+            customFilters = saved.customFilters;
+        loadFilterByMatched(map, activeFilterIndex, customFilters);
+        for (const VnDeviceViewConfig& record : std::as_const(devicesMap_))
+            if (record.deviceKey == deviceKey) {
+                emit sigSaveDeviceConfig(record.deviceIndex, activeFilterIndex == customFilterId_
+                                                                 ? SceneConfigType::ActiveAndCustomFilter
+                                                                 : SceneConfigType::CustomFilter);
+                break;
+            }
+    }
+    qDebug() << "end loadFilterConfig";
+}
+
+int VnDeviceViewController::getActiveFilter(quint32 deviceIndex) const
+{
+    const VnDeviceViewConfig* record = recordOf(getFnDeviceIndexParam(deviceIndex));
+    return record ? record->activeFilterIndex : -1;
+}
+
+void VnDeviceViewController::updateDeviceCustomFilters(QList<PresetFilterParam>& customFilters,
+                                                       const QMap<FilterParamKey, FilterParam>& map, bool store)
+{
+    for (PresetFilterParam& p : customFilters) {
+        const auto it = map.constFind(p.getKey());
+        if (it == map.constEnd())
+            continue;
+        p = PresetFilterParam(p.getKey(), it->getVal(), getUVCParamIsAuto(p.getKey(), -1, {}));
+    }
+    if (store)
+        filtersMap_[customFilterId_].setFilterParams(customFilters);
+}
