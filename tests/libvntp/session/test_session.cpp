@@ -74,6 +74,17 @@ vntp_config_s sendConfig(uint16_t port)
     return c;
 }
 
+// For fixtures handed in faster than real time: congestion control starts high and never goes
+// below 20 Mbit/s, so the pacer (2.5 times the target) always outruns the burst.
+vntp_config_s fastSendConfig(uint16_t port)
+{
+    vntp_config_s c = sendConfig(port);
+    c.encoder_min_bps = 20000000;
+    c.bwe_start_bps = 60000000;
+    c.bwe_max = 100000000;
+    return c;
+}
+
 struct Unit {
     size_t pos, size;
     bool key;
@@ -116,7 +127,7 @@ struct Pair {
         rx = vntp_session_create(&rc);
         if (!rx) return;
         vntp_session_local_port(rx, &port);
-        vntp_config_s sc = sendConfig(port);
+        vntp_config_s sc = fastSendConfig(port);
         tx = vntp_session_create(&sc);
     }
     ~Pair()
@@ -419,6 +430,7 @@ TEST(VntpSession, LossyRelayRecoversByNack)
     vntp_session_local_port(rx, &port);
     Relay relay(port, 5, 2);
     auto scfg = sendConfig(relay.a_port);
+    scfg.bwe_start_bps = 4000000;  // the fixture's encoder does not follow the target: pace above it
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
     ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
@@ -507,6 +519,7 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     relay.nack_ssrc = rcfg.video_ssrc;
     relay.audio_ssrc = rcfg.audio_ssrc;
     auto scfg = sendConfig(relay.a_port);
+    scfg.bwe_start_bps = 4000000;  // the fixture's encoder does not follow the target: pace above it
     scfg.audio_red_pt = 100;
     scfg.audio_red_redundancy = 4;
     scfg.audio_nack = 0;
@@ -1407,7 +1420,7 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
     char local[16];
     snprintf(local, sizeof local, ":%04X ", unsigned(port));
     ASSERT_TRUE(waitFor([&] { return run("cat /proc/net/udp").find(local) != std::string::npos; }));
-    auto scfg = sendConfig(port);
+    auto scfg = fastSendConfig(port);
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
     for (size_t i = 0; i < vunits.size(); i++) {
@@ -2431,6 +2444,152 @@ TEST(VntpSession, SendSideFeedback)
         if (d.size() > 12 && (d[1] & 0x7F) == 96 && d[2] == 0 && d[3] == 0) resent = true;
     EXPECT_TRUE(resent);
     EXPECT_EQ(counters(tx).tx_resent, 1u);
+    vntp_session_destroy(tx);
+}
+
+// What a plain socket received, with the arrival times.
+struct Arrival {
+    std::chrono::steady_clock::time_point at;
+    std::vector<uint8_t> bytes;
+};
+
+// RTP of one payload type until the packet with the marker and the given timestamp, or the timeout.
+std::vector<Arrival> receiveUntil(Udp &u, std::vector<Arrival> &other, uint32_t last_ts, int timeout_ms)
+{
+    std::vector<Arrival> video;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        uint8_t b[2048];
+        ssize_t n = recv(u.fd, b, sizeof b, 0);
+        if (n <= 0) continue;
+        Arrival a{std::chrono::steady_clock::now(), std::vector<uint8_t>(b, b + n)};
+        if (vntp_rtcp_is_rtcp(b, size_t(n))) continue;
+        vntp_rtp_header_s h;
+        size_t off = 0, plen = 0;
+        if (vntp_rtp_parse(b, size_t(n), &h, &off, &plen) < 0) continue;
+        if (h.payload_type != 96) {
+            other.push_back(std::move(a));
+            continue;
+        }
+        video.push_back(std::move(a));
+        if (h.marker && h.timestamp == last_ts) break;
+    }
+    return video;
+}
+
+vntp_rtp_header_s header(const std::vector<uint8_t> &d)
+{
+    vntp_rtp_header_s h{};
+    size_t off = 0, plen = 0;
+    vntp_rtp_parse(d.data(), d.size(), &h, &off, &plen);
+    return h;
+}
+
+// The transport-wide numbers of everything received form one run from 0.
+void expectOneTransportRun(const std::vector<Arrival> &a, const std::vector<Arrival> &b)
+{
+    std::vector<uint16_t> tw;
+    for (const auto *v : {&a, &b})
+        for (const auto &x : *v) {
+            auto h = header(x.bytes);
+            EXPECT_TRUE(h.has_twseq);
+            tw.push_back(h.twseq);
+        }
+    std::sort(tw.begin(), tw.end());
+    for (size_t i = 0; i < tw.size(); i++) EXPECT_EQ(tw[i], uint16_t(i));
+}
+
+std::vector<uint8_t> accessUnit(size_t n, uint8_t nal)
+{
+    std::vector<uint8_t> b(n, 0x5A);
+    b[0] = 0, b[1] = 0, b[2] = 0, b[3] = 1, b[4] = nal;
+    return b;
+}
+
+// Video leaves at 2.5 times the target, a burst of at most 40 ms at once; audio handed in after
+// a large frame overtakes it. The numbers on the wire run without gaps.
+TEST(VntpSession, PacerSpreadsVideoAndLetsAudioThrough)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;  // pacing 2.5 Mbit/s
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto big = accessUnit(100000, 0x65);  // 320 ms at the pacing rate
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 0, 0, 0, 1), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), 0, 0, 0, 1), 0);
+    std::vector<Arrival> audio;
+    auto video = receiveUntil(receiver, audio, 0, 5000);
+    ASSERT_FALSE(video.empty());
+    ASSERT_TRUE(header(video.back().bytes).marker) << video.size() << " packets";
+    auto span = std::chrono::duration_cast<std::chrono::milliseconds>(video.back().at - video.front().at).count();
+    EXPECT_GE(span, 200) << "the frame left in " << span << " ms";
+    auto aac =
+        std::find_if(audio.begin(), audio.end(), [](const Arrival &a) { return header(a.bytes).payload_type == 98; });
+    ASSERT_NE(aac, audio.end());
+    EXPECT_LT(aac->at, video.back().at - std::chrono::milliseconds(100));
+    // One run of sequence numbers for the video, one of transport-wide numbers for everything.
+    for (size_t i = 0; i < video.size(); i++) EXPECT_EQ(header(video[i].bytes).sequence, uint16_t(i));
+    expectOneTransportRun(video, audio);
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.pacer_queue, 0u);
+    EXPECT_EQ(st.tx_packets, video.size() + audio.size());
+    vntp_session_destroy(tx);
+}
+
+// A key frame flushes the video still waiting in the pacer; the packets that do go out are
+// numbered without gaps, so the receiver asks for nothing, and a NACK of the last one is answered.
+TEST(VntpSession, KeyFrameFlushesQueuedVideoWithoutGaps)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    // A large delta frame still queued when the key frame comes (a queued key frame would be kept).
+    auto big = accessUnit(100000, 0x41), key = accessUnit(3000, 0x65), delta = accessUnit(3000, 0x41);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 0, 0, 0, 0), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, key.data(), uint32_t(key.size()), 3000, 0, 0, 1), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, delta.data(), uint32_t(delta.size()), 6000, 0, 0, 0), 0);
+    std::vector<Arrival> other;
+    auto video = receiveUntil(receiver, other, 6000, 5000);
+    ASSERT_FALSE(video.empty());
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.pacer_purge_events, 1u);
+    EXPECT_GT(st.pacer_purged, 0u);
+    EXPECT_EQ(st.pacer_queue, 0u);
+    EXPECT_EQ(st.tx_packets, video.size() + other.size());
+    expectOneTransportRun(video, other);
+    // The two later frames arrived whole, after what was left of the first.
+    size_t bytes[2] = {0, 0};
+    for (size_t i = 0; i < video.size(); i++) {
+        auto h = header(video[i].bytes);
+        EXPECT_EQ(h.sequence, uint16_t(i));
+        if (h.timestamp) bytes[h.timestamp / 3000 - 1] += video[i].bytes.size();
+    }
+    EXPECT_GT(bytes[0], key.size());
+    EXPECT_GT(bytes[1], delta.size());
+    auto last = header(video.back().bytes).sequence;
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    std::vector<uint8_t> nack(64);
+    int n = vntp_rtcp_write_nack(nack.data(), nack.size(), 0, sc.video_ssrc, &last, 1);
+    nack.resize(size_t(n));
+    receiver.send(txport, nack);
+    bool resent = false;
+    for (const auto &d : receiver.drain(500))
+        if (d.size() > 12 && (d[1] & 0x7F) == 96 && header(d).sequence == last && header(d).timestamp == 6000)
+            resent = true;
+    EXPECT_TRUE(resent);
     vntp_session_destroy(tx);
 }
 

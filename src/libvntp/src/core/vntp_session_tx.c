@@ -12,6 +12,7 @@
 #include "cc/vntp_acked_bitrate.h"
 #include "cc/vntp_delay_bwe.h"
 #include "cc/vntp_loss_bwe.h"
+#include "cc/vntp_pacer.h"
 #include "cc/vntp_twcc_adapter.h"
 #include "fec/vntp_fec_config.h"
 #include "rtp/vntp_rtcp.h"
@@ -57,6 +58,8 @@ typedef struct vntp_cc_s {
     int64_t rtt_us;   /* from report blocks, 0 until measured */
     int64_t remb_cap; /* 0: none */
 } vntp_cc_s;
+
+static void pace_run(vntp_session_s *s);
 
 static void report_target(vntp_session_s *s, int64_t bps, uint32_t spare)
 {
@@ -104,6 +107,10 @@ int vntp_send_cc_build(vntp_session_s *s)
 
 void vntp_send_cc_destroy(vntp_session_s *s)
 {
+    /* The send queue is gone by now: nothing runs the pacer any more. */
+    vntp_pacer_destroy(s->pacer);
+    s->pacer = NULL;
+    s->pacing = 0;
     if (s->cc) {
         vntp_rate_stats_destroy(&s->cc->r_media);
         vntp_rate_stats_destroy(&s->cc->r_nack);
@@ -328,6 +335,10 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     s->enc_reported_bps = enc;
     s->spare_reported_bps = spare;
     vntp_mutex_unlock(s->cc_lock);
+    if (s->pacing && target != before) {
+        vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
+        pace_run(s);
+    }
     if (target != before || changed) report_target(s, enc, spare);
 }
 
@@ -358,8 +369,12 @@ enum {
     EG_FEC = 3
 };
 
-static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, uint16_t twseq,
-                   int key);
+#define PACED_MAX 1600 /* largest packet the pacer takes */
+#define PACE_MIN_DELAY_US 500
+
+static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, int key,
+                   int32_t cluster, int32_t min_probes, int32_t min_bytes);
+static void pace_run(vntp_session_s *s);
 
 /* Offers a sent video packet to FlexFEC and sends the FEC packets a finished group yields. */
 static void protect(vntp_session_s *s, const uint8_t *pkt, size_t len, int key)
@@ -378,38 +393,61 @@ static void protect(vntp_session_s *s, const uint8_t *pkt, size_t len, int key)
     int marker = len > 1 && (copy[1] & 0x80) != 0;
     if (vntp_flexfec_sender_add(s->ffs, copy, len, key, marker) <= 0) return;
     vntp_fec_rtp_out_s *out = s->ffs_out;
-    int n = vntp_flexfec_sender_get_fec(s->ffs, vntp_plat_now_us() / 1000, out, FEC_MAX_OUT);
+    int64_t now = vntp_plat_now_us();
+    int n = vntp_flexfec_sender_get_fec(s->ffs, now / 1000, out, FEC_MAX_OUT);
     if (n < 0) {
         VNTP_LOGW("flexfec: 本组放弃保护（get_fec=-1）");
         return;
     }
     for (int i = 0; i < n; i++) {
         if (out[i].len <= 20) continue;
-        uint16_t tw = s->twseq++;
-        if (out[i].len >= 19 && (out[i].data[0] & 0x10) && out[i].data[16] == 0x31) {
-            out[i].data[17] = (uint8_t)(tw >> 8);
-            out[i].data[18] = (uint8_t)tw;
-        }
-        egress(s, out[i].data, out[i].len, 0, EG_FEC, tw, 0);
+        if (s->pacing)
+            vntp_pacer_enqueue(s->pacer, EG_FEC, s->cfg.flexfec_ssrc, 0, 0, 0, 0, out[i].data,
+                               (int32_t)out[i].len, (int32_t)out[i].len, now);
+        else egress(s, out[i].data, out[i].len, 0, EG_FEC, 0, -1, -1, -1);
     }
 }
 
-static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, uint16_t twseq,
-                   int key)
+static int is_ssrc(const uint8_t *pkt, size_t len, uint32_t ssrc)
 {
-    if (len < 1 || len > 1600) return;
+    return len >= 12 &&
+           ((uint32_t)pkt[8] << 24 | (uint32_t)pkt[9] << 16 | (uint32_t)pkt[10] << 8 | pkt[11]) == ssrc;
+}
+
+/* One packet onto the wire: the numbers on the wire are given here, so packets the pacer purged
+ * leave no gaps. Runs on the send queue when pacing, else on the sending thread. */
+static void egress(vntp_session_s *s, const uint8_t *in, size_t len, uint16_t seq, int type, int key,
+                   int32_t cluster, int32_t min_probes, int32_t min_bytes)
+{
+    if (len < 1 || len > PACED_MAX) return;
+    uint8_t pkt[PACED_MAX];
+    memcpy(pkt, in, len);
+    int has_tw = len >= 19 && (pkt[0] & 0x10) && pkt[16] == 0x31;
+    uint16_t twseq = 0;
+    if (has_tw) {
+        twseq = s->eg_twseq++;
+        pkt[17] = (uint8_t)(twseq >> 8);
+        pkt[18] = (uint8_t)twseq;
+    }
     int video = type == EG_VIDEO;
+    /* Opaque data shares the video stream's numbers. */
+    if (video || (type == EG_AUDIO && is_ssrc(pkt, len, s->cfg.video_ssrc))) {
+        seq = s->eg_seq_v++;
+        pkt[2] = (uint8_t)(seq >> 8);
+        pkt[3] = (uint8_t)seq;
+    }
     int r = vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, len);
     int64_t now = vntp_plat_now_us();
     if (video && s->hist_v) vntp_send_history_put(s->hist_v, seq, pkt, (uint32_t)len, (uint64_t)now);
-    if (type == EG_AUDIO && s->hist_a && len >= 12 && pkt[8] == (uint8_t)(s->cfg.audio_ssrc >> 24) &&
-        pkt[11] == (uint8_t)s->cfg.audio_ssrc)
+    if (type == EG_AUDIO && s->hist_a && is_ssrc(pkt, len, s->cfg.audio_ssrc))
         vntp_send_history_put(s->hist_a, seq, pkt, (uint32_t)len, (uint64_t)now);
     if (r < 0) return;
     if (s->cc) {
         int64_t in_flight = 0;
         vntp_mutex_lock(s->cc_lock);
-        vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, -1, 0, 0, &in_flight);
+        if (has_tw)
+            vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, cluster,
+                               min_probes, min_bytes, &in_flight);
         if (s->cc->rates_ok && (video || type == EG_FEC))
             vntp_rate_stats_update(video ? &s->cc->r_media : &s->cc->r_fec, (int64_t)len, now / 1000);
         if (s->cc->rates_ok && type == EG_AUDIO)
@@ -420,6 +458,101 @@ static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t s
     __atomic_add_fetch(&s->c.tx_bytes, len, __ATOMIC_RELAXED);
     if (type == EG_FEC) __atomic_add_fetch(&s->c.tx_fec_packets, 1, __ATOMIC_RELAXED);
     if (video && s->ffs) protect(s, pkt, len, key);
+}
+
+static void pace_egress(void *user, const uint8_t *data, uint32_t len, int32_t type, int32_t key,
+                        uint16_t tag1, uint16_t tag2, int32_t cluster, int32_t min_probes, int32_t min_bytes)
+{
+    (void)tag2;
+    egress(user, data, len, tag1, type, key, cluster, min_probes, min_bytes);
+}
+
+/* A packet for the pacer, copied on the sending thread and queued on the send queue. */
+typedef struct enq_task_s {
+    vntp_session_s *s;
+    int32_t type;
+    uint32_t ssrc;
+    int32_t key, first;
+    uint16_t seq, twseq;
+    int64_t enqueue_us;
+    uint32_t len;
+    uint8_t data[PACED_MAX];
+} enq_task_s;
+
+static void enq_run(void *u)
+{
+    enq_task_s *t = u;
+    vntp_session_s *s = t->s;
+    vntp_pacer_enqueue(s->pacer, t->type, t->ssrc, t->key, t->first, t->seq, t->twseq, t->data,
+                       (int32_t)t->len, (int32_t)t->len, t->enqueue_us);
+    free(t);
+    pace_run(s);
+}
+
+static void pace_timer_run(void *u)
+{
+    vntp_session_s *s = u;
+    s->pace_timer_us = 0;
+    pace_run(s);
+}
+
+/* Sends what is due and wakes the queue again while packets wait. Send queue only. */
+static void pace_run(vntp_session_s *s)
+{
+    int64_t now = vntp_plat_now_us();
+    vntp_pacer_process(s->pacer, now);
+    if (vntp_pacer_queue_packets(s->pacer) <= 0) return;
+    int64_t next = vntp_pacer_next_send_time(s->pacer, now);
+    if (next < now + PACE_MIN_DELAY_US) next = now + PACE_MIN_DELAY_US;
+    if (s->pace_timer_us && s->pace_timer_us <= next) return;
+    if (vntp_tq_post_delayed_safe(s->tq, s->flag, pace_timer_run, NULL, s, (uint64_t)(next - now)) == VNTP_OK)
+        s->pace_timer_us = next;
+}
+
+/* A built packet to the pacer (or straight out in the direct mode). */
+static void emit(vntp_session_s *s, const uint8_t *pkt, size_t len, int type, uint32_t ssrc, int key,
+                 int first, uint16_t seq, uint16_t twseq)
+{
+    if (!s->pacing) {
+        egress(s, pkt, len, seq, type, key, -1, -1, -1);
+        return;
+    }
+    enq_task_s *t = len <= PACED_MAX ? malloc(sizeof *t) : NULL;
+    if (!t) {
+        __atomic_add_fetch(&s->c.tx_prepacer_drops, 1, __ATOMIC_RELAXED);
+        return;
+    }
+    t->s = s;
+    t->type = type;
+    t->ssrc = ssrc;
+    t->key = key;
+    t->first = first;
+    t->seq = seq;
+    t->twseq = twseq;
+    t->enqueue_us = vntp_plat_now_us();
+    t->len = (uint32_t)len;
+    memcpy(t->data, pkt, len);
+    if (vntp_tq_post_safe(s->tq, s->flag, enq_run, free, t) != VNTP_OK)
+        __atomic_add_fetch(&s->c.tx_prepacer_drops, 1, __ATOMIC_RELAXED);
+}
+
+/* The pacer between the packets and the socket; without queue or congestion control the send
+ * role stays in the direct mode. */
+void vntp_send_pacer_build(vntp_session_s *s)
+{
+    s->eg_seq_v = s->seq_v;
+    s->eg_twseq = s->twseq;
+    if (!s->tq || !s->flag || !s->cc) return;
+    s->pacer = vntp_pacer_create(pace_egress, s);
+    if (!s->pacer) {
+        VNTP_LOGW("send_tq/pacer 部分创建失败 → 发送降级为直发（无 pacing/CC）");
+        return;
+    }
+    vntp_mutex_lock(s->cc_lock);
+    int64_t target = s->cc_target_bps;
+    vntp_mutex_unlock(s->cc_lock);
+    vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, vntp_plat_now_us());
+    s->pacing = 1;
 }
 
 static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_t capture_us)
@@ -479,7 +612,7 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
             rc = -2;
             break;
         }
-        egress(s, pkt, (size_t)n, s->seq_v, EG_VIDEO, s->twseq, key);
+        emit(s, pkt, (size_t)n, EG_VIDEO, s->cfg.video_ssrc, key, idx == 0, s->seq_v, s->twseq);
         s->seq_v++;
         s->twseq++;
         idx++;
@@ -511,7 +644,7 @@ static int32_t send_plain(vntp_session_s *s, uint8_t pt, uint32_t ssrc, uint16_t
         int len = build_rtp(pkt, sizeof pkt, pt, *seq, ts, ssrc, s->twseq, off == 0 ? capture_us : 0, last,
                             data + off, n);
         if (len < 0) return -2;
-        egress(s, pkt, (size_t)len, *seq, EG_AUDIO, s->twseq, 0);
+        emit(s, pkt, (size_t)len, EG_AUDIO, ssrc, 0, off == 0, *seq, s->twseq);
         (*seq)++;
         s->twseq++;
         off += n;
@@ -548,7 +681,7 @@ static int send_audio_red(vntp_session_s *s, const uint8_t *data, uint32_t size,
     int len = build_rtp(pkt, sizeof pkt, (uint8_t)s->cfg.audio_red_pt, s->seq_a, ts, s->cfg.audio_ssrc,
                         s->twseq, capture_us, 1, red, rlen);
     if (len < 0) return 0;
-    egress(s, pkt, (size_t)len, s->seq_a, EG_AUDIO, s->twseq, 0);
+    emit(s, pkt, (size_t)len, EG_AUDIO, s->cfg.audio_ssrc, 0, 1, s->seq_a, s->twseq);
     s->seq_a++;
     s->twseq++;
     __atomic_add_fetch(&s->c.tx_red, 1, __ATOMIC_RELAXED);
