@@ -2593,4 +2593,59 @@ TEST(VntpSession, KeyFrameFlushesQueuedVideoWithoutGaps)
     vntp_session_destroy(tx);
 }
 
+// The NACK tracker waits 40 ms for FlexFEC before asking: from the start while FlexFEC is on and
+// has not acted yet, then while a recovery lies within the last 500 ms. Without FlexFEC it asks at once.
+TEST(VntpSession, FecAllowanceFollowsFecActivity)
+{
+    struct Probe {
+        uint32_t allowance_ms;
+        int64_t extra_us;
+    };
+    auto probe = [](vntp_session_s *s) {
+        Probe p{};
+        vntp_stats_s st{};
+        vntp_get_stats_sized(s, &st, sizeof st);
+        p.allowance_ms = st.fec_allowance_ms;
+        struct X {
+            vntp_session_s *s;
+            int64_t v;
+        } x{s, 0};
+        vntp_tq_invoke(
+            s->tq, [](void *u) { static_cast<X *>(u)->v = static_cast<X *>(u)->s->jit.recovery_extra_us; }, &x);
+        p.extra_us = x.v;
+        return p;
+    };
+    auto plain = recvConfig();
+    plain.flexfec_pt = -1;
+    vntp_session_s *rx = vntp_session_create(&plain);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_TRUE(waitFor([&] { return probe(rx).allowance_ms == 0 && probe(rx).extra_us == 0; }));
+    vntp_session_destroy(rx);
+
+    auto fec = recvConfig();
+    rx = vntp_session_create(&fec);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_NE(rx->ffec, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // five ticks
+    EXPECT_EQ(probe(rx).allowance_ms, 40u);
+    EXPECT_EQ(probe(rx).extra_us, 60000);
+    // A recovery (as the FlexFEC receiver reports one) keeps the allowance for 500 ms, then it ends.
+    vntp_tq_invoke(
+        rx->tq,
+        [](void *u) {
+            static const uint8_t none[4] = {};
+            vntp_fec_on_recovered(u, none, sizeof none, 0, 0);
+        },
+        rx);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(probe(rx).allowance_ms, 40u);
+    ASSERT_TRUE(waitFor([&] { return probe(rx).allowance_ms == 0; }, 3000));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(480));
+    EXPECT_EQ(probe(rx).extra_us, 0);
+    EXPECT_EQ(counters(rx).fec_recovered, 1u);
+    vntp_session_destroy(rx);
+}
+
 }  // namespace
