@@ -2648,4 +2648,78 @@ TEST(VntpSession, FecAllowanceFollowsFecActivity)
     vntp_session_destroy(rx);
 }
 
+// With rtx_rate_limit the resends of the last 500 ms stay within the target (here 1 Mbit/s); a
+// refused packet can be asked for again. Each resend carries a transport-wide number of its own.
+TEST(VntpSession, RetransmissionsStayWithinTheRateLimit)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    sc.rtx_rate_limit = 1;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto big = accessUnit(100000, 0x65);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 0, 0, 0, 1), 0);
+    std::vector<Arrival> other;
+    auto video = receiveUntil(receiver, other, 0, 5000);
+    ASSERT_GT(video.size(), 80u);
+    uint16_t highest_tw = 0;
+    for (const auto *v : {&video, &other})
+        for (const auto &a : *v) highest_tw = std::max(highest_tw, header(a.bytes).twseq);
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    auto nack = [&](uint16_t seq) {
+        std::vector<uint8_t> b(64);
+        int n = vntp_rtcp_write_nack(b.data(), b.size(), 0, sc.video_ssrc, &seq, 1);
+        b.resize(size_t(n));
+        receiver.send(txport, b);
+    };
+    auto tstats = [&] {
+        vntp_stats_s t{};
+        vntp_get_stats_sized(tx, &t, sizeof t);
+        return t;
+    };
+    // One request every 5 ms: about 2 Mbit/s of resends asked for, twice the limit.
+    auto t0 = std::chrono::steady_clock::now();
+    for (uint16_t seq = 0; seq < video.size(); seq++) {
+        nack(seq);
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(5 * (seq + 1)));
+    }
+    ASSERT_TRUE(waitFor([&] { return tstats().rtx[0] == video.size(); }));
+    auto st = tstats();
+    auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GT(st.rtx[4], 0u);
+    EXPECT_GT(st.rtx[5], 0u);
+    EXPECT_EQ(st.rtx[4] + st.rtx[5], video.size());
+    // What was resent fits the limit over the time it took, with one window's slack.
+    EXPECT_LE(double(st.rtx[5]) * 1200 * 8, 1000000.0 * (double(elapsed_ms) / 1000.0 + 0.5));
+    std::vector<Arrival> resent;
+    for (auto &d : receiver.drain(300)) resent.push_back({std::chrono::steady_clock::now(), d});
+    std::set<uint16_t> got;
+    for (const auto &a : resent) {
+        auto h = header(a.bytes);
+        if (h.payload_type != 96) continue;
+        got.insert(h.sequence);
+        EXPECT_GT(h.twseq, highest_tw);  // a number of its own
+    }
+    EXPECT_EQ(got.size(), st.rtx[5]);
+    // A refused one is served when asked again after the window.
+    uint16_t refused = 0;
+    while (got.count(refused)) refused++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    nack(refused);
+    bool again = false;
+    for (const auto &d : receiver.drain(300))
+        if (d.size() > 12 && (d[1] & 0x7F) == 96 && header(d).sequence == refused) again = true;
+    EXPECT_TRUE(again);
+    vntp_session_destroy(tx);
+}
+
 }  // namespace

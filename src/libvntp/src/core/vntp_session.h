@@ -118,6 +118,7 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_remb_changes; /* REMB caps taken */
     uint64_t tx_remb_foreign; /* REMB naming none of our streams */
     uint64_t tx_prepacer_drops; /* packets that never reached the pacer */
+    uint64_t tx_resend_limited; /* resends refused by the retransmission rate limiter */
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -266,6 +267,7 @@ struct vntp_session_s {
     int64_t enc_reported_bps;           /* last pair handed to on_target_bitrate, under cc_lock */
     uint32_t spare_reported_bps;
     struct vntp_pacer_s *pacer;  /* send queue only */
+    vntp_rate_limiter_s *rtx_rl; /* with rtx_rate_limit; send queue only */
     int pacing;                  /* packets go through the pacer */
     int64_t pace_timer_us;       /* send queue: due time of the pending pacer run, 0 none */
     uint16_t eg_seq_v, eg_twseq; /* the numbers on the wire, given at egress */

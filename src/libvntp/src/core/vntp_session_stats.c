@@ -158,6 +158,7 @@ static void assemble(void *u)
         st->rtx[1] = c->tx_resend_rejected[1];
         st->rtx[2] = c->tx_resend_rejected[2];
         st->rtx[3] = c->tx_resend_rejected[3];
+        st->rtx[4] = c->tx_resend_limited;
     }
 }
 

@@ -61,6 +61,8 @@ typedef struct vntp_cc_s {
 
 static void pace_run(vntp_session_s *s);
 
+static uint32_t clamp_u32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)v; }
+
 static void report_target(vntp_session_s *s, int64_t bps, uint32_t spare)
 {
     if (!s->cfg.on_target_bitrate) return;
@@ -102,6 +104,10 @@ int vntp_send_cc_build(vntp_session_s *s)
         (long long)(s->cc_target_bps / 1000));
     s->enc_reported_bps = s->cc_target_bps;
     report_target(s, s->cc_target_bps, 0);
+    if (s->cfg.rtx_rate_limit) {
+        s->rtx_rl = vntp_rate_limiter_create(500);
+        if (s->rtx_rl) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(s->cc_target_bps));
+    }
     return 0;
 }
 
@@ -111,6 +117,8 @@ void vntp_send_cc_destroy(vntp_session_s *s)
     vntp_pacer_destroy(s->pacer);
     s->pacer = NULL;
     s->pacing = 0;
+    vntp_rate_limiter_destroy(s->rtx_rl);
+    s->rtx_rl = NULL;
     if (s->cc) {
         vntp_rate_stats_destroy(&s->cc->r_media);
         vntp_rate_stats_destroy(&s->cc->r_nack);
@@ -335,6 +343,7 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     s->enc_reported_bps = enc;
     s->spare_reported_bps = spare;
     vntp_mutex_unlock(s->cc_lock);
+    if (s->rtx_rl) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(target));
     if (s->pacing && target != before) {
         vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
         pace_run(s);
@@ -849,6 +858,20 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
         s->c.tx_resend_rejected[why < 5 ? why : 0]++;
         return;
     }
+    if (!vntp_rate_limiter_try_use(s->rtx_rl, n, now)) {
+        s->c.tx_resend_limited++;
+        vntp_send_history_cancel_pending(hist, seq);
+        return;
+    }
+    /* A resend gets its own transport-wide number, so feedback reports it on its own. The counter
+     * belongs to the send queue only while pacing. */
+    int has_tw = s->pacing && n >= 19 && (pkt[0] & 0x10) && pkt[16] == 0x31;
+    uint16_t tw = 0;
+    if (has_tw) {
+        tw = s->eg_twseq++;
+        pkt[17] = (uint8_t)(tw >> 8);
+        pkt[18] = (uint8_t)tw;
+    }
     if (vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, n) < 0) {
         /* A failed send must not leave the packet marked pending: later requests would be refused. */
         vntp_send_history_cancel_pending(hist, seq);
@@ -860,6 +883,9 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
     if (s->cc) {
         vntp_mutex_lock(s->cc_lock);
         if (s->cc->rates_ok) vntp_rate_stats_update(&s->cc->r_nack, (int64_t)n, now / 1000);
+        int64_t in_flight = 0;
+        if (has_tw)
+            vntp_twcc_add_sent(&s->cc->adapter, tw, now, (int64_t)n, hist == s->hist_a, -1, 0, 0, &in_flight);
         vntp_mutex_unlock(s->cc_lock);
     }
 }
