@@ -119,7 +119,14 @@ const Capture &capture()
             vntp_send_encoded_frame(tx, 0, bytes.data() + pos, uint32_t(size), i * 3000, 0, 0,
                                     line.find('K') != std::string::npos);
             i++;
-            take(MSG_DONTWAIT);
+            // Each frame leaves the pacer before the next comes: a key frame would flush what waits.
+            for (;;) {
+                take(MSG_DONTWAIT);
+                vntp_stats_s st{};
+                vntp_get_stats_sized(tx, &st, sizeof st);
+                if (st.pacer_queue == 0)
+                    break;
+            }
         }
         // What the pacer still holds.
         timeval tv{0, 200000};
