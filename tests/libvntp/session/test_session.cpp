@@ -2722,4 +2722,41 @@ TEST(VntpSession, RetransmissionsStayWithinTheRateLimit)
     vntp_session_destroy(tx);
 }
 
+// A sender far below its target is application-limited; a burst that spends the budget ends it.
+TEST(VntpSession, AlrFollowsTheSendRate)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;  // a budget of 800 kbit/s
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto alr = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.alr;
+    };
+    EXPECT_EQ(alr(), 0u);
+    auto small = accessUnit(200, 0x41), big = accessUnit(20000, 0x41);
+    uint32_t ts = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, small.data(), uint32_t(small.size()), ts += 3000, 0, 0, 0);
+            receiver.drain(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            return alr() == 1;
+        },
+        5000));
+    // 200 kB at once: the pacer sends it at 2.5 Mbit/s for some 640 ms, far above the budget.
+    for (int i = 0; i < 10; i++)
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), ts += 3000, 0, 0, 0), 0);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            receiver.drain(0);
+            return alr() == 0;
+        },
+        5000));
+    vntp_session_destroy(tx);
+}
+
 }  // namespace

@@ -338,6 +338,7 @@ void vntp_trace_destroy(vntp_session_s *s);
 int vntp_send_cc_build(vntp_session_s *s);
 void vntp_send_protection_build(vntp_session_s *s);
 void vntp_send_pacer_build(vntp_session_s *s);
+int vntp_send_in_alr(vntp_session_s *s);
 void vntp_send_protection_destroy(vntp_session_s *s);
 void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);

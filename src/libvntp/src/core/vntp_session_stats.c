@@ -146,6 +146,7 @@ static void assemble(void *u)
             st->spare_bps = split ? s->spare_bps : 0;
             vntp_mutex_unlock(s->cc_lock);
         }
+        st->alr = (uint32_t)vntp_send_in_alr(s);
         st->flags = __atomic_load_n(&s->warn_flags, __ATOMIC_RELAXED);
         if (s->pacer && vntp_tq_is_current(s->tq)) {
             st->pacer_queue = (uint32_t)vntp_pacer_queue_packets(s->pacer);

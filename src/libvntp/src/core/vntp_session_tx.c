@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "cc/vntp_acked_bitrate.h"
+#include "cc/vntp_alr_detector.h"
 #include "cc/vntp_delay_bwe.h"
 #include "cc/vntp_loss_bwe.h"
 #include "cc/vntp_pacer.h"
@@ -44,6 +45,7 @@ typedef struct vntp_cc_s {
     vntp_acked_bitrate_s acked;
     vntp_delay_bwe_s delay;
     vntp_loss_bwe_s loss;
+    vntp_alr_s alr; /* application-limited periods: bytes sent against the target */
     vntp_twcc_status_s status[CC_MAX_RESULTS];
     vntp_pkt_result_s results[CC_MAX_RESULTS];
     /* protection control: the sending thread feeds the rates, the feedback task reads them */
@@ -90,6 +92,7 @@ int vntp_send_cc_build(vntp_session_s *s)
     vntp_delay_bwe_set_start_bitrate(&cc->delay, s->der.cc_start_bps);
     vntp_loss_bwe_init(&cc->loss);
     vntp_loss_bwe_set_min_max(&cc->loss, s->der.cc_min_bps, s->der.cc_max_bps);
+    vntp_alr_init(&cc->alr);
     vntp_fec_ctrl_init(&cc->fec, 704, 576);
     cc->rates_ok = vntp_rate_stats_init(&cc->r_media, 1000, 8000.0f) == 0 &&
                    vntp_rate_stats_init(&cc->r_nack, 1000, 8000.0f) == 0 &&
@@ -99,6 +102,7 @@ int vntp_send_cc_build(vntp_session_s *s)
                    vntp_rate_stats_init(&cc->r_overhead, 1000, 8000.0f) == 0;
     if (!cc->rates_ok) VNTP_LOGW("发送码率三档桶创建失败 → FEC 保护率实测输入降级为 0");
     s->cc_target_bps = vntp_delay_bwe_target_bps(&cc->delay);
+    vntp_alr_set_estimated_bitrate(&cc->alr, s->cc_target_bps);
     VNTP_LOGI(
         "cc: 起流首次下发编码器目标 %lld kbps（= BWE 起始值）—— 集成层应据此设编码器**初值**，别用自己的配置值",
         (long long)(s->cc_target_bps / 1000));
@@ -323,9 +327,10 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
                                             cc->results[i].size);
         int64_t acked = vntp_acked_bitrate_bps(&cc->acked);
         vntp_delay_bwe_result_s r;
-        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, -1, 0, &r);
+        int in_alr = vntp_alr_start_time(&cc->alr) != INT64_MIN;
+        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, -1, in_alr, &r);
         if (acked >= 0) vntp_loss_bwe_set_acked(&cc->loss, acked);
-        vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), 0);
+        vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), in_alr);
         int32_t state = 3;
         target = vntp_loss_bwe_result(&cc->loss, &state);
         if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
@@ -333,6 +338,7 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         if (cc->remb_cap > 0 && target > cc->remb_cap) target = cc->remb_cap;
         if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
         s->cc_target_bps = target;
+        vntp_alr_set_estimated_bitrate(&cc->alr, target);
         if (s->ffs) update_protection(s, target, now);
     }
     /* With FlexFEC the encoder gets its share of the target, the rest is named beside it. */
@@ -457,6 +463,7 @@ static void egress(vntp_session_s *s, const uint8_t *in, size_t len, uint16_t se
         if (has_tw)
             vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, cluster,
                                min_probes, min_bytes, &in_flight);
+        vntp_alr_on_bytes_sent(&s->cc->alr, (int64_t)len, now);
         if (s->cc->rates_ok && (video || type == EG_FEC))
             vntp_rate_stats_update(video ? &s->cc->r_media : &s->cc->r_fec, (int64_t)len, now / 1000);
         if (s->cc->rates_ok && type == EG_AUDIO)
@@ -886,8 +893,18 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
         int64_t in_flight = 0;
         if (has_tw)
             vntp_twcc_add_sent(&s->cc->adapter, tw, now, (int64_t)n, hist == s->hist_a, -1, 0, 0, &in_flight);
+        vntp_alr_on_bytes_sent(&s->cc->alr, (int64_t)n, now);
         vntp_mutex_unlock(s->cc_lock);
     }
+}
+
+int vntp_send_in_alr(vntp_session_s *s)
+{
+    if (!s || !s->cc) return 0;
+    vntp_mutex_lock(s->cc_lock);
+    int r = vntp_alr_start_time(&s->cc->alr) != INT64_MIN;
+    vntp_mutex_unlock(s->cc_lock);
+    return r;
 }
 
 int64_t vntp_tx_clock_now_us(vntp_session_s *s)
