@@ -2759,4 +2759,46 @@ TEST(VntpSession, AlrFollowsTheSendRate)
     vntp_session_destroy(tx);
 }
 
+// The probe clusters at stream start (and again at the first feedback) measure the path, so the
+// target leaves a low start value within a few seconds instead of creeping up by increments.
+TEST(VntpSession, ProbesLiftTheTargetFromItsStart)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    scfg.bwe_start_bps = 300000;
+    static std::atomic<uint32_t> highest{0};
+    highest = 0;
+    scfg.on_target_bitrate = [](void *, uint32_t bps, uint32_t) {
+        uint32_t h = highest.load();
+        while (bps > h && !highest.compare_exchange_weak(h, bps)) {
+        }
+    };
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto au = accessUnit(10000, 0x41);  // 2.4 Mbit/s at 30 fps
+    uint32_t frame = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    // Counted in feedback messages, not in time: what the first three brought.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame++ * 3000, 0, 0, 0);
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            return counters(tx).twcc_fb_received >= 3;
+        },
+        5000));
+    std::cerr << "highest " << highest.load() << "\n";
+    EXPECT_GE(highest.load(), 900000u);  // the first cluster's rate, three times the start
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #define VNTP_LOG_SRC "src/core/vntp_session"
 #include "core/vntp_log.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,8 @@
 #include "cc/vntp_delay_bwe.h"
 #include "cc/vntp_loss_bwe.h"
 #include "cc/vntp_pacer.h"
+#include "cc/vntp_probe_bitrate_estimator.h"
+#include "cc/vntp_probe_controller.h"
 #include "cc/vntp_twcc_adapter.h"
 #include "fec/vntp_fec_config.h"
 #include "rtp/vntp_rtcp.h"
@@ -45,7 +48,10 @@ typedef struct vntp_cc_s {
     vntp_acked_bitrate_s acked;
     vntp_delay_bwe_s delay;
     vntp_loss_bwe_s loss;
-    vntp_alr_s alr; /* application-limited periods: bytes sent against the target */
+    vntp_alr_s alr;     /* application-limited periods: bytes sent against the target */
+    vntp_probe_s probe; /* probe clusters for the pacer */
+    vntp_pbe_s pbe;     /* what the clusters measured */
+    int fb_seen;
     vntp_twcc_status_s status[CC_MAX_RESULTS];
     vntp_pkt_result_s results[CC_MAX_RESULTS];
     /* protection control: the sending thread feeds the rates, the feedback task reads them */
@@ -72,6 +78,33 @@ static void report_target(vntp_session_s *s, int64_t bps, uint32_t spare)
     s->cfg.on_target_bitrate(s->cfg.on_target_bitrate_user, v, spare);
 }
 
+#define PROBE_MAX 8
+
+/* Probe clusters the controller asked for, handed to the pacer (send queue, outside cc_lock). */
+static void create_clusters(vntp_session_s *s, const vntp_probe_cluster_cfg_s *c, int32_t n, const char *why,
+                            int64_t now)
+{
+    for (int32_t i = 0; i < n; i++) {
+        vntp_pacer_create_probe_cluster(s->pacer, c[i].id, c[i].target_bps, c[i].target_duration_us,
+                                        c[i].min_probe_delta_us, c[i].target_probe_count, now);
+        VNTP_LOGI("probe[%s]: cluster id=%d target=%lld bps count=%d dur=%lldus delta=%lldus -> pacer", why,
+                  c[i].id, (long long)c[i].target_bps, c[i].target_probe_count,
+                  (long long)c[i].target_duration_us, (long long)c[i].min_probe_delta_us);
+    }
+}
+
+/* The network is there: the controller's initial probes for the bounds. Under cc_lock. */
+static int32_t initial_probes(vntp_session_s *s, int64_t now, vntp_probe_cluster_cfg_s *c, int32_t cap)
+{
+    vntp_cc_s *cc = s->cc;
+    int64_t hi = s->der.cc_max_bps;
+    if (cc->remb_cap > 0 && cc->remb_cap < hi) hi = cc->remb_cap;
+    if (hi < s->der.cc_min_bps) hi = s->der.cc_min_bps;
+    int32_t n = vntp_probe_on_network_availability(&cc->probe, 1, now, c, cap);
+    n += vntp_probe_set_bitrates(&cc->probe, s->der.cc_min_bps, s->der.cc_start_bps, hi, now, c + n, cap - n);
+    return n;
+}
+
 int vntp_send_cc_build(vntp_session_s *s)
 {
     s->cc = calloc(1, sizeof *s->cc);
@@ -93,6 +126,14 @@ int vntp_send_cc_build(vntp_session_s *s)
     vntp_loss_bwe_init(&cc->loss);
     vntp_loss_bwe_set_min_max(&cc->loss, s->der.cc_min_bps, s->der.cc_max_bps);
     vntp_alr_init(&cc->alr);
+    vntp_probe_init(&cc->probe);
+    vntp_pbe_init(&cc->pbe);
+    if (s->cfg.alr_probing) {
+        vntp_probe_set_alr_probing(&cc->probe, 1);
+        VNTP_LOGI(
+            "cc: 周期 ALR 探测已开（padding=%d rtx=%s）—— 拥塞控制现在能在稳态往 acked 之上探；三者缺一即近乎无效",
+            s->cfg.pacer_padding, s->der.rtx_enabled ? "就绪" : "**未就绪**");
+    }
     vntp_fec_ctrl_init(&cc->fec, 704, 576);
     cc->rates_ok = vntp_rate_stats_init(&cc->r_media, 1000, 8000.0f) == 0 &&
                    vntp_rate_stats_init(&cc->r_nack, 1000, 8000.0f) == 0 &&
@@ -316,6 +357,9 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     int n = vntp_rtcp_parse_twcc(pkt, len, &sender, &media, &base, &fbc, &ref, cc->status, CC_MAX_RESULTS);
     size_t count = 0;
     int64_t in_flight = 0, target = s->cc_target_bps, before = s->cc_target_bps;
+    vntp_probe_cluster_cfg_s pc[4][PROBE_MAX];
+    int32_t nc[4] = {0, 0, 0, 0};
+    int64_t rtt_ms = 0;
     if (n > 0 &&
         vntp_twcc_on_feedback(&cc->adapter, now, ref, cc->status, (size_t)n, cc->results, CC_MAX_RESULTS,
                               &count, &in_flight) >= 0 &&
@@ -326,9 +370,19 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
                 vntp_acked_bitrate_incoming(&cc->acked, cc->results[i].recv_us, cc->results[i].send_us,
                                             cc->results[i].size);
         int64_t acked = vntp_acked_bitrate_bps(&cc->acked);
+        /* What the probe clusters measured. */
+        for (size_t i = 0; i < count; i++)
+            if (cc->results[i].received && cc->results[i].cluster_id != -1)
+                vntp_pbe_handle(&cc->pbe, &cc->results[i]);
+        int64_t probe = vntp_pbe_fetch_reset(&cc->pbe);
+        if (probe >= 0 && acked >= 0) {
+            int64_t floor = llround((double)acked * 0.85), d = vntp_delay_bwe_target_bps(&cc->delay);
+            if (d < floor) floor = d;
+            if (floor > probe) probe = floor;
+        }
         vntp_delay_bwe_result_s r;
         int in_alr = vntp_alr_start_time(&cc->alr) != INT64_MIN;
-        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, -1, in_alr, &r);
+        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, probe, in_alr, &r);
         if (acked >= 0) vntp_loss_bwe_set_acked(&cc->loss, acked);
         vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), in_alr);
         int32_t state = 3;
@@ -339,6 +393,20 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
         s->cc_target_bps = target;
         vntp_alr_set_estimated_bitrate(&cc->alr, target);
+        if (s->pacing) {
+            /* The first feedback proves the path: the probes at stream start likely went nowhere. */
+            if (!cc->fb_seen) {
+                vntp_probe_reset(&cc->probe, now);
+                nc[0] = initial_probes(s, now, pc[0], PROBE_MAX);
+            }
+            int32_t cause = vntp_get_bandwidth_limited_cause(r.state, 0, state);
+            nc[1] = vntp_probe_set_estimated_bitrate(&cc->probe, target, cause, now, pc[1], PROBE_MAX);
+            vntp_probe_set_alr_start_time(&cc->probe, vntp_alr_start_time(&cc->alr));
+            if (r.back_to_normal) nc[2] = vntp_probe_request_probe(&cc->probe, now, pc[2], PROBE_MAX);
+            rtt_ms = (cc->rtt_us + 500) / 1000;
+            nc[3] = vntp_probe_process(&cc->probe, now, pc[3], PROBE_MAX);
+        }
+        cc->fb_seen = 1;
         if (s->ffs) update_protection(s, target, now);
     }
     /* With FlexFEC the encoder gets its share of the target, the rest is named beside it. */
@@ -350,10 +418,20 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     s->spare_reported_bps = spare;
     vntp_mutex_unlock(s->cc_lock);
     if (s->rtx_rl) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(target));
-    if (s->pacing && target != before) {
-        vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
-        pace_run(s);
+    if (s->pacing) {
+        static const char *const why[4] = {"refb", "further", "bwedrop", "process"};
+        for (int k = 0; k < 4; k++) create_clusters(s, pc[k], nc[k], why[k], now);
+        if (nc[2])
+            VNTP_LOGI(
+                "cc: 码率骤降后已回正常态 ⇒ 发 %d 簇恢复探测（目标 %lld kbps = 骤降前 × 0.85）—— 不再靠 AIMD 加性慢爬（RTT %lld ms 下要几分钟）",
+                nc[2], (long long)(pc[2][0].target_bps / 1000), (long long)rtt_ms);
+        if (nc[0])
+            VNTP_LOGI(
+                "cc: 首个反馈到达 ⇒ 重发一轮初始探测（%d 簇）—— 起流时那一轮很可能打进了空气（接收端未连上 / 网卡未就绪时 sendto 直接失败）",
+                nc[0]);
     }
+    if (s->pacing && target != before) vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
+    if (s->pacing && (target != before || nc[0] || nc[1] || nc[2] || nc[3])) pace_run(s);
     if (target != before || changed) report_target(s, enc, spare);
 }
 
@@ -567,8 +645,14 @@ void vntp_send_pacer_build(vntp_session_s *s)
     vntp_mutex_lock(s->cc_lock);
     int64_t target = s->cc_target_bps;
     vntp_mutex_unlock(s->cc_lock);
-    vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, vntp_plat_now_us());
+    int64_t now = vntp_plat_now_us();
+    vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
     s->pacing = 1;
+    vntp_probe_cluster_cfg_s c[PROBE_MAX];
+    vntp_mutex_lock(s->cc_lock);
+    int32_t n = initial_probes(s, now, c, PROBE_MAX);
+    vntp_mutex_unlock(s->cc_lock);
+    create_clusters(s, c, n, "init", now);
 }
 
 static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_t capture_us)
