@@ -2801,4 +2801,50 @@ TEST(VntpSession, ProbesLiftTheTargetFromItsStart)
     vntp_session_destroy(rx);
 }
 
+// With pacer padding and RTX the probes at stream start are padded on the RTX stream: packets of
+// min(mtu, 275) bytes, 20 of header and the rest RTP padding, numbered on their own stream.
+TEST(VntpSession, ProbesArePaddedOnTheRtxStream)
+{
+    struct Case {
+        uint16_t mtu;
+        size_t size;
+    } cases[] = {{1200, 275}, {250, 250}};  // a probe starts with a packet of at least 200 bytes
+    for (const auto &c : cases) {
+        Udp receiver;
+        auto sc = sendConfig(receiver.port);
+        sc.mtu = c.mtu;
+        sc.pacer_padding = 1;
+        sc.rtx_ssrc = 0x44440000u;
+        sc.rtx_pt = 107;
+        vntp_session_s *tx = vntp_session_create(&sc);
+        ASSERT_NE(tx, nullptr);
+        ASSERT_TRUE(tx->der.rtx_enabled);
+        ASSERT_EQ(vntp_session_start(tx), 0);
+        auto key = accessUnit(3000, 0x65);
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, key.data(), uint32_t(key.size()), 0, 0, 0, 1), 0);
+        std::vector<Arrival> other;
+        auto video = receiveUntil(receiver, other, 0, 3000);
+        for (auto &d : receiver.drain(300)) other.push_back({std::chrono::steady_clock::now(), d});
+        ASSERT_FALSE(video.empty());
+        size_t n = 0;
+        for (const auto &a : other) {
+            auto h = header(a.bytes);
+            if (h.ssrc != sc.rtx_ssrc) continue;
+            EXPECT_EQ(h.payload_type, 107);
+            EXPECT_EQ(a.bytes.size(), c.size);
+            EXPECT_TRUE(h.has_padding);
+            EXPECT_EQ(size_t(a.bytes.back()), c.size - 20);
+            EXPECT_EQ(h.sequence, uint16_t(n));
+            n++;
+        }
+        EXPECT_GT(n, 0u) << "mtu " << c.mtu;
+        EXPECT_EQ(counters(tx).tx_rtx_padding, n);
+        std::vector<Arrival> rtp;
+        for (const auto &a : other)
+            if (!vntp_rtcp_is_rtcp(a.bytes.data(), a.bytes.size())) rtp.push_back(a);
+        expectOneTransportRun(video, rtp);
+        vntp_session_destroy(tx);
+    }
+}
+
 }  // namespace

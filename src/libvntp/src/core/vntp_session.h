@@ -119,6 +119,7 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_remb_foreign; /* REMB naming none of our streams */
     uint64_t tx_prepacer_drops; /* packets that never reached the pacer */
     uint64_t tx_resend_limited; /* resends refused by the retransmission rate limiter */
+    uint64_t tx_padding_sent, tx_padding_bytes, tx_padding_preempted, tx_rtx_padding;
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -270,8 +271,13 @@ struct vntp_session_s {
     vntp_rate_limiter_s *rtx_rl; /* with rtx_rate_limit; send queue only */
     int pacing;                  /* packets go through the pacer */
     int64_t pace_timer_us;       /* send queue: due time of the pending pacer run, 0 none */
+    int64_t pad_bps;             /* send queue: the pacer's padding rate */
     uint16_t eg_seq_v, eg_twseq; /* the numbers on the wire, given at egress */
-    vntp_flexfec_sender_s *ffs;  /* the egress step's */
+    uint16_t eg_seq_rtx;         /* padding on the RTX stream */
+    int32_t last_v_pt;           /* last video packet sent: payload type (-1 none), marker, timestamp */
+    int32_t last_v_marker;
+    uint32_t last_v_ts;
+    vntp_flexfec_sender_s *ffs; /* the egress step's */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;
     int remb_foreign_logged;

@@ -359,7 +359,7 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     int64_t in_flight = 0, target = s->cc_target_bps, before = s->cc_target_bps;
     vntp_probe_cluster_cfg_s pc[4][PROBE_MAX];
     int32_t nc[4] = {0, 0, 0, 0};
-    int64_t rtt_ms = 0;
+    int64_t rtt_ms = 0, pad_bps = s->pad_bps;
     if (n > 0 &&
         vntp_twcc_on_feedback(&cc->adapter, now, ref, cc->status, (size_t)n, cc->results, CC_MAX_RESULTS,
                               &count, &in_flight) >= 0 &&
@@ -407,6 +407,7 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
             nc[3] = vntp_probe_process(&cc->probe, now, pc[3], PROBE_MAX);
         }
         cc->fb_seen = 1;
+        pad_bps = state == VNTP_LOSS_INCREASING && target > 0 ? target : 0;
         if (s->ffs) update_protection(s, target, now);
     }
     /* With FlexFEC the encoder gets its share of the target, the rest is named beside it. */
@@ -430,8 +431,10 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
                 "cc: 首个反馈到达 ⇒ 重发一轮初始探测（%d 簇）—— 起流时那一轮很可能打进了空气（接收端未连上 / 网卡未就绪时 sendto 直接失败）",
                 nc[0]);
     }
-    if (s->pacing && target != before) vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
-    if (s->pacing && (target != before || nc[0] || nc[1] || nc[2] || nc[3])) pace_run(s);
+    int rates = target != before || pad_bps != s->pad_bps;
+    if (s->pacing && rates) vntp_pacer_set_rates(s->pacer, target * 5 / 2, pad_bps, now);
+    s->pad_bps = pad_bps;
+    if (s->pacing && (rates || nc[0] || nc[1] || nc[2] || nc[3])) pace_run(s);
     if (target != before || changed) report_target(s, enc, spare);
 }
 
@@ -459,7 +462,8 @@ static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_
 enum {
     EG_AUDIO = 0,
     EG_VIDEO = 1,
-    EG_FEC = 3
+    EG_FEC = 3,
+    EG_PADDING = 4
 };
 
 #define PACED_MAX 1600 /* largest packet the pacer takes */
@@ -513,6 +517,10 @@ static void egress(vntp_session_s *s, const uint8_t *in, size_t len, uint16_t se
                    int32_t cluster, int32_t min_probes, int32_t min_bytes)
 {
     if (len < 1 || len > PACED_MAX) return;
+    if (type == EG_PADDING && !s->der.rtx_enabled && s->last_v_pt < 0) {
+        __atomic_add_fetch(&s->c.tx_padding_preempted, 1, __ATOMIC_RELAXED);
+        return;
+    }
     uint8_t pkt[PACED_MAX];
     memcpy(pkt, in, len);
     int has_tw = len >= 19 && (pkt[0] & 0x10) && pkt[16] == 0x31;
@@ -523,11 +531,20 @@ static void egress(vntp_session_s *s, const uint8_t *in, size_t len, uint16_t se
         pkt[18] = (uint8_t)twseq;
     }
     int video = type == EG_VIDEO;
-    /* Opaque data shares the video stream's numbers. */
-    if (video || (type == EG_AUDIO && is_ssrc(pkt, len, s->cfg.video_ssrc))) {
+    if (type == EG_PADDING && s->der.rtx_enabled) {
+        seq = s->eg_seq_rtx++;
+        pkt[2] = (uint8_t)(seq >> 8);
+        pkt[3] = (uint8_t)seq;
+    } else if (video || type == EG_PADDING || (type == EG_AUDIO && is_ssrc(pkt, len, s->cfg.video_ssrc))) {
+        /* Opaque data and padding without RTX share the video stream's numbers. */
         seq = s->eg_seq_v++;
         pkt[2] = (uint8_t)(seq >> 8);
         pkt[3] = (uint8_t)seq;
+    }
+    if (video && len >= 12) {
+        s->last_v_pt = pkt[1] & 0x7F;
+        s->last_v_marker = (pkt[1] & 0x80) != 0;
+        s->last_v_ts = (uint32_t)pkt[4] << 24 | (uint32_t)pkt[5] << 16 | (uint32_t)pkt[6] << 8 | pkt[7];
     }
     int r = vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, len);
     int64_t now = vntp_plat_now_us();
@@ -551,7 +568,45 @@ static void egress(vntp_session_s *s, const uint8_t *in, size_t len, uint16_t se
     __atomic_add_fetch(&s->c.tx_packets, 1, __ATOMIC_RELAXED);
     __atomic_add_fetch(&s->c.tx_bytes, len, __ATOMIC_RELAXED);
     if (type == EG_FEC) __atomic_add_fetch(&s->c.tx_fec_packets, 1, __ATOMIC_RELAXED);
+    if (type == EG_PADDING) {
+        __atomic_add_fetch(&s->c.tx_padding_sent, 1, __ATOMIC_RELAXED);
+        __atomic_add_fetch(&s->c.tx_padding_bytes, len, __ATOMIC_RELAXED);
+        if (s->der.rtx_enabled) __atomic_add_fetch(&s->c.tx_rtx_padding, 1, __ATOMIC_RELAXED);
+    }
     if (video && s->ffs) protect(s, pkt, len, key);
+}
+
+/* Padding for the pacer: on the RTX stream, or on the video stream right after a frame's last
+ * packet so it never splits a frame. Both numbers are given at egress. */
+static int32_t gen_padding(void *user, int64_t want, vntp_padding_entry_s *e, int32_t n)
+{
+    vntp_session_s *s = user;
+    int rtx = s->der.rtx_enabled;
+    if (want <= 0 || n < 1 || s->cfg.mtu <= 20) return 0;
+    if (!rtx && (s->last_v_pt < 0 || !s->last_v_marker)) return 0;
+    uint32_t size = s->cfg.mtu < 275 ? s->cfg.mtu : 275;
+    int64_t covered = 0;
+    int32_t k = 0;
+    while (k < n && covered < want) {
+        vntp_rtp_header_s h;
+        memset(&h, 0, sizeof h);
+        h.payload_type = (uint8_t)(rtx ? s->cfg.rtx_pt : s->last_v_pt);
+        h.timestamp = s->last_v_ts;
+        h.ssrc = rtx ? s->cfg.rtx_ssrc : s->cfg.video_ssrc;
+        vntp_rtp_ext_elem_s x;
+        vntp_rtp_ext_set_twseq(&x, 0);
+        int hl = vntp_rtp_write_header_exts(e[k].data, sizeof e[k].data, &h, &x, 1);
+        if (hl < 0 || (uint32_t)hl >= size) break;
+        if (vntp_rtp_set_padding(e[k].data, (size_t)hl, size - (uint32_t)hl, sizeof e[k].data) != (int)size)
+            break;
+        e[k].size = (int32_t)size;
+        e[k].padding_size = (int32_t)(size - (uint32_t)hl);
+        e[k].ssrc = s->cfg.video_ssrc;
+        e[k].tag = 0;
+        covered += e[k].padding_size;
+        k++;
+    }
+    return k;
 }
 
 static void pace_egress(void *user, const uint8_t *data, uint32_t len, int32_t type, int32_t key,
@@ -636,6 +691,7 @@ void vntp_send_pacer_build(vntp_session_s *s)
 {
     s->eg_seq_v = s->seq_v;
     s->eg_twseq = s->twseq;
+    s->last_v_pt = -1;
     if (!s->tq || !s->flag || !s->cc) return;
     s->pacer = vntp_pacer_create(pace_egress, s);
     if (!s->pacer) {
@@ -645,6 +701,7 @@ void vntp_send_pacer_build(vntp_session_s *s)
     vntp_mutex_lock(s->cc_lock);
     int64_t target = s->cc_target_bps;
     vntp_mutex_unlock(s->cc_lock);
+    if (s->cfg.pacer_padding) vntp_pacer_set_padding_cb(s->pacer, gen_padding, s);
     int64_t now = vntp_plat_now_us();
     vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
     s->pacing = 1;
