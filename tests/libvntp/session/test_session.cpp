@@ -2847,4 +2847,72 @@ TEST(VntpSession, ProbesArePaddedOnTheRtxStream)
     }
 }
 
+// With h264_out_sps_rewrite the SPS of outgoing key frames says: no reordering, a decoder buffer of
+// the reference frames (FFmpeg's trace of the received stream); without it the SPS goes as it was.
+TEST(VntpSession, OutgoingSpsIsRewrittenForLowLatency)
+{
+    TempDir dir;
+    const std::string h264 = dir.file("in.h264");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=320x240:rate=30:duration=1 -c:v libx264 " +
+            "-preset medium -bf 2 -refs 3 -g 10 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto trace = [](const std::string &path, const char *field) {
+        std::string out =
+            run(std::string(VNTP_FFMPEG) + " -v info -i '" + path + "' -c:v copy -bsf:v trace_headers -f null - 2>&1");
+        std::vector<std::string> v;
+        for (const auto &l : lines(out))
+            if (l.find(std::string(" ") + field + " ") != std::string::npos) v.push_back(l.substr(l.rfind('=') + 2));
+        return v;
+    };
+    auto reorder_in = trace(h264, "max_num_reorder_frames");
+    ASSERT_FALSE(reorder_in.empty());
+    ASSERT_NE(reorder_in[0], "0");
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    for (int rewrite : {1, 0}) {
+        auto rcfg = recvConfig();
+        vntp_session_s *rx = vntp_session_create(&rcfg);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        auto scfg = fastSendConfig(port);
+        scfg.h264_out_sps_rewrite = uint32_t(rewrite);
+        vntp_session_s *tx = vntp_session_create(&scfg);
+        ASSERT_NE(tx, nullptr);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        ASSERT_EQ(vntp_session_start(tx), 0);
+        for (size_t i = 0; i < vunits.size(); i++) {
+            ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[i].pos, uint32_t(vunits[i].size),
+                                              uint32_t(i * 3000), 0, 0, vunits[i].key),
+                      0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::vector<uint8_t> vout, buf(1 << 20);
+        size_t frames = 0;
+        ASSERT_TRUE(waitFor([&] {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                vout.insert(vout.end(), f.data, f.data + f.size);
+                frames++;
+            }
+            return frames == vunits.size();
+        })) << frames;
+        ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+        auto reorder = trace(dir.file("out.h264"), "max_num_reorder_frames");
+        auto dpb = trace(dir.file("out.h264"), "max_dec_frame_buffering");
+        auto refs = trace(dir.file("out.h264"), "max_num_ref_frames");
+        ASSERT_EQ(reorder.size(), reorder_in.size());
+        ASSERT_EQ(dpb.size(), reorder.size());
+        ASSERT_EQ(refs.size(), reorder.size());
+        for (size_t i = 0; i < reorder.size(); i++) {
+            EXPECT_EQ(reorder[i], rewrite ? "0" : reorder_in[i]);
+            if (rewrite) EXPECT_EQ(dpb[i], refs[i]);
+        }
+        vntp_session_destroy(tx);
+        vntp_session_destroy(rx);
+    }
+}
+
 }  // namespace

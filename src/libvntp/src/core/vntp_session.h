@@ -280,6 +280,7 @@ struct vntp_session_s {
     vntp_flexfec_sender_s *ffs; /* the egress step's */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;
+    uint32_t res_w, res_h; /* sending thread: last key frame's resolution */
     int remb_foreign_logged;
     vntp_ared_enc_s *ared; /* sending thread only */
     int ared_logged;

@@ -19,6 +19,7 @@
 #include "cc/vntp_probe_controller.h"
 #include "cc/vntp_twcc_adapter.h"
 #include "fec/vntp_fec_config.h"
+#include "recv/vntp_h26x_ps.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
 #include "send/vntp_packetizer.h"
@@ -734,6 +735,27 @@ static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_
         __atomic_add_fetch(&s->c.tx_sr, 1, __ATOMIC_RELAXED);
 }
 
+/* A key frame's resolution for the FEC controller; with h264_out_sps_rewrite the frame's SPS
+ * rewritten into out (64 bytes larger than the frame). Returns the rewritten length, else 0. */
+static uint32_t key_frame_prep(vntp_session_s *s, const uint8_t *data, uint32_t size, uint8_t *out)
+{
+    uint32_t w = 0, h = 0;
+    int h265 = s->cfg.video_pt == VNTP_PT_H265;
+    int found = h265 ? vntp_hevc_sps_frame_resolution(data, size, &w, &h)
+                     : vntp_sps_frame_resolution(data, size, &w, &h);
+    if (found == 1 && s->cc && (w != s->res_w || h != s->res_h)) {
+        s->res_w = w;
+        s->res_h = h;
+        vntp_mutex_lock(s->cc_lock);
+        vntp_fec_ctrl_set_resolution(&s->cc->fec, (int32_t)w, (int32_t)h);
+        vntp_mutex_unlock(s->cc_lock);
+        VNTP_LOGI("fec: 视频分辨率 %ux%u（关键帧 SPS）→ 更新 FecController", w, h);
+    }
+    if (!s->cfg.h264_out_sps_rewrite || h265 || !out) return 0;
+    int n = vntp_sps_vui_rewrite_outgoing(data, size, out, (size_t)size + 64);
+    return n > 0 ? (uint32_t)n : 0;
+}
+
 static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size, uint32_t ts,
                           int64_t capture_us, int key)
 {
@@ -749,11 +771,21 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
                       FEC_MIN_MTU);
         }
     }
+    uint8_t *rewritten = NULL;
+    if (key) {
+        rewritten = s->cfg.h264_out_sps_rewrite ? malloc((size_t)size + 64) : NULL;
+        uint32_t n = key_frame_prep(s, data, size, rewritten);
+        if (n) {
+            data = rewritten;
+            size = n;
+        }
+    }
     vntp_pktz_s pz;
     uint32_t first_red = capture_us > 0 ? CAPTURE_EXT_EXTRA : 0;
     if (vntp_pktz_init(&pz, (uint8_t)s->cfg.video_pt, data, size, budget, first_red, 0, first_red) < 0) {
         VNTP_LOGW("packetizer: 丢弃畸形帧 (size=%u)", size);
         vntp_pktz_free(&pz);
+        free(rewritten);
         return 0;
     }
     uint8_t payload[VNTP_DGRAM_MAX], pkt[VNTP_DGRAM_MAX];
@@ -775,6 +807,7 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
         idx++;
     }
     vntp_pktz_free(&pz);
+    free(rewritten);
     if (s->cc && idx > 0) {
         int64_t now_ms = vntp_plat_now_us() / 1000;
         vntp_mutex_lock(s->cc_lock);
