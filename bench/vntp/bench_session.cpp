@@ -89,26 +89,49 @@ const Capture &capture()
         sc.role = 0;
         strcpy(sc.remote_ip, "127.0.0.1");
         sc.remote_port = ntohs(a.sin_port);
+        // The capture is made faster than real time: keep the pacer well above it.
+        sc.encoder_min_bps = 200000000;
+        sc.bwe_start_bps = 400000000;
+        sc.bwe_max = 1000000000;
         vntp_session_s *tx = vntp_session_create(&sc);
         std::ofstream out(cap.path, std::ios::binary);
         std::stringstream ps(probe);
         std::string line;
         uint32_t i = 0;
-        while (std::getline(ps, line)) {
-            size_t size = std::stoull(line), pos = std::stoull(line.substr(line.find(',') + 1));
-            vntp_send_encoded_frame(tx, 0, bytes.data() + pos, uint32_t(size), i * 3000, 0, 0,
-                                    line.find('K') != std::string::npos);
-            i++;
+        auto take = [&](int flags) {
             uint8_t b[2048];
             ssize_t n;
-            while ((n = recv(fd, b, sizeof b, MSG_DONTWAIT)) > 0) {
+            bool any = false;
+            while ((n = recv(fd, b, sizeof b, flags)) > 0) {
+                any = true;
                 if (b[1] >= 200 && b[1] <= 207)
                     continue;  // the sender reports
                 uint8_t len[2] = {uint8_t(n >> 8), uint8_t(n)};
                 out.write(reinterpret_cast<const char *>(len), 2);
                 out.write(reinterpret_cast<const char *>(b), n);
                 cap.packets++;
+                flags |= MSG_DONTWAIT;
             }
+            return any;
+        };
+        while (std::getline(ps, line)) {
+            size_t size = std::stoull(line), pos = std::stoull(line.substr(line.find(',') + 1));
+            vntp_send_encoded_frame(tx, 0, bytes.data() + pos, uint32_t(size), i * 3000, 0, 0,
+                                    line.find('K') != std::string::npos);
+            i++;
+            // Each frame leaves the pacer before the next comes: a key frame would flush what waits.
+            for (;;) {
+                take(MSG_DONTWAIT);
+                vntp_stats_s st{};
+                vntp_get_stats_sized(tx, &st, sizeof st);
+                if (st.pacer_queue == 0)
+                    break;
+            }
+        }
+        // What the pacer still holds.
+        timeval tv{0, 200000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        while (take(0)) {
         }
         cap.frames = i;
         vntp_session_destroy(tx);

@@ -105,6 +105,9 @@ bool VnSimVntpSender::start(const std::string &url, double fps)
     c.role = 0;
     snprintf(c.remote_ip, sizeof c.remote_ip, "%s", u.host);
     c.remote_port = uint16_t(u.port);
+    // The fixture's encoder does not follow the target bitrate: start congestion control where the
+    // fixture fits, so the pacer does not hold its frames back.
+    c.bwe_start_bps = 8000000;
     if (u.has_ssrc)
         c.video_ssrc = u.ssrc;
     session_ = vntp_session_create(&c);

@@ -74,6 +74,17 @@ vntp_config_s sendConfig(uint16_t port)
     return c;
 }
 
+// For fixtures handed in faster than real time: congestion control starts high and never goes
+// below 20 Mbit/s, so the pacer (2.5 times the target) always outruns the burst.
+vntp_config_s fastSendConfig(uint16_t port)
+{
+    vntp_config_s c = sendConfig(port);
+    c.encoder_min_bps = 20000000;
+    c.bwe_start_bps = 60000000;
+    c.bwe_max = 100000000;
+    return c;
+}
+
 struct Unit {
     size_t pos, size;
     bool key;
@@ -116,7 +127,7 @@ struct Pair {
         rx = vntp_session_create(&rc);
         if (!rx) return;
         vntp_session_local_port(rx, &port);
-        vntp_config_s sc = sendConfig(port);
+        vntp_config_s sc = fastSendConfig(port);
         tx = vntp_session_create(&sc);
     }
     ~Pair()
@@ -419,6 +430,7 @@ TEST(VntpSession, LossyRelayRecoversByNack)
     vntp_session_local_port(rx, &port);
     Relay relay(port, 5, 2);
     auto scfg = sendConfig(relay.a_port);
+    scfg.bwe_start_bps = 4000000;  // the fixture's encoder does not follow the target: pace above it
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
     ASSERT_EQ(vntp_trace_set_enabled(rx, 1), 0);
@@ -507,6 +519,7 @@ TEST(VntpSession, LossyRelayRecoversByNackFecAndRed)
     relay.nack_ssrc = rcfg.video_ssrc;
     relay.audio_ssrc = rcfg.audio_ssrc;
     auto scfg = sendConfig(relay.a_port);
+    scfg.bwe_start_bps = 4000000;  // the fixture's encoder does not follow the target: pace above it
     scfg.audio_red_pt = 100;
     scfg.audio_red_redundancy = 4;
     scfg.audio_nack = 0;
@@ -1407,7 +1420,7 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
     char local[16];
     snprintf(local, sizeof local, ":%04X ", unsigned(port));
     ASSERT_TRUE(waitFor([&] { return run("cat /proc/net/udp").find(local) != std::string::npos; }));
-    auto scfg = sendConfig(port);
+    auto scfg = fastSendConfig(port);
     vntp_session_s *tx = vntp_session_create(&scfg);
     ASSERT_NE(tx, nullptr);
     for (size_t i = 0; i < vunits.size(); i++) {
@@ -2432,6 +2445,474 @@ TEST(VntpSession, SendSideFeedback)
     EXPECT_TRUE(resent);
     EXPECT_EQ(counters(tx).tx_resent, 1u);
     vntp_session_destroy(tx);
+}
+
+// What a plain socket received, with the arrival times.
+struct Arrival {
+    std::chrono::steady_clock::time_point at;
+    std::vector<uint8_t> bytes;
+};
+
+// RTP of one payload type until the packet with the marker and the given timestamp, or the timeout.
+std::vector<Arrival> receiveUntil(Udp &u, std::vector<Arrival> &other, uint32_t last_ts, int timeout_ms)
+{
+    std::vector<Arrival> video;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        uint8_t b[2048];
+        ssize_t n = recv(u.fd, b, sizeof b, 0);
+        if (n <= 0) continue;
+        Arrival a{std::chrono::steady_clock::now(), std::vector<uint8_t>(b, b + n)};
+        if (vntp_rtcp_is_rtcp(b, size_t(n))) continue;
+        vntp_rtp_header_s h;
+        size_t off = 0, plen = 0;
+        if (vntp_rtp_parse(b, size_t(n), &h, &off, &plen) < 0) continue;
+        if (h.payload_type != 96) {
+            other.push_back(std::move(a));
+            continue;
+        }
+        video.push_back(std::move(a));
+        if (h.marker && h.timestamp == last_ts) break;
+    }
+    return video;
+}
+
+vntp_rtp_header_s header(const std::vector<uint8_t> &d)
+{
+    vntp_rtp_header_s h{};
+    size_t off = 0, plen = 0;
+    vntp_rtp_parse(d.data(), d.size(), &h, &off, &plen);
+    return h;
+}
+
+// The transport-wide numbers of everything received form one run from 0.
+void expectOneTransportRun(const std::vector<Arrival> &a, const std::vector<Arrival> &b)
+{
+    std::vector<uint16_t> tw;
+    for (const auto *v : {&a, &b})
+        for (const auto &x : *v) {
+            auto h = header(x.bytes);
+            EXPECT_TRUE(h.has_twseq);
+            tw.push_back(h.twseq);
+        }
+    std::sort(tw.begin(), tw.end());
+    for (size_t i = 0; i < tw.size(); i++) EXPECT_EQ(tw[i], uint16_t(i));
+}
+
+std::vector<uint8_t> accessUnit(size_t n, uint8_t nal)
+{
+    std::vector<uint8_t> b(n, 0x5A);
+    b[0] = 0, b[1] = 0, b[2] = 0, b[3] = 1, b[4] = nal;
+    return b;
+}
+
+// Video leaves at 2.5 times the target, a burst of at most 40 ms at once; audio handed in after
+// a large frame overtakes it. The numbers on the wire run without gaps.
+TEST(VntpSession, PacerSpreadsVideoAndLetsAudioThrough)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;  // pacing 2.5 Mbit/s
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto big = accessUnit(100000, 0x65);  // 320 ms at the pacing rate
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 0, 0, 0, 1), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), 0, 0, 0, 1), 0);
+    std::vector<Arrival> audio;
+    auto video = receiveUntil(receiver, audio, 0, 5000);
+    ASSERT_FALSE(video.empty());
+    ASSERT_TRUE(header(video.back().bytes).marker) << video.size() << " packets";
+    auto span = std::chrono::duration_cast<std::chrono::milliseconds>(video.back().at - video.front().at).count();
+    EXPECT_GE(span, 200) << "the frame left in " << span << " ms";
+    auto aac =
+        std::find_if(audio.begin(), audio.end(), [](const Arrival &a) { return header(a.bytes).payload_type == 98; });
+    ASSERT_NE(aac, audio.end());
+    EXPECT_LT(aac->at, video.back().at - std::chrono::milliseconds(100));
+    // One run of sequence numbers for the video, one of transport-wide numbers for everything.
+    for (size_t i = 0; i < video.size(); i++) EXPECT_EQ(header(video[i].bytes).sequence, uint16_t(i));
+    expectOneTransportRun(video, audio);
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.pacer_queue, 0u);
+    EXPECT_EQ(st.tx_packets, video.size() + audio.size());
+    vntp_session_destroy(tx);
+}
+
+// A key frame flushes the video still waiting in the pacer; the packets that do go out are
+// numbered without gaps, so the receiver asks for nothing, and a NACK of the last one is answered.
+TEST(VntpSession, KeyFrameFlushesQueuedVideoWithoutGaps)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    // A large delta frame still queued when the key frame comes (a queued key frame would be kept).
+    auto big = accessUnit(100000, 0x41), key = accessUnit(3000, 0x65), delta = accessUnit(3000, 0x41);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 0, 0, 0, 0), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, key.data(), uint32_t(key.size()), 3000, 0, 0, 1), 0);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, delta.data(), uint32_t(delta.size()), 6000, 0, 0, 0), 0);
+    std::vector<Arrival> other;
+    auto video = receiveUntil(receiver, other, 6000, 5000);
+    ASSERT_FALSE(video.empty());
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.pacer_purge_events, 1u);
+    EXPECT_GT(st.pacer_purged, 0u);
+    EXPECT_EQ(st.pacer_queue, 0u);
+    EXPECT_EQ(st.tx_packets, video.size() + other.size());
+    expectOneTransportRun(video, other);
+    // The two later frames arrived whole, after what was left of the first.
+    size_t bytes[2] = {0, 0};
+    for (size_t i = 0; i < video.size(); i++) {
+        auto h = header(video[i].bytes);
+        EXPECT_EQ(h.sequence, uint16_t(i));
+        if (h.timestamp) bytes[h.timestamp / 3000 - 1] += video[i].bytes.size();
+    }
+    EXPECT_GT(bytes[0], key.size());
+    EXPECT_GT(bytes[1], delta.size());
+    auto last = header(video.back().bytes).sequence;
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    std::vector<uint8_t> nack(64);
+    int n = vntp_rtcp_write_nack(nack.data(), nack.size(), 0, sc.video_ssrc, &last, 1);
+    nack.resize(size_t(n));
+    receiver.send(txport, nack);
+    bool resent = false;
+    for (const auto &d : receiver.drain(500))
+        if (d.size() > 12 && (d[1] & 0x7F) == 96 && header(d).sequence == last && header(d).timestamp == 6000)
+            resent = true;
+    EXPECT_TRUE(resent);
+    vntp_session_destroy(tx);
+}
+
+// The NACK tracker waits 40 ms for FlexFEC before asking: from the start while FlexFEC is on and
+// has not acted yet, then while a recovery lies within the last 500 ms. Without FlexFEC it asks at once.
+TEST(VntpSession, FecAllowanceFollowsFecActivity)
+{
+    struct Probe {
+        uint32_t allowance_ms;
+        int64_t extra_us;
+    };
+    auto probe = [](vntp_session_s *s) {
+        Probe p{};
+        vntp_stats_s st{};
+        vntp_get_stats_sized(s, &st, sizeof st);
+        p.allowance_ms = st.fec_allowance_ms;
+        struct X {
+            vntp_session_s *s;
+            int64_t v;
+        } x{s, 0};
+        vntp_tq_invoke(
+            s->tq, [](void *u) { static_cast<X *>(u)->v = static_cast<X *>(u)->s->jit.recovery_extra_us; }, &x);
+        p.extra_us = x.v;
+        return p;
+    };
+    auto plain = recvConfig();
+    plain.flexfec_pt = -1;
+    vntp_session_s *rx = vntp_session_create(&plain);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    EXPECT_TRUE(waitFor([&] { return probe(rx).allowance_ms == 0 && probe(rx).extra_us == 0; }));
+    vntp_session_destroy(rx);
+
+    auto fec = recvConfig();
+    rx = vntp_session_create(&fec);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_NE(rx->ffec, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // five ticks
+    EXPECT_EQ(probe(rx).allowance_ms, 40u);
+    EXPECT_EQ(probe(rx).extra_us, 60000);
+    // A recovery (as the FlexFEC receiver reports one) keeps the allowance for 500 ms, then it ends.
+    vntp_tq_invoke(
+        rx->tq,
+        [](void *u) {
+            static const uint8_t none[4] = {};
+            vntp_fec_on_recovered(u, none, sizeof none, 0, 0);
+        },
+        rx);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(probe(rx).allowance_ms, 40u);
+    ASSERT_TRUE(waitFor([&] { return probe(rx).allowance_ms == 0; }, 3000));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(480));
+    EXPECT_EQ(probe(rx).extra_us, 0);
+    EXPECT_EQ(counters(rx).fec_recovered, 1u);
+    vntp_session_destroy(rx);
+}
+
+// With rtx_rate_limit the resends of the last 500 ms stay within the target (here 1 Mbit/s); a
+// refused packet can be asked for again. Each resend carries a transport-wide number of its own.
+TEST(VntpSession, RetransmissionsStayWithinTheRateLimit)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    sc.rtx_rate_limit = 1;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto big = accessUnit(100000, 0x65);
+    ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), 0, 0, 0, 1), 0);
+    std::vector<Arrival> other;
+    auto video = receiveUntil(receiver, other, 0, 5000);
+    ASSERT_GT(video.size(), 80u);
+    uint16_t highest_tw = 0;
+    for (const auto *v : {&video, &other})
+        for (const auto &a : *v) highest_tw = std::max(highest_tw, header(a.bytes).twseq);
+    uint16_t txport = 0;
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    auto nack = [&](uint16_t seq) {
+        std::vector<uint8_t> b(64);
+        int n = vntp_rtcp_write_nack(b.data(), b.size(), 0, sc.video_ssrc, &seq, 1);
+        b.resize(size_t(n));
+        receiver.send(txport, b);
+    };
+    auto tstats = [&] {
+        vntp_stats_s t{};
+        vntp_get_stats_sized(tx, &t, sizeof t);
+        return t;
+    };
+    // One request every 5 ms: about 2 Mbit/s of resends asked for, twice the limit.
+    auto t0 = std::chrono::steady_clock::now();
+    for (uint16_t seq = 0; seq < video.size(); seq++) {
+        nack(seq);
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(5 * (seq + 1)));
+    }
+    ASSERT_TRUE(waitFor([&] { return tstats().rtx[0] == video.size(); }));
+    auto st = tstats();
+    auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GT(st.rtx[4], 0u);
+    EXPECT_GT(st.rtx[5], 0u);
+    EXPECT_EQ(st.rtx[4] + st.rtx[5], video.size());
+    // What was resent fits the limit over the time it took, with one window's slack.
+    EXPECT_LE(double(st.rtx[5]) * 1200 * 8, 1000000.0 * (double(elapsed_ms) / 1000.0 + 0.5));
+    std::vector<Arrival> resent;
+    for (auto &d : receiver.drain(300)) resent.push_back({std::chrono::steady_clock::now(), d});
+    std::set<uint16_t> got;
+    for (const auto &a : resent) {
+        auto h = header(a.bytes);
+        if (h.payload_type != 96) continue;
+        got.insert(h.sequence);
+        EXPECT_GT(h.twseq, highest_tw);  // a number of its own
+    }
+    EXPECT_EQ(got.size(), st.rtx[5]);
+    // A refused one is served when asked again after the window.
+    uint16_t refused = 0;
+    while (got.count(refused)) refused++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    nack(refused);
+    bool again = false;
+    for (const auto &d : receiver.drain(300))
+        if (d.size() > 12 && (d[1] & 0x7F) == 96 && header(d).sequence == refused) again = true;
+    EXPECT_TRUE(again);
+    vntp_session_destroy(tx);
+}
+
+// A sender far below its target is application-limited; a burst that spends the budget ends it.
+TEST(VntpSession, AlrFollowsTheSendRate)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;  // a budget of 800 kbit/s
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto alr = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.alr;
+    };
+    EXPECT_EQ(alr(), 0u);
+    auto small = accessUnit(200, 0x41), big = accessUnit(20000, 0x41);
+    uint32_t ts = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, small.data(), uint32_t(small.size()), ts += 3000, 0, 0, 0);
+            receiver.drain(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            return alr() == 1;
+        },
+        5000));
+    // 200 kB at once: the pacer sends it at 2.5 Mbit/s for some 640 ms, far above the budget.
+    for (int i = 0; i < 10; i++)
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, big.data(), uint32_t(big.size()), ts += 3000, 0, 0, 0), 0);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            receiver.drain(0);
+            return alr() == 0;
+        },
+        5000));
+    vntp_session_destroy(tx);
+}
+
+// The probe clusters at stream start (and again at the first feedback) measure the path, so the
+// target leaves a low start value within a few seconds instead of creeping up by increments.
+TEST(VntpSession, ProbesLiftTheTargetFromItsStart)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    scfg.bwe_start_bps = 300000;
+    static std::atomic<uint32_t> highest{0};
+    highest = 0;
+    scfg.on_target_bitrate = [](void *, uint32_t bps, uint32_t) {
+        uint32_t h = highest.load();
+        while (bps > h && !highest.compare_exchange_weak(h, bps)) {
+        }
+    };
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto au = accessUnit(10000, 0x41);  // 2.4 Mbit/s at 30 fps
+    uint32_t frame = 0;
+    std::vector<uint8_t> buf(1 << 20);
+    // Counted in feedback messages, not in time: what the first three brought.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame++ * 3000, 0, 0, 0);
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            return counters(tx).twcc_fb_received >= 3;
+        },
+        5000));
+    std::cerr << "highest " << highest.load() << "\n";
+    EXPECT_GE(highest.load(), 900000u);  // the first cluster's rate, three times the start
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// With pacer padding and RTX the probes at stream start are padded on the RTX stream: packets of
+// min(mtu, 275) bytes, 20 of header and the rest RTP padding, numbered on their own stream.
+TEST(VntpSession, ProbesArePaddedOnTheRtxStream)
+{
+    struct Case {
+        uint16_t mtu;
+        size_t size;
+    } cases[] = {{1200, 275}, {250, 250}};  // a probe starts with a packet of at least 200 bytes
+    for (const auto &c : cases) {
+        Udp receiver;
+        auto sc = sendConfig(receiver.port);
+        sc.mtu = c.mtu;
+        sc.pacer_padding = 1;
+        sc.rtx_ssrc = 0x44440000u;
+        sc.rtx_pt = 107;
+        vntp_session_s *tx = vntp_session_create(&sc);
+        ASSERT_NE(tx, nullptr);
+        ASSERT_TRUE(tx->der.rtx_enabled);
+        ASSERT_EQ(vntp_session_start(tx), 0);
+        auto key = accessUnit(3000, 0x65);
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, key.data(), uint32_t(key.size()), 0, 0, 0, 1), 0);
+        std::vector<Arrival> other;
+        auto video = receiveUntil(receiver, other, 0, 3000);
+        for (auto &d : receiver.drain(300)) other.push_back({std::chrono::steady_clock::now(), d});
+        ASSERT_FALSE(video.empty());
+        size_t n = 0;
+        for (const auto &a : other) {
+            auto h = header(a.bytes);
+            if (h.ssrc != sc.rtx_ssrc) continue;
+            EXPECT_EQ(h.payload_type, 107);
+            EXPECT_EQ(a.bytes.size(), c.size);
+            EXPECT_TRUE(h.has_padding);
+            EXPECT_EQ(size_t(a.bytes.back()), c.size - 20);
+            EXPECT_EQ(h.sequence, uint16_t(n));
+            n++;
+        }
+        EXPECT_GT(n, 0u) << "mtu " << c.mtu;
+        EXPECT_EQ(counters(tx).tx_rtx_padding, n);
+        std::vector<Arrival> rtp;
+        for (const auto &a : other)
+            if (!vntp_rtcp_is_rtcp(a.bytes.data(), a.bytes.size())) rtp.push_back(a);
+        expectOneTransportRun(video, rtp);
+        vntp_session_destroy(tx);
+    }
+}
+
+// With h264_out_sps_rewrite the SPS of outgoing key frames says: no reordering, a decoder buffer of
+// the reference frames (FFmpeg's trace of the received stream); without it the SPS goes as it was.
+TEST(VntpSession, OutgoingSpsIsRewrittenForLowLatency)
+{
+    TempDir dir;
+    const std::string h264 = dir.file("in.h264");
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i testsrc=size=320x240:rate=30:duration=1 -c:v libx264 " +
+            "-preset medium -bf 2 -refs 3 -g 10 -bsf:v h264_mp4toannexb -f h264 '" + h264 + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    auto trace = [](const std::string &path, const char *field) {
+        std::string out =
+            run(std::string(VNTP_FFMPEG) + " -v info -i '" + path + "' -c:v copy -bsf:v trace_headers -f null - 2>&1");
+        std::vector<std::string> v;
+        for (const auto &l : lines(out))
+            if (l.find(std::string(" ") + field + " ") != std::string::npos) v.push_back(l.substr(l.rfind('=') + 2));
+        return v;
+    };
+    auto reorder_in = trace(h264, "max_num_reorder_frames");
+    ASSERT_FALSE(reorder_in.empty());
+    ASSERT_NE(reorder_in[0], "0");
+    auto vbytes = readFile(h264);
+    auto vunits = probeUnits(h264);
+    for (int rewrite : {1, 0}) {
+        auto rcfg = recvConfig();
+        vntp_session_s *rx = vntp_session_create(&rcfg);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        auto scfg = fastSendConfig(port);
+        scfg.h264_out_sps_rewrite = uint32_t(rewrite);
+        vntp_session_s *tx = vntp_session_create(&scfg);
+        ASSERT_NE(tx, nullptr);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        ASSERT_EQ(vntp_session_start(tx), 0);
+        for (size_t i = 0; i < vunits.size(); i++) {
+            ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[i].pos, uint32_t(vunits[i].size),
+                                              uint32_t(i * 3000), 0, 0, vunits[i].key),
+                      0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::vector<uint8_t> vout, buf(1 << 20);
+        size_t frames = 0;
+        ASSERT_TRUE(waitFor([&] {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                vout.insert(vout.end(), f.data, f.data + f.size);
+                frames++;
+            }
+            return frames == vunits.size();
+        })) << frames;
+        ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
+        auto reorder = trace(dir.file("out.h264"), "max_num_reorder_frames");
+        auto dpb = trace(dir.file("out.h264"), "max_dec_frame_buffering");
+        auto refs = trace(dir.file("out.h264"), "max_num_ref_frames");
+        ASSERT_EQ(reorder.size(), reorder_in.size());
+        ASSERT_EQ(dpb.size(), reorder.size());
+        ASSERT_EQ(refs.size(), reorder.size());
+        for (size_t i = 0; i < reorder.size(); i++) {
+            EXPECT_EQ(reorder[i], rewrite ? "0" : reorder_in[i]);
+            if (rewrite) EXPECT_EQ(dpb[i], refs[i]);
+        }
+        vntp_session_destroy(tx);
+        vntp_session_destroy(rx);
+    }
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_s
         s->tq = vntp_tq_create("vntp-send");
         s->flag = vntp_flag_create();
         if (!s->tq || !s->flag) VNTP_LOGW("send_tq/pacer 部分创建失败 → 发送降级为直发（无 pacing/CC）");
+        vntp_send_pacer_build(s);
     }
     vntp_err_clear();
     return s;

@@ -117,6 +117,9 @@ typedef struct vntp_session_counters_s {
     uint64_t remb_sent;
     uint64_t tx_remb_changes; /* REMB caps taken */
     uint64_t tx_remb_foreign; /* REMB naming none of our streams */
+    uint64_t tx_prepacer_drops; /* packets that never reached the pacer */
+    uint64_t tx_resend_limited; /* resends refused by the retransmission rate limiter */
+    uint64_t tx_padding_sent, tx_padding_bytes, tx_padding_preempted, tx_rtx_padding;
 } vntp_session_counters_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
@@ -171,6 +174,8 @@ struct vntp_session_s {
     int32_t video_base_min_ms; /* host's base video delay */
     int vpipe;
     vntp_nack_s *nack;
+    int64_t last_fec_us;       /* last FlexFEC recovery, 0 none */
+    uint64_t fec_allowance_us; /* the NACK tracker's FEC allowance, for the statistics */
     vntp_twcc_s *twcc;
     char peer_ip[64];
     uint16_t peer_port;
@@ -262,9 +267,20 @@ struct vntp_session_s {
     uint32_t enc_target_bps, spare_bps; /* the encoder's share with FlexFEC and the rest, under cc_lock */
     int64_t enc_reported_bps;           /* last pair handed to on_target_bitrate, under cc_lock */
     uint32_t spare_reported_bps;
-    vntp_flexfec_sender_s *ffs; /* sending thread only */
+    struct vntp_pacer_s *pacer;  /* send queue only */
+    vntp_rate_limiter_s *rtx_rl; /* with rtx_rate_limit; send queue only */
+    int pacing;                  /* packets go through the pacer */
+    int64_t pace_timer_us;       /* send queue: due time of the pending pacer run, 0 none */
+    int64_t pad_bps;             /* send queue: the pacer's padding rate */
+    uint16_t eg_seq_v, eg_twseq; /* the numbers on the wire, given at egress */
+    uint16_t eg_seq_rtx;         /* padding on the RTX stream */
+    int32_t last_v_pt;           /* last video packet sent: payload type (-1 none), marker, timestamp */
+    int32_t last_v_marker;
+    uint32_t last_v_ts;
+    vntp_flexfec_sender_s *ffs; /* the egress step's */
     vntp_fec_rtp_out_s *ffs_out;
     int ffs_small_mtu_logged;
+    uint32_t res_w, res_h; /* sending thread: last key frame's resolution */
     int remb_foreign_logged;
     vntp_ared_enc_s *ared; /* sending thread only */
     int ared_logged;
@@ -328,6 +344,8 @@ void vntp_trace_push(vntp_session_s *s, int32_t kind, int64_t time_us, int32_t a
 void vntp_trace_destroy(vntp_session_s *s);
 int vntp_send_cc_build(vntp_session_s *s);
 void vntp_send_protection_build(vntp_session_s *s);
+void vntp_send_pacer_build(vntp_session_s *s);
+int vntp_send_in_alr(vntp_session_s *s);
 void vntp_send_protection_destroy(vntp_session_s *s);
 void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);

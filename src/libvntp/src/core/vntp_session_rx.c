@@ -397,6 +397,7 @@ int vntp_recv_build(vntp_session_s *s)
     } else {
         s->nack = vntp_nack_create(on_nack_send, s, on_nack_kfr, s);
         if (s->nack) vntp_nack_set_recov_cb(s->nack, on_nack_recovered, s);
+        s->fec_allowance_us = 40000; /* the tracker's initial allowance */
     }
     s->twcc = vntp_twcc_create();
     vntp_recv_stats_init(&s->vrs, s->cfg.video_ssrc, 90000);
@@ -527,8 +528,18 @@ static void audio_health(vntp_session_s *s, int64_t now)
 static void nack_tick(void *u)
 {
     vntp_session_s *s = u;
-    if (s->nack) vntp_nack_process(s->nack, (uint64_t)vntp_plat_now_us());
-    audio_health(s, vntp_plat_now_us());
+    uint64_t now = (uint64_t)vntp_plat_now_us();
+    if (s->nack) {
+        /* FEC's head start before NACKs. With FlexFEC on, the tracker's initial allowance holds until
+         * FEC has recovered a packet; from then on only a recovery in the last 500 ms keeps it. */
+        if (!s->ffec || s->last_fec_us) {
+            uint64_t a = vntp_nack_apply_fec_activity(s->nack, now, (uint64_t)s->last_fec_us);
+            s->fec_allowance_us = a;
+            vntp_jitter_set_recovery_extra_us(&s->jit, a ? (int64_t)a + 20000 : 0);
+        }
+        vntp_nack_process(s->nack, now);
+    }
+    audio_health(s, (int64_t)now);
     vntp_tq_post_delayed_safe(s->tq, s->flag, nack_tick, NULL, s, NACK_PERIOD_US);
 }
 
@@ -1012,6 +1023,7 @@ void vntp_fec_on_recovered(void *user, const uint8_t *pkt, size_t len, uint32_t 
     (void)b;
     vntp_session_s *s = user;
     s->c.fec_recovered++;
+    s->last_fec_us = vntp_plat_now_us();
     if (!s->vpipe) return;
     vntp_rtp_header_s h;
     size_t off = 0, plen = 0;

@@ -1,6 +1,8 @@
 /* Session statistics record, assembled on the session's queue, and the trace ring. */
 #include "core/vntp_session.h"
 
+#include "cc/vntp_pacer.h"
+
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -115,6 +117,7 @@ static void assemble(void *u)
             st->fec_before_nack = vntp_nack_get_fec_before_nack(s->nack);
             st->fec_after_nack = vntp_nack_get_fec_after_nack(s->nack);
             st->nack_wasted = vntp_nack_get_wasted_sends(s->nack);
+            st->fec_allowance_ms = (uint32_t)(s->fec_allowance_us / 1000);
         }
         if (s->vpipe) {
             st->playout_delay_ms = (int32_t)(vntp_timing_effective_delay_us(&s->timing) / 1000);
@@ -143,12 +146,20 @@ static void assemble(void *u)
             st->spare_bps = split ? s->spare_bps : 0;
             vntp_mutex_unlock(s->cc_lock);
         }
+        st->alr = (uint32_t)vntp_send_in_alr(s);
         st->flags = __atomic_load_n(&s->warn_flags, __ATOMIC_RELAXED);
+        if (s->pacer && vntp_tq_is_current(s->tq)) {
+            st->pacer_queue = (uint32_t)vntp_pacer_queue_packets(s->pacer);
+            st->pacer_queue_ms = (uint32_t)(vntp_pacer_avg_queue_time_us(s->pacer) / 1000);
+            st->pacer_purge_events = (uint32_t)vntp_pacer_purged_events(s->pacer);
+            st->pacer_purged = (uint64_t)vntp_pacer_purged_packets(s->pacer);
+        }
         st->rtx[0] = c->tx_nack_requested;
         st->rtx[5] = c->tx_resent;
         st->rtx[1] = c->tx_resend_rejected[1];
         st->rtx[2] = c->tx_resend_rejected[2];
         st->rtx[3] = c->tx_resend_rejected[3];
+        st->rtx[4] = c->tx_resend_limited;
     }
 }
 

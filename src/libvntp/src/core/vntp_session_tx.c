@@ -5,15 +5,21 @@
 #define VNTP_LOG_SRC "src/core/vntp_session"
 #include "core/vntp_log.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "cc/vntp_acked_bitrate.h"
+#include "cc/vntp_alr_detector.h"
 #include "cc/vntp_delay_bwe.h"
 #include "cc/vntp_loss_bwe.h"
+#include "cc/vntp_pacer.h"
+#include "cc/vntp_probe_bitrate_estimator.h"
+#include "cc/vntp_probe_controller.h"
 #include "cc/vntp_twcc_adapter.h"
 #include "fec/vntp_fec_config.h"
+#include "recv/vntp_h26x_ps.h"
 #include "rtp/vntp_rtcp.h"
 #include "rtp/vntp_rtp.h"
 #include "send/vntp_packetizer.h"
@@ -43,6 +49,10 @@ typedef struct vntp_cc_s {
     vntp_acked_bitrate_s acked;
     vntp_delay_bwe_s delay;
     vntp_loss_bwe_s loss;
+    vntp_alr_s alr;     /* application-limited periods: bytes sent against the target */
+    vntp_probe_s probe; /* probe clusters for the pacer */
+    vntp_pbe_s pbe;     /* what the clusters measured */
+    int fb_seen;
     vntp_twcc_status_s status[CC_MAX_RESULTS];
     vntp_pkt_result_s results[CC_MAX_RESULTS];
     /* protection control: the sending thread feeds the rates, the feedback task reads them */
@@ -58,11 +68,42 @@ typedef struct vntp_cc_s {
     int64_t remb_cap; /* 0: none */
 } vntp_cc_s;
 
+static void pace_run(vntp_session_s *s);
+
+static uint32_t clamp_u32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)v; }
+
 static void report_target(vntp_session_s *s, int64_t bps, uint32_t spare)
 {
     if (!s->cfg.on_target_bitrate) return;
     uint32_t v = bps <= 0 ? 0 : bps > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)bps;
     s->cfg.on_target_bitrate(s->cfg.on_target_bitrate_user, v, spare);
+}
+
+#define PROBE_MAX 8
+
+/* Probe clusters the controller asked for, handed to the pacer (send queue, outside cc_lock). */
+static void create_clusters(vntp_session_s *s, const vntp_probe_cluster_cfg_s *c, int32_t n, const char *why,
+                            int64_t now)
+{
+    for (int32_t i = 0; i < n; i++) {
+        vntp_pacer_create_probe_cluster(s->pacer, c[i].id, c[i].target_bps, c[i].target_duration_us,
+                                        c[i].min_probe_delta_us, c[i].target_probe_count, now);
+        VNTP_LOGI("probe[%s]: cluster id=%d target=%lld bps count=%d dur=%lldus delta=%lldus -> pacer", why,
+                  c[i].id, (long long)c[i].target_bps, c[i].target_probe_count,
+                  (long long)c[i].target_duration_us, (long long)c[i].min_probe_delta_us);
+    }
+}
+
+/* The network is there: the controller's initial probes for the bounds. Under cc_lock. */
+static int32_t initial_probes(vntp_session_s *s, int64_t now, vntp_probe_cluster_cfg_s *c, int32_t cap)
+{
+    vntp_cc_s *cc = s->cc;
+    int64_t hi = s->der.cc_max_bps;
+    if (cc->remb_cap > 0 && cc->remb_cap < hi) hi = cc->remb_cap;
+    if (hi < s->der.cc_min_bps) hi = s->der.cc_min_bps;
+    int32_t n = vntp_probe_on_network_availability(&cc->probe, 1, now, c, cap);
+    n += vntp_probe_set_bitrates(&cc->probe, s->der.cc_min_bps, s->der.cc_start_bps, hi, now, c + n, cap - n);
+    return n;
 }
 
 int vntp_send_cc_build(vntp_session_s *s)
@@ -85,6 +126,15 @@ int vntp_send_cc_build(vntp_session_s *s)
     vntp_delay_bwe_set_start_bitrate(&cc->delay, s->der.cc_start_bps);
     vntp_loss_bwe_init(&cc->loss);
     vntp_loss_bwe_set_min_max(&cc->loss, s->der.cc_min_bps, s->der.cc_max_bps);
+    vntp_alr_init(&cc->alr);
+    vntp_probe_init(&cc->probe);
+    vntp_pbe_init(&cc->pbe);
+    if (s->cfg.alr_probing) {
+        vntp_probe_set_alr_probing(&cc->probe, 1);
+        VNTP_LOGI(
+            "cc: 周期 ALR 探测已开（padding=%d rtx=%s）—— 拥塞控制现在能在稳态往 acked 之上探；三者缺一即近乎无效",
+            s->cfg.pacer_padding, s->der.rtx_enabled ? "就绪" : "**未就绪**");
+    }
     vntp_fec_ctrl_init(&cc->fec, 704, 576);
     cc->rates_ok = vntp_rate_stats_init(&cc->r_media, 1000, 8000.0f) == 0 &&
                    vntp_rate_stats_init(&cc->r_nack, 1000, 8000.0f) == 0 &&
@@ -94,16 +144,27 @@ int vntp_send_cc_build(vntp_session_s *s)
                    vntp_rate_stats_init(&cc->r_overhead, 1000, 8000.0f) == 0;
     if (!cc->rates_ok) VNTP_LOGW("发送码率三档桶创建失败 → FEC 保护率实测输入降级为 0");
     s->cc_target_bps = vntp_delay_bwe_target_bps(&cc->delay);
+    vntp_alr_set_estimated_bitrate(&cc->alr, s->cc_target_bps);
     VNTP_LOGI(
         "cc: 起流首次下发编码器目标 %lld kbps（= BWE 起始值）—— 集成层应据此设编码器**初值**，别用自己的配置值",
         (long long)(s->cc_target_bps / 1000));
     s->enc_reported_bps = s->cc_target_bps;
     report_target(s, s->cc_target_bps, 0);
+    if (s->cfg.rtx_rate_limit) {
+        s->rtx_rl = vntp_rate_limiter_create(500);
+        if (s->rtx_rl) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(s->cc_target_bps));
+    }
     return 0;
 }
 
 void vntp_send_cc_destroy(vntp_session_s *s)
 {
+    /* The send queue is gone by now: nothing runs the pacer any more. */
+    vntp_pacer_destroy(s->pacer);
+    s->pacer = NULL;
+    s->pacing = 0;
+    vntp_rate_limiter_destroy(s->rtx_rl);
+    s->rtx_rl = NULL;
     if (s->cc) {
         vntp_rate_stats_destroy(&s->cc->r_media);
         vntp_rate_stats_destroy(&s->cc->r_nack);
@@ -297,6 +358,9 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     int n = vntp_rtcp_parse_twcc(pkt, len, &sender, &media, &base, &fbc, &ref, cc->status, CC_MAX_RESULTS);
     size_t count = 0;
     int64_t in_flight = 0, target = s->cc_target_bps, before = s->cc_target_bps;
+    vntp_probe_cluster_cfg_s pc[4][PROBE_MAX];
+    int32_t nc[4] = {0, 0, 0, 0};
+    int64_t rtt_ms = 0, pad_bps = s->pad_bps;
     if (n > 0 &&
         vntp_twcc_on_feedback(&cc->adapter, now, ref, cc->status, (size_t)n, cc->results, CC_MAX_RESULTS,
                               &count, &in_flight) >= 0 &&
@@ -307,10 +371,21 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
                 vntp_acked_bitrate_incoming(&cc->acked, cc->results[i].recv_us, cc->results[i].send_us,
                                             cc->results[i].size);
         int64_t acked = vntp_acked_bitrate_bps(&cc->acked);
+        /* What the probe clusters measured. */
+        for (size_t i = 0; i < count; i++)
+            if (cc->results[i].received && cc->results[i].cluster_id != -1)
+                vntp_pbe_handle(&cc->pbe, &cc->results[i]);
+        int64_t probe = vntp_pbe_fetch_reset(&cc->pbe);
+        if (probe >= 0 && acked >= 0) {
+            int64_t floor = llround((double)acked * 0.85), d = vntp_delay_bwe_target_bps(&cc->delay);
+            if (d < floor) floor = d;
+            if (floor > probe) probe = floor;
+        }
         vntp_delay_bwe_result_s r;
-        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, -1, 0, &r);
+        int in_alr = vntp_alr_start_time(&cc->alr) != INT64_MIN;
+        vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, probe, in_alr, &r);
         if (acked >= 0) vntp_loss_bwe_set_acked(&cc->loss, acked);
-        vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), 0);
+        vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), in_alr);
         int32_t state = 3;
         target = vntp_loss_bwe_result(&cc->loss, &state);
         if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
@@ -318,6 +393,22 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         if (cc->remb_cap > 0 && target > cc->remb_cap) target = cc->remb_cap;
         if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
         s->cc_target_bps = target;
+        vntp_alr_set_estimated_bitrate(&cc->alr, target);
+        if (s->pacing) {
+            /* The first feedback proves the path: the probes at stream start likely went nowhere. */
+            if (!cc->fb_seen) {
+                vntp_probe_reset(&cc->probe, now);
+                nc[0] = initial_probes(s, now, pc[0], PROBE_MAX);
+            }
+            int32_t cause = vntp_get_bandwidth_limited_cause(r.state, 0, state);
+            nc[1] = vntp_probe_set_estimated_bitrate(&cc->probe, target, cause, now, pc[1], PROBE_MAX);
+            vntp_probe_set_alr_start_time(&cc->probe, vntp_alr_start_time(&cc->alr));
+            if (r.back_to_normal) nc[2] = vntp_probe_request_probe(&cc->probe, now, pc[2], PROBE_MAX);
+            rtt_ms = (cc->rtt_us + 500) / 1000;
+            nc[3] = vntp_probe_process(&cc->probe, now, pc[3], PROBE_MAX);
+        }
+        cc->fb_seen = 1;
+        pad_bps = state == VNTP_LOSS_INCREASING && target > 0 ? target : 0;
         if (s->ffs) update_protection(s, target, now);
     }
     /* With FlexFEC the encoder gets its share of the target, the rest is named beside it. */
@@ -328,6 +419,23 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     s->enc_reported_bps = enc;
     s->spare_reported_bps = spare;
     vntp_mutex_unlock(s->cc_lock);
+    if (s->rtx_rl) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(target));
+    if (s->pacing) {
+        static const char *const why[4] = {"refb", "further", "bwedrop", "process"};
+        for (int k = 0; k < 4; k++) create_clusters(s, pc[k], nc[k], why[k], now);
+        if (nc[2])
+            VNTP_LOGI(
+                "cc: 码率骤降后已回正常态 ⇒ 发 %d 簇恢复探测（目标 %lld kbps = 骤降前 × 0.85）—— 不再靠 AIMD 加性慢爬（RTT %lld ms 下要几分钟）",
+                nc[2], (long long)(pc[2][0].target_bps / 1000), (long long)rtt_ms);
+        if (nc[0])
+            VNTP_LOGI(
+                "cc: 首个反馈到达 ⇒ 重发一轮初始探测（%d 簇）—— 起流时那一轮很可能打进了空气（接收端未连上 / 网卡未就绪时 sendto 直接失败）",
+                nc[0]);
+    }
+    int rates = target != before || pad_bps != s->pad_bps;
+    if (s->pacing && rates) vntp_pacer_set_rates(s->pacer, target * 5 / 2, pad_bps, now);
+    s->pad_bps = pad_bps;
+    if (s->pacing && (rates || nc[0] || nc[1] || nc[2] || nc[3])) pace_run(s);
     if (target != before || changed) report_target(s, enc, spare);
 }
 
@@ -355,11 +463,16 @@ static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_
 enum {
     EG_AUDIO = 0,
     EG_VIDEO = 1,
-    EG_FEC = 3
+    EG_FEC = 3,
+    EG_PADDING = 4
 };
 
-static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, uint16_t twseq,
-                   int key);
+#define PACED_MAX 1600 /* largest packet the pacer takes */
+#define PACE_MIN_DELAY_US 500
+
+static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, int key,
+                   int32_t cluster, int32_t min_probes, int32_t min_bytes);
+static void pace_run(vntp_session_s *s);
 
 /* Offers a sent video packet to FlexFEC and sends the FEC packets a finished group yields. */
 static void protect(vntp_session_s *s, const uint8_t *pkt, size_t len, int key)
@@ -378,38 +491,75 @@ static void protect(vntp_session_s *s, const uint8_t *pkt, size_t len, int key)
     int marker = len > 1 && (copy[1] & 0x80) != 0;
     if (vntp_flexfec_sender_add(s->ffs, copy, len, key, marker) <= 0) return;
     vntp_fec_rtp_out_s *out = s->ffs_out;
-    int n = vntp_flexfec_sender_get_fec(s->ffs, vntp_plat_now_us() / 1000, out, FEC_MAX_OUT);
+    int64_t now = vntp_plat_now_us();
+    int n = vntp_flexfec_sender_get_fec(s->ffs, now / 1000, out, FEC_MAX_OUT);
     if (n < 0) {
         VNTP_LOGW("flexfec: 本组放弃保护（get_fec=-1）");
         return;
     }
     for (int i = 0; i < n; i++) {
         if (out[i].len <= 20) continue;
-        uint16_t tw = s->twseq++;
-        if (out[i].len >= 19 && (out[i].data[0] & 0x10) && out[i].data[16] == 0x31) {
-            out[i].data[17] = (uint8_t)(tw >> 8);
-            out[i].data[18] = (uint8_t)tw;
-        }
-        egress(s, out[i].data, out[i].len, 0, EG_FEC, tw, 0);
+        if (s->pacing)
+            vntp_pacer_enqueue(s->pacer, EG_FEC, s->cfg.flexfec_ssrc, 0, 0, 0, 0, out[i].data,
+                               (int32_t)out[i].len, (int32_t)out[i].len, now);
+        else egress(s, out[i].data, out[i].len, 0, EG_FEC, 0, -1, -1, -1);
     }
 }
 
-static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t seq, int type, uint16_t twseq,
-                   int key)
+static int is_ssrc(const uint8_t *pkt, size_t len, uint32_t ssrc)
 {
-    if (len < 1 || len > 1600) return;
+    return len >= 12 &&
+           ((uint32_t)pkt[8] << 24 | (uint32_t)pkt[9] << 16 | (uint32_t)pkt[10] << 8 | pkt[11]) == ssrc;
+}
+
+/* One packet onto the wire: the numbers on the wire are given here, so packets the pacer purged
+ * leave no gaps. Runs on the send queue when pacing, else on the sending thread. */
+static void egress(vntp_session_s *s, const uint8_t *in, size_t len, uint16_t seq, int type, int key,
+                   int32_t cluster, int32_t min_probes, int32_t min_bytes)
+{
+    if (len < 1 || len > PACED_MAX) return;
+    if (type == EG_PADDING && !s->der.rtx_enabled && s->last_v_pt < 0) {
+        __atomic_add_fetch(&s->c.tx_padding_preempted, 1, __ATOMIC_RELAXED);
+        return;
+    }
+    uint8_t pkt[PACED_MAX];
+    memcpy(pkt, in, len);
+    int has_tw = len >= 19 && (pkt[0] & 0x10) && pkt[16] == 0x31;
+    uint16_t twseq = 0;
+    if (has_tw) {
+        twseq = s->eg_twseq++;
+        pkt[17] = (uint8_t)(twseq >> 8);
+        pkt[18] = (uint8_t)twseq;
+    }
     int video = type == EG_VIDEO;
+    if (type == EG_PADDING && s->der.rtx_enabled) {
+        seq = s->eg_seq_rtx++;
+        pkt[2] = (uint8_t)(seq >> 8);
+        pkt[3] = (uint8_t)seq;
+    } else if (video || type == EG_PADDING || (type == EG_AUDIO && is_ssrc(pkt, len, s->cfg.video_ssrc))) {
+        /* Opaque data and padding without RTX share the video stream's numbers. */
+        seq = s->eg_seq_v++;
+        pkt[2] = (uint8_t)(seq >> 8);
+        pkt[3] = (uint8_t)seq;
+    }
+    if (video && len >= 12) {
+        s->last_v_pt = pkt[1] & 0x7F;
+        s->last_v_marker = (pkt[1] & 0x80) != 0;
+        s->last_v_ts = (uint32_t)pkt[4] << 24 | (uint32_t)pkt[5] << 16 | (uint32_t)pkt[6] << 8 | pkt[7];
+    }
     int r = vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, len);
     int64_t now = vntp_plat_now_us();
     if (video && s->hist_v) vntp_send_history_put(s->hist_v, seq, pkt, (uint32_t)len, (uint64_t)now);
-    if (type == EG_AUDIO && s->hist_a && len >= 12 && pkt[8] == (uint8_t)(s->cfg.audio_ssrc >> 24) &&
-        pkt[11] == (uint8_t)s->cfg.audio_ssrc)
+    if (type == EG_AUDIO && s->hist_a && is_ssrc(pkt, len, s->cfg.audio_ssrc))
         vntp_send_history_put(s->hist_a, seq, pkt, (uint32_t)len, (uint64_t)now);
     if (r < 0) return;
     if (s->cc) {
         int64_t in_flight = 0;
         vntp_mutex_lock(s->cc_lock);
-        vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, -1, 0, 0, &in_flight);
+        if (has_tw)
+            vntp_twcc_add_sent(&s->cc->adapter, twseq, now, (int64_t)len, type == EG_AUDIO, cluster,
+                               min_probes, min_bytes, &in_flight);
+        vntp_alr_on_bytes_sent(&s->cc->alr, (int64_t)len, now);
         if (s->cc->rates_ok && (video || type == EG_FEC))
             vntp_rate_stats_update(video ? &s->cc->r_media : &s->cc->r_fec, (int64_t)len, now / 1000);
         if (s->cc->rates_ok && type == EG_AUDIO)
@@ -419,7 +569,148 @@ static void egress(vntp_session_s *s, const uint8_t *pkt, size_t len, uint16_t s
     __atomic_add_fetch(&s->c.tx_packets, 1, __ATOMIC_RELAXED);
     __atomic_add_fetch(&s->c.tx_bytes, len, __ATOMIC_RELAXED);
     if (type == EG_FEC) __atomic_add_fetch(&s->c.tx_fec_packets, 1, __ATOMIC_RELAXED);
+    if (type == EG_PADDING) {
+        __atomic_add_fetch(&s->c.tx_padding_sent, 1, __ATOMIC_RELAXED);
+        __atomic_add_fetch(&s->c.tx_padding_bytes, len, __ATOMIC_RELAXED);
+        if (s->der.rtx_enabled) __atomic_add_fetch(&s->c.tx_rtx_padding, 1, __ATOMIC_RELAXED);
+    }
     if (video && s->ffs) protect(s, pkt, len, key);
+}
+
+/* Padding for the pacer: on the RTX stream, or on the video stream right after a frame's last
+ * packet so it never splits a frame. Both numbers are given at egress. */
+static int32_t gen_padding(void *user, int64_t want, vntp_padding_entry_s *e, int32_t n)
+{
+    vntp_session_s *s = user;
+    int rtx = s->der.rtx_enabled;
+    if (want <= 0 || n < 1 || s->cfg.mtu <= 20) return 0;
+    if (!rtx && (s->last_v_pt < 0 || !s->last_v_marker)) return 0;
+    uint32_t size = s->cfg.mtu < 275 ? s->cfg.mtu : 275;
+    int64_t covered = 0;
+    int32_t k = 0;
+    while (k < n && covered < want) {
+        vntp_rtp_header_s h;
+        memset(&h, 0, sizeof h);
+        h.payload_type = (uint8_t)(rtx ? s->cfg.rtx_pt : s->last_v_pt);
+        h.timestamp = s->last_v_ts;
+        h.ssrc = rtx ? s->cfg.rtx_ssrc : s->cfg.video_ssrc;
+        vntp_rtp_ext_elem_s x;
+        vntp_rtp_ext_set_twseq(&x, 0);
+        int hl = vntp_rtp_write_header_exts(e[k].data, sizeof e[k].data, &h, &x, 1);
+        if (hl < 0 || (uint32_t)hl >= size) break;
+        if (vntp_rtp_set_padding(e[k].data, (size_t)hl, size - (uint32_t)hl, sizeof e[k].data) != (int)size)
+            break;
+        e[k].size = (int32_t)size;
+        e[k].padding_size = (int32_t)(size - (uint32_t)hl);
+        e[k].ssrc = s->cfg.video_ssrc;
+        e[k].tag = 0;
+        covered += e[k].padding_size;
+        k++;
+    }
+    return k;
+}
+
+static void pace_egress(void *user, const uint8_t *data, uint32_t len, int32_t type, int32_t key,
+                        uint16_t tag1, uint16_t tag2, int32_t cluster, int32_t min_probes, int32_t min_bytes)
+{
+    (void)tag2;
+    egress(user, data, len, tag1, type, key, cluster, min_probes, min_bytes);
+}
+
+/* A packet for the pacer, copied on the sending thread and queued on the send queue. */
+typedef struct enq_task_s {
+    vntp_session_s *s;
+    int32_t type;
+    uint32_t ssrc;
+    int32_t key, first;
+    uint16_t seq, twseq;
+    int64_t enqueue_us;
+    uint32_t len;
+    uint8_t data[PACED_MAX];
+} enq_task_s;
+
+static void enq_run(void *u)
+{
+    enq_task_s *t = u;
+    vntp_session_s *s = t->s;
+    vntp_pacer_enqueue(s->pacer, t->type, t->ssrc, t->key, t->first, t->seq, t->twseq, t->data,
+                       (int32_t)t->len, (int32_t)t->len, t->enqueue_us);
+    free(t);
+    pace_run(s);
+}
+
+static void pace_timer_run(void *u)
+{
+    vntp_session_s *s = u;
+    s->pace_timer_us = 0;
+    pace_run(s);
+}
+
+/* Sends what is due and wakes the queue again while packets wait. Send queue only. */
+static void pace_run(vntp_session_s *s)
+{
+    int64_t now = vntp_plat_now_us();
+    vntp_pacer_process(s->pacer, now);
+    if (vntp_pacer_queue_packets(s->pacer) <= 0) return;
+    int64_t next = vntp_pacer_next_send_time(s->pacer, now);
+    if (next < now + PACE_MIN_DELAY_US) next = now + PACE_MIN_DELAY_US;
+    if (s->pace_timer_us && s->pace_timer_us <= next) return;
+    if (vntp_tq_post_delayed_safe(s->tq, s->flag, pace_timer_run, NULL, s, (uint64_t)(next - now)) == VNTP_OK)
+        s->pace_timer_us = next;
+}
+
+/* A built packet to the pacer (or straight out in the direct mode). */
+static void emit(vntp_session_s *s, const uint8_t *pkt, size_t len, int type, uint32_t ssrc, int key,
+                 int first, uint16_t seq, uint16_t twseq)
+{
+    if (!s->pacing) {
+        egress(s, pkt, len, seq, type, key, -1, -1, -1);
+        return;
+    }
+    enq_task_s *t = len <= PACED_MAX ? malloc(sizeof *t) : NULL;
+    if (!t) {
+        __atomic_add_fetch(&s->c.tx_prepacer_drops, 1, __ATOMIC_RELAXED);
+        return;
+    }
+    t->s = s;
+    t->type = type;
+    t->ssrc = ssrc;
+    t->key = key;
+    t->first = first;
+    t->seq = seq;
+    t->twseq = twseq;
+    t->enqueue_us = vntp_plat_now_us();
+    t->len = (uint32_t)len;
+    memcpy(t->data, pkt, len);
+    if (vntp_tq_post_safe(s->tq, s->flag, enq_run, free, t) != VNTP_OK)
+        __atomic_add_fetch(&s->c.tx_prepacer_drops, 1, __ATOMIC_RELAXED);
+}
+
+/* The pacer between the packets and the socket; without queue or congestion control the send
+ * role stays in the direct mode. */
+void vntp_send_pacer_build(vntp_session_s *s)
+{
+    s->eg_seq_v = s->seq_v;
+    s->eg_twseq = s->twseq;
+    s->last_v_pt = -1;
+    if (!s->tq || !s->flag || !s->cc) return;
+    s->pacer = vntp_pacer_create(pace_egress, s);
+    if (!s->pacer) {
+        VNTP_LOGW("send_tq/pacer 部分创建失败 → 发送降级为直发（无 pacing/CC）");
+        return;
+    }
+    vntp_mutex_lock(s->cc_lock);
+    int64_t target = s->cc_target_bps;
+    vntp_mutex_unlock(s->cc_lock);
+    if (s->cfg.pacer_padding) vntp_pacer_set_padding_cb(s->pacer, gen_padding, s);
+    int64_t now = vntp_plat_now_us();
+    vntp_pacer_set_rates(s->pacer, target * 5 / 2, 0, now);
+    s->pacing = 1;
+    vntp_probe_cluster_cfg_s c[PROBE_MAX];
+    vntp_mutex_lock(s->cc_lock);
+    int32_t n = initial_probes(s, now, c, PROBE_MAX);
+    vntp_mutex_unlock(s->cc_lock);
+    create_clusters(s, c, n, "init", now);
 }
 
 static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_t capture_us)
@@ -444,6 +735,27 @@ static void send_sr_if_due(vntp_session_s *s, int audio, uint32_t rtp_ts, int64_
         __atomic_add_fetch(&s->c.tx_sr, 1, __ATOMIC_RELAXED);
 }
 
+/* A key frame's resolution for the FEC controller; with h264_out_sps_rewrite the frame's SPS
+ * rewritten into out (64 bytes larger than the frame). Returns the rewritten length, else 0. */
+static uint32_t key_frame_prep(vntp_session_s *s, const uint8_t *data, uint32_t size, uint8_t *out)
+{
+    uint32_t w = 0, h = 0;
+    int h265 = s->cfg.video_pt == VNTP_PT_H265;
+    int found = h265 ? vntp_hevc_sps_frame_resolution(data, size, &w, &h)
+                     : vntp_sps_frame_resolution(data, size, &w, &h);
+    if (found == 1 && s->cc && (w != s->res_w || h != s->res_h)) {
+        s->res_w = w;
+        s->res_h = h;
+        vntp_mutex_lock(s->cc_lock);
+        vntp_fec_ctrl_set_resolution(&s->cc->fec, (int32_t)w, (int32_t)h);
+        vntp_mutex_unlock(s->cc_lock);
+        VNTP_LOGI("fec: 视频分辨率 %ux%u（关键帧 SPS）→ 更新 FecController", w, h);
+    }
+    if (!s->cfg.h264_out_sps_rewrite || h265 || !out) return 0;
+    int n = vntp_sps_vui_rewrite_outgoing(data, size, out, (size_t)size + 64);
+    return n > 0 ? (uint32_t)n : 0;
+}
+
 static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size, uint32_t ts,
                           int64_t capture_us, int key)
 {
@@ -459,11 +771,21 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
                       FEC_MIN_MTU);
         }
     }
+    uint8_t *rewritten = NULL;
+    if (key) {
+        rewritten = s->cfg.h264_out_sps_rewrite ? malloc((size_t)size + 64) : NULL;
+        uint32_t n = key_frame_prep(s, data, size, rewritten);
+        if (n) {
+            data = rewritten;
+            size = n;
+        }
+    }
     vntp_pktz_s pz;
     uint32_t first_red = capture_us > 0 ? CAPTURE_EXT_EXTRA : 0;
     if (vntp_pktz_init(&pz, (uint8_t)s->cfg.video_pt, data, size, budget, first_red, 0, first_red) < 0) {
         VNTP_LOGW("packetizer: 丢弃畸形帧 (size=%u)", size);
         vntp_pktz_free(&pz);
+        free(rewritten);
         return 0;
     }
     uint8_t payload[VNTP_DGRAM_MAX], pkt[VNTP_DGRAM_MAX];
@@ -479,12 +801,13 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
             rc = -2;
             break;
         }
-        egress(s, pkt, (size_t)n, s->seq_v, EG_VIDEO, s->twseq, key);
+        emit(s, pkt, (size_t)n, EG_VIDEO, s->cfg.video_ssrc, key, idx == 0, s->seq_v, s->twseq);
         s->seq_v++;
         s->twseq++;
         idx++;
     }
     vntp_pktz_free(&pz);
+    free(rewritten);
     if (s->cc && idx > 0) {
         int64_t now_ms = vntp_plat_now_us() / 1000;
         vntp_mutex_lock(s->cc_lock);
@@ -511,7 +834,7 @@ static int32_t send_plain(vntp_session_s *s, uint8_t pt, uint32_t ssrc, uint16_t
         int len = build_rtp(pkt, sizeof pkt, pt, *seq, ts, ssrc, s->twseq, off == 0 ? capture_us : 0, last,
                             data + off, n);
         if (len < 0) return -2;
-        egress(s, pkt, (size_t)len, *seq, EG_AUDIO, s->twseq, 0);
+        emit(s, pkt, (size_t)len, EG_AUDIO, ssrc, 0, off == 0, *seq, s->twseq);
         (*seq)++;
         s->twseq++;
         off += n;
@@ -548,7 +871,7 @@ static int send_audio_red(vntp_session_s *s, const uint8_t *data, uint32_t size,
     int len = build_rtp(pkt, sizeof pkt, (uint8_t)s->cfg.audio_red_pt, s->seq_a, ts, s->cfg.audio_ssrc,
                         s->twseq, capture_us, 1, red, rlen);
     if (len < 0) return 0;
-    egress(s, pkt, (size_t)len, s->seq_a, EG_AUDIO, s->twseq, 0);
+    emit(s, pkt, (size_t)len, EG_AUDIO, s->cfg.audio_ssrc, 0, 1, s->seq_a, s->twseq);
     s->seq_a++;
     s->twseq++;
     __atomic_add_fetch(&s->c.tx_red, 1, __ATOMIC_RELAXED);
@@ -716,6 +1039,20 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
         s->c.tx_resend_rejected[why < 5 ? why : 0]++;
         return;
     }
+    if (!vntp_rate_limiter_try_use(s->rtx_rl, n, now)) {
+        s->c.tx_resend_limited++;
+        vntp_send_history_cancel_pending(hist, seq);
+        return;
+    }
+    /* A resend gets its own transport-wide number, so feedback reports it on its own. The counter
+     * belongs to the send queue only while pacing. */
+    int has_tw = s->pacing && n >= 19 && (pkt[0] & 0x10) && pkt[16] == 0x31;
+    uint16_t tw = 0;
+    if (has_tw) {
+        tw = s->eg_twseq++;
+        pkt[17] = (uint8_t)(tw >> 8);
+        pkt[18] = (uint8_t)tw;
+    }
     if (vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, pkt, n) < 0) {
         /* A failed send must not leave the packet marked pending: later requests would be refused. */
         vntp_send_history_cancel_pending(hist, seq);
@@ -727,8 +1064,21 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
     if (s->cc) {
         vntp_mutex_lock(s->cc_lock);
         if (s->cc->rates_ok) vntp_rate_stats_update(&s->cc->r_nack, (int64_t)n, now / 1000);
+        int64_t in_flight = 0;
+        if (has_tw)
+            vntp_twcc_add_sent(&s->cc->adapter, tw, now, (int64_t)n, hist == s->hist_a, -1, 0, 0, &in_flight);
+        vntp_alr_on_bytes_sent(&s->cc->alr, (int64_t)n, now);
         vntp_mutex_unlock(s->cc_lock);
     }
+}
+
+int vntp_send_in_alr(vntp_session_s *s)
+{
+    if (!s || !s->cc) return 0;
+    vntp_mutex_lock(s->cc_lock);
+    int r = vntp_alr_start_time(&s->cc->alr) != INT64_MIN;
+    vntp_mutex_unlock(s->cc_lock);
+    return r;
 }
 
 int64_t vntp_tx_clock_now_us(vntp_session_s *s)
