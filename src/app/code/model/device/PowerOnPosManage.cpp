@@ -127,7 +127,11 @@ bool PowerOnPosManage::supportsPowerOnPos(const QString& deviceKey) const
             return true;
         }
         if (!version.isEmpty()) {
-            const int result = VnDeviceUpgrade::compareSingleVersion(version, QString::fromLatin1(kMinWirelessVersion));
+            // A device may send "V2.0.7": the letter is not part of the number.
+            QString number = version.trimmed();
+            if (number.startsWith(QLatin1Char('v'), Qt::CaseInsensitive))
+                number.remove(0, 1);
+            const int result = VnDeviceUpgrade::compareSingleVersion(number, QString::fromLatin1(kMinWirelessVersion));
             const bool ok = result == 0 || result == 1;
             qInfo().noquote() << "[PowerOnPosManage] supportsPowerOnPos: version compare result:" << result
                               << "| minVersion:" << kMinWirelessVersion << "| supported:" << word(ok);

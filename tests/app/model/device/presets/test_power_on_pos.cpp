@@ -73,6 +73,8 @@ TEST(PowerOnPos, SupportRule)
         {kR4710, 2, "2.0.7", "", false, 0, true},
         {kR4710, 2, "2.0.10", "", false, 0, true},
         {kR4710, 2, "2.0.6", "", false, 0, false},
+        {kR4710, 2, "V2.0.7", "", false, 0, true},
+        {kR4710, 2, "v2.0.6", "", false, 0, false},
         {kR4710, 2, nullptr, nullptr, false, 0, false},
         {kR4710, 2, "", "", false, 0, false},
         {kR4710, 2, "2.0.6", "", true, 0, true},
