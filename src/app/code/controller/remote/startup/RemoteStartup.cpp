@@ -32,6 +32,8 @@ public:
         connect(r, &RemoteControl::sigToggleExtendBaseView, this, &VnAppModels::sigToggleExtendBaseView);
         connect(r, &RemoteControl::sigSetControlledAndPreviewedDevice, this,
                 &VnAppModels::sigSetControlledAndPreviewedDevice);
+        connect(r, &RemoteControl::sigMoveVideo, this,
+                [this](CloudPlatformDirect direction, uint deviceIndex) { emit sigMoveVideo(direction, deviceIndex); });
     }
     QMap<int, VnDeviceSetting> getDeviceSettingMap() override { return m_->getDeviceSettingMap(); }
     DeviceType getDeviceType(const QString& deviceKey) override { return VnModelManager::getDeviceType(deviceKey); }
@@ -39,6 +41,10 @@ public:
     QString getOutputPath() override { return m_->outputPath(); }
     int getOutputCapabilIndex() override { return m_->outputCapabilIndex(); }
     int getOutputModeIndex() override { return m_->outputModeIndex(); }
+    int getRecordTime() override { return m_->getRecordTime(); }
+    double getScaleValue(const QString& deviceKey) override { return m_->getScaleValue(deviceKey); }
+    void updateScaleValue(const QString& deviceKey, double value) override { m_->updateScaleValue(deviceKey, value); }
+    void resolutionChangedToSetting(int position) override { m_->resolutionChangedToSetting(position); }
 
 private:
     VnModelManager* m_;
