@@ -79,6 +79,7 @@ struct vntp_mcoh_s {
 static float g_tw_re[2][N - 1];
 static float g_tw_im[2][N - 1];
 static pthread_once_t g_tw_once = PTHREAD_ONCE_INIT;
+static void make_twiddles(void);
 
 static void make_twiddles(void)
 {
@@ -97,13 +98,24 @@ static void make_twiddles(void)
         }
 }
 
+static uint16_t g_bitrev[N];
+
+static void make_tables(void)
+{
+    make_twiddles();
+    for (uint32_t i = 0; i < N; ++i) {
+        uint32_t r = 0;
+        for (uint32_t b = 1, m = N >> 1; b < N; b <<= 1, m >>= 1)
+            if (i & b) r |= m;
+        g_bitrev[i] = (uint16_t)r;
+    }
+}
+
 void vntp_mcoh_fft(float *re, float *im, int inverse)
 {
-    pthread_once(&g_tw_once, make_twiddles);
-    for (uint32_t i = 1, j = 0; i < N; ++i) {
-        uint32_t bit = N >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
+    pthread_once(&g_tw_once, make_tables);
+    for (uint32_t i = 1; i < N; ++i) {
+        const uint32_t j = g_bitrev[i];
         if (i < j) {
             float t = re[i];
             re[i] = re[j];
@@ -113,8 +125,25 @@ void vntp_mcoh_fft(float *re, float *im, int inverse)
             im[j] = t;
         }
     }
+    /* the first two stages: twiddles 1 and -i (forward) or +i (inverse) */
+    const float sign = inverse ? 1.0f : -1.0f;
+    for (uint32_t s0 = 0; s0 < N; s0 += 4) {
+        float *r = re + s0, *m = im + s0;
+        const float ar = r[0] + r[1], ai = m[0] + m[1], br = r[0] - r[1], bi = m[0] - m[1];
+        const float cr = r[2] + r[3], ci = m[2] + m[3], dr = r[2] - r[3], di = m[2] - m[3];
+        /* d times the twiddle: (dr + i di)(0 + i sign) = -sign di + i sign dr */
+        const float tr = -sign * di, ti = sign * dr;
+        r[0] = ar + cr;
+        m[0] = ai + ci;
+        r[2] = ar - cr;
+        m[2] = ai - ci;
+        r[1] = br + tr;
+        m[1] = bi + ti;
+        r[3] = br - tr;
+        m[3] = bi - ti;
+    }
     const int inv = inverse ? 1 : 0;
-    for (uint32_t len = 2; len <= N; len <<= 1) {
+    for (uint32_t len = 8; len <= N; len <<= 1) {
         const uint32_t half = len / 2;
         const float *twr = &g_tw_re[inv][half - 1];
         const float *twi = &g_tw_im[inv][half - 1];
