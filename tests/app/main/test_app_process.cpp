@@ -279,3 +279,61 @@ TEST_F(AppProcess, TestPatternReachesTheWindow)
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitCode(), 0);
 }
+
+TEST_F(AppProcess, TermDuringAnOfflineUpgradeEndsCleanly)
+{
+    // An offline file the simulated camera cannot take: the attempt runs for about 20 s
+    // before it fails, so the program is ended while the transfer is still going.
+    const QString firmware = tmp_.filePath("R6830.bin");
+    {
+        QFile fw(firmware);
+        ASSERT_TRUE(fw.open(QIODevice::WriteOnly));
+        fw.write(QByteArray(4096, '\x5a'));
+    }
+    const QString driver = tmp_.filePath("driver.qml");
+    {
+        QFile f(driver);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(R"(import QtQuick
+Timer {
+  interval: 100; repeat: true; running: true
+  onTriggered: {
+    if (videoDeviceVM.controlledDeviceKey === "252_12943_VNSIMCLR00FC") {
+      running = false
+      console.info('[drive] upgrade')
+      firmwareUpgradeVM.startOfflineUpgrade(videoDeviceVM.controlledDeviceKey, "@FIRMWARE@")
+    }
+  }
+}
+)")
+                    .replace("@FIRMWARE@", firmware.toUtf8()));
+    }
+    env_.insert("VN_SIMULATE", "colour-grading");
+    env_.insert("VN_QML_DRIVER", driver);
+    auto p = start();
+    QByteArray out;
+    // The device has taken the start: the transfer is under way.
+    ASSERT_TRUE(vn::test::waitUntil(
+                    [&] {
+                        out += p->readAll();
+                        return out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") ||
+                               p->state() == QProcess::NotRunning;
+                    },
+                    60000) &&
+                p->state() == QProcess::Running)
+        << out.right(6000).toStdString();
+    static const QRegularExpression ended(R"(onUpgStaChg,from: \d+ to: [123]\b)");
+    ASSERT_FALSE(ended.match(QString::fromUtf8(out)).hasMatch()) << "the upgrade ended before the program did";
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(20000));
+    out += p->readAll();
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.right(6000).toStdString();
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(out.contains("APP exit 0"));
+    // The log file keeps its tail up to the last line of the after-loop steps.
+    const QStringList logs = volumes();
+    ASSERT_FALSE(logs.isEmpty());
+    const QString text = volumeText(logs.last());
+    EXPECT_TRUE(text.contains("[drive] upgrade"));
+    EXPECT_TRUE(text.contains("APP exit 0"));
+}

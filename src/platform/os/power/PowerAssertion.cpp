@@ -57,8 +57,11 @@ PowerAssertion* installed = nullptr;
 
 PowerAssertion* PowerAssertion::instance()
 {
-    static LinuxPowerAssertion linuxBackend;
-    return installed ? installed : &linuxBackend;
+    // Never destroyed: singletons made before the first call release their assertions
+    // from their own static destructors, after a function-local backend would be gone.
+    // The kernel closes the inhibitor descriptors at exit.
+    static LinuxPowerAssertion* const linuxBackend = new LinuxPowerAssertion;
+    return installed ? installed : linuxBackend;
 }
 
 void PowerAssertion::setInstance(PowerAssertion* backend)
