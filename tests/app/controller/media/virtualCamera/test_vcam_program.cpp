@@ -4,6 +4,7 @@
 // picture (FFmpeg's testsrc2 colour bars) mirrored left to right; switched off, the session stats line and the
 // extension's placeholder picture; on again, the camera, and at exit the stats line again and status 0.
 
+#include "PrivatePulse.h"
 #include "VnChildProcess.h"
 #include "VnTestSupport.h"
 
@@ -128,8 +129,12 @@ QByteArray ffmpegFrame(const QStringList& inputs, const QString& graph)
 // Switched through the view model's property, or through the output bar's button.
 class VcamProgram : public ::testing::TestWithParam<bool> {
 protected:
+    // The virtual microphone that goes on with the camera needs a sound server.
+    PrivatePulse pulse_;
+
     void SetUp() override
     {
+        ASSERT_TRUE(pulse_.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
         for (const char* tool :
              {"pipewire", "wireplumber", "dbus-run-session", "setsid", "gst-launch-1.0", "pw-cli", "ffmpeg"})
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
@@ -150,6 +155,10 @@ protected:
     }
     void TearDown() override
     {
+        // The whole program output, for a failed run.
+        QFile log(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program.log");
+        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            log.write(out_);
         for (vn::test::ChildProcess* p : {&reader_, &extension_}) {
             if (p->running()) {
                 p->terminate();

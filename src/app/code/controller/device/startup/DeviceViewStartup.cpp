@@ -48,10 +48,8 @@ vn::startup::Step controller()
                     VnMediaController::instance()->onScalingFactorChanged(scale, i);
                 };
                 VnDeviceViewServices::installVideoStages(std::move(stages));
-                // A started camera source gets its saved power-line setting again.
-                QObject::connect(
-                    VnMediaController::instance(), &VnMediaController::startVideoCapturerResp, c,
-                    [c](bool success, uint index) { c->onStartSourceResponse(success, index); }, Qt::QueuedConnection);
+                // The media controller is made by its own step later (its thread needs what that
+                // step installs first); that step connects its started sources to this controller.
                 UacManage::Instance()->installMicLookup(std::make_shared<MicLookup>(c));
                 // The capture threads ask whether the audio settings dialog is open.
                 AudioCapturer::setAudioSetDialogVisibleQuery([c] { return c->getAudioSetDialogVisible(); });

@@ -6,6 +6,7 @@
 #include "ObsCanvasControl.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
+#include "VnDeviceViewController.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnMediaController.h"
 #include "VnOBSApp.h"
@@ -101,6 +102,12 @@ vn::startup::Step mediaController()
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);
                 av->connectOutputRequests(mc);
+                // A started camera source gets its saved power-line setting again.
+                VnDeviceViewController* view = VnDeviceViewController::Instance();
+                QObject::connect(
+                    mc, &VnMediaController::startVideoCapturerResp, view,
+                    [view](bool success, uint index) { view->onStartSourceResponse(success, index); },
+                    Qt::QueuedConnection);
                 // A row's pickup mode: "Audio Off" mutes a network camera's audio at its capturer.
                 QObject::connect(av, &AvDeviceManager::setMediaCapturerAudioMutedSig, mc,
                                  &VnMediaController::setMediaCapturerAudioMutedSlot, Qt::UniqueConnection);
