@@ -92,6 +92,8 @@ struct ScenarioDevice {
     int hidAiVersion = -1;  // -1: the model's
     int hidRefuseAlias = 0;  // rename commands refused before one is taken
     int hidDeviceMode = -1;  // -1: the model's
+    bool hidMotorsOff = false;  // motors disabled at start (the gimbal's protection)
+    int hidAdjustAllowed = -1;  // light adjust state the camera reports; -1: the model's
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

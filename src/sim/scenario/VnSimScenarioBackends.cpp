@@ -54,6 +54,11 @@ SimCameraState modelState(const ScenarioDevice& d)
     s.aliasRefusals = d.hidRefuseAlias;
     if (d.hidDeviceMode >= 0)
         s.deviceMode = uint8_t(d.hidDeviceMode);
+    if (d.hidMotorsOff)
+        for (uint8_t motor : {0, 1, 2, 3})  // 0: all of them
+            s.motorEnable[motor] = false;
+    if (d.hidAdjustAllowed >= 0)
+        s.adjustAllowed = uint8_t(d.hidAdjustAllowed);
     return s;
 }
 
