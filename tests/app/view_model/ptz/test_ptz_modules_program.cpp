@@ -526,7 +526,7 @@ TEST_F(PtzModulesProgram, FillLightCardsFavouritesPaletteAndSupply)
     shoot("ptz_modules_fill_light_1124x580.png");
     EXPECT_TRUE(reveal("ptzFillLightPalette"));
     shoot("ptz_modules_fill_light_palette_1124x580.png");
-    // Still one supply notice: the reports were minutes apart at most.
+    // Still one supply notice: both reports came within ten minutes.
     EXPECT_EQ(out_.count("[PtzDeviceOptVM] insufficient supply for the fill light"), 1);
     stop();
 }
