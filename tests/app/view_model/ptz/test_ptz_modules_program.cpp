@@ -85,6 +85,7 @@ QtObject {
     if (it.enabled !== undefined) line += " enabled=" + it.enabled
     if (it.status !== undefined && it.source !== undefined) line += " status=" + it.status
     if (it.value !== undefined && typeof it.value === "number") line += " value=" + it.value
+    if (typeof it.checked === "boolean") line += " checked=" + it.checked
     if (typeof it.text === "string") line += " text=" + it.text
     if (d.seen[name] !== line) {
       d.seen[name] = line
@@ -518,6 +519,19 @@ TEST_F(PtzModulesProgram, FillLightCardsFavouritesPaletteAndSupply)
     EXPECT_TRUE(waitItem("ptzFillLightPaletteColor", [](const Item& i) { return i.shown; }))
         << "the palette colour the light shows is not shown";
 
+    // The light off, then on again with the supply still short: within ten minutes of the
+    // first notice, no second one.
+    const auto lightIs = [](const char* on) { return [on](const Item& i) { return i.value("checked") == on; }; };
+    ASSERT_TRUE(waitItem("ptzFillLightSwitch", lightIs("true")));
+    from = out_.size();
+    ASSERT_TRUE(clickFor("ptzFillLightSwitch_switch", sim("set LED switch"))) << tail();
+    ASSERT_TRUE(waitItem("ptzFillLightSwitch", lightIs("false"))) << "the light is not reported off\n" << tail();
+    EXPECT_EQ(out_.count("[PtzDeviceOptVM] insufficient supply for the fill light"), 1);
+    from = out_.size();
+    ASSERT_TRUE(clickFor("ptzFillLightSwitch_switch", sim("set LED switch"))) << tail();
+    ASSERT_TRUE(waitItem("ptzFillLightSwitch", lightIs("true"))) << tail();
+    EXPECT_EQ(out_.count("[PtzDeviceOptVM] insufficient supply for the fill light"), 1);
+
     // The small window: the module scrolls inside the panel and keeps its cards.
     ASSERT_TRUE(resize(1124, 580));
     EXPECT_TRUE(reveal("ptzFillLightMode_0"));
@@ -526,7 +540,7 @@ TEST_F(PtzModulesProgram, FillLightCardsFavouritesPaletteAndSupply)
     shoot("ptz_modules_fill_light_1124x580.png");
     EXPECT_TRUE(reveal("ptzFillLightPalette"));
     shoot("ptz_modules_fill_light_palette_1124x580.png");
-    // Still one supply notice: both reports came within ten minutes.
+    // Still one supply notice: all of the above came within ten minutes.
     EXPECT_EQ(out_.count("[PtzDeviceOptVM] insufficient supply for the fill light"), 1);
     stop();
 }
