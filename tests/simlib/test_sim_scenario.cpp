@@ -221,6 +221,10 @@ TEST(SimScenario, RefusesWhatIsNotAVersionOneScenario)
          "devices[0].hid.refuseAlias"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "deviceMode": -1}}]})",
          "devices[0].hid.deviceMode"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "motorsOff": 1}}]})",
+         "devices[0].hid.motorsOff"},
+        {R"({"version": 1, "devices": [{)" + device + R"(, "hid": {"model": "v1", "adjustAllowed": 256}}]})",
+         "devices[0].hid.adjustAllowed"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "microphone": {"name": "m"}}]})", "devices[0].microphone"},
         {R"({"version": 1, "devices": [{)" + device + R"(, "video": {"node": "/etc/passwd"}}]})",
          "devices[0].video.node"},
@@ -545,6 +549,30 @@ TEST(SimScenario, ShipsTheFillLightCamera)
     auto plainHid = made<vn::os::hid::HidBackend>(plain);
     for (const auto& camera : plain.cameras())
         EXPECT_EQ(camera->state().lightModel, 0);
+}
+
+// Motors off (all of them, 0 included) and the light's adjust state, on request only.
+TEST(SimScenario, MotorsOffAndLightAdjustState)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "A", "hid": {"model": "gimbal-v2", "motorsOff": true}},
+        {"vendorId": "0x328F", "productId": "0x0129", "serial": "B", "hid": {"model": "webcam-v2", "adjustAllowed": 1}},
+        {"vendorId": "0x328F", "productId": "0x0129", "serial": "C", "hid": {"model": "webcam-v2"}}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    ASSERT_EQ(b.cameras().size(), 3u);
+    const SimCameraState gimbal = b.cameras()[0]->state();
+    for (uint8_t motor : {0, 1, 2, 3}) {
+        ASSERT_TRUE(gimbal.motorEnable.count(motor)) << int(motor);
+        EXPECT_FALSE(gimbal.motorEnable.at(motor)) << int(motor);
+    }
+    EXPECT_EQ(b.cameras()[1]->state().adjustAllowed, 1);
+    EXPECT_EQ(b.cameras()[2]->state().adjustAllowed, 0);
+    EXPECT_TRUE(b.cameras()[2]->state().motorEnable.at(1));
 }
 
 TEST(SimScenario, NamesAndFiles)

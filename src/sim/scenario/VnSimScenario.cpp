@@ -242,6 +242,16 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 d->hidSdFormats.push_back(sd);
             }
         }
+        if (hid.contains(QLatin1String("motorsOff"))) {
+            if (!hid.value(QLatin1String("motorsOff")).isBool())
+                return fail(error, where + QStringLiteral(".hid.motorsOff"), QStringLiteral("not true or false"));
+            d->hidMotorsOff = hid.value(QLatin1String("motorsOff")).toBool();
+        }
+        if (hid.contains(QLatin1String("adjustAllowed"))) {
+            if (!readNumber(hid.value(QLatin1String("adjustAllowed")), 0, 255, &n))
+                return fail(error, where + QStringLiteral(".hid.adjustAllowed"), QStringLiteral("not a number 0..255"));
+            d->hidAdjustAllowed = int(n);
+        }
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));

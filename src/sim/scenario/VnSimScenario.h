@@ -100,6 +100,8 @@ struct ScenarioDevice {
         uint32_t bitrate = 0;
     };
     std::vector<SdFormat> hidSdFormats;
+    bool hidMotorsOff = false;  // motors disabled at start (the gimbal's protection)
+    int hidAdjustAllowed = -1;  // light adjust state the camera reports; -1: the model's
     // Microphone.
     bool hasMicrophone = false;
     std::string micName;

@@ -59,6 +59,11 @@ SimCameraState modelState(const ScenarioDevice& d)
         for (const ScenarioDevice::SdFormat& f : d.hidSdFormats)
             s.sdFormats.push_back({uint16_t(f.width), uint16_t(f.height), uint8_t(f.fps), f.bitrate});
     }
+    if (d.hidMotorsOff)
+        for (uint8_t motor : {0, 1, 2, 3})  // 0: all of them
+            s.motorEnable[motor] = false;
+    if (d.hidAdjustAllowed >= 0)
+        s.adjustAllowed = uint8_t(d.hidAdjustAllowed);
     return s;
 }
 

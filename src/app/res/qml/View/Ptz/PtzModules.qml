@@ -258,6 +258,14 @@ QtObject {
                 }
                 MouseArea {
                     anchors.fill: parent
+                    // The page's scrolling must not take a drag over: the pad would never
+                    // see its release and the gimbal would keep turning.
+                    preventStealing: true
+                    function rest() {
+                        knob.x = (pad.width - knob.width) / 2
+                        knob.y = (pad.height - knob.height) / 2
+                        ptzDeviceOptVM.updateJoystickPos("", 0, 0, 0)
+                    }
                     function send(mx, my) {
                         var r = pad.width / 2
                         var dx = Math.max(-1, Math.min(1, (mx - r) / r))
@@ -268,11 +276,8 @@ QtObject {
                     }
                     onPressed: function(mouse) { send(mouse.x, mouse.y) }
                     onPositionChanged: function(mouse) { if (pressed) send(mouse.x, mouse.y) }
-                    onReleased: {
-                        knob.x = (pad.width - knob.width) / 2
-                        knob.y = (pad.height - knob.height) / 2
-                        ptzDeviceOptVM.updateJoystickPos("", 0, 0, 0)
-                    }
+                    onReleased: rest()
+                    onCanceled: rest()
                 }
             }
             Grid {
@@ -429,6 +434,7 @@ QtObject {
                         border.width: 2
                         clip: true
                         Image {
+                            objectName: "ptzPresetImage_" + index
                             anchors.fill: parent
                             anchors.margins: 2
                             source: modelData.bgImageSource
@@ -436,6 +442,7 @@ QtObject {
                             asynchronous: true
                         }
                         Text {
+                            objectName: "ptzPresetTag_" + index
                             anchors { right: parent.right; top: parent.top; margins: 4 }
                             text: modelData.topRightTagText
                             color: Theme.text
