@@ -101,9 +101,17 @@ vn::startup::Step mediaController()
                 AvDeviceManager* av = AvDeviceManager::instance();
                 av->connectCaptureRequests(mc);
                 av->connectOutputRequests(mc);
-                // A row's pickup mode: "Audio Off" mutes a network camera's audio at its capturer.
+                // A network camera's audio, its mute (a row's pickup mode "Audio Off") and its
+                // video reach the wireless slots, which pick the camera's transport.
+                const auto unique = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
                 QObject::connect(av, &AvDeviceManager::setMediaCapturerAudioMutedSig, mc,
-                                 &VnMediaController::setMediaCapturerAudioMutedSlot, Qt::UniqueConnection);
+                                 &VnMediaController::setWirelessMutedSlot, unique);
+                QObject::connect(av, &AvDeviceManager::startAudioOnlyCapturerSig, mc,
+                                 &VnMediaController::createWirelessAudioOnlySlot, unique);
+                QObject::connect(av, &AvDeviceManager::attachVideoCapturerSig, mc,
+                                 &VnMediaController::attachWirelessVideoSlot, unique);
+                QObject::connect(av, &AvDeviceManager::detachVideoCapturerSig, mc,
+                                 &VnMediaController::detachWirelessVideoSlot, unique);
                 // Wireless link figures come from the receiver's pump thread.
                 QObject::connect(mc, &VnMediaController::vntpLinkStatistics, NetworkStatusVM::Instance(),
                                  &NetworkStatusVM::onVntpStatistics, Qt::QueuedConnection);
