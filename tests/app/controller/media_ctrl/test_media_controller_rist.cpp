@@ -335,6 +335,8 @@ TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
     ASSERT_TRUE(started.awaitCount(2));
     EXPECT_EQ(started.at(1), std::make_tuple(true, uint(index))) << log.messages().join("\n").toStdString();
     EXPECT_EQ(log.count(QStringLiteral("indexEffectMap_ cameraIndex %1 exist!").arg(index)), 1);
+    // The listener takes the camera's own address only.
+    EXPECT_TRUE(log.contains(QStringLiteral("url: rist://@127.0.0.1:%1?peer_ip=127.0.0.1").arg(port)));
     ASSERT_TRUE(log.waitFor(QStringLiteral("forwardFrameToObs: first frame, camIndex: %1").arg(index), 20000));
     EXPECT_TRUE(log.contains("size: 1920 x 1080"));
     const auto capturer = onController([&] { return c_->mediaCapturer(index); });

@@ -18,6 +18,7 @@
 #include "WirelessTransport.h"
 
 #include <QDebug>
+#include <QHostAddress>
 
 #include <algorithm>
 
@@ -129,10 +130,13 @@ void VnMediaController::releaseRistCamera(quint32 index, const QString& uuid)
 
 QString VnMediaController::getVideoNetUrl(quint32 index) const
 {
-    if (hooks_.ristPlayUrl)
-        return hooks_.ristPlayUrl(index);
     const std::shared_ptr<VnNetDevice> device = NetDeviceManager::instance()->getNetDevice(index);
-    return device ? device->getRistPlayUrl() : QString();
+    QString url = hooks_.ristPlayUrl ? hooks_.ristPlayUrl(index) : (device ? device->getRistPlayUrl() : QString());
+    // Only the camera itself may feed the port it was told to push to.
+    if (!url.isEmpty() && !url.contains(u'?') && device &&
+        QHostAddress(device->ipTo()).protocol() == QAbstractSocket::IPv4Protocol)
+        url += QStringLiteral("?peer_ip=") + device->ipTo();
+    return url;
 }
 
 int VnMediaController::startRistPush(quint32 index, int fps, std::pair<int, int> size, int bitrate)
