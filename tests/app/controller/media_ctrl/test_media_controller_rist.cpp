@@ -364,7 +364,14 @@ TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
     EXPECT_EQ(started.size(), 2u);
     EXPECT_EQ(stopped.size(), 0u);
 
-    // The release stops the push, the capturer, its audio line and the stage, answered once.
+    // Silent again, and released while the capturer waits to reopen: the push, the
+    // capturer, its audio line and the stage go, answered once.
+    back.stop();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return log.count("onStopMediaCapturer: capturer restarts its input, entry kept, index: " + idx(index)) == 2;
+        },
+        20000));
     post(&VnMediaController::releaseVideoCapturerSlot, uint(index), uuid);
     ASSERT_TRUE(stopped.awaitCount(1));
     EXPECT_EQ(stopped.at(0), std::make_tuple(true, uint(index), uuid));

@@ -307,8 +307,13 @@ bool VnMediaController::disconnectMediaGraph(quint32 index)
 
 void VnMediaController::removeMediaAudioLine(quint32 index, MediaCapturer& capturer)
 {
-    if (mixer_ && capturer.hasAudioStream()) {
-        capturer.removeAudioSender(mixer_->getAudioReceiver(index));
+    // By the bus's own line rather than by the capturer's stream: a capturer whose input
+    // closed (restarting, or its reopen failed) no longer knows it had audio.
+    if (!mixer_)
+        return;
+    const vn::FrameSenderPointer line = mixer_->getAudioReceiver(index);
+    if (line.lock()) {
+        capturer.removeAudioSender(line);
         mixer_->deleteAudioReceiver(index);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AvDeviceManager.h"
 #include "MacVirtualMicrophone.h"
+#include "NetDeviceManager.h"
 #include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
 #include "UsbDeviceManager.h"
@@ -53,13 +54,16 @@ std::set<quint32>& openCameras()
     return open;
 }
 
-// Opens a selected USB camera into the active scene: one input source per camera,
-// reused when the camera is opened again.
+// Opens a selected USB or network camera into the active scene: one input source per
+// camera, reused when the camera is opened again.
 void openCamera(quint32 index)
 {
     VnUsbDevice device;
     UsbDeviceManager* usb = UsbDeviceManager::instance();
-    if (index == 0 || openCameras().count(index) || !usb || usb->getDeviceByIndex(index, device) != 0)
+    const bool known = NetDeviceManager::isNetDevice(index)
+                           ? NetDeviceManager::instance()->getNetDevice(index) != nullptr
+                           : usb && usb->getDeviceByIndex(index, device) == 0;
+    if (index == 0 || openCameras().count(index) || !known)
         return;
     AvDeviceManager* av = AvDeviceManager::instance();
     auto& sources = cameraSources();
