@@ -17,7 +17,6 @@
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
-#include <QUdpSocket>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -140,11 +139,28 @@ protected:
     {
         tasks_->post([c = c_.get(), method, args...] { (c->*method)(args...); });
     }
+    // f's result, run on the controller's thread; handed over under a lock of its own.
     template <typename F> auto onController(F f)
     {
-        decltype(f()) out{};
-        tasks_->run([&] { out = f(); });
-        return out;
+        using R = decltype(f());
+        struct Task {
+            std::mutex m;
+            bool done = false;
+            R out{};
+        };
+        auto task = std::make_shared<Task>();
+        tasks_->post([task, f] {
+            R r = f();
+            std::lock_guard<std::mutex> g(task->m);
+            task->out = std::move(r);
+            task->done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> g(task->m);
+            return task->done;
+        }));
+        std::lock_guard<std::mutex> g(task->m);
+        return task->out;
     }
     void overrideUrl(quint32 index, const QString& url)
     {
@@ -313,10 +329,16 @@ TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
     // The listening port is taken: the capturer's open fails, the camera is told to
     // stop pushing and the capturer is parked; the stage stays.
     {
-        QUdpSocket holder;
-        ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, quint16(port), QAbstractSocket::DontShareAddress));
+        const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
-        ASSERT_TRUE(started.awaitCount(1));
+        const bool answered = started.awaitCount(1);
+        ::close(holder);
+        ASSERT_TRUE(answered);
     }
     EXPECT_EQ(started.at(0), std::make_tuple(false, uint(index)));
     EXPECT_TRUE(log.contains("onStartMediaCapturer failed"));
