@@ -11,6 +11,7 @@
 #include "RistTestUtil.h"
 #include "UIToAVConverter.h"
 #include "VnAudioMixer.h"
+#include "VnChildProcess.h"
 #include "VnClock.h"
 #include "VnMediaController.h"
 #include "VnOBSApp.h"
@@ -84,6 +85,55 @@ obs_source_info cameraType()
     info.destroy = [](void*) {};
     return info;
 }
+
+// ffmpeg pushing 1920x1080 H.264 with a 440 Hz tone in MPEG-TS over RIST, in real time;
+// started with posix_spawn, as threaded tests start their children.
+class ToneCamera {
+public:
+    explicit ToneCamera(int port)
+    {
+        process_.start(VN_FFMPEG_BIN, {"-v",
+                                       "error",
+                                       "-nostdin",
+                                       "-re",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc2=size=1920x1080:rate=30",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:sample_rate=48000",
+                                       "-t",
+                                       "60",
+                                       "-c:v",
+                                       "libx264",
+                                       "-preset",
+                                       "ultrafast",
+                                       "-tune",
+                                       "zerolatency",
+                                       "-g",
+                                       "30",
+                                       "-c:a",
+                                       "aac",
+                                       "-ac",
+                                       "2",
+                                       "-f",
+                                       "mpegts",
+                                       QStringLiteral("rist://127.0.0.1:%1").arg(port)});
+    }
+    ~ToneCamera() { stop(); }
+    void stop()
+    {
+        if (process_.running()) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    vn::test::ChildProcess process_;
+};
 
 QString idx(quint32 index)
 {
@@ -352,7 +402,7 @@ TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
 
     // Opened again at once, with the camera pushing picture and tone: a new capturer on
     // the same stage, its frames in the camera's source, its audio on a bus line.
-    RistSender sender(VN_FFMPEG_BIN, port);
+    ToneCamera sender(port);
     post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
     ASSERT_TRUE(started.awaitCount(2));
     EXPECT_EQ(started.at(1), std::make_tuple(true, uint(index))) << log.messages().join("\n").toStdString();
@@ -376,7 +426,7 @@ TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
     sender.stop();
     ASSERT_TRUE(
         log.waitFor("onStopMediaCapturer: capturer restarts its input, entry kept, index: " + idx(index), 20000));
-    RistSender back(VN_FFMPEG_BIN, port);
+    ToneCamera back(port);
     clock_.advance(2000);
     ASSERT_TRUE(log.waitFor(QStringLiteral("onStartMediaCapturer succeeded %1 (restarted input)").arg(index), 20000));
     EXPECT_EQ(onController([&] { return c_->mediaCapturer(index); }), capturer);
