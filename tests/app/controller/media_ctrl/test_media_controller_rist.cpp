@@ -371,25 +371,17 @@ TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
     const QString uuid = addSource("rist-cam");
     const int port = freeUdpPortPair();
     ASSERT_GT(port, 0);
-    overrideUrl(index, QStringLiteral("rist://@127.0.0.1:%1").arg(port));
+    // A listening URL the RIST input refuses: the capturer's open fails at once.
+    overrideUrl(index, QStringLiteral("rist://@127.0.0.1:%1?rist_profile=none").arg(port));
     Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
     Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
     LogCapture log;
 
-    // The listening port is taken: the capturer's open fails, the camera is told to
-    // stop pushing and the capturer is parked; the stage stays.
-    {
-        const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
-        const bool answered = started.awaitCount(1);
-        ::close(holder);
-        ASSERT_TRUE(answered);
-    }
+    // The failed open is answered once, the camera is told to stop pushing and the
+    // capturer is parked; the stage stays.
+    post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(started.awaitCount(1));
+    overrideUrl(index, QStringLiteral("rist://@127.0.0.1:%1").arg(port));
     EXPECT_EQ(started.at(0), std::make_tuple(false, uint(index)));
     EXPECT_TRUE(log.contains("onStartMediaCapturer failed"));
     EXPECT_TRUE(
