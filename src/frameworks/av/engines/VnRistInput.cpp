@@ -2,6 +2,8 @@
 
 #include "VnRistStatsHook.h"
 
+#include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <librist/librist.h>
 
@@ -84,6 +86,13 @@ bool VnRistInput::parseUrl(const std::string& url, Address& out, std::string& er
                 error = "RIST URL option " + key + " unknown value \"" + value + "\"";
                 return false;
             }
+        } else if (key == "peer_ip") {
+            in_addr parsed{};
+            if (value.empty() || ::inet_pton(AF_INET, value.c_str(), &parsed) != 1) {
+                error = "RIST URL option peer_ip needs an IPv4 address, got \"" + value + "\"";
+                return false;
+            }
+            out.peerIp = value;
         } else {
             error = "RIST URL option not supported: \"" + key + "\"";
             return false;
@@ -102,6 +111,7 @@ std::unique_ptr<VnRistInput> VnRistInput::open(const std::string& url, int buffe
     input->url_ = url;
     input->interrupt_ = interrupt;
     input->bufferMs_ = address.bufferMs >= 0 ? address.bufferMs : bufferMs;
+    input->peerIp_ = address.peerIp;
 
     // librist keeps the logging settings for the context's life.
     if (rist_logging_set(&input->logging_, RIST_LOG_ERROR, &quietLog, nullptr, nullptr, nullptr) != 0) {
@@ -132,6 +142,12 @@ std::unique_ptr<VnRistInput> VnRistInput::open(const std::string& url, int buffe
     }
     if (rist_stats_callback_set(input->ctx_, kStatsIntervalMs, &VnRistInput::onStats, input.get()) != 0) {
         error = "rist_stats_callback_set failed";
+        return nullptr;
+    }
+    // Another host that reaches the port is not a sender of this stream.
+    if (!input->peerIp_.empty() &&
+        rist_auth_handler_set(input->ctx_, &VnRistInput::onPeerConnect, nullptr, input.get()) != 0) {
+        error = "rist_auth_handler_set failed";
         return nullptr;
     }
     if (rist_start(input->ctx_) != 0) {
@@ -190,6 +206,17 @@ int VnRistInput::readPacket(void* opaque, uint8_t* buf, int size)
         self->pendingPos_ = 0;
         rist_receiver_data_block_free2(&block);
     }
+}
+
+int VnRistInput::onPeerConnect(void* arg, const char* ip, uint16_t port, const char*, uint16_t, rist_peer*)
+{
+    auto* self = static_cast<VnRistInput*>(arg);
+    if (ip && self->peerIp_ == ip)
+        return 0;
+    if (!self->refusalLogged_.exchange(true))
+        fprintf(stderr, "[RIST] sender %s:%u refused, only %s may send to %s\n", ip ? ip : "?", unsigned(port),
+                self->peerIp_.c_str(), self->url_.c_str());
+    return -1;
 }
 
 int VnRistInput::onStats(void* arg, const rist_stats* stats)

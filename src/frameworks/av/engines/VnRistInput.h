@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@ extern "C" {
 struct rist_ctx;
 struct rist_stats;
 struct rist_logging_settings;
+struct rist_peer;
 
 // The RIST input of the network engine: a librist receiver whose payload (MPEG-TS)
 // FFmpeg's mpegts demuxer reads through an AVIOContext. Reads poll the given
@@ -24,10 +26,11 @@ public:
         std::string peer;   // librist peer URL, without our options
         int bufferMs = -1;  // from "buffer_size"; -1 when the URL has none
         int profile = 1;    // librist profile: 0 simple, 1 main, 2 advanced
+        std::string peerIp;  // from "peer_ip"; not empty: only this sender is taken
     };
 
     static bool isRistUrl(const std::string& url);
-    // Accepts rist://[@]host:port[?buffer_size=ms&rist_profile=simple|main|advanced].
+    // Accepts rist://[@]host:port[?buffer_size=ms&rist_profile=simple|main|advanced&peer_ip=a.b.c.d].
     static bool parseUrl(const std::string& url, Address& out, std::string& error);
 
     // A listening (or calling) receiver, started; null with `error` set on failure.
@@ -46,12 +49,16 @@ private:
     VnRistInput() = default;
     static int readPacket(void* opaque, uint8_t* buf, int size);
     static int onStats(void* arg, const rist_stats* stats);
+    static int onPeerConnect(void* arg, const char* ip, uint16_t port, const char* localIp, uint16_t localPort,
+                             rist_peer* peer);
 
     rist_ctx* ctx_ = nullptr;
     rist_logging_settings* logging_ = nullptr;
     AVIOContext* avio_ = nullptr;
     AVIOInterruptCB interrupt_{nullptr, nullptr};
     std::string url_;
+    std::string peerIp_;
+    std::atomic<bool> refusalLogged_{false};  // a refused sender is reported once
     int bufferMs_ = 0;
     std::vector<uint8_t> pending_;  // payload not yet handed to the demuxer
     size_t pendingPos_ = 0;

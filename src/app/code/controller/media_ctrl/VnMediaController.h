@@ -22,11 +22,13 @@ struct AVFrame;
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class AudioCapturer;
 class CanvasCapture;
 class MediaCapturer;
+struct MediaCaptureInfo;
 class VideoCapturer;
 class VideoEffectManager;
 struct VideoCaptureInfo;
@@ -64,6 +66,19 @@ public:
         vn::output::EnvReader env;
         // The virtual camera, not owned; null: none.
         std::function<VnVirtualCameraDevice*()> virtualCamera;
+        // Network cameras over RIST. Unset push calls go to NetDeviceManager; an unset
+        // URL lookup takes the camera's own listening URL.
+        std::function<int(quint32 index, quint32 fps, quint32 width, quint32 height, quint32 bitrate,
+                          quint32 timeoutMs)>
+            startRistPush;
+        std::function<int(quint32 index)> stopRistPush;
+        std::function<void(quint32 index)> retryVerify;
+        std::function<QString(quint32 index)> ristPlayUrl;
+        // Acknowledgement wait of one RIST push request (two are made).
+        quint32 ristPushTimeoutMs = 5000;
+        // Clock and read watchdog of the network cameras' capturers.
+        vn::Clock mediaCaptureClock = vn::Clock::steady();
+        int64_t mediaReadTimeoutUs = 10000000;
     };
     // Hooks over the program's own services (USB registry, permissions, settings).
     static Hooks programHooks();
@@ -118,6 +133,10 @@ public:
     bool isMonitoringEnabled() const;
     std::shared_ptr<VideoCapturer> videoCapturer(quint32 index) const;
     std::shared_ptr<AudioCapturer> audioCapturer(quint32 index) const;
+    std::shared_ptr<MediaCapturer> mediaCapturer(quint32 index) const;
+    bool isMediaCapturerWorking(quint32 index) const;
+    // Recycled network-camera capturers still kept alive.
+    size_t dyingMediaCapturerCount() const { return dyingMediaCapturers_.size(); }
     double outputVolume() const { return outputVolume_; }
     // Any thread (takes the effect-map lock).
     bool hasEffectStage(quint32 index);
@@ -156,6 +175,21 @@ public slots:
     void enableMonitoring(bool enabled);
     // A network camera's audio at its capturer; muted, its bus line receives nothing.
     void setMediaCapturerAudioMutedSlot(uint deviceIndex, bool muted);
+
+    // Network cameras over RIST: the graph of a camera whose push runs, its release, an
+    // audio-only open and the attach and detach of its video. Each open and release is
+    // answered once by startMediaCapturerDone / stopMediaCapturerDone.
+    void createMediaCapturerSlot(uint deviceIndex, QString ristUrl, QString uuid);
+    void releaseMediaCapturerSlot(uint deviceIndex);
+    void createAudioOnlyCapturerSlot(uint deviceIndex, QString uuid);
+    void attachVideoSlot(uint deviceIndex, QString uuid, int width, int height);
+    void detachVideoSlot(uint deviceIndex);
+    // What orchestration calls for a network camera's audio, mute and video; a device
+    // that streams over vntp is not taken over RIST.
+    void setWirelessMutedSlot(uint deviceIndex, bool muted);
+    void createWirelessAudioOnlySlot(uint deviceIndex, QString uuid);
+    void attachWirelessVideoSlot(uint deviceIndex, QString uuid, int width, int height);
+    void detachWirelessVideoSlot(uint deviceIndex);
 
     // Outputs: recording, live pushers, canvas demand, screenshots. Controller's thread.
     void enableRecording(bool enable, int segmentDurationS);
@@ -269,6 +303,29 @@ private:
     quint32 videoIndexOf(quint64 serial) const;
     template <typename F> auto withStage(quint32 index, F f, decltype(f(nullptr)) none);
 
+    // RIST network cameras.
+    void openRistCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps);
+    void releaseRistCamera(quint32 index, const QString& uuid);
+    // True for a network camera that no RIST capturer serves and whose model streams over vntp.
+    bool shouldOpenVntp(quint32 index) const;
+    QString getVideoNetUrl(quint32 index) const;
+    int startRistPush(quint32 index, int fps, std::pair<int, int> size, int bitrate);
+    int stopRistPush(quint32 index);
+    std::shared_ptr<MediaCaptureInfo> makeMediaCaptureInfo(quint32 index, const QString& url, const QString& uuid);
+    void startMediaGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info);
+    void stopMediaGraph(quint32 index);
+    void startMediaCapturer(quint32 index, std::shared_ptr<MediaCaptureInfo> info);
+    void stopMediaCapturer(quint32 index);
+    bool connectMediaGraph(quint32 index);
+    bool disconnectMediaGraph(quint32 index);
+    void recycleFailedMediaCapturer(quint32 index);
+    void removeMediaAudioLine(quint32 index, MediaCapturer& capturer);
+    void startAudioOnlyGraph(quint32 index, std::shared_ptr<MediaCaptureInfo> info);
+    void onStartMediaCapturer(quint64 serial, bool success);
+    void onStopMediaCapturer(quint64 serial);
+    quint32 mediaIndexOf(quint64 serial) const;
+    void eraseMediaCapturer(quint32 index);
+
     QString getMacMicEnumUid(quint32 micIndex) const;
     void startAudioCapturer(quint32 index, std::shared_ptr<AudioCapturer> capturer);
     void stopAudioCapturer(quint32 index);
@@ -290,6 +347,11 @@ private:
     QMap<quint32, bool> failedMicStarts_;
     std::map<quint32, std::shared_ptr<MediaCapturer>> indexMediaCapMap_;
     std::vector<std::shared_ptr<MediaCapturer>> dyingMediaCapturers_;
+    std::map<quint32, quint64> mediaCapSerials_;
+    // Network cameras whose start was answered, and those whose close was asked for: a
+    // close nobody asked for is the capturer restarting its input.
+    std::set<quint32> mediaStartAnswered_;
+    std::set<quint32> mediaCloseRequested_;
     QPointer<VnAudioMixer> mixer_;
     mutable std::mutex canvasMutex_;  // canvasCapture_ is also reached from the OBS side
     QPointer<CanvasCapture> canvasCapture_;

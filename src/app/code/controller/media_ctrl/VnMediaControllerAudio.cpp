@@ -4,6 +4,7 @@
 #include "AudioCapturer.h"
 #include "AvGlobalProperties.h"
 #include "MediaCapturer.h"
+#include "NetDeviceManager.h"
 #include "VnAudioMixer.h"
 #include "VnMediaController.h"
 
@@ -200,6 +201,11 @@ void VnMediaController::setInputVolumePercent(uint micIndex, double percent)
         qCritical() << "Input volume percent out of range:" << percent << "for mic:" << micIndex;
         return;
     }
+    if (NetDeviceManager::isNetDevice(micIndex)) {
+        if (const auto c = mediaCapturer(micIndex))
+            c->setVolume(percent / 100.0);
+        return;
+    }
     if (const auto c = audioCapturer(micIndex))
         c->setVolume(percent / 100.0);
 }
@@ -212,6 +218,11 @@ void VnMediaController::setAudioDelaySlot(uint micIndex, double delay)
     }
     const double clamped = std::clamp(delay, 0.0, kMaxDelaySec);
     const int ms = static_cast<int>(clamped * 1000.0);
+    if (NetDeviceManager::isNetDevice(micIndex)) {
+        if (const auto c = mediaCapturer(micIndex))
+            c->setAudioDelay(ms);
+        return;
+    }
     if (const auto c = audioCapturer(micIndex))
         c->setAudioDelay(ms);
 }

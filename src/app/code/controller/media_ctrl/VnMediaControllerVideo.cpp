@@ -2,6 +2,7 @@
 // capturer and effect stage of each camera, their reports and the stage geometry.
 
 #include "FramePool.h"
+#include "NetDeviceManager.h"
 #include "UIToAVConverter.h"
 #include "VideoCapturer.h"
 #include "VideoEffectManager.h"
@@ -29,6 +30,10 @@ void VnMediaController::createVideoCapturerSlot(uint cameraIndex, QString uuid)
     auto& converter = UIToAVConverter::instance();
     const std::pair<int, int> size = converter.getInputResolution(cameraIndex);
     const int fps = converter.getInputFps(cameraIndex);
+    if (NetDeviceManager::isNetDevice(cameraIndex)) {
+        openRistCamera(cameraIndex, uuid, size, fps);
+        return;
+    }
 
     if (const auto it = indexVideoCapMap_.find(cameraIndex); it != indexVideoCapMap_.end()) {
         const std::shared_ptr<VideoCapturer> stale = it->second;
@@ -105,6 +110,10 @@ void VnMediaController::releaseVideoCapturer(quint32 cameraIndex, const QString&
         return;
     }
     qInfo().noquote() << QStringLiteral("releaseVideoCapturerSlot %1").arg(cameraIndex);
+    if (NetDeviceManager::isNetDevice(cameraIndex)) {
+        releaseRistCamera(cameraIndex, uuid);
+        return;
+    }
     if (indexVideoCapMap_.count(cameraIndex) == 0) {
         qInfo().noquote() << QStringLiteral(
                                  "[VEM-CLEAR] cameraIndex %1 not exist, SKIP stopVideoGraph (frame-clear also skipped)")

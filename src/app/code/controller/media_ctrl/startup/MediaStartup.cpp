@@ -2,6 +2,7 @@
 
 #include "AvDeviceManager.h"
 #include "MacVirtualMicrophone.h"
+#include "NetDeviceManager.h"
 #include "NetworkStatusVM.h"
 #include "ObsCanvasControl.h"
 #include "UsbDeviceManager.h"
@@ -54,13 +55,16 @@ std::set<quint32>& openCameras()
     return open;
 }
 
-// Opens a selected USB camera into the active scene: one input source per camera,
-// reused when the camera is opened again.
+// Opens a selected USB or network camera into the active scene: one input source per
+// camera, reused when the camera is opened again.
 void openCamera(quint32 index)
 {
     VnUsbDevice device;
     UsbDeviceManager* usb = UsbDeviceManager::instance();
-    if (index == 0 || openCameras().count(index) || !usb || usb->getDeviceByIndex(index, device) != 0)
+    const bool known = NetDeviceManager::isNetDevice(index)
+                           ? NetDeviceManager::instance()->getNetDevice(index) != nullptr
+                           : usb && usb->getDeviceByIndex(index, device) == 0;
+    if (index == 0 || openCameras().count(index) || !known)
         return;
     AvDeviceManager* av = AvDeviceManager::instance();
     auto& sources = cameraSources();
@@ -108,9 +112,17 @@ vn::startup::Step mediaController()
                     mc, &VnMediaController::startVideoCapturerResp, view,
                     [view](bool success, uint index) { view->onStartSourceResponse(success, index); },
                     Qt::QueuedConnection);
-                // A row's pickup mode: "Audio Off" mutes a network camera's audio at its capturer.
+                // A network camera's audio, its mute (a row's pickup mode "Audio Off") and its
+                // video reach the wireless slots, which pick the camera's transport.
+                const auto unique = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
                 QObject::connect(av, &AvDeviceManager::setMediaCapturerAudioMutedSig, mc,
-                                 &VnMediaController::setMediaCapturerAudioMutedSlot, Qt::UniqueConnection);
+                                 &VnMediaController::setWirelessMutedSlot, unique);
+                QObject::connect(av, &AvDeviceManager::startAudioOnlyCapturerSig, mc,
+                                 &VnMediaController::createWirelessAudioOnlySlot, unique);
+                QObject::connect(av, &AvDeviceManager::attachVideoCapturerSig, mc,
+                                 &VnMediaController::attachWirelessVideoSlot, unique);
+                QObject::connect(av, &AvDeviceManager::detachVideoCapturerSig, mc,
+                                 &VnMediaController::detachWirelessVideoSlot, unique);
                 // Wireless link figures come from the receiver's pump thread.
                 QObject::connect(mc, &VnMediaController::vntpLinkStatistics, NetworkStatusVM::Instance(),
                                  &NetworkStatusVM::onVntpStatistics, Qt::QueuedConnection);

@@ -1,0 +1,493 @@
+// The media controller's RIST network cameras against simulated cameras on loopback
+// (the real registry and push calls): admission, the push's error codes, a failed open
+// and the retry on the same stage, the capturer restarting its input, the audio-only
+// open with a later attach and detach, and the release answers. Pictures are checked at
+// the camera's OBS source, audio at its bus line.
+
+#include "ControllerThreadTasks.h"
+#include "MediaCapturer.h"
+#include "NetLinkTestSupport.h"
+#include "ObsCompat.h"
+#include "RistTestUtil.h"
+#include "UIToAVConverter.h"
+#include "VnAudioMixer.h"
+#include "VnChildProcess.h"
+#include "VnClock.h"
+#include "VnMediaController.h"
+#include "VnOBSApp.h"
+#include "VnTestSupport.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <obs.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+using vn::test::LogCapture;
+using vn::test::waitUntil;
+
+namespace {
+
+// Answers emitted on the controller's thread, kept under a lock.
+template <typename... Args> class Answers {
+public:
+    template <typename Sig> Answers(VnMediaController* c, Sig sig)
+    {
+        connection_ = QObject::connect(
+            c, sig, c,
+            [this](Args... a) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.push_back(std::make_tuple(a...));
+            },
+            Qt::DirectConnection);
+    }
+    ~Answers() { QObject::disconnect(connection_); }
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.size();
+    }
+    std::tuple<Args...> at(size_t i) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.at(i);
+    }
+    bool awaitCount(size_t n, int ms = 20000) const
+    {
+        return waitUntil([&] { return size() >= n; }, ms);
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    mutable std::mutex mutex_;
+    std::vector<std::tuple<Args...>> calls_;
+};
+
+obs_source_info cameraType()
+{
+    obs_source_info info{};
+    info.id = "vn_video_input";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
+    info.get_name = [](void*) { return "VantrelVideoInput"; };
+    info.create = [](obs_data_t*, obs_source_t* s) -> void* { return s; };
+    info.destroy = [](void*) {};
+    return info;
+}
+
+// ffmpeg pushing 1920x1080 H.264 with a 440 Hz tone in MPEG-TS over RIST, in real time;
+// started with posix_spawn, as threaded tests start their children.
+class ToneCamera {
+public:
+    explicit ToneCamera(int port)
+    {
+        process_.start(VN_FFMPEG_BIN, {"-v",
+                                       "error",
+                                       "-nostdin",
+                                       "-re",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc2=size=1920x1080:rate=30",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:sample_rate=48000",
+                                       "-t",
+                                       "60",
+                                       "-c:v",
+                                       "libx264",
+                                       "-preset",
+                                       "ultrafast",
+                                       "-tune",
+                                       "zerolatency",
+                                       "-g",
+                                       "30",
+                                       "-c:a",
+                                       "aac",
+                                       "-ac",
+                                       "2",
+                                       "-f",
+                                       "mpegts",
+                                       QStringLiteral("rist://127.0.0.1:%1").arg(port)});
+    }
+    ~ToneCamera() { stop(); }
+    void stop()
+    {
+        if (process_.running()) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    vn::test::ChildProcess process_;
+};
+
+QString idx(quint32 index)
+{
+    return QString::number(index);
+}
+
+}  // namespace
+
+class MediaRistTest : public vn::test::NetLinkTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new vn::test::PrivateHome();
+        obs_ = new VnOBSApp();
+        QCoreApplication::instance()->setProperty("VnOBSAppPtr", QVariant::fromValue(obs_));
+        obs_->initBeforeUI();
+        static const obs_source_info camera = cameraType();
+        obs_register_source(&camera);
+        obsStarted_ = obs_->initAfterUI();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(obsStarted_);
+        NetLinkTest::SetUp();
+        av_log_set_level(AV_LOG_FATAL);
+        VnMediaController::Hooks h;
+        h.ristPushTimeoutMs = 300;
+        h.mediaCaptureClock = vn::Clock(clock_);
+        h.mediaReadTimeoutUs = 400000;
+        h.micVolumePercent = [](quint32) { return 80; };
+        h.ristPlayUrl = [this](quint32 index) {
+            {
+                std::lock_guard<std::mutex> g(urlMutex_);
+                const auto it = urls_.find(index);
+                if (it != urls_.end())
+                    return it->second;
+            }
+            const auto d = NetDeviceManager::instance()->getNetDevice(index);
+            return d ? d->getRistPlayUrl() : QString();
+        };
+        c_ = std::make_unique<VnMediaController>(std::move(h));
+        ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
+        tasks_ = new OnControllerThread(*c_);
+    }
+    void TearDown() override
+    {
+        c_->shutdown();
+        c_.reset();
+        NetLinkTest::TearDown();
+    }
+
+    template <typename M, typename... A> void post(M method, A... args)
+    {
+        tasks_->post([c = c_.get(), method, args...] { (c->*method)(args...); });
+    }
+    // f's result, run on the controller's thread; handed over under a lock of its own.
+    template <typename F> auto onController(F f)
+    {
+        using R = decltype(f());
+        struct Task {
+            std::mutex m;
+            bool done = false;
+            R out{};
+        };
+        auto task = std::make_shared<Task>();
+        tasks_->post([task, f] {
+            R r = f();
+            std::lock_guard<std::mutex> g(task->m);
+            task->out = std::move(r);
+            task->done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> g(task->m);
+            return task->done;
+        }));
+        std::lock_guard<std::mutex> g(task->m);
+        return task->out;
+    }
+    void overrideUrl(quint32 index, const QString& url)
+    {
+        std::lock_guard<std::mutex> g(urlMutex_);
+        urls_[index] = url;
+    }
+    // The camera's stream parameters as the settings give them.
+    static void setInput(quint32 index, int width, int height, int fps)
+    {
+        AvInputParams p;
+        p.width = width;
+        p.height = height;
+        p.fps = fps;
+        p.bitrate = 3000;
+        p.ristBufferMs = 500;
+        UIToAVConverter::instance().setInputParams(index, p);
+    }
+    // A canvas source for the camera; its uuid goes with the open.
+    QString addSource(const char* name)
+    {
+        obs_source_t* s = obs_source_create("vn_video_input", name, nullptr, nullptr);
+        OBSScene scene = obs_->GetCurrentScene();
+        obs_scene_add(scene, s);
+        return QString::fromStdString(vn::obs::sourceUuid(s));
+    }
+    // A simulated camera verified on the control link; synced with the time server when asked.
+    std::shared_ptr<VnNetDevice> camera(vn::sim::DevSim& sim, const char* id, bool synced)
+    {
+        EXPECT_TRUE(sim.start());
+        auto d = addCamera(id, sim.controlPort());
+        d->setIpFrom("127.0.0.1");
+        d->connectManually();
+        EXPECT_TRUE(waitState(d, 6));
+        if (synced) {
+            mgr_->setNtpInfo(d->index());
+            EXPECT_TRUE(waitUntil([&] { return d->isNtpSynced(); }));
+            lib_vlink_rist_push_start_resp_info_s ack{};
+            ack.rist_stream_id = 1;
+            sim.setReply(LIB_VLINK_CMD_rist_push_start_set, &ack, sizeof ack);
+        }
+        return d;
+    }
+
+    static inline vn::test::PrivateHome* home_ = nullptr;
+    static inline VnOBSApp* obs_ = nullptr;
+    static inline bool obsStarted_ = false;
+    vn::ManualClock clock_{1'000'000};
+    std::mutex urlMutex_;
+    std::map<quint32, QString> urls_;
+    std::unique_ptr<VnMediaController> c_;
+    OnControllerThread* tasks_ = nullptr;  // deleted on the controller thread as it ends
+};
+
+TEST_F(MediaRistTest, AdmissionLimitsAndAnUnverifiedCamera)
+{
+    auto cfg = simConfig();
+    cfg.verify = vn::sim::DevSimConfig::Verify::Missing;
+    vn::sim::DevSim sim(cfg);
+    ASSERT_TRUE(sim.start());
+    auto d = addCamera("unverified", sim.controlPort());
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 5));
+    const quint32 index = d->index();
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
+
+    // Admitted requests reach the push, which an unverified camera refuses with -2.
+    struct Case {
+        int width, height, fps;
+        bool admitted;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {1920, 1080, 30, true, nullptr},
+        {1920, 1080, 31, false,
+         "WiFi RIST fps exceeds limit! Requested: 1920x1080@31fps, Max fps for this resolution: 30"},
+        {1280, 720, 60, true, nullptr},
+        {1280, 720, 61, false,
+         "WiFi RIST fps exceeds limit! Requested: 1280x720@61fps, Max fps for this resolution: 60"},
+        {2560, 1440, 30, false, "WiFi RIST resolution exceeds limit! Requested: 2560x1440, Max supported: 1920x1080"},
+        {1080, 1920, 30, false, "WiFi RIST resolution exceeds limit! Requested: 1080x1920, Max supported: 1920x1080"},
+    };
+    size_t n = 0;
+    for (const Case& k : cases) {
+        LogCapture log;
+        setInput(index, k.width, k.height, k.fps);
+        post(&VnMediaController::createVideoCapturerSlot, uint(index), QStringLiteral("u-1"));
+        ASSERT_TRUE(started.awaitCount(++n)) << k.width << "x" << k.height << "@" << k.fps;
+        EXPECT_EQ(started.at(n - 1), std::make_tuple(false, uint(index)));
+        EXPECT_EQ(log.count("startRistPush err: -2"), k.admitted ? 1 : 0) << k.width << "x" << k.height << "@" << k.fps;
+        EXPECT_EQ(log.count("startRistPush: device not verified, triggering re-verify, index: " + idx(index)),
+                  k.admitted ? 1 : 0);
+        EXPECT_EQ(log.count("retryVerify: state= 5"), k.admitted ? 1 : 0);
+        if (k.refusal) {
+            EXPECT_EQ(log.count(k.refusal, QtCriticalMsg), 1) << k.refusal;
+        }
+    }
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_rist_push_start_set), 0);
+
+    // The audio-only open refuses the same limits and does not re-verify on -2.
+    LogCapture log;
+    Answers<bool, uint> media(c_.get(), &VnMediaController::startMediaCapturerDone);
+    setInput(index, 1920, 1080, 31);
+    post(&VnMediaController::createAudioOnlyCapturerSlot, uint(index), QStringLiteral("u-1"));
+    ASSERT_TRUE(media.awaitCount(1));
+    setInput(index, 1280, 720, 30);
+    post(&VnMediaController::createAudioOnlyCapturerSlot, uint(index), QStringLiteral("u-1"));
+    ASSERT_TRUE(media.awaitCount(2));
+    EXPECT_EQ(media.at(0), std::make_tuple(false, uint(index)));
+    EXPECT_EQ(media.at(1), std::make_tuple(false, uint(index)));
+    EXPECT_EQ(log.count("createAudioOnlyCapturerSlot: fps exceeds limit! 31"), 1);
+    EXPECT_EQ(log.count("createAudioOnlyCapturerSlot: startRistPush err: -2"), 1);
+    EXPECT_FALSE(log.contains("retryVerify"));
+
+    // Releases without a capturer answer false.
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(index), QStringLiteral("u-1"));
+    post(&VnMediaController::releaseMediaCapturerSlot, uint(index));
+    ASSERT_TRUE(stopped.awaitCount(2));
+    EXPECT_EQ(stopped.at(0), std::make_tuple(false, uint(index), QStringLiteral("u-1")));
+    EXPECT_EQ(stopped.at(1), std::make_tuple(false, uint(index), QString()));
+    EXPECT_EQ(log.count(QStringLiteral("MediaCapturer deviceIndex %1 not exist, do not stop").arg(index)), 1);
+    EXPECT_FALSE(c_->hasEffectStage(index));
+}
+
+TEST_F(MediaRistTest, UnsyncedAndSilentCamerasAreNotReverified)
+{
+    vn::sim::DevSim unsynced(simConfig());
+    const quint32 a = camera(unsynced, "unsynced", false)->index();
+    auto cfg = simConfig();
+    cfg.id = "SIM-0002";
+    vn::sim::DevSim silent(cfg);
+    const quint32 b = camera(silent, "silent", true)->index();
+    silent.setSilentCount(LIB_VLINK_CMD_rist_push_start_set, 2);
+    setInput(a, 1280, 720, 30);
+    setInput(b, 1280, 720, 30);
+
+    LogCapture log;
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
+    post(&VnMediaController::createVideoCapturerSlot, uint(a), QStringLiteral("u-a"));
+    post(&VnMediaController::createVideoCapturerSlot, uint(b), QStringLiteral("u-b"));
+    ASSERT_TRUE(started.awaitCount(2));
+    EXPECT_EQ(started.at(0), std::make_tuple(false, uint(a)));
+    EXPECT_EQ(started.at(1), std::make_tuple(false, uint(b)));
+    EXPECT_EQ(log.count("startRistPush err: -6"), 1);
+    EXPECT_EQ(log.count("startRistPush: device ntp not synced, waiting for ntpSyncedSig, index: " + idx(a)), 1);
+    EXPECT_EQ(log.count("startRistPush err: -3"), 1);
+    EXPECT_EQ(silent.requestCount(LIB_VLINK_CMD_rist_push_start_set), 2);
+    EXPECT_FALSE(log.contains("retryVerify"));
+    EXPECT_FALSE(c_->hasEffectStage(a));
+    EXPECT_FALSE(c_->hasEffectStage(b));
+}
+
+TEST_F(MediaRistTest, FailedOpenIsRecycledAndTheRetryRunsOnTheSameStage)
+{
+    vn::sim::DevSim sim(simConfig());
+    const quint32 index = camera(sim, "cam", true)->index();
+    setInput(index, 1920, 1080, 30);
+    const QString uuid = addSource("rist-cam");
+    const int port = freeUdpPortPair();
+    ASSERT_GT(port, 0);
+    // A listening URL the RIST input refuses: the capturer's open fails at once.
+    overrideUrl(index, QStringLiteral("rist://@127.0.0.1:%1?rist_profile=none").arg(port));
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    LogCapture log;
+
+    // The failed open is answered once, the camera is told to stop pushing and the
+    // capturer is parked; the stage stays.
+    post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(started.awaitCount(1));
+    overrideUrl(index, QStringLiteral("rist://@127.0.0.1:%1").arg(port));
+    EXPECT_EQ(started.at(0), std::make_tuple(false, uint(index)));
+    EXPECT_TRUE(log.contains("onStartMediaCapturer failed"));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("recycleFailedMediaCapturer: dead capturer removed so retry can recreate it, "
+                                    "index: %1 dying: 1")
+                         .arg(index)));
+    EXPECT_TRUE(c_->hasEffectStage(index));
+    EXPECT_EQ(onController([&] { return c_->mediaCapturer(index); }), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == 1; }));
+
+    // Opened again at once, with the camera pushing picture and tone: a new capturer on
+    // the same stage, its frames in the camera's source, its audio on a bus line.
+    ToneCamera sender(port);
+    post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(started.awaitCount(2));
+    EXPECT_EQ(started.at(1), std::make_tuple(true, uint(index))) << log.messages().join("\n").toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("indexEffectMap_ cameraIndex %1 exist!").arg(index)), 1);
+    // The listener takes the camera's own address only.
+    EXPECT_TRUE(log.contains(QStringLiteral("url: rist://@127.0.0.1:%1?peer_ip=127.0.0.1").arg(port)));
+    ASSERT_TRUE(log.waitFor(QStringLiteral("forwardFrameToObs: first frame, camIndex: %1").arg(index), 20000));
+    EXPECT_TRUE(log.contains("size: 1920 x 1080"));
+    const auto capturer = onController([&] { return c_->mediaCapturer(index); });
+    ASSERT_TRUE(capturer);
+    EXPECT_TRUE(capturer->hasAudioStream());
+    EXPECT_DOUBLE_EQ(capturer->context()->volume, 0.8);
+    EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(index).lock() != nullptr; }));
+    const uint64_t audioBefore = capturer->audioFrameCount();
+    EXPECT_TRUE(waitUntil([&] { return capturer->audioFrameCount() > audioBefore + 20; }, 10000));
+    post(&VnMediaController::setInputVolumePercent, uint(index), 50.0);
+    EXPECT_TRUE(waitUntil([&] { return capturer->getVolume() == 0.5; }));
+
+    // The camera falls silent: the capturer closes and reopens its input by itself. The
+    // controller keeps the entry, its link and its audio line, and answers nothing.
+    sender.stop();
+    ASSERT_TRUE(
+        log.waitFor("onStopMediaCapturer: capturer restarts its input, entry kept, index: " + idx(index), 20000));
+    ToneCamera back(port);
+    clock_.advance(2000);
+    ASSERT_TRUE(log.waitFor(QStringLiteral("onStartMediaCapturer succeeded %1 (restarted input)").arg(index), 20000));
+    EXPECT_EQ(onController([&] { return c_->mediaCapturer(index); }), capturer);
+    EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(index).lock() != nullptr; }));
+    const uint64_t videoBefore = capturer->videoFrameCount();
+    EXPECT_TRUE(waitUntil([&] { return capturer->videoFrameCount() > videoBefore + 10; }, 10000));
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_EQ(stopped.size(), 0u);
+
+    // Silent again, and released while the capturer waits to reopen: the push, the
+    // capturer, its audio line and the stage go, answered once.
+    back.stop();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return log.count("onStopMediaCapturer: capturer restarts its input, entry kept, index: " + idx(index)) == 2;
+        },
+        20000));
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(stopped.awaitCount(1));
+    EXPECT_EQ(stopped.at(0), std::make_tuple(true, uint(index), uuid));
+    EXPECT_FALSE(c_->hasEffectStage(index));
+    EXPECT_EQ(onController([&] { return c_->mediaCapturer(index); }), nullptr);
+    EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(index).lock() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == 2; }));
+    EXPECT_EQ(stopped.size(), 1u);
+}
+
+TEST_F(MediaRistTest, AudioOnlyWithoutAudioThenAttachShowsThePicture)
+{
+    // The simulated camera's own push: picture only, at the requested size.
+    auto cfg = simConfig();
+    cfg.pushProgram = VN_FFMPEG_BIN;
+    vn::sim::DevSim sim(cfg);
+    const quint32 index = camera(sim, "pusher", true)->index();
+    setInput(index, 640, 360, 30);
+    const QString uuid = addSource("rist-audio-only");
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startMediaCapturerDone);
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    LogCapture log;
+
+    post(&VnMediaController::createWirelessAudioOnlySlot, uint(index), uuid);
+    ASSERT_TRUE(started.awaitCount(1));
+    ASSERT_EQ(started.at(0), std::make_tuple(true, uint(index))) << log.messages().join("\n").toStdString();
+    EXPECT_TRUE(log.contains("[Wireless] Opening stream " + idx(index) + " transport: RIST"));
+    EXPECT_TRUE(log.contains("hasAudioStream: false"));
+    EXPECT_FALSE(c_->hasEffectStage(index));
+    EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(index).lock() == nullptr; }));
+    const auto capturer = onController([&] { return c_->mediaCapturer(index); });
+    ASSERT_TRUE(capturer);
+    EXPECT_TRUE(waitUntil([&] { return capturer->videoFrameCount() > 5; }, 10000));
+    EXPECT_FALSE(log.contains(QStringLiteral("forwardFrameToObs: first frame, camIndex: %1").arg(index)));
+
+    // Attached later, the picture reaches the camera's source; a second attach keeps it.
+    post(&VnMediaController::attachWirelessVideoSlot, uint(index), uuid, 640, 360);
+    ASSERT_TRUE(log.waitFor(QStringLiteral("forwardFrameToObs: first frame, camIndex: %1").arg(index), 20000));
+    EXPECT_TRUE(log.contains("size: 640 x 360"));
+    post(&VnMediaController::attachWirelessVideoSlot, uint(index), uuid, 640, 360);
+    ASSERT_TRUE(log.waitFor(QStringLiteral("indexEffectMap_ cameraIndex %1 exist!").arg(index)));
+
+    // Detached: the stage goes, the capturer keeps running.
+    post(&VnMediaController::detachWirelessVideoSlot, uint(index));
+    ASSERT_TRUE(waitUntil([&] { return !c_->hasEffectStage(index); }));
+    EXPECT_TRUE(onController([&] { return c_->isMediaCapturerWorking(index); }));
+    post(&VnMediaController::detachWirelessVideoSlot, uint(index));
+    ASSERT_TRUE(log.waitFor("effectIt == indexEffectMap_.end()"));
+
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(stopped.awaitCount(1));
+    EXPECT_EQ(stopped.at(0), std::make_tuple(true, uint(index), uuid));
+    EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == 1; }));
+    EXPECT_EQ(started.size(), 1u);
+}
