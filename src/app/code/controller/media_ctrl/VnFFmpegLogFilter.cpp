@@ -39,13 +39,15 @@ std::string withoutStreamKeys(const std::string& line)
     }
 }
 
-// The key of `line` into `key` (its room reused); its hash. `ascii` tells whether the
-// line is plain ASCII.
-uint64_t keyInto(const std::string& line, std::string& key, bool& ascii)
+// The key of `line`, written into `room` (grown when short, never shrunk); its hash.
+// `ascii` tells whether the line is plain ASCII.
+uint64_t keyInto(const std::string& line, std::string& room, std::string_view& key, bool& ascii)
 {
     const size_t size = line.size();
-    key.resize(size + 16);  // room for whole-block stores
-    char* out = key.data();
+    if (room.size() < size + 16) {
+        room.resize(size + 16);  // room for whole-block stores
+    }
+    char* out = room.data();
     const char* in = line.data();
     size_t n = 0;
     size_t i = 0;
@@ -96,7 +98,7 @@ uint64_t keyInto(const std::string& line, std::string& key, bool& ascii)
         inDigits = digit;
     }
     ascii = high == 0;
-    key.resize(n);
+    key = std::string_view(out, n);
     return std::hash<std::string_view>{}(key);
 }
 
@@ -108,13 +110,14 @@ VnFFmpegLogFilter::VnFFmpegLogFilter(std::function<void()> onCaptureDrop, vn::Cl
 
 std::string VnFFmpegLogFilter::keyOf(const std::string& line)
 {
-    std::string key;
+    std::string room;
+    std::string_view key;
     bool ascii = false;
-    keyInto(line, key, ascii);
-    return key;
+    keyInto(line, room, key, ascii);
+    return std::string(key);
 }
 
-VnFFmpegLogFilter::Slot& VnFFmpegLogFilter::slotFor(const std::string& key, uint64_t hash)
+VnFFmpegLogFilter::Slot& VnFFmpegLogFilter::slotFor(std::string_view key, uint64_t hash)
 {
     if (used_ > kMaxKeys) {
         // Emptied: slots of an older generation count as free.
@@ -149,9 +152,10 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
     if (onCaptureDrop_ && line.find("frame dropped") != std::string::npos) {
         onCaptureDrop_();
     }
-    thread_local std::string key;
+    thread_local std::string room;
+    std::string_view key;
     bool ascii = false;
-    const uint64_t hash = keyInto(line, key, ascii);
+    const uint64_t hash = keyInto(line, room, key, ascii);
     const qint64 now = clock_.nowMs();
     int suppressed = 0;
     qint64 elapsed = 0;
@@ -172,7 +176,8 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
     thread_local QString text;
     text.resize(0);
     text.append(QLatin1StringView("FFmpeg log: "));
-    if (line.find("rtmp") != std::string::npos) {
+    // Only a URL can carry a stream key: without "://" there is nothing to mask.
+    if (line.find("://") != std::string::npos && line.find("rtmp") != std::string::npos) {
         text.append(QString::fromStdString(withoutStreamKeys(line)));
     } else if (ascii) {
         text.append(QLatin1StringView(line.data(), qsizetype(line.size())));
