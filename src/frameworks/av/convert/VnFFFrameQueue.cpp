@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -11,7 +13,51 @@ extern "C" {
 
 namespace {
 constexpr size_t kRetiredReserve = 16;
+
+// Whether the frame holds nothing of its own but references to its planes (no side
+// data list, metadata, hardware context, opaque or private reference, extra buffer
+// list or plane list, custom channel map): then its reference copy is the struct itself with
+// new references to those planes, which is what av_frame_ref makes of it.
+bool onlyPlaneRefs(const AVFrame* f)
+{
+    return f->buf[0] && !f->extended_buf && !f->side_data && !f->metadata && !f->hw_frames_ctx && !f->opaque_ref &&
+           !f->private_ref && f->extended_data == f->data && f->ch_layout.order != AV_CHANNEL_ORDER_CUSTOM;
 }
+
+// A reference copy of `src` into `dst`, which owns nothing; 0 or an FFmpeg error.
+int refInto(AVFrame* dst, const AVFrame* src)
+{
+    if (!onlyPlaneRefs(src)) {
+        av_frame_unref(dst);  // back to defaults for av_frame_ref
+        return av_frame_ref(dst, src);
+    }
+    std::memcpy(static_cast<void*>(dst), src, sizeof(AVFrame));
+    dst->extended_data = dst->data;
+    for (size_t i = 0; i < std::size(src->buf); ++i) {
+        if (src->buf[i] && !(dst->buf[i] = av_buffer_ref(src->buf[i]))) {
+            while (i-- > 0) {
+                av_buffer_unref(&dst->buf[i]);
+            }
+            std::fill(std::begin(dst->buf), std::end(dst->buf), nullptr);
+            return AVERROR(ENOMEM);
+        }
+    }
+    return 0;
+}
+
+// Lets go of what `f` holds. A frame of plane references only keeps its other fields
+// (owning nothing, they are overwritten by the next copy); any other is unreferenced.
+void releaseFrame(AVFrame* f)
+{
+    if (onlyPlaneRefs(f)) {
+        for (AVBufferRef*& b : f->buf) {
+            av_buffer_unref(&b);
+        }
+    } else {
+        av_frame_unref(f);
+    }
+}
+}  // namespace
 
 VnFFFrameQueue::VnFFFrameQueue()
 {
@@ -56,20 +102,21 @@ void VnFFFrameQueue::popLocked()
 
 void VnFFFrameQueue::releaseRetired()
 {
-    std::array<VnFFFrameItemPtr, kRetiredReserve> out;
+    // Usually one item waits: one hold of the lock per item, let go outside it.
     while (true) {
-        size_t n = 0;
+        VnFFFrameItemPtr out;
+        bool more = false;
         {
             vn::LockGuard<vn::RecursiveMutex> g(lock_);
-            while (!retired_.empty() && n < out.size()) {
-                out[n++] = std::move(retired_.back());
-                retired_.pop_back();
+            if (retired_.empty()) {
+                return;
             }
+            out = std::move(retired_.back());
+            retired_.pop_back();
+            more = !retired_.empty();
         }
-        for (size_t i = 0; i < n; ++i) {
-            out[i].reset();
-        }
-        if (n < out.size()) {
+        out.reset();
+        if (!more) {
             return;
         }
     }
@@ -110,9 +157,17 @@ void VnFFFrameQueue::clear()
 
 namespace {
 
-// Spare items whose frames hold no buffers, shared by every queue. An item comes back
-// here when its last holder lets go, on whatever thread, so a steady stream of frames
-// allocates nothing but the reference itself. Never destroyed: items may outlive queues.
+// An item with room for the control block of the shared pointer that holds it, so a
+// reused item costs no allocation of its own.
+struct SpareSlot {
+    VnFFFrameItem item;
+    alignas(std::max_align_t) unsigned char control[64];
+};
+
+// Spare slots whose frames hold no buffers, shared by every queue. A slot comes back
+// when the last holder of its item lets go (and the last weak reference), on whatever
+// thread, so a steady stream of frames allocates nothing but the plane references.
+// Never destroyed: items may outlive queues.
 class SpareItems {
 public:
     static SpareItems& instance()
@@ -121,67 +176,138 @@ public:
         return *spares;
     }
 
-    VnFFFrameItem* take()
+    SpareSlot* take()
     {
         {
             vn::LockGuard<vn::Mutex> g(mutex_);
-            if (!items_.empty()) {
-                VnFFFrameItem* item = items_.back();
-                items_.pop_back();
-                return item;
+            if (!slots_.empty()) {
+                SpareSlot* slot = slots_.back();
+                slots_.pop_back();
+                return slot;
             }
         }
-        auto* item = new VnFFFrameItem;
-        item->frame.reset(av_frame_alloc());
-        if (!item->frame) {
-            delete item;
+        auto* slot = new SpareSlot;
+        slot->item.frame.reset(av_frame_alloc());
+        if (!slot->item.frame) {
+            delete slot;
             return nullptr;
         }
-        return item;
+        return slot;
     }
 
-    void give(VnFFFrameItem* item)
+    void give(SpareSlot* slot)
     {
-        av_frame_unref(item->frame.get());
-        item->pts = 0.0;
-        item->duration = 0.0;
         {
             vn::LockGuard<vn::Mutex> g(mutex_);
-            if (items_.size() < kMax) {
-                items_.push_back(item);
+            if (slots_.size() < kMax) {
+                slots_.push_back(slot);
                 return;
             }
         }
-        delete item;
+        delete slot;
     }
 
 private:
     static constexpr size_t kMax = 64;
 
-    SpareItems() { items_.reserve(kMax); }
+    SpareItems() { slots_.reserve(kMax); }
 
     vn::Mutex mutex_;
-    std::vector<VnFFFrameItem*> items_ VN_GUARDED_BY(mutex_);
+    std::vector<SpareSlot*> slots_ VN_GUARDED_BY(mutex_);
 };
 
-struct GiveBack {
-    void operator()(VnFFFrameItem* item) const { SpareItems::instance().give(item); }
+// A few spare slots per thread in front of the shared list: a producer that lets go of
+// its items itself takes them back without a lock. Trivially destructible, so usable
+// until the thread ends; `closed` once the thread's flush has run.
+struct LocalSpares {
+    static constexpr int kMax = 8;
+    SpareSlot* held[kMax];
+    int count;
+    bool closed;
+};
+thread_local LocalSpares localSpares{};
+
+struct LocalSparesFlush {
+    ~LocalSparesFlush()
+    {
+        localSpares.closed = true;
+        while (localSpares.count > 0) {
+            SpareItems::instance().give(localSpares.held[--localSpares.count]);
+        }
+    }
+};
+thread_local LocalSparesFlush localSparesFlush;
+
+SpareSlot* takeSlot()
+{
+    if (localSpares.count > 0) {
+        return localSpares.held[--localSpares.count];
+    }
+    return SpareItems::instance().take();
+}
+
+void giveSlot(SpareSlot* slot)
+{
+    if (!localSpares.closed && localSpares.count < LocalSpares::kMax) {
+        static_cast<void>(&localSparesFlush);  // made on this thread, flushed at its end
+        localSpares.held[localSpares.count++] = slot;
+        return;
+    }
+    SpareItems::instance().give(slot);
+}
+
+// Lets go of the frame's buffers when the last holder lets go of the item.
+struct ReleaseFrame {
+    void operator()(VnFFFrameItem* item) const
+    {
+        releaseFrame(item->frame.get());
+        item->pts = 0.0;
+        item->duration = 0.0;
+    }
+};
+
+// Places the control block in the slot and gives the slot back once the block goes.
+template <class T> struct SlotAllocator {
+    using value_type = T;
+    SpareSlot* slot;
+
+    explicit SlotAllocator(SpareSlot* s) : slot(s) {}
+    template <class U> SlotAllocator(const SlotAllocator<U>& other) : slot(other.slot) {}
+
+    T* allocate(size_t n)
+    {
+        static_assert(sizeof(T) <= sizeof(SpareSlot::control) && alignof(T) <= alignof(std::max_align_t));
+        if (n != 1) {
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        }
+        return reinterpret_cast<T*>(slot->control);
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        giveSlot(slot);
+    }
+    template <class U> bool operator==(const SlotAllocator<U>& other) const { return slot == other.slot; }
 };
 
 }  // namespace
 
 VnFFFrameItemPtr VnFFFrameQueue::makeItem(const AVFrame* frame) const
 {
-    VnFFFrameItem* spare = SpareItems::instance().take();
-    if (!spare) {
+    SpareSlot* slot = takeSlot();
+    if (!slot) {
         return nullptr;
     }
     // The same reference copy as a clone: shared buffers, or a copy of unshared ones.
-    if (av_frame_ref(spare->frame.get(), frame) < 0) {
-        SpareItems::instance().give(spare);
+    if (refInto(slot->item.frame.get(), frame) < 0) {
+        releaseFrame(slot->item.frame.get());
+        giveSlot(slot);
         return nullptr;
     }
-    VnFFFrameItemPtr item(spare, GiveBack{});
+    VnFFFrameItemPtr item(&slot->item, ReleaseFrame{}, SlotAllocator<VnFFFrameItem>(slot));
     if (frame->pts != AV_NOPTS_VALUE) {
         item->pts = double(frame->pts) * streamTimeBase;
     }

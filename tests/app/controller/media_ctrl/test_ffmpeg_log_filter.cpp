@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -117,5 +119,39 @@ TEST(FFmpegLogFilterTest, StreamKeysMasked)
     for (const auto& r : rows) {
         VnFFmpegLogFilter f;
         EXPECT_EQ(f.admit(r.line).toStdString(), r.logged);
+    }
+}
+
+// The key against a plain regular-expression rewrite, on lines of every length with
+// digit runs at every offset (across sixteen-byte blocks too), UTF-8 and high bytes.
+TEST(FFmpegLogFilterTest, KeyIsEveryDigitRunAsOneMark)
+{
+    const std::regex digits("[0-9]+");
+    const std::string pieces[] = {"0",  "7",        "42",   "0x55d9", " ", "a",
+                                  "MB", "\xc3\xa9", "\xff", ":",      "/", "9999999999999999"};
+    std::mt19937 rng(55);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        const size_t parts = rng() % 40;
+        for (size_t p = 0; p < parts; ++p) {
+            line += pieces[rng() % std::size(pieces)];
+        }
+        ASSERT_EQ(VnFFmpegLogFilter::keyOf(line), std::regex_replace(line, digits, "#")) << line;
+    }
+}
+
+// Plain ASCII, UTF-8 and a stray byte past the first blocks all reach the log as UTF-8 would.
+TEST(FFmpegLogFilterTest, LoggedTextKeepsItsEncoding)
+{
+    const std::string rows[] = {
+        "[h264 @ 0x55d] error while decoding MB 1 7, bytestream 3 (plain ASCII)",
+        "[dshow @ 0x1] could not open \xc3\xa9\xc3\xa8 device number 12345678901234",
+        "[alsa @ 0x2] card name \xe6\x97\xa5\xe6\x9c\xac past sixteen bytes",
+        "[x @ 0x3] bad byte \xff at 17",
+    };
+    for (const std::string& line : rows) {
+        VnFFmpegLogFilter f;
+        EXPECT_EQ(f.admit(line),
+                  QStringLiteral("FFmpeg log: ") + QString::fromUtf8(line.data(), qsizetype(line.size())));
     }
 }

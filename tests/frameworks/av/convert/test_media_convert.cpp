@@ -422,3 +422,66 @@ TEST(FrameQueueTest, VideoClock)
     q.pop();
     EXPECT_DOUBLE_EQ(q.clock(), 2.0);
 }
+
+// A queued item is what av_frame_ref makes of the frame: every field alike, its own
+// references to the same buffers, its own copies of side data and metadata.
+TEST(FrameQueueTest, ItemIsTheReferenceCopyFFmpegMakes)
+{
+    std::vector<VnAVFramePtr> frames;
+    frames.push_back(audioFrame(AV_SAMPLE_FMT_FLT, 512, 2, 3, 90));
+    frames.push_back(audioFrame(AV_SAMPLE_FMT_S16P, 100, 2, 4, 91));
+    frames.push_back(videoFrame(AV_PIX_FMT_YUV420P, 16, 8));
+    VnAVFramePtr& v = frames.back();
+    v->pts = 1234;
+    v->pkt_dts = 1200;
+    v->key_frame = 1;
+    v->pict_type = AV_PICTURE_TYPE_I;
+    v->sample_aspect_ratio = {4, 3};
+    v->color_range = AVCOL_RANGE_JPEG;
+    v->crop_left = 2;
+    v->time_base = {1, 90000};
+    v->opaque = &frames;
+    frames.push_back(audioFrame(AV_SAMPLE_FMT_FLT, 64, 2, 5, 92));
+    av_frame_new_side_data(frames.back().get(), AV_FRAME_DATA_REPLAYGAIN, 16);
+    frames.push_back(audioFrame(AV_SAMPLE_FMT_FLT, 64, 2, 6, 93));
+    frames.back()->opaque_ref = av_buffer_alloc(8);
+
+    for (const VnAVFramePtr& f : frames) {
+        VnFFVideoFrameQueue q;
+        q.enQueue(f.get());
+        q.enQueue(f.get());  // a second item from the spare list
+        q.pop();
+        const VnFFFrameItemPtr item = q.peek();
+        ASSERT_TRUE(item);
+        AVFrame* ours = item->frame.get();
+        VnAVFramePtr ref(av_frame_alloc());
+        ASSERT_EQ(av_frame_ref(ref.get(), f.get()), 0);
+        for (size_t i = 0; i < std::size(f->buf); ++i) {
+            ASSERT_EQ(ours->buf[i] != nullptr, f->buf[i] != nullptr);
+            if (f->buf[i]) {
+                EXPECT_NE(ours->buf[i], f->buf[i]);
+                EXPECT_EQ(ours->buf[i]->buffer, f->buf[i]->buffer);
+            }
+        }
+        EXPECT_EQ(ours->extended_data, ours->data);
+        EXPECT_EQ(ours->nb_side_data, f->nb_side_data);
+        if (f->nb_side_data > 0) {
+            EXPECT_NE(ours->side_data, f->side_data);
+            EXPECT_TRUE(av_frame_get_side_data(ours, AV_FRAME_DATA_REPLAYGAIN));
+        }
+        EXPECT_EQ(ours->opaque_ref != nullptr, f->opaque_ref != nullptr);
+        // Every other byte as FFmpeg's copy has it.
+        AVFrame a = *ours;
+        AVFrame b = *ref;
+        for (AVFrame* x : {&a, &b}) {
+            std::fill(std::begin(x->buf), std::end(x->buf), nullptr);
+            x->extended_data = nullptr;
+            x->side_data = nullptr;
+            x->opaque_ref = nullptr;
+        }
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(AVFrame)), 0) << "frame " << (&f - frames.data());
+    }
+    for (const VnAVFramePtr& f : frames) {
+        EXPECT_EQ(av_buffer_get_ref_count(f->buf[0]), 1);
+    }
+}

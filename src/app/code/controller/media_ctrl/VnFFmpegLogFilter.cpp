@@ -6,6 +6,10 @@
 
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // FFmpeg names the output it opens: an RTMP URL's stream key is masked.
@@ -35,21 +39,66 @@ std::string withoutStreamKeys(const std::string& line)
     }
 }
 
-// The key of `line` into `key` (its room reused); its hash.
-uint64_t keyInto(const std::string& line, std::string& key)
+// The key of `line`, written into `room` (grown when short, never shrunk); its hash.
+// `ascii` tells whether the line is plain ASCII.
+uint64_t keyInto(const std::string& line, std::string& room, std::string_view& key, bool& ascii)
 {
-    key.resize(line.size());
-    char* out = key.data();
+    const size_t size = line.size();
+    if (room.size() < size + 16) {
+        room.resize(size + 16);  // room for whole-block stores
+    }
+    char* out = room.data();
+    const char* in = line.data();
     size_t n = 0;
+    size_t i = 0;
     bool inDigits = false;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a block without digits is stored as it is; in another the
+    // digits become '#', a digit following a digit is dropped, and each run of kept
+    // bytes is stored with one unaligned store (the output never passes the input).
+    const __m128i below = _mm_set1_epi8('0' - 1);
+    const __m128i above = _mm_set1_epi8('9' + 1);
+    const __m128i mark = _mm_set1_epi8('#');
+    alignas(16) char block[32] = {};
+    __m128i all = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        all = _mm_or_si128(all, v);
+        const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+        const unsigned digits = unsigned(_mm_movemask_epi8(isDigit));
+        if (digits == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+            n += 16;
+            inDigits = false;
+            continue;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(block),
+                        _mm_or_si128(_mm_andnot_si128(isDigit, v), _mm_and_si128(isDigit, mark)));
+        unsigned keep = ~(digits & ((digits << 1) | unsigned(inDigits))) & 0xffffu;
+        inDigits = (digits >> 15) & 1u;
+        while (keep != 0) {
+            const unsigned start = unsigned(__builtin_ctz(keep));
+            const unsigned length = unsigned(__builtin_ctz(~(keep >> start)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + start)));
+            n += length;
+            keep &= ~(((1u << length) - 1u) << start);
+        }
+    }
+    high = unsigned(_mm_movemask_epi8(all));
+#endif
     // Without branches: every byte is written, and kept unless it continues a run of digits.
-    for (const char c : line) {
+    for (; i < size; ++i) {
+        const char c = in[i];
+        high |= unsigned(static_cast<unsigned char>(c)) & 0x80u;
         const bool digit = unsigned(c - '0') < 10u;
         out[n] = digit ? '#' : c;
         n += size_t(!(digit && inDigits));
         inDigits = digit;
     }
-    key.resize(n);
+    ascii = high == 0;
+    key = std::string_view(out, n);
     return std::hash<std::string_view>{}(key);
 }
 
@@ -61,12 +110,14 @@ VnFFmpegLogFilter::VnFFmpegLogFilter(std::function<void()> onCaptureDrop, vn::Cl
 
 std::string VnFFmpegLogFilter::keyOf(const std::string& line)
 {
-    std::string key;
-    keyInto(line, key);
-    return key;
+    std::string room;
+    std::string_view key;
+    bool ascii = false;
+    keyInto(line, room, key, ascii);
+    return std::string(key);
 }
 
-VnFFmpegLogFilter::Slot& VnFFmpegLogFilter::slotFor(const std::string& key, uint64_t hash)
+VnFFmpegLogFilter::Slot& VnFFmpegLogFilter::slotFor(std::string_view key, uint64_t hash)
 {
     if (used_ > kMaxKeys) {
         // Emptied: slots of an older generation count as free.
@@ -101,8 +152,10 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
     if (onCaptureDrop_ && line.find("frame dropped") != std::string::npos) {
         onCaptureDrop_();
     }
-    thread_local std::string key;
-    const uint64_t hash = keyInto(line, key);
+    thread_local std::string room;
+    std::string_view key;
+    bool ascii = false;
+    const uint64_t hash = keyInto(line, room, key, ascii);
     const qint64 now = clock_.nowMs();
     int suppressed = 0;
     qint64 elapsed = 0;
@@ -118,21 +171,25 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
         e.suppressed = 0;
         e.startMs = now;
     }
-    thread_local std::string text;
-    text.assign("FFmpeg log: ");
-    if (line.find("rtmp") == std::string::npos) {
-        text.append(line);
+    // Built in a reused string: plain ASCII is widened in place, without a conversion
+    // buffer; a handler keeping the text shares it, and the next line then detaches.
+    thread_local QString text;
+    text.resize(0);
+    text.append(QLatin1StringView("FFmpeg log: "));
+    // Only a URL can carry a stream key: without "://" there is nothing to mask.
+    if (line.find("://") != std::string::npos && line.find("rtmp") != std::string::npos) {
+        text.append(QString::fromStdString(withoutStreamKeys(line)));
+    } else if (ascii) {
+        text.append(QLatin1StringView(line.data(), qsizetype(line.size())));
     } else {
-        text.append(withoutStreamKeys(line));
+        text.append(QString::fromStdString(line));
     }
     if (suppressed > 0) {
-        text.append(" (suppressed ");
-        text.append(std::to_string(suppressed));
-        text.append(" similar logs in last ");
-        text.append(std::to_string(elapsed / 1000));
-        text.append("s)");
+        const std::string note = " (suppressed " + std::to_string(suppressed) + " similar logs in last " +
+                                 std::to_string(elapsed / 1000) + "s)";
+        text.append(QLatin1StringView(note.data(), qsizetype(note.size())));
     }
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return text;
 }
 
 void VnFFmpegLogFilter::filter(const std::string& line)

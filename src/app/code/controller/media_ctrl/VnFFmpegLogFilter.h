@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Rate limit for FFmpeg's log lines: lines that differ only in their numbers share one
 // key, logged at most once per 5 s with the count of the repeats held back meanwhile.
@@ -42,7 +43,7 @@ private:
     static constexpr int kSlots = 256;  // open addressing, at most kMaxKeys + 1 in use
     static_assert(kSlots > kMaxKeys + 1);
 
-    Slot& slotFor(const std::string& key, uint64_t hash) VN_REQUIRES(mutex_);
+    Slot& slotFor(std::string_view key, uint64_t hash) VN_REQUIRES(mutex_);
 
     const std::function<void()> onCaptureDrop_;
     const vn::Clock clock_;
