@@ -51,8 +51,7 @@ TEST(SimScenario, ShipsTheGimbalCamera)
 {
     EXPECT_EQ(shippedScenarios(),
               (std::vector<std::string>{"colour-grading", "device-extras", "device-page", "fill-light-camera",
-                                        "gimbal-camera",
-                                        "image-parameters", "ptz-tracking-camera", "two-cameras"}));
+                                        "gimbal-camera", "image-parameters", "ptz-tracking-camera", "two-cameras"}));
     const Scenario s = shipped();
     EXPECT_EQ(s.version, 1);
     EXPECT_EQ(s.name, "gimbal-camera");
