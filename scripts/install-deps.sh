@@ -26,7 +26,7 @@ PKGS=(
   qml6-module-qtqml-models xdg-utils iproute2 libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gstreamer1.0-tools gstreamer1.0-plugins-good python3-gst-1.0
-  libsoundtouch-dev libopus-dev espeak-ng sox
+  libsoundtouch-dev libopus-dev libspeexdsp-dev espeak-ng sox
   xvfb xauth x11-utils imagemagick
   python3 python3-numpy python3-scapy python3-aiortc python3-crcmod python3-regex python3-opencv
   jq pulseaudio-utils dbus-bin

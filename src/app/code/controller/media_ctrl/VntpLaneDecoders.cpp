@@ -30,6 +30,8 @@ VntpLaneDecoders::VntpLaneDecoders()
             avcodec_free_context(&aacContext_);
     }
     aacFrame_ = av_frame_alloc();
+    aacPacket_ = av_packet_alloc();
+    videoPacket_ = av_packet_alloc();
     decodeThread_ = std::thread([this] { decodeLoop(); });
 }
 
@@ -49,6 +51,9 @@ VntpLaneDecoders::~VntpLaneDecoders()
     avcodec_free_context(&videoContext_);
     avcodec_free_context(&aacContext_);
     av_frame_free(&aacFrame_);
+    av_frame_free(&spareFrame_);
+    av_packet_free(&aacPacket_);
+    av_packet_free(&videoPacket_);
     freeResampler();
     units_.clear();
 }
@@ -222,11 +227,9 @@ void VntpLaneDecoders::decodeUnit(VntpAccessUnit& unit)
         decodedGeneration_ = unit.generation;
     }
     const Identity identity{unit.pictureId, unit.captureUs, unit.tag};
-    AVPacket* packet = av_packet_alloc();
-    if (!packet || av_new_packet(packet, int(unit.data.size())) < 0) {
-        av_packet_free(&packet);
+    AVPacket* packet = videoPacket_;
+    if (!packet || av_new_packet(packet, int(unit.data.size())) < 0)
         return;
-    }
     std::memcpy(packet->data, unit.data.data(), unit.data.size());
     const int64_t seq = nextSeq_++;
     packet->pts = seq;
@@ -235,7 +238,7 @@ void VntpLaneDecoders::decodeUnit(VntpAccessUnit& unit)
     while (pending_.size() > kMaxPending)
         pending_.erase(pending_.begin());
     const int sent = avcodec_send_packet(videoContext_, packet);
-    av_packet_free(&packet);
+    av_packet_unref(packet);
     if (sent < 0) {
         pending_.erase(seq);
         deliverPicture(nullptr, identity, true, unit.generation);
@@ -246,19 +249,19 @@ void VntpLaneDecoders::decodeUnit(VntpAccessUnit& unit)
 void VntpLaneDecoders::receiveFrames(uint64_t generation)
 {
     for (;;) {
-        AVFrame* frame = av_frame_alloc();
-        if (!frame)
+        // A frame is made only when the last one was handed over with its picture.
+        if (!spareFrame_)
+            spareFrame_ = av_frame_alloc();
+        if (!spareFrame_ || avcodec_receive_frame(videoContext_, spareFrame_) < 0)
             return;
-        if (avcodec_receive_frame(videoContext_, frame) < 0) {
-            av_frame_free(&frame);
-            return;
-        }
+        AVFrame* frame = spareFrame_;
         const int64_t seq = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
         auto it = pending_.find(seq);
         if (it == pending_.end()) {
-            av_frame_free(&frame);
+            av_frame_unref(frame);
             continue;
         }
+        spareFrame_ = nullptr;
         const Identity identity = it->second;
         pending_.erase(it);
         const bool corrupt = (frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags != 0;
@@ -292,16 +295,14 @@ int32_t VntpLaneDecoders::decodeAac(const uint8_t* payload, int32_t length, int3
                                     int32_t capacity, int32_t* speechType)
 {
     if (sampleRate != 48000 || length <= 0 || uint32_t(length) > kMaxUnitBytes || capacity <= 0 || !payload || !pcm ||
-        !aacContext_ || !aacFrame_)
+        !aacContext_ || !aacFrame_ || !aacPacket_)
         return -1;
-    AVPacket* packet = av_packet_alloc();
-    if (!packet || av_new_packet(packet, length) < 0) {
-        av_packet_free(&packet);
+    AVPacket* packet = aacPacket_;
+    if (av_new_packet(packet, length) < 0)
         return -1;
-    }
     std::memcpy(packet->data, payload, size_t(length));
     const int sent = avcodec_send_packet(aacContext_, packet);
-    av_packet_free(&packet);
+    av_packet_unref(packet);
     if (sent < 0)
         return -1;
 

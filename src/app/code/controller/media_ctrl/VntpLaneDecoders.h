@@ -16,6 +16,7 @@ extern "C" {
 
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 struct SwrContext;
 
 // One access unit waiting for the video decoder.
@@ -88,6 +89,7 @@ private:
     AVCodecContext* aacContext_ = nullptr;
     AVCodecContext* videoContext_ = nullptr;
     AVFrame* aacFrame_ = nullptr;
+    AVPacket* aacPacket_ = nullptr;  // reused by every AAC decode
     SwrContext* resampler_ = nullptr;
     AVChannelLayout resamplerLayout_{};
     int32_t resamplerRate_ = 0;
@@ -111,4 +113,6 @@ private:
     uint64_t decodedGeneration_ = 0;
     int64_t nextSeq_ = 0;
     std::map<int64_t, Identity> pending_;
+    AVPacket* videoPacket_ = nullptr;  // reused for every unit
+    AVFrame* spareFrame_ = nullptr;    // the next frame to decode into
 };
