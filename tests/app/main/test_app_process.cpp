@@ -151,12 +151,20 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     const QString log = volumeText(volumes().last());
     const QStringList order = {"] initBeforeUI succeeded\n",
                                "] initAfterUI succeeded\n",
+                               "] [main] termination signal: closing main window\n",
+                               "] [main] mainWindow closing: nullify previewVM context property before quit\n",
                                "] [main] shutting down preview items before quit...\n",
                                "] [CanvasPreviewMac] shutdownObsSide COMPLETE\n",
                                "] [main] preview items shutdown complete\n",
                                "] [main] normal exit: no in-flight video open (count=0), graceful app.quit()\n",
+                               "] [main] detaching latency probes before quit...\n",
+                               "] [main] latency probes detached\n",
                                "] [main] tearing down OBS/beauty before quit...\n",
                                "] [main] OBS/beauty teardown complete\n",
+                               "] [main] stopping all VideoEffectManagers before quit...\n",
+                               "] [main] all VideoEffectManagers stopped\n",
+                               "] [main] shutting down MediaCtrl before quit...\n",
+                               "] [main] MediaCtrl shutdown complete\n",
                                "] [main] mainWindow closing: call app.quit()\n",
                                "] APP aboutToQuit\n",
                                "] OBS_DEV exit start 0\n",
@@ -336,4 +344,128 @@ Timer {
     const QString text = volumeText(logs.last());
     EXPECT_TRUE(text.contains("[drive] upgrade"));
     EXPECT_TRUE(text.contains("APP exit 0"));
+}
+
+namespace {
+
+// Runs an X client of the test's display and gives its standard output.
+QString xclient(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
+{
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    auto p = start(QProcess::SeparateChannels);
+    QByteArray out;
+    ASSERT_TRUE(waitForShown(*p, &out)) << out.toStdString();
+    // Discovery starts after the window is shown: the scenario camera is attached and the
+    // network scan has begun.
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            out += p->readAll();
+            return out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice");
+        },
+        20000))
+        << out.right(3000).toStdString();
+
+    const QString window = xclient("xwininfo", {"-name", "VANTREL STUDIO"});
+    const QString hints = xclient("xprop", {"-name", "VANTREL STUDIO", "WM_NORMAL_HINTS"});
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+
+    ASSERT_EQ(volumes().size(), 1);
+    const QString log = volumeText(volumes().last());
+    const QStringList order = {"] av模块 专用日志\n",
+                               "] \"getConfigPath           ():",
+                               "] \"getCachesPath           ():",
+                               "] \"getLogPath              ():",
+                               "] \"getPicPath              ():",
+                               "] \"getMoviePath            ():",
+                               "] \"getAppDataPath          ():",
+                               "] \"getApplicationConfigPath():",
+                               "] \"getInternal             ():",
+                               "] \"readInternal            ():path=",
+                               "] [AppConfig] effective source:",
+                               "] initBeforeUI succeeded\n",
+                               "] App version: \"",
+                               "] Build commits: \"",
+                               "] initAfterUI succeeded\n",
+                               "] Camera permission granted: true\n"};
+    qsizetype pos = 0;
+    for (const QString& l : order) {
+        const qsizetype at = log.indexOf(l, pos);
+        EXPECT_GE(at, 0) << "missing or out of order: " << l.toStdString();
+        if (at >= 0)
+            pos = at;
+    }
+    // Both discoveries' first lines come after the camera-permission line.
+    const qsizetype shown = log.indexOf("] Camera permission granted: true\n");
+    const qsizetype usb = log.indexOf("UsbDeviceManager::enumerateUsbDevices");
+    const qsizetype net = log.indexOf("][initialize] ntpPort_:");
+    EXPECT_GT(usb, shown);
+    EXPECT_GT(net, shown);
+    // The camera-extension request is made before logging starts: it is on standard error
+    // and not in the log file.
+    EXPECT_TRUE(err.contains("installCameraExtension: requesting camera extension activation")) << err.toStdString();
+    EXPECT_FALSE(log.contains("installCameraExtension: requesting"));
+
+    // Release mode (the shipped configuration) shows the bare title; the window is
+    // 1440 x 760 with a 1124 x 580 minimum.
+    ASSERT_TRUE(log.contains("isReleaseMode: true")) << "the test expects the shipped release-mode configuration";
+    EXPECT_TRUE(window.contains("\"VANTREL STUDIO\"")) << window.toStdString();
+    EXPECT_TRUE(window.contains("Width: 1440")) << window.toStdString();
+    EXPECT_TRUE(window.contains("Height: 760")) << window.toStdString();
+    EXPECT_TRUE(hints.contains("minimum size: 1124 by 580")) << hints.toStdString();
+    // The virtual camera's logs are reachable from the log folder.
+    EXPECT_TRUE(QFileInfo(logDir_ + "/vcam").isSymLink());
+}
+
+TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
+{
+    // The gimbal camera of the shipped scenario, whose capture never delivers: its open
+    // waits for the open time-out (3 s), and the program is closed meanwhile.
+    const QString scenario = tmp_.filePath("stalled.json");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version": 1, "name": "stalled", "devices": [{"vendorId": "0x328F", "productId": "0x0116",
+  "product": "R4720", "serial": "VNSIM4720001", "bus": 1, "ports": "2",
+  "video": {"node": "/dev/video0", "stalls": true,
+            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
+  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
+    }
+    env_.insert("VN_SIMULATE", scenario);
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(vn::test::waitUntil(
+                    [&] {
+                        out += p->readAll();
+                        return out.contains("<USB> Opening stream index=") || p->state() == QProcess::NotRunning;
+                    },
+                    30000) &&
+                p->state() == QProcess::Running)
+        << out.right(3000).toStdString();
+    ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    out += p->readAll();
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    const QString log = volumeText(volumes().last());
+    EXPECT_TRUE(log.contains("] [main] abnormal exit: in-flight/stuck video open exists (count=1), "
+                             "hard-exit via std::_Exit(0) to avoid crash/hang\n"))
+        << log.right(2000).toStdString();
+    EXPECT_FALSE(log.contains("APP exit"));
+    EXPECT_FALSE(log.contains("APP aboutToQuit"));
 }

@@ -15,6 +15,7 @@
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnLog.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -140,6 +141,8 @@ Step closeHandlers(AppContext& ctx)
                             << "), hard-exit via std::_Exit(0) to avoid crash/hang";
                         // No destructor runs after this: close a recording's file first.
                         media_startup::closingStopOutputs();
+                        // The log writer's queue would be lost with the process: write it out.
+                        LogShutdown();
                         std::fflush(nullptr);
                         std::_Exit(0);
                     }
