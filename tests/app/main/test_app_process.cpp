@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
+#if !defined(VN_APP_BINARY) || !defined(VN_APP_FAULTS_BINARY)
+#error "VN_APP_BINARY names the program under test, VN_APP_FAULTS_BINARY its fault-switch build"
 #endif
 
 namespace {
@@ -48,12 +49,13 @@ protected:
         logDir_ = home_.stateHome() + "/VANTREL STUDIO/Logs";
     }
 
-    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels)
+    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels,
+                                    const char* program = VN_APP_BINARY)
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
         p->setProcessChannelMode(mode);
-        p->start(VN_APP_BINARY, {});
+        p->start(program, {});
         return p;
     }
 
@@ -468,4 +470,61 @@ TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
         << log.right(2000).toStdString();
     EXPECT_FALSE(log.contains("APP exit"));
     EXPECT_FALSE(log.contains("APP aboutToQuit"));
+}
+
+TEST_F(AppProcess, RootDocumentThatDoesNotParseEndsWithMinusOne)
+{
+    const QString root = tmp_.filePath("Main.qml");
+    {
+        QFile f(root);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nimport QtQuick.Window\nWindow {\n    width: 100\n    height: \n");
+    }
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    env_.insert("VN_TEST_ROOT_DOCUMENT", root);
+    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(p->readAll());
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 255) << out.right(3000).toStdString();
+    ASSERT_EQ(volumes().size(), 1);
+    const QString log = volumeText(volumes().last());
+    // The failure line, then one line per error naming the document.
+    const qsizetype at = log.indexOf("] QML component load failed:\n");
+    ASSERT_GE(at, 0) << log.right(3000).toStdString();
+    const QString next = log.mid(at).section('\n', 1, 1);
+    EXPECT_TRUE(next.contains("[C]")) << next.toStdString();
+    EXPECT_TRUE(next.contains("]  " + QUrl::fromLocalFile(root).toString() + ":")) << next.toStdString();
+    // No window and no discovery.
+    for (const char* line : {"Camera permission granted:", "initAfterUI",
+                             "Normal usb device attached:", "to beginScanNetDevice", "APP exit"})
+        EXPECT_FALSE(log.contains(line)) << line;
+}
+
+TEST_F(AppProcess, MissingGraphicsModuleFailsInitAfterUIAndStartupGoesOn)
+{
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    env_.insert("VN_TEST_GRAPHICS_MODULE", "libobs-no-such-module");
+    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
+    QByteArray out;
+    // Without a canvas no scene collection is saved: wait for discovery alone.
+    ASSERT_TRUE(vn::test::waitUntil(
+                    [&] {
+                        out += p->readAll();
+                        return (out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice")) ||
+                               p->state() == QProcess::NotRunning;
+                    },
+                    30000) &&
+                p->state() == QProcess::Running)
+        << out.right(3000).toStdString();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    const QString log = volumeText(volumes().last());
+    const qsizetype failed = log.indexOf("] initAfterUI failed\n");
+    EXPECT_GE(failed, 0) << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains("initAfterUI succeeded"));
+    EXPECT_GT(log.indexOf("] Camera permission granted: true\n"), failed);
+    EXPECT_TRUE(log.contains("] APP exit 0\n")) << log.right(2000).toStdString();
 }

@@ -55,7 +55,7 @@ Step rootComponent(AppContext& ctx)
 {
     return {kRootComponent,
             [&ctx] {
-                ctx.url = std::make_unique<QUrl>(QStringLiteral("qrc:/qml/Page/Main.qml"));
+                ctx.url = std::make_unique<QUrl>(ctx.rootDocument);
                 ctx.component = std::make_unique<QQmlComponent>(ctx.engine, *ctx.url);
                 if (ctx.component->status() != QQmlComponent::Error)
                     return true;
