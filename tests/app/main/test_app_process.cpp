@@ -364,6 +364,30 @@ QString xclient(const QString& program, const QStringList& args)
 
 TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
 {
+    // A page of the running program reads every root-context property by name.
+    const QStringList names = {"renderFailureNotifier", "translator", "loginVM", "registerVM", "accountVM",
+                               "beautyFileterVM", "backgroundBlurAvailable", "appUpgradeVM", "linkAppDownloadVM",
+                               "liveVM", "vCameraVM", "recordVM", "audioVM", "videoDeviceVM", "remoteDeviceVM",
+                               "deviceMicInfoVM", "sdCardOptVM", "avDeviceManager", "deviceModuleConfigVM",
+                               "deviceInfoVM", "firmwareUpgradeVM", "ptzDeviceOptVM", "uvcConfigVM", "colorGradingVM",
+                               "hdmiOutputVM", "detailEnhancementVM", "cppSwitchViewModel", "cppGlobalViewModel",
+                               "outputFlowVM", "VnGlobalSignalSlot", "previewVM", "perfStatusVM",
+                               "wirelessNetworkModel", "wirelessDeviceModel", "inspirationSceneVM"};
+    ASSERT_EQ(names.size(), 35);
+    // Loaded with the preview view model's row, so it reads once the event loop runs.
+    QString probe = "import QtQuick\nTimer {\n  function has(f) { try { return f() !== undefined } catch (e) "
+                    "{ return false } }\n  interval: 0; running: true\n  onTriggered: {\n    var missing = []\n";
+    for (const QString& n : names)
+        probe += QString("    if (!has(function() { return %1 })) missing.push(\"%1\")\n").arg(n);
+    probe += "    console.info(\"[probe] root-context properties missing: \" + missing.length + \" \" + "
+             "missing.join(\",\"))\n  }\n}\n";
+    const QString driver = tmp_.filePath("probe.qml");
+    {
+        QFile f(driver);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(probe.toUtf8());
+    }
+    env_.insert("VN_QML_DRIVER", driver);
     env_.insert("VN_SIMULATE", "gimbal-camera");
     auto p = start(QProcess::SeparateChannels);
     QByteArray out;
@@ -428,6 +452,7 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
     EXPECT_TRUE(window.contains("Width: 1440")) << window.toStdString();
     EXPECT_TRUE(window.contains("Height: 760")) << window.toStdString();
     EXPECT_TRUE(hints.contains("minimum size: 1124 by 580")) << hints.toStdString();
+    EXPECT_TRUE(log.contains("[probe] root-context properties missing: 0 \n")) << log.right(2000).toStdString();
     // The virtual camera's logs are reachable from the log folder.
     EXPECT_TRUE(QFileInfo(logDir_ + "/vcam").isSymLink());
 }
