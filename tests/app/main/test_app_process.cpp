@@ -365,14 +365,41 @@ QString xclient(const QString& program, const QStringList& args)
 TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
 {
     // A page of the running program reads every root-context property by name.
-    const QStringList names = {"renderFailureNotifier", "translator", "loginVM", "registerVM", "accountVM",
-                               "beautyFileterVM", "backgroundBlurAvailable", "appUpgradeVM", "linkAppDownloadVM",
-                               "liveVM", "vCameraVM", "recordVM", "audioVM", "videoDeviceVM", "remoteDeviceVM",
-                               "deviceMicInfoVM", "sdCardOptVM", "avDeviceManager", "deviceModuleConfigVM",
-                               "deviceInfoVM", "firmwareUpgradeVM", "ptzDeviceOptVM", "uvcConfigVM", "colorGradingVM",
-                               "hdmiOutputVM", "detailEnhancementVM", "cppSwitchViewModel", "cppGlobalViewModel",
-                               "outputFlowVM", "VnGlobalSignalSlot", "previewVM", "perfStatusVM",
-                               "wirelessNetworkModel", "wirelessDeviceModel", "inspirationSceneVM"};
+    const QStringList names = {"renderFailureNotifier",
+                               "translator",
+                               "loginVM",
+                               "registerVM",
+                               "accountVM",
+                               "beautyFileterVM",
+                               "backgroundBlurAvailable",
+                               "appUpgradeVM",
+                               "linkAppDownloadVM",
+                               "liveVM",
+                               "vCameraVM",
+                               "recordVM",
+                               "audioVM",
+                               "videoDeviceVM",
+                               "remoteDeviceVM",
+                               "deviceMicInfoVM",
+                               "sdCardOptVM",
+                               "avDeviceManager",
+                               "deviceModuleConfigVM",
+                               "deviceInfoVM",
+                               "firmwareUpgradeVM",
+                               "ptzDeviceOptVM",
+                               "uvcConfigVM",
+                               "colorGradingVM",
+                               "hdmiOutputVM",
+                               "detailEnhancementVM",
+                               "cppSwitchViewModel",
+                               "cppGlobalViewModel",
+                               "outputFlowVM",
+                               "VnGlobalSignalSlot",
+                               "previewVM",
+                               "perfStatusVM",
+                               "wirelessNetworkModel",
+                               "wirelessDeviceModel",
+                               "inspirationSceneVM"};
     ASSERT_EQ(names.size(), 35);
     // Loaded with the preview view model's row, so it reads once the event loop runs.
     QString probe = "import QtQuick\nTimer {\n  function has(f) { try { return f() !== undefined } catch (e) "
@@ -552,4 +579,32 @@ TEST_F(AppProcess, MissingGraphicsModuleFailsInitAfterUIAndStartupGoesOn)
     EXPECT_FALSE(log.contains("initAfterUI succeeded"));
     EXPECT_GT(log.indexOf("] Camera permission granted: true\n"), failed);
     EXPECT_TRUE(log.contains("] APP exit 0\n")) << log.right(2000).toStdString();
+}
+
+TEST_F(AppProcess, DebugLogShowsTheQmlImportPaths)
+{
+    const QString xml = tmp_.filePath("log.xml");
+    {
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(<?xml version="1.0"?><log><level debug="true" info="true" warn="true"/></log>)");
+    }
+    env_.insert("VN_TEST_LOG_XML", xml);
+    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
+    QByteArray out;
+    ASSERT_TRUE(waitForShown(*p, &out)) << out.right(3000).toStdString();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const QString log = volumeText(volumes().last());
+    ASSERT_TRUE(log.contains("debug=on")) << log.left(2000).toStdString();
+    // Between the version lines and the OBS host's second half, with both import paths.
+    const qsizetype build = log.indexOf("] Build commits: \"");
+    const qsizetype at = log.indexOf("] QML引擎自动搜索路径:");
+    ASSERT_GE(at, 0) << "no import-path line";
+    EXPECT_GT(at, build);
+    EXPECT_LT(at, log.indexOf("] initAfterUI succeeded\n"));
+    const QString line = log.mid(at).section('\n', 0, 0);
+    EXPECT_TRUE(line.contains("\"qrc:/qml\"") || line.contains("\":/qml\"")) << line.toStdString();
+    EXPECT_TRUE(line.contains("/qml/View\"")) << line.toStdString();
 }

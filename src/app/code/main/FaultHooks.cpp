@@ -1,6 +1,7 @@
 #include "FaultHooks.h"
 
 #include "AppContext.h"
+#include "VnLog.h"
 #include "VnOBSApp.h"
 
 #include <QUrl>
@@ -16,6 +17,16 @@ vn::startup::Step switches(AppContext& ctx)
                 const QByteArray module = qgetenv("VN_TEST_GRAPHICS_MODULE");
                 if (auto* host = qobject_cast<VnOBSApp*>(ctx.obsApp.get()); host && !module.isEmpty())
                     host->setGraphicsModule(module.toStdString());
+                return true;
+            }};
+}
+
+vn::startup::Step logConfig()
+{
+    return {"fault log config", [] {
+                const QString xml = qEnvironmentVariable("VN_TEST_LOG_XML");
+                if (!xml.isEmpty())
+                    vnlog::testing::setConfigPath(xml);
                 return true;
             }};
 }

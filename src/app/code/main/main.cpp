@@ -84,6 +84,9 @@ int main(int argc, char** argv)
             shell::unbufferedOutput(ctx),
             shell::qmlEngine(ctx),
             av_startup::avGlobalProperties(),
+#ifdef VN_FAULT_HOOKS
+            fault_hooks::logConfig(),
+#endif
             shell::logging(ctx),
             shell::vcamLogLink(ctx),
             vaudio_startup::virtualAudioDevice(),
