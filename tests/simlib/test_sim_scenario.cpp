@@ -27,6 +27,10 @@
 #include <sys/stat.h>
 #include <tuple>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 using namespace vn::sim;
 namespace usb = vn::os::usb;
 
@@ -164,6 +168,38 @@ TEST(SimScenario, MarksABulkCamera)
     EXPECT_FALSE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
         "video": {"node": "/dev/video3", "bulk": 1}}]})",
                                &s, &error));
+}
+
+// A stalling camera's capture is a source that delivers nothing: a read waits until the
+// reader is interrupted, as FFmpeg's open does when its time-out passes.
+TEST(SimScenario, StallingCameraDeliversNothing)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [{"vendorId": "0x328F", "productId": 278,
+        "video": {"node": "/dev/video3", "stalls": true}}, {"vendorId": "0x328F", "productId": 278,
+        "serial": "B", "video": {"node": "/dev/video4"}}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    auto input = made<vn::os::capture::CaptureInputBackend>(b);
+    const auto ids = input->videoInputIds();
+    ASSERT_EQ(ids.size(), 2u);
+    const auto stalled = input->videoInput(ids[0], 1280, 720, 30);
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(stalled->format, "rawvideo");
+    ASSERT_TRUE(stalled->reader);
+    uint8_t byte = 0;
+    int polls = 0;
+    EXPECT_EQ(stalled->reader->read(&byte, 1, [&polls] { return ++polls > 3; }), AVERROR_EXIT);
+    EXPECT_GT(polls, 3);
+    const auto other = input->videoInput(ids[1], 1280, 720, 30);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->format, "lavfi");
+    EXPECT_FALSE(parseScenario(R"({"version": 1, "devices": [{"vendorId": 1, "productId": 2,
+        "video": {"node": "/dev/video3", "stalls": "yes"}}]})",
+                               &s, &error));
+    EXPECT_NE(error.find("devices[0].video.stalls"), std::string::npos) << error;
 }
 
 // The sample with a second microphone of another maker: the audio layer lists both, the

@@ -140,6 +140,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
                 return fail(error, where + QStringLiteral(".video.logControls"), QStringLiteral("not true or false"));
             d->videoLogControls = video.value(QLatin1String("logControls")).toBool();
         }
+        if (video.contains(QLatin1String("stalls"))) {
+            if (!video.value(QLatin1String("stalls")).isBool())
+                return fail(error, where + QStringLiteral(".video.stalls"), QStringLiteral("not true or false"));
+            d->videoStalls = video.value(QLatin1String("stalls")).toBool();
+        }
         const QJsonArray controls = video.value(QLatin1String("controls")).toArray();
         for (int i = 0; i < controls.size(); ++i) {
             const QString at = where + QStringLiteral(".video.controls[%1]").arg(i);

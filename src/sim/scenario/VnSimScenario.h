@@ -83,6 +83,7 @@ struct ScenarioDevice {
     std::vector<ScenarioFormat> formats;
     bool videoBulk = false;  // streams over bulk transfer
     bool videoLogControls = false;  // logs each control value the camera is set to
+    bool videoStalls = false;       // its capture never delivers: an open waits until it times out
     std::vector<ScenarioControl> videoControls;
     // HID interface.
     bool hasHid = false;

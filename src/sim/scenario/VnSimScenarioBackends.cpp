@@ -316,7 +316,7 @@ std::shared_ptr<void> makeCapture(const Scenario& s)
     return capture;
 }
 
-// Each camera delivers generated frames, each microphone a tone.
+// Each camera delivers generated frames (a stalling one nothing), each microphone a tone.
 std::shared_ptr<void> makeCaptureInput(const Scenario& s)
 {
     auto input = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
@@ -331,8 +331,19 @@ std::shared_ptr<void> makeCaptureInput(const Scenario& s)
     std::stable_sort(videos.begin(), videos.end(), [](const auto& a, const auto& b) {
         return a.node.size() != b.node.size() ? a.node.size() < b.node.size() : a.node < b.node;
     });
-    for (const auto& v : videos)
-        input->addCamera(v.uniqueId);
+    for (const auto& v : videos) {
+        const auto stalls = std::find_if(s.devices.begin(), s.devices.end(), [&v](const ScenarioDevice& d) {
+            return d.videoStalls && d.videoNode == v.node;
+        });
+        if (stalls == s.devices.end()) {
+            input->addCamera(v.uniqueId);
+            continue;
+        }
+        // Nothing is ever pushed: each read waits until the reader gives up.
+        auto source = std::make_shared<vn::os::capture::SimScriptedSource>(1920, 1080);
+        source->setBlocking(true);
+        input->addScriptedCamera(v.uniqueId, std::move(source));
+    }
     for (const auto& m : std::static_pointer_cast<vn::os::audio::AudioBackend>(makeAudio(s))->devices())
         input->addMicrophone(m.uid);
     return input;

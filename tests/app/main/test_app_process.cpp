@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
+#if !defined(VN_APP_BINARY) || !defined(VN_APP_FAULTS_BINARY)
+#error "VN_APP_BINARY names the program under test, VN_APP_FAULTS_BINARY its fault-switch build"
 #endif
 
 namespace {
@@ -48,12 +49,13 @@ protected:
         logDir_ = home_.stateHome() + "/VANTREL STUDIO/Logs";
     }
 
-    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels)
+    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels,
+                                    const char* program = VN_APP_BINARY)
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
         p->setProcessChannelMode(mode);
-        p->start(VN_APP_BINARY, {});
+        p->start(program, {});
         return p;
     }
 
@@ -151,12 +153,20 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     const QString log = volumeText(volumes().last());
     const QStringList order = {"] initBeforeUI succeeded\n",
                                "] initAfterUI succeeded\n",
+                               "] [main] termination signal: closing main window\n",
+                               "] [main] mainWindow closing: nullify previewVM context property before quit\n",
                                "] [main] shutting down preview items before quit...\n",
                                "] [CanvasPreviewMac] shutdownObsSide COMPLETE\n",
                                "] [main] preview items shutdown complete\n",
                                "] [main] normal exit: no in-flight video open (count=0), graceful app.quit()\n",
+                               "] [main] detaching latency probes before quit...\n",
+                               "] [main] latency probes detached\n",
                                "] [main] tearing down OBS/beauty before quit...\n",
                                "] [main] OBS/beauty teardown complete\n",
+                               "] [main] stopping all VideoEffectManagers before quit...\n",
+                               "] [main] all VideoEffectManagers stopped\n",
+                               "] [main] shutting down MediaCtrl before quit...\n",
+                               "] [main] MediaCtrl shutdown complete\n",
                                "] [main] mainWindow closing: call app.quit()\n",
                                "] APP aboutToQuit\n",
                                "] OBS_DEV exit start 0\n",
@@ -336,4 +346,265 @@ Timer {
     const QString text = volumeText(logs.last());
     EXPECT_TRUE(text.contains("[drive] upgrade"));
     EXPECT_TRUE(text.contains("APP exit 0"));
+}
+
+namespace {
+
+// Runs an X client of the test's display and gives its standard output.
+QString xclient(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
+{
+    // A page of the running program reads every root-context property by name.
+    const QStringList names = {"renderFailureNotifier",
+                               "translator",
+                               "loginVM",
+                               "registerVM",
+                               "accountVM",
+                               "beautyFileterVM",
+                               "backgroundBlurAvailable",
+                               "appUpgradeVM",
+                               "linkAppDownloadVM",
+                               "liveVM",
+                               "vCameraVM",
+                               "recordVM",
+                               "audioVM",
+                               "videoDeviceVM",
+                               "remoteDeviceVM",
+                               "deviceMicInfoVM",
+                               "sdCardOptVM",
+                               "avDeviceManager",
+                               "deviceModuleConfigVM",
+                               "deviceInfoVM",
+                               "firmwareUpgradeVM",
+                               "ptzDeviceOptVM",
+                               "uvcConfigVM",
+                               "colorGradingVM",
+                               "hdmiOutputVM",
+                               "detailEnhancementVM",
+                               "cppSwitchViewModel",
+                               "cppGlobalViewModel",
+                               "outputFlowVM",
+                               "VnGlobalSignalSlot",
+                               "previewVM",
+                               "perfStatusVM",
+                               "wirelessNetworkModel",
+                               "wirelessDeviceModel",
+                               "inspirationSceneVM"};
+    ASSERT_EQ(names.size(), 35);
+    // Loaded with the preview view model's row, so it reads once the event loop runs.
+    QString probe = "import QtQuick\nTimer {\n  function has(f) { try { return f() !== undefined } catch (e) "
+                    "{ return false } }\n  interval: 0; running: true\n  onTriggered: {\n    var missing = []\n";
+    for (const QString& n : names)
+        probe += QString("    if (!has(function() { return %1 })) missing.push(\"%1\")\n").arg(n);
+    probe += "    console.info(\"[probe] root-context properties missing: \" + missing.length + \" \" + "
+             "missing.join(\",\"))\n  }\n}\n";
+    const QString driver = tmp_.filePath("probe.qml");
+    {
+        QFile f(driver);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(probe.toUtf8());
+    }
+    env_.insert("VN_QML_DRIVER", driver);
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    auto p = start(QProcess::SeparateChannels);
+    QByteArray out;
+    ASSERT_TRUE(waitForShown(*p, &out)) << out.toStdString();
+    // Discovery starts after the window is shown: the scenario camera is attached and the
+    // network scan has begun.
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            out += p->readAll();
+            return out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice");
+        },
+        20000))
+        << out.right(3000).toStdString();
+
+    const QString window = xclient("xwininfo", {"-name", "VANTREL STUDIO"});
+    const QString hints = xclient("xprop", {"-name", "VANTREL STUDIO", "WM_NORMAL_HINTS"});
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+
+    ASSERT_EQ(volumes().size(), 1);
+    const QString log = volumeText(volumes().last());
+    const QStringList order = {"] av模块 专用日志\n",
+                               "] \"getConfigPath           ():",
+                               "] \"getCachesPath           ():",
+                               "] \"getLogPath              ():",
+                               "] \"getPicPath              ():",
+                               "] \"getMoviePath            ():",
+                               "] \"getAppDataPath          ():",
+                               "] \"getApplicationConfigPath():",
+                               "] \"getInternal             ():",
+                               "] \"readInternal            ():path=",
+                               "] [AppConfig] effective source:",
+                               "] initBeforeUI succeeded\n",
+                               "] App version: \"",
+                               "] Build commits: \"",
+                               "] initAfterUI succeeded\n",
+                               "] Camera permission granted: true\n"};
+    qsizetype pos = 0;
+    for (const QString& l : order) {
+        const qsizetype at = log.indexOf(l, pos);
+        EXPECT_GE(at, 0) << "missing or out of order: " << l.toStdString();
+        if (at >= 0)
+            pos = at;
+    }
+    // Both discoveries' first lines come after the camera-permission line.
+    const qsizetype shown = log.indexOf("] Camera permission granted: true\n");
+    const qsizetype usb = log.indexOf("UsbDeviceManager::enumerateUsbDevices");
+    const qsizetype net = log.indexOf("][initialize] ntpPort_:");
+    EXPECT_GT(usb, shown);
+    EXPECT_GT(net, shown);
+    // The camera-extension request is made before logging starts: it is on standard error
+    // and not in the log file.
+    EXPECT_TRUE(err.contains("installCameraExtension: requesting camera extension activation")) << err.toStdString();
+    EXPECT_FALSE(log.contains("installCameraExtension: requesting"));
+
+    // Release mode (the shipped configuration) shows the bare title; the window is
+    // 1440 x 760 with a 1124 x 580 minimum.
+    ASSERT_TRUE(log.contains("isReleaseMode: true")) << "the test expects the shipped release-mode configuration";
+    EXPECT_TRUE(window.contains("\"VANTREL STUDIO\"")) << window.toStdString();
+    EXPECT_TRUE(window.contains("Width: 1440")) << window.toStdString();
+    EXPECT_TRUE(window.contains("Height: 760")) << window.toStdString();
+    EXPECT_TRUE(hints.contains("minimum size: 1124 by 580")) << hints.toStdString();
+    EXPECT_TRUE(log.contains("[probe] root-context properties missing: 0 \n")) << log.right(2000).toStdString();
+    // The virtual camera's logs are reachable from the log folder.
+    EXPECT_TRUE(QFileInfo(logDir_ + "/vcam").isSymLink());
+}
+
+TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
+{
+    // The gimbal camera of the shipped scenario, whose capture never delivers: its open
+    // waits for the open time-out (3 s), and the program is closed meanwhile.
+    const QString scenario = tmp_.filePath("stalled.json");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version": 1, "name": "stalled", "devices": [{"vendorId": "0x328F", "productId": "0x0116",
+  "product": "R4720", "serial": "VNSIM4720001", "bus": 1, "ports": "2",
+  "video": {"node": "/dev/video0", "stalls": true,
+            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
+  "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
+    }
+    env_.insert("VN_SIMULATE", scenario);
+    auto p = start();
+    QByteArray out;
+    ASSERT_TRUE(vn::test::waitUntil(
+                    [&] {
+                        out += p->readAll();
+                        return out.contains("<USB> Opening stream index=") || p->state() == QProcess::NotRunning;
+                    },
+                    30000) &&
+                p->state() == QProcess::Running)
+        << out.right(3000).toStdString();
+    ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    out += p->readAll();
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
+    const QString log = volumeText(volumes().last());
+    EXPECT_TRUE(log.contains("] [main] abnormal exit: in-flight/stuck video open exists (count=1), "
+                             "hard-exit via std::_Exit(0) to avoid crash/hang\n"))
+        << log.right(2000).toStdString();
+    EXPECT_FALSE(log.contains("APP exit"));
+    EXPECT_FALSE(log.contains("APP aboutToQuit"));
+}
+
+TEST_F(AppProcess, RootDocumentThatDoesNotParseEndsWithMinusOne)
+{
+    const QString root = tmp_.filePath("Main.qml");
+    {
+        QFile f(root);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nimport QtQuick.Window\nWindow {\n    width: 100\n    height: \n");
+    }
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    env_.insert("VN_TEST_ROOT_DOCUMENT", root);
+    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(p->readAll());
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 255) << out.right(3000).toStdString();
+    ASSERT_EQ(volumes().size(), 1);
+    const QString log = volumeText(volumes().last());
+    // The failure line, then one line per error naming the document.
+    const qsizetype at = log.indexOf("] QML component load failed:\n");
+    ASSERT_GE(at, 0) << log.right(3000).toStdString();
+    const QString next = log.mid(at).section('\n', 1, 1);
+    EXPECT_TRUE(next.contains("[C]")) << next.toStdString();
+    EXPECT_TRUE(next.contains("]  " + QUrl::fromLocalFile(root).toString() + ":")) << next.toStdString();
+    // No window and no discovery.
+    for (const char* line : {"Camera permission granted:", "initAfterUI",
+                             "Normal usb device attached:", "to beginScanNetDevice", "APP exit"})
+        EXPECT_FALSE(log.contains(line)) << line;
+}
+
+TEST_F(AppProcess, MissingGraphicsModuleFailsInitAfterUIAndStartupGoesOn)
+{
+    env_.insert("VN_SIMULATE", "gimbal-camera");
+    env_.insert("VN_TEST_GRAPHICS_MODULE", "libobs-no-such-module");
+    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
+    QByteArray out;
+    // Without a canvas no scene collection is saved: wait for discovery alone.
+    ASSERT_TRUE(vn::test::waitUntil(
+                    [&] {
+                        out += p->readAll();
+                        return (out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice")) ||
+                               p->state() == QProcess::NotRunning;
+                    },
+                    30000) &&
+                p->state() == QProcess::Running)
+        << out.right(3000).toStdString();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    const QString log = volumeText(volumes().last());
+    const qsizetype failed = log.indexOf("] initAfterUI failed\n");
+    EXPECT_GE(failed, 0) << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains("initAfterUI succeeded"));
+    EXPECT_GT(log.indexOf("] Camera permission granted: true\n"), failed);
+    EXPECT_TRUE(log.contains("] APP exit 0\n")) << log.right(2000).toStdString();
+}
+
+TEST_F(AppProcess, DebugLogShowsTheQmlImportPaths)
+{
+    const QString xml = tmp_.filePath("log.xml");
+    {
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(<?xml version="1.0"?><log><level debug="true" info="true" warn="true"/></log>)");
+    }
+    env_.insert("VN_TEST_LOG_XML", xml);
+    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
+    QByteArray out;
+    ASSERT_TRUE(waitForShown(*p, &out)) << out.right(3000).toStdString();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(15000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const QString log = volumeText(volumes().last());
+    ASSERT_TRUE(log.contains("debug=on")) << log.left(2000).toStdString();
+    // Between the version lines and the OBS host's second half, with both import paths.
+    const qsizetype build = log.indexOf("] Build commits: \"");
+    const qsizetype at = log.indexOf("] QML引擎自动搜索路径:");
+    ASSERT_GE(at, 0) << "no import-path line";
+    EXPECT_GT(at, build);
+    EXPECT_LT(at, log.indexOf("] initAfterUI succeeded\n"));
+    const QString line = log.mid(at).section('\n', 0, 0);
+    EXPECT_TRUE(line.contains("\"qrc:/qml\"") || line.contains("\":/qml\"")) << line.toStdString();
+    EXPECT_TRUE(line.contains("/qml/View\"")) << line.toStdString();
 }

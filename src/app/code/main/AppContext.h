@@ -37,6 +37,8 @@ struct AppContext {
     // Lives until the process ends.
     TitleExpandWindow* titleWindow = nullptr;
     std::unique_ptr<QTranslator> translator;
+    // The root document; the start-up failure tests' build may point it elsewhere.
+    QString rootDocument = QStringLiteral("qrc:/qml/Page/Main.qml");
     std::unique_ptr<QUrl> url;
     std::unique_ptr<QQmlComponent> component;
     // Created by the component; never deleted here.

@@ -15,6 +15,7 @@
 #include "VirtualCameraStartup.h"
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnLog.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -54,7 +55,7 @@ Step rootComponent(AppContext& ctx)
 {
     return {kRootComponent,
             [&ctx] {
-                ctx.url = std::make_unique<QUrl>(QStringLiteral("qrc:/qml/Page/Main.qml"));
+                ctx.url = std::make_unique<QUrl>(ctx.rootDocument);
                 ctx.component = std::make_unique<QQmlComponent>(ctx.engine, *ctx.url);
                 if (ctx.component->status() != QQmlComponent::Error)
                     return true;
@@ -140,6 +141,8 @@ Step closeHandlers(AppContext& ctx)
                             << "), hard-exit via std::_Exit(0) to avoid crash/hang";
                         // No destructor runs after this: close a recording's file first.
                         media_startup::closingStopOutputs();
+                        // The log writer's queue would be lost with the process: write it out.
+                        LogShutdown();
                         std::fflush(nullptr);
                         std::_Exit(0);
                     }

@@ -12,6 +12,9 @@
 #include "DevicePageStartup.h"
 #include "DevicePresetsStartup.h"
 #include "DeviceViewStartup.h"
+#ifdef VN_FAULT_HOOKS
+#include "FaultHooks.h"
+#endif
 #include "GlobalViewModel.h"
 #include "HidConfigStartup.h"
 #include "HotkeyStartup.h"
@@ -81,6 +84,9 @@ int main(int argc, char** argv)
             shell::unbufferedOutput(ctx),
             shell::qmlEngine(ctx),
             av_startup::avGlobalProperties(),
+#ifdef VN_FAULT_HOOKS
+            fault_hooks::logConfig(),
+#endif
             shell::logging(ctx),
             shell::vcamLogLink(ctx),
             vaudio_startup::virtualAudioDevice(),
@@ -99,6 +105,9 @@ int main(int argc, char** argv)
             preview::qmlTypes(),
             shell::currentFolder(ctx),
             obs::application(ctx),
+#ifdef VN_FAULT_HOOKS
+            fault_hooks::switches(ctx),
+#endif
             audio_vm::binding(),
             av_startup::avDeviceManager(),
             media_startup::mediaController(),
