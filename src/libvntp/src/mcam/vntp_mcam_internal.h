@@ -30,8 +30,8 @@ extern "C" {
  * slot capacity. While a beat has handed the slot out (held), intake never writes into it. */
 typedef struct vntp_mcam_slot {
     uint8_t *buf;
-    uint32_t cap;      /* bytes allocated */
-    uint32_t len;      /* frame length */
+    uint32_t cap;       /* bytes allocated */
+    uint32_t len;       /* frame length */
     vntp_frame_s frame; /* copy of the frame record, data = buf */
     int64_t capture_us; /* on the group clock; 0 without a sync snapshot */
     int32_t valid;
