@@ -415,6 +415,41 @@ TEST(VntpMcamGroup, BeatPicksClosestFramesAndListsPassedOver)
     EXPECT_EQ(st.lane[0].frames_overwritten, 0u);
 }
 
+// Capture times move onto the group clock with the lane's estimated clock offset; with the
+// offset established, a lane on time turns LIVE on its 30th beat.
+TEST(VntpMcamGroup, ClockOffsetMapsCaptureTimesAndLanesGoLive)
+{
+    Sessions ss(1);
+    Group gr(8);
+    vntp_mcam_group *g = gr.g;
+    ASSERT_EQ(vntp_mcam_add(g, ss[0], "k"), 0);
+    vntp_session_s *s = ss[0];
+    const int64_t cam_ahead = 250000;  // the camera's clock runs 250 ms ahead of ours
+    vntp_mutex_lock(s->snap_lock);
+    s->snap.cs_offset_us = cam_ahead;
+    s->snap.cs_ready = 1;
+    vntp_mutex_unlock(s->snap_lock);
+
+    vntp_mcam_beat_s b;
+    const int64_t t0 = vntp_clock_now_us();
+    for (int k = 1; k <= 30; k++) {
+        const int64_t t = t0 + k * 16000;
+        // Captured 200 ms before the beat, stamped on the camera's clock.
+        push(g, 0, t - 200000 + cam_ahead + 3000, uint8_t(k));
+        ASSERT_EQ(vntp_mcam_recv_beat(g, t, &b), 0);
+        EXPECT_EQ(b.items[0].offset_us, 3000) << k;
+        EXPECT_EQ(b.items[0].clock_offset_us, cam_ahead);
+        EXPECT_EQ(b.items[0].clock_ready, 1);
+        EXPECT_EQ(b.items[0].state, k < 30 ? VNTP_MCAM_JOINING : VNTP_MCAM_LIVE) << k;
+    }
+    EXPECT_EQ(b.live, 1);
+    vntp_mcam_stats_s st = stats(g);
+    EXPECT_EQ(st.live_lanes, 1);
+    EXPECT_EQ(st.lane[0].transitions, 1);
+    EXPECT_EQ(st.lane[0].clock_offset_us, cam_ahead);
+    EXPECT_EQ(st.loss_permille[0], s->snap.rx_ratio_permille);
+}
+
 // A full ring overwrites its oldest slot, but a frame the current beat handed out stays intact
 // (record and bytes) until the next beat, even when intake wraps over it.
 TEST(VntpMcamGroup, HandedOutFrameSurvivesIntakeUntilTheNextBeat)
