@@ -501,6 +501,34 @@ TEST(VntpMcamGroup, HandedOutFrameSurvivesIntakeUntilTheNextBeat)
     vntp_mcam_destroy(small);
 }
 
+// The application's 16 lanes of 48 slots of 4 MiB would be 3 GiB up front: slot buffers come with
+// the frames instead, as large as the frames they held (never beyond the slot size).
+TEST(VntpMcamGroup, SlotBuffersGrowWithTheFrames)
+{
+    Sessions ss(16);
+    vntp_mcam_config_s c;
+    vntp_mcam_config_default(&c);
+    c.frame_slots = 48;
+    c.frame_slot_bytes = 4194304;
+    vntp_mcam_group *g = vntp_mcam_create(&c);
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < 16; i++) ASSERT_EQ(vntp_mcam_add(g, ss[i], "k"), i);
+    auto allocated = [&] {
+        uint64_t sum = 0;
+        for (int i = 0; i < g->count; i++)
+            for (uint32_t k = 0; k < g->lanes[i]->nslots; k++) sum += g->lanes[i]->slots[k]->cap;
+        return sum;
+    };
+    EXPECT_EQ(allocated(), 0u);
+    const int64_t t = vntp_clock_now_us();
+    push(g, 3, t, 0x01, 30000);
+    push(g, 3, t, 0x02, 4194304);
+    push(g, 3, t, 0x03, 4194305);  // too large: dropped
+    EXPECT_EQ(allocated(), 32768u + 4194304u);
+    EXPECT_EQ(stats(g).lane[3].frames_too_large, 1u);
+    vntp_mcam_destroy(g);
+}
+
 // The audio deepen moves the video target back, at most by what four slots hold at 60 fps.
 TEST(VntpMcamGroup, DeepenMovesTheTargetAtMostWhatTheRingHolds)
 {
