@@ -12,6 +12,7 @@
 #include "VnSimHidDevice.h"
 #include "VnTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -463,6 +464,72 @@ TEST(DeviceViewHid, ADeviceModeReplyOfAnotherModelIsIgnored)
     feed(*r.c, 0x00C4, report({9, 1, 1, 1}, {2}));
     EXPECT_EQ(mode.count(), 0);
     EXPECT_EQ(r.c->getHidConfigImpl(5).getDeviceMode(), DeviceMode(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceViewHid, TheLightColourReplyNamesTheLight)
+{
+    Rig r;
+    r.setUp();
+    QSignalSpy light(r.c.get(), &VnDeviceViewController::sigUpdateLightStatus);
+    feed(*r.c, 0x00C0, report({9, 2, 2, 3}, {0, 255, 200, 100}));
+    feed(*r.c, 0x00C0, report({9, 2, 2, 3}, {0, 10, 20, 30}));
+    feed(*r.c, 0x00C0, report({9, 2, 2, 3}, {0, 10, 20, 255}));
+    // Too short for a colour.
+    QByteArray shortReply = report({9, 2, 2, 3}, {0, 255});
+    r.c->onHidDataRecv(11734, 0x00C0, "CAM", shortReply, 10);
+    ASSERT_EQ(light.count(), 3);
+    EXPECT_EQ(light[0][0].value<MorrinLightType>(), MorrinLightType::Balanced);
+    EXPECT_EQ(light[1][0].value<MorrinLightType>(), MorrinLightType::Warm);
+    EXPECT_EQ(light[2][0].value<MorrinLightType>(), MorrinLightType::Cool);
+}
+
+TEST(DeviceViewHid, InASceneTheSavedSettingsAreSentAndTheRepliesApplyTheSavedFlips)
+{
+    Rig r;
+    r.c->setControledDeviceIndex(5);
+    emit r.models.sigInsertSceneMap(1, VnDeviceScene{"S", 1, {}, {}});
+    QFile f(r.dir.filePath("deviceView.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"1": {"devicesMap": {"192_11734_CAM": {"deviceKey": "192_11734_CAM", "hidConfig": {
+                "focusWay": "Custom", "focusWaySquareInfo": {"x": 1, "y": 2, "w": 3, "h": 4},
+                "isHorizontalFliped": true, "isVerticalFliped": false,
+                "musicMode": "Denoise", "musicModeForUI": "None"}}}}})");
+    f.close();
+    r.c->loadScenesFromJson(f.fileName());
+    r.c->setActiveSceneOrder(1);
+    r.camera->clearRequests();
+    r.c->initHidConfig("192_11734_CAM", 5, 0);
+    auto got = r.settled();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(command(got[0].head), (Bytes{9, 4, 0, 1}));
+    EXPECT_EQ(got[0].payload, (Bytes{2, 1, 2, 3, 4}));
+    EXPECT_EQ(command(got[1].head), (Bytes{9, 4, 0, 3}));
+    EXPECT_EQ(got[1].payload, (Bytes{2, 0, 0, 0, 0}));
+    EXPECT_EQ(command(got[2].head), (Bytes{9, 5, 0, 3}));
+    EXPECT_EQ(got[2].payload, Bytes{1});
+    EXPECT_EQ(r.c->getHidSyncQueue(), (QList<std::pair<int, quint8>>{{1, 1}, {2, 0}}));
+
+    // The audio mode's reply sends the saved horizontal flip, its reply the vertical one.
+    feed(*r.c, 0x00C0, report({9, 5, 0, 4}, {1}));
+    got = r.settled();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(command(got[0].head), (Bytes{9, 4, 0, 8}));
+    EXPECT_EQ(got[0].payload, (Bytes{1, 1}));
+    feed(*r.c, 0x00C0, report({9, 4, 0, 7}, {1, 1}));
+    got = r.settled();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].payload, (Bytes{2, 0}));
+    feed(*r.c, 0x00C0, report({9, 4, 0, 7}, {2, 0}));
+    EXPECT_TRUE(r.c->getHidSyncQueue().isEmpty());
+    EXPECT_TRUE(r.settled().empty());
+
+    // A camera the scene holds no HID settings for is asked for its own.
+    r.c->initHidConfig("192_11734_OTHER", 5, 0);
+    EXPECT_EQ(r.settled().size(), 15u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonUtils.h"
 #include "Debouncer.h"
 #include "DeviceControlTypes.h"
 #include "HidDeviceParams.h"
@@ -424,6 +425,32 @@ public slots:
     bool getIsShowOffsetTips() const;
     void setIsShowOffsetTips(bool isShow) { isShowOffsetTips_ = isShow; }
     void threadUVCWorkFinished() {}
+
+    // ---- saved HID set-up, the UVC status report, restores and UVC flips ----
+public:
+    // The scene-mode branch of the HID set-up: the active scene's saved HID settings are
+    // sent, or the camera is asked when the scene holds none.
+    void loadHidConfig(QString deviceKey, quint32 deviceIndex);
+    // A camera's report of which image parameters changed on it (one flag a byte).
+    void onUVCArgsRefresh(QByteArray data, size_t length, quint32 deviceIndex);
+    void readyRefreshUI();
+    bool isUvcRefreshPending() const { return !uvcRefreshTimer_.isNull(); }
+    void restorePtzControlForMainPage(quint32 deviceIndex);
+    void restorePtzControlAsync() { restorePtzControlForMainPage(0); }
+    void restorePtzControl(quint32 deviceIndex, bool clearFirst);
+    void restoreDefaultFocusAsync(quint32 deviceIndex, bool syncAll);
+    // Announces the controlled camera's flip as its UVC roll says.
+    void refreshUVCFlip();
+
+Q_SIGNALS:
+    void sigUpdateLightStatus(MorrinLightType type);
+
+private:
+    // The camera's UVC roll (its flips); none without a control or when the read fails.
+    std::optional<long> readUvcRoll(quint32 deviceIndex);
+    bool setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex);
+    void announceRemoteFilter();
+    QPointer<vn::ClockTimer> uvcRefreshTimer_;
 
 signals:
     // scenes

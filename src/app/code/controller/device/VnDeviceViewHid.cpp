@@ -47,7 +47,6 @@ bool VnDeviceViewController::isOldProtocol(const std::shared_ptr<UsbHidCtrl>& ct
 
 void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceIndex, quint32)
 {
-    Q_UNUSED(deviceKey)
     VnUsbDevice device;
     if (services_->getDeviceByIndex(deviceIndex, device) != 0)
         return;
@@ -64,7 +63,33 @@ void VnDeviceViewController::initHidConfig(QString deviceKey, quint32 deviceInde
         QMutexLocker lock(&hidCtrlCacheMutex_);
         hidCtrlCache_.insert(deviceIndex, ctrl);
     }
-    loadHidConfigByDevice(deviceIndex);
+    if (isSceneMode())
+        loadHidConfig(deviceKey, deviceIndex);
+    else
+        loadHidConfigByDevice(deviceIndex);
+}
+
+void VnDeviceViewController::loadHidConfig(QString deviceKey, quint32 deviceIndex)
+{
+    // Scenes live on the controller's thread, where the set-up runs.
+    if (!isSceneMode() || !scenesMap_.contains(activeSceneOrder_))
+        return;
+    const VnDeviceViewConfig saved = scenesMap_.value(activeSceneOrder_).devicesMap.value(deviceKey);
+    if (!saved.hidConfig) {
+        loadHidConfigByDevice(deviceIndex);
+        return;
+    }
+    const VnHidConfig& hid = *saved.hidConfig;
+    qDebug() << "设置从文件读出的配置" << boolText(hid.getIsHorizontalFliped()) << boolText(hid.getIsVerticalFliped());
+    setToogleFocusWay(hid.getFocusWay(), hid.getFocusWaySquareInfo(), deviceIndex, false);
+    {
+        QMutexLocker lock(&hidSyncMutex_);
+        hidSyncQueue_.clear();
+        hidSyncQueue_.append({1, quint8(hid.getIsHorizontalFliped() ? 1 : 0)});
+        hidSyncQueue_.append({2, quint8(hid.getIsVerticalFliped() ? 1 : 0)});
+    }
+    setToogleMusicMode(hid.getMusicModeForUI() != MusicMode{0} ? hid.getMusicModeForUI() : hid.getMusicMode(),
+                       deviceIndex);
 }
 
 void VnDeviceViewController::setUpHidOrPend(const QString& deviceKey, quint32 deviceIndex)
@@ -388,7 +413,8 @@ void VnDeviceViewController::onSetToogleReverseSta(const ReverseType& type, bool
         return;
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(ctrl->getPid()))) {
         // These cameras flip through their UVC roll control, not through HID.
-        qWarning() << "setToogleReverseSta: this camera flips through UVC" << int(type);
+        if (setFlipByUvcRoll(type, on, deviceIndex))
+            emit sigGetReverseSta(type, on);
         return;
     }
     qDebug() << "setToogleReverseSta" << int(type) << on;

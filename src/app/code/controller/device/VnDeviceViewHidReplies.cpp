@@ -135,6 +135,13 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
         if (index == controlled)
             emit sigActivePrivacyTimeChanged(seconds);
         syncUpdateHid(7, controlled);
+    } else if (headIs(data, H::CMD_GET_LIGHT_RGB_COLOR)) {
+        quint8 led = 0, red = 0, green = 0, blue = 0;
+        if (H::hidCmdParseGetLightRgbColor(msg, len, led, red, green, blue) != 0)
+            return;
+        MorrinLightType light = MorrinLightType::Cool;
+        CommonUtils::morrinFromRgbVal(light, red, green, blue);
+        emit sigUpdateLightStatus(light);
     } else if (headIs(data, H::CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE)) {
         qDebug() << "设置上电位置模式";
         if (H::hidCmdParseSetMotorPowerOnDefaultPosMode(msg, len, result) == 0)
@@ -216,6 +223,9 @@ void VnDeviceViewController::dispatchV2(const QByteArray& data, size_t length, q
         quint8 state = 0;
         if (H::hidCmdParseGetFocusLockSta(msg, len, state) == 0)
             setLockStaConfig(state, index, FilterParamKey::Focus);
+    } else if (headIs(data, H::CMD_GET_UVCARGS_STATUS)) {
+        qDebug() << "uvc status refresh";
+        onUVCArgsRefresh(data, length, index);
     } else if (headIs(data, H::CMD_SET_GESTURE_RECOG_STA)) {
         qDebug() << "设置手势开关";
         GestureType gesture{};

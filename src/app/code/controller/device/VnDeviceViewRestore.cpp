@@ -1,0 +1,118 @@
+// The PTZ restore sequences of a camera (zoom out, then the HID steps that its replies
+// work off) and the flips of cameras that flip through their UVC roll control.
+#include "HIDOldCmdHelper.h"
+#include "UsbUvcCtrl.h"
+#include "VnDeviceViewController.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+// The roll value with one flip axis set as asked (bit 0 horizontal, bit 1 vertical); a
+// roll outside 0 to 3 counts as no flip. Other types clear both flips.
+long rollFor(ReverseType type, bool on, long roll)
+{
+    const long current = roll >= 0 && roll <= 3 ? roll : 0;
+    switch (type) {
+    case ReverseType::Horizontal:
+    case ReverseType::Vertical: {
+        const long bit = long(quint8(type));
+        return on ? (current | bit) : (current & ~bit);
+    }
+    case ReverseType::Both: return on ? 3 : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---- restores ----
+
+void VnDeviceViewController::restorePtzControlForMainPage(quint32 deviceIndex)
+{
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    const FilterParam zoom =
+        getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
+    updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
+    enqueueUvcTask([this, deviceIndex] {
+        {
+            QMutexLocker lock(&hidSyncMutex_);
+            hidSyncQueue_.clear();
+            hidSyncQueue_ << std::pair<int, quint8>{16, 0} << std::pair<int, quint8>{14, 0};
+        }
+        // The audio-mode reply leads to the device mode, whose reply ends the reset.
+        postToGui([this, deviceIndex] { setToogleMusicMode(MusicMode::Live, deviceIndex); });
+    });
+}
+
+void VnDeviceViewController::restorePtzControl(quint32 deviceIndex, bool clearFirst)
+{
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    const FilterParam zoom =
+        getUVCParamsMap(deviceIndex).value(FilterParamKey::Zoom, FilterParam(FilterParamKey::Zoom));
+    updateFilterParam(FilterParamKey::Zoom, zoom.getMin(), false, false, false, deviceIndex);
+    enqueueUvcTask([this, deviceIndex, clearFirst] {
+        {
+            QMutexLocker lock(&hidSyncMutex_);
+            if (clearFirst)
+                hidSyncQueue_.clear();
+            for (int type : {16, 3, 4, 5, 6, 0})
+                hidSyncQueue_.append({type, 0});
+        }
+        // The device mode is stored in the camera's record: sent from the controller's thread.
+        postToGui([this, deviceIndex] { onSetActiveDeviceMode(DeviceMode{0}, deviceIndex); });
+        postResetComplete(ResetAssistant);
+    });
+}
+
+void VnDeviceViewController::restoreDefaultFocusAsync(quint32 deviceIndex, bool syncAll)
+{
+    restoreDefaultFocus(getFnDeviceIndexParam(deviceIndex), syncAll);
+}
+
+// ---- flips through the UVC roll ----
+
+std::optional<long> VnDeviceViewController::readUvcRoll(quint32 deviceIndex)
+{
+    const auto ctrl = uvcCtrlOf(deviceIndex);
+    if (!ctrl)
+        return std::nullopt;
+    const UVCParameter roll = ctrl->getRoll();
+    if (roll.result != 0) {
+        qWarning() << "UVC roll read failed, device" << deviceIndex;
+        return std::nullopt;
+    }
+    return long(roll.val);
+}
+
+bool VnDeviceViewController::setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex)
+{
+    deviceIndex = getFnDeviceIndexParam(deviceIndex);
+    const auto ctrl = uvcCtrlOf(deviceIndex);
+    const std::optional<long> roll = readUvcRoll(deviceIndex);
+    if (!ctrl || !roll) {
+        qWarning() << "setToogleReverseSta: no UVC roll of device" << deviceIndex << "to flip with";
+        return false;
+    }
+    if (ctrl->setRoll(rollFor(type, on, *roll), false) != 0) {
+        qWarning() << "setToogleReverseSta: the UVC roll write failed, device" << deviceIndex;
+        return false;
+    }
+    return true;
+}
+
+void VnDeviceViewController::refreshUVCFlip()
+{
+    const quint32 controlled = controlledDeviceIndex_;
+    long value = 0;
+    if (uvcCtrlOf(controlled)) {
+        const std::optional<long> roll = readUvcRoll(controlled);
+        // A failed read says nothing about the flip.
+        if (!roll)
+            return;
+        value = *roll;
+    }
+    const quint8 flip = quint8(value & 0xFF);
+    emit sigGetReverseSta(ReverseType(flip), HIDOldCmdHelper::checkFlipState(FlipType(flip)));
+}
