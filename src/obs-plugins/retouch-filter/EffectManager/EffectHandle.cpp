@@ -125,6 +125,11 @@ void EffectHandle::init()
     const size_t bytes = static_cast<size_t>(bufferWidth_) * bufferHeight_ * 4;
     outputBuffer_.assign(bytes, 0);
     scratchBuffer_.assign(bytes, 0);
+    // Both textures get (and touch) their storage at the start size now: a software renderer
+    // otherwise spends the first frame's time allocating it.
+    BEImageUtil::transferBufferToTexture(scratchBuffer_.data(), initWidth_, initHeight_, inputTexture_, RGBA);
+    BEImageUtil::transferBufferToTexture(scratchBuffer_.data(), initWidth_, initHeight_, outputTexture_, RGBA);
+    glFinish();
     inited_ = true;
     initFailed_ = false;
     glContext_.doneCurrentContext();
