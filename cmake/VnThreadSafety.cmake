@@ -37,6 +37,7 @@ set(VN_THREADED_LIBS
   vn_uvc_filter
   vn_virtual_mic
   vn_vntp_lane_decoders
+  vn_retouch_effect
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)

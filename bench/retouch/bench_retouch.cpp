@@ -1,5 +1,6 @@
 // Per-frame costs of the beauty filter's handle outside the GPU work.
 #include "BEAsyncTaskQueue.h"
+#include "EffectHandle.h"
 #include "utils/BEImageUtil.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <future>
 #include <libyuv.h>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -92,6 +94,44 @@ void BM_LibyuvARGBToRGB24(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * 4);
 }
 BENCHMARK(BM_LibyuvARGBToRGB24);
+
+// The handle's frame at 1080p with smoothing on, on the real GL worker (Mesa): upload, the
+// library's pass, read-back. Argument 1 times each frame on a fresh handle, so it holds the
+// first frame's one-time costs; 0 times steady frames on one handle.
+void BM_HandleSmoothFrame(benchmark::State& state)
+{
+    const std::string resource = VN_RETOUCH_RESOURCE_DIR;
+    const std::string smooth = resource + "/ComposeMakeup/beauty_IOS_lite";
+    std::vector<uint8_t> frame(static_cast<size_t>(W) * H * 4);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 2654435761u >> 24);
+    BYTED_EFFECT::EffectManager manager;
+    auto make = [&] {
+        auto* h = static_cast<BYTED_EFFECT::EffectHandle*>(manager.createHandle());
+        if (!h->initResource(resource + "/model", W, H)) {
+            state.SkipWithError("no GL context or model");
+            return h;
+        }
+        h->updateComposerNodes({smooth}, {"smooth"});
+        h->updateComposerNodeIntensity(smooth, "smooth", 1.0f);
+        return h;
+    };
+    const bool fresh = state.range(0) != 0;
+    BYTED_EFFECT::EffectHandle* h = make();
+    if (!fresh)
+        h->setInput(W, H, frame.data(), BYTED_EFFECT::RGBA);
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            manager.releaseHandle(h);
+            h = make();
+            state.ResumeTiming();
+        }
+        h->setInput(W, H, frame.data(), BYTED_EFFECT::RGBA);
+    }
+    manager.releaseHandle(h);
+}
+BENCHMARK(BM_HandleSmoothFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 }  // namespace
 

@@ -25,8 +25,9 @@ namespace {
 constexpr uint64_t kRetryNs = 30000000000ULL;
 constexpr int kRetrySeconds = 30;
 constexpr int64_t kStallWarnNs = 101000000;
-// A frame waits this long for the library; after kStallLimit such frames in a row the
-// library counts as failed and is re-created on the retry schedule.
+// A frame waits this long for the library (for its own picture, or for a late one still
+// running); after kStallLimit such waits in a row with no picture finished the library counts
+// as failed and is re-created on the retry schedule.
 constexpr int kFrameWaitMs = 250;
 constexpr int kStallLimit = 3;
 
@@ -56,6 +57,9 @@ struct beauty_filter_data {
     std::atomic<int64_t> last_failure{0};
     gs_stagesurf_t* stage = nullptr;
     int stalls = 0;  // graphics thread only
+    // Size of the frame that ran past its wait (graphics thread only).
+    uint32_t late_width = 0;
+    uint32_t late_height = 0;
 };
 
 void read_settings(sdk_settings& s, obs_data_t* d)
@@ -409,7 +413,6 @@ void filter_video_render(void* data, gs_effect_t*)
         return;
     }
 
-    bool fresh = false;
     if (f->handle && f->stage && f->output) {
         gs_stage_texture(f->stage, input);
         uint8_t* mapped = nullptr;
@@ -424,31 +427,41 @@ void filter_video_render(void* data, gs_effect_t*)
                 pixels = packed.data();
             }
             const auto t0 = std::chrono::steady_clock::now();
-            fresh = f->handle->setInputWithin(static_cast<int>(w), static_cast<int>(h), pixels, BYTED_EFFECT::RGBA,
-                                              kFrameWaitMs);
+            const int r = f->handle->setInputWithin(static_cast<int>(w), static_cast<int>(h), pixels,
+                                                    BYTED_EFFECT::RGBA, kFrameWaitMs);
             const int64_t elapsed =
                 std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
             if (elapsed >= kStallWarnNs)
                 blog(LOG_WARNING, "[volcengine-beauty] setInput blocked for %lld ms (possible SDK stall)",
                      static_cast<long long>(elapsed / 1000000));
             gs_stagesurface_unmap(f->stage);
-            if (fresh) {
+            if (r == -2) {
+                f->late_width = w;
+                f->late_height = h;
+            }
+            if (r == 0 || r == 1) {
+                // This frame, or one that finished late: the library is making progress. A late
+                // picture of an earlier size is not shown.
                 f->stalls = 0;
-                if (const uint8_t* out = f->handle->getOutput()) {
+                const uint8_t* out = f->handle->getOutput();
+                if (out && (r == 0 || (f->late_width == w && f->late_height == h))) {
                     gs_texture_set_image(f->output, out, w * 4, false);
                     f->has_output = true;
                 }
-            } else if (++f->stalls >= kStallLimit) {
+            } else if ((r == -1 || r == -2) && ++f->stalls >= kStallLimit) {
+                // kStallLimit waits in a row ran out with no frame finished in between.
                 blog(LOG_ERROR,
                      "[volcengine-beauty] SDK stalled on %d frames, beauty effects disabled, retry in %d "
                      "seconds",
                      kStallLimit, kRetrySeconds);
                 f->ready = false;
+                f->has_output = false;
                 f->last_failure = static_cast<int64_t>(retouch_now_ns());
                 f->failed = true;
             }
         }
     }
-    // A frame the library did not finish in time is drawn unchanged.
-    draw_texture(fresh || (f->has_output && !f->stalls) ? f->output : input, w, h);
+    // While the library is behind, the last processed picture stays (no flicker back to the
+    // unprocessed one); without one yet, or once given up, the target is drawn unchanged.
+    draw_texture(f->ready && f->has_output ? f->output : input, w, h);
 }

@@ -198,21 +198,26 @@ TEST_F(Handle, PboReadBackIsOneFrameLate)
     manager.releaseHandle(h);
 }
 
-TEST_F(Handle, ABoundedFrameGivesUpOnAStallAndTakesNothingUntilItEnds)
+TEST_F(Handle, ABoundedFrameGivesUpOnAStallAndHandsOverItsLateOutput)
 {
     EffectManager manager;
     auto* h = static_cast<EffectHandle*>(manager.createHandle());
     ASSERT_TRUE(h->initResource(kModel, 32, 16));
     const auto a = frame(32, 16, 4, 4);
-    EXPECT_TRUE(h->setInputWithin(32, 16, a.data(), RGBA, 5000));
-    bef_effect_test_set_process_stall_ms(400);
-    EXPECT_FALSE(h->setInputWithin(32, 16, a.data(), RGBA, 20));
-    EXPECT_FALSE(h->setInputWithin(32, 16, a.data(), RGBA, 20)) << "the stalled frame is still running";
-    bef_effect_test_set_process_stall_ms(0);
-    // Blocks until the stalled frame is done, then the next one is taken.
-    h->setNeedLoadResource(true);
-    EXPECT_TRUE(h->setInputWithin(32, 16, a.data(), RGBA, 5000));
+    const auto b = frame(32, 16, 4, 5);
+    const auto c = frame(32, 16, 4, 6);
+    EXPECT_EQ(h->setInputWithin(32, 16, a.data(), RGBA, 5000), 0);
     EXPECT_EQ(output(*h, a.size()), a);
+    bef_effect_test_set_process_stall_ms(400);
+    EXPECT_EQ(h->setInputWithin(32, 16, b.data(), RGBA, 20), -2);
+    EXPECT_EQ(h->setInputWithin(32, 16, c.data(), RGBA, 20), -1) << "the stalled frame is still running";
+    bef_effect_test_set_process_stall_ms(0);
+    // The next call waits for the late frame and hands over its output; c was never taken.
+    EXPECT_EQ(h->setInputWithin(32, 16, c.data(), RGBA, 5000), 1);
+    EXPECT_EQ(output(*h, b.size()), b);
+    EXPECT_EQ(h->setInputWithin(32, 16, c.data(), RGBA, 5000), 0);
+    EXPECT_EQ(output(*h, c.size()), c);
+    EXPECT_EQ(h->setInputWithin(32, 16, nullptr, RGBA, 5000), -3);
     manager.releaseHandle(h);
 }
 

@@ -229,9 +229,27 @@ TEST_F(RetouchFilter, PassThroughUntilReadyRetriedAfterThirtySecondsThenProcesse
     EXPECT_EQ(countOf(log, "Canvas (filter input) resolution = 240x136"), 1) << log;
     EXPECT_EQ(countOf(log, "per-frame AI resolution = 240x136"), 1);
     pushBgra(cam, pattern, W, H);
+    ASSERT_FALSE(grab.waitFor([&](const QByteArray& f) { return maxDiff(f, reference) <= 2; }).isEmpty());
+
+    // A library slower than a frame's wait (Mesa's software rasteriser under load) but making
+    // progress keeps the effect: the last processed picture stays and nothing is given up.
+    const int warnings = countOf(ObsLogLines::all(), "(possible SDK stall)");
+    bef_effect_test_set_process_stall_ms(400);
+    int sampled = 0, unprocessed = 0;
+    grab.waitFor(
+        [&](const QByteArray& f) {
+            ++sampled;
+            unprocessed += maxDiff(f, reference) > 2;
+            return countOf(ObsLogLines::all(), "(possible SDK stall)") >= warnings + 6;
+        },
+        30000);
+    bef_effect_test_set_process_stall_ms(0);
+    EXPECT_GE(countOf(ObsLogLines::all(), "(possible SDK stall)"), warnings + 6);
+    EXPECT_EQ(unprocessed, 0) << "of " << sampled << " canvas frames";
+    EXPECT_FALSE(ObsLogLines::contains("SDK stalled on")) << ObsLogLines::all();
 
     // A stalled library holds the graphics thread only for a bounded time and is then given up.
-    bef_effect_test_set_process_stall_ms(600);
+    bef_effect_test_set_process_stall_ms(3000);
     ASSERT_TRUE(vn::test::waitUntil([] { return ObsLogLines::contains("SDK stalled on 3 frames"); }, 30000))
         << ObsLogLines::all();
     EXPECT_TRUE(ObsLogLines::contains("(possible SDK stall)"));

@@ -48,7 +48,7 @@ public:
     void processGestureEvent(BEGestureEventType, float, float, float, float, float) override {}
     void setNeedLoadResource(bool) override {}
     int64_t getLastRenderTime() override { return 0; }
-    bool setInputWithin(int, int, const uint8_t*, int, int) override { return false; }
+    int setInputWithin(int, int, const uint8_t*, int, int) override { return -3; }
 };
 
 sdk_settings off()

@@ -162,3 +162,34 @@ TEST(TaskQueue, WaitForGivesUpOnASlowTaskAndKeepsItPending)
     EXPECT_TRUE(pending->WaitDone(-1));
     EXPECT_TRUE(ran.load());
 }
+
+// Waiters with and without a time-out on one sync point: a timed one gives up while the task
+// is held, and once it runs every waiter returns and sees what the task wrote.
+TEST(TaskQueue, OneSyncPointWakesEveryWaiter)
+{
+    Gate gate;
+    int written = 0;
+    SyncPoint sync([&] {
+        gate.block();
+        written += 42;
+    });
+    std::thread runner([&] { sync.Exec(); });
+    gate.waitEntered();
+    EXPECT_FALSE(sync.WaitDone(20));
+    std::vector<std::thread> waiters;
+    std::atomic<int> saw{0};
+    for (int i = 0; i < 8; ++i)
+        waiters.emplace_back([&, i] {
+            if (sync.WaitDone(i % 2 ? -1 : 60000) && written == 42)
+                ++saw;
+        });
+    gate.release();
+    for (auto& t : waiters)
+        t.join();
+    runner.join();
+    EXPECT_EQ(saw.load(), 8);
+    EXPECT_TRUE(sync.Done());
+    // A second run does nothing.
+    sync.Exec();
+    EXPECT_EQ(written, 42);
+}

@@ -16,7 +16,8 @@ BEF_EXPORT void bef_effect_test_set_fail_init(int fail);
 BEF_EXPORT void bef_effect_test_set_init_stall_ms(int ms);
 /* Each bef_effect_ai_process_texture first sleeps this long (0: not at all). */
 BEF_EXPORT void bef_effect_test_set_process_stall_ms(int ms);
-/* Copies the journal (one call a line) into buf, zero-terminated; returns the full length. */
+/* Copies the journal (one call a line; the first MiB of lines since the last clear) into buf,
+   zero-terminated; returns the full length. */
 BEF_EXPORT size_t bef_effect_test_journal(char* buf, size_t size);
 BEF_EXPORT void bef_effect_test_clear_journal(void);
 /* Instances created and not yet destroyed. */

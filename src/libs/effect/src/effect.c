@@ -14,6 +14,7 @@
 
 #define BEF_MAGIC 0x42454658u
 #define BEF_MAX_ENTRIES 8
+#define BEF_JOURNAL_MAX ((size_t)1 << 20)
 #define BEF_MODEL_FILE "effect.model"
 #define BEF_MODEL_HEADER "vantrel-effect-model 1"
 #define BEF_NODE_FILE "node.desc"
@@ -69,7 +70,9 @@ static void journal(const char* fmt, ...)
     line[n++] = '\n';
     line[n] = 0;
     pthread_mutex_lock(&g_journal_mtx);
-    char* grown = realloc(g_journal, g_journal_len + (size_t)n + 1);
+    /* Bounded: a program that never reads it records one line a frame. */
+    char* grown =
+        g_journal_len + (size_t)n <= BEF_JOURNAL_MAX ? realloc(g_journal, g_journal_len + (size_t)n + 1) : NULL;
     if (grown) {
         g_journal = grown;
         memcpy(g_journal + g_journal_len, line, (size_t)n + 1);
@@ -375,6 +378,9 @@ bef_effect_result_t bef_effect_ai_init(bef_effect_handle_t handle, int width, in
     in->width = width;
     in->height = height;
     in->inited = 1;
+    /* In the caller's context, when it has one: the first frame then compiles nothing. */
+    if (bef_gl_prepare(&in->gl) != 0)
+        logf_(5, "[effect_init.c:%d] shaders not prepared (no current context?)", __LINE__);
     logf_(4, "[effect_init.c:%d] BEF::Engine::init(%dx%d) ok", __LINE__, width, height);
     return BEF_RESULT_SUC;
 }

@@ -201,6 +201,36 @@ int bef_gl_run(bef_gl_state* gl, const bef_pass* passes, int count, unsigned int
     return r;
 }
 
+int bef_gl_prepare(bef_gl_state* gl)
+{
+    if (!glGetString(GL_VERSION))
+        return -1;
+    GLuint tex[2] = {0, 0};
+    glGenTextures(2, tex);
+    for (int i = 0; i < 2; ++i) {
+        /* Both samplers the passes meet: the caller's linear input and the nearest scratch;
+           not a power of two in size, as frames are not (Mesa keys its shaders on that too). */
+        const GLint filter = i == 0 ? GL_LINEAR : GL_NEAREST;
+        glBindTexture(GL_TEXTURE_2D, tex[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 6, 6, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    int r = 0;
+    for (int kind = 0; kind < BEF_PASS_COUNT; ++kind) {
+        const bef_pass pass = {kind, 0.5f, {1.0f, 1.0f, 1.0f}};
+        const int n = kind == BEF_PASS_COPY ? 0 : 1;
+        if (bef_gl_run(gl, &pass, n, tex[0], tex[1], 6, 6) != 0 || bef_gl_run(gl, &pass, n, tex[1], tex[0], 6, 6) != 0)
+            r = -1;
+    }
+    glFinish();
+    glDeleteTextures(2, tex);
+    return r;
+}
+
 void bef_gl_release(bef_gl_state* gl)
 {
     for (int i = 0; i < BEF_PASS_COUNT; ++i)

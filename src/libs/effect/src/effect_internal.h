@@ -33,6 +33,10 @@ typedef struct bef_gl_state {
 /* Runs the passes from src into dst (width x height, RGBA) in the current context; 0 on success. */
 int bef_gl_run(bef_gl_state* gl, const bef_pass* passes, int count, unsigned int src, unsigned int dst, int width,
                int height);
+/* Builds every pass's program and draws each once on a small texture, so that a driver that
+   finishes its shaders on their first draw (Mesa's software rasteriser) does so here and not on
+   the first frame. Does nothing without a current context; 0 when every program was built. */
+int bef_gl_prepare(bef_gl_state* gl);
 /* Deletes the GL objects (the context that made them must be current). */
 void bef_gl_release(bef_gl_state* gl);
 

@@ -1,7 +1,45 @@
 #include "BEAsyncTaskQueue.h"
 
 #include <chrono>
+#include <climits>
+#include <ctime>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utility>
+
+namespace {
+
+constexpr int kSpins = 200;
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Sleeps while *word holds expected, at most timeoutMs (negative: no limit); spurious
+// returns are the caller's to look at.
+void futexWait(std::atomic<uint32_t>& word, uint32_t expected, int64_t timeoutNs)
+{
+    timespec ts{};
+    if (timeoutNs >= 0) {
+        ts.tv_sec = static_cast<time_t>(timeoutNs / 1000000000);
+        ts.tv_nsec = static_cast<long>(timeoutNs % 1000000000);
+    }
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, timeoutNs >= 0 ? &ts : nullptr,
+            nullptr, 0);
+}
+
+void futexWakeAll(std::atomic<uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+}  // namespace
 
 SyncPoint::SyncPoint(std::function<void()> task) : task_(std::move(task)) {}
 
@@ -12,22 +50,12 @@ SyncPoint::~SyncPoint()
 
 void SyncPoint::Exec()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (done_)
-            return;
-    }
+    if (state_.load(std::memory_order_acquire) == Finished)
+        return;
     // Done even when the task throws, so that no waiter blocks for ever.
     struct Finish {
         SyncPoint* self;
-        ~Finish()
-        {
-            std::lock_guard<std::mutex> lock(self->mutex_);
-            self->done_ = true;
-            // Under the lock: a waiter whose sync point lives on its stack may go as soon
-            // as it sees done.
-            self->cv_.notify_all();
-        }
+        ~Finish() { self->MarkDone(); }
     } finish{this};
     if (task_)
         task_();
@@ -35,25 +63,46 @@ void SyncPoint::Exec()
 
 void SyncPoint::MarkDone()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-    cv_.notify_all();
+    // Nothing of this object is read after the exchange: a waiter whose sync point lives on
+    // its stack may go as soon as it sees it finished (the wake names only the address).
+    if (state_.exchange(Finished, std::memory_order_acq_rel) == Waited)
+        futexWakeAll(state_);
 }
 
 bool SyncPoint::WaitDone(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (timeoutMs < 0) {
-        cv_.wait(lock, [this] { return done_; });
-        return true;
+    // A short task is often done within a few microseconds of being handed over: look a while
+    // before going to sleep, which saves both sides a trip through the kernel.
+    uint32_t s = state_.load(std::memory_order_acquire);
+    for (int i = 0; i < kSpins && s != Finished; ++i) {
+        cpuRelax();
+        s = state_.load(std::memory_order_acquire);
     }
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return done_; });
+    if (s == Finished)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        if (s == Pending && !state_.compare_exchange_weak(s, Waited, std::memory_order_acq_rel))
+            continue;  // s now holds what is there
+        if (s == Finished)
+            return true;
+        int64_t left = -1;
+        if (timeoutMs >= 0) {
+            left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now())
+                       .count();
+            if (left <= 0)
+                return state_.load(std::memory_order_acquire) == Finished;
+        }
+        futexWait(state_, Waited, left);
+        s = state_.load(std::memory_order_acquire);
+        if (s == Finished)
+            return true;
+    }
 }
 
 bool SyncPoint::Done()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return done_;
+    return state_.load(std::memory_order_acquire) == Finished;
 }
 
 BEAsyncTaskQueue::BEAsyncTaskQueue(std::function<void()> startTask, std::function<void()> stopTask, size_t capacity)

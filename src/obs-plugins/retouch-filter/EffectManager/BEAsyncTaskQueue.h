@@ -1,14 +1,17 @@
 // A single-worker task queue with bounded capacity and blocking submission.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-// One task that a caller waits for: Exec runs it once and wakes every waiter.
+// One task that a caller waits for: Exec runs it once and wakes every waiter. The state is
+// one word its waiters sleep on (a futex), so a round trip takes no lock of its own.
 class SyncPoint {
 public:
     explicit SyncPoint(std::function<void()> task);
@@ -23,10 +26,14 @@ public:
     bool Done();
 
 private:
+    enum : uint32_t {
+        Pending = 0,
+        Waited = 1,
+        Finished = 2
+    };
+
     std::function<void()> task_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
+    std::atomic<uint32_t> state_{Pending};
 };
 
 class BEAsyncTaskQueue {

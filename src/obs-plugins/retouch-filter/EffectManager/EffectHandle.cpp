@@ -125,6 +125,11 @@ void EffectHandle::init()
     const size_t bytes = static_cast<size_t>(bufferWidth_) * bufferHeight_ * 4;
     outputBuffer_.assign(bytes, 0);
     scratchBuffer_.assign(bytes, 0);
+    // Both textures get (and touch) their storage at the start size now: a software renderer
+    // otherwise spends the first frame's time allocating it.
+    BEImageUtil::transferBufferToTexture(scratchBuffer_.data(), initWidth_, initHeight_, inputTexture_, RGBA);
+    BEImageUtil::transferBufferToTexture(scratchBuffer_.data(), initWidth_, initHeight_, outputTexture_, RGBA);
+    glFinish();
     inited_ = true;
     initFailed_ = false;
     glContext_.doneCurrentContext();
@@ -179,15 +184,17 @@ void EffectHandle::setInput(int width, int height, const uint8_t* pixels, int fo
     taskQueue_->Wait([=, this] { processWithBuffer(pixels, width, height, format); }, -1);
 }
 
-bool EffectHandle::setInputWithin(int width, int height, const uint8_t* pixels, int format, int timeoutMs)
+int EffectHandle::setInputWithin(int width, int height, const uint8_t* pixels, int format, int timeoutMs)
 {
     if (released_ || format < RGBA || format > I420 || !pixels || width < 1 || height < 1)
-        return false;
+        return -3;
     std::lock_guard<std::mutex> lock(inputMutex_);
     if (pendingFrame_) {
-        if (!pendingFrame_->Done())
-            return false;
+        // The late frame's output is handed over before a new frame may overwrite it.
+        if (!pendingFrame_->WaitDone(timeoutMs))
+            return -1;
         pendingFrame_.reset();
+        return 1;
     }
     // The frame is copied so that a late run never reads the caller's memory.
     const size_t bytes = format == RGB || format == BGR ? static_cast<size_t>(width) * height * 3
@@ -201,7 +208,7 @@ bool EffectHandle::setInputWithin(int width, int height, const uint8_t* pixels, 
         taskQueue_->WaitFor([=, this] { processWithBuffer(copy, width, height, format); }, timeoutMs, pending);
     if (r == -2)
         pendingFrame_ = pending;
-    return r == 0;
+    return r == 0 ? 0 : r == -2 ? -2 : -3;
 }
 
 const uint8_t* EffectHandle::getOutput()

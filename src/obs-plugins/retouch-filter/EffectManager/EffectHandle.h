@@ -56,7 +56,7 @@ public:
     void processGestureEvent(BEGestureEventType type, float x, float y, float dx, float dy, float factor) override;
     void setNeedLoadResource(bool flag) override;
     int64_t getLastRenderTime() override;
-    bool setInputWithin(int width, int height, const uint8_t* pixels, int format, int timeoutMs) override;
+    int setInputWithin(int width, int height, const uint8_t* pixels, int format, int timeoutMs) override;
 
     // For tests: whether init created an SDK instance, whether it failed, whether a GL context exists.
     bool hasSdkInstance();

@@ -77,9 +77,11 @@ public:
     virtual void processGestureEvent(BEGestureEventType type, float x, float y, float dx, float dy, float factor) = 0;
     virtual void setNeedLoadResource(bool flag) = 0;
     virtual int64_t getLastRenderTime() = 0;
-    // setInput that waits at most timeoutMs for the frame: false when it did not finish in time
-    // (the frame then finishes on the worker and no new frame is taken until it has) or was not taken.
-    virtual bool setInputWithin(int width, int height, const uint8_t* pixels, int format, int timeoutMs) = 0;
+    // setInput that waits at most timeoutMs. 0: this frame finished in time and getOutput holds
+    // it. A frame that does not finish in time (-2) finishes on the worker; until it has, no new
+    // frame is taken: a later call waits at most timeoutMs for it and gives 1 when it finished
+    // (getOutput then holds that late frame) or -1 when it still runs. -3: not taken.
+    virtual int setInputWithin(int width, int height, const uint8_t* pixels, int format, int timeoutMs) = 0;
 };
 
 class IEffectManager {
