@@ -105,13 +105,13 @@ struct Group {
 
     Group()
     {
-        vntp_mcam_audio_init(&g);
+        vntp_mcam_agroup_init(&g);
         g.align_enable = 1;
     }
     ~Group()
     {
-        for (auto &l : lanes) vntp_mcam_audio_lane_free(l.get());
-        vntp_mcam_audio_free(&g);
+        for (auto &l : lanes) vntp_mcam_alane_free(l.get());
+        vntp_mcam_agroup_free(&g);
     }
     FakeLane &add(std::vector<int16_t> sig)
     {
@@ -123,7 +123,7 @@ struct Group {
         src.ctx = &f;
         src.pull = FakeLane::pull;
         lanes.push_back(std::make_unique<vntp_mcam_alane_s>());
-        vntp_mcam_audio_lane_init(lanes.back().get(), &src);
+        vntp_mcam_alane_init(lanes.back().get(), &src);
         ptrs.push_back(lanes.back().get());
         return f;
     }
@@ -327,9 +327,9 @@ TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)
     } cases[] = {{"device step", false}, {"clock correction", true}};
     for (const Case &c : cases) {
         vntp_mcam_agroup_s g;
-        vntp_mcam_audio_init(&g);
+        vntp_mcam_agroup_init(&g);
         auto l = std::make_unique<vntp_mcam_alane_s>();
-        vntp_mcam_audio_lane_init(l.get(), nullptr);
+        vntp_mcam_alane_init(l.get(), nullptr);
         vntp_sync_snapshot_s snap{};
         snap.audio_valid = 1;
         snap.audio_rate_hz = 48000;
@@ -369,8 +369,8 @@ TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)
             for (int i = 0; i < 50; i++) block(40000);
             EXPECT_LE(std::abs(l->offset_us), 1);
         }
-        vntp_mcam_audio_lane_free(l.get());
-        vntp_mcam_audio_free(&g);
+        vntp_mcam_alane_free(l.get());
+        vntp_mcam_agroup_free(&g);
     }
 }
 

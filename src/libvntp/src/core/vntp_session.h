@@ -336,6 +336,8 @@ void vntp_session_video_unbind(vntp_session_s *s);
 void vntp_session_video_on_pic(vntp_session_s *s, const vntp_picture_s *pic);
 void vntp_session_video_release_picture(vntp_session_s *s, void *handle);
 void vntp_session_video_stop(vntp_session_s *s);
+/* 0; -1 NULL; -2 no NetEq: the delay manager's fall slew in ms per s (negative means 0). */
+int32_t vntp_session_audio_set_target_fall_slew(vntp_session_s *s, int32_t slew);
 void vntp_apply_latency_mode(vntp_session_s *s);
 int32_t vntp_session_test_push_pull_frame(vntp_session_s *s, const vntp_frame_s *frame);
 void vntp_session_get_counters(vntp_session_s *s, vntp_session_counters_s *out);

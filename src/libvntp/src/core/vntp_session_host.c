@@ -121,6 +121,16 @@ void vntp_session_video_stop(vntp_session_s *s)
     s->vdec_lock = NULL;
 }
 
+int32_t vntp_session_audio_set_target_fall_slew(vntp_session_s *s, int32_t slew)
+{
+    if (!s) return -1;
+    if (!s->nq || !s->nq_lock) return -2;
+    vntp_mutex_lock(s->nq_lock);
+    vntp_delay_mgr_set_fall_slew(&s->nq->decision.delay_manager, slew);
+    vntp_mutex_unlock(s->nq_lock);
+    return 0;
+}
+
 /* ---- playout delays and latency mode ---------------------------------------------------- */
 
 void vntp_recv_apply_video_floor(vntp_session_s *s)

@@ -12,7 +12,7 @@
 
 static uint32_t inc_sat32(uint32_t v) { return v < UINT32_MAX ? v + 1 : v; }
 
-void vntp_mcam_audio_init(vntp_mcam_agroup_s *g)
+void vntp_mcam_agroup_init(vntp_mcam_agroup_s *g)
 {
     if (!g) return;
     memset(g, 0, sizeof *g);
@@ -26,7 +26,7 @@ void vntp_mcam_audio_init(vntp_mcam_agroup_s *g)
     g->full_lock_ms = -1;
 }
 
-void vntp_mcam_audio_free(vntp_mcam_agroup_s *g)
+void vntp_mcam_agroup_free(vntp_mcam_agroup_s *g)
 {
     if (!g) return;
     free(g->work);
@@ -37,7 +37,7 @@ void vntp_mcam_audio_free(vntp_mcam_agroup_s *g)
     g->spec = NULL;
 }
 
-void vntp_mcam_audio_lane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src)
+void vntp_mcam_alane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src)
 {
     if (!l) return;
     memset(l, 0, sizeof *l);
@@ -45,7 +45,7 @@ void vntp_mcam_audio_lane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src
     l->log_budget = 30;
 }
 
-void vntp_mcam_audio_lane_free(vntp_mcam_alane_s *l)
+void vntp_mcam_alane_free(vntp_mcam_alane_s *l)
 {
     if (!l) return;
     free(l->out);
@@ -80,8 +80,8 @@ void mcam_audio_clear_acoustic(vntp_mcam_alane_s *l)
     if (l->acc) vntp_xacc_reset(l->acc);
 }
 
-void vntp_mcam_audio_lane_removed(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
-                                  int32_t removed)
+void vntp_mcam_agroup_lane_removed(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
+                                   int32_t removed)
 {
     if (!g) return;
     if (removed != g->base) {

@@ -217,13 +217,13 @@ typedef struct vntp_mcam_agroup_s {
     uint64_t eq_sets;
 } vntp_mcam_agroup_s;
 
-void vntp_mcam_audio_init(vntp_mcam_agroup_s *g);
-void vntp_mcam_audio_free(vntp_mcam_agroup_s *g);
-void vntp_mcam_audio_lane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src);
-void vntp_mcam_audio_lane_free(vntp_mcam_alane_s *l);
+void vntp_mcam_agroup_init(vntp_mcam_agroup_s *g);
+void vntp_mcam_agroup_free(vntp_mcam_agroup_s *g);
+void vntp_mcam_alane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src);
+void vntp_mcam_alane_free(vntp_mcam_alane_s *l);
 /* After lanes[removed] left (lanes now holds the remaining count). */
-void vntp_mcam_audio_lane_removed(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
-                                  int32_t removed);
+void vntp_mcam_agroup_lane_removed(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
+                                   int32_t removed);
 /* A source that pulls from a session. */
 void vntp_mcam_asrc_session(vntp_mcam_asrc_s *src, vntp_session_s *s);
 
@@ -235,6 +235,24 @@ int32_t vntp_mcam_audio_pull(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *la
 /* Flips independence as the group's setter does. */
 void vntp_mcam_audio_set_independent(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
                                      int32_t on);
+
+/* Hooks of the group core (vntp_mcam_audio_pull.c). */
+struct vntp_mcam_group;
+struct vntp_mcam_lane;
+struct vntp_mcam_stats_s;
+/* At create (0, or -3 out of memory) and destroy. */
+int32_t vntp_mcam_audio_group_init(struct vntp_mcam_group *g);
+void vntp_mcam_audio_group_free(struct vntp_mcam_group *g);
+/* When a lane is added (0, or -3: the lane is not added) and freed. */
+int32_t vntp_mcam_audio_lane_init(struct vntp_mcam_group *g, struct vntp_mcam_lane *l);
+void vntp_mcam_audio_lane_free(struct vntp_mcam_group *g, struct vntp_mcam_lane *l);
+/* After a removal made the lane now at position 0 the base: rebase the acoustic offsets onto
+ * it and clear every lane's alignment bookkeeping (cursors stay). */
+void vntp_mcam_audio_base_switched(struct vntp_mcam_group *g);
+/* The independent setting changed: alignment starts over on every lane. */
+void vntp_mcam_audio_restart(struct vntp_mcam_group *g);
+/* Fills the audio figures of the statistics (the record is already zeroed). */
+void vntp_mcam_audio_fill_stats(const struct vntp_mcam_group *g, struct vntp_mcam_stats_s *st);
 
 /* Internal steps, reachable for tests. */
 void vntp_mcam_audio_tag_clock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, const vntp_sync_snapshot_s *snap,
