@@ -15,6 +15,7 @@
 extern "C" {
 #include "mcam/vntp_mcam_audio.h"
 #include "vntp/vntp.h"
+#include "vntp/vntp_mcam.h"
 #include "vntp/vntp_mix.h"
 }
 
@@ -372,6 +373,56 @@ TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)
         vntp_mcam_alane_free(l.get());
         vntp_mcam_agroup_free(&g);
     }
+}
+
+// The pull entry points of a group: sizes, the one-puller rule, the empty group, the mixer.
+TEST(VntpMcamAudio, PullEntryPointsCheckTheirArguments)
+{
+    vntp_mcam_config_s cfg;
+    vntp_mcam_config_default(&cfg);
+    cfg.align_enable = 1;
+    vntp_mcam_group *g = vntp_mcam_create(&cfg);
+    ASSERT_NE(g, nullptr);
+    vntp_pcm_info_s info;
+    memset(&info, 0x5a, sizeof info);
+    const vntp_pcm_info_s untouched = info;
+    EXPECT_EQ(vntp_mcam_recv_pcm_sized(g, kWant, &info, 39), -1);
+    EXPECT_STREQ(vntp_last_error_message(), "vntp_mcam_recv_pcm_sized: out_size=39 小于 1.0 尺寸 40");
+    EXPECT_EQ(vntp_mcam_recv_pcm(nullptr, kWant, &info), -1);
+    EXPECT_EQ(vntp_mcam_recv_pcm(g, 0, &info), -1);
+    ASSERT_EQ(vntp_mcam_test_lock(g), 0);
+    EXPECT_EQ(vntp_mcam_recv_pcm(g, kWant, &info), -7);
+    int16_t pcm[kWant];
+    uint32_t count = 0;
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed(g, kWant, pcm, &count), -7);
+    ASSERT_EQ(vntp_mcam_test_unlock(g), 0);
+    EXPECT_EQ(memcmp(&info, &untouched, sizeof info), 0);
+
+    ASSERT_EQ(vntp_mcam_recv_pcm(g, kWant, &info), 0);
+    EXPECT_EQ(info.pull, 1);
+    EXPECT_EQ(info.lanes, 0);
+    EXPECT_EQ(info.live, 0);
+    EXPECT_NE(info.items, nullptr);
+    EXPECT_EQ(info.spread_us, 0);
+
+    // Without a mixer: -2, and the lock is released again.
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed_ex(g, kWant, pcm, &count, &info), -2);
+    EXPECT_EQ(vntp_mcam_recv_pcm(g, kWant, &info), 0);
+    EXPECT_EQ(info.pull, 2);
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed(g, 0, pcm, &count), -1);
+
+    vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, nullptr);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(vntp_mcam_set_mixer(g, mixer), 0);
+    // A too small info record is refused before anything is pulled.
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed_sized(g, kWant, pcm, &count, &info, 39), -1);
+    for (auto &v : pcm) v = 77;
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed_ex(g, kWant, pcm, &count, &info), 0);
+    EXPECT_EQ(info.pull, 3);
+    EXPECT_EQ(info.lanes, 0);
+    EXPECT_TRUE(std::all_of(pcm, pcm + kWant, [](int16_t v) { return v == 0; }));
+    vntp_mcam_destroy(g);
+    vntp_mcam_mixer_destroy(mixer);
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ void vntp_mcam_audio_fill_stats(const struct vntp_mcam_group *g, struct vntp_mca
         st->far[i] = i != g->base && l->far.far;
         st->tag_clock_offset_us[i] = clamp32(l->offset_us);
         st->tag_clock_integral[i] = clamp32(l->integ >> 32);
-        st->backlog_ms[i] = l->placed && l->wpos > l->cursor ? clamp32((int64_t)(l->wpos - l->cursor) / 48) : 0;
+        st->backlog_ms[i] =
+            l->placed && l->wpos > l->cursor ? clamp32((int64_t)(l->wpos - l->cursor) / 48) : 0;
         st->stretched_samples[i] = l->stretched_total;
         st->tag_jumps[i] = clamp32(l->jumps);
         results += l->results;
@@ -160,7 +161,8 @@ static int32_t run_pull(struct vntp_mcam_group *g, uint32_t want, vntp_pcm_info_
     memcpy(g->audio_items, a->items, sizeof g->audio_items);
     if (r != 0) return r;
     info->items = g->audio_items;
-    if (info->live >= 2) vntp_mcam_hist_push(g->audio_spread_hist, &g->audio_spread_w, &g->audio_spread_n, info->spread_us);
+    if (info->live >= 2)
+        vntp_mcam_hist_push(g->audio_spread_hist, &g->audio_spread_w, &g->audio_spread_n, info->spread_us);
     return 0;
 }
 
@@ -176,8 +178,9 @@ int32_t vntp_mcam_recv_pcm_sized(vntp_mcam_group *g, uint32_t want, vntp_pcm_inf
         return -1;
     }
     if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(VNTP_ERR_BUSY, "vntp_mcam_recv_pcm: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-                                     "recv_beat 与 recv_pcm");
+        vntp_err_setf(VNTP_ERR_BUSY,
+                      "vntp_mcam_recv_pcm: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
+                      "recv_beat 与 recv_pcm");
         return -7;
     }
     vntp_pcm_info_s info;
@@ -193,11 +196,12 @@ int32_t vntp_mcam_recv_pcm(vntp_mcam_group *g, uint32_t want, vntp_pcm_info_s *o
     return vntp_mcam_recv_pcm_sized(g, want, out, sizeof(vntp_pcm_info_s));
 }
 
-int32_t vntp_mcam_recv_pcm_mixed_sized(vntp_mcam_group *g, uint32_t want, int16_t *out_pcm, uint32_t *out_count,
-                                       vntp_pcm_info_s *info, size_t info_size)
+int32_t vntp_mcam_recv_pcm_mixed_sized(vntp_mcam_group *g, uint32_t want, int16_t *out_pcm,
+                                       uint32_t *out_count, vntp_pcm_info_s *info, size_t info_size)
 {
     if (!g || !out_pcm || want == 0) {
-        vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_pcm_mixed: g/out_pcm 为 NULL 或 want_samples_per_ch=0");
+        vntp_err_setf(VNTP_ERR_INVALID,
+                      "vntp_mcam_recv_pcm_mixed: g/out_pcm 为 NULL 或 want_samples_per_ch=0");
         return -1;
     }
     if (info && info_size < sizeof *info) {
@@ -206,8 +210,10 @@ int32_t vntp_mcam_recv_pcm_mixed_sized(vntp_mcam_group *g, uint32_t want, int16_
         return -1;
     }
     if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(VNTP_ERR_BUSY, "vntp_mcam_recv_pcm_mixed: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-                                     "beat 与 pcm");
+        vntp_err_setf(
+            VNTP_ERR_BUSY,
+            "vntp_mcam_recv_pcm_mixed: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
+            "beat 与 pcm");
         return -7;
     }
     if (!g->mixer) {
