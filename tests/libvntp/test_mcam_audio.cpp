@@ -58,6 +58,7 @@ struct FakeLane {
     int64_t late_blocks = 0;
     int64_t start_pull = 0;
     bool conceal_only = false;
+    double clock = 1.0;  // the lane's sample clock against the others
     int64_t *pull_no = nullptr;
     uint64_t concealed = 0;
     uint64_t seq = 0;
@@ -87,7 +88,7 @@ struct FakeLane {
             snap->audio_capture_us = 0;
         } else {
             for (uint32_t i = 0; i < kWant; i++) buf[i] = f->sig[size_t(first + i) % f->sig.size()];
-            snap->audio_capture_us = kWallBase + first * 1000000 / 48000;
+            snap->audio_capture_us = kWallBase + int64_t(std::llround(double(first) * 1e6 / (48000.0 * f->clock)));
         }
         snap->neteq_pair[1] = f->concealed;
         blk->concealed = f->conceal_only;
@@ -152,6 +153,21 @@ int max_step(const std::vector<int16_t> &v)
     int m = 0;
     for (size_t i = 1; i < v.size(); i++) m = std::max(m, std::abs(int(v[i]) - int(v[i - 1])));
     return m;
+}
+
+// Splice discontinuities: samples whose step is far above the steps around them (a cut in the
+// waveform); smooth signals and cross-faded splices have none.
+int cuts(const std::vector<int16_t> &v)
+{
+    int n = 0;
+    for (size_t i = 25; i + 25 < v.size(); i++) {
+        int step = std::abs(int(v[i]) - int(v[i - 1]));
+        int around = 0;
+        for (size_t j = i - 24; j <= i + 24; j++)
+            if (j != i) around = std::max(around, std::abs(int(v[j]) - int(v[j - 1])));
+        if (step > 4 * around + 64) n++;
+    }
+    return n;
 }
 
 struct LogCount {
@@ -315,6 +331,49 @@ TEST(VntpMcamAudio, ConcealingBaseHandsTheBaseOver)
     EXPECT_EQ(grp.g.base, 1);
     EXPECT_TRUE(grp.ptrs[1]->placed);
     EXPECT_FALSE(all_zero(grp.item(1)));
+}
+
+// A lane whose sample clock runs 300 ppm fast (its speech resampled, its capture times in step)
+// is kept on the base by small splices; none of them cuts the waveform, in the lane or the mix.
+TEST(VntpMcamAudio, SplicesOfADriftingLaneStaySmooth)
+{
+    const size_t n = size_t(48000) * 40;
+    const double fast = 1.0003;
+    Group grp;
+    std::vector<int16_t> base = speech(0, n + 1000), drifting(n);
+    for (size_t i = 0; i < n; i++) {
+        double x = double(i) / fast;
+        size_t k = size_t(x);
+        double fr = x - double(k);
+        drifting[i] = int16_t(std::lround(base[k] * (1.0 - fr) + base[k + 1] * fr));
+    }
+    grp.add(base);
+    grp.add(drifting).clock = fast;
+    vntp_mcam_mix_cfg_s mcfg;
+    vntp_mcam_mix_cfg_default(&mcfg);
+    vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, &mcfg);
+    ASSERT_NE(mixer, nullptr);
+    std::vector<int16_t> lane, mixed;
+    std::vector<int16_t> blk(kWant);
+    const int pulls = 3000;
+    for (int p = 0; p < pulls; p++) {
+        grp.pull();
+        if (p < 700) continue;  // opened and faded in
+        const vntp_pcm_lane_s &it = grp.item(1);
+        ASSERT_EQ(it.samples, int(kWant));
+        lane.insert(lane.end(), it.pcm, it.pcm + kWant);
+        int32_t sel = 0;
+        ASSERT_EQ(vntp_mcam_mix_block(mixer, &grp.info, blk.data(), kWant, &sel), 0);
+        mixed.insert(mixed.end(), blk.begin(), blk.end());
+    }
+    vntp_mcam_mixer_destroy(mixer);
+    // 3000 pulls at 0.144 samples a pull: the lane consumed about 430 samples more than the base.
+    const vntp_mcam_alane_s *l = grp.ptrs[1], *b = grp.ptrs[0];
+    EXPECT_NEAR(double(int64_t(l->cursor) - int64_t(b->cursor)), 3000 * 480 * 0.0003, 48.0);
+    EXPECT_LE(std::abs(l->resid), 1000);
+    EXPECT_EQ(cuts(drifting), 0);  // the resampled speech itself has none
+    EXPECT_EQ(cuts(lane), 0);
+    EXPECT_EQ(cuts(mixed), 0);
 }
 
 // Tag clock fed directly: a tag step with continuous RTP timestamps goes into the bias and is
