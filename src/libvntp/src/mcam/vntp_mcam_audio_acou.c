@@ -305,7 +305,8 @@ void mcam_acou_measure(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, i
     for (int32_t i = 0; i < count; i++) {
         if (i == g->base) continue;
         vntp_mcam_alane_s *l = lanes[i];
-        if (!l->acc) continue;
+        /* Every second pull per lane; the lanes take turns so that a pull computes half of them. */
+        if (!l->acc || (g->counter + i) % 2 != 0) continue;
         l->acc_pulls++;
         if (window_ok(b) && window_ok(l) && g->spec && g->win) {
             if (vntp_mcam_refine_gated(b, l)) {

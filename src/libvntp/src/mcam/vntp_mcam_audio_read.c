@@ -473,7 +473,7 @@ void mcam_audio_align(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, in
         readout(g, lanes, count, i, want);
         if (lanes[i]->has_data && lanes[i]->ring) mcam_acou_residual(g, lanes, count, i, want);
     }
-    if (count >= 2 && g->work && g->counter % 2 == 0) mcam_acou_measure(g, lanes, count);
+    if (count >= 2 && g->work) mcam_acou_measure(g, lanes, count);
     if (count >= 2) mcam_acou_refine_tick(g, lanes, count);
     deepen_control(g, lanes, count, want);
 }
