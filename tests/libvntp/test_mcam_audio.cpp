@@ -62,11 +62,23 @@ struct FakeLane {
     int64_t *pull_no = nullptr;
     uint64_t concealed = 0;
     uint64_t seq = 0;
+    int calls = 0;
+    int32_t buffered_ms = -1;  // -1: no level to report
+
+    static int32_t buffered(void *ctx, int32_t *ms, int32_t *packets)
+    {
+        auto *f = static_cast<FakeLane *>(ctx);
+        if (f->buffered_ms < 0) return -2;
+        *ms = f->buffered_ms;
+        *packets = f->buffered_ms / 10;
+        return 0;
+    }
 
     static int32_t pull(void *ctx, int16_t *buf, uint32_t cap, vntp_audio_block_s *blk, vntp_sync_snapshot_s *snap,
                         int32_t *snap_ok)
     {
         auto *f = static_cast<FakeLane *>(ctx);
+        f->calls++;
         int64_t k = *f->pull_no;
         if (k < f->start_pull || cap < kWant) return -1;
         int64_t first = (k - f->late_blocks) * kWant;
@@ -124,6 +136,7 @@ struct Group {
         vntp_mcam_asrc_s src{};
         src.ctx = &f;
         src.pull = FakeLane::pull;
+        src.buffered = FakeLane::buffered;
         lanes.push_back(std::make_unique<vntp_mcam_alane_s>());
         vntp_mcam_alane_init(lanes.back().get(), &src);
         ptrs.push_back(lanes.back().get());
@@ -374,6 +387,27 @@ TEST(VntpMcamAudio, SplicesOfADriftingLaneStaySmooth)
     EXPECT_EQ(cuts(drifting), 0);  // the resampled speech itself has none
     EXPECT_EQ(cuts(lane), 0);
     EXPECT_EQ(cuts(mixed), 0);
+}
+
+// Elastic pull: a jitter buffer this far above its 60 ms target, with the ring holding data and
+// no cursor placed yet, is drained by extra blocks.
+TEST(VntpMcamAudio, ElasticPullDrainsAFullJitterBuffer)
+{
+    struct Case {
+        int32_t above_ms;
+        int blocks;
+    } cases[] = {{140, 4}, {120, 3}, {110, 2}, {100, 1}, {500, 4}};
+    for (const Case &c : cases) {
+        Group grp;
+        FakeLane &f = grp.add(std::vector<int16_t>(48000, 100));
+        grp.g.elastic = 1;
+        grp.pull();  // the first block fills the ring
+        ASSERT_EQ(f.calls, 1);
+        f.buffered_ms = 60 + c.above_ms;
+        grp.pull();
+        EXPECT_EQ(f.calls - 1, c.blocks) << c.above_ms;
+        EXPECT_TRUE(grp.g.elastic_active);
+    }
 }
 
 // Tag clock fed directly: a tag step with continuous RTP timestamps goes into the bias and is
