@@ -491,7 +491,11 @@ int32_t vntp_mcam_recv_pictures(vntp_mcam_group *g, vntp_mcam_pictures_cb cb, vo
     if (lanes == 0) return 0;
     vntp_picture_s pics[VNTP_MCAM_MAX_LANES];
     vntp_pictures_info_s pinfo;
-    if (vntp_pic_ring_pick(g->ring, g->pick_lag, b.beat, pics, VNTP_MCAM_MAX_LANES, &pinfo, b.spread_us))
+    if (vntp_pic_ring_pick(g->ring, g->pick_lag, b.beat, pics, VNTP_MCAM_MAX_LANES, &pinfo, b.spread_us)) {
+        /* The picked pictures cannot be evicted while the host looks at them; afterwards a
+         * full lane may drop them again rather than its newer pictures. */
         cb(user, pics, pinfo.lanes, &pinfo);
+        vntp_pic_ring_unpin(g->ring);
+    }
     return 0;
 }

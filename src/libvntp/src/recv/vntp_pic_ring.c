@@ -264,6 +264,14 @@ int vntp_pic_ring_pick(vntp_pic_ring_s *r, int64_t lag, int64_t beat, vntp_pictu
     return 1;
 }
 
+void vntp_pic_ring_unpin(vntp_pic_ring_s *r)
+{
+    if (!r) return;
+    vntp_mutex_lock(r->lock);
+    for (int32_t i = 0; i < r->lane_count; i++) r->lanes[i].pinned = NULL;
+    vntp_mutex_unlock(r->lock);
+}
+
 void vntp_pic_ring_reset(vntp_pic_ring_s *r)
 {
     if (!r) return;

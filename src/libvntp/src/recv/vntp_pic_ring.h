@@ -34,6 +34,9 @@ void vntp_pic_ring_push(vntp_pic_ring_s *r, const vntp_picture_s *pic, void *ctx
 /* 1 when a set was picked into out[0..lanes-1] and info, else 0. */
 int vntp_pic_ring_pick(vntp_pic_ring_s *r, int64_t lag, int64_t beat, vntp_picture_s *out, int32_t out_cap,
                        vntp_pictures_info_s *info, int64_t beat_spread_us);
+/* The host is done with the last pick: its pictures may be evicted again. Without it they
+ * stay pinned until the next pick. */
+void vntp_pic_ring_unpin(vntp_pic_ring_s *r);
 void vntp_pic_ring_reset(vntp_pic_ring_s *r);
 uint64_t vntp_pic_ring_late_dropped(const vntp_pic_ring_s *r);
 uint64_t vntp_pic_ring_ring_dropped(const vntp_pic_ring_s *r);

@@ -1,0 +1,357 @@
+// The multi-camera group on 127.0.0.1: three send sessions, each a camera whose capture clock is
+// off by a known amount, feed three receive sessions joined in one group. An echo decoder on its
+// own thread turns every fed frame into one picture, so decoder posts race the host's callback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../vntp_tools.h"
+
+extern "C" {
+#include "core/vntp_session.h"
+#include "mcam/vntp_mcam_internal.h"
+}
+
+using namespace vntp_test;
+
+namespace {
+
+struct Unit {
+    size_t pos, size;
+    bool key;
+};
+
+std::vector<Unit> probeUnits(const std::string &path)
+{
+    std::string out =
+        run(std::string(VNTP_FFPROBE) + " -v error -show_entries packet=pos,size,flags -of csv=p=0 '" + path + "'");
+    std::vector<Unit> units;
+    for (const auto &l : lines(out)) {
+        if (l.empty()) continue;
+        std::stringstream ss(l);
+        std::string size, pos, flags;
+        std::getline(ss, size, ',');
+        std::getline(ss, pos, ',');
+        std::getline(ss, flags, ',');
+        units.push_back({size_t(std::stoull(pos)), size_t(std::stoull(size)), flags.find('K') != std::string::npos});
+    }
+    return units;
+}
+
+// Which pictures exist and which the host is looking at; shared by every lane's decoder.
+struct Ledger {
+    std::mutex m;
+    std::set<void *> alive, held;
+    int made = 0, released = 0, released_while_held = 0, unknown_release = 0;
+};
+
+struct Picture {
+    int64_t beat, capture;
+};
+
+struct EchoDecoder {
+    Ledger *ledger = nullptr;
+    const vntp_pic_sink_s *sink = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    struct Job {
+        int64_t beat, capture;
+        int32_t skip;
+    };
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread worker;
+    std::atomic<int> resets{0};
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        for (;;) {
+            cv.wait(lk, [&] { return stopping || !jobs.empty(); });
+            if (stopping) return;
+            Job j = jobs.front();
+            jobs.pop_front();
+            lk.unlock();
+            auto *p = new Picture{j.beat, j.capture};
+            {
+                std::lock_guard<std::mutex> g(ledger->m);
+                ledger->alive.insert(p);
+                ledger->made++;
+            }
+            vntp_picture_s rec{};
+            rec.beat = j.beat;
+            rec.capture_us = j.capture;
+            rec.picture = p;
+            rec.skip = j.skip;
+            sink->on_picture(sink->session, &rec);
+            lk.lock();
+        }
+    }
+
+    vntp_video_decoder_s record()
+    {
+        vntp_video_decoder_s d{};
+        d.ctx = this;
+        d.start = [](void *c, int32_t, int32_t, int32_t, const vntp_pic_sink_s *sink, vntp_session_s *) -> int32_t {
+            auto *self = static_cast<EchoDecoder *>(c);
+            self->sink = sink;
+            if (!self->worker.joinable()) self->worker = std::thread([self] { self->loop(); });
+            return 0;
+        };
+        d.push = [](void *c, const uint8_t *, uint32_t, uint32_t, int64_t beat, int64_t capture, int32_t,
+                    int32_t skip) -> int32_t {
+            auto *self = static_cast<EchoDecoder *>(c);
+            std::lock_guard<std::mutex> lk(self->m);
+            self->jobs.push_back({beat, capture, skip});
+            self->cv.notify_one();
+            return 0;
+        };
+        d.reset = [](void *c) { static_cast<EchoDecoder *>(c)->resets++; };
+        d.release = [](void *c, void *pic) {
+            auto *self = static_cast<EchoDecoder *>(c);
+            std::lock_guard<std::mutex> g(self->ledger->m);
+            if (!self->ledger->alive.erase(pic)) {
+                self->ledger->unknown_release++;  // twice, or never made
+                return;
+            }
+            if (self->ledger->held.count(pic)) self->ledger->released_while_held++;
+            self->ledger->released++;
+            delete static_cast<Picture *>(pic);
+        };
+        d.stop = [](void *c) {
+            auto *self = static_cast<EchoDecoder *>(c);
+            {
+                std::lock_guard<std::mutex> lk(self->m);
+                self->stopping = true;
+                self->cv.notify_all();
+            }
+            if (self->worker.joinable()) self->worker.join();
+        };
+        return d;
+    }
+};
+
+struct Pick {
+    int64_t beat;
+    int32_t n;
+    int present;
+    int64_t spread, beat_spread;
+};
+
+struct Host {
+    Ledger *ledger;
+    std::vector<Pick> picks;
+    int bad_lane = 0, gone = 0;
+};
+
+void onPictures(void *u, const vntp_picture_s *pics, int32_t n, const vntp_pictures_info_s *info)
+{
+    auto *h = static_cast<Host *>(u);
+    Pick p{info->beat, n, 0, info->picture_spread_us, info->beat_spread_us};
+    {
+        std::lock_guard<std::mutex> g(h->ledger->m);
+        for (int32_t i = 0; i < n; i++) {
+            if (pics[i].lane != i) h->bad_lane++;
+            if (!pics[i].picture) continue;
+            if (!h->ledger->alive.count(pics[i].picture)) h->gone++;
+            h->ledger->held.insert(pics[i].picture);
+            p.present++;
+        }
+    }
+    // The host converts what it was handed; meanwhile the decoders keep posting.
+    volatile int64_t sum = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < until)
+        for (int32_t i = 0; i < n; i++)
+            if (pics[i].picture) sum = sum + static_cast<Picture *>(pics[i].picture)->capture;
+    {
+        std::lock_guard<std::mutex> g(h->ledger->m);
+        for (int32_t i = 0; i < n; i++) h->ledger->held.erase(pics[i].picture);
+    }
+    h->picks.push_back(p);
+}
+
+}  // namespace
+
+TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
+{
+    const std::string h264 = fixture("ff_h264.h264");
+    auto vbytes = readFile(h264);
+    auto units = probeUnits(h264);
+    ASSERT_FALSE(units.empty());
+    size_t first_key = 0;
+    while (first_key < units.size() && !units[first_key].key) first_key++;
+    ASSERT_LT(first_key, units.size());
+
+    constexpr int N = 3;
+    // Each camera's capture clock starts this far ahead of ours. The cameras follow the receivers'
+    // corrections (their session's capture clock), which step them onto our time line.
+    const int64_t clock_off[N] = {0, 150000, 120000};
+    Ledger ledger;
+    EchoDecoder dec[N];
+    vntp_session_s *rx[N] = {}, *tx[N] = {};
+    vntp_mcam_config_s gc;
+    vntp_mcam_config_default(&gc);
+    gc.frame_slots = 48;
+    gc.frame_slot_bytes = 4194304;
+    gc.align_enable = 1;
+    vntp_mcam_group *g = vntp_mcam_create(&gc);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(vntp_mcam_set_picture_ring_depth(g, 3), 0);  // a shallow ring: posts evict soon
+    for (int i = 0; i < N; i++) {
+        dec[i].ledger = &ledger;
+        vntp_config_s rc;
+        vntp_config_default(&rc);
+        rc.role = 1;
+        strcpy(rc.local_ip, "127.0.0.1");
+        rc.local_port = 0;
+        rc.video_ssrc = 0x51000000u + uint32_t(i);
+        rc.audio_ssrc = 0x52000000u + uint32_t(i);
+        rx[i] = vntp_session_create(&rc);
+        ASSERT_NE(rx[i], nullptr);
+        auto d = dec[i].record();
+        ASSERT_EQ(vntp_set_video_decoder(rx[i], &d), 0);
+        ASSERT_EQ(vntp_session_start(rx[i]), 0);
+        uint16_t port = 0;
+        ASSERT_EQ(vntp_session_local_port(rx[i], &port), 0);
+        vntp_config_s sc;
+        vntp_config_default(&sc);
+        sc.role = 0;
+        strcpy(sc.remote_ip, "127.0.0.1");
+        sc.remote_port = port;
+        sc.video_ssrc = rc.video_ssrc;
+        sc.audio_ssrc = rc.audio_ssrc;
+        sc.encoder_min_bps = 20000000;
+        sc.bwe_start_bps = 60000000;
+        sc.bwe_max = 100000000;
+        tx[i] = vntp_session_create(&sc);
+        ASSERT_NE(tx[i], nullptr);
+        ASSERT_EQ(vntp_session_start(tx[i]), 0);
+        ASSERT_EQ(vntp_mcam_add(g, rx[i], ("cam" + std::to_string(i)).c_str()), i);
+    }
+
+    // Cameras: video at 30 fps from the fixture's first key frame on, audio every 1024 samples
+    // at 48 kHz, both stamped with the camera's own clock. Camera 0 stops after a while.
+    std::atomic<bool> run_senders{true}, stop_cam0{false};
+    std::atomic<int64_t> cam0_last_send_us{0};
+    std::thread senders([&] {
+        const int64_t t0 = vntp_plat_wallclock_us();
+        int64_t vi = 0, ai = 0;
+        std::vector<uint8_t> audio(180, 0x5A);
+        while (run_senders) {
+            const int64_t now = vntp_plat_wallclock_us();
+            while (t0 + vi * 33333 <= now) {
+                const Unit &u = units[first_key + size_t(vi) % (units.size() - first_key)];
+                for (int i = 0; i < N; i++) {
+                    if (i == 0 && stop_cam0) continue;
+                    if (i == 0) cam0_last_send_us = vntp_clock_now_us();
+                    vntp_send_encoded_frame(tx[i], 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(vi * 3000),
+                                            vntp_tx_clock_now_us(tx[i]) + clock_off[i], 0, u.key);
+                }
+                vi++;
+            }
+            while (t0 + ai * 21333 <= now) {
+                for (int i = 0; i < N; i++) {
+                    if (i == 0 && stop_cam0) continue;
+                    vntp_send_encoded_frame(tx[i], 1, audio.data(), uint32_t(audio.size()), uint32_t(ai * 1024),
+                                            vntp_tx_clock_now_us(tx[i]) + clock_off[i], 0, 1);
+                }
+                ai++;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the cameras' own pace
+        }
+    });
+
+    // The pump: a picture pull every 16 ms, as the application makes them.
+    Host host{&ledger, {}, 0, 0};
+    int64_t live_since_beat[N] = {0, 0, 0};
+    int64_t stalled_at_us = 0;
+    int busy = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed_ms = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    int64_t live_checked_pick = -1;
+    while (elapsed_ms() < 12000) {
+        ASSERT_EQ(vntp_mcam_recv_pictures(g, onPictures, &host), 0);
+        for (int i = 0; i < N; i++) {
+            if (g->beat_items[i].state == VNTP_MCAM_LIVE && live_since_beat[i] == 0) live_since_beat[i] = g->beats;
+        }
+        bool all_live =
+            std::all_of(std::begin(live_since_beat), std::end(live_since_beat), [](int64_t b) { return b; });
+        if (all_live && live_checked_pick < 0) live_checked_pick = int64_t(host.picks.size());
+        // Once all are live and a second has passed, camera 0 goes quiet.
+        if (all_live && !stop_cam0 && int64_t(host.picks.size()) > live_checked_pick + 60) {
+            // A second puller meanwhile gets BUSY at once.
+            ASSERT_EQ(vntp_mcam_test_lock(g), 0);
+            std::thread([&] { busy = vntp_mcam_recv_pictures(g, onPictures, &host); }).join();
+            ASSERT_EQ(vntp_mcam_test_unlock(g), 0);
+            stop_cam0 = true;
+        }
+        if (stop_cam0 && g->beat_items[0].state == VNTP_MCAM_STALLED) {
+            stalled_at_us = vntp_clock_now_us();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));  // the pump's period
+    }
+    run_senders = false;
+    senders.join();
+
+    EXPECT_EQ(busy, -7);
+    for (int i = 0; i < N; i++) EXPECT_GE(live_since_beat[i], 30) << "lane " << i;
+    ASSERT_NE(stalled_at_us, 0) << "lane 0 never stalled";
+    // Its last frame cannot have arrived before it was sent: 500 ms at least lie between, and
+    // not much more than the receive path's delay and a pump period.
+    EXPECT_GE(stalled_at_us - cam0_last_send_us, 500000);
+    EXPECT_LE(stalled_at_us - cam0_last_send_us, 900000);
+
+    // Between everyone going live and camera 0 stopping: one picture per lane in every pick,
+    // all from the same moment within 40 ms with every camera's clock stepped onto ours.
+    ASSERT_GT(live_checked_pick, 0);
+    int complete = 0;
+    for (size_t k = size_t(live_checked_pick); k < host.picks.size() && k < size_t(live_checked_pick + 60); k++) {
+        const Pick &p = host.picks[k];
+        EXPECT_EQ(p.n, N);
+        EXPECT_LE(p.beat_spread, 40000) << "pick " << k;
+        if (p.present == N) {
+            complete++;
+            EXPECT_LE(p.spread, 40000) << "pick " << k;
+        }
+    }
+    EXPECT_GE(complete, 50);
+    EXPECT_EQ(host.bad_lane, 0);
+    EXPECT_EQ(host.gone, 0);
+
+    vntp_mcam_stats_s st;
+    ASSERT_EQ(vntp_mcam_get_stats_sized(g, &st, sizeof st), 0);
+    EXPECT_EQ(st.lane_count, N);
+    EXPECT_GT(st.beat_spread_entries, 0);
+    for (int i = 0; i < N; i++) {
+        EXPECT_GT(st.lane[i].frames_new, 30u);
+        EXPECT_EQ(st.lane[i].clock_ready, 1);
+        EXPECT_EQ(st.lane[i].frames_too_large, 0u);
+    }
+
+    vntp_mcam_destroy(g);
+    for (int i = 0; i < N; i++) {
+        vntp_session_destroy(tx[i]);
+        vntp_session_destroy(rx[i]);  // stops the decoder
+    }
+    std::lock_guard<std::mutex> lk(ledger.m);
+    EXPECT_GT(ledger.made, 100);
+    EXPECT_EQ(ledger.released, ledger.made);
+    EXPECT_TRUE(ledger.alive.empty());
+    EXPECT_EQ(ledger.released_while_held, 0);
+    EXPECT_EQ(ledger.unknown_release, 0);
+}
