@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -36,7 +36,8 @@ std::vector<int16_t> source(size_t n)
         }
         phase += 2.0 * 3.141592653589793 * f0 / 48000.0;
         double x = 0;
-        for (int h = 1; h <= 12; h++) x += std::sin(phase * h) / h;
+        for (int h = 1; h <= 12; h++)
+            x += std::sin(phase * h) / h;
         seed = seed * 1664525u + 1013904223u;
         x += 0.05 * (double(seed >> 8) / double(1u << 24) - 0.5);
         v[i] = int16_t(x * gain * 32767 / 2);
@@ -46,7 +47,7 @@ std::vector<int16_t> source(size_t n)
 
 struct Lane {
     const std::vector<int16_t> *src = nullptr;
-    int64_t delay = 0; // samples
+    int64_t delay = 0;  // samples
     int64_t *pull = nullptr;
     uint64_t seq = 0;
 
@@ -54,7 +55,8 @@ struct Lane {
                           int32_t *ok)
     {
         auto *l = static_cast<Lane *>(ctx);
-        if (cap < kWant) return -1;
+        if (cap < kWant)
+            return -1;
         const int64_t first = *l->pull * kWant;
         const size_t n = l->src->size();
         for (uint32_t i = 0; i < kWant; i++) {
@@ -91,7 +93,7 @@ void BM_GroupPullMixed16(benchmark::State &state)
     std::vector<vntp_mcam_alane_s *> ptrs;
     for (int i = 0; i < kLanes; i++) {
         fakes[i].src = &src;
-        fakes[i].delay = (i * 37) % 577; // up to 12 ms
+        fakes[i].delay = (i * 37) % 577;  // up to 12 ms
         fakes[i].pull = &pull;
         vntp_mcam_asrc_s s{};
         s.ctx = &fakes[i];
@@ -113,7 +115,8 @@ void BM_GroupPullMixed16(benchmark::State &state)
         vntp_mcam_mix_block(mixer, &info, out.data(), kWant, &sel);
         pull++;
     };
-    for (int i = 0; i < 1500; i++) one(); // locked, placed, opened
+    for (int i = 0; i < 1500; i++)
+        one();  // locked, placed, opened
     std::vector<double> us;
     us.reserve(100000);
     for (auto _ : state) {
@@ -127,11 +130,12 @@ void BM_GroupPullMixed16(benchmark::State &state)
     if (!us.empty()) {
         state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
         state.counters["worst_us"] = us.back();
-        state.counters["locked_lanes"] = double(std::count_if(ptrs.begin() + 1, ptrs.end(),
-                                                              [](const vntp_mcam_alane_s *l) { return l->locked; }));
+        state.counters["locked_lanes"] =
+            double(std::count_if(ptrs.begin() + 1, ptrs.end(), [](const vntp_mcam_alane_s *l) { return l->locked; }));
     }
     vntp_mcam_mixer_destroy(mixer);
-    for (auto &l : lanes) vntp_mcam_alane_free(l.get());
+    for (auto &l : lanes)
+        vntp_mcam_alane_free(l.get());
     vntp_mcam_agroup_free(g.get());
 }
 BENCHMARK(BM_GroupPullMixed16)->Unit(benchmark::kMicrosecond)->Iterations(3000);
