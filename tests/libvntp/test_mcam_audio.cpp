@@ -266,9 +266,12 @@ TEST(VntpMcamAudio, DelayedSpeechLocksToTheAppliedDelaysAndFadesIn)
         EXPECT_LE(std::abs(best_lag), 48) << "lane " << i;
         EXPECT_GT(best, 0.8) << "lane " << i;
     }
-    // No splice makes a larger step than the speech itself holds.
+    // No splice makes a larger step than the speech itself holds, nor cuts the waveform.
     const int natural = max_step(grp.fakes[0]->sig);
-    for (int i = 0; i < 3; i++) EXPECT_LE(max_step(out[i]), natural + natural / 4) << "lane " << i;
+    for (int i = 0; i < 3; i++) {
+        EXPECT_LE(max_step(out[i]), natural + natural / 4) << "lane " << i;
+        EXPECT_EQ(cuts(out[i]), 0) << "lane " << i;
+    }
 }
 
 TEST(VntpMcamAudio, QuietRoomNeverLocksAndTheHoldReleases)
