@@ -413,6 +413,34 @@ TEST(VntpMcamAudio, ElasticPullDrainsAFullJitterBuffer)
     }
 }
 
+// The periodic refine visits the non-base lanes in turn: with base 0 lanes 1 and 2, with base 1
+// only lane 2 (lane 0 never).
+TEST(VntpMcamAudio, PeriodicRefineRotatesOverTheLanes)
+{
+    const size_t n = size_t(48000) * 12;
+    const double delays[3] = {0, 3, 6};
+    std::vector<int16_t> sig[3];
+    for (int i = 0; i < 3; i++) sig[i] = speech(delays[i], n);
+    for (int base : {0, 1}) {
+        Group grp;
+        for (int i = 0; i < 3; i++) grp.add(sig[i]);
+        grp.g.base = base;
+        for (int p = 0; p < 800; p++) grp.pull();
+        for (int i = 0; i < 3; i++) {
+            const vntp_mcam_alane_s *l = grp.ptrs[i];
+            const bool visited = l->refines > 0;
+            const bool expect = base == 0 ? i != 0 : i == 2;
+            EXPECT_EQ(visited, expect) << "base " << base << " lane " << i;
+        }
+        // A visit counts once as a measured median, a gated or a weak refine, or not at all
+        // while the windows are not in the rings yet.
+        uint64_t outcomes = grp.g.refine_skipped + grp.g.refine_weak;
+        for (uint64_t b : grp.g.refine_bins) outcomes += b;
+        EXPECT_GT(outcomes, 0u);
+        EXPECT_LE(outcomes, uint64_t(grp.ptrs[0]->refines + grp.ptrs[1]->refines + grp.ptrs[2]->refines));
+    }
+}
+
 // Tag clock fed directly: a tag step with continuous RTP timestamps goes into the bias and is
 // folded as a device clock step after 500 blocks; a step equal to a clock correction folds at once.
 TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)

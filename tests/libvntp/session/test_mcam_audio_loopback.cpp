@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -113,8 +113,8 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
             for (int i = 0; i < N; i++) {
                 const size_t at = size_t(b * 480) % (pcm[i].size() - 480);
                 std::vector<int16_t> blk(pcm[i].begin() + long(at), pcm[i].begin() + long(at) + 480);
-                vntp_send_encoded_frame(tx[i], 1, reinterpret_cast<const uint8_t *>(blk.data()), 960,
-                                        uint32_t(b * 480), cap, 0, 1);
+                vntp_send_encoded_frame(tx[i], 1, reinterpret_cast<const uint8_t *>(blk.data()), 960, uint32_t(b * 480),
+                                        cap, 0, 1);
             }
         }
     });
@@ -157,7 +157,7 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
             if (c > best) best = c, best_lag = lag;
         }
         EXPECT_LE(std::abs(best_lag), 48) << "lane " << i;
-        EXPECT_GT(best, 0.3) << "lane " << i; // speech, not noise, at the peak
+        EXPECT_GT(best, 0.3) << "lane " << i;  // speech, not noise, at the peak
     }
     // The offsets may all carry the base lane's own absorbed jumps; their difference is the
     // 9 ms between the two delayed cameras.

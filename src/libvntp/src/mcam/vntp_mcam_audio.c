@@ -24,6 +24,7 @@ void vntp_mcam_agroup_init(vntp_mcam_agroup_s *g)
     g->soft_max = 14400;
     g->hard_max = 72000;
     g->full_lock_ms = -1;
+    for (int i = 0; i < 32; i++) g->refine_hist[i] = -32768;
 }
 
 void vntp_mcam_agroup_free(vntp_mcam_agroup_s *g)

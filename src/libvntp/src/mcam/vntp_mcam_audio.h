@@ -144,6 +144,13 @@ typedef struct vntp_mcam_alane_s {
     vntp_mcal_far_s far;
     uint32_t dry_run;
     int32_t refine_valid;
+    int64_t refine_ring[3];
+    uint32_t refine_n;
+    uint32_t refine_w;
+    int64_t refine_median;
+    int32_t refine_conf;
+    int32_t refine_had_lag;
+    uint32_t refines; /* periodic refines of this lane */
     /* counters */
     uint64_t pulls;
     uint64_t concealed_total;
@@ -199,6 +206,14 @@ typedef struct vntp_mcam_agroup_s {
     double nf[VNTP_MCAM_AMAX];
     uint32_t refine_idx;
     uint32_t refine_count;
+    int16_t refine_hist[32]; /* ms, -32768 for no result */
+    uint32_t refine_hist_pos;
+    uint64_t refine_bins[4];
+    uint64_t refine_skipped;
+    uint64_t refine_weak;
+    int64_t conf_sum;
+    uint64_t conf_count;
+    int32_t conf_max;
     /* counters */
     uint64_t base_switches;
     uint64_t held_pulls;

@@ -354,13 +354,42 @@ void mcam_acou_refine_tick(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lane
     const int32_t idx = (int32_t)g->refine_idx + 1;
     if (idx == g->base || idx >= count) return;
     vntp_mcam_alane_s *l = lanes[idx];
+    const int owner = idx == (g->base == 0 ? 1 : 0);
+    l->refines++;
     l->refine_valid = 0;
+    if (owner) g->refine_hist[g->refine_hist_pos % 32] = -32768;
     int32_t lag = 0, st = 0, conf = 0;
-    if (!mcam_align_refine(g, idx, l, g->base, lanes[g->base], &lag, &st, &conf, 0)) return;
-    int64_t us = (int64_t)lag * 1000000 / 48000;
-    if (abs64(us) <= 14999) l->too_late = 0;
-    if (!l->opened && conf > 4095 && abs64(us) <= 3999) {
-        l->opened = 1;
-        l->fade_in = 20;
+    l->refine_had_lag = mcam_align_refine(g, idx, l, g->base, lanes[g->base], &lag, &st, &conf, 0);
+    if (l->refine_had_lag) {
+        int32_t ms = lag / 48;
+        if (ms > 32000) ms = 32000;
+        if (ms < -32000) ms = -32000;
+        if (owner) g->refine_hist[g->refine_hist_pos % 32] = (int16_t)ms;
+        l->refine_ring[l->refine_w] = (int64_t)lag * 1000000 / 48000;
+        l->refine_w = (l->refine_w + 1) % 3;
+        if (l->refine_n < 3) l->refine_n++;
+        int64_t v[3];
+        memcpy(v, l->refine_ring, sizeof v);
+        qsort(v, l->refine_n, sizeof v[0], cmp64);
+        l->refine_median = v[l->refine_n / 2];
+        l->refine_valid = l->refine_n >= 2;
+        const int64_t am = abs64(l->refine_median);
+        if (am <= 14999) l->too_late = 0;
+        if (!l->opened && conf > 4095 && am <= 3999) {
+            l->opened = 1;
+            l->fade_in = 20;
+        }
+        g->refine_bins[am < 1000 ? 0 : (am < 4000 ? 1 : (am < 15000 ? 2 : 3))]++;
+    } else if (st == 1 || st == 3) {
+        g->refine_skipped++;
+    } else if (st == 2) {
+        g->refine_weak++;
     }
+    l->refine_conf = conf;
+    if (conf > 0) {
+        g->conf_sum += conf;
+        g->conf_count++;
+        if (conf > g->conf_max) g->conf_max = conf;
+    }
+    if (owner) g->refine_hist_pos++;
 }

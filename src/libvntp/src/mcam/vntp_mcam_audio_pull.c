@@ -99,6 +99,17 @@ void vntp_mcam_audio_fill_stats(const struct vntp_mcam_group *g, struct vntp_mca
     st->tag_jumps_ignored = a->ignored_jumps;
     st->playout_equalisations = a->eq_sets;
     st->full_lock_ms = a->full_lock_ms;
+    for (int k = 0; k < 4; k++) st->refine_bins[k] = a->refine_bins[k];
+    st->refine_skipped = a->refine_skipped;
+    st->refine_weak = a->refine_weak;
+    st->refine_conf_mean = a->conf_count ? clamp32(a->conf_sum / (int64_t)a->conf_count) : -1;
+    st->refine_conf_max = a->conf_max;
+    /* Oldest first. */
+    for (uint32_t k = 0; k < 32; k++)
+        st->refine_history_ms[k] = a->refine_hist[(a->refine_hist_pos + k) % 32];
+    st->refine_median_lane1_us = g->count >= 2 && g->lanes[1]->audio.refine_valid
+                                     ? clamp32(g->lanes[1]->audio.refine_median)
+                                     : INT32_MIN;
     uint64_t results = 0, failures = 0, gated = 0, far_entries = 0;
     for (int32_t i = 0; i < g->count && i < VNTP_MCAM_AMAX; i++) {
         const vntp_mcam_alane_s *l = &g->lanes[i]->audio;
