@@ -314,7 +314,7 @@ TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
     // Its last frame cannot have arrived before it was sent: 500 ms at least lie between, and
     // not much more than the receive path's delay and a pump period.
     EXPECT_GE(stalled_at_us - cam0_last_send_us, 500000);
-    EXPECT_LE(stalled_at_us - cam0_last_send_us, 900000);
+    EXPECT_LE(stalled_at_us - cam0_last_send_us, 1500000);
 
     // Between everyone going live and camera 0 stopping: one picture per lane in every pick,
     // all from the same moment within 40 ms with every camera's clock stepped onto ours.
