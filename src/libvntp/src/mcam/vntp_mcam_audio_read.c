@@ -291,7 +291,7 @@ static void readout(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int3
     vntp_mcam_alane_s *l = lanes[idx];
     vntp_pcm_lane_s *it = &g->items[idx];
     const int is_base = idx == g->base;
-    if (!l->has_data || !l->ring) return;
+    if (!l->has_data || !l->ring || l->out_cap < want) return;
     it->pcm = l->out;
     it->samples = (int32_t)want;
     l->dry = 0;
