@@ -302,6 +302,9 @@ VNTP_API int32_t vntp_mcam_recv_pcm_mixed(vntp_mcam_group *g, uint32_t want, int
                                           uint32_t *out_count);
 VNTP_API int32_t vntp_mcam_recv_pcm_mixed_ex(vntp_mcam_group *g, uint32_t want, int16_t *out_pcm,
                                              uint32_t *out_count, vntp_pcm_info_s *info);
+/* As _ex with the size of info checked (at least 40 bytes, else -1). */
+VNTP_API int32_t vntp_mcam_recv_pcm_mixed_sized(vntp_mcam_group *g, uint32_t want, int16_t *out_pcm,
+                                                uint32_t *out_count, vntp_pcm_info_s *info, size_t info_size);
 
 /* Take and release the pull lock from outside a pull (tests). */
 VNTP_API int32_t vntp_mcam_test_lock(vntp_mcam_group *g);

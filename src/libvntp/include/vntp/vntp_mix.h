@@ -92,6 +92,8 @@ VNTP_API vntp_mcam_mixer_t *vntp_mcam_mixer_create(int32_t channels, int32_t rat
 VNTP_API vntp_mcam_mixer_t *vntp_mcam_mixer_create_sized(int32_t channels, int32_t rate_hz,
                                                          const vntp_mcam_mix_cfg_s *cfg, size_t cfg_size);
 VNTP_API void vntp_mcam_mixer_destroy(vntp_mcam_mixer_t *m);
+/* The mixer's channel count (1 or 2); 0 for none. */
+VNTP_API int32_t vntp_mcam_mixer_channels(const vntp_mcam_mixer_t *m);
 VNTP_API void vntp_mcam_mixer_set_mode(vntp_mcam_mixer_t *m, uint32_t mode);
 VNTP_API void vntp_mcam_mixer_set_duck(vntp_mcam_mixer_t *m, int32_t on);
 VNTP_API void vntp_mcam_mixer_set_far_duck_db(vntp_mcam_mixer_t *m, int32_t db);

@@ -163,6 +163,8 @@ vntp_mcam_mixer_t *vntp_mcam_mixer_create_sized(int32_t channels, int32_t rate_h
     return create(channels, rate_hz, &c);
 }
 
+int32_t vntp_mcam_mixer_channels(const vntp_mcam_mixer_t *m) { return m ? m->channels : 0; }
+
 void vntp_mcam_mixer_destroy(vntp_mcam_mixer_t *m)
 {
     if (!m) return;

@@ -350,13 +350,24 @@ void vntp_xacc_reset(vntp_xacc_s *acc)
     if (acc) memset(acc, 0, sizeof *acc);
 }
 
+/* The block's Hann window, computed once. */
+static double g_hann[VNTP_XCORR_BLOCK];
+static pthread_once_t g_hann_once = PTHREAD_ONCE_INIT;
+
+static void hann_init(void)
+{
+    for (int i = 0; i < VNTP_XCORR_BLOCK; i++)
+        g_hann[i] = 0.5 - 0.5 * cos(2.0 * M_PI * i / (double)VNTP_XCORR_BLOCK);
+}
+
 void vntp_xacc_spec(vntp_xcorr_work_s *w, const int16_t *pcm, uint32_t rate_hz, vntp_xspec_s *out)
 {
     if (!w || !pcm || !out) return;
     const int N = VNTP_XCORR_N, B = VNTP_XCORR_BLOCK;
     if (rate_hz == 0) rate_hz = 48000;
+    pthread_once(&g_hann_once, hann_init);
     for (int i = 0; i < B; i++) {
-        w->re_a[i] = (float)(pcm[i] * (0.5 - 0.5 * cos(2.0 * M_PI * i / (double)B)));
+        w->re_a[i] = (float)(pcm[i] * g_hann[i]);
         w->im_a[i] = 0.0f;
     }
     memset(w->re_a + B, 0, sizeof(float) * (size_t)(N - B));

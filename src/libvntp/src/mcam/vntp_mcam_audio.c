@@ -1,0 +1,664 @@
+/* Audio pull of the multi-camera group: lane intake, ring, tag clock, silence hold and
+ * playout equalisation. The aligned readout lives in vntp_mcam_audio_read.c. */
+#define VNTP_LOG_SRC "src/mcam/vntp_mcam_audio"
+#include "mcam/vntp_mcam_audio.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/vntp_log.h"
+#include "mcam/vntp_mcam_audio_int.h"
+#include "util/vntp_clock_sync.h"
+
+static uint32_t inc_sat32(uint32_t v) { return v < UINT32_MAX ? v + 1 : v; }
+
+void vntp_mcam_agroup_init(vntp_mcam_agroup_s *g)
+{
+    if (!g) return;
+    memset(g, 0, sizeof *g);
+    g->hold_on = 1;
+    g->hold_len = 1000;
+    g->base_absorb = 1;
+    g->fall_slew = 10;
+    g->ceiling = 14400;
+    g->soft_max = 14400;
+    g->hard_max = 72000;
+    g->full_lock_ms = -1;
+    for (int i = 0; i < 32; i++) g->refine_hist[i] = -32768;
+}
+
+void vntp_mcam_agroup_free(vntp_mcam_agroup_s *g)
+{
+    if (!g) return;
+    free(g->work);
+    free(g->win);
+    free(g->spec);
+    g->work = NULL;
+    g->win = NULL;
+    g->spec = NULL;
+}
+
+void vntp_mcam_alane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src)
+{
+    if (!l) return;
+    memset(l, 0, sizeof *l);
+    if (src) l->src = *src;
+    l->log_budget = 30;
+}
+
+void vntp_mcam_alane_free(vntp_mcam_alane_s *l)
+{
+    if (!l) return;
+    free(l->out);
+    free(l->ring);
+    free(l->acc);
+    l->out = NULL;
+    l->ring = NULL;
+    l->acc = NULL;
+    l->out_cap = 0;
+}
+
+void mcam_audio_clear_acoustic(vntp_mcam_alane_s *l)
+{
+    l->has_est = 0;
+    l->resid = 0;
+    l->resid_count = 0;
+    l->resid_idx = 0;
+    l->inlock_run = 0;
+    l->acou_off = 0;
+    l->locked = 0;
+    l->lock_done = 0;
+    l->cand_count = 0;
+    l->confirms = 0;
+    l->votes = 0;
+    l->fast = 0;
+    l->follow_started = 0;
+    l->hold_count = 0;
+    l->released = 0;
+    l->refine_valid = 0;
+    memset(&l->far, 0, sizeof l->far);
+    l->acc_pulls = 0;
+    if (l->acc) vntp_xacc_reset(l->acc);
+}
+
+void vntp_mcam_agroup_lane_removed(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
+                                   int32_t removed)
+{
+    if (!g) return;
+    if (removed != g->base) {
+        if (removed < g->base) g->base--;
+        if (g->base < 0 || g->base >= count) g->base = 0;
+        return;
+    }
+    if (count <= 0) {
+        g->base = 0;
+        return;
+    }
+    g->base = 0;
+    g->distrust = 0;
+    const int64_t rebase = lanes[0]->acou_off;
+    for (int32_t i = 0; i < count; i++) {
+        vntp_mcam_alane_s *l = lanes[i];
+        l->acou_off -= rebase;
+        l->has_est = 0;
+        l->resid = 0;
+        l->resid_count = 0;
+        l->resid_idx = 0;
+        l->inlock_run = 0;
+        l->acc_pulls = 0;
+        if (l->acc) vntp_xacc_reset(l->acc);
+        l->cand_count = 0;
+        l->votes = 0;
+        l->hold_count = 0;
+        l->follow_started = 0;
+        l->settle = 0;
+        l->comp_base_idx = 0;
+        l->comp_own_idx = 0;
+    }
+    lanes[0]->absorb_off = 0;
+    lanes[0]->absorb_scan = 0;
+    g->base_switches++;
+}
+
+static int32_t src_pull_session(void *ctx, int16_t *buf, uint32_t capacity, vntp_audio_block_s *blk,
+                                vntp_sync_snapshot_s *snap, int32_t *snap_ok)
+{
+    vntp_session_s *s = (vntp_session_s *)ctx;
+    *snap_ok = 0;
+    if (vntp_recv_audio_pcm(s, buf, capacity, blk) != 1) return -1;
+    *snap_ok = vntp_get_sync_snapshot(s, snap, sizeof *snap) == 0;
+    return 0;
+}
+
+static int32_t src_buffered_session(void *ctx, int32_t *ms, int32_t *packets)
+{
+    vntp_sync_snapshot_s snap;
+    if (vntp_get_sync_snapshot((vntp_session_s *)ctx, &snap, sizeof snap) != 0 || !snap.audio_valid)
+        return -2;
+    /* The snapshot carries the level in ms; a non-zero level means packets are waiting. */
+    *ms = snap.audio_buffered_ms;
+    *packets = snap.audio_buffered_ms > 0 ? 1 : 0;
+    return 0;
+}
+
+static int32_t src_min_playout_session(void *ctx, int32_t ms)
+{
+    return vntp_set_audio_min_playout_delay_ms((vntp_session_s *)ctx, ms);
+}
+
+void vntp_mcam_asrc_session(vntp_mcam_asrc_s *src, vntp_session_s *s)
+{
+    if (!src) return;
+    memset(src, 0, sizeof *src);
+    src->ctx = s;
+    src->pull = src_pull_session;
+    src->buffered = src_buffered_session;
+    src->set_min_playout_ms = src_min_playout_session;
+}
+
+/* ---- tag clock ---- */
+
+static int64_t floor_div64(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+    return q;
+}
+
+void vntp_mcam_audio_tag_clock(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, const vntp_sync_snapshot_s *snap,
+                               uint32_t n, int64_t t, uint32_t concealed, uint32_t stretched)
+{
+    const int64_t d = (int64_t)n * 1000000 / 48000;
+    const int64_t e = t + d;
+    const uint64_t block_pos = l->wpos - n;
+    /* 1. RTP jump */
+    int64_t rtp_jump = 0;
+    int rtp_counted = 0;
+    if (snap->audio_valid && snap->audio_rate_hz) {
+        if (l->last_rtp_valid) {
+            int64_t dts = (int64_t)(int32_t)(snap->audio_rtp_ts - l->last_rtp);
+            int64_t j = dts * 1000000 / (int64_t)snap->audio_rate_hz - d;
+            if (j >= -499999 && j <= 499999) {
+                rtp_jump = j;
+                rtp_counted = 1;
+            }
+        }
+        l->last_rtp = snap->audio_rtp_ts;
+        l->last_rtp_valid = 1;
+    } else {
+        l->last_rtp_valid = 0;
+    }
+    /* 2-4. ring clock and jump of this block */
+    int32_t hist_jump = 0;
+    if (!l->rc_started) {
+        l->rc_started = 1;
+        l->rc_origin_tag = e;
+        l->rc_count = n;
+        l->rc_origin_pos = l->rc_count;
+        l->rc_last_end = e;
+    } else {
+        int64_t jump = rtp_counted ? rtp_jump : t - l->rc_last_end;
+        int64_t aj = jump < 0 ? -jump : jump;
+        hist_jump = aj >= 1000000 ? 0 : (int32_t)jump;
+        if (aj < 1000000) {
+            if (aj >= 20001) l->jumps++;
+        }
+        l->rc_last_end = e;
+        l->rc_count += n;
+        int64_t drift = e - (int64_t)(l->rc_count - l->rc_origin_pos) * 1000000 / 48000 - l->rc_origin_tag;
+        if (drift >= -500000 && drift <= 500000) {
+            l->rc_origin_tag += drift / 64;
+        } else {
+            l->rc_origin_tag = e;
+            l->rc_origin_pos = l->rc_count;
+            g->reanchors++;
+        }
+    }
+    /* 5. raw tag */
+    int64_t raw = l->raw;
+    if (!l->tag_started) {
+        l->tag_started = 1;
+        raw = e;
+        l->from_frames = snap->audio_from_frames;
+    } else {
+        raw += d;
+        if (rtp_counted) {
+            raw += rtp_jump;
+        } else {
+            int64_t diff = e - d - l->last_meas;
+            if (diff >= 1000 || diff <= -1000) raw += diff;
+        }
+    }
+    /* 6. the session switched between frame and sample timing */
+    if (snap->audio_from_frames != l->from_frames) {
+        l->from_frames = snap->audio_from_frames;
+        l->bias = 0;
+        l->corr += e - raw;
+        raw = e;
+        l->frac = 0;
+        g->clock_folds++;
+    }
+    /* 7 */
+    int64_t offset = e + l->bias - raw;
+    l->offset_us = offset;
+    if (snap->cs_sent != l->cs_sent) {
+        l->cs_sent = snap->cs_sent;
+        l->cs_sent_pull = g->pull;
+        l->cs_last_us = snap->cs_last_us;
+    }
+    int64_t aoff = offset < 0 ? -offset : offset;
+    if (aoff <= 30000) {
+        if (l->bias != 0) l->bias_age++;
+        if (l->bias != 0 && l->bias_age >= 500) {
+            VNTP_LOGI(
+                "mcam: 某路标签偏置 %lld ms 持续 %u 拍未回跳 ⇒ 判为设备钟 step，环钟折到 raw（Δ标签=%lld us；%s）",
+                (long long)(l->bias / 1000), l->bias_age, (long long)(e - raw),
+                l->locked ? "该路声程已锁，下一拍折进目标不重定位" : "该路未锁，将按标签重定位");
+            l->corr += e - raw;
+            raw = e;
+            l->bias = 0;
+            l->bias_age = 0;
+            l->frac = 0;
+            g->clock_folds++;
+            g->clock_steps++;
+        } else {
+            const int64_t two32 = (int64_t)1 << 32;
+            int64_t p, ig;
+            if (l->steer_blocks < 60000) {
+                p = offset * two32 / 6000;
+                ig = offset * two32 / 144000000;
+            } else {
+                p = offset * two32 / 60000;
+                ig = offset * two32 / 14400000000LL;
+            }
+            if (l->steer_blocks < UINT32_MAX) l->steer_blocks++;
+            l->integ += ig;
+            if (l->integ > 5 * two32) l->integ = 5 * two32;
+            if (l->integ < -5 * two32) l->integ = -5 * two32;
+            int64_t sum = p + l->integ + (int64_t)l->frac;
+            int64_t step = floor_div64(sum, two32);
+            l->frac = (uint32_t)(sum - step * two32);
+            raw += step;
+            l->corr += step;
+        }
+    } else {
+        int64_t since = g->pull - l->cs_sent_pull;
+        int64_t folded = offset + l->cs_last_us;
+        if (l->cs_sent != 0 && l->cs_last_us != 0 && since < 499 && folded >= -99999 && folded <= 99999) {
+            VNTP_LOGD(
+                "mcam: 某路标签跳 %lld ms = 本端 %llu 拍前下发的时钟校正（值 %lld ms）⇒ 当拍折到 raw，不当异常",
+                (long long)(offset / 1000), (unsigned long long)since, (long long)(l->cs_last_us / 1000));
+            uint64_t first = l->hist_count > VNTP_MCAM_AHIST ? l->hist_count - VNTP_MCAM_AHIST : 0;
+            for (uint64_t i = first; i < l->hist_count; i++) l->hist[i % VNTP_MCAM_AHIST].raw_start += offset;
+            l->raw += offset;
+            raw = e;
+            l->bias = 0;
+            l->bias_age = 0;
+            l->frac = 0;
+            l->cs_last_us = 0;
+            g->clock_folds++;
+        } else if (!rtp_counted) {
+            raw = e + l->bias;
+            l->frac = 0;
+            g->clock_folds++;
+        } else {
+            l->bias -= offset;
+            l->bias_age = 0;
+            g->ignored_jumps++;
+        }
+    }
+    /* 10 */
+    l->last_meas = e;
+    l->raw = raw;
+    vntp_mcam_ahist_s *h = &l->hist[l->hist_count % VNTP_MCAM_AHIST];
+    memset(h, 0, sizeof *h);
+    h->raw_start = raw - d;
+    h->corr = l->corr;
+    h->pos = block_pos;
+    h->jump_us = hist_jump;
+    uint64_t dist = (uint64_t)concealed + stretched;
+    h->disturb = (uint16_t)(dist > 65535 ? 65535 : dist);
+    l->hist_count++;
+    l->has_data = 1;
+}
+
+/* ---- lane intake ---- */
+
+int32_t mcam_audio_clock_usable(const vntp_mcam_alane_s *l) { return !l->clock_unusable; }
+
+static int32_t clock_established(const vntp_mcam_alane_s *l) { return l->snap_valid && l->snap.cs_ready; }
+
+static int32_t ensure_buffers(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l)
+{
+    if (!l->ring) {
+        l->ring = (int16_t *)calloc(VNTP_MCAM_ARING, sizeof(int16_t));
+        if (!l->ring) return -1;
+    }
+    if (!l->acc) {
+        l->acc = (vntp_xacc_s *)malloc(sizeof(vntp_xacc_s));
+        if (l->acc) vntp_xacc_reset(l->acc);
+    }
+    if (!g->work) g->work = (vntp_xcorr_work_s *)malloc(sizeof(vntp_xcorr_work_s));
+    if (!g->win) g->win = (int16_t *)calloc(2 * VNTP_MCAM_AWIN, sizeof(int16_t));
+    if (!g->spec) g->spec = (vntp_xspec_s *)calloc(2, sizeof(vntp_xspec_s));
+    return 0;
+}
+
+static void ring_append(vntp_mcam_alane_s *l, const int16_t *pcm, uint32_t per_ch, uint32_t ch)
+{
+    for (uint32_t i = 0; i < per_ch; i++) {
+        int32_t v;
+        if (ch <= 1) {
+            v = pcm[i];
+        } else {
+            int32_t s = 0;
+            for (uint32_t c = 0; c < ch; c++) s += pcm[i * ch + c];
+            v = s / (int32_t)ch;
+        }
+        l->ring[(l->wpos + i) % VNTP_MCAM_ARING] = (int16_t)v;
+    }
+    l->wpos += per_ch;
+}
+
+static int32_t lane_buffered(vntp_mcam_alane_s *l, int32_t *ms, int32_t *packets)
+{
+    if (!l->src.buffered) return -2;
+    int32_t r = l->src.buffered(l->src.ctx, ms, packets);
+    if (r == 0) {
+        l->last_buffered_ms = *ms;
+        l->last_packets = *packets;
+    }
+    return r;
+}
+
+static int32_t plan_blocks(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t idx, uint32_t want)
+{
+    const int aligned = g->align_enable && !g->independent;
+    int32_t blocks = 1;
+    int64_t backlog = l->placed && l->wpos > l->cursor ? (int64_t)(l->wpos - l->cursor) : 0;
+    const int32_t T = l->snap_valid ? l->snap.audio_target_ms : 0;
+    int checked = 0;
+    if (g->elastic && aligned && l->has_data) {
+        int32_t B = 0, pk = 0;
+        checked = 1;
+        if (lane_buffered(l, &B, &pk) == 0) {
+            g->elastic_active = 1;
+            int64_t backlog_ms = backlog / 48;
+            if (B <= T + 100) {
+                l->jb_settled = 1;
+                if (l->placed && B < T + 20 && backlog_ms > 300) blocks = 0;
+            } else if (!l->placed) {
+                int32_t extra = (B - T - 100) / 10;
+                blocks = 1 + (extra > 3 ? 3 : extra);
+            } else {
+                blocks = backlog_ms <= 1199 ? 2 : 1;
+            }
+        }
+    }
+    if (!l->fall_handed && aligned && l->src.set_fall_slew) {
+        if (l->src.set_fall_slew(l->src.ctx, g->fall_slew) == 0) l->fall_handed = 1;
+    }
+    if (blocks == 1 && !g->elastic && l->placed && aligned) {
+        int32_t B = 0, pk = 0;
+        checked = 1;
+        if (lane_buffered(l, &B, &pk) == 0 && pk > 0 && B > T + 60) {
+            l->catchup_run = inc_sat32(l->catchup_run);
+            const int is_base = idx == g->base;
+            if (is_base && l->catchup_run <= 99 && g->deepen + (int64_t)want > g->ceiling) {
+                blocks = 1;
+            } else if (backlog + 5 * (int64_t)want >= VNTP_MCAM_ARING * 3 / 4) {
+                blocks = 1;
+            } else {
+                int32_t nb = (B - T - 60) / 40;
+                if (nb > 2) nb = 2;
+                if (!is_base) {
+                    blocks = nb + 2;
+                } else {
+                    int64_t room = g->deepen >= g->ceiling ? 0 : (g->ceiling - g->deepen) / want;
+                    int64_t k = nb < room ? nb + 1 : (room > 1 ? room : 1);
+                    for (int64_t i = 0; i < k; i++) {
+                        if (g->deepen + (int64_t)want <= g->ceiling) {
+                            g->deepen += want;
+                            if (g->deepen_target < g->deepen) g->deepen_target = g->deepen;
+                        } else {
+                            l->debt += want;
+                        }
+                    }
+                    blocks = (int32_t)k + 1;
+                }
+            }
+        } else {
+            l->catchup_run = 0;
+        }
+    }
+    (void)checked;
+    return blocks;
+}
+
+static void silence_hold(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, vntp_pcm_lane_s *item)
+{
+    const int est = clock_established(l);
+    const int usable = mcam_audio_clock_usable(l);
+    const int stable = l->stable_run >= 100;
+    if (l->locked && est && usable && stable && l->inlock_run >= 50 && l->confirms >= 2) {
+        item->held = 0;
+        l->hold_count = 0;
+        return;
+    }
+    item->held = 1;
+    g->held_pulls++;
+    if (l->hold_count == 0 && l->log_budget == 0) l->log_budget = 30;
+    if (!usable || !est || !stable) {
+        l->locked = 0;
+        l->lock_done = 0;
+    }
+    if (est && usable && stable && l->placed && g->counter - l->meas_pull > 300) {
+        l->hold_count++;
+        if (l->hold_count >= g->hold_len) {
+            l->hold_count = 0;
+            l->released = 1;
+            g->releases++;
+            VNTP_LOGW(
+                "mcam: 路 %d 静音已 %u s 仍没对齐好（时间已同步、已定位，是声程环量不到：房间安静或各路拾的不是同一声源）⇒ "
+                "放开先播",
+                item->lane, g->hold_len / 100);
+        }
+    } else {
+        l->hold_count = 0;
+    }
+}
+
+/* Returns 1 when the lane counts toward live. */
+static int32_t lane_intake(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l, int32_t idx, int32_t state,
+                           int32_t count, uint32_t want, vntp_pcm_lane_s *item)
+{
+    memset(item, 0, sizeof *item);
+    item->lane = idx;
+    item->state = state;
+    if (idx != g->base && l->far.far) item->far = 1;
+    /* overrun */
+    if (l->has_data && l->placed && l->cursor > l->wpos) {
+        l->overrun_run++;
+        if (l->overrun_run >= 200) {
+            VNTP_LOGW(
+                "mcam: 路 %d 读游标越过写游标 %lld ms 且 2s 没追上（设备重启/内容时间轴重来）⇒ 重定位、回到静音等锁",
+                idx, (long long)((l->cursor - l->wpos) / 48));
+            l->placed = 0;
+            l->fade_pending = 1;
+            l->has_est = 0;
+            l->resid_count = 0;
+            l->acou_off = 0;
+            l->locked = 0;
+            l->lock_done = 0;
+            l->cand_count = 0;
+            l->confirms = 0;
+            l->hold_count = 0;
+            l->released = 0;
+            l->log_budget = 30;
+            l->overrun_run = 0;
+            g->relocations++;
+        }
+    } else {
+        l->overrun_run = 0;
+    }
+    /* stable clock offset */
+    if (clock_established(l)) {
+        int64_t dlt = l->snap.cs_offset_us - l->prev_cs_off;
+        if (dlt >= -999 && dlt <= 999) l->stable_run = inc_sat32(l->stable_run);
+        else l->stable_run = 0;
+        l->prev_cs_off = l->snap.cs_offset_us;
+    } else {
+        l->stable_run = 0;
+        l->prev_cs_off = 0;
+    }
+    if (g->align_enable && g->hold_on && count >= 2 && !g->independent && idx != g->base && !l->released)
+        silence_hold(g, l, item);
+    else l->hold_count = 0;
+    if (l->out_cap < 2 * want) {
+        int16_t *nb = (int16_t *)realloc(l->out, (size_t)2 * want * sizeof(int16_t));
+        if (!nb) return 0;
+        l->out = nb;
+        l->out_cap = 2 * want;
+    }
+    int32_t blocks = plan_blocks(g, l, idx, want);
+    if (blocks == 0) return state == VNTP_MCAL_LIVE;
+    int32_t produced = 0;
+    for (int32_t b = 0; b < blocks; b++) {
+        vntp_audio_block_s blk;
+        vntp_sync_snapshot_s snap;
+        int32_t snap_ok = 0;
+        memset(&blk, 0, sizeof blk);
+        if (!l->src.pull || l->src.pull(l->src.ctx, l->out, l->out_cap, &blk, &snap, &snap_ok) != 0) continue;
+        if (blk.channels == 0) blk.channels = 1;
+        produced++;
+        l->pulls++;
+        item->pcm = l->out;
+        item->samples = (int32_t)(blk.samples * blk.channels);
+        item->muted = 0;
+        uint32_t conc = 0, str = 0;
+        if (snap_ok) {
+            if (l->snap_valid) {
+                conc = (uint32_t)(snap.neteq_pair[1] - l->snap.neteq_pair[1]);
+                str = (uint32_t)(snap.neteq_sum - l->snap.neteq_sum);
+                item->concealed += conc;
+                item->stretched += str;
+                l->concealed_total += conc;
+                l->stretched_total += str;
+                if (conc) l->last_conceal = l->hist_count + 1;
+            }
+            int64_t off;
+            if (snap.cs_ready && snap.cs_offset_us >= -100000 && snap.cs_offset_us <= 100000) {
+                if (!l->smooth_valid) {
+                    l->smooth_off = snap.cs_offset_us;
+                    l->smooth_valid = 1;
+                } else {
+                    l->smooth_off += (snap.cs_offset_us - l->smooth_off) / 30000;
+                }
+                off = l->smooth_off;
+            } else {
+                off = snap.cs_offset_us;
+                l->smooth_valid = 0;
+            }
+            item->tag_us = vntp_mcal_to_group_mono(snap.audio_capture_us, off, g->clock_base);
+            l->snap = snap;
+            l->snap_valid = 1;
+            if (g->align_enable && blk.samples && item->tag_us) {
+                if (ensure_buffers(g, l) == 0) {
+                    ring_append(l, l->out, blk.samples, blk.channels);
+                    vntp_mcam_audio_tag_clock(g, l, &snap, blk.samples, item->tag_us, conc, str);
+                }
+            }
+        }
+    }
+    if (produced == 0) return 0;
+    return state == VNTP_MCAL_LIVE;
+}
+
+static void equalise(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count)
+{
+    int64_t earliest = 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; i++) {
+        const vntp_pcm_lane_s *it = &g->items[i];
+        if (!it->pcm || !it->tag_us) continue;
+        if (n == 0 || it->tag_us < earliest) earliest = it->tag_us;
+        n++;
+    }
+    if (n < 2) return;
+    for (int32_t i = 0; i < count; i++) {
+        const vntp_pcm_lane_s *it = &g->items[i];
+        vntp_mcam_alane_s *l = lanes[i];
+        if (!it->pcm || !it->tag_us) continue;
+        int64_t lead = (it->tag_us - earliest) / 1000;
+        if (lead > 400) lead = 400;
+        int64_t cur = l->eq_delay_ms;
+        int64_t nd = (lead + cur) / 2;
+        if (nd > cur + 5) nd = cur + 5;
+        if (nd < cur - 5) nd = cur - 5;
+        if (nd - cur > 1 || cur - nd > 1) {
+            if (l->src.set_min_playout_ms && l->src.set_min_playout_ms(l->src.ctx, (int32_t)nd) == 0) {
+                l->eq_delay_ms = (int32_t)nd;
+                g->eq_sets++;
+            }
+        }
+    }
+}
+
+int32_t vntp_mcam_audio_pull(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, const int32_t *states,
+                             int32_t count, uint32_t want, int64_t now_us, vntp_pcm_info_s *info)
+{
+    if (!g || want == 0 || count < 0 || count > VNTP_MCAM_AMAX) return -1;
+    g->pull++;
+    int32_t live = 0;
+    int64_t lo = 0, hi = 0;
+    int32_t seeded = 0;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t st = states ? states[i] : VNTP_MCAL_LIVE;
+        if (lane_intake(g, lanes[i], i, st, count, want, &g->items[i])) {
+            live++;
+            vntp_mcal_span_add(g->items[i].tag_us, &lo, &hi, &seeded);
+        }
+    }
+    if (g->align_enable && !g->independent && count > 0) {
+        for (int32_t i = 0; i < count; i++) {
+            vntp_mcam_alane_s *l = lanes[i];
+            l->clock_unusable = !vntp_cs_synced_ok(l->snap_valid && l->snap.cs_ready, l->snap.cs_offset_us);
+        }
+        mcam_audio_align(g, lanes, count, want);
+    }
+    if (info) {
+        memset(info, 0, sizeof *info);
+        info->t_us = now_us;
+        info->pull = g->pull;
+        info->lanes = count;
+        info->live = live;
+        info->items = g->items;
+        info->spread_us = seeded ? hi - lo : 0;
+        if (live >= 2) g->spread_hist[g->spread_count++ % 128] = info->spread_us;
+    }
+    if (g->equalise && g->pull % 40 == 0 && count > 0) equalise(g, lanes, count);
+    return 0;
+}
+
+void vntp_mcam_audio_set_independent(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, int32_t count,
+                                     int32_t on)
+{
+    if (!g) return;
+    on = on != 0;
+    if (g->independent == on) return;
+    g->independent = on;
+    g->locked = 0;
+    g->deepen = 0;
+    g->dhold = 0;
+    g->deepen_target = 0;
+    g->counter = 0;
+    for (int32_t i = 0; i < count; i++) {
+        vntp_mcam_alane_s *l = lanes[i];
+        l->placed = 0;
+        l->opened = 0;
+        l->readouts = 0;
+        l->fade_in = 0;
+        l->refine_valid = 0;
+        l->fade_pending = 1;
+    }
+}

@@ -1,0 +1,552 @@
+// The group's audio path driven through its lane sources: speech from espeak-ng delayed per
+// lane by sox, a quiet room, a late lane, a base lane that only conceals, and the tag clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vntp_tools.h"
+
+extern "C" {
+#include "mcam/vntp_mcam_audio.h"
+#include "vntp/vntp.h"
+#include "vntp/vntp_mcam.h"
+#include "vntp/vntp_mix.h"
+}
+
+namespace {
+
+constexpr uint32_t kWant = 480;
+constexpr int64_t kWallBase = 1700000000000000LL;
+
+// 48 kHz s16 mono speech, delayed at 48 kHz by delay_ms with sox and cut to the undelayed length, so that
+// repeating it to n samples keeps every lane a delayed copy of the same loop.
+std::vector<int16_t> speech(double delay_ms, size_t n)
+{
+    vntp_test::TempDir dir;
+    std::string wav = dir.file("s.wav"), plain = dir.file("p.raw"), raw = dir.file("s.raw");
+    const std::string to_raw = " -D -r 48000 -b 16 -c 1 -e signed-integer -t raw ";
+    int st = 0;
+    vntp_test::run(std::string(VNTP_ESPEAK) + " -w '" + wav +
+                       "' 'Four cameras hear the same voice in the room, each a little later than the last one.' && " +
+                       VNTP_SOX + " '" + wav + "'" + to_raw + "'" + plain + "'",
+                   &st);
+    EXPECT_EQ(st, 0);
+    const size_t len = vntp_test::readFile(plain).size() / 2;
+    EXPECT_GT(len, size_t(96000));
+    char args[96];
+    snprintf(args, sizeof args, " delay %.4f trim 0 %zus", delay_ms / 1000.0, len);
+    const std::string raw_in = " -r 48000 -b 16 -c 1 -e signed-integer -t raw ";
+    vntp_test::run(std::string(VNTP_SOX) + raw_in + "'" + plain + "'" + raw_in + "'" + raw + "'" + args, &st);
+    EXPECT_EQ(st, 0);
+    std::vector<uint8_t> b = vntp_test::readFile(raw);
+    std::vector<int16_t> one(b.size() / 2), v(n);
+    EXPECT_EQ(one.size(), len);
+    if (!one.empty()) memcpy(one.data(), b.data(), one.size() * 2);
+    for (size_t i = 0; i < n && !one.empty(); i++) v[i] = one[i % one.size()];
+    return v;
+}
+
+// One lane's jitter buffer: at pull k it hands out capture samples [(k - late) * 480, +480).
+struct FakeLane {
+    std::vector<int16_t> sig;
+    int64_t late_blocks = 0;
+    int64_t start_pull = 0;
+    bool conceal_only = false;
+    double clock = 1.0;  // the lane's sample clock against the others
+    int64_t *pull_no = nullptr;
+    uint64_t concealed = 0;
+    uint64_t seq = 0;
+    int calls = 0;
+    int32_t buffered_ms = -1;  // -1: no level to report
+
+    static int32_t buffered(void *ctx, int32_t *ms, int32_t *packets)
+    {
+        auto *f = static_cast<FakeLane *>(ctx);
+        if (f->buffered_ms < 0) return -2;
+        *ms = f->buffered_ms;
+        *packets = f->buffered_ms / 10;
+        return 0;
+    }
+
+    static int32_t pull(void *ctx, int16_t *buf, uint32_t cap, vntp_audio_block_s *blk, vntp_sync_snapshot_s *snap,
+                        int32_t *snap_ok)
+    {
+        auto *f = static_cast<FakeLane *>(ctx);
+        f->calls++;
+        int64_t k = *f->pull_no;
+        if (k < f->start_pull || cap < kWant) return -1;
+        int64_t first = (k - f->late_blocks) * kWant;
+        blk->samples = kWant;
+        blk->channels = 1;
+        blk->rate_hz = 48000;
+        blk->rtp_ts = uint32_t(first);
+        memset(snap, 0, sizeof *snap);
+        snap->seq = ++f->seq;
+        snap->cs_ready = 1;
+        snap->cs_offset_us = 0;
+        snap->audio_valid = 1;
+        snap->audio_rate_hz = 48000;
+        snap->audio_rtp_ts = uint32_t(first);
+        snap->audio_target_ms = 60;
+        if (f->conceal_only || first < 0) {
+            memset(buf, 0, kWant * 2);
+            f->concealed += kWant;
+            snap->audio_capture_us = 0;
+        } else {
+            for (uint32_t i = 0; i < kWant; i++) buf[i] = f->sig[size_t(first + i) % f->sig.size()];
+            snap->audio_capture_us = kWallBase + int64_t(std::llround(double(first) * 1e6 / (48000.0 * f->clock)));
+        }
+        snap->neteq_pair[1] = f->concealed;
+        blk->concealed = f->conceal_only;
+        *snap_ok = 1;
+        return 0;
+    }
+};
+
+struct Group {
+    vntp_mcam_agroup_s g{};
+    std::vector<std::unique_ptr<FakeLane>> fakes;
+    std::vector<std::unique_ptr<vntp_mcam_alane_s>> lanes;
+    std::vector<vntp_mcam_alane_s *> ptrs;
+    int64_t pull_no = 0;
+    vntp_pcm_info_s info{};
+
+    Group()
+    {
+        vntp_mcam_agroup_init(&g);
+        g.align_enable = 1;
+    }
+    ~Group()
+    {
+        for (auto &l : lanes) vntp_mcam_alane_free(l.get());
+        vntp_mcam_agroup_free(&g);
+    }
+    FakeLane &add(std::vector<int16_t> sig)
+    {
+        fakes.push_back(std::make_unique<FakeLane>());
+        FakeLane &f = *fakes.back();
+        f.sig = std::move(sig);
+        f.pull_no = &pull_no;
+        vntp_mcam_asrc_s src{};
+        src.ctx = &f;
+        src.pull = FakeLane::pull;
+        src.buffered = FakeLane::buffered;
+        lanes.push_back(std::make_unique<vntp_mcam_alane_s>());
+        vntp_mcam_alane_init(lanes.back().get(), &src);
+        ptrs.push_back(lanes.back().get());
+        return f;
+    }
+    void pull()
+    {
+        std::vector<int32_t> states(ptrs.size(), 1);
+        ASSERT_EQ(
+            vntp_mcam_audio_pull(&g, ptrs.data(), states.data(), int32_t(ptrs.size()), kWant, pull_no * 10000, &info),
+            0);
+        pull_no++;
+    }
+    const vntp_pcm_lane_s &item(int i) const { return info.items[i]; }
+};
+
+bool all_zero(const vntp_pcm_lane_s &it)
+{
+    if (!it.pcm) return true;
+    for (int i = 0; i < it.samples; i++)
+        if (it.pcm[i]) return false;
+    return true;
+}
+
+int max_step(const std::vector<int16_t> &v)
+{
+    int m = 0;
+    for (size_t i = 1; i < v.size(); i++) m = std::max(m, std::abs(int(v[i]) - int(v[i - 1])));
+    return m;
+}
+
+// Splice discontinuities: samples whose step is far above the steps around them (a cut in the
+// waveform); smooth signals and cross-faded splices have none.
+int cuts(const std::vector<int16_t> &v)
+{
+    int n = 0;
+    for (size_t i = 25; i + 25 < v.size(); i++) {
+        int step = std::abs(int(v[i]) - int(v[i - 1]));
+        int around = 0;
+        for (size_t j = i - 24; j <= i + 24; j++)
+            if (j != i) around = std::max(around, std::abs(int(v[j]) - int(v[j - 1])));
+        if (step > 4 * around + 64) n++;
+    }
+    return n;
+}
+
+struct LogCount {
+    static inline std::vector<std::string> lines;
+    LogCount()
+    {
+        lines.clear();
+        vntp_log_cfg_s cfg{};
+        cfg.struct_size = sizeof cfg;
+        cfg.cb = [](void *, int32_t, const char *m) { lines.emplace_back(m); };
+        cfg.level = 2;
+        vntp_set_log_callback(&cfg);
+    }
+    ~LogCount() { vntp_set_log_callback(nullptr); }
+    static int count(const char *needle)
+    {
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string &s) { return s.find(needle) != std::string::npos; }));
+    }
+};
+
+TEST(VntpMcamAudio, DelayedSpeechLocksToTheAppliedDelaysAndFadesIn)
+{
+    const size_t n = size_t(48000) * 40;
+    const double delays[3] = {0, 3, 12};
+    Group grp;
+    for (double d : delays) grp.add(speech(d, n));
+    const int pulls = 3500;
+    std::vector<std::vector<int16_t>> out(3);
+    std::vector<int> zero_run(3, 0);
+    std::vector<bool> opened(3, false);
+    int locked_at = -1;
+    for (int p = 0; p < pulls; p++) {
+        grp.pull();
+        if (!grp.g.locked) {
+            // Before the lock the items carry the raw blocks.
+            ASSERT_EQ(grp.item(1).samples, int(kWant));
+            continue;
+        }
+        if (locked_at < 0) locked_at = p;
+        for (int i = 1; i < 3; i++) {
+            const vntp_pcm_lane_s &it = grp.item(i);
+            ASSERT_EQ(it.samples, int(kWant));
+            int readout = p - locked_at + 1;
+            if (readout <= 399) {
+                EXPECT_TRUE(all_zero(it)) << "lane " << i << " readout " << readout;
+            } else if (readout == 400) {
+                // First of the 20 fade pulls: gain m / (480 * 20) at sample m.
+                for (uint32_t m = 0; m < kWant; m++)
+                    ASSERT_LE(std::abs(int(it.pcm[m])), int(32768.0 * (m + 1) / 9600.0) + 1) << m;
+            }
+            if (readout > 420) out[i].insert(out[i].end(), it.pcm, it.pcm + kWant);
+        }
+        out[0].insert(out[0].end(), grp.item(0).pcm, grp.item(0).pcm + kWant);
+    }
+    ASSERT_GE(locked_at, 0);
+    EXPECT_LT(locked_at, 300);
+    for (int i = 1; i < 3; i++) {
+        const vntp_mcam_alane_s *l = grp.ptrs[i];
+        EXPECT_TRUE(l->locked) << i;
+        EXPECT_NEAR(double(l->acou_off), delays[i] * 1000.0, 1000.0) << "lane " << i;
+        EXPECT_EQ(grp.item(i).held, 0) << "lane " << i << " still held";
+        EXPECT_FALSE(all_zero(grp.item(i)) && all_zero(grp.item(0)));
+    }
+    // Aligned output: the lanes' readouts line up with the base's at lag 0 (within 1 ms).
+    for (int i = 1; i < 3; i++) {
+        size_t len = std::min(out[0].size() - 480 * 400, out[i].size());
+        const int16_t *b = out[0].data() + (out[0].size() - len);
+        const int16_t *x = out[i].data() + (out[i].size() - len);
+        int best_lag = 0;
+        double best = -1;
+        for (int lag = -960; lag <= 960; lag += 4) {
+            double r = 0, eb = 0, ex = 0;
+            for (size_t k = 1000; k + 1000 < len; k += 3) {
+                double u = b[k], v = x[k + lag];
+                r += u * v;
+                eb += u * u;
+                ex += v * v;
+            }
+            double c = r / std::sqrt(eb * ex + 1);
+            if (c > best) best = c, best_lag = lag;
+        }
+        EXPECT_LE(std::abs(best_lag), 48) << "lane " << i;
+        EXPECT_GT(best, 0.8) << "lane " << i;
+    }
+    // No splice makes a larger step than the speech itself holds, nor cuts the waveform.
+    const int natural = max_step(grp.fakes[0]->sig);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_LE(max_step(out[i]), natural + natural / 4) << "lane " << i;
+        EXPECT_EQ(cuts(out[i]), 0) << "lane " << i;
+    }
+}
+
+TEST(VntpMcamAudio, QuietRoomNeverLocksAndTheHoldReleases)
+{
+    LogCount logs;
+    Group grp;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2; i++) {
+        std::vector<int16_t> hiss(size_t(48000) * 4);
+        std::uniform_int_distribution<int> d(-3, 3);
+        for (auto &s : hiss) s = int16_t(d(rng));
+        grp.add(hiss);
+    }
+    int held_pulls = 0, released_at = -1;
+    for (int p = 0; p < 2500; p++) {
+        grp.pull();
+        EXPECT_FALSE(grp.ptrs[1]->locked) << p;
+        if (grp.item(1).held) held_pulls++;
+        else if (grp.g.locked && released_at < 0) released_at = p;
+    }
+    ASSERT_GE(released_at, 0);
+    EXPECT_GE(held_pulls, 1000);  // 10 s of hold at 10 ms a pull
+    EXPECT_LE(released_at, 1600);
+    EXPECT_TRUE(grp.ptrs[1]->released);
+    EXPECT_EQ(grp.g.releases, 1u);
+    EXPECT_EQ(LogCount::count("静音已 10 s"), 1);
+}
+
+TEST(VntpMcamAudio, LateLaneRaisesTheDeepen)
+{
+    const size_t n = size_t(48000) * 20;
+    Group grp;
+    grp.add(speech(0, n));
+    grp.add(speech(0, n));
+    FakeLane &late = *grp.fakes[1];
+    FakeLane &third = grp.add(speech(0, n));
+    (void)third;
+    // Lane 1 arrives 250 ms behind the others and joins after 8 s.
+    late.late_blocks = 25;
+    late.start_pull = 800;
+    for (int p = 0; p < 800; p++) grp.pull();
+    EXPECT_EQ(grp.g.deepen, 0);
+    for (int p = 0; p < 1500; p++) grp.pull();
+    // The base played 180 ms behind its head; the lane needs at least 70 ms more.
+    EXPECT_GE(grp.g.deepen, 70 * 48);
+    EXPECT_LE(grp.g.deepen, grp.g.ceiling);
+    const vntp_mcam_alane_s *l = grp.ptrs[1];
+    ASSERT_TRUE(l->placed);
+    EXPECT_TRUE(l->has_est);
+    EXPECT_LE(std::abs(l->resid), 2000);
+}
+
+TEST(VntpMcamAudio, ConcealingBaseHandsTheBaseOver)
+{
+    LogCount logs;
+    const size_t n = size_t(48000) * 10;
+    Group grp;
+    grp.add(speech(0, n));
+    grp.add(speech(0, n));
+    for (int p = 0; p < 300; p++) grp.pull();
+    ASSERT_TRUE(grp.g.locked);
+    ASSERT_TRUE(grp.ptrs[1]->placed);
+    grp.fakes[0]->conceal_only = true;
+    for (int p = 1; p <= 499; p++) {
+        grp.pull();
+        ASSERT_EQ(grp.g.base, 0) << p;
+    }
+    grp.pull();
+    EXPECT_EQ(grp.g.base, 1);
+    EXPECT_EQ(grp.g.base_switches, 1u);
+    EXPECT_EQ(LogCount::count("换路 1 当基准"), 1);
+    for (int p = 0; p < 300; p++) grp.pull();
+    EXPECT_EQ(grp.g.base, 1);
+    EXPECT_TRUE(grp.ptrs[1]->placed);
+    EXPECT_FALSE(all_zero(grp.item(1)));
+}
+
+// A lane whose sample clock runs 300 ppm fast (its speech resampled, its capture times in step)
+// is kept on the base by small splices; none of them cuts the waveform, in the lane or the mix.
+TEST(VntpMcamAudio, SplicesOfADriftingLaneStaySmooth)
+{
+    const size_t n = size_t(48000) * 40;
+    const double fast = 1.0003;
+    Group grp;
+    std::vector<int16_t> base = speech(0, n + 1000), drifting(n);
+    for (size_t i = 0; i < n; i++) {
+        double x = double(i) / fast;
+        size_t k = size_t(x);
+        double fr = x - double(k);
+        drifting[i] = int16_t(std::lround(base[k] * (1.0 - fr) + base[k + 1] * fr));
+    }
+    grp.add(base);
+    grp.add(drifting).clock = fast;
+    vntp_mcam_mix_cfg_s mcfg;
+    vntp_mcam_mix_cfg_default(&mcfg);
+    vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, &mcfg);
+    ASSERT_NE(mixer, nullptr);
+    std::vector<int16_t> lane, mixed;
+    std::vector<int16_t> blk(kWant);
+    const int pulls = 3000;
+    for (int p = 0; p < pulls; p++) {
+        grp.pull();
+        if (p < 700) continue;  // opened and faded in
+        const vntp_pcm_lane_s &it = grp.item(1);
+        ASSERT_EQ(it.samples, int(kWant));
+        lane.insert(lane.end(), it.pcm, it.pcm + kWant);
+        int32_t sel = 0;
+        ASSERT_EQ(vntp_mcam_mix_block(mixer, &grp.info, blk.data(), kWant, &sel), 0);
+        mixed.insert(mixed.end(), blk.begin(), blk.end());
+    }
+    vntp_mcam_mixer_destroy(mixer);
+    // 3000 pulls at 0.144 samples a pull: the lane consumed about 430 samples more than the base.
+    const vntp_mcam_alane_s *l = grp.ptrs[1], *b = grp.ptrs[0];
+    EXPECT_NEAR(double(int64_t(l->cursor) - int64_t(b->cursor)), 3000 * 480 * 0.0003, 48.0);
+    EXPECT_LE(std::abs(l->resid), 1000);
+    EXPECT_EQ(cuts(drifting), 0);  // the resampled speech itself has none
+    EXPECT_EQ(cuts(lane), 0);
+    EXPECT_EQ(cuts(mixed), 0);
+}
+
+// Elastic pull: a jitter buffer this far above its 60 ms target, with the ring holding data and
+// no cursor placed yet, is drained by extra blocks.
+TEST(VntpMcamAudio, ElasticPullDrainsAFullJitterBuffer)
+{
+    struct Case {
+        int32_t above_ms;
+        int blocks;
+    } cases[] = {{140, 4}, {120, 3}, {110, 2}, {100, 1}, {500, 4}};
+    for (const Case &c : cases) {
+        Group grp;
+        FakeLane &f = grp.add(std::vector<int16_t>(48000, 100));
+        grp.g.elastic = 1;
+        grp.pull();  // the first block fills the ring
+        ASSERT_EQ(f.calls, 1);
+        f.buffered_ms = 60 + c.above_ms;
+        grp.pull();
+        EXPECT_EQ(f.calls - 1, c.blocks) << c.above_ms;
+        EXPECT_TRUE(grp.g.elastic_active);
+    }
+}
+
+// The periodic refine visits the non-base lanes in turn: with base 0 lanes 1 and 2, with base 1
+// only lane 2 (lane 0 never).
+TEST(VntpMcamAudio, PeriodicRefineRotatesOverTheLanes)
+{
+    const size_t n = size_t(48000) * 12;
+    const double delays[3] = {0, 3, 6};
+    std::vector<int16_t> sig[3];
+    for (int i = 0; i < 3; i++) sig[i] = speech(delays[i], n);
+    for (int base : {0, 1}) {
+        Group grp;
+        for (int i = 0; i < 3; i++) grp.add(sig[i]);
+        grp.g.base = base;
+        for (int p = 0; p < 800; p++) grp.pull();
+        for (int i = 0; i < 3; i++) {
+            const vntp_mcam_alane_s *l = grp.ptrs[i];
+            const bool visited = l->refines > 0;
+            const bool expect = base == 0 ? i != 0 : i == 2;
+            EXPECT_EQ(visited, expect) << "base " << base << " lane " << i;
+        }
+        // A visit counts once as a measured median, a gated or a weak refine, or not at all
+        // while the windows are not in the rings yet.
+        uint64_t outcomes = grp.g.refine_skipped + grp.g.refine_weak;
+        for (uint64_t b : grp.g.refine_bins) outcomes += b;
+        EXPECT_GT(outcomes, 0u);
+        EXPECT_LE(outcomes, uint64_t(grp.ptrs[0]->refines + grp.ptrs[1]->refines + grp.ptrs[2]->refines));
+    }
+}
+
+// Tag clock fed directly: a tag step with continuous RTP timestamps goes into the bias and is
+// folded as a device clock step after 500 blocks; a step equal to a clock correction folds at once.
+TEST(VntpMcamAudio, TagClockBiasAndCorrectionFolds)
+{
+    LogCount logs;
+    struct Case {
+        const char *name;
+        bool correction;
+    } cases[] = {{"device step", false}, {"clock correction", true}};
+    for (const Case &c : cases) {
+        vntp_mcam_agroup_s g;
+        vntp_mcam_agroup_init(&g);
+        auto l = std::make_unique<vntp_mcam_alane_s>();
+        vntp_mcam_alane_init(l.get(), nullptr);
+        vntp_sync_snapshot_s snap{};
+        snap.audio_valid = 1;
+        snap.audio_rate_hz = 48000;
+        int64_t t = 5000000;
+        auto block = [&](int64_t step_us) {
+            l->wpos += kWant;
+            g.pull++;
+            vntp_mcam_audio_tag_clock(&g, l.get(), &snap, kWant, t + step_us, 0, 0);
+            snap.audio_rtp_ts += kWant;
+            t += 10000;
+        };
+        for (int i = 0; i < 100; i++) block(0);
+        EXPECT_LE(std::abs(l->offset_us), 1) << c.name;
+        if (c.correction) {
+            snap.cs_sent = 1;
+            snap.cs_last_us = -40000;  // the correction moved the clock by -40 ms
+            block(0);
+            for (int i = 0; i < 29; i++) block(0);
+        }
+        const uint64_t folds = g.clock_folds;
+        const int64_t raw_before = l->raw;
+        block(40000);
+        if (c.correction) {
+            EXPECT_EQ(g.clock_folds, folds + 1) << c.name;
+            EXPECT_EQ(l->bias, 0);
+            EXPECT_EQ(LogCount::count("时钟校正"), 0);  // debug level is not delivered at level 2
+            EXPECT_GE(l->raw - raw_before, 40000);
+        } else {
+            EXPECT_EQ(l->bias, -40000) << c.name;
+            EXPECT_EQ(g.ignored_jumps, 1u);
+            for (int i = 0; i < 499; i++) block(40000);
+            EXPECT_EQ(g.clock_steps, 0u);
+            block(40000);
+            EXPECT_EQ(g.clock_steps, 1u);
+            EXPECT_EQ(l->bias, 0);
+            EXPECT_EQ(LogCount::count("判为设备钟 step"), 1);
+            for (int i = 0; i < 50; i++) block(40000);
+            EXPECT_LE(std::abs(l->offset_us), 1);
+        }
+        vntp_mcam_alane_free(l.get());
+        vntp_mcam_agroup_free(&g);
+    }
+}
+
+// The pull entry points of a group: sizes, the one-puller rule, the empty group, the mixer.
+TEST(VntpMcamAudio, PullEntryPointsCheckTheirArguments)
+{
+    vntp_mcam_config_s cfg;
+    vntp_mcam_config_default(&cfg);
+    cfg.align_enable = 1;
+    vntp_mcam_group *g = vntp_mcam_create(&cfg);
+    ASSERT_NE(g, nullptr);
+    vntp_pcm_info_s info;
+    memset(&info, 0x5a, sizeof info);
+    const vntp_pcm_info_s untouched = info;
+    EXPECT_EQ(vntp_mcam_recv_pcm_sized(g, kWant, &info, 39), -1);
+    EXPECT_STREQ(vntp_last_error_message(), "vntp_mcam_recv_pcm_sized: out_size=39 小于 1.0 尺寸 40");
+    EXPECT_EQ(vntp_mcam_recv_pcm(nullptr, kWant, &info), -1);
+    EXPECT_EQ(vntp_mcam_recv_pcm(g, 0, &info), -1);
+    ASSERT_EQ(vntp_mcam_test_lock(g), 0);
+    EXPECT_EQ(vntp_mcam_recv_pcm(g, kWant, &info), -7);
+    int16_t pcm[kWant];
+    uint32_t count = 0;
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed(g, kWant, pcm, &count), -7);
+    ASSERT_EQ(vntp_mcam_test_unlock(g), 0);
+    EXPECT_EQ(memcmp(&info, &untouched, sizeof info), 0);
+
+    ASSERT_EQ(vntp_mcam_recv_pcm(g, kWant, &info), 0);
+    EXPECT_EQ(info.pull, 1);
+    EXPECT_EQ(info.lanes, 0);
+    EXPECT_EQ(info.live, 0);
+    EXPECT_NE(info.items, nullptr);
+    EXPECT_EQ(info.spread_us, 0);
+
+    // Without a mixer: -2, and the lock is released again.
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed_ex(g, kWant, pcm, &count, &info), -2);
+    EXPECT_EQ(vntp_mcam_recv_pcm(g, kWant, &info), 0);
+    EXPECT_EQ(info.pull, 2);
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed(g, 0, pcm, &count), -1);
+
+    vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, nullptr);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(vntp_mcam_set_mixer(g, mixer), 0);
+    // A too small info record is refused before anything is pulled.
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed_sized(g, kWant, pcm, &count, &info, 39), -1);
+    for (auto &v : pcm) v = 77;
+    EXPECT_EQ(vntp_mcam_recv_pcm_mixed_ex(g, kWant, pcm, &count, &info), 0);
+    EXPECT_EQ(info.pull, 3);
+    EXPECT_EQ(info.lanes, 0);
+    EXPECT_TRUE(std::all_of(pcm, pcm + kWant, [](int16_t v) { return v == 0; }));
+    vntp_mcam_destroy(g);
+    vntp_mcam_mixer_destroy(mixer);
+}
+
+}  // namespace
