@@ -520,6 +520,13 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // The narrower camera grid moves the card and its tabs to the left.
     EXPECT_TRUE(waitForLine(kWifiCamStatusTab - QPoint(108, -17), isAccentLine, "extras_program_status_1124x580.png",
                             kScreenWaitMs));
+    // The microphone panel and the SD recording module there too (looked at, not measured).
+    ASSERT_TRUE(click(kWifiCamAssistanceTab - QPoint(108, 0)));
+    EXPECT_TRUE(waitForLine(kWifiCamAssistanceTab - QPoint(108, -17), isAccentLine,
+                            "extras_program_assistance_1124x580.png", kScreenWaitMs));
+    ASSERT_TRUE(click(kWifiCamStatusTab - QPoint(108, 0)));
+    EXPECT_TRUE(waitForLine(kWifiCamStatusTab - QPoint(108, -17), isAccentLine, "extras_program_status_1124x580.png",
+                            kScreenWaitMs));
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
     ASSERT_TRUE(waitForPixel(QPoint(1434, 300), pageMargin, "extras_program_status_1440x760.png"));
     ASSERT_TRUE(waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x760.png",
