@@ -4,12 +4,22 @@
 // request carries it to the camera without any log line holding it; the microphone panel
 // turns the level monitor on and off, and volume 55 reaches the simulated microphone as
 // 0.55; the Wi-Fi camera taken over USB shows its SD card's formats, 720P is sent and the
-// switch starts recording.
+// switch starts recording, the recording time follows the camera's and the card's space
+// shows on the Status tab. With the firmware server offering a newer version the row's
+// "Upgrade" opens the dialog; a package folder for another model asks for confirmation
+// naming its PID, and the online upgrade fetches the offer's files and runs.
+#include "FirmwareServer.h"
 #include "VnTestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +58,18 @@ constexpr QPoint kSd720p(725, 783);
 constexpr QPoint kSd30Fps(669, 849);
 constexpr QPoint kSd25Fps(735, 849);
 constexpr QPoint kSdRecordSwitch(673, 953);
+constexpr QPoint kWifiCamStatusTab(899, 388);
+// The R4720's firmware row button, and in the upgrade dialog (1440x760): its start
+// button, the package-folder entry, the progress bar; the folder chooser's first row and
+// its Open; the confirmation's Cancel.
+constexpr QPoint kFirmwareRowButton(1377, 227);
+constexpr QPoint kUpgradeStart(895, 434);
+constexpr QPoint kOfflineFolderButton(622, 386);
+constexpr QPoint kUpgradeProgressBar(719, 410);
+constexpr QPoint kChooserFirstRow(719, 265);
+constexpr QPoint kChooserOpen(881, 560);
+constexpr QPoint kChooserBody(719, 400);
+constexpr QPoint kConfirmCancel(754, 421);
 constexpr int kPageLeft = 180;
 constexpr int kPageTop = 48;
 constexpr int kLogWaitMs = 120000;
@@ -178,13 +200,128 @@ QString savedKeys(const vn::test::PrivateHome& home)
     return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
 }
 
+// Logs what the page's SD and upgrade views show, as they change.
+const char kDriver[] = R"(import QtQuick
+QtObject {
+  id: driver
+  property string lastCard: ""
+  property string lastRecord: ""
+  property var info: Connections {
+    target: deviceInfoVM
+    function onDeviceInfoChanged() {
+      var i = deviceInfoVM.deviceInfo
+      var line = i.deviceKey + " " + JSON.stringify(i.sdCardInfo || null)
+      if (line !== driver.lastCard) { driver.lastCard = line; console.info("[drive] sdCardInfo " + line) }
+    }
+  }
+  property var record: Connections {
+    target: sdCardOptVM
+    function onSdCardRecordInfoChanged() {
+      var r = sdCardOptVM.sdCardRecordInfo
+      var line = r.sdRecordSta + " " + (r.recordTimeStr || "-")
+      if (line !== driver.lastRecord) { driver.lastRecord = line; console.info("[drive] record " + line) }
+    }
+  }
+  property var upgrade: Connections {
+    target: firmwareUpgradeVM
+    function onUpgradingDeviceKeyChanged() { console.info("[drive] upgrading key \"" + firmwareUpgradeVM.upgradingDeviceKey + "\"") }
+    function onUpgradeStatusChanged() { console.info("[drive] upgrade status " + firmwareUpgradeVM.upgradeStatusNum) }
+  }
+}
+)";
+
+// The R4720's offer: four groups of version 9.8.7 with the six files its model takes.
+QByteArray writeOffer(const FirmwareServer& server)
+{
+    const QList<QPair<QString, QStringList>> groups{{"image", {"image_kernel", "image_vendor"}},
+                                                    {"ai", {"ai_ap", "ai_config"}},
+                                                    {"motor", {"motor_project"}},
+                                                    {"power", {"power_app"}}};
+    QJsonArray firmwares;
+    int group = 1;
+    for (const auto& [prefix, names] : groups) {
+        QJsonArray list;
+        for (const QString& name : names) {
+            const QString file = "20240607_153012_" + name + ".bin";
+            const QString md5 = server.put("fw/" + file, name.toUtf8().repeated(256));
+            list.append(QJsonObject{{"name", name}, {"url", server.url("/fw/" + file)}, {"md5", md5}});
+        }
+        firmwares.append(QJsonObject{{"group", group++}, {"version", "9.8.7"}, {"list", list}});
+    }
+    const QJsonObject answer{{"code", 0},
+                             {"data", QJsonObject{{"display_version", "9.8.7"}, {"firmwares", firmwares}}}};
+    server.put("answers/R4720.json", QJsonDocument(answer).toJson());
+    return QJsonDocument(answer).toJson();
+}
+
+// The recording time a "[drive] record 1 HH:MM:SS" line shows, in seconds; -1 without one.
+int lastRecordSeconds(const QByteArray& out)
+{
+    static const QRegularExpression line(QStringLiteral("\\[drive\\] record 1 (\\d\\d):(\\d\\d):(\\d\\d)"));
+    int seconds = -1;
+    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+        const auto m = it.next();
+        seconds = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+    }
+    return seconds;
+}
+
+// The last card record the driver saw for `key`, as Python's json module reads it.
+QString cardOf(const QByteArray& out, const QByteArray& key)
+{
+    const QByteArray tag = "[drive] sdCardInfo " + key + " ";
+    const qsizetype at = out.lastIndexOf(tag);
+    if (at < 0)
+        return {};
+    const QByteArray json = out.mid(at + tag.size(), out.indexOf('\n', at) - at - tag.size()).trimmed();
+    QProcess q;
+    q.start("/usr/bin/python3",
+            {"-c",
+             "import json,sys; c=json.loads(sys.argv[1]); "
+             "print(c['isMounted'], c['usedSpace'], c['totalSpace'], c['usedSpaceStr'], '/', c['totalSpaceStr'])",
+             QString::fromUtf8(json)});
+    if (!q.waitForFinished(20000) || q.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
+}
+
 }  // namespace
 
 TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
 {
     QTemporaryDir tmp;
     vn::test::PrivateHome home;
+    // The firmware server the program asks for offers (upgrade.json in the data folder).
+    const QByteArray signingKey = "0123456789abcdef0123456789abcdef";
+    FirmwareServer server(signingKey);
+    ASSERT_GT(server.port(), 0);
+    writeOffer(server);
+    {
+        const QString folder = home.dataHome() + "/VANTREL STUDIO";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + "/upgrade.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"firmwareApiHost", QStringLiteral("127.0.0.1:%1").arg(server.port())},
+                                          {"signingKey", QString::fromLatin1(signingKey)},
+                                          {"extraCaFile", server.certPath()}})
+                    .toJson());
+    }
+    // A package folder for the R4710 (0x00DD) with the six files of a package, in the
+    // home folder where the chooser opens, named to sort first.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/00-R4710-package"));
+    {
+        QFile f(home.path() + "/00-R4710-package/package.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"device":{"pid":"0x00DD"},"firmwares":[{"list":[{"name":"a"},{"name":"b"}]},)"
+                R"({"list":[{"name":"c"},{"name":"d"},{"name":"e"},{"name":"f"}]}]})");
+    }
+    {
+        QFile f(tmp.path() + "/driver.qml");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kDriver);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VN_QML_DRIVER", tmp.path() + "/driver.qml");
     env.insert("TMPDIR", tmp.path());
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.configHome());
@@ -356,7 +493,99 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return false;
     };
     ASSERT_TRUE(clickUntil(kSdRecordSwitch, recordStarted)) << tail();
+    QElapsedTimer recording;
+    recording.start();
     screenshot("extras_program_sd_recording_1440x1060.png");
+    // The recording time is the camera's: asked of it, rising, never ahead of the time
+    // that has passed since the camera started.
+    EXPECT_TRUE(waitUntil([&] { return lastRecordSeconds(out) >= 3; })) << tail();
+    EXPECT_LE(lastRecordSeconds(out), recording.elapsed() / 1000 + 2);
+    EXPECT_TRUE(hasSimCommand(out.mid(from), "VNSIMEXTR00DD", "get record duration")) << tail();
+
+    // ---- The card's space on the Status tab: the simulated card holds 1 GiB of 30 GiB.
+    bool onStatus = false;
+    for (int attempt = 0; attempt < 4 && !onStatus; ++attempt) {
+        ASSERT_TRUE(click(kWifiCamStatusTab));
+        onStatus = waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x1060.png",
+                               kScreenWaitMs / 4);
+    }
+    ASSERT_TRUE(onStatus) << "the Status tab did not open";
+    EXPECT_TRUE(waitUntil([&] { return cardOf(out, kWifiKey) == "True 1073741824 32212254720 1.00 GB / 30.00 GB"; }))
+        << cardOf(out, kWifiKey).toStdString();
+    // The same page at the smallest window the program allows, and back; laid out again
+    // once the page's own margin shows at the window's right end.
+    const auto pageMargin = [](const QColor& c) { return c.lightness() > 25 && c.lightness() < 40; };
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
+    ASSERT_TRUE(waitForPixel(QPoint(1118, 300), pageMargin, "extras_program_status_1124x580.png"));
+    // The narrower camera grid moves the card and its tabs to the left.
+    EXPECT_TRUE(waitForLine(kWifiCamStatusTab - QPoint(108, -17), isAccentLine, "extras_program_status_1124x580.png",
+                            kScreenWaitMs));
+    // The microphone panel and the SD recording module there too (looked at, not measured).
+    ASSERT_TRUE(click(kWifiCamAssistanceTab - QPoint(108, 0)));
+    EXPECT_TRUE(waitForLine(kWifiCamAssistanceTab - QPoint(108, -17), isAccentLine,
+                            "extras_program_assistance_1124x580.png", kScreenWaitMs));
+    ASSERT_TRUE(click(kWifiCamStatusTab - QPoint(108, 0)));
+    EXPECT_TRUE(waitForLine(kWifiCamStatusTab - QPoint(108, -17), isAccentLine, "extras_program_status_1124x580.png",
+                            kScreenWaitMs));
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
+    ASSERT_TRUE(waitForPixel(QPoint(1434, 300), pageMargin, "extras_program_status_1440x760.png"));
+    ASSERT_TRUE(waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x760.png",
+                            kScreenWaitMs));
+
+    // ---- Firmware upgrade of the R4720, offered 9.8.7 by the server.
+    EXPECT_TRUE(server.requests().contains("POST /api/v3/firmware/models/R4720"));
+    from = out.size();
+    ASSERT_TRUE(clickUntil(tile(0), [&] { return since(toMicCam); })) << tail();
+    const QByteArray lockedMicCam = "[drive] upgrading key \"" + kMicCamKey + "\"";
+    ASSERT_TRUE(clickUntil(kFirmwareRowButton, [&] { return since(lockedMicCam); })) << tail();
+    EXPECT_TRUE(waitForPixel(kUpgradeStart, isAccentLine, "extras_program_upgrade_1440x760.png")) << "no Upgrade";
+    // The package folder for another model: chosen, inspected, and the confirmation names
+    // the package's PID; Cancel starts nothing.
+    ASSERT_TRUE(click(kOfflineFolderButton));
+    ASSERT_TRUE(waitForPixel(
+        kChooserBody, [](const QColor& c) { return c.lightness() > 200; }, "extras_program_chooser_1440x760.png"));
+    const QByteArray inspected = "[FirmwareUpgradeVM] inspectOfflineFirmwareDir, level: modelChange blocking: true "
+                                 "target: 0x00dd current: 0x0116 fileCount: 6";
+    bool chosen = false;
+    for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+        ASSERT_TRUE(click(kChooserFirstRow));
+        ASSERT_TRUE(click(kChooserOpen));
+        chosen = waitUntil([&] { return since("[FirmwareUpgradeVM] inspectOfflineFirmwareDir"); }, kLogWaitMs / 8);
+    }
+    ASSERT_TRUE(chosen && since(inspected)) << tail();
+    // The warning shown: the model-change text with the package's PID in it.
+    const QByteArray confirmation =
+        "[DeviceExtras] offline upgrade asks for confirmation, level: modelChange pid: 0X00DD text: ";
+    ASSERT_TRUE(waitUntil([&] { return since(confirmation); })) << tail();
+    const qsizetype askedAt = out.indexOf(confirmation, from) + confirmation.size();
+    EXPECT_TRUE(out.mid(askedAt, out.indexOf('\n', askedAt) - askedAt).contains("0X00DD")) << tail();
+    screenshot("extras_program_offline_confirm_1440x760.png");
+    ASSERT_TRUE(clickUntil(kConfirmCancel, [&] { return since("[DeviceExtras] offline upgrade declined"); })) << tail();
+    EXPECT_TRUE(waitForPixel(kUpgradeStart, isAccentLine, "extras_program_upgrade_1440x760.png"));
+    EXPECT_FALSE(since("upgradeFirmwareOfflineDir")) << tail();
+    EXPECT_FALSE(since("[drive] upgrade status")) << tail();
+    // The online upgrade: accepted by the framework, the dialog follows it, and the
+    // offer's six files are fetched.
+    ASSERT_TRUE(clickUntil(kUpgradeStart, [&] { return since("[drive] upgrade status 1"); })) << tail();
+    EXPECT_TRUE(since("[HidConfigManage] upgradeFirmware localInfo: sn: VNSIMEXTR0116")) << tail();
+    const auto fetched = [&] {
+        int n = 0;
+        for (const QString& r : server.requests())
+            n += r.startsWith("GET /fw/20240607_153012_");
+        return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return fetched() == 6; })) << server.requests().join('\n').toStdString();
+    EXPECT_TRUE(waitForPixel(
+        kUpgradeProgressBar, [](const QColor& c) { return c.lightness() > 200; },
+        "extras_program_upgrading_1440x760.png"))
+        << "no progress bar";
+    // The dialog stays centred, whole, in the smallest window.
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
+    ASSERT_TRUE(waitForPixel(QPoint(1118, 500), pageMargin, "extras_program_upgrading_1124x580.png"));
+    EXPECT_TRUE(waitForPixel(
+        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() > 200; },
+        "extras_program_upgrading_1124x580.png"))
+        << "no progress bar at 1124x580";
 
     // No line of the whole run holds the password.
     out += p.readAll();

@@ -290,11 +290,13 @@ Rectangle {
                     label: modelData.label
                     value: modelData.children
                     icon: modelData.key === "packageSn" || modelData.key === "deviceSn" ? modelData.icon : ""
+                    trailingInset: upgradeButton.visible ? upgradeButton.width + 8 : 0
                     onIconClicked: {
                         deviceInfoVM.copyDeviceInfo()
                         toast.show(page.tr("CopySuccess"))
                     }
                     VnButton {
+                        id: upgradeButton
                         objectName: "firmwareUpgradeButton"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         visible: modelData.key === "firmwareVersion" && (modelData.btnText || "") !== ""

@@ -8,6 +8,8 @@ Item {
     property string label: ""
     property string value: ""
     property string icon: ""
+    // Room kept free at the right end for a control laid over the row.
+    property int trailingInset: 0
     signal iconClicked()
     implicitHeight: 36
     implicitWidth: 320
@@ -24,7 +26,7 @@ Item {
     Text {
         objectName: "optionValue"
         anchors { left: labelText.right; leftMargin: 12; right: iconImage.visible ? iconImage.left : parent.right
-                  rightMargin: iconImage.visible ? 8 : 0; verticalCenter: parent.verticalCenter }
+                  rightMargin: (iconImage.visible ? 8 : 0) + row.trailingInset; verticalCenter: parent.verticalCenter }
         horizontalAlignment: Text.AlignRight
         text: row.value === "" ? "-" : row.value
         color: Theme.text

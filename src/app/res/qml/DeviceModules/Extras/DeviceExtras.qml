@@ -1,3 +1,4 @@
+import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -233,6 +234,13 @@ Item {
         readonly property string key: extras.ready ? firmwareUpgradeVM.upgradingDeviceKey : ""
         readonly property int fileCount: extras.ready ? firmwareUpgradeVM.offlineUpgradeFileCount(key) : 0
         property var pendingVerdict: ({})
+        // The name the device card shows: the user's own name first.
+        function deviceName() {
+            if (!extras.ready || key === "")
+                return ""
+            var info = deviceInfoVM.getInfoByKey(key)
+            return info.customDeviceName || info.deviceName || ""
+        }
         property string pendingPath: ""
         function startOffline(path, isDir) {
             var v = isDir ? firmwareUpgradeVM.inspectOfflineFirmwareDir(key, path)
@@ -245,6 +253,8 @@ Item {
                 confirmDialog.text = warn.replace("%1", v.pidText)
                         + (v.weakEvidence ? "\n" + extras.tr("FirmwareWeakEvidenceTips") : "")
                 confirmDialog.isDir = isDir
+                console.info("[DeviceExtras] offline upgrade asks for confirmation, level: " + v.level
+                             + " pid: " + v.pidText + " text: " + confirmDialog.text)
                 confirmDialog.open()
                 return
             }
@@ -261,7 +271,7 @@ Item {
             spacing: 12
             Text {
                 width: upgradeDialog.availableWidth
-                text: extras.tr("FirmwareUpgrade") + "  " + (extras.ready ? (deviceInfoVM.getInfoByKey(upgradeDialog.key).deviceName || "") : "")
+                text: extras.tr("FirmwareUpgrade") + "  " + upgradeDialog.deviceName()
                 color: Theme.text
                 font.pixelSize: Theme.titleSize
                 elide: Text.ElideRight
@@ -335,13 +345,17 @@ Item {
         rejectText: extras.tr("Cancel")
         acceptText: extras.tr("ContinueUpgrade")
         onAccepted: upgradeDialog.launch(isDir)
+        onRejected: console.info("[DeviceExtras] offline upgrade declined, nothing started")
     }
+    // The choosers open in the user's home, not in the program's working folder.
     FileDialog {
         id: fileDialog
+        currentFolder: StandardPaths.standardLocations(StandardPaths.HomeLocation)[0]
         onAccepted: upgradeDialog.startOffline(decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")), false)
     }
     FolderDialog {
         id: folderDialog
+        currentFolder: StandardPaths.standardLocations(StandardPaths.HomeLocation)[0]
         onAccepted: upgradeDialog.startOffline(decodeURIComponent(selectedFolder.toString().replace(/^file:\/\//, "")), true)
     }
     Connections {
