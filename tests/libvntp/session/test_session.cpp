@@ -3226,4 +3226,55 @@ TEST(VntpSession, AudioWithoutNetEqIsReleasedByItsTarget)
     vntp_session_destroy(rx);
 }
 
+// With audio NACK and a 200 ms round trip through the relay, the audio buffer keeps room for a
+// resend: the floor is the round trip plus 22 ms on a 20 ms grid (the first report's own round
+// trip is the median of one), and the audio target follows it.
+TEST(VntpSession, AudioNackFloorFollowsTheRoundTrip)
+{
+    auto rcfg = recvConfig();
+    rcfg.audio_nack = 1;
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 0, 0);
+    relay.lossy = false;
+    relay.delay_ms = 100;
+    auto scfg = sendConfig(relay.a_port);
+    scfg.audio_nack = 1;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    auto &log = capturedLog();
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<uint8_t> buf(1 << 16);
+    uint32_t k = 0;
+    const std::string mark = "音频 NACK: 缓冲下限 -> ";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), k++ * 1024, 0, 0, 1);
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(21));
+            return log.has(mark);
+        },
+        10000));
+    std::string text = log.text();
+    size_t at = text.find(mark) + mark.size();
+    unsigned floor = 0;
+    unsigned long long rtt = 0;
+    ASSERT_EQ(sscanf(text.c_str() + at, "%u ms（22ms 检出 + RTT 5 点中值（瞬时 %llu ms）", &floor, &rtt), 2)
+        << text.substr(at, 200);
+    EXPECT_GE(rtt, 200u);
+    EXPECT_EQ(floor, std::min<unsigned long long>((rtt + 41) / 20 * 20, 300));
+    vntp_stats_s st{};
+    ASSERT_TRUE(waitFor([&] {
+        vntp_get_stats_sized(rx, &st, sizeof st);
+        return st.audio_target_ms >= int32_t(floor);
+    })) << st.audio_target_ms;
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
 }  // namespace

@@ -216,6 +216,9 @@ struct vntp_session_s {
     vntp_srd_s srd[2];          /* restart detectors: video, audio */
     int64_t last_restart_us[2];
     vntp_anack_s *anack;
+    int32_t af_rtt_ms[5]; /* audio buffer floor: the last five round trips */
+    int32_t af_count, af_next;
+    uint32_t af_floor_ms; /* 0 until the first */
     int64_t rtt_us; /* measured round trip, 0 until known */
     vntp_rtt_filter_s rttf;
     /* A/V synchronisation */

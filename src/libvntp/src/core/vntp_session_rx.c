@@ -171,6 +171,7 @@ static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now
     }
     if (f->keyframe) n->kf_pending = 0;
     if (s->vpipe) n->video_target_ms = (int32_t)(vntp_timing_target_delay(&s->timing) / 1000);
+    if (!s->nq && s->ajit) n->audio_target_ms = s->a_target_ms;
     n->foreign_ssrc_pkts = s->c.rx_foreign_ssrc;
     n->sender_changes = s->c.sender_changes;
     n->fec_recovered = s->c.fec_recovered;
@@ -915,6 +916,44 @@ static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts)
     if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
 }
 
+/* With audio NACK the audio buffer keeps room for one resend: the median of the last five
+ * round trips plus 22 ms, on a 20 ms grid, lowered only when well above what is needed. */
+static void audio_floor_on_rtt(vntp_session_s *s, int64_t rtt_us)
+{
+    int32_t ms = (int32_t)(rtt_us / 1000);
+    s->af_rtt_ms[s->af_next] = ms;
+    s->af_next = (s->af_next + 1) % 5;
+    if (s->af_count < 5) s->af_count++;
+    int32_t v[5];
+    memcpy(v, s->af_rtt_ms, sizeof v);
+    for (int i = 1; i < s->af_count; i++)
+        for (int j = i; j > 0 && v[j - 1] > v[j]; j--) {
+            int32_t t = v[j];
+            v[j] = v[j - 1];
+            v[j - 1] = t;
+        }
+    int64_t m = v[s->af_count / 2];
+    int64_t cand = (m + 41) / 20 * 20;
+    int64_t floor = s->af_floor_ms;
+    if (cand > floor || floor >= m + 47) floor = cand;
+    uint32_t cap = s->cfg.audio_nack_floor_max_ms ? s->cfg.audio_nack_floor_max_ms : 300;
+    if (floor > cap) floor = cap;
+    if (s->cfg.audio_target_ms && floor < s->cfg.audio_target_ms) floor = s->cfg.audio_target_ms;
+    if (floor < 0) floor = 0;
+    if ((uint32_t)floor == s->af_floor_ms) return;
+    s->af_floor_ms = (uint32_t)floor;
+    if (s->nq && s->nq_lock) {
+        vntp_mutex_lock(s->nq_lock);
+        vntp_dc_set_base_minimum_delay(&s->nq->decision.constraints, (int32_t)floor);
+        vntp_mutex_unlock(s->nq_lock);
+    } else {
+        vntp_recv_audio_delay_set(s, (int32_t)floor, 1);
+    }
+    VNTP_LOGI(
+        "音频 NACK: 缓冲下限 -> %u ms（22ms 检出 + RTT 5 点中值（瞬时 %llu ms），20ms 格带滞回，上限 %u）",
+        s->af_floor_ms, (unsigned long long)ms, cap);
+}
+
 /* The sender's answer to our reference time gives the round trip. */
 static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
 {
@@ -933,6 +972,7 @@ static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t n
         }
         s->rtt_us = rtt;
         if (s->vpipe) vntp_jitter_update_rtt(&s->jit, rtt);
+        if (s->anack) audio_floor_on_rtt(s, rtt);
     }
 }
 
