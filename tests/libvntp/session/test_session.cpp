@@ -3277,4 +3277,81 @@ TEST(VntpSession, AudioNackFloorFollowsTheRoundTrip)
     vntp_session_destroy(rx);
 }
 
+// Feedback that shows the queueing delay growing (each packet arrives 3 ms later than the last
+// one's spacing) makes the delay-based estimate overuse at once; in the first 2 s of feedback,
+// while the loss-based estimate is not ready, that alone cannot lower the target. Once the loss
+// estimate is ready it does.
+TEST(VntpSession, DelayEstimateCannotLowerTheTargetInTheFirstTwoSeconds)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    sc.flexfec_pt = -1;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    auto &log = capturedLog();
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    uint16_t txport = 0;
+    auto target = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.target_bps;
+    };
+    auto au = accessUnit(600, 0x41);
+    std::vector<vntp_twcc_pkt_s> pending;
+    int64_t arrivals = 0;
+    uint8_t fbc = 0;
+    std::vector<std::pair<double, uint32_t>> seen;  // seconds since the first feedback, target
+    auto t0 = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point first{}, last_fb = t0;
+    for (uint32_t i = 0; std::chrono::steady_clock::now() < t0 + std::chrono::milliseconds(3800); i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), i * 900, 0, 0, i == 0), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        uint8_t b[2048];
+        sockaddr_in from{};
+        socklen_t fl = sizeof from;
+        ssize_t n;
+        while ((n = recvfrom(receiver.fd, b, sizeof b, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fl)) > 0) {
+            txport = ntohs(from.sin_port);
+            std::vector<uint8_t> d(b, b + n);
+            if (vntp_rtcp_is_rtcp(d.data(), d.size())) continue;
+            auto h = header(d);
+            if (h.has_twseq) pending.push_back({h.twseq, 1000000 + arrivals++ * 13000});
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (pending.empty() || now - last_fb < std::chrono::milliseconds(100)) continue;
+        last_fb = now;
+        std::sort(pending.begin(), pending.end(),
+                  [](const vntp_twcc_pkt_s &a, const vntp_twcc_pkt_s &c) { return a.seq < c.seq; });
+        std::vector<uint8_t> fb(1200);
+        int len = vntp_rtcp_write_twcc(fb.data(), fb.size(), 1, sc.video_ssrc, fbc++, pending.data(), pending.size());
+        ASSERT_GT(len, 0);
+        fb.resize(size_t(len));
+        pending.clear();
+        uint64_t before = counters(tx).twcc_fb_received;
+        receiver.send(txport, fb);
+        ASSERT_TRUE(waitFor([&] { return counters(tx).twcc_fb_received == before + 1; }));
+        if (before == 0) first = now;
+        seen.emplace_back(std::chrono::duration<double>(now - first).count(), target());
+    }
+    ASSERT_GT(seen.size(), 25u);
+    // Each step's line: while the loss estimate is not ready, an overusing delay estimate leaves
+    // the target where it was.
+    int overuse_early = 0;
+    for (const auto &l : lines(log.text())) {
+        if (l.find("ccfb: ") == std::string::npos) continue;
+        long long tgt = -1;
+        int state = -1, ready = -1;
+        const char *at = strstr(l.c_str(), "target=");
+        ASSERT_NE(at, nullptr) << l;
+        ASSERT_EQ(sscanf(at, "target=%lld state=%d lready=%d", &tgt, &state, &ready), 3) << l;
+        if (ready != 0) continue;
+        EXPECT_EQ(tgt, 1000000) << l;
+        overuse_early += state == 2;
+    }
+    EXPECT_GT(overuse_early, 0) << "the delay estimate never overused before the loss estimate";
+    EXPECT_LT(seen.back().second, 1000000u) << "at " << seen.back().first << " s";
+    vntp_session_destroy(tx);
+}
+
 }  // namespace
