@@ -266,10 +266,12 @@ static void update_protection(vntp_session_s *s, int64_t target, int64_t now_us)
         VNTP_LOGW("fec: media_rate=%u > est=%u（RoundUpTo 取整边界）→ prot 钳 0", out.media_rate, est);
     s->enc_target_bps = out.encoder_target;
     s->spare_bps = out.protection_rate;
-    VNTP_LOGD("fec: est=%u ovh=%u payload=%u encPre=%u fps=%d fl=%u rtt=%lldms v/n/f=%u/%u/%u factorD=%d "
-              "factorK=%d mff=%d enc=%u spare=%u",
-              est, ovh, payload, enc, (int)fps, cc->rb_video.fraction_lost, (long long)rtt_ms, v, n, f,
-              (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames, out.encoder_target, out.protection_rate);
+    VNTP_LOGI(
+        "fec: est=%u ovh=%u payload=%u encPre=%u postEnc=%u/%u encOvh=%u media=%u encTgt=%u prot=%u fps=%d "
+        "fl=%u rtt=%lldms v/n/f=%u/%u/%u factorD=%d factorK=%d mff=%d",
+        est, ovh, payload, enc, post, out.post_encode_overhead, out.encoder_overhead, out.media_rate,
+        out.encoder_target, out.protection_rate, (int)fps, cc->rb_video.fraction_lost, (long long)rtt_ms, v,
+        n, f, (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames);
 }
 
 /* Audio RED encoder and FlexFEC sender, as the configuration decided. */
