@@ -3223,6 +3223,12 @@ TEST(VntpSession, AudioWithoutNetEqIsReleasedByItsTarget)
     EXPECT_EQ(st.audio_target_ms, 400);
     double held = run(60);
     EXPECT_GE(held, 300.0) << "before " << plain;
+    // Destroyed with frames still waiting in the queue.
+    uint64_t before = counters(rx).delivered_audio;
+    for (int i = 0; i < 5; i++)
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), next++ * 1024, 0, 0, 1),
+                  0);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).delivered_audio >= before + 5; }));
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 }
