@@ -54,6 +54,45 @@ vntp_session_counters_s counters(vntp_session_s *s)
     return c;
 }
 
+// Library log lines from the last call of capturedLog() on. The record is never freed: a session
+// thread may still be inside the callback when a test ends.
+struct LogCapture {
+    std::mutex mu;
+    std::string all;
+    void clear()
+    {
+        std::lock_guard<std::mutex> g(mu);
+        all.clear();
+    }
+    bool has(const std::string &s)
+    {
+        std::lock_guard<std::mutex> g(mu);
+        return all.find(s) != std::string::npos;
+    }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> g(mu);
+        return all;
+    }
+};
+
+LogCapture &capturedLog()
+{
+    static LogCapture *c = new LogCapture;
+    vntp_log_cfg_s cfg{};
+    cfg.struct_size = sizeof cfg;
+    cfg.cb = [](void *u, int32_t, const char *m) {
+        auto *self = static_cast<LogCapture *>(u);
+        std::lock_guard<std::mutex> g(self->mu);
+        self->all += std::string(m) + "\n";
+    };
+    cfg.user = c;
+    cfg.level = 3;
+    vntp_set_log_callback(&cfg);  // again: another test may have replaced it
+    c->clear();
+    return *c;
+}
+
 vntp_config_s recvConfig()
 {
     vntp_config_s c;
@@ -407,6 +446,8 @@ TEST(VntpSession, LoopbackCarriesH264AndAacBitExact)
     EXPECT_EQ(ts.tx_frames, vunits.size() + asent);
     EXPECT_EQ(rc.rx_foreign_ssrc, 0u);
     EXPECT_EQ(rc.rx_queue_drops, 0u);
+    // The audio burst ran ahead of the playout schedule; the queue let it through whole and in order.
+    EXPECT_GT(rc.playout_restarts, 0u);
 }
 
 // Through the relay at 5 % loss with reordering, NACK brings every frame back bit-exact. One
@@ -1716,6 +1757,17 @@ TEST(VntpSession, RembCapsTheTargetBitrate)
     ASSERT_EQ(vntp_send_remb(rx, 400000), 0);
     ASSERT_TRUE(sendUntil([&] { return counters(tx).tx_remb_changes == 1 && target.load() <= 400000u; }))
         << "target " << target.load();
+    {
+        // Once the probing at the first feedback is over (a second), a higher cap lets the probe
+        // controller probe up to it at once.
+        uint64_t fb = counters(tx).twcc_fb_received;
+        ASSERT_TRUE(sendUntil([&] { return counters(tx).twcc_fb_received >= fb + 15; }));
+        auto &log = capturedLog();
+        ASSERT_EQ(vntp_send_remb(rx, 3000000), 0);
+        EXPECT_TRUE(sendUntil([&] { return counters(tx).tx_remb_changes == 2; }));
+        EXPECT_TRUE(waitFor([&] { return log.has("target=3000000 bps count=5"); })) << log.text();
+        EXPECT_TRUE(log.has("probe[remb]: cluster id="));
+    }
     vntp_session_destroy(tx);
     vntp_session_destroy(rx);
 
@@ -2030,7 +2082,8 @@ TEST(VntpSession, PlayoutDelaysAndLatencyMode)
     EXPECT_EQ(vntp_set_video_base_min_playout_delay_ms(rx, 0), 0);
     ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
     EXPECT_EQ(st.playout_delay_ms, int32_t(rc.jitter_target_ms));  // back to the configured floor
-    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100), -1);   // no NetEq without a decoder
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100), 0);    // the frame-level audio delay
+    EXPECT_EQ(vntp_set_audio_min_playout_delay_ms(rx, 100000), -1);
     vntp_session_destroy(rx);
 
     rx = vntp_session_create(&rc);
@@ -2913,6 +2966,399 @@ TEST(VntpSession, OutgoingSpsIsRewrittenForLowLatency)
         vntp_session_destroy(tx);
         vntp_session_destroy(rx);
     }
+}
+
+// A send session whose congestion target is pinned at 1 Mbit/s, without FlexFEC, so that what
+// the encoder is told is the target as the compensation moves it.
+vntp_config_s pinnedSendConfig(uint16_t port)
+{
+    vntp_config_s c = sendConfig(port);
+    c.encoder_min_bps = 1000000;
+    c.bwe_start_bps = 1000000;
+    c.bwe_max = 1000000;
+    c.flexfec_pt = -1;
+    return c;
+}
+
+// An encoder that overshoots its 1 Mbit/s target threefold is told half the target (the lower
+// bound of 50 %); once it undershoots (0.4 Mbit/s) it gets the full target back, capped at 100 %.
+// Without the compensation the encoder is always told the target.
+TEST(VntpSession, BitrateAdjusterCompensatesEncoderOvershoot)
+{
+    for (int enabled : {1, 0}) {
+        auto rcfg = recvConfig();
+        vntp_session_s *rx = vntp_session_create(&rcfg);
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = 0;
+        vntp_session_local_port(rx, &port);
+        auto scfg = pinnedSendConfig(port);
+        scfg.badj_enable = enabled;
+        struct Seen {
+            std::mutex mu;
+            std::vector<uint32_t> values;
+            uint32_t last()
+            {
+                std::lock_guard<std::mutex> g(mu);
+                return values.empty() ? 0 : values.back();
+            }
+        } seen;
+        scfg.on_target_bitrate = [](void *u, uint32_t bps, uint32_t) {
+            auto *s = static_cast<Seen *>(u);
+            std::lock_guard<std::mutex> g(s->mu);
+            s->values.push_back(bps);
+        };
+        scfg.on_target_bitrate_user = &seen;
+        vntp_session_s *tx = vntp_session_create(&scfg);
+        ASSERT_NE(tx, nullptr);
+        ASSERT_EQ(vntp_session_start(rx), 0);
+        ASSERT_EQ(vntp_session_start(tx), 0);
+        std::vector<uint8_t> buf(1 << 20);
+        uint32_t frame = 0;
+        // Frames of the given size at 30 fps until the encoder is told `want` or the time is up.
+        auto feedUntil = [&](size_t bytes, uint32_t want, int ms) {
+            auto au = accessUnit(bytes, 0x41);
+            return waitFor(
+                [&] {
+                    vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame++ * 3000, 0, 0, 0);
+                    vntp_frame_s f;
+                    while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                    return seen.last() == want;
+                },
+                ms);
+        };
+        if (enabled) {
+            EXPECT_TRUE(feedUntil(12500, 500000, 8000)) << "last " << seen.last();
+            EXPECT_TRUE(feedUntil(1667, 1000000, 8000)) << "last " << seen.last();
+            std::lock_guard<std::mutex> g(seen.mu);
+            for (uint32_t v : seen.values) EXPECT_TRUE(v >= 500000 && v <= 1000000) << v;
+        } else {
+            EXPECT_FALSE(feedUntil(12500, 500000, 3000));
+            EXPECT_GT(counters(tx).twcc_fb_received, 10u);
+            std::lock_guard<std::mutex> g(seen.mu);
+            for (uint32_t v : seen.values) EXPECT_EQ(v, 1000000u);
+        }
+        vntp_session_destroy(tx);
+        vntp_session_destroy(rx);
+    }
+}
+
+// Feedback about packets sent more than 3 s ago backs the target off by a fifth, at most once a
+// second: 1000000, then 800000 (a second stale report at once changes nothing), then 640000.
+TEST(VntpSession, StaleFeedbackBacksOffOncePerSecond)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    sc.flexfec_pt = -1;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    uint16_t txport = 0;
+    auto au = accessUnit(200, 0x65);
+    for (uint32_t i = 0; i < 30; i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), i * 3000, 0, 0, i == 0), 0);
+        au[4] = 0x41;
+    }
+    // What arrived, by transport-wide number, with the arrival time.
+    std::vector<vntp_twcc_pkt_s> got;
+    auto t0 = std::chrono::steady_clock::now();
+    for (const auto &d : receiver.drain(300)) {
+        if (vntp_rtcp_is_rtcp(d.data(), d.size())) continue;
+        auto h = header(d);
+        if (!h.has_twseq) continue;
+        got.push_back(
+            {h.twseq,
+             int64_t(
+                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()) +
+                 int64_t(got.size()) * 1000});
+    }
+    ASSERT_GE(got.size(), 30u);
+    std::sort(got.begin(), got.end(), [](const vntp_twcc_pkt_s &a, const vntp_twcc_pkt_s &b) { return a.seq < b.seq; });
+    {
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        getsockname(tx->sock, reinterpret_cast<sockaddr *>(&a), &l);
+        txport = ntohs(a.sin_port);
+    }
+    auto target = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.target_bps;
+    };
+    EXPECT_EQ(target(), 1000000u);
+    uint8_t fbc = 0;
+    auto feedback = [&](size_t from, size_t to) {
+        std::vector<uint8_t> fb(1200);
+        std::vector<vntp_twcc_pkt_s> part(got.begin() + long(from), got.begin() + long(to));
+        int n = vntp_rtcp_write_twcc(fb.data(), fb.size(), 1, sc.video_ssrc, fbc++, part.data(), part.size());
+        ASSERT_GT(n, 0);
+        fb.resize(size_t(n));
+        uint64_t before = counters(tx).twcc_fb_received;
+        receiver.send(txport, fb);
+        ASSERT_TRUE(waitFor([&] { return counters(tx).twcc_fb_received == before + 1; }));
+    };
+    // The packets age past 3 s (the scenario, not a wait for an event).
+    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    feedback(0, 10);
+    EXPECT_EQ(target(), 800000u);
+    feedback(10, 20);
+    EXPECT_EQ(target(), 800000u);
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(tx, &st, sizeof st), 0);
+    EXPECT_EQ(st.loss_window[0], 0);  // every status so far received
+    EXPECT_EQ(st.loss_window[1], 0);
+    EXPECT_EQ(st.loss_window[2], 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    feedback(20, 30);
+    EXPECT_EQ(target(), 640000u);
+    vntp_session_destroy(tx);
+}
+
+// An encoder floor above the upper bound cannot be met: the warning names the figures once and
+// the lower bound rises to the upper bound, so the target sits there.
+TEST(VntpSession, UnreachableEncoderFloorIsReportedAndRaisesTheLowerBound)
+{
+    auto &log = capturedLog();
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    scfg.flexfec_pt = -1;
+    scfg.bwe_start_bps = 300000;
+    scfg.bwe_max = 30000000;
+    scfg.encoder_floor_bps = 40000000;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    auto au = accessUnit(1000, 0x41);
+    std::vector<uint8_t> buf(1 << 20);
+    uint32_t frame = 0;
+    vntp_stats_s st{};
+    EXPECT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), frame++ * 3000, 0, 0, 0);
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            vntp_get_stats_sized(tx, &st, sizeof st);
+            return st.target_bps == 30000000u;
+        },
+        5000))
+        << st.target_bps;
+    EXPECT_TRUE(log.has("cc: 编码器实得下限 40000000 bps 在当前开销 0 bps 下需要 BWE >= 40000000 bps，超过上限 "
+                        "30000000 bps ⇒ **达不成**，编码器实际只能拿到约 30000000 bps。"));
+    EXPECT_TRUE(log.has("ccfb: fb#"));
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// Without NetEq, audio frames wait in the playout queue for their target: the base minimum
+// delay set by the host raises how long they wait. They come out whole and in order.
+TEST(VntpSession, AudioWithoutNetEqIsReleasedByItsTarget)
+{
+    auto rcfg = recvConfig();
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    auto scfg = sendConfig(port);
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<uint8_t> buf(1 << 16);
+    uint32_t next = 0;
+    // Frames every 21.3 ms (1024 samples at 48 kHz); the median time from handing a frame in to
+    // pulling it out.
+    auto run = [&](int frames) {
+        std::vector<std::chrono::steady_clock::time_point> sent;
+        std::vector<double> lag;
+        auto t0 = std::chrono::steady_clock::now();
+        uint32_t first = next;
+        for (int i = 0; i < frames || lag.size() < size_t(frames);) {
+            if (i < frames && std::chrono::steady_clock::now() >= t0 + std::chrono::microseconds(21333 * i)) {
+                std::vector<uint8_t> a(200, uint8_t(next));
+                a[0] = uint8_t(next >> 8);
+                EXPECT_EQ(vntp_send_encoded_frame(tx, 1, a.data(), uint32_t(a.size()), next * 1024, 0, 0, 1), 0);
+                sent.push_back(std::chrono::steady_clock::now());
+                next++;
+                i++;
+            }
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+                uint32_t k = first + uint32_t(lag.size());
+                if (f.kind != 1 || f.rtp_ts != k * 1024 || f.size != 200 || f.data[0] != uint8_t(k >> 8) ||
+                    f.data[199] != uint8_t(k)) {
+                    ADD_FAILURE() << "frame " << k << " kind " << f.kind << " ts " << f.rtp_ts << " size " << f.size;
+                    return -1.0;
+                }
+                lag.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent[lag.size()])
+                        .count());
+            }
+            if (std::chrono::steady_clock::now() > t0 + std::chrono::seconds(20)) {
+                ADD_FAILURE() << lag.size() << " of " << frames << " frames came out";
+                return -1.0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::sort(lag.begin(), lag.end());
+        return lag[lag.size() / 2];
+    };
+    run(60);  // until a sender report puts the frames on the sender's timeline
+    double plain = run(60);
+    vntp_stats_s st{};
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_GE(st.audio_target_ms, int32_t(rcfg.jitter_target_ms));
+    // The target adapts to the arrivals but never goes below the base minimum.
+    EXPECT_GE(plain, 0.7 * rcfg.jitter_target_ms) << "target now " << st.audio_target_ms;
+    ASSERT_EQ(vntp_set_audio_base_min_playout_delay_ms(rx, 400), 0);
+    ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
+    EXPECT_EQ(st.audio_target_ms, 400);
+    double held = run(60);
+    EXPECT_GE(held, 300.0) << "before " << plain;
+    // Destroyed with frames still waiting in the queue.
+    uint64_t before = counters(rx).delivered_audio;
+    for (int i = 0; i < 5; i++)
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), next++ * 1024, 0, 0, 1),
+                  0);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).delivered_audio >= before + 5; }));
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// With audio NACK and a 200 ms round trip through the relay, the audio buffer keeps room for a
+// resend: the floor is the round trip plus 22 ms on a 20 ms grid (the first report's own round
+// trip is the median of one), and the audio target follows it.
+TEST(VntpSession, AudioNackFloorFollowsTheRoundTrip)
+{
+    auto rcfg = recvConfig();
+    rcfg.audio_nack = 1;
+    vntp_session_s *rx = vntp_session_create(&rcfg);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    Relay relay(port, 0, 0);
+    relay.lossy = false;
+    relay.delay_ms = 100;
+    auto scfg = sendConfig(relay.a_port);
+    scfg.audio_nack = 1;
+    vntp_session_s *tx = vntp_session_create(&scfg);
+    ASSERT_NE(tx, nullptr);
+    auto &log = capturedLog();
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    std::vector<uint8_t> buf(1 << 16);
+    uint32_t k = 0;
+    const std::string mark = "音频 NACK: 缓冲下限 -> ";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vntp_send_encoded_frame(tx, 1, kAacFrame.data(), uint32_t(kAacFrame.size()), k++ * 1024, 0, 0, 1);
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(21));
+            return log.has(mark);
+        },
+        10000));
+    std::string text = log.text();
+    size_t at = text.find(mark) + mark.size();
+    unsigned floor = 0;
+    unsigned long long rtt = 0;
+    ASSERT_EQ(sscanf(text.c_str() + at, "%u ms（22ms 检出 + RTT 5 点中值（瞬时 %llu ms）", &floor, &rtt), 2)
+        << text.substr(at, 200);
+    EXPECT_GE(rtt, 200u);
+    EXPECT_EQ(floor, std::min<unsigned long long>((rtt + 41) / 20 * 20, 300));
+    vntp_stats_s st{};
+    ASSERT_TRUE(waitFor([&] {
+        vntp_get_stats_sized(rx, &st, sizeof st);
+        return st.audio_target_ms >= int32_t(floor);
+    })) << st.audio_target_ms;
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
+}
+
+// Feedback that shows the queueing delay growing (each packet arrives 3 ms later than the last
+// one's spacing) makes the delay-based estimate overuse at once; in the first 2 s of feedback,
+// while the loss-based estimate is not ready, that alone cannot lower the target. Once the loss
+// estimate is ready it does.
+TEST(VntpSession, DelayEstimateCannotLowerTheTargetInTheFirstTwoSeconds)
+{
+    Udp receiver;
+    auto sc = sendConfig(receiver.port);
+    sc.bwe_start_bps = 1000000;
+    sc.flexfec_pt = -1;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    auto &log = capturedLog();
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    uint16_t txport = 0;
+    auto target = [&] {
+        vntp_stats_s st{};
+        vntp_get_stats_sized(tx, &st, sizeof st);
+        return st.target_bps;
+    };
+    auto au = accessUnit(600, 0x41);
+    std::vector<vntp_twcc_pkt_s> pending;
+    int64_t arrivals = 0;
+    uint8_t fbc = 0;
+    std::vector<std::pair<double, uint32_t>> seen;  // seconds since the first feedback, target
+    auto t0 = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point first{}, last_fb = t0;
+    for (uint32_t i = 0; std::chrono::steady_clock::now() < t0 + std::chrono::milliseconds(3800); i++) {
+        ASSERT_EQ(vntp_send_encoded_frame(tx, 0, au.data(), uint32_t(au.size()), i * 900, 0, 0, i == 0), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        uint8_t b[2048];
+        sockaddr_in from{};
+        socklen_t fl = sizeof from;
+        ssize_t n;
+        while ((n = recvfrom(receiver.fd, b, sizeof b, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fl)) > 0) {
+            txport = ntohs(from.sin_port);
+            std::vector<uint8_t> d(b, b + n);
+            if (vntp_rtcp_is_rtcp(d.data(), d.size())) continue;
+            auto h = header(d);
+            if (h.has_twseq) pending.push_back({h.twseq, 1000000 + arrivals++ * 13000});
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (pending.empty() || now - last_fb < std::chrono::milliseconds(100)) continue;
+        last_fb = now;
+        std::sort(pending.begin(), pending.end(),
+                  [](const vntp_twcc_pkt_s &a, const vntp_twcc_pkt_s &c) { return a.seq < c.seq; });
+        std::vector<uint8_t> fb(1200);
+        int len = vntp_rtcp_write_twcc(fb.data(), fb.size(), 1, sc.video_ssrc, fbc++, pending.data(), pending.size());
+        ASSERT_GT(len, 0);
+        fb.resize(size_t(len));
+        pending.clear();
+        uint64_t before = counters(tx).twcc_fb_received;
+        receiver.send(txport, fb);
+        ASSERT_TRUE(waitFor([&] { return counters(tx).twcc_fb_received == before + 1; }));
+        if (before == 0) first = now;
+        seen.emplace_back(std::chrono::duration<double>(now - first).count(), target());
+    }
+    ASSERT_GT(seen.size(), 25u);
+    // Each step's line: while the loss estimate is not ready, an overusing delay estimate leaves
+    // the target where it was.
+    int overuse_early = 0;
+    for (const auto &l : lines(log.text())) {
+        if (l.find("ccfb: ") == std::string::npos) continue;
+        long long tgt = -1;
+        int state = -1, ready = -1;
+        const char *at = strstr(l.c_str(), "target=");
+        ASSERT_NE(at, nullptr) << l;
+        ASSERT_EQ(sscanf(at, "target=%lld state=%d lready=%d", &tgt, &state, &ready), 3) << l;
+        if (ready != 0) continue;
+        EXPECT_EQ(tgt, 1000000) << l;
+        overuse_early += state == 2;
+    }
+    EXPECT_GT(overuse_early, 0) << "the delay estimate never overused before the loss estimate";
+    EXPECT_LT(seen.back().second, 1000000u) << "at " << seen.back().first << " s";
+    vntp_session_destroy(tx);
 }
 
 }  // namespace

@@ -200,6 +200,17 @@ int32_t vntp_session_start(vntp_session_s *s)
             s->nq_lock = NULL;
             s->adec_registered = 0;
         } else {
+            /* The frame-level delays move into NetEq's delay control. */
+            if (s->ajit) {
+                vntp_dc_s *dc = &s->nq->decision.constraints;
+                vntp_dc_set_base_minimum_delay(dc, s->ajit->dc.base_minimum_delay_ms);
+                if (s->ajit->dc.maximum_delay_ms > 0)
+                    vntp_dc_set_maximum_delay(dc, s->ajit->dc.maximum_delay_ms);
+                if (s->ajit->dc.minimum_delay_ms > 0)
+                    vntp_dc_set_minimum_delay(dc, s->ajit->dc.minimum_delay_ms);
+                free(s->ajit);
+                s->ajit = NULL;
+            }
             if (s->apb) vntp_pb_set_audio_mode(s->apb, 1);
             VNTP_LOGI(
                 "采样域抖动缓冲就绪(NetEq): %dHz %d 声道，每块 %d 样本/声道，起始目标深度 %dms；音频组帧改为不按序交付",

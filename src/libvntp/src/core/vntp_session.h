@@ -25,6 +25,7 @@
 #include "recv/vntp_jitter.h"
 #include "recv/vntp_nack_tracker.h"
 #include "recv/vntp_packet_buffer.h"
+#include "recv/vntp_playout.h"
 #include "recv/vntp_recv_stats.h"
 #include "recv/vntp_ref_finder.h"
 #include "recv/vntp_rtp_to_ntp.h"
@@ -120,7 +121,16 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_prepacer_drops; /* packets that never reached the pacer */
     uint64_t tx_resend_limited; /* resends refused by the retransmission rate limiter */
     uint64_t tx_padding_sent, tx_padding_bytes, tx_padding_preempted, tx_rtx_padding;
+    uint64_t playout_restarts;  /* playout schedules restarted by a frame the queue refused */
+    uint64_t tx_probe_clusters; /* probe clusters the feedback handed to the pacer */
 } vntp_session_counters_s;
+
+/* Frame-level audio delay while no NetEq runs: arrivals, the delay they call for, its bounds. */
+typedef struct vntp_ajit_s {
+    vntp_arr_hist_s hist;
+    vntp_delay_mgr_s dm;
+    vntp_dc_s dc;
+} vntp_ajit_s;
 
 typedef void (*vntp_keyframe_cb)(void *user, int32_t a, int32_t b, int64_t time_us);
 
@@ -158,6 +168,11 @@ struct vntp_session_s {
     uint32_t nq_last_ts;
     int nq_has_audio; /* under nq_lock: a packet went in */
     int nq_played_normal; /* under nq_lock: a pull took NetEq's normal path */
+    vntp_ajit_s *ajit;    /* receive queue; gone once NetEq runs */
+    int32_t a_target_ms;  /* its clamped target */
+    vntp_playout_s *po;   /* audio released by its target (jitter_target_ms set) */
+    int64_t po_due_us;    /* 0: no playout task pending */
+    double av_offset_ms;  /* the A/V sync's offset */
     /* audio health checks on the receive queue */
     int64_t ah_next_us;
     int32_t ah_silent_checks;
@@ -201,6 +216,9 @@ struct vntp_session_s {
     vntp_srd_s srd[2];          /* restart detectors: video, audio */
     int64_t last_restart_us[2];
     vntp_anack_s *anack;
+    int32_t af_rtt_ms[5]; /* audio buffer floor: the last five round trips */
+    int32_t af_count, af_next;
+    uint32_t af_floor_ms; /* 0 until the first */
     int64_t rtt_us; /* measured round trip, 0 until known */
     vntp_rtt_filter_s rttf;
     /* A/V synchronisation */
@@ -327,6 +345,8 @@ int32_t vntp_send_encoded_frame(vntp_session_s *s, int32_t kind, const uint8_t *
 int32_t vntp_set_keyframe_cb(vntp_session_s *s, vntp_keyframe_cb cb, void *user);
 uint32_t vntp_suggest_max_frame_bytes(vntp_session_s *s);
 void vntp_recv_apply_video_floor(vntp_session_s *s);
+/* Without NetEq: the frame-level audio (base) minimum delay; non-zero when accepted. */
+int32_t vntp_recv_audio_delay_set(vntp_session_s *s, int32_t ms, int32_t base);
 int32_t vntp_session_video_ready(vntp_session_s *s);
 int32_t vntp_session_video_feed(vntp_session_s *s, const vntp_frame_s *frame, int64_t a, int64_t b,
                                 int32_t decode_only);
@@ -348,6 +368,7 @@ int vntp_send_cc_build(vntp_session_s *s);
 void vntp_send_protection_build(vntp_session_s *s);
 void vntp_send_pacer_build(vntp_session_s *s);
 int vntp_send_in_alr(vntp_session_s *s);
+void vntp_send_cc_stats(vntp_session_s *s, vntp_stats_s *st);
 void vntp_send_protection_destroy(vntp_session_s *s);
 void vntp_send_cc_destroy(vntp_session_s *s);
 int vntp_sendto_counted(vntp_session_s *s, const char *ip, uint16_t port, const void *data, size_t len);

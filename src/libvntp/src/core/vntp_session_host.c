@@ -175,7 +175,10 @@ static void a_delay_set_run(void *u)
     host_task_s *t = u;
     vntp_session_s *s = t->s;
     t->result = 0;
-    if (!s->nq || !s->nq_lock) return;
+    if (!s->nq || !s->nq_lock) {
+        t->result = vntp_recv_audio_delay_set(s, t->value, t->base);
+        return;
+    }
     vntp_mutex_lock(s->nq_lock);
     vntp_dc_s *dc = &s->nq->decision.constraints;
     t->result =

@@ -146,6 +146,10 @@ int32_t vntp_send_remb(vntp_session_s *s, uint64_t bps)
 
 static void deliver_to_user(vntp_session_s *s, const vntp_frame_s *f)
 {
+    if (f->kind == 1 && f->sync_us != 0 && s->avs && !s->nq) {
+        vntp_av_sync_note(s->avs, s->cfg.audio_ssrc, f->sync_us);
+        s->av_offset_ms = vntp_av_sync_offset_ms(s->avs);
+    }
     if (s->frame_cb) {
         s->frame_cb(s->frame_cb_user, f);
         return;
@@ -167,6 +171,7 @@ static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now
     }
     if (f->keyframe) n->kf_pending = 0;
     if (s->vpipe) n->video_target_ms = (int32_t)(vntp_timing_target_delay(&s->timing) / 1000);
+    if (!s->nq && s->ajit) n->audio_target_ms = s->a_target_ms;
     n->foreign_ssrc_pkts = s->c.rx_foreign_ssrc;
     n->sender_changes = s->c.sender_changes;
     n->fec_recovered = s->c.fec_recovered;
@@ -179,8 +184,85 @@ static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now
     vntp_mutex_unlock(s->snap_lock);
 }
 
-static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
+static void playout_tick_run(void *u);
+
+static void po_deliver(void *user, const vntp_frame_s *f) { deliver_to_user(user, f); }
+
+/* Releases what the playout queue has due and wakes the queue for the next one. */
+static void playout_maybe(vntp_session_s *s, int64_t now)
 {
+    if (!s->po) return;
+    int64_t wall = vntp_plat_steady_wall_us();
+    vntp_playout_drain(s->po, wall);
+    int64_t next = vntp_playout_next_release_us(s->po);
+    if (!next) return;
+    int64_t delay = next > wall ? next - wall : 0;
+    if (s->po_due_us && s->po_due_us <= now + delay) return;
+    if (vntp_tq_post_delayed_safe(s->tq, s->flag, playout_tick_run, NULL, s, (uint64_t)delay) == VNTP_OK)
+        s->po_due_us = now + delay;
+}
+
+static void playout_tick_run(void *u)
+{
+    vntp_session_s *s = u;
+    s->po_due_us = 0;
+    playout_maybe(s, vntp_plat_now_us());
+}
+
+/* Into the playout queue. A frame it refuses (full, or too far ahead of its schedule, as when a
+ * sender bursts) first releases what the queue holds, in order, and the schedule starts over from
+ * it: nothing is lost and nothing overtakes. */
+static void playout_submit(vntp_session_s *s, const vntp_frame_s *f, int64_t now)
+{
+    if (vntp_playout_submit(s->po, f) != 0) {
+        vntp_playout_drain(s->po, INT64_MAX);
+        vntp_playout_reset_media(s->po, (uint32_t)f->kind);
+        s->c.playout_restarts++;
+        if (vntp_playout_submit(s->po, f) != 0) {
+            deliver_to_user(s, f);
+            return;
+        }
+    }
+    playout_maybe(s, now);
+}
+
+/* A new clamped audio target from the frame-level delay state goes to the playout queue. */
+static void audio_target_refresh(vntp_session_s *s)
+{
+    int32_t t = vntp_dc_clamp(&s->ajit->dc, vntp_delay_mgr_target_ms(&s->ajit->dm));
+    if (t == s->a_target_ms) return;
+    s->a_target_ms = t;
+    vntp_playout_set_audio_target_ms(s->po, t);
+}
+
+int32_t vntp_recv_audio_delay_set(vntp_session_s *s, int32_t ms, int32_t base)
+{
+    if (!s->ajit) return 0;
+    vntp_dc_s *dc = &s->ajit->dc;
+    int32_t r = base ? vntp_dc_set_base_minimum_delay(dc, ms) : vntp_dc_set_minimum_delay(dc, ms);
+    if (r) audio_target_refresh(s);
+    return r;
+}
+
+/* Audio arrivals without NetEq: the relative delay retargets the playout queue. */
+static void audio_delay_on_packet(vntp_session_s *s, uint32_t ts, int64_t now)
+{
+    if (!s->ajit || !s->po) return;
+    vntp_ajit_s *a = s->ajit;
+    if (!vntp_arr_hist_insert(&a->hist, ts, 1024, now) || vntp_arr_hist_size(&a->hist) <= 1) return;
+    int32_t d = vntp_arr_hist_delay_ms(&a->hist, ts, now);
+    vntp_delay_mgr_update(&a->dm, d, !vntp_arr_hist_is_newest(&a->hist, ts), now);
+    audio_target_refresh(s);
+}
+
+static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now, int via_queue)
+{
+    if (s->avs) {
+        f->sync_us =
+            vntp_av_sync_map(s->avs, f->kind == 1 ? s->cfg.audio_ssrc : s->cfg.video_ssrc, f->rtp_ts);
+        if (f->kind == 0 && f->sync_us) vntp_av_sync_note(s->avs, s->cfg.video_ssrc, f->sync_us);
+        s->av_offset_ms = vntp_av_sync_offset_ms(s->avs);
+    }
     s->c.delivered_frames++;
     if (f->kind == 0) {
         s->c.delivered_video++;
@@ -202,7 +284,8 @@ static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now)
         return;
     }
     int want_kfr = f->kind == 0 && !s->kf_seen && !f->keyframe;
-    deliver_to_user(s, f);
+    if (via_queue && s->po) playout_submit(s, f, now);
+    else deliver_to_user(s, f);
     if (want_kfr) vntp_recv_send_kfr(s, now);
 }
 
@@ -244,7 +327,7 @@ static void render_maybe(vntp_session_s *s, int64_t now)
             f.rtp_ts = ff->ts;
             f.capture_us = (int64_t)ff->capture_us;
             f.keyframe = ff->num_refs == 0;
-            finalize_deliver(s, &f, now);
+            finalize_deliver(s, &f, now, 0);
             uint16_t last = (uint16_t)ff->id;
             s->has_last_delivered = 1;
             s->last_delivered_seq = last;
@@ -283,7 +366,7 @@ static void on_audio_frame(void *user, uint8_t pt, int key, uint32_t ts, uint64_
     f.capture_us = (int64_t)capture_us;
     f.reserved = extra;
     f.keyframe = key != 0;
-    finalize_deliver(s, &f, vntp_plat_now_us());
+    finalize_deliver(s, &f, vntp_plat_now_us(), 1);
 }
 
 static void on_wpb_frame(void *user, uint8_t pt, int keyframe, uint32_t ts, uint64_t capture_us,
@@ -443,6 +526,25 @@ int vntp_recv_build(vntp_session_s *s)
         vntp_avsync_guard_init(&s->guard);
     }
     s->av_status = 2;
+    s->ajit = calloc(1, sizeof *s->ajit);
+    if (s->ajit) {
+        uint32_t hz = s->cfg.audio_clock_hz ? s->cfg.audio_clock_hz : 48000;
+        uint32_t target = s->cfg.audio_target_ms ? s->cfg.audio_target_ms : s->cfg.jitter_target_ms;
+        vntp_arr_hist_init(&s->ajit->hist, 2000);
+        vntp_arr_hist_set_sample_rate(&s->ajit->hist, (int32_t)hz);
+        vntp_delay_mgr_init(&s->ajit->dm);
+        vntp_dc_init(&s->ajit->dc, 200, (int32_t)target);
+        vntp_dc_set_packet_audio_length(&s->ajit->dc, (int32_t)(1024000u / hz));
+        if (s->cfg.max_playout_delay_ms)
+            vntp_dc_set_maximum_delay(&s->ajit->dc, (int32_t)s->cfg.max_playout_delay_ms);
+        s->a_target_ms = vntp_dc_clamp(&s->ajit->dc, vntp_delay_mgr_target_ms(&s->ajit->dm));
+    } else {
+        VNTP_LOGW("音频抖动自适应状态分配失败 → 音频缓冲退化为固定 target");
+    }
+    if (s->cfg.jitter_target_ms) {
+        s->po = vntp_playout_create((int32_t)s->cfg.jitter_target_ms, po_deliver, s);
+        if (s->po && s->ajit) vntp_playout_set_audio_target_ms(s->po, s->a_target_ms);
+    }
     s->fq = calloc(VNTP_FQ_SLOTS, sizeof *s->fq);
     if (!s->fq) return -1;
     s->waiting_kf = 1;
@@ -477,6 +579,10 @@ void vntp_recv_teardown(vntp_session_s *s)
     s->anack = NULL;
     vntp_av_sync_destroy(s->avs);
     s->avs = NULL;
+    vntp_playout_destroy(s->po);
+    s->po = NULL;
+    free(s->ajit);
+    s->ajit = NULL;
     if (s->snap_lock) vntp_mutex_destroy(s->snap_lock);
     s->snap_lock = NULL;
     s->apb = NULL;
@@ -736,6 +842,16 @@ static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
     s->c.rx_restarts++;
     VNTP_LOGW("检出发送端流重启（%s，该流第 %llu 次）：复位该流按 seq/ts/NTP 索引的状态",
               audio ? "音频" : "视频", (unsigned long long)n);
+    if (s->po) {
+        vntp_playout_reset_media(s->po, audio ? 1u : 0u);
+        s->po_due_us = 0;
+    }
+    if (audio && s->ajit) {
+        vntp_arr_hist_reset(&s->ajit->hist);
+        vntp_delay_mgr_reset(&s->ajit->dm);
+        s->a_target_ms = -1;
+        audio_target_refresh(s);
+    }
     if (audio) {
         if (s->apb) vntp_pb_reset(s->apb);
         if (s->anack) vntp_anack_reset(s->anack);
@@ -800,6 +916,44 @@ static void audio_nack_on_packet(vntp_session_s *s, uint16_t seq, uint32_t ts)
     if (n > 0 && s->peer_known) audio_nack_send(s, list, n);
 }
 
+/* With audio NACK the audio buffer keeps room for one resend: the median of the last five
+ * round trips plus 22 ms, on a 20 ms grid, lowered only when well above what is needed. */
+static void audio_floor_on_rtt(vntp_session_s *s, int64_t rtt_us)
+{
+    int32_t ms = (int32_t)(rtt_us / 1000);
+    s->af_rtt_ms[s->af_next] = ms;
+    s->af_next = (s->af_next + 1) % 5;
+    if (s->af_count < 5) s->af_count++;
+    int32_t v[5];
+    memcpy(v, s->af_rtt_ms, sizeof v);
+    for (int i = 1; i < s->af_count; i++)
+        for (int j = i; j > 0 && v[j - 1] > v[j]; j--) {
+            int32_t t = v[j];
+            v[j] = v[j - 1];
+            v[j - 1] = t;
+        }
+    int64_t m = v[s->af_count / 2];
+    int64_t cand = (m + 41) / 20 * 20;
+    int64_t floor = s->af_floor_ms;
+    if (cand > floor || floor >= m + 47) floor = cand;
+    uint32_t cap = s->cfg.audio_nack_floor_max_ms ? s->cfg.audio_nack_floor_max_ms : 300;
+    if (floor > cap) floor = cap;
+    if (s->cfg.audio_target_ms && floor < s->cfg.audio_target_ms) floor = s->cfg.audio_target_ms;
+    if (floor < 0) floor = 0;
+    if ((uint32_t)floor == s->af_floor_ms) return;
+    s->af_floor_ms = (uint32_t)floor;
+    if (s->nq && s->nq_lock) {
+        vntp_mutex_lock(s->nq_lock);
+        vntp_dc_set_base_minimum_delay(&s->nq->decision.constraints, (int32_t)floor);
+        vntp_mutex_unlock(s->nq_lock);
+    } else {
+        vntp_recv_audio_delay_set(s, (int32_t)floor, 1);
+    }
+    VNTP_LOGI(
+        "音频 NACK: 缓冲下限 -> %u ms（22ms 检出 + RTT 5 点中值（瞬时 %llu ms），20ms 格带滞回，上限 %u）",
+        s->af_floor_ms, (unsigned long long)ms, cap);
+}
+
 /* The sender's answer to our reference time gives the round trip. */
 static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
 {
@@ -818,6 +972,7 @@ static void on_dlrr(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t n
         }
         s->rtt_us = rtt;
         if (s->vpipe) vntp_jitter_update_rtt(&s->jit, rtt);
+        if (s->anack) audio_floor_on_rtt(s, rtt);
     }
 }
 
@@ -853,6 +1008,8 @@ static void av_sync_tick(void *u)
                 cur_audio = vntp_neteq_filtered_current_delay_ms(s->nq);
                 played = vntp_neteq_has_played(s->nq);
                 vntp_mutex_unlock(s->nq_lock);
+            } else if (s->ajit) {
+                cur_audio = s->a_target_ms;
             }
             s->av_cur_audio_ms = cur_audio;
             if (!played) {
@@ -868,6 +1025,8 @@ static void av_sync_tick(void *u)
                             vntp_mutex_lock(s->nq_lock);
                             vntp_dc_set_minimum_delay(&s->nq->decision.constraints, audio);
                             vntp_mutex_unlock(s->nq_lock);
+                        } else {
+                            vntp_recv_audio_delay_set(s, audio, 0);
                         }
                         if (s->vpipe && video >= 0) {
                             s->av_video_floor_ms = video;
@@ -1139,6 +1298,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
         else
             vntp_pb_insert(s->apb, h.sequence, (int)h.marker, h.timestamp, h.payload_type, capture,
                            h.sequence, p + off, plen);
+        audio_delay_on_packet(s, h.timestamp, now);
         audio_nack_on_packet(s, h.sequence, h.timestamp);
         av_sample(s, 1, h.timestamp, now);
         vntp_recv_stats_on_rtp(&s->ars, h.sequence, h.timestamp, (uint64_t)now);

@@ -125,6 +125,8 @@ static void assemble(void *u)
             st->jitter_rtt_add_ms = (uint32_t)(vntp_jitter_last_rtt_add_us(&s->jit) / 1000);
             st->jitter_rtt_max_ms = (uint32_t)(vntp_jitter_max_rtt_us(&s->jit) / 1000);
         }
+        st->av_offset_ms = s->av_offset_ms;
+        if (s->ajit) st->audio_target_ms = s->a_target_ms;
         if (s->nq && s->nq_lock) {
             vntp_mutex_lock(s->nq_lock);
             st->audio_target_ms = vntp_neteq_target_level_ms(s->nq);
@@ -146,6 +148,7 @@ static void assemble(void *u)
             st->spare_bps = split ? s->spare_bps : 0;
             vntp_mutex_unlock(s->cc_lock);
         }
+        vntp_send_cc_stats(s, st);
         st->alr = (uint32_t)vntp_send_in_alr(s);
         st->flags = __atomic_load_n(&s->warn_flags, __ATOMIC_RELAXED);
         if (s->pacer && vntp_tq_is_current(s->tq)) {

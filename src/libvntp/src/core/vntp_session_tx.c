@@ -12,6 +12,7 @@
 
 #include "cc/vntp_acked_bitrate.h"
 #include "cc/vntp_alr_detector.h"
+#include "cc/vntp_bitrate_adjuster.h"
 #include "cc/vntp_delay_bwe.h"
 #include "cc/vntp_loss_bwe.h"
 #include "cc/vntp_pacer.h"
@@ -29,6 +30,11 @@
 #define CAPTURE_EXT_EXTRA 8 /* header bytes the capture-time extension adds to the first packet */
 
 #define CC_MAX_RESULTS 1024
+#define CC_FLOOR_BPS 5000         /* a stale back-off never goes below this */
+#define STALE_FEEDBACK_US 3000000 /* feedback about packets older than this is stale */
+#define STALE_BACKOFF_US 1000000  /* at most one stale back-off per second */
+#define LOSS_GRACE_US 2000000     /* before the loss estimate, the delay estimate cannot lower */
+#define FLOOR_MSG_MS 10000
 #define FEC_MAX_OUT 48
 #define FEC_MIN_MTU 100
 
@@ -66,6 +72,22 @@ typedef struct vntp_cc_s {
     rb_loss_s rb_video;
     int64_t rtt_us;   /* from report blocks, 0 until measured */
     int64_t remb_cap; /* 0: none */
+    vntp_rtt_filter_s rttf; /* report-block round trips, smoothed for the delay estimator */
+    int64_t cc_rtt_us;      /* the congestion step's round trip, 0 none */
+    int64_t lo_bps;         /* lower bound: the configured one, raised by the encoder floor */
+    int64_t first_fb_us;    /* 0: none yet */
+    int64_t last_stale_us;  /* last stale-feedback back-off, 0 none */
+    int32_t loss_state;     /* the loss-based state as last used */
+    int32_t delay_state;
+    int32_t loss_ready;
+    int64_t loss_bps;
+    int lw_known; /* transport-wide loss window over the feedback */
+    int64_t lw_base, lw_next;
+    vntp_loss_window_s lw;
+    int floor_unreachable;
+    int64_t floor_msg_ms; /* last reachability message, 0 none */
+    vntp_badj_s badj;     /* with badj_enable */
+    int badj_on;
 } vntp_cc_s;
 
 static void pace_run(vntp_session_s *s);
@@ -100,9 +122,9 @@ static int32_t initial_probes(vntp_session_s *s, int64_t now, vntp_probe_cluster
     vntp_cc_s *cc = s->cc;
     int64_t hi = s->der.cc_max_bps;
     if (cc->remb_cap > 0 && cc->remb_cap < hi) hi = cc->remb_cap;
-    if (hi < s->der.cc_min_bps) hi = s->der.cc_min_bps;
+    if (hi < cc->lo_bps) hi = cc->lo_bps;
     int32_t n = vntp_probe_on_network_availability(&cc->probe, 1, now, c, cap);
-    n += vntp_probe_set_bitrates(&cc->probe, s->der.cc_min_bps, s->der.cc_start_bps, hi, now, c + n, cap - n);
+    n += vntp_probe_set_bitrates(&cc->probe, cc->lo_bps, s->der.cc_start_bps, hi, now, c + n, cap - n);
     return n;
 }
 
@@ -126,6 +148,10 @@ int vntp_send_cc_build(vntp_session_s *s)
     vntp_delay_bwe_set_start_bitrate(&cc->delay, s->der.cc_start_bps);
     vntp_loss_bwe_init(&cc->loss);
     vntp_loss_bwe_set_min_max(&cc->loss, s->der.cc_min_bps, s->der.cc_max_bps);
+    cc->lo_bps = s->der.cc_min_bps;
+    cc->loss_state = VNTP_LOSS_DELAY_BASED;
+    cc->loss_bps = -1;
+    vntp_rtt_filter_init(&cc->rttf);
     vntp_alr_init(&cc->alr);
     vntp_probe_init(&cc->probe);
     vntp_pbe_init(&cc->pbe);
@@ -134,6 +160,16 @@ int vntp_send_cc_build(vntp_session_s *s)
         VNTP_LOGI(
             "cc: 周期 ALR 探测已开（padding=%d rtx=%s）—— 拥塞控制现在能在稳态往 acked 之上探；三者缺一即近乎无效",
             s->cfg.pacer_padding, s->der.rtx_enabled ? "就绪" : "**未就绪**");
+    }
+    if (s->cfg.badj_enable) {
+        int32_t lo = s->der.badj_min_pct, hi = s->der.badj_max_pct;
+        if (vntp_badj_init(&cc->badj, (float)lo / 100.0f, (float)hi / 100.0f) == 0) {
+            cc->badj_on = 1;
+            VNTP_LOGI("badj: 编码器超调补偿已开 min=%d%% max=%d%%%s", lo, hi,
+                      hi >= 100 ? "（只治超调，不惩罚欠调）" : "");
+        } else {
+            VNTP_LOGW("badj: 初始化失败 → 保持关闭（码率原样下发）");
+        }
     }
     vntp_fec_ctrl_init(&cc->fec, 704, 576);
     cc->rates_ok = vntp_rate_stats_init(&cc->r_media, 1000, 8000.0f) == 0 &&
@@ -172,6 +208,7 @@ void vntp_send_cc_destroy(vntp_session_s *s)
         vntp_rate_stats_destroy(&s->cc->r_frames);
         vntp_rate_stats_destroy(&s->cc->r_audio);
         vntp_rate_stats_destroy(&s->cc->r_overhead);
+        if (s->cc->badj_on) vntp_badj_destroy(&s->cc->badj);
     }
     free(s->cc);
     s->cc = NULL;
@@ -229,10 +266,12 @@ static void update_protection(vntp_session_s *s, int64_t target, int64_t now_us)
         VNTP_LOGW("fec: media_rate=%u > est=%u（RoundUpTo 取整边界）→ prot 钳 0", out.media_rate, est);
     s->enc_target_bps = out.encoder_target;
     s->spare_bps = out.protection_rate;
-    VNTP_LOGD("fec: est=%u ovh=%u payload=%u encPre=%u fps=%d fl=%u rtt=%lldms v/n/f=%u/%u/%u factorD=%d "
-              "factorK=%d mff=%d enc=%u spare=%u",
-              est, ovh, payload, enc, (int)fps, cc->rb_video.fraction_lost, (long long)rtt_ms, v, n, f,
-              (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames, out.encoder_target, out.protection_rate);
+    VNTP_LOGI(
+        "fec: est=%u ovh=%u payload=%u encPre=%u postEnc=%u/%u encOvh=%u media=%u encTgt=%u prot=%u fps=%d "
+        "fl=%u rtt=%lldms v/n/f=%u/%u/%u factorD=%d factorK=%d mff=%d",
+        est, ovh, payload, enc, post, out.post_encode_overhead, out.encoder_overhead, out.media_rate,
+        out.encoder_target, out.protection_rate, (int)fps, cc->rb_video.fraction_lost, (long long)rtt_ms, v,
+        n, f, (int)d.fec_rate, (int)k.fec_rate, d.max_fec_frames);
 }
 
 /* Audio RED encoder and FlexFEC sender, as the configuration decided. */
@@ -337,15 +376,86 @@ static void on_rr(vntp_session_s *s, const uint8_t *pkt, size_t len)
     uint64_t now_ntp = vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us());
     vntp_mutex_lock(s->cc_lock);
     rb_loss_aggregate(&s->cc->rb_video, rb, n, ssrcs, ns);
+    int64_t now = vntp_plat_now_us();
     for (int i = 0; i < n; i++) {
         if (rb[i].ssrc != s->cfg.video_ssrc || rb[i].lsr == 0) continue;
         int64_t rtt = vntp_rtcp_rtt_us(rb[i].lsr, rb[i].dlsr, now_ntp);
-        if (rtt > 0) s->cc->rtt_us = rtt;
+        if (rtt <= 0) continue;
+        s->cc->rtt_us = rtt;
+        vntp_rtt_filter_add(&s->cc->rttf, now, rtt);
     }
     vntp_mutex_unlock(s->cc_lock);
 }
 
-/* One transport-wide feedback message: acknowledged rate, delay- and loss-based estimates. */
+/* The smallest age of the packets a feedback acknowledges: how long ago each was sent, less how
+ * long before the feedback's latest arrival it arrived. -1 without received packets. */
+static int64_t feedback_age(const vntp_pkt_result_s *r, size_t n, int64_t now)
+{
+    int64_t latest = INT64_MIN, age = -1;
+    for (size_t i = 0; i < n; i++)
+        if (r[i].received && r[i].recv_us > latest) latest = r[i].recv_us;
+    if (latest == INT64_MIN) return -1;
+    for (size_t i = 0; i < n; i++) {
+        if (!r[i].received) continue;
+        int64_t a = (now - r[i].send_us) - (latest - r[i].recv_us);
+        if (age < 0 || a < age) age = a;
+    }
+    return age < 0 ? 0 : age;
+}
+
+/* Transport-wide loss over the statuses no earlier feedback covered. Under cc_lock. */
+static void loss_window_feed(vntp_cc_s *cc, uint16_t base, const vntp_twcc_status_s *st, size_t u,
+                             int64_t now)
+{
+    int64_t b =
+        cc->lw_known ? cc->lw_base + (int16_t)(uint16_t)(base - (uint16_t)cc->lw_base) : (int64_t)base;
+    cc->lw_base = b;
+    int64_t from = cc->lw_known && cc->lw_next > b ? cc->lw_next : b;
+    cc->lw_known = 1;
+    if (from >= b + (int64_t)u) return;
+    uint32_t lost = 0, total = 0;
+    for (size_t i = (size_t)(from - b); i < u; i++) {
+        total++;
+        lost += st[i].received ? 0u : 1u;
+    }
+    vntp_loss_window_add(&cc->lw, lost, total, now / 1000);
+    cc->lw_next = b + (int64_t)u;
+}
+
+/* The encoder's minimum after overhead: the lower bound of both estimators rises so that the
+ * target minus what packetization and protection take still leaves the floor. Under cc_lock. */
+static void apply_encoder_floor(vntp_session_s *s, int64_t target, int64_t encoder, int64_t now)
+{
+    vntp_cc_s *cc = s->cc;
+    int64_t floor = s->cfg.encoder_floor_bps, hi = s->der.cc_max_bps;
+    int64_t o = target - encoder > 0 ? target - encoder : 0;
+    int64_t need = o + floor;
+    int64_t b = need < hi ? need : hi;
+    if (b < s->der.cc_min_bps) b = s->der.cc_min_bps;
+    int unreachable = need > hi;
+    int64_t tol = cc->lo_bps / 20 > 50000 ? cc->lo_bps / 20 : 50000;
+    if (llabs(cc->lo_bps - b) > tol) {
+        cc->lo_bps = b;
+        vntp_delay_bwe_set_min_bitrate(&cc->delay, b);
+        vntp_loss_bwe_set_min_max(&cc->loss, b, hi);
+    }
+    if (unreachable == cc->floor_unreachable) return;
+    cc->floor_unreachable = unreachable;
+    int64_t now_ms = now / 1000;
+    if (cc->floor_msg_ms && now_ms - cc->floor_msg_ms < FLOOR_MSG_MS) return;
+    cc->floor_msg_ms = now_ms;
+    if (unreachable)
+        VNTP_LOGW(
+            "cc: 编码器实得下限 %d bps 在当前开销 %lld bps 下需要 BWE >= %lld bps，超过上限 %lld bps ⇒ "
+            "**达不成**，编码器实际只能拿到约 %lld bps。修法: 降下限、抬 bwe_max、或降音频开销（AAC 码率 / "
+            "RED 级数）",
+            s->cfg.encoder_floor_bps, (long long)o, (long long)need, (long long)hi, (long long)(hi - o));
+    else
+        VNTP_LOGI("cc: 编码器实得下限 %d bps 已可达成（当前开销 %lld bps，BWE 下界 %lld bps）",
+                  s->cfg.encoder_floor_bps, (long long)o, (long long)cc->lo_bps);
+}
+
+/* One transport-wide feedback message: one step of the congestion controller. */
 static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, int64_t now)
 {
     if (!s->cc) return;
@@ -356,21 +466,49 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     int64_t ref = 0;
     vntp_mutex_lock(s->cc_lock);
     int n = vntp_rtcp_parse_twcc(pkt, len, &sender, &media, &base, &fbc, &ref, cc->status, CC_MAX_RESULTS);
-    size_t count = 0;
-    int64_t in_flight = 0, target = s->cc_target_bps, before = s->cc_target_bps;
+    if (n < 1) {
+        vntp_mutex_unlock(s->cc_lock);
+        return;
+    }
+    size_t u = (size_t)n < CC_MAX_RESULTS ? (size_t)n : CC_MAX_RESULTS;
+    int recv = 0;
+    for (size_t i = 0; i < u; i++) recv += cc->status[i].received != 0;
+    s->c.twcc_fb_received++;
     vntp_probe_cluster_cfg_s pc[4][PROBE_MAX];
     int32_t nc[4] = {0, 0, 0, 0};
-    int64_t rtt_ms = 0, pad_bps = s->pad_bps;
-    if (n > 0 &&
-        vntp_twcc_on_feedback(&cc->adapter, now, ref, cc->status, (size_t)n, cc->results, CC_MAX_RESULTS,
-                              &count, &in_flight) >= 0 &&
-        count > 0) {
-        s->c.twcc_fb_received++;
+    /* The first feedback proves the path: the probes at stream start likely went nowhere. */
+    if (!cc->fb_seen && s->pacing) {
+        vntp_probe_reset(&cc->probe, now);
+        nc[0] = initial_probes(s, now, pc[0], PROBE_MAX);
+    }
+    cc->fb_seen = 1;
+    loss_window_feed(cc, base, cc->status, u, now);
+
+    size_t count = 0;
+    int64_t in_flight = vntp_twcc_bytes_in_flight(&cc->adapter), acked = -1;
+    int64_t target = s->cc_target_bps, before = s->cc_target_bps;
+    int64_t pad_bps = s->pad_bps;
+    int paired = vntp_twcc_on_feedback(&cc->adapter, now, ref, cc->status, u, cc->results, CC_MAX_RESULTS,
+                                       &count, &in_flight) > 0 &&
+                 count > 0;
+    int changed = 0;
+    int64_t enc = s->enc_reported_bps;
+    uint32_t spare = s->spare_reported_bps;
+    if (!paired) {
+        cc->loss_bps = -1;
+        cc->loss_ready = 0;
+        count = 0;
+    } else {
         for (size_t i = 0; i < count; i++)
             if (cc->results[i].received)
                 vntp_acked_bitrate_incoming(&cc->acked, cc->results[i].recv_us, cc->results[i].send_us,
                                             cc->results[i].size);
-        int64_t acked = vntp_acked_bitrate_bps(&cc->acked);
+        acked = vntp_acked_bitrate_bps(&cc->acked);
+        int64_t rtt = vntp_rtt_filter_get(&cc->rttf, now);
+        if (rtt > 0) {
+            vntp_delay_bwe_on_rtt(&cc->delay, rtt);
+            cc->cc_rtt_us = rtt;
+        }
         /* What the probe clusters measured. */
         for (size_t i = 0; i < count; i++)
             if (cc->results[i].received && cc->results[i].cluster_id != -1)
@@ -384,45 +522,81 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
         vntp_delay_bwe_result_s r;
         int in_alr = vntp_alr_start_time(&cc->alr) != INT64_MIN;
         vntp_delay_bwe_process(&cc->delay, cc->results, count, now, acked, probe, in_alr, &r);
-        if (acked >= 0) vntp_loss_bwe_set_acked(&cc->loss, acked);
-        vntp_loss_bwe_update(&cc->loss, cc->results, count, vntp_delay_bwe_target_bps(&cc->delay), in_alr);
-        int32_t state = 3;
-        target = vntp_loss_bwe_result(&cc->loss, &state);
-        if (target > s->der.cc_max_bps) target = s->der.cc_max_bps;
-        if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
-        if (cc->remb_cap > 0 && target > cc->remb_cap) target = cc->remb_cap;
-        if (target < s->der.cc_min_bps) target = s->der.cc_min_bps;
-        s->cc_target_bps = target;
-        vntp_alr_set_estimated_bitrate(&cc->alr, target);
-        if (s->pacing) {
-            /* The first feedback proves the path: the probes at stream start likely went nowhere. */
-            if (!cc->fb_seen) {
-                vntp_probe_reset(&cc->probe, now);
-                nc[0] = initial_probes(s, now, pc[0], PROBE_MAX);
+        int64_t d = r.target_bps;
+        cc->delay_state = r.state;
+        int64_t age = feedback_age(cc->results, count, now);
+        int stale = age > STALE_FEEDBACK_US;
+        vntp_loss_bwe_set_acked(&cc->loss, acked);
+        vntp_loss_bwe_update(&cc->loss, cc->results, count, d, in_alr);
+        int32_t lstate = VNTP_LOSS_DELAY_BASED;
+        cc->loss_bps = vntp_loss_bwe_result(&cc->loss, &lstate);
+        cc->loss_ready = vntp_loss_bwe_is_ready(&cc->loss);
+        if (!cc->first_fb_us) cc->first_fb_us = now;
+        int64_t hi = s->der.cc_max_bps, e;
+        int grace = 0; /* the delay estimate alone cannot lower the target yet */
+        if (stale) {
+            /* Feedback about long-gone packets: back off a fifth, once a second. */
+            e = target;
+            if (e > CC_FLOOR_BPS && (!cc->last_stale_us || now - cc->last_stale_us >= STALE_BACKOFF_US)) {
+                e = (int64_t)((double)e * 0.8);
+                if (e < CC_FLOOR_BPS) e = CC_FLOOR_BPS;
+                cc->last_stale_us = now;
             }
-            int32_t cause = vntp_get_bandwidth_limited_cause(r.state, 0, state);
-            nc[1] = vntp_probe_set_estimated_bitrate(&cc->probe, target, cause, now, pc[1], PROBE_MAX);
-            vntp_probe_set_alr_start_time(&cc->probe, vntp_alr_start_time(&cc->alr));
-            if (r.back_to_normal) nc[2] = vntp_probe_request_probe(&cc->probe, now, pc[2], PROBE_MAX);
-            rtt_ms = (cc->rtt_us + 500) / 1000;
-            nc[3] = vntp_probe_process(&cc->probe, now, pc[3], PROBE_MAX);
+        } else if (!cc->loss_ready && now - cc->first_fb_us < LOSS_GRACE_US) {
+            e = d == INT64_MAX ? target : (d > target ? d : target);
+            cc->loss_state = VNTP_LOSS_DELAY_BASED;
+            grace = 1;
+        } else if (cc->loss_ready) {
+            e = cc->loss_bps;
+            cc->loss_state = lstate;
+        } else {
+            e = d == INT64_MAX ? hi : d;
+            cc->loss_state = VNTP_LOSS_DELAY_BASED;
         }
-        cc->fb_seen = 1;
-        pad_bps = state == VNTP_LOSS_INCREASING && target > 0 ? target : 0;
+        int64_t cap = !grace && d < hi ? d : hi;
+        target = e < cap ? e : cap;
+        if (target < cc->lo_bps) target = cc->lo_bps;
+        if (cc->remb_cap > 0 && target > cc->remb_cap) target = cc->remb_cap;
+        if (target < cc->lo_bps) target = cc->lo_bps;
+        s->cc_target_bps = target;
+        if (target > 0) vntp_alr_set_estimated_bitrate(&cc->alr, target);
+        int32_t cause = vntp_get_bandwidth_limited_cause(r.state, stale, cc->loss_state);
+        nc[1] = vntp_probe_set_estimated_bitrate(&cc->probe, target, cause, now, pc[1], PROBE_MAX);
+        vntp_probe_set_alr_start_time(&cc->probe, vntp_alr_start_time(&cc->alr));
+        if (r.back_to_normal) nc[2] = vntp_probe_request_probe(&cc->probe, now, pc[2], PROBE_MAX);
+        nc[3] = vntp_probe_process(&cc->probe, now, pc[3], PROBE_MAX);
+        pad_bps = cc->loss_state == VNTP_LOSS_INCREASING && target > 0 ? target : 0;
+        /* The encoder's share: with FlexFEC the split of the target, else the target itself; then
+         * the overshoot compensation and the encoder floor. */
         if (s->ffs) update_protection(s, target, now);
+        int split = s->ffs && s->enc_target_bps > 0;
+        int64_t share = split ? (int64_t)s->enc_target_bps : target;
+        spare = split ? s->spare_bps : 0;
+        enc = share;
+        if (cc->badj_on) {
+            vntp_badj_set_target_bps(&cc->badj, clamp_u32(share));
+            enc = vntp_badj_adjusted_bps(&cc->badj);
+        }
+        if (s->cfg.encoder_floor_bps > 0) apply_encoder_floor(s, target, share, now);
+        changed = enc != s->enc_reported_bps || spare != s->spare_reported_bps;
+        s->enc_reported_bps = enc;
+        s->spare_reported_bps = spare;
     }
-    /* With FlexFEC the encoder gets its share of the target, the rest is named beside it. */
-    int split = s->ffs && s->enc_target_bps > 0;
-    int64_t enc = split ? (int64_t)s->enc_target_bps : target;
-    uint32_t spare = split ? s->spare_bps : 0;
-    int changed = enc != s->enc_reported_bps || spare != s->spare_reported_bps;
-    s->enc_reported_bps = enc;
-    s->spare_reported_bps = spare;
+    int64_t rtt_ms = (cc->cc_rtt_us + 500) / 1000;
+    VNTP_LOGI("ccfb: fb#%u base=%u status=%d recv=%d paired=%d acked=%lld target=%lld state=%d lready=%d "
+              "lbw=%lld lstate=%d inflight=%lld",
+              (unsigned)fbc, (unsigned)base, (int)u, recv, (int)count, (long long)acked, (long long)target,
+              (int)cc->delay_state, cc->loss_ready,
+              (long long)(cc->loss_bps == INT64_MAX ? -1 : cc->loss_bps), (int)cc->loss_state,
+              (long long)in_flight);
     vntp_mutex_unlock(s->cc_lock);
-    if (s->rtx_rl) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(target));
+    if (s->rtx_rl && paired) vntp_rate_limiter_set_max_rate(s->rtx_rl, clamp_u32(target));
     if (s->pacing) {
         static const char *const why[4] = {"refb", "further", "bwedrop", "process"};
-        for (int k = 0; k < 4; k++) create_clusters(s, pc[k], nc[k], why[k], now);
+        for (int k = 0; k < 4; k++) {
+            create_clusters(s, pc[k], nc[k], why[k], now);
+            if (k != 1) s->c.tx_probe_clusters += (uint64_t)nc[k];
+        }
         if (nc[2])
             VNTP_LOGI(
                 "cc: 码率骤降后已回正常态 ⇒ 发 %d 簇恢复探测（目标 %lld kbps = 骤降前 × 0.85）—— 不再靠 AIMD 加性慢爬（RTT %lld ms 下要几分钟）",
@@ -435,8 +609,8 @@ static void on_twcc_feedback(vntp_session_s *s, const uint8_t *pkt, size_t len, 
     int rates = target != before || pad_bps != s->pad_bps;
     if (s->pacing && rates) vntp_pacer_set_rates(s->pacer, target * 5 / 2, pad_bps, now);
     s->pad_bps = pad_bps;
-    if (s->pacing && (rates || nc[0] || nc[1] || nc[2] || nc[3])) pace_run(s);
-    if (target != before || changed) report_target(s, enc, spare);
+    if (s->pacing) pace_run(s);
+    if (paired && (target != before || changed)) report_target(s, enc, spare);
 }
 
 static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc,
@@ -815,6 +989,7 @@ static int32_t send_video(vntp_session_s *s, const uint8_t *data, uint32_t size,
         if (s->cc->rates_ok && produced > size)
             vntp_rate_stats_update(&s->cc->r_overhead, (int64_t)(produced - size), now_ms);
         vntp_fec_ctrl_update_packet_count(&s->cc->fec, key, now_ms, (uint32_t)idx);
+        if (s->cc->badj_on) vntp_badj_update(&s->cc->badj, (int64_t)size, now_ms);
         vntp_mutex_unlock(s->cc_lock);
     }
     return rc;
@@ -1072,6 +1247,24 @@ static void resend(vntp_session_s *s, vntp_send_history_s *hist, uint16_t seq, i
     }
 }
 
+/* The congestion figures of the statistics record. */
+void vntp_send_cc_stats(vntp_session_s *s, vntp_stats_s *st)
+{
+    if (!s || !s->cc) return;
+    vntp_cc_s *cc = s->cc;
+    vntp_mutex_lock(s->cc_lock);
+    uint32_t pm = 0;
+    if (vntp_loss_window_get(&cc->lw, vntp_plat_now_us() / 1000, &pm, &st->loss_window[1],
+                             &st->loss_window[2]) == 1)
+        st->loss_window[0] = (int32_t)pm;
+    if (cc->loss.observations_made > 0) {
+        double l = vntp_loss_bwe_avg_loss(&cc->loss) * 1000.0;
+        st->bwe_loss_permille = l <= 0 ? 0 : l >= 1000 ? 1000 : (int32_t)l;
+    }
+    st->rr_rtt_ms = (uint32_t)((cc->rtt_us + 500) / 1000);
+    vntp_mutex_unlock(s->cc_lock);
+}
+
 int vntp_send_in_alr(vntp_session_s *s)
 {
     if (!s || !s->cc) return 0;
@@ -1137,16 +1330,32 @@ static void on_remb(vntp_session_s *s, const uint8_t *pkt, size_t len)
         return;
     }
     if (!s->cc) return;
+    vntp_cc_s *cc = s->cc;
     int64_t cap = bps > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)bps;
-    if (cap > s->der.cc_max_bps) cap = s->der.cc_max_bps;
-    if (cap < s->der.cc_min_bps) cap = s->der.cc_min_bps;
+    int64_t hi = s->der.cc_max_bps;
     vntp_mutex_lock(s->cc_lock);
-    int changed = cap != s->cc->remb_cap;
-    s->cc->remb_cap = cap;
+    if (cap > hi) cap = hi;
+    if (cap < cc->lo_bps) cap = cc->lo_bps;
+    int changed = cap != cc->remb_cap;
+    int64_t was = cc->remb_cap > 0 && cc->remb_cap < hi ? cc->remb_cap : hi;
+    if (was < cc->lo_bps) was = cc->lo_bps;
+    int64_t eff = cap < hi ? cap : hi;
+    if (eff < cc->lo_bps) eff = cc->lo_bps;
+    cc->remb_cap = cap;
+    vntp_probe_cluster_cfg_s pc[PROBE_MAX];
+    int32_t nc = 0;
+    int64_t now = vntp_plat_now_us();
+    /* A new ceiling: the probe controller may probe up to it. */
+    if (changed && s->pacing && eff != was)
+        nc = vntp_probe_set_bitrates(&cc->probe, cc->lo_bps, -1, eff, now, pc, PROBE_MAX);
     vntp_mutex_unlock(s->cc_lock);
-    if (changed) {
-        s->c.tx_remb_changes++;
-        VNTP_LOGI("remb: 配额 %lld bps（cc_max=%lld）", (long long)cap, (long long)s->der.cc_max_bps);
+    if (!changed) return;
+    s->c.tx_remb_changes++;
+    VNTP_LOGI("remb: 配额 %lld bps（cc_max=%lld）", (long long)cap, (long long)hi);
+    if (nc > 0) {
+        create_clusters(s, pc, nc, "remb", now);
+        s->c.tx_probe_clusters += (uint64_t)nc;
+        pace_run(s);
     }
 }
 
