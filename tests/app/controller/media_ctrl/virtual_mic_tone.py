@@ -14,7 +14,8 @@
 # is stamped on CLOCK_MONOTONIC; within a second the earliest stamp less the frames read
 # so far (at 48 kHz) places the frames. Capture: the probe's white noise (the same
 # splitmix64 formula, resampled to 48 kHz through the FFT, exact for a periodic signal)
-# is found by cross-correlation with the 1 kHz tone notched out.
+# is found by cross-correlation with the 1 kHz tone notched out; "nan" for a second
+# without a clear peak (8 times the correlation's RMS).
 import os
 import subprocess
 import sys
@@ -114,6 +115,10 @@ def delays_ms():
         buf[idx] = x[k0:k0 + second, 0]
         c = np.fft.irfft(np.fft.rfft(buf) * ref_spec * keep, n48)
         lag = int(np.argmax(c))  # x[k] ~ ref48[(k - lag) mod n48]
+        # A second with a gap or without the probe has no clear peak.
+        if c[lag] < 8.0 * np.sqrt(np.mean(c ** 2)):
+            out.append(float('nan'))
+            continue
         # Reference frame j of frame k0 is (k0 - lag) mod n48, plus a whole number of
         # periods; its capture time is origin + j / rate. The delay lies in [-0.5 s, 7.5 s).
         base = (arrival_ns - origin_ns) / 1e9 * rate - (k0 - lag)
