@@ -355,8 +355,9 @@ TEST(VirtualMicEndToEnd, TheMicrophoneToneComesOutOfTheDeviceMonitor)
 }
 
 // Not met yet: over a steady mix the delay falls by about 0.3 ms a second (13 ms from the
-// first to the last 5 s here), as the mixer's output and the microphone's drift compensators
-// both steer; the first second also runs about 20 ms late.
+// first to the last 5 s here). The microphone's output queue starts about 60 ms over its
+// target and its drift compensator drains it at its 200 ppm cap; the bus's output
+// compensator adds the rest. The first second also runs about 20 ms late.
 TEST(VirtualMicEndToEnd, DISABLED_TheDelayMovesLessThan10msOverThirtySeconds)
 {
     runVirtualMicrophone(true);
