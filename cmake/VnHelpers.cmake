@@ -44,14 +44,15 @@ function(vn_collect_build_info out)
 endfunction()
 
 # vn_add_test(<name> SOURCES ... [LIBS ...] [QT] [GUI] [XVFB] [NO_DISCOVER] [TIMEOUT s]
-#             [LOCK name])
+#             [LOCK name] [RUN_SERIAL])
 #   QT:   link the shared test main that creates a QCoreApplication
 #   GUI:  the test main creates an offscreen QGuiApplication
 #   XVFB: run the whole binary under xvfb-run (one CTest test per binary)
 #   LOCK: tests sharing a lock name never run at the same time (real-time pacing)
+#   RUN_SERIAL: runs alone (a real-time measure that other tests' load would starve)
 # Plain tests (no QT/GUI) use GoogleTest's own main.
 function(vn_add_test name)
-  cmake_parse_arguments(T "QT;GUI;XVFB;NO_DISCOVER" "TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;GUI;XVFB;NO_DISCOVER;RUN_SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vn_target_warnings(${name})
   if(T_GUI)
@@ -68,6 +69,9 @@ function(vn_add_test name)
   set(T_PROPS TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)
     list(APPEND T_PROPS RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_RUN_SERIAL)
+    list(APPEND T_PROPS RUN_SERIAL TRUE)
   endif()
   if(T_XVFB)
     # A display test draws (and often runs the whole program): it counts as four jobs, so a

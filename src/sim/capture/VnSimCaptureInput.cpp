@@ -125,7 +125,14 @@ void SimCaptureInputBackend::addScriptedCamera(const std::string& uniqueId, std:
 void SimCaptureInputBackend::addMicrophone(const std::string& uid, int frequency)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    mics_.push_back({uid, frequency});
+    mics_.push_back({uid, frequency, nullptr, 44100});
+}
+
+void SimCaptureInputBackend::addScriptedMicrophone(const std::string& uid, std::shared_ptr<CaptureInputReader> source,
+                                                   int sampleRate)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    mics_.push_back({uid, 0, std::move(source), sampleRate});
 }
 
 void SimCaptureInputBackend::clear()
@@ -187,6 +194,12 @@ std::optional<CaptureInput> SimCaptureInputBackend::audioInput(const std::string
     if (uid.empty() || it == mics_.end())
         return std::nullopt;
     CaptureInput in;
+    if (it->source) {
+        in.format = "f32le";
+        in.reader = it->source;
+        in.options = {{"sample_rate", std::to_string(it->sampleRate)}, {"ch_layout", "mono"}};
+        return in;
+    }
     in.format = "lavfi";
     in.url = "sine=frequency=" + std::to_string(it->frequency) +
              ":sample_rate=44100,aformat=sample_fmts=flt:channel_layouts=mono,arealtime";

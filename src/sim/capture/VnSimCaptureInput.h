@@ -2,7 +2,8 @@
 
 // Simulated capture inputs: a camera is FFmpeg's generated test picture (NV12 at the
 // requested size and rate), a microphone a 44.1 kHz mono float tone; a scripted
-// camera is a byte source whose reads a test feeds, stalls, fails or ends.
+// camera is a byte source whose reads a test feeds, stalls, fails or ends, a scripted
+// microphone a byte source of raw samples.
 
 #include "VnCaptureInput.h"
 
@@ -65,6 +66,9 @@ public:
     void addScriptedCamera(const std::string& uniqueId, std::shared_ptr<SimScriptedSource> source);
     // A microphone: a tone of `frequency` Hz.
     void addMicrophone(const std::string& uid, int frequency = 1000);
+    // A microphone read from a byte source: mono float32 little-endian at `sampleRate`.
+    void addScriptedMicrophone(const std::string& uid, std::shared_ptr<CaptureInputReader> source,
+                               int sampleRate = 44100);
     void clear();
 
     std::vector<std::string> videoInputIds() override;
@@ -80,6 +84,8 @@ private:
     struct Mic {
         std::string uid;
         int frequency = 1000;
+        std::shared_ptr<CaptureInputReader> source;
+        int sampleRate = 44100;
     };
     mutable std::mutex mutex_;
     std::vector<Camera> cameras_;

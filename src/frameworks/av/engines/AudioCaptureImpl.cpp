@@ -24,6 +24,7 @@ extern "C" {
 namespace {
 
 constexpr AVRational kMs{1, 1000};
+constexpr int kIoBufferSize = 4096;
 std::atomic<int64_t> g_nonAudioPackets{0};
 
 // The capture thread asks for a higher priority; a refusal changes nothing.
@@ -99,6 +100,24 @@ int AudioCaptureImpl::interruptCallback(void* opaque)
     return self->doIOInterrupt();
 }
 
+int AudioCaptureImpl::readInput(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<AudioCaptureImpl*>(opaque);
+    if (!self->input_ || !self->input_->reader)
+        return AVERROR_EOF;
+    return self->input_->reader->read(buffer, size, [self] { return interruptCallback(self) != 0; });
+}
+
+// After the format context is closed (a failed open has already freed it).
+void AudioCaptureImpl::releaseInput()
+{
+    if (ioCtx_) {
+        av_freep(&ioCtx_->buffer);
+        avio_context_free(&ioCtx_);
+    }
+    input_.reset();
+}
+
 bool AudioCaptureImpl::open(const char* device, int32_t sampleRate, int32_t channels, int32_t delayMs)
 {
     if (!device || delayMs < 0)
@@ -141,18 +160,37 @@ bool AudioCaptureImpl::openAudioDevice(const char* device, int32_t sampleRate, i
     }
     formatContext_->interrupt_callback.callback = &AudioCaptureImpl::interruptCallback;
     formatContext_->interrupt_callback.opaque = this;
+    input_ = std::make_unique<vn::os::capture::CaptureInput>(*in);
+    if (input_->reader) {
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+        ioCtx_ =
+            buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &AudioCaptureImpl::readInput, nullptr, nullptr)
+                   : nullptr;
+        if (!ioCtx_) {
+            av_free(buffer);
+            avformat_free_context(formatContext_);
+            formatContext_ = nullptr;
+            input_.reset();
+            av_dict_free(&options);
+            printLog("avio_alloc_context failed", 0);
+            return false;
+        }
+        formatContext_->pb = ioCtx_;
+        formatContext_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     openInterruptCheck(av_gettime());
     setInterruptTime(5000000);
-    const int ret = avformat_open_input(&formatContext_, in->url.c_str(), inputFormat_, &options);
+    const int ret = avformat_open_input(&formatContext_, input_->reader ? "" : in->url.c_str(), inputFormat_, &options);
     closeInterruptCheck();
     av_dict_free(&options);
     if (ret != 0) {
+        releaseInput();
         const std::string text = VnFFmpegHelper::err2str(ret);
         printLog(VnFFmpegLog::APIFatalError(__FILE__, __LINE__, text.c_str(), "avformat_open_input", ret), ret);
         return false;
     }
     delayFilter_ = std::make_unique<AudioDelayFilter>(delayMs);
-    printLog("Open Device Success:" + in->url, 0);
+    printLog("Open Device Success:" + (input_->reader ? std::string("reader") : in->url), 0);
     return true;
 }
 
@@ -414,6 +452,7 @@ void AudioCaptureImpl::stop()
         swr_free(&swrContext_);
     }
     avformat_close_input(&formatContext_);
+    releaseInput();
     avcodec_free_context(&codecContext_);
     inputFormat_ = nullptr;
     audioStream_ = nullptr;

@@ -12,6 +12,7 @@
 #include <thread>
 
 struct AVCodecContext;
+struct AVIOContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVInputFormat;
@@ -19,6 +20,9 @@ struct AVStream;
 struct SwrContext;
 class AudioDelayFilter;
 class AudioMerge;
+namespace vn::os::capture {
+struct CaptureInput;
+}
 
 // Capture engine of one microphone: opens its capture input, drops the first 500 ms,
 // stamps every frame in wall-clock ms, runs it through the delay line and hands it on
@@ -59,6 +63,8 @@ private:
     AVFrame* audioResample(AVFrame* frame);
     void audioCapture();
     static int interruptCallback(void* opaque);
+    static int readInput(void* opaque, uint8_t* buffer, int size);
+    void releaseInput();
 
     const uint32_t index_;
     int64_t lastLatencyLogMs_ = 0;
@@ -70,6 +76,8 @@ private:
     int32_t outChannels_ = 2;
     const AVInputFormat* inputFormat_ = nullptr;
     AVFormatContext* formatContext_ = nullptr;
+    AVIOContext* ioCtx_ = nullptr;  // a reader standing in for the device
+    std::unique_ptr<vn::os::capture::CaptureInput> input_;
     AVCodecContext* codecContext_ = nullptr;
     AVStream* audioStream_ = nullptr;
     std::mutex swrMutex_;

@@ -21,8 +21,13 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using vn::test::waitUntil;
@@ -109,6 +114,65 @@ TEST(AudioCaptureImpl, UnknownMicrophoneIsNotFound)
     EXPECT_FALSE(e.open("-1", 48000, 2, 0));
     EXPECT_TRUE(log.contains("not found capture device"));
     EXPECT_FALSE(e.setAudioDelay(100));  // no delay filter without an open
+    vn::os::capture::setCaptureInputBackend(previous);
+}
+
+// Two seconds of a 1500 Hz sine, mono float at 48 kHz, handed out in real time, then the end.
+class PacedSine final : public vn::os::capture::CaptureInputReader {
+public:
+    int read(uint8_t* buffer, int size, const std::function<bool()>& interrupted) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (next_ == 0)
+            start_ = now;
+        if (next_ >= kTotal)
+            return AVERROR_EOF;
+        const int n = std::min({size / 4, 480, kTotal - next_});
+        const auto due = start_ + std::chrono::microseconds(int64_t(next_ + n) * 1000000 / 48000);
+        while (std::chrono::steady_clock::now() < due) {
+            if (interrupted())
+                return AVERROR_EXIT;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < n; ++i) {
+            const float v = float(0.25 * std::sin(2 * M_PI * 1500.0 * (next_ + i) / 48000.0));
+            std::memcpy(buffer + 4 * i, &v, 4);
+        }
+        next_ += n;
+        return 4 * n;
+    }
+
+private:
+    static constexpr int kTotal = 2 * 48000;
+    int next_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+
+TEST(AudioCaptureImpl, AMicrophoneReadFromASourceEndsWithIt)
+{
+    av_log_set_level(AV_LOG_FATAL);
+    auto backend = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
+    backend->addScriptedMicrophone("scripted-mic", std::make_shared<PacedSine>(), 48000);
+    auto previous = vn::os::capture::setCaptureInputBackend(backend);
+    EngineLog log;
+    Capture cap;
+    std::atomic<bool> stopped{false};
+    {
+        AudioCaptureImpl e(4);
+        e.registerLogCallback(std::ref(log));
+        e.registerAudioCallback(std::ref(cap));
+        e.registerCaptureStoppedCallback([&] { stopped = true; });
+        ASSERT_TRUE(e.open("scripted-mic", 48000, 2, 0)) << log.dump();
+        e.startCapture();
+        ASSERT_TRUE(waitUntil([&] { return stopped.load(); }, 10000)) << log.dump();
+        EXPECT_TRUE(log.contains("End of file reached"));
+        e.stop();
+    }
+    EXPECT_TRUE(cap.formatOk);
+    // The source's samples less the half second dropped at the start.
+    EXPECT_GT(cap.samples(), 48000u);
+    EXPECT_LE(cap.samples(), 2u * 48000u);
+    EXPECT_NEAR(cap.frequency(0), 1500.0, 10.0);
     vn::os::capture::setCaptureInputBackend(previous);
 }
 

@@ -21,7 +21,7 @@ extern "C" {
 
 namespace {
 
-constexpr qint64 kSinkBufferUs = 60000;
+constexpr qint64 kSinkBufferUs = 100000;
 constexpr qreal kVolumeOn = 1.0;
 // Muted: silent, but the sink keeps pulling so the mixer stays paced.
 constexpr qreal kVolumeMuted = 0.0;
@@ -206,8 +206,11 @@ void VnQaudioOutput::startMacMonitor()
         }
         VnMonitorSink* sink = sinkFactory_(device_, format, this);
         sink_ = sink;
-        // 60 ms, not 40: Qt's PulseAudio sink writes one 20 ms period at a time, and with
-        // 40 ms the stream's prebuffer is never reached, so it never starts playing.
+        // 100 ms, not 40: Qt's PulseAudio sink writes one 20 ms period at a time from this
+        // thread's event loop. With 40 ms the stream's prebuffer is never reached, so it never
+        // starts playing; with 60 ms the server grants 45 ms, and a 25 ms stall of this thread
+        // on a loaded machine underruns it, which resets the whole mix. 100 ms is granted as
+        // 70 ms: 50 ms of stall absorbed, and three periods still reach the prebuffer.
         sink->setBufferSize(format.bytesForDuration(kSinkBufferUs));
         const bool monitoring = AvGlobalProperties::instance()->getBool(AvKey::MonitoringEnabled, false);
         sink->setVolume(monitoring ? kVolumeOn : kVolumeMuted);
