@@ -2,6 +2,7 @@
 // conversion per camera, the queued writes and their read-backs, the pool and partial
 // reads, a failed read, the arrival of a camera's map with its HID set-up, the re-lock
 // of a locked white balance, and the hotkey step rules.
+#include "MediatorController.h"
 #include "UsbHidCtrl.h"
 #include "UsbHidCtrlFactory.h"
 #include "UsbUvcCtrlMac.h"
@@ -10,6 +11,7 @@
 #include "VnChildProcess.h"
 #include "VnClock.h"
 #include "VnDeviceViewController.h"
+#include "VnGlobalSignalSlot.h"
 #include "VnHidCmdHelper.h"
 #include "VnHidCmdRecvFsms.h"
 #include "VnSimHidCamera.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using vn::os::uvc::UvcUnitKind;
 using vn::sim::simLe;
@@ -937,4 +940,295 @@ TEST(DeviceViewResets, TheRemotesResetsReachTheirOperations)
     ASSERT_FALSE(vflip.isEmpty());
     EXPECT_FALSE(vflip.last().at(0).toBool());
     EXPECT_TRUE(r.c->getIsExtended());
+}
+
+namespace {
+
+using SpyFactory = std::function<std::unique_ptr<QSignalSpy>(VnDeviceViewController*)>;
+
+template <typename Signal> SpyFactory spyOf(Signal signal)
+{
+    return [signal](VnDeviceViewController* c) { return std::make_unique<QSignalSpy>(c, signal); };
+}
+
+// Debouncers due, queued work run and its results delivered.
+void settle(Rig& r)
+{
+    for (int i = 0; i < 2; ++i) {
+        r.clock.advance(1000);
+        r.c->waitForUvcTasks();
+        QCoreApplication::processEvents();
+    }
+}
+
+struct Reaction {
+    const char* name;
+    std::function<void(Rig&)> setup;
+    std::function<void(Rig&)> fire;
+    SpyFactory spy;
+    int expected;
+};
+
+void allowZoom(Rig& r)
+{
+    emit r.models.sigUpdateCapabilToView(3);
+}
+
+using C = VnDeviceViewController;
+
+}  // namespace
+
+// Each signal the controller follows, emitted once, gives its reaction once: a doubled
+// connection would show as a second reaction.
+TEST(DeviceViewReactions, EachWiredSignalGivesItsReactionOnce)
+{
+    const auto none = [](Rig&) {};
+    VnDeviceScene scene;
+    scene.sceneName = "Studio";
+    const std::vector<Reaction> table = {
+        // the remote
+        {"toggle controlled and previewed", none, [](Rig& r) { emit r.models.sigToggleControlledAndPreviewedDevice(); },
+         spyOf(&C::sigControledDeviceIndexChanged), 1},
+        {"toggle extended view", none, [](Rig& r) { emit r.models.sigToggleExtendBaseView(); },
+         spyOf(&C::sigExtendBaseView), 1},
+        {"set controlled and previewed", none, [](Rig& r) { emit r.models.sigSetControlledAndPreviewedDevice(2); },
+         spyOf(&C::sigControledDeviceIndexChanged), 1},
+        {"mute monitor", none, [](Rig& r) { emit r.models.sigToggleMuteMonitor(); }, spyOf(&C::sigIsMuteMonitorChanged),
+         1},
+        {"move video",
+         [](Rig& r) {
+             r.c->setScalingFactor(2.0, false, false, 0);
+             r.services.resolution = {1920, 1080};
+             r.services.space = {960, 540};
+         },
+         [](Rig& r) { emit r.models.sigMoveVideo(CloudPlatformDirect(3), 0); }, spyOf(&C::sigVideoPositionChanged), 1},
+        {"adjust uvc", allowZoom, [](Rig& r) { emit r.models.sigAdjustUvc(FilterParamKey::Zoom, 0, 1); },
+         spyOf(&C::sigUvcChanged), 1},
+        {"toggle uvc automatic", allowZoom, [](Rig& r) { emit r.models.sigToggleUvcIsAuto(FilterParamKey::Zoom); },
+         spyOf(&C::sigUvcChanged), 1},
+        {"reset control tab", none, [](Rig& r) { emit r.models.sigResetControlTab(); }, spyOf(&C::sigResetComplete), 1},
+        {"reset remote: four groups", none, [](Rig& r) { emit r.models.sigResetRemote(5); },
+         spyOf(&C::sigResetComplete), 4},
+        {"reset software scale", [](Rig& r) { r.c->setScalingFactor(1.7, false, false, 0); },
+         [](Rig& r) { emit r.models.sigResetSoftwareScale(); }, spyOf(&C::sigScalingFactorChanged), 1},
+        {"adjust software scale", none, [](Rig& r) { emit r.models.sigAdjustSoftwareScale(0, 0.5); },
+         spyOf(&C::sigScalingFactorChanged), 1},
+        {"switch preset position", none, [](Rig& r) { emit r.models.sigSwitchPresetPos(0); },
+         spyOf(&C::sigCycleTogglePresetPos), 1},
+        // the model manager
+        {"resolution row", none, [](Rig& r) { emit r.models.sigUpdateCapabilToView(0); }, spyOf(&C::sigResolution), 1},
+        {"output mode", none, [](Rig& r) { emit r.models.sigOutputModeChange(true); },
+         spyOf(&C::sigVerticalScreenToggled), 1},
+        {"scale value", none, [](Rig& r) { emit r.models.sigUpdateScaleValue(1.5); },
+         spyOf(&C::sigScalingFactorChanged), 1},
+        {"scene inserted", none, [scene](Rig& r) { emit r.models.sigInsertSceneMap(3, scene); },
+         spyOf(&C::sigGetScenes), 1},
+        {"scene removed", [scene](Rig& r) { emit r.models.sigInsertSceneMap(3, scene); },
+         [](Rig& r) { emit r.models.sigWidgetSceneRemove(3); }, spyOf(&C::sigGetScenes), 1},
+        {"scene renamed", none, [](Rig& r) { emit r.models.sigUpdateSceneName(3, "Desk"); },
+         spyOf(&C::sigUpdateSceneName), 1},
+        {"general device list", none, [](Rig& r) { emit r.models.sigDeviceSettingMapChanged(r.models.settings); },
+         spyOf(&C::sigGetDevicesMap), 1},
+        {"active scene's device list", none,
+         [](Rig& r) { emit r.models.sigSceneDeviceListChanged(0, r.models.settings.values()); },
+         spyOf(&C::sigGetDevicesMap), 1},
+        {"microphone state", none, [](Rig& r) { emit r.services.micStaChanged(3, false, 0.5f, 0.0f); },
+         spyOf(&C::sigPickupVolumeChanged), 1},
+        // the hotkeys
+        {"hotkey large", allowZoom, [](Rig& r) { emit r.models.sigLarge(); }, spyOf(&C::sigUvcChanged), 1},
+        {"hotkey reduce", allowZoom, [](Rig& r) { emit r.models.sigReduce(); }, spyOf(&C::sigUvcChanged), 1},
+        {"hotkey switch device", none, [](Rig& r) { emit r.models.sigSwitchDevice(2); },
+         spyOf(&C::sigControledDeviceIndexChanged), 1},
+        {"hotkey ai", none, [](Rig& r) { emit r.models.sigAi(); }, spyOf(&C::sigFollowDeviceMode), 1},
+        {"hotkey board", none, [](Rig& r) { emit r.models.sigBoard(); }, spyOf(&C::sigWhiteBoardHotkey), 1},
+        {"hotkey desk", none, [](Rig& r) { emit r.models.sigDesk(); }, spyOf(&C::sigDeskModeHotkey), 1},
+        {"hotkey position", none, [](Rig& r) { emit r.models.sigPosition(2); }, spyOf(&C::sigCycleTogglePresetPos), 1},
+        // the mediator, connected once however often it is asked to
+        {"mediator re-read",
+         [](Rig& r) {
+             r.c->initCalibrate();
+             r.c->initCalibrate();
+         },
+         [](Rig&) { emit MediatorController::Instance()->sigRegetUVCParam(FilterParamKey::Brightness, 5); },
+         spyOf(&C::sigUvcChanged), 1},
+        {"mediator reset",
+         [](Rig& r) {
+             r.c->initCalibrate();
+             r.c->initCalibrate();
+         },
+         [](Rig&) { emit MediatorController::Instance()->sigResetUVCParam(FilterParamKey::Zoom); },
+         spyOf(&C::sigUvcChanged), 1},
+    };
+    for (const Reaction& row : table) {
+        SCOPED_TRACE(row.name);
+        Rig r({CameraSpec{5, 0x4C01, 0, 500, 250}, CameraSpec{6, 0x4C01, 0, 500, 250}});
+        r.awaitMaps();
+        row.setup(r);
+        settle(r);
+        const auto spy = row.spy(r.c.get());
+        row.fire(r);
+        EXPECT_TRUE(vn::test::waitUntil([&] {
+            settle(r);
+            return spy->size() >= row.expected;
+        }));
+        settle(r);
+        EXPECT_EQ(spy->size(), row.expected);
+    }
+}
+
+TEST(DeviceViewReactions, TenSelectionsInABurstRunOnce400msAfterTheLast)
+{
+    Rig r;
+    r.awaitMaps();
+    r.c->createFilter(Filter(0, FilterKey::Bright, "Bright", {{FilterParamKey::Brightness, 11, false}}, false, false));
+    r.c->createFilter(Filter(1, FilterKey::Cold, "Cold", {{FilterParamKey::Brightness, 22, false}}, false, false));
+    r.c->setActiveFilter(0, false);
+    r.clock.advance(400);
+    QSignalSpy active(r.c.get(), &VnDeviceViewController::sigActiveFilterChanged);
+    QSignalSpy changed(r.c.get(), &VnDeviceViewController::sigUvcChanged);
+    for (int i = 0; i < 10; ++i) {
+        r.c->setActiveFilter(i % 2, false);
+        r.clock.advance(399);
+    }
+    EXPECT_TRUE(active.isEmpty());
+    r.clock.advance(1);
+    ASSERT_EQ(active.size(), 1);
+    EXPECT_EQ(active[0].at(0).toInt(), 1) << "the tenth call's filter";
+    ASSERT_TRUE(changed.wait(5000));
+    r.clock.advance(2000);
+    r.c->waitForUvcTasks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(active.size(), 1);
+    EXPECT_EQ(writes(*r.cams[0], PU, kBrightnessSelector), std::vector<int64_t>{22});
+}
+
+// The hotkeys as the hotkey manager names them: "Large" lowers the zoom value by a step,
+// "Reduce" raises it; a gimbal camera in tracking or privacy ignores moves and presets.
+TEST(DeviceViewHotkeys, ZoomStepsAndTheGimbalsModeGuard)
+{
+    HidBench hid(0x00C0);
+    {
+        Rig r({CameraSpec{5, 0x00C0, 0, 500, 250}}, false);
+        r.services.hid = hid.channel();
+        r.start();
+        r.awaitMaps();
+        allowZoom(r);
+        settle(r);
+        emit r.models.sigLarge();
+        settle(r);
+        emit r.models.sigReduce();
+        settle(r);
+        emit r.models.sigReduce();
+        settle(r);
+        // 125 on 100..150: 124, 125, 126 on 0..500.
+        EXPECT_EQ(writes(*r.cams[0], CT, kZoomSelector), (std::vector<int64_t>{240, 250, 260}));
+
+        QSignalSpy presets(r.c.get(), &VnDeviceViewController::sigCycleTogglePresetPos);
+        r.c->getHidConfig(5).setDeviceMode(DeviceMode(1));
+        emit r.models.sigPosition(2);
+        emit r.models.sigLarge();
+        settle(r);
+        EXPECT_TRUE(presets.isEmpty());
+        EXPECT_EQ(writes(*r.cams[0], CT, kZoomSelector).size(), 3u);
+        r.c->getHidConfig(5).setDeviceMode(DeviceMode(0));
+        emit r.models.sigPosition(2);
+        ASSERT_EQ(presets.size(), 1);
+        EXPECT_EQ(presets[0].at(0).toInt(), 2);
+        r.c.reset();
+        r.services.hid.reset();
+    }
+}
+
+TEST(DeviceViewHotkeys, ZoomAtItsMinimumOnlyLogsTheLimit)
+{
+    Rig r({CameraSpec{5, 0x4C01, 0, 500, 0}});
+    r.awaitMaps();
+    allowZoom(r);
+    vn::test::LogCapture log;
+    emit r.models.sigLarge();
+    settle(r);
+    EXPECT_TRUE(log.contains("Value is already at the limit for key: "));
+    EXPECT_TRUE(writes(*r.cams[0], CT, kZoomSelector).empty());
+}
+
+// Whiteboard and desk mode live on the controlled camera's record and gate the switches.
+TEST(DeviceViewModes, WhiteboardAndDeskFlagsGateResolutionAndScreenSwitches)
+{
+    Rig r({CameraSpec{5}, CameraSpec{6}});
+    r.awaitMaps();
+    ASSERT_EQ(r.c->getControlledDeviceIndex(), 5u);
+    EXPECT_TRUE(r.c->isEnableToSwitchResolution());
+    EXPECT_TRUE(r.c->isEnableToSwitchScreenMode());
+
+    emit VnGlobalSignalSlot::instance()->sigDeskModeStatus(true);
+    EXPECT_TRUE(r.c->getIsDeskModeActive());
+    EXPECT_TRUE(r.c->getDeskModeActiveByDevice(5));
+    EXPECT_FALSE(r.c->getDeskModeActiveByDevice(6));
+    EXPECT_FALSE(r.c->isEnableToSwitchResolution());
+    EXPECT_TRUE(r.c->isEnableToSwitchScreenMode());
+    r.c->setDeskModeStatus(false);
+    EXPECT_TRUE(r.c->isEnableToSwitchResolution());
+
+    emit VnGlobalSignalSlot::instance()->sigWhiteBoardStatus(true);
+    EXPECT_TRUE(r.c->getIsWhiteBoardActive());
+    EXPECT_FALSE(r.c->isEnableToSwitchResolution());
+    r.c->setControlledDeviceByOrder(2);
+    EXPECT_FALSE(r.c->getIsWhiteBoardActive()) << "camera 6 has its own flags";
+    EXPECT_TRUE(r.c->getWhiteBoardActiveByDevice(5));
+    EXPECT_TRUE(r.c->isEnableToSwitchResolution());
+
+    EXPECT_FALSE(r.c->isWhiteBoardAuto());
+    r.c->setWhiteBoardMode(true);
+    EXPECT_TRUE(r.c->isWhiteBoardAuto());
+    r.c->setControlledDeviceByOrder(1);
+    EXPECT_FALSE(r.c->isWhiteBoardAuto());
+
+    r.c->setIsOpenVirtualCamera(true);
+    EXPECT_FALSE(r.c->isEnableToSwitchScreenMode());
+    EXPECT_EQ(r.c->getViewMutexType(), 0u);
+}
+
+// A listed camera that is not connected has a record with device index 0; no camera is
+// controlled then, and the flags are not taken by that record.
+TEST(DeviceViewModes, NoControlledCameraGivesFalseAndTakesNothing)
+{
+    Rig r({CameraSpec{}}, false);
+    r.services.usb.clear();
+    r.start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(r.c->getDevicesMap().size(), 1);
+    ASSERT_EQ(r.c->getControlledDeviceIndex(), 0u);
+    r.c->setDeskModeStatus(true);
+    r.c->setWhiteBoardMode(true);
+    emit VnGlobalSignalSlot::instance()->sigWhiteBoardStatus(true);
+    EXPECT_FALSE(r.c->getIsDeskModeActive());
+    EXPECT_FALSE(r.c->getIsWhiteBoardActive());
+    EXPECT_FALSE(r.c->isWhiteBoardAuto());
+    EXPECT_TRUE(r.c->isEnableToSwitchResolution());
+    EXPECT_FALSE(r.c->getDevicesMap().first().getDeskModeStatus());
+}
+
+// Only a last device mode of 1 is applied again.
+TEST(DeviceViewModes, TheLastDeviceModeOneIsRestored)
+{
+    HidBench hid(0x00C0);
+    {
+        Rig r({CameraSpec{5, 0x00C0, 0, 500, 250}}, false);
+        r.services.hid = hid.channel();
+        r.start();
+        r.awaitMaps();
+        hid.settled(*r.c, 5);
+        r.c->setLastDeviceMode(DeviceMode(0));
+        r.c->restoreLastDeviceMode();
+        EXPECT_TRUE(hid.settled(*r.c, 5).empty());
+        r.c->setLastDeviceMode(DeviceMode(1));
+        r.c->restoreLastDeviceMode();
+        const auto sent = hid.settled(*r.c, 5);
+        ASSERT_EQ(sent.size(), 1u);
+        // The device-mode set, 9 1 1 0, with the mode byte.
+        EXPECT_EQ(HidBench::head(sent[0]), (vn::sim::Bytes{9, 1, 1, 0}));
+        EXPECT_EQ(sent[0].payload, vn::sim::Bytes{1});
+        r.c.reset();
+        r.services.hid.reset();
+    }
 }

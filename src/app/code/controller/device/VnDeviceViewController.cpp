@@ -217,6 +217,7 @@ void VnDeviceViewController::initRemote()
     connect(models_, &VnAppModels::sigSwitchPresetPos, this, &VnDeviceViewController::onSwitchPresetPos);
     connect(models_, &VnAppModels::sigChangeDeviceMode, this,
             [this](const DeviceMode& mode) { onSetActiveDeviceMode(mode, controlledDeviceIndex_); });
+    connect(models_, &VnAppModels::sigToggleReverseSta, this, &VnDeviceViewController::onToggleReverseSta);
 }
 
 // ---- scenes ----
@@ -358,6 +359,7 @@ void VnDeviceViewController::initSettings()
     connect(models_, &VnAppModels::sigUpdateCapabilToView, this, &VnDeviceViewController::onCapabilToView);
     videoConfig_.setVertical(models_->getOutputModeIndex() != 0);
     connect(models_, &VnAppModels::sigOutputModeChange, this, &VnDeviceViewController::onOutputModeChange);
+    bindHotKey();
     connect(models_, &VnAppModels::sigUpdateScaleValue, this,
             [this](double value) { setScalingFactor(value, true, false, 0); });
 }

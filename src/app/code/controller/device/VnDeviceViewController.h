@@ -411,6 +411,30 @@ public:
     void savePosAndSliderToJson(const QString& path);
     void onSavePosAndSliderToJson(const QString& path);
 
+    // ---- hotkeys, calibration requests, whiteboard and desk flags, switching rules ----
+    // The eight hotkeys of the hotkey manager (forwarded by the application models).
+    void bindHotKey();
+    // Resets and re-reads of one image parameter asked for through the mediator.
+    void initCalibrate();
+    void onAiHotkey() { emit sigFollowDeviceMode(); }
+    void onWhiteBoardHotkey() { emit sigWhiteBoardHotkey(); }
+    void onDeskModeHotkey() { emit sigDeskModeHotkey(); }
+    bool getIsWhiteBoardActive() const;
+    bool getIsDeskModeActive() const;
+    bool getWhiteBoardActiveByDevice(quint32 deviceIndex) const;
+    bool getDeskModeActiveByDevice(quint32 deviceIndex) const;
+    void setWhiteBoardMode(bool automatic);
+    bool isWhiteBoardAuto() const;
+    void setManualWhiteBoardData(const QVariant& data);
+    void setDeskModeStatus(bool status);
+    void setLastDeviceMode(DeviceMode mode);
+    // Device mode 1 is applied again when it was the last one.
+    void restoreLastDeviceMode();
+    bool isEnableToSwitchResolution() const;
+    bool isEnableToSwitchScreenMode() const;
+    quint32 getViewMutexType() const { return viewMutexType_; }
+    void setIsShowConfirmDialog(bool, bool) {}
+
 public slots:
     void onMoveVideo(const CloudPlatformDirect& direction, quint32 deviceIndex);
 
@@ -496,6 +520,7 @@ signals:
     void sigGetLockSta(FilterParamKey key, bool isChecked);
     void sigToogleMusicMode(MusicMode mode, MusicMode modeForUI);
     // hotkeys and internal requests
+    void sigFollowDeviceMode();
     void sigWhiteBoardHotkey();
     void sigDeskModeHotkey();
     void sigSetRotationType(RotationType rotationValue);
@@ -667,4 +692,10 @@ private:
     mutable QMutex zoomRangeMutex_;
     QHash<quint32, std::pair<qint64, qint64>> zoomRanges_;
     QMutex positionFileMutex_;
+
+    // ---- hotkeys and view flags ----
+    // The controlled camera's record; none while no camera is controlled.
+    VnDeviceViewConfig* controlledRecord();
+    const VnDeviceViewConfig* controlledRecord() const;
+    quint32 viewMutexType_ = 0;
 };

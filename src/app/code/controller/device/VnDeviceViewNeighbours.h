@@ -85,6 +85,16 @@ signals:
     void sigResetSoftwareScale();
     // type 0 up, 1 down
     void sigAdjustSoftwareScale(int type, double step);
+    void sigToggleReverseSta(const ReverseType& type);
+    // keyboard hotkeys
+    void sigLarge();
+    void sigReduce();
+    void sigSwitchDevice(int deviceNumber);
+    void sigAi();
+    void sigBoard();
+    void sigDesk();
+    void sigTripodMove(CloudPlatformDirect direct);
+    void sigPosition(quint8 index);
 
 private:
     QMap<QString, int> rotations_;

@@ -30,6 +30,8 @@ vn::startup::Step controller()
 {
     return {kDeviceViewController, [] {
                 VnDeviceViewController* c = VnDeviceViewController::Instance();
+                // Image-parameter resets and re-reads asked for through the mediator.
+                c->initCalibrate();
                 // The video effect stages follow the controlled camera and its desk-mode switch.
                 VideoEffectManager::setControlledDeviceIndexSource([c] { return c->getControlledDeviceIndex(); });
                 VideoEffectManager::setDeskModeConnector([c](VideoEffectManager* stage) {

@@ -34,6 +34,25 @@ public:
                 &VnAppModels::sigSetControlledAndPreviewedDevice);
         connect(r, &RemoteControl::sigMoveVideo, this,
                 [this](CloudPlatformDirect direction, uint deviceIndex) { emit sigMoveVideo(direction, deviceIndex); });
+        connect(r, &RemoteControl::sigResetRemote, this, [this](uint index) { emit sigResetRemote(index); });
+        connect(r, &RemoteControl::sigSwitchPresetPos, this, [this](uint index) { emit sigSwitchPresetPos(index); });
+        connect(r, &RemoteControl::sigToggleReverseSta, this, [this](ReverseType t) { emit sigToggleReverseSta(t); });
+        connect(r, &RemoteControl::sigToggleRotateSta, this,
+                [this](int type) { emit sigToggleRotateSta(ViewMutexType(type)); });
+        connect(r, &RemoteControl::sigUpdateRelativePos, this,
+                [this](CloudPlatformDirect direction, int speed) { emit sigUpdateRelativePos(direction, speed); });
+        connect(r, &RemoteControl::sigResetControlTab, this, &VnAppModels::sigResetControlTab);
+        connect(r, &RemoteControl::sigResetPos, this, &VnAppModels::sigResetPos);
+        connect(r, &RemoteControl::sigResetSoftwareScale, this, &VnAppModels::sigResetSoftwareScale);
+        connect(r, &RemoteControl::sigChangeDeviceMode, this,
+                [this](DeviceMode mode) { emit sigChangeDeviceMode(mode); });
+        connect(r, &RemoteControl::sigToggleMuteMonitor, this, &VnAppModels::sigToggleMuteMonitor);
+        connect(r, &RemoteControl::sigToggleRecord, this, [this](bool select) { emit sigToggleRecord(select); });
+        connect(r, &RemoteControl::sigAdjustUvc, this,
+                [this](int key, int type, uchar step) { emit sigAdjustUvc(FilterParamKey(key), type, quint8(step)); });
+        connect(r, &RemoteControl::sigAdjustSoftwareScale, this, &VnAppModels::sigAdjustSoftwareScale);
+        connect(r, &RemoteControl::sigToggleUvcIsAuto, this,
+                [this](int key) { emit sigToggleUvcIsAuto(FilterParamKey(key)); });
     }
     QMap<int, VnDeviceSetting> getDeviceSettingMap() override { return m_->getDeviceSettingMap(); }
     DeviceType getDeviceType(const QString& deviceKey) override { return VnModelManager::getDeviceType(deviceKey); }
