@@ -1,7 +1,6 @@
 #include "HotkeyStartup.h"
 
 #include "HotkeyManager.h"
-#include "VnDeviceViewNeighbours.h"
 
 namespace hotkey {
 
@@ -9,16 +8,13 @@ vn::startup::Step hotkeyManager()
 {
     return {kHotkeys, [] {
                 HotkeyManager* m = HotkeyManager::Instance();
-                // The device view controller follows the eight through the application models.
-                VnAppModels* seam = VnAppModels::instance();
-                QObject::connect(m, &HotkeyManager::sigLarge, seam, &VnAppModels::sigLarge);
-                QObject::connect(m, &HotkeyManager::sigReduce, seam, &VnAppModels::sigReduce);
-                QObject::connect(m, &HotkeyManager::sigSwitchDevice, seam, &VnAppModels::sigSwitchDevice);
-                QObject::connect(m, &HotkeyManager::sigAi, seam, &VnAppModels::sigAi);
-                QObject::connect(m, &HotkeyManager::sigBoard, seam, &VnAppModels::sigBoard);
-                QObject::connect(m, &HotkeyManager::sigDesk, seam, &VnAppModels::sigDesk);
-                QObject::connect(m, &HotkeyManager::sigTripodMove, seam, &VnAppModels::sigTripodMove);
-                QObject::connect(m, &HotkeyManager::sigPosition, seam, &VnAppModels::sigPosition);
+                // The device view controller's handlers, for as long as no such controller exists.
+                QObject::connect(m, &HotkeyManager::sigLarge, m, [m] { m->zoom(true); });
+                QObject::connect(m, &HotkeyManager::sigReduce, m, [m] { m->zoom(false); });
+                QObject::connect(m, &HotkeyManager::sigSwitchDevice, m, &HotkeyManager::switchDevice);
+                QObject::connect(m, &HotkeyManager::sigAi, m, &HotkeyManager::toggleTracking);
+                QObject::connect(m, &HotkeyManager::sigTripodMove, m, &HotkeyManager::movePtz);
+                QObject::connect(m, &HotkeyManager::sigPosition, m, [m](PosButtonId n) { m->applyPreset(n); });
                 return true;
             }};
 }
