@@ -32,10 +32,10 @@ void vntp_mcam_agroup_free(vntp_mcam_agroup_s *g)
     if (!g) return;
     free(g->work);
     free(g->win);
-    free(g->spec);
+    free(g->spectra);
     g->work = NULL;
     g->win = NULL;
-    g->spec = NULL;
+    g->spectra = NULL;
 }
 
 void vntp_mcam_alane_init(vntp_mcam_alane_s *l, const vntp_mcam_asrc_s *src)
@@ -340,7 +340,7 @@ static int32_t ensure_buffers(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *l)
     }
     if (!g->work) g->work = (vntp_xcorr_work_s *)malloc(sizeof(vntp_xcorr_work_s));
     if (!g->win) g->win = (int16_t *)calloc(2 * VNTP_MCAM_AWIN, sizeof(int16_t));
-    if (!g->spec) g->spec = (vntp_xspec_s *)calloc(2, sizeof(vntp_xspec_s));
+    if (!g->spectra) g->spectra = (vntp_xspec_s *)calloc(2, sizeof(vntp_xspec_s));
     return 0;
 }
 

@@ -201,7 +201,7 @@ typedef struct vntp_mcam_agroup_s {
     /* work buffers, allocated on first need */
     vntp_xcorr_work_s *work;
     int16_t *win;       /* base window, then lane window */
-    vntp_xspec_s *spec; /* [0] base, [1] lane */
+    vntp_xspec_s *spectra; /* [0] base, [1] lane */
     int64_t spec_pull;
     double nf[VNTP_MCAM_AMAX];
     uint32_t refine_idx;

@@ -308,18 +308,18 @@ void mcam_acou_measure(vntp_mcam_agroup_s *g, vntp_mcam_alane_s *const *lanes, i
         /* Every second pull per lane; the lanes take turns so that a pull computes half of them. */
         if (!l->acc || (g->counter + i) % 2 != 0) continue;
         l->acc_pulls++;
-        if (window_ok(b) && window_ok(l) && g->spec && g->win) {
+        if (window_ok(b) && window_ok(l) && g->spectra && g->win) {
             if (vntp_mcam_refine_gated(b, l)) {
                 l->gate_wave++;
             } else if (l->has_est && abs64(l->resid) <= 104) {
                 if (!base_spec) {
                     mcam_ring_copy(b, b->cursor - WIN, WIN, g->win);
-                    vntp_xacc_spec(g->work, g->win, 48000, &g->spec[0]);
+                    vntp_xacc_spec(g->work, g->win, 48000, &g->spectra[0]);
                     base_spec = 1;
                 }
                 mcam_ring_copy(l, l->cursor - WIN, WIN, g->win + WIN);
-                vntp_xacc_spec(g->work, g->win + WIN, 48000, &g->spec[1]);
-                vntp_xacc_push(l->acc, &g->spec[0], &g->spec[1]);
+                vntp_xacc_spec(g->work, g->win + WIN, 48000, &g->spectra[1]);
+                vntp_xacc_push(l->acc, &g->spectra[0], &g->spectra[1]);
             } else {
                 l->gate_tag++;
             }
