@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,8 @@ struct PtzPageRig {
     }
     void click(const QString& name)
     {
+        // Positioners lay out at the next polish; a click before it hits the old places.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&view));
         QQuickItem* i = item(name);
         ASSERT_TRUE(i) << name.toStdString();
         QTest::mouseClick(&view, Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
@@ -89,6 +92,7 @@ struct PtzPageRig {
     // Scrolls the module area so that the item shows.
     void reveal(const QString& name)
     {
+        QQuickTest::qWaitForPolish(&view);
         QQuickItem* i = item(name);
         for (QQuickItem* p = i ? i->parentItem() : nullptr; p; p = p->parentItem()) {
             if (!p->inherits("QQuickFlickable"))
