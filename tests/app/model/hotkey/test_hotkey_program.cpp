@@ -59,7 +59,10 @@ public:
             env.insert("TSAN_OPTIONS", "exitcode=0");
         env.insert("VN_SIMULATE", scenario);
         p_.setProcessEnvironment(env);
+        // Into a file, not a pipe: while the test waits on xdotool nothing reads a pipe, a
+        // full one blocks the program's logging and with it the thread that times the repeats.
         p_.setProcessChannelMode(QProcess::MergedChannels);
+        p_.setStandardOutputFile(tmp_.filePath("program.log"));
         p_.start(VN_APP_BINARY, {});
     }
     ~ProgramRun()
@@ -74,7 +77,7 @@ public:
     {
         return vn::test::waitUntil(
                    [&] {
-                       out_ += p_.readAll();
+                       readNew();
                        return out_.count(text) >= count || p_.state() == QProcess::NotRunning;
                    },
                    timeoutMs) &&
@@ -84,20 +87,28 @@ public:
     // Reads what the program printed so far.
     const QByteArray& poll()
     {
-        out_ += p_.readAll();
+        readNew();
         return out_;
     }
     bool stop()
     {
         ::kill(pid_t(p_.processId()), SIGTERM);
         const bool finished = p_.waitForFinished(15000);
-        out_ += p_.readAll();
+        readNew();
         EXPECT_EQ(p_.exitStatus(), QProcess::NormalExit) << out_.right(3000).toStdString();
         EXPECT_EQ(p_.exitCode(), 0) << out_.right(3000).toStdString();
         return finished && p_.exitStatus() == QProcess::NormalExit && p_.exitCode() == 0;
     }
 
 private:
+    void readNew()
+    {
+        QFile log(tmp_.filePath("program.log"));
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(out_.size()))
+            return;
+        out_ += log.readAll();
+    }
+
     QTemporaryDir tmp_;
     vn::test::PrivateHome home_;
     QProcess p_;
