@@ -206,4 +206,12 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
     return true;
 }
 
+bool finishProcess(QProcess& process, int timeoutMs)
+{
+    if (!QCoreApplication::instance())
+        return process.waitForFinished(timeoutMs);
+    const bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    return ended && process.error() != QProcess::FailedToStart;
+}
+
 }  // namespace vn::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -69,5 +70,10 @@ private:
 
 // Processes events until `pred` is true or the time is up; returns the last value.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Waits for a helper process (xdotool, ffprobe, a screenshot) to end while processing events,
+// so the pipes of other processes the test runs are still read meanwhile (a full pipe blocks
+// its writer). False when it did not start or did not end in time.
+bool finishProcess(QProcess& process, int timeoutMs);
 
 }  // namespace vn::test

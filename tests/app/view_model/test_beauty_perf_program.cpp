@@ -76,7 +76,7 @@ protected:
     {
         QProcess q;
         q.start(program, args);
-        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
     }
 
     QImage screenshot(const QString& name)
@@ -97,7 +97,7 @@ protected:
                                      "import json,sys; d=json.load(open(sys.argv[1])); "
                                      "[print(k, type(v).__name__, v) for k, v in sorted(d.items())]",
                                      path});
-        if (!q.waitForFinished(20000) || q.exitCode() != 0)
+        if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
             return {"python failed"};
         return QString::fromUtf8(q.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }

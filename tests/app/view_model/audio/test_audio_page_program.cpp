@@ -91,7 +91,7 @@ protected:
     {
         QProcess q;
         q.start(program, args);
-        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
     }
     static bool click(QPoint at)
     {
@@ -111,7 +111,7 @@ protected:
             [&] {
                 QProcess q;
                 q.start("xdotool", find + QStringList{"getwindowgeometry", "%1"});
-                q.waitForFinished(10000);
+                vn::test::finishProcess(q, 10000);
                 out = QString::fromUtf8(q.readAllStandardOutput());
                 return out.contains(QStringLiteral("Geometry: %1x%2").arg(width).arg(height));
             },

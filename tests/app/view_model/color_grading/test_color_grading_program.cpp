@@ -285,6 +285,6 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
                                  "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
                                  "print(d[sys.argv[2]]['gradingFilter'])\n",
                                  saved, "252_12943_VNSIMCLR00FC"});
-    ASSERT_TRUE(q.waitForFinished(20000));
+    ASSERT_TRUE(vn::test::finishProcess(q, 20000));
     EXPECT_EQ(q.readAllStandardOutput().trimmed(), "3") << q.readAllStandardError().toStdString();
 }

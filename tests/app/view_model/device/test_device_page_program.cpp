@@ -92,7 +92,7 @@ protected:
     {
         QProcess q;
         q.start(program, args);
-        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
     }
     static bool mouse(QPoint at, int button = 1)
     {
@@ -137,7 +137,7 @@ protected:
              "import json,sys; d=json.load(open(sys.argv[1])); "
              "print(' '.join(sorted('%s:%s' % (k, v.get('connectedType')) for k,v in d.items() if isinstance(v,dict))))",
              path});
-        if (!q.waitForFinished(20000) || q.exitCode() != 0)
+        if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
             return {};
         return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
     }

@@ -84,7 +84,7 @@ bool run(const QString& program, const QStringList& args)
 {
     QProcess q;
     q.start(program, args);
-    return q.waitForFinished(60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
 }
 
 bool xdo(const QStringList& args)
@@ -195,7 +195,7 @@ QString savedKeys(const vn::test::PrivateHome& home)
          "import json,sys; d=json.load(open(sys.argv[1])); "
          "print(' '.join(sorted('%s:%s' % (k, v.get('connectedType')) for k,v in d.items() if isinstance(v,dict))))",
          path});
-    if (!q.waitForFinished(20000) || q.exitCode() != 0)
+    if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
         return {};
     return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
 }
@@ -280,7 +280,7 @@ QString cardOf(const QByteArray& out, const QByteArray& key)
              "import json,sys; c=json.loads(sys.argv[1]); "
              "print(c['isMounted'], c['usedSpace'], c['totalSpace'], c['usedSpaceStr'], '/', c['totalSpaceStr'])",
              QString::fromUtf8(json)});
-    if (!q.waitForFinished(20000) || q.exitCode() != 0)
+    if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
         return {};
     return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
 }

@@ -155,7 +155,8 @@ protected:
     {
         QProcess q;
         q.start(program, args);
-        const bool done = q.waitForFinished(30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        const bool done =
+            vn::test::finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
         if (ok)
             *ok = done;
         return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
@@ -175,7 +176,7 @@ protected:
         QProcess q;
         q.start("ffmpeg", {"-v", "error", "-ss", QString::number(at), "-i", file, "-frames:v", "1", "-vf",
                            "scale=32:18", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-        if (!q.waitForFinished(30000) || q.exitCode() != 0)
+        if (!vn::test::finishProcess(q, 30000) || q.exitCode() != 0)
             return -1;
         const QByteArray rgb = q.readAllStandardOutput();
         if (rgb.size() != 32 * 18 * 3)

@@ -56,7 +56,7 @@ QString savedFormat(const QString& file, const QString& key)
              "for e in json.load(open(sys.argv[1]))['AvDeviceInfoList']:\n"
              "    if e.get('deviceKey') == sys.argv[2]: print(e['resolution_w'], e['resolution_h'], e['fps'])\n",
              file, key});
-    if (!q.waitForFinished(20000) || q.exitCode() != 0)
+    if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
         return {};
     return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
 }

@@ -73,7 +73,7 @@ protected:
     {
         QProcess q;
         q.start(program, args);
-        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
     }
 
     QImage screenshot(const QString& name)
@@ -96,7 +96,7 @@ protected:
                                      "import json,sys; e=json.load(open(sys.argv[1]))['AvDeviceInfoList'][0]; "
                                      "print(e['resolution_w'], e['resolution_h'], e['fps'])",
                                      stateFile()});
-        if (!q.waitForFinished(20000) || q.exitCode() != 0)
+        if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
             return {};
         return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
     }

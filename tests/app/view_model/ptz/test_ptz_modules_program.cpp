@@ -120,7 +120,7 @@ bool run(const QString& program, const QStringList& args)
 {
     QProcess q;
     q.start(program, args);
-    return q.waitForFinished(60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
 }
 
 bool xdo(const QStringList& args)
@@ -150,7 +150,7 @@ QString pythonHsl(int r, int g, int b)
                                  "rd=lambda v: int(math.floor(v*100+0.5))\n"
                                  "print('%d,%d,%d' % (int(h*360), rd(s), rd(l)))\n",
                                  QString::number(r), QString::number(g), QString::number(b)});
-    if (!q.waitForFinished(20000) || q.exitCode() != 0)
+    if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
         return {};
     return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
 }

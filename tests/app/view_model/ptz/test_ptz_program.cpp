@@ -48,7 +48,7 @@ bool run(const QString& program, const QStringList& args)
 {
     QProcess q;
     q.start(program, args);
-    return q.waitForFinished(60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
 }
 
 bool xdo(const QStringList& args)

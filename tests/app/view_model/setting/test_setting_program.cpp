@@ -150,7 +150,7 @@ protected:
     {
         QProcess q;
         q.start(program, args);
-        return q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
     }
 
     static QImage screenshot(const QString& name)
@@ -168,7 +168,7 @@ protected:
         QProcess q;
         q.start("/usr/bin/python3",
                 {"-c", "import json,sys; print(json.load(open(sys.argv[1])).get('aspectRatio'))", file});
-        if (!q.waitForFinished(20000) || q.exitCode() != 0)
+        if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
             return {};
         return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
     }

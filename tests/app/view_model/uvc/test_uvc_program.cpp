@@ -199,7 +199,7 @@ std::map<QString, std::pair<qint64, bool>> brightPreset()
                                  "    break\n",
                                  QStringLiteral(VN_SOURCE_DIR) + "/src/app/res/res2/etc"});
     std::map<QString, std::pair<qint64, bool>> preset;
-    if (!q.waitForFinished(20000) || q.exitCode() != 0)
+    if (!vn::test::finishProcess(q, 20000) || q.exitCode() != 0)
         return preset;
     for (const QString& l : QString::fromUtf8(q.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = l.split(' ');
