@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <speex/speex_echo.h>
 #include <vector>
 
@@ -54,6 +55,17 @@ void BM_CoherenceCanceller(benchmark::State& state)
         benchmark::DoNotOptimize(osec[0]);
     }
     vntp_mcoh_destroy(c);
+    // FNV-1a over the second lane's output of 2000 blocks: a speed-up must leave it as it is.
+    c = vntp_mcoh_create(48000);
+    uint32_t print = 2166136261u;
+    for (size_t b = 0; b < 2000; ++b) {
+        const size_t at = (b % 1000) * 480;
+        vntp_mcoh_process(c, &l.ref[at], &l.second[at], oref, osec, 480);
+        for (int16_t v : osec)
+            print = (print ^ uint16_t(v)) * 16777619u;
+    }
+    vntp_mcoh_destroy(c);
+    fprintf(stderr, "canceller output print %08x\n", print);
 }
 BENCHMARK(BM_CoherenceCanceller)->Unit(benchmark::kMicrosecond);
 
