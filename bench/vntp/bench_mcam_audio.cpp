@@ -105,6 +105,7 @@ void BM_GroupPullMixed16(benchmark::State &state)
     }
     vntp_mcam_mix_cfg_s cfg;
     vntp_mcam_mix_cfg_default(&cfg);
+    cfg.mode = VNTP_MIX_SUM;  // the mode in which the ducker runs
     cfg.duck = 1;
     vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, &cfg);
     std::vector<int32_t> states(kLanes, 1);
