@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -104,15 +105,19 @@ void BM_GroupPullMixed16(benchmark::State &state)
     }
     vntp_mcam_mix_cfg_s cfg;
     vntp_mcam_mix_cfg_default(&cfg);
+    cfg.mode = VNTP_MIX_SUM;  // the mode in which the ducker runs
     cfg.duck = 1;
     vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, &cfg);
     std::vector<int32_t> states(kLanes, 1);
     std::vector<int16_t> out(kWant);
     vntp_pcm_info_s info;
+    uint32_t print = 2166136261u;  // FNV-1a over every mixed sample: a speed-up must leave it as it is
     auto one = [&] {
         vntp_mcam_audio_pull(g.get(), ptrs.data(), states.data(), kLanes, kWant, pull * 10000, &info);
         int32_t sel = 0;
         vntp_mcam_mix_block(mixer, &info, out.data(), kWant, &sel);
+        for (int16_t v : out)
+            print = (print ^ uint16_t(v)) * 16777619u;
         pull++;
     };
     for (int i = 0; i < 1500; i++)
@@ -130,6 +135,10 @@ void BM_GroupPullMixed16(benchmark::State &state)
     if (!us.empty()) {
         state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
         state.counters["worst_us"] = us.back();
+        for (const vntp_mcam_alane_s *l : ptrs)
+            print = (print ^ uint32_t(l->acou_off)) * 16777619u;
+        state.counters["output_print"] = double(print);
+        fprintf(stderr, "mixed output print %08x\n", print);
         state.counters["locked_lanes"] =
             double(std::count_if(ptrs.begin() + 1, ptrs.end(), [](const vntp_mcam_alane_s *l) { return l->locked; }));
     }

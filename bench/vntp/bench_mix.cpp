@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <speex/speex_echo.h>
 #include <vector>
 
@@ -54,6 +55,17 @@ void BM_CoherenceCanceller(benchmark::State& state)
         benchmark::DoNotOptimize(osec[0]);
     }
     vntp_mcoh_destroy(c);
+    // FNV-1a over the second lane's output of 2000 blocks: a speed-up must leave it as it is.
+    c = vntp_mcoh_create(48000);
+    uint32_t print = 2166136261u;
+    for (size_t b = 0; b < 2000; ++b) {
+        const size_t at = (b % 1000) * 480;
+        vntp_mcoh_process(c, &l.ref[at], &l.second[at], oref, osec, 480);
+        for (int16_t v : osec)
+            print = (print ^ uint16_t(v)) * 16777619u;
+    }
+    vntp_mcoh_destroy(c);
+    fprintf(stderr, "canceller output print %08x\n", print);
 }
 BENCHMARK(BM_CoherenceCanceller)->Unit(benchmark::kMicrosecond);
 
@@ -100,6 +112,22 @@ void BM_Mix16LanesDucked(benchmark::State& state)
         benchmark::DoNotOptimize(out[0]);
     }
     vntp_mcam_mixer_destroy(m);
+    // The same over 900 blocks from a fresh mixer, fingerprinted (FNV-1a of the output).
+    m = vntp_mcam_mixer_create(1, 48000, &cfg);
+    vntp_mcam_mixer_set_bus_trim_db10(m, VNTP_MIX_TRIM_AUTO);
+    uint32_t print = 2166136261u;
+    for (size_t b = 0; b < 900; ++b) {
+        for (int i = 0; i < 16; ++i) {
+            items[i].lane = i;
+            items[i].pcm = &l.ref[b * 480 + size_t(i) * 24];
+            items[i].samples = 480;
+        }
+        vntp_mcam_mix_block(m, &info, out, 480, nullptr);
+        for (int16_t v : out)
+            print = (print ^ uint16_t(v)) * 16777619u;
+    }
+    vntp_mcam_mixer_destroy(m);
+    fprintf(stderr, "mix output print %08x\n", print);
 }
 BENCHMARK(BM_Mix16LanesDucked)->Unit(benchmark::kMicrosecond);
 

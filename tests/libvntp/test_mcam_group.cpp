@@ -659,6 +659,34 @@ TEST(VntpMcamGroup, SecondPullerIsBusy)
     EXPECT_EQ(vntp_mcam_recv_pictures(nullptr, nullptr, nullptr), -1);
 }
 
+// The bandwidth share runs from audio pulls as from beats, once per interval between them, and
+// not at all for an independent group.
+TEST(VntpMcamGroup, AudioPullsRunTheBandwidthShare)
+{
+    for (int independent = 0; independent < 2; independent++) {
+        Sessions ss(2);
+        vntp_mcam_config_s c;
+        vntp_mcam_config_default(&c);
+        c.bwa_enable = 1;
+        c.bwa_interval_us = 60000000;
+        c.independent = uint32_t(independent);
+        vntp_mcam_group *g = vntp_mcam_create(&c);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(vntp_mcam_add(g, ss[0], "a"), 0);
+        ASSERT_EQ(vntp_mcam_add(g, ss[1], "b"), 1);
+        vntp_pcm_info_s info;
+        ASSERT_EQ(vntp_mcam_recv_pcm(g, 480, &info), 0);
+        EXPECT_EQ(stats(g).bwa_ticks, independent ? 0u : 1u);
+        EXPECT_EQ(g->bwa_last_us != 0, !independent);
+        // Within the interval neither a second pull nor a beat runs it again.
+        ASSERT_EQ(vntp_mcam_recv_pcm(g, 480, &info), 0);
+        vntp_mcam_beat_s b;
+        ASSERT_EQ(vntp_mcam_recv_beat_now(g, &b), 0);
+        EXPECT_EQ(stats(g).bwa_ticks, independent ? 0u : 1u);
+        vntp_mcam_destroy(g);
+    }
+}
+
 // Read at the record's byte offsets, not through the structure.
 template <typename T> T at(const std::vector<uint8_t> &raw, size_t off)
 {

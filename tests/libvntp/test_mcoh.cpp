@@ -2,6 +2,7 @@
 // lane that repeats the reference removed from the mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -173,4 +174,38 @@ TEST(McohFft, RoundTripAndASingleTone)
     EXPECT_NEAR(re[6], 0.0f, 1e-2);
     vntp_mcoh_fft(re.data(), im.data(), 1);
     for (int i = 0; i < 1024; ++i) ASSERT_NEAR(re[size_t(i)], orig[size_t(i)], 1e-4);
+}
+
+// Random complex input against a direct transform in double, both ways.
+TEST(McohFft, MatchesADirectTransform)
+{
+    uint32_t seed = 77;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(double(seed >> 8) / double(1u << 24) - 0.5);
+    };
+    for (int inverse = 0; inverse <= 1; ++inverse) {
+        std::vector<float> re(1024), im(1024);
+        for (int i = 0; i < 1024; ++i) {
+            re[size_t(i)] = next();
+            im[size_t(i)] = next();
+        }
+        std::vector<double> dr(1024), di(1024);
+        const double sign = inverse ? 1.0 : -1.0;
+        for (int k = 0; k < 1024; ++k)
+            for (int n = 0; n < 1024; ++n) {
+                const double a = sign * 2.0 * M_PI * double((int64_t(k) * n) % 1024) / 1024.0;
+                dr[size_t(k)] += re[size_t(n)] * std::cos(a) - im[size_t(n)] * std::sin(a);
+                di[size_t(k)] += re[size_t(n)] * std::sin(a) + im[size_t(n)] * std::cos(a);
+            }
+        vntp_mcoh_fft(re.data(), im.data(), inverse);
+        const double scale = inverse ? 1.0 / 1024.0 : 1.0;
+        double worst = 0, peak = 0;
+        for (int k = 0; k < 1024; ++k) {
+            peak = std::max(peak, std::hypot(dr[size_t(k)], di[size_t(k)]) * scale);
+            worst = std::max(worst,
+                             std::hypot(re[size_t(k)] - dr[size_t(k)] * scale, im[size_t(k)] - di[size_t(k)] * scale));
+        }
+        EXPECT_LT(worst / peak, 1e-5) << "inverse " << inverse;
+    }
 }

@@ -1,6 +1,7 @@
 // Ducking: gain curve, dominant election with hysteresis, leak detection, refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -148,4 +149,50 @@ TEST(VntpMduck, SilentDominantKeepsGains)
     vntp_mduck_reset(k.d);
     EXPECT_EQ(k.d->total, 0u);
     EXPECT_EQ(int32_t(k.d->gain[1] * 32768.0 + 0.5), g);
+}
+
+// The leak figure against the correlation written out: best Pearson coefficient over lags
+// -720..720 (step 3) between every second sample of the dominant's last 1920 samples and the
+// lane's, lag d pairing D[i] with X[i - d]. Blocks repeat, so every analysis sees the same
+// snapshots; full-scale samples are included.
+TEST(VntpMduck, LeakIsTheBestWindowCorrelation)
+{
+    const size_t block = 480;
+    auto d0 = noise(block, 21, 32767), x0 = noise(block, 22, 12000);
+    d0[5] = d0[6] = d0[7] = d0[8] = -32768;
+    std::vector<int16_t> D(block), X(block);
+    for (size_t i = 0; i < block; i++) {
+        D[i] = d0[i];
+        X[i] = int16_t(std::lround(0.4 * d0[(i + block - 37) % block] + x0[i]));
+    }
+    std::vector<int16_t> ds(1920), xs(1920);
+    for (size_t i = 0; i < 1920; i++) {
+        ds[i] = D[i % block];
+        xs[i] = X[i % block];
+    }
+    double R = 0.0;
+    for (int d = -720; d <= 720; d += 3) {
+        const int s = d > 0 ? d : 0, e = d >= 0 ? 1920 : 1920 + d;
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        int n = 0;
+        for (int i = s; i < e; i += 2) {
+            const double x = ds[size_t(i)], y = xs[size_t(i - d)];
+            sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y;
+            n++;
+        }
+        const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
+        if (vx > 0 && vy > 0) R = std::max(R, (sxy - sx * sy / n) / std::sqrt(vx * vy));
+    }
+    ASSERT_GT(R, 0.2);
+    ASSERT_LT(R, 0.9);
+    Ducker k;
+    int32_t gains[2];
+    for (int s = 0; s < 200; s++) {
+        const int16_t *lanes[2] = {D.data(), X.data()};
+        ASSERT_EQ(vntp_mduck_step(k.d, lanes, 2, block, gains), 0);
+    }
+    vntp_mduck_stats_s st;
+    vntp_mduck_get_stats(k.d, &st);
+    ASSERT_EQ(st.dominant, 0u);
+    EXPECT_NEAR(st.leak_q15[1], R * 32768.0, 1.0);
 }

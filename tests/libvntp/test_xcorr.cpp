@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -88,7 +89,7 @@ TEST(VntpFft, MatchesNumpyOnRandomInput)
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> d(-1000.0f, 1000.0f);
     // each butterfly path in turn (the vector one where the CPU has it), on stage counts odd and even
-    for (int vector : {0, 1})
+    for (int vector : {0, 1, 2})
         for (uint32_t n : {2u, 4u, 8u, 256u, 1024u, 2048u, 16384u, 131072u}) {
             SCOPED_TRACE("vector path " + std::to_string(vntp_xcorr_fft_set_vector(vector)));
             for (int inverse = 0; inverse <= 1; inverse++) {
@@ -109,7 +110,36 @@ TEST(VntpFft, MatchesNumpyOnRandomInput)
                 EXPECT_LT(err / peak, 1e-4) << "n=" << n << " inverse=" << inverse;
             }
         }
-    vntp_xcorr_fft_set_vector(1);
+    vntp_xcorr_fft_set_vector(2);
+}
+
+// The butterfly paths (scalar, four and eight wide) do the same float operations: the same bits.
+TEST(VntpFft, PathsGiveTheSameBits)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> d(-30000.0f, 30000.0f);
+    for (uint32_t n : {8u, 16u, 32u, 1024u, 16384u, 32768u})
+        for (int inverse = 0; inverse <= 1; inverse++) {
+            std::vector<float> re0(n), im0(n);
+            for (uint32_t i = 0; i < n; i++) {
+                re0[i] = d(rng);
+                im0[i] = d(rng);
+            }
+            std::vector<float> ref_re, ref_im;
+            for (int path : {0, 1, 2}) {
+                const int used = vntp_xcorr_fft_set_vector(path);
+                std::vector<float> re = re0, im = im0;
+                vntp_xcorr_fft(re.data(), im.data(), n, inverse);
+                if (path == 0) {
+                    ref_re = re;
+                    ref_im = im;
+                    continue;
+                }
+                EXPECT_EQ(memcmp(re.data(), ref_re.data(), n * 4), 0) << "n=" << n << " path " << used;
+                EXPECT_EQ(memcmp(im.data(), ref_im.data(), n * 4), 0) << "n=" << n << " path " << used;
+            }
+        }
+    vntp_xcorr_fft_set_vector(2);
 }
 
 TEST(VntpFft, RoundTripAndIgnoresBadSizes)
@@ -179,6 +209,28 @@ TEST(VntpXcorr, AccumulatorFindsKnownLagWithSubsampleRefinement)
     EXPECT_EQ(vntp_xacc_result(acc.get(), work.get(), 1, 48000, &pk), 0);
     vntp_xacc_reset(acc.get());
     EXPECT_EQ(vntp_xacc_result(acc.get(), work.get(), 100, 48000, &pk), 0);
+}
+
+// The band spectrum is the full transform of the windowed, zero-padded block, bin for bin.
+TEST(VntpXcorr, BandSpectrumIsTheTransformOfThePaddedBlock)
+{
+    auto work = std::make_unique<vntp_xcorr_work_s>();
+    auto sp = std::make_unique<vntp_xspec_s>();
+    auto blk = smooth_noise(8192, 31);
+    blk[0] = -32768;
+    blk[8191] = 32767;
+    vntp_xacc_spec(work.get(), blk.data(), 48000, sp.get());
+    std::vector<float> re(16384, 0.0f), im(16384, 0.0f);
+    for (int i = 0; i < 8192; i++) re[i] = float(blk[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / 8192.0)));
+    vntp_xcorr_fft(re.data(), im.data(), 16384, 0);
+    double energy = 0;
+    for (int k = 0; k < 8193; k++) {
+        const bool band = k >= 102 && k <= 1365;  // 300 Hz .. 4 kHz
+        ASSERT_EQ(sp->re[k], band ? re[k] : 0.0f) << k;
+        ASSERT_EQ(sp->im[k], band ? im[k] : 0.0f) << k;
+        if (band) energy += 2.0 * (double(re[k]) * re[k] + double(im[k]) * im[k]);
+    }
+    EXPECT_EQ(sp->energy, energy);
 }
 
 TEST(VntpXcorr, EdgePeakIsReportedButNotTrusted)

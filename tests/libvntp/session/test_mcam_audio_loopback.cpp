@@ -121,10 +121,13 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
     // The pump: a mixed pull every 10 ms.
     std::vector<int16_t> out(480);
     const auto t0 = std::chrono::steady_clock::now();
-    // Until both lanes have three acoustic results (a result takes 50 windows, a second at least).
+    // Until both lanes have three acoustic results (a result takes 50 windows, a second at least)
+    // and the silence hold let them go.
     std::vector<std::vector<int16_t>> lane_out(N);
+    int held[N] = {};
     for (int p = 0; p < 3000; p++) {
-        if (p >= 1000 && g->lanes[1]->audio.results >= 3 && g->lanes[2]->audio.results >= 3) break;
+        if (p >= 1000 && g->lanes[1]->audio.results >= 3 && g->lanes[2]->audio.results >= 3 && !held[1] && !held[2])
+            break;
         std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * p));
         uint32_t sel = 0;
         vntp_pcm_info_s info;
@@ -132,15 +135,25 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
         ASSERT_EQ(info.lanes, N);
         for (int i = 0; i < N; i++) {
             const vntp_pcm_lane_s &it = info.items[i];
+            held[i] = it.held;
             if (it.pcm && it.samples == 480) lane_out[i].insert(lane_out[i].end(), it.pcm, it.pcm + 480);
             if (lane_out[i].size() > 48000 * 2) lane_out[i].erase(lane_out[i].begin(), lane_out[i].begin() + 480);
         }
     }
     sending = false;
     senders.join();
+    for (int i = 0; i < N; i++) {
+        // Audio alone publishes the session's clock offset.
+        vntp_sync_snapshot_s snap{};
+        ASSERT_EQ(vntp_get_sync_snapshot(rx[i], &snap, sizeof snap), 0);
+        EXPECT_EQ(snap.cs_ready, 1u) << "lane " << i;
+    }
     for (int i = 1; i < N; i++) {
         const vntp_mcam_alane_s &a = g->lanes[i]->audio;
         EXPECT_GE(a.results, 3u) << "lane " << i;
+        // Let go by the lock, not by the hold running out.
+        EXPECT_EQ(held[i], 0) << "lane " << i;
+        EXPECT_EQ(a.released, 0) << "lane " << i;
         // The last two seconds of each lane line up with the base's (the delays taken out).
         ASSERT_EQ(lane_out[i].size(), lane_out[0].size());
         int best_lag = 0;

@@ -157,19 +157,22 @@ static void deliver_to_user(vntp_session_s *s, const vntp_frame_s *f)
     vntp_session_test_push_pull_frame(s, f);
 }
 
-/* The delivered video frame and the receive figures, for hosts that align sessions. */
-static void snapshot_video(vntp_session_s *s, const vntp_frame_s *f, int64_t now)
+/* The delivered frame and the receive figures, for hosts that align sessions. Audio frames with a
+ * capture time refresh it too: an audio-only stream needs its clock offset published as well. */
+static void snapshot_update(vntp_session_s *s, const vntp_frame_s *f, int64_t now)
 {
     if (!s->snap_lock) return;
     vntp_mutex_lock(s->snap_lock);
     vntp_sync_snapshot_s *n = &s->snap;
     n->seq++;
     if (f->capture_us > 0) {
-        n->video_capture_us = f->capture_us;
-        n->video_local_us = now;
+        if (f->kind == 0) {
+            n->video_capture_us = f->capture_us;
+            n->video_local_us = now;
+        }
         n->video_updates++;
     }
-    if (f->keyframe) n->kf_pending = 0;
+    if (f->kind == 0 && f->keyframe) n->kf_pending = 0;
     if (s->vpipe) n->video_target_ms = (int32_t)(vntp_timing_target_delay(&s->timing) / 1000);
     if (!s->nq && s->ajit) n->audio_target_ms = s->a_target_ms;
     n->foreign_ssrc_pkts = s->c.rx_foreign_ssrc;
@@ -270,9 +273,10 @@ static void finalize_deliver(vntp_session_s *s, vntp_frame_s *f, int64_t now, in
             s->kf_seen = 1;
             s->waiting_kf = 0;
         }
-        snapshot_video(s, f, now);
+        snapshot_update(s, f, now);
     } else {
         s->c.delivered_audio++;
+        if (f->capture_us > 0) snapshot_update(s, f, now);
     }
     if (f->kind == 1 && s->nq && s->nq_lock) {
         vntp_mutex_lock(s->nq_lock);

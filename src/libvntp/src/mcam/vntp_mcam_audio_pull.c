@@ -162,6 +162,7 @@ static int32_t run_pull(struct vntp_mcam_group *g, uint32_t want, vntp_pcm_info_
     const int64_t now = vntp_clock_now_us();
     g->audio_pulls++;
     g->last_audio_pull_us = now;
+    if (!g->cfg.independent) vntp_mcam_bwa_tick(g, now);
     int32_t r = vntp_mcam_audio_pull(a, lanes, states, n, want, now, info);
     for (int32_t i = 0; i < n; i++) g->lanes[i]->fall_slew_handed = lanes[i]->fall_handed;
     g->deepen = (int32_t)a->deepen;

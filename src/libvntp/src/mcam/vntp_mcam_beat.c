@@ -42,7 +42,7 @@ static vntp_mcam_slot *slot_of(const vntp_frame_s *f)
     return (vntp_mcam_slot *)(void *)((char *)(uintptr_t)f - offsetof(vntp_mcam_slot, frame));
 }
 
-static void bandwidth_tick(vntp_mcam_group *g, int64_t t)
+void vntp_mcam_bwa_tick(vntp_mcam_group *g, int64_t t)
 {
     if (!g->cfg.bwa_enable || g->count == 0) return;
     if (g->bwa_last_us != 0 && t - g->bwa_last_us < (int64_t)g->cfg.bwa_interval_us) return;
@@ -291,7 +291,7 @@ int32_t vntp_mcam_beat_run(vntp_mcam_group *g, int64_t t, vntp_mcam_beat_s *out)
         }
     }
 
-    if (!independent) bandwidth_tick(g, t);
+    if (!independent) vntp_mcam_bwa_tick(g, t);
 
     vntp_mcal_cfg_s smcfg = {g->cfg.lock_tol_us, 30, 10, g->cfg.stall_us};
     int32_t live = 0, seeded = 0, without_frame = 0;

@@ -169,6 +169,9 @@ typedef struct vntp_mcam_group {
 
 /* Appends a value to a 128-entry spread history. */
 void vntp_mcam_hist_push(int32_t *hist, int32_t *w, int32_t *n, int64_t value);
+/* The bandwidth share among the lanes, run by beats and audio pulls alike (at most once per
+ * interval). Under the pull lock. */
+void vntp_mcam_bwa_tick(vntp_mcam_group *g, int64_t t);
 
 /* Runs one beat at t under the pull lock (held by the caller); 0, or -1 when t is refused. */
 int32_t vntp_mcam_beat_run(vntp_mcam_group *g, int64_t t_us, vntp_mcam_beat_s *out);

@@ -60,6 +60,8 @@ struct vntp_mcoh_s {
     /* scratch, kept here so a block allocates nothing */
     float t_re[N];
     float t_im[N];
+    float u_re[N];
+    float u_im[N];
     float y_fg[HOP];
     float y_bg[HOP];
     float e_bg[HOP];
@@ -111,6 +113,96 @@ static void make_tables(void)
     }
 }
 
+/* The hot loops four and eight wide where the CPU has it: the same float operations on every
+ * element (no fused multiply-add), so every width gives the same bits. */
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MCOH_WIDE 1
+#define WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+static int have_avx(void) { return __builtin_cpu_supports("avx"); }
+
+/* One group's butterflies, eight at a time (half a multiple of eight). */
+__attribute__((target("avx"))) static void group_avx(float *ar, float *ai, float *br, float *bi,
+                                                     const float *twr, const float *twi, uint32_t half)
+{
+    for (uint32_t k = 0; k < half; k += 8) {
+        const __m256 wr = _mm256_loadu_ps(twr + k), wi = _mm256_loadu_ps(twi + k);
+        const __m256 xr = _mm256_loadu_ps(br + k), xi = _mm256_loadu_ps(bi + k);
+        const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(xr, wr), _mm256_mul_ps(xi, wi));
+        const __m256 ti = _mm256_add_ps(_mm256_mul_ps(xr, wi), _mm256_mul_ps(xi, wr));
+        const __m256 yr = _mm256_loadu_ps(ar + k), yi = _mm256_loadu_ps(ai + k);
+        _mm256_storeu_ps(br + k, _mm256_sub_ps(yr, tr));
+        _mm256_storeu_ps(bi + k, _mm256_sub_ps(yi, ti));
+        _mm256_storeu_ps(ar + k, _mm256_add_ps(yr, tr));
+        _mm256_storeu_ps(ai + k, _mm256_add_ps(yi, ti));
+    }
+}
+
+/* Four at a time (half a multiple of four). */
+static void group_sse(float *ar, float *ai, float *br, float *bi, const float *twr, const float *twi,
+                      uint32_t half)
+{
+    for (uint32_t k = 0; k < half; k += 4) {
+        const __m128 wr = _mm_loadu_ps(twr + k), wi = _mm_loadu_ps(twi + k);
+        const __m128 xr = _mm_loadu_ps(br + k), xi = _mm_loadu_ps(bi + k);
+        const __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, wr), _mm_mul_ps(xi, wi));
+        const __m128 ti = _mm_add_ps(_mm_mul_ps(xr, wi), _mm_mul_ps(xi, wr));
+        const __m128 yr = _mm_loadu_ps(ar + k), yi = _mm_loadu_ps(ai + k);
+        _mm_storeu_ps(br + k, _mm_sub_ps(yr, tr));
+        _mm_storeu_ps(bi + k, _mm_sub_ps(yi, ti));
+        _mm_storeu_ps(ar + k, _mm_add_ps(yr, tr));
+        _mm_storeu_ps(ai + k, _mm_add_ps(yi, ti));
+    }
+}
+
+/* The foreground's and background's sums over one partition, eight bins at a time. */
+__attribute__((target("avx"))) static void filter_part_avx(float *far, float *fai, float *bar, float *bai,
+                                                           const float *xr, const float *xi, const float *fr,
+                                                           const float *fi, const float *br, const float *bi)
+{
+    for (uint32_t b = 0; b < N; b += 8) {
+        const __m256 vxr = _mm256_loadu_ps(xr + b), vxi = _mm256_loadu_ps(xi + b);
+        const __m256 vfr = _mm256_loadu_ps(fr + b), vfi = _mm256_loadu_ps(fi + b);
+        const __m256 vbr = _mm256_loadu_ps(br + b), vbi = _mm256_loadu_ps(bi + b);
+        _mm256_storeu_ps(far + b,
+                         _mm256_add_ps(_mm256_loadu_ps(far + b),
+                                       _mm256_sub_ps(_mm256_mul_ps(vfr, vxr), _mm256_mul_ps(vfi, vxi))));
+        _mm256_storeu_ps(fai + b,
+                         _mm256_add_ps(_mm256_loadu_ps(fai + b),
+                                       _mm256_add_ps(_mm256_mul_ps(vfr, vxi), _mm256_mul_ps(vfi, vxr))));
+        _mm256_storeu_ps(bar + b,
+                         _mm256_add_ps(_mm256_loadu_ps(bar + b),
+                                       _mm256_sub_ps(_mm256_mul_ps(vbr, vxr), _mm256_mul_ps(vbi, vxi))));
+        _mm256_storeu_ps(bai + b,
+                         _mm256_add_ps(_mm256_loadu_ps(bai + b),
+                                       _mm256_add_ps(_mm256_mul_ps(vbr, vxi), _mm256_mul_ps(vbi, vxr))));
+    }
+}
+
+/* The background partition's step, eight bins at a time. */
+__attribute__((target("avx"))) static void adapt_part_avx(float *wr, float *wi, const float *xr,
+                                                          const float *xi, const float *er, const float *ei,
+                                                          const float *mus)
+{
+    const __m256 leak = _mm256_set1_ps(8191.0f / 8192.0f);
+    for (uint32_t b = 0; b < N; b += 8) {
+        const __m256 mu = _mm256_loadu_ps(mus + b);
+        const __m256 vxr = _mm256_loadu_ps(xr + b), vxi = _mm256_loadu_ps(xi + b);
+        const __m256 ver = _mm256_loadu_ps(er + b), vei = _mm256_loadu_ps(ei + b);
+        const __m256 gr = _mm256_add_ps(_mm256_mul_ps(vxr, ver), _mm256_mul_ps(vxi, vei));
+        const __m256 gi = _mm256_sub_ps(_mm256_mul_ps(vxr, vei), _mm256_mul_ps(vxi, ver));
+        _mm256_storeu_ps(wr + b,
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(wr + b), leak), _mm256_mul_ps(mu, gr)));
+        _mm256_storeu_ps(wi + b,
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(wi + b), leak), _mm256_mul_ps(mu, gi)));
+    }
+}
+#else
+#define WIDE_CLONES
+#endif
+
+static void fft_stages(float *re, float *im, int inverse);
+
 void vntp_mcoh_fft(float *re, float *im, int inverse)
 {
     pthread_once(&g_tw_once, make_tables);
@@ -125,6 +217,12 @@ void vntp_mcoh_fft(float *re, float *im, int inverse)
             im[j] = t;
         }
     }
+    fft_stages(re, im, inverse);
+}
+
+/* The butterflies, on data already in bit-reversed order. */
+static void fft_stages(float *re, float *im, int inverse)
+{
     /* the first two stages: twiddles 1 and -i (forward) or +i (inverse) */
     const float sign = inverse ? 1.0f : -1.0f;
     for (uint32_t s0 = 0; s0 < N; s0 += 4) {
@@ -143,12 +241,23 @@ void vntp_mcoh_fft(float *re, float *im, int inverse)
         m[3] = bi - ti;
     }
     const int inv = inverse ? 1 : 0;
+#if defined(MCOH_WIDE)
+    const int avx = have_avx();
+#endif
     for (uint32_t len = 8; len <= N; len <<= 1) {
         const uint32_t half = len / 2;
         const float *twr = &g_tw_re[inv][half - 1];
         const float *twi = &g_tw_im[inv][half - 1];
         for (uint32_t s = 0; s < N; s += len) {
             float *ar = re + s, *ai = im + s, *br = re + s + half, *bi = im + s + half;
+#if defined(MCOH_WIDE)
+            if (avx && half >= 8) {
+                group_avx(ar, ai, br, bi, twr, twi, half);
+                continue;
+            }
+            group_sse(ar, ai, br, bi, twr, twi, half);
+            continue;
+#endif
             for (uint32_t k = 0; k < half; ++k) {
                 const float tr = br[k] * twr[k] - bi[k] * twi[k];
                 const float ti = br[k] * twi[k] + bi[k] * twr[k];
@@ -207,6 +316,19 @@ static int cmp_int(const void *a, const void *b)
     return (x > y) - (x < y);
 }
 
+/* Four running sums, element i into sum i mod 4, added at the end. */
+WIDE_CLONES static double window_dot(const double *restrict sd, const double *restrict rw)
+{
+    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int32_t i = 0; i < ENV_WIN; i += 4) {
+        acc[0] += sd[i] * rw[i];
+        acc[1] += sd[i + 1] * rw[i + 1];
+        acc[2] += sd[i + 2] * rw[i + 2];
+        acc[3] += sd[i + 3] * rw[i + 3];
+    }
+    return acc[0] + acc[1] + acc[2] + acc[3];
+}
+
 static void measure_delay(vntp_mcoh_s *c)
 {
     /* Linear copies in "back" order: s_lin[j] is the second lane's envelope j values
@@ -246,15 +368,7 @@ static void measure_delay(vntp_mcoh_s *c)
             double v = -2.0;
             if (rr > 1e-9) {
                 /* the second window has zero mean, so the reference mean drops out */
-                const double *rw = r_lin + at;
-                double acc[4] = {0.0, 0.0, 0.0, 0.0};
-                for (int32_t i = 0; i < ENV_WIN; i += 4) {
-                    acc[0] += sd[i] * rw[i];
-                    acc[1] += sd[i + 1] * rw[i + 1];
-                    acc[2] += sd[i + 2] * rw[i + 2];
-                    acc[3] += sd[i + 3] * rw[i + 3];
-                }
-                v = (acc[0] + acc[1] + acc[2] + acc[3]) / sqrt(ss * rr);
+                v = window_dot(sd, r_lin + at) / sqrt(ss * rr);
             }
             corr[d + ENV_LAG] = v;
             if (v > best) {
@@ -301,19 +415,61 @@ static void rotate(spectrum_t *f, int32_t u)
     }
 }
 
-static void filter_out(vntp_mcoh_s *c, const spectrum_t *f, float *y)
+/* Both filters' outputs: the foreground's and the background's sums in one pass over the
+ * reference spectra (each sum in the same order as alone), then one inverse transform each. */
+static void filter_both(vntp_mcoh_s *c)
 {
-    memset(c->t_re, 0, sizeof(c->t_re));
-    memset(c->t_im, 0, sizeof(c->t_im));
+    float *restrict fr_acc = c->t_re, *restrict fi_acc = c->t_im, *restrict br_acc = c->u_re,
+                    *restrict bi_acc = c->u_im;
+    memset(fr_acc, 0, sizeof(c->t_re));
+    memset(fi_acc, 0, sizeof(c->t_im));
+    memset(br_acc, 0, sizeof(c->u_re));
+    memset(bi_acc, 0, sizeof(c->u_im));
+#if defined(MCOH_WIDE)
+    const int avx = have_avx();
+#endif
     for (int h = 0; h < PARTS; ++h) {
         const spectrum_t *x = &c->x[(c->newest + h) % PARTS];
+        const float *restrict xr = x->re, *restrict xi = x->im;
+        const float *restrict fr = c->fg[h].re, *restrict fi = c->fg[h].im;
+        const float *restrict br = c->bg[h].re, *restrict bi = c->bg[h].im;
+#if defined(MCOH_WIDE)
+        if (avx) {
+            filter_part_avx(fr_acc, fi_acc, br_acc, bi_acc, xr, xi, fr, fi, br, bi);
+            continue;
+        }
+#endif
         for (uint32_t b = 0; b < N; ++b) {
-            c->t_re[b] += f[h].re[b] * x->re[b] - f[h].im[b] * x->im[b];
-            c->t_im[b] += f[h].re[b] * x->im[b] + f[h].im[b] * x->re[b];
+            fr_acc[b] += fr[b] * xr[b] - fi[b] * xi[b];
+            fi_acc[b] += fr[b] * xi[b] + fi[b] * xr[b];
+            br_acc[b] += br[b] * xr[b] - bi[b] * xi[b];
+            bi_acc[b] += br[b] * xi[b] + bi[b] * xr[b];
         }
     }
     vntp_mcoh_fft(c->t_re, c->t_im, 1);
-    memcpy(y, c->t_re + (N - HOP), sizeof(float) * HOP);
+    memcpy(c->y_fg, c->t_re + (N - HOP), sizeof(float) * HOP);
+    vntp_mcoh_fft(c->u_re, c->u_im, 1);
+    memcpy(c->y_bg, c->u_re + (N - HOP), sizeof(float) * HOP);
+}
+
+/* One partition of the background filter follows the error spectrum e. */
+static void adapt_part(spectrum_t *restrict wgt, const spectrum_t *restrict x, const float *restrict er,
+                       const float *restrict ei, const float *restrict mus)
+{
+#if defined(MCOH_WIDE)
+    if (have_avx()) {
+        adapt_part_avx(wgt->re, wgt->im, x->re, x->im, er, ei, mus);
+        return;
+    }
+#endif
+    for (uint32_t b = 0; b < N; ++b) {
+        const float mu = mus[b];
+        /* conj(X) * E */
+        const float gr = x->re[b] * er[b] + x->im[b] * ei[b];
+        const float gi = x->re[b] * ei[b] - x->im[b] * er[b];
+        wgt->re[b] = wgt->re[b] * (8191.0f / 8192.0f) + mu * gr;
+        wgt->im[b] = wgt->im[b] * (8191.0f / 8192.0f) + mu * gi;
+    }
 }
 
 int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_t *second,
@@ -362,11 +518,13 @@ int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_
     }
 
     /* 4. reference spectrum */
-    for (uint32_t i = 0; i < N; ++i) {
-        c->t_re[i] = c->ref[idx(c, REF_LEAD + (N - 1 - i))] / 32768.0f;
-        c->t_im[i] = 0.0f;
+    /* written straight into transform order (sample rev(j) at j) */
+    pthread_once(&g_tw_once, make_tables);
+    for (uint32_t j = 0; j < N; ++j) {
+        c->t_re[j] = c->ref[idx(c, REF_LEAD + (N - 1 - g_bitrev[j]))] / 32768.0f;
+        c->t_im[j] = 0.0f;
     }
-    vntp_mcoh_fft(c->t_re, c->t_im, 0);
+    fft_stages(c->t_re, c->t_im, 0);
     c->newest = (c->newest + PARTS - 1) % PARTS;
     spectrum_t *xs = &c->x[c->newest];
     for (uint32_t b = 0; b < N; ++b) {
@@ -378,8 +536,7 @@ int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_
     }
 
     /* 5. filter outputs */
-    filter_out(c, c->fg, c->y_fg);
-    filter_out(c, c->bg, c->y_bg);
+    filter_both(c);
 
     /* 6. errors */
     double efg = 0.0, ebg = 0.0, ein = 0.0;
@@ -410,23 +567,16 @@ int32_t vntp_mcoh_process(vntp_mcoh_s *c, const int16_t *reference, const int16_
     }
 
     /* 8. background adaptation */
-    memset(c->t_re, 0, sizeof(float) * (N - HOP));
-    memcpy(c->t_re + (N - HOP), c->e_bg, sizeof(float) * HOP);
-    memset(c->t_im, 0, sizeof(c->t_im));
-    vntp_mcoh_fft(c->t_re, c->t_im, 0);
-    for (uint32_t b = 0; b < N; ++b) c->mu[b] = 0.1f / (c->power[b] + 0.001f);
-    for (int h = 0; h < PARTS; ++h) {
-        const spectrum_t *x = &c->x[(c->newest + h) % PARTS];
-        spectrum_t *wgt = &c->bg[h];
-        for (uint32_t b = 0; b < N; ++b) {
-            const float mu = c->mu[b];
-            /* conj(X) * E */
-            const float gr = x->re[b] * c->t_re[b] + x->im[b] * c->t_im[b];
-            const float gi = x->re[b] * c->t_im[b] - x->im[b] * c->t_re[b];
-            wgt->re[b] = wgt->re[b] * (8191.0f / 8192.0f) + mu * gr;
-            wgt->im[b] = wgt->im[b] * (8191.0f / 8192.0f) + mu * gi;
-        }
+    /* the error after N - HOP zeros, in transform order */
+    for (uint32_t j = 0; j < N; ++j) {
+        const uint32_t i = g_bitrev[j];
+        c->t_re[j] = i >= N - HOP ? c->e_bg[i - (N - HOP)] : 0.0f;
     }
+    memset(c->t_im, 0, sizeof(c->t_im));
+    fft_stages(c->t_re, c->t_im, 0);
+    for (uint32_t b = 0; b < N; ++b) c->mu[b] = 0.1f / (c->power[b] + 0.001f);
+    for (int h = 0; h < PARTS; ++h)
+        adapt_part(&c->bg[h], &c->x[(c->newest + h) % PARTS], c->t_re, c->t_im, c->mu);
 
     /* 9. divergence guard */
     double energy = 0.0;

@@ -56,24 +56,71 @@ static void snap_last(const vntp_mduck_s *d, const int16_t *h, int16_t *out, uin
     for (uint32_t i = 0; i < count; i++) out[i] = h[(d->total - count + i) % VNTP_MDUCK_HIST];
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MDUCK_WIDE 1
+
+/* sum of a[2t] * b[2t] for t < count, sixteen samples a step (the odd ones masked out). */
+__attribute__((target("avx2"))) static int64_t dot_even_avx2(const int16_t *a, const int16_t *b, int count)
+{
+    const __m256i even = _mm256_set1_epi32(0xFFFF);
+    __m256i acc = _mm256_setzero_si256();
+    int t = 0;
+    for (; 2 * t + 16 < 2 * count; t += 8) { /* the last load ends at a[2 * count - 2] */
+        const __m256i va = _mm256_loadu_si256((const __m256i *)(const void *)(a + 2 * t));
+        const __m256i vb =
+            _mm256_and_si256(_mm256_loadu_si256((const __m256i *)(const void *)(b + 2 * t)), even);
+        const __m256i p = _mm256_madd_epi16(va, vb); /* one product a lane, |p| <= 2^30 */
+        acc = _mm256_add_epi64(acc, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(p)));
+        acc = _mm256_add_epi64(acc, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(p, 1)));
+    }
+    int64_t lanes[4];
+    _mm256_storeu_si256((__m256i *)(void *)lanes, acc);
+    int64_t r = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; t < count; t++) r += (int32_t)a[2 * t] * b[2 * t];
+    return r;
+}
+#endif
+
+static int64_t dot_even(const int16_t *a, const int16_t *b, int count)
+{
+#if defined(MDUCK_WIDE)
+    if (__builtin_cpu_supports("avx2")) return dot_even_avx2(a, b, count);
+#endif
+    int64_t r = 0;
+    for (int t = 0; t < count; t++) r += (int32_t)a[2 * t] * b[2 * t];
+    return r;
+}
+
+/* Sums over every second sample: p[i + 2] = p[i] + v[i] (p[0] = p[1] = 0), so the samples
+ * i0, i0 + 2, .., i0 + 2 (k - 1) sum to p[i0 + 2k] - p[i0]. */
+static void even_prefix(const int16_t *v, int64_t *p, int64_t *pp)
+{
+    p[0] = p[1] = pp[0] = pp[1] = 0;
+    for (int i = 0; i < VNTP_MDUCK_SNAP; i++) {
+        p[i + 2] = p[i] + v[i];
+        pp[i + 2] = pp[i] + (int64_t)v[i] * v[i];
+    }
+}
+
+/* The sums are whole numbers below 2^53: integer sums give exactly the values a running sum
+ * in double gives, and the result does not depend on how they are formed. */
 static double waveform_leak(const int16_t *D, const int16_t *X)
 {
+    int64_t pd[VNTP_MDUCK_SNAP + 2], pdd[VNTP_MDUCK_SNAP + 2], px[VNTP_MDUCK_SNAP + 2],
+        pxx[VNTP_MDUCK_SNAP + 2];
+    even_prefix(D, pd, pdd);
+    even_prefix(X, px, pxx);
     double R = 0.0;
     for (int d = -720; d <= 720; d += 3) {
         int s = d > 0 ? d : 0;
         int e = d >= 0 ? VNTP_MDUCK_SNAP : VNTP_MDUCK_SNAP + d;
         if (e - s < 256) continue;
-        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-        int N = 0;
-        for (int i = s; i < e; i += 2) {
-            double x = D[i], y = X[i - d];
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            syy += y * y;
-            sxy += x * y;
-            N++;
-        }
+        const int N = (e - s + 1) / 2; /* i = s, s + 2, .. below e */
+        const int j = s - d;           /* X's first index */
+        const double sx = (double)(pd[s + 2 * N] - pd[s]), sxx = (double)(pdd[s + 2 * N] - pdd[s]);
+        const double sy = (double)(px[j + 2 * N] - px[j]), syy = (double)(pxx[j + 2 * N] - pxx[j]);
+        const double sxy = (double)dot_even(D + s, X + j, N);
         double vx = sxx - sx * sx / N, vy = syy - sy * sy / N;
         if (vx > 0 && vy > 0) {
             double r = (sxy - sx * sy / N) / sqrt(vx * vy);

@@ -5,18 +5,20 @@
 #define WIN 240
 #define BLOCK_MIN 480
 
+/* The sums are whole numbers below 2^38, so integer sums in any order are the exact values. */
 static double similarity(const int16_t *x, int32_t p, int32_t q)
 {
-    double r = 0.0, ep = 0.0, eq = 0.0;
+    int64_t r = 0, ep = 0, eq = 0;
     const int16_t *a = x + p, *b = x + q;
     for (int k = 0; k < WIN; k++) {
-        double u = a[k], v = b[k];
+        const int32_t u = a[k], v = b[k];
         r += u * v;
         ep += u * u;
         eq += v * v;
     }
-    if (ep < 1.0 || eq < 1.0) return -2.0;
-    return r * (r < 0 ? -r : r) / (ep * eq);
+    if (ep == 0 || eq == 0) return -2.0;
+    const double dr = (double)r;
+    return dr * (dr < 0 ? -dr : dr) / ((double)ep * (double)eq);
 }
 
 /* Period search between windows at base and base + T, T = 96..480 step 2. */

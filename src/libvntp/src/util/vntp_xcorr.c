@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define FFT_AVX 1
+#endif
 
 /* Twiddles of the stage with half-length h = 2^level: cos and sin of -pi * j / h, j < h.
  * Built once per level on first use, from sin and cos directly (no recurrence). */
@@ -17,7 +21,9 @@
 static pthread_mutex_t g_twiddle_mu = PTHREAD_MUTEX_INITIALIZER;
 static float *_Atomic g_twiddles[FFT_LEVELS];      /* cos at [0, h), sin at [h, 2h) */
 static uint32_t *_Atomic g_bitrev[FFT_LEVELS + 1]; /* the pairs i < rev(i) of n = 2^level, two words each */
-static int g_fft_vector = 1;
+/* Butterfly path: 0 scalar, 1 four-wide, 2 eight-wide; -1 until the CPU is asked. Every path does
+ * the same float operations per butterfly, so all give the same bits. */
+static _Atomic int g_fft_vector = -1;
 
 /* The index pairs that the bit-reversal permutation swaps, built once per size. */
 static const uint32_t *bitrev_pairs(int level, uint32_t *count)
@@ -54,6 +60,34 @@ static const uint32_t *bitrev_pairs(int level, uint32_t *count)
     return t ? t + 1 : NULL;
 }
 
+static uint32_t *_Atomic g_rev[FFT_LEVELS + 1]; /* rev(i) for every i of n = 2^level */
+
+/* The bit-reversal permutation itself, for inputs written straight into transform order. */
+static const uint32_t *bitrev_table(int level)
+{
+    uint32_t *t = atomic_load_explicit(&g_rev[level], memory_order_acquire);
+    if (t) return t;
+    uint32_t npairs = 0;
+    const uint32_t *pairs = bitrev_pairs(level, &npairs);
+    if (!pairs) return NULL;
+    pthread_mutex_lock(&g_twiddle_mu);
+    t = atomic_load_explicit(&g_rev[level], memory_order_relaxed);
+    if (!t) {
+        const uint32_t n = 1u << level;
+        t = malloc(sizeof(uint32_t) * n);
+        if (t) {
+            for (uint32_t i = 0; i < n; i++) t[i] = i;
+            for (uint32_t p = 0; p < npairs; p++) {
+                t[pairs[2 * p]] = pairs[2 * p + 1];
+                t[pairs[2 * p + 1]] = pairs[2 * p];
+            }
+            atomic_store_explicit(&g_rev[level], t, memory_order_release);
+        }
+    }
+    pthread_mutex_unlock(&g_twiddle_mu);
+    return t;
+}
+
 static const float *twiddles(int level)
 {
     float *t = atomic_load_explicit(&g_twiddles[level], memory_order_acquire);
@@ -76,15 +110,34 @@ static const float *twiddles(int level)
     return t;
 }
 
+static int best_path(void)
+{
+#if defined(FFT_AVX)
+    if (__builtin_cpu_supports("avx")) return 2;
+#endif
+#if defined(__SSE2__)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+static int fft_path(void)
+{
+    int p = atomic_load_explicit(&g_fft_vector, memory_order_relaxed);
+    if (p < 0) {
+        p = best_path();
+        atomic_store_explicit(&g_fft_vector, p, memory_order_relaxed);
+    }
+    return p;
+}
+
 int vntp_xcorr_fft_set_vector(int on)
 {
-#if defined(__SSE2__)
-    g_fft_vector = on ? 1 : 0;
-#else
-    (void)on;
-    g_fft_vector = 0;
-#endif
-    return g_fft_vector;
+    int best = best_path();
+    int p = on <= 0 ? 0 : (on < best ? on : best);
+    atomic_store_explicit(&g_fft_vector, p, memory_order_relaxed);
+    return p;
 }
 
 static void bit_reverse(float *re, float *im, uint32_t n)
@@ -232,6 +285,63 @@ static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, co
 }
 #endif
 
+#if defined(FFT_AVX)
+/* The four-wide kernels eight wide, for h a multiple of eight. */
+__attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
+                                                         const float *wr, const float *wi, float sg)
+{
+    const __m256 flip = _mm256_set1_ps(sg);
+    for (uint32_t k = 0; k < n; k += 2 * h) {
+        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
+        for (uint32_t j = 0; j < h; j += 8) {
+            __m256 cr = _mm256_loadu_ps(wr + j), ci = _mm256_mul_ps(_mm256_loadu_ps(wi + j), flip);
+            __m256 xr = _mm256_loadu_ps(br + j), xi = _mm256_loadu_ps(bi + j);
+            __m256 tr = _mm256_sub_ps(_mm256_mul_ps(xr, cr), _mm256_mul_ps(xi, ci));
+            __m256 ti = _mm256_add_ps(_mm256_mul_ps(xr, ci), _mm256_mul_ps(xi, cr));
+            __m256 yr = _mm256_loadu_ps(ar + j), yi = _mm256_loadu_ps(ai + j);
+            _mm256_storeu_ps(br + j, _mm256_sub_ps(yr, tr));
+            _mm256_storeu_ps(bi + j, _mm256_sub_ps(yi, ti));
+            _mm256_storeu_ps(ar + j, _mm256_add_ps(yr, tr));
+            _mm256_storeu_ps(ai + j, _mm256_add_ps(yi, ti));
+        }
+    }
+}
+
+__attribute__((target("avx"), always_inline)) static inline void bfly_avx(float *ar, float *ai, float *br,
+                                                                          float *bi, __m256 cr, __m256 ci)
+{
+    __m256 xr = _mm256_loadu_ps(br), xi = _mm256_loadu_ps(bi);
+    __m256 tr = _mm256_sub_ps(_mm256_mul_ps(xr, cr), _mm256_mul_ps(xi, ci));
+    __m256 ti = _mm256_add_ps(_mm256_mul_ps(xr, ci), _mm256_mul_ps(xi, cr));
+    __m256 yr = _mm256_loadu_ps(ar), yi = _mm256_loadu_ps(ai);
+    _mm256_storeu_ps(br, _mm256_sub_ps(yr, tr));
+    _mm256_storeu_ps(bi, _mm256_sub_ps(yi, ti));
+    _mm256_storeu_ps(ar, _mm256_add_ps(yr, tr));
+    _mm256_storeu_ps(ai, _mm256_add_ps(yi, ti));
+}
+
+__attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *im, uint32_t n, uint32_t h,
+                                                              const float *w1, const float *w2, float sg)
+{
+    const __m256 flip = _mm256_set1_ps(sg);
+    for (uint32_t k = 0; k < n; k += 4 * h) {
+        float *r = re + k, *i = im + k;
+        for (uint32_t j = 0; j < h; j += 8) {
+            __m256 c1r = _mm256_loadu_ps(w1 + j), c1i = _mm256_mul_ps(_mm256_loadu_ps(w1 + h + j), flip);
+            bfly_avx(r + j, i + j, r + j + h, i + j + h, c1r, c1i);
+            bfly_avx(r + j + 2 * h, i + j + 2 * h, r + j + 3 * h, i + j + 3 * h, c1r, c1i);
+            __m256 c2r = _mm256_loadu_ps(w2 + j), c2i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 2 * h + j), flip);
+            bfly_avx(r + j, i + j, r + j + 2 * h, i + j + 2 * h, c2r, c2i);
+            __m256 c3r = _mm256_loadu_ps(w2 + h + j),
+                   c3i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 3 * h + j), flip);
+            bfly_avx(r + j + h, i + j + h, r + j + 3 * h, i + j + 3 * h, c3r, c3i);
+        }
+    }
+}
+#endif
+
+static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse);
+
 void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
 {
     if (!re || !im || n < 2 || (n & (n - 1)) != 0) return;
@@ -252,6 +362,12 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
     } else {
         bit_reverse(re, im, n);
     }
+    fft_permuted(re, im, n, levels, inverse);
+}
+
+/* The butterflies and the inverse's scaling, on data already in bit-reversed order. */
+static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse)
+{
     /* every stage's table first, so that a failed one leaves the data as it is */
     int tables = levels <= FFT_LEVELS;
     for (int l = 2; tables && l < levels; l++) tables = twiddles(l) != NULL;
@@ -259,12 +375,24 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
         fft_recurrence(re, im, n, inverse);
     } else {
         const float sg = inverse ? -1.0f : 1.0f;
+        const int path = fft_path();
         fft_first_two(re, im, n, inverse);
         for (int l = 2; l < levels; l++) {
             const float *t = twiddles(l);
             uint32_t h = 1u << l;
+#if defined(FFT_AVX)
+            if (path == 2 && h >= 8) {
+                if (l + 1 < levels) {
+                    fft_two_stages_avx(re, im, n, h, t, twiddles(l + 1), sg);
+                    l++;
+                } else {
+                    fft_stage_avx(re, im, n, h, t, t + h, sg);
+                }
+                continue;
+            }
+#endif
 #if defined(__SSE2__)
-            if (g_fft_vector) {
+            if (path) {
                 if (l + 1 < levels) {
                     const float *t2 = twiddles(l + 1);
                     fft_two_stages_sse2(re, im, n, h, t, t2, sg);
@@ -287,25 +415,61 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
     }
 }
 
+_Static_assert(VNTP_XCORR_N == 2 * VNTP_XCORR_BLOCK && VNTP_XCORR_N == 1 << 14,
+               "blocks pad to twice their length");
+#define XCORR_LEVELS 14
+
+/* A block zero-padded to twice its length, written straight into transform order: the even
+ * positions j take sample rev(j) (always in the block), the odd ones and every imaginary part are
+ * zero. The same values the permutation would have moved there, without its scattered swaps. */
+static int load_padded(float *re, float *im, const int16_t *x, const double *win)
+{
+    const uint32_t *rev = bitrev_table(XCORR_LEVELS);
+    if (!rev) return 0;
+    for (uint32_t j = 0; j < VNTP_XCORR_N; j += 2) {
+        const uint32_t i = rev[j];
+        re[j] = win ? (float)(x[i] * win[i]) : (float)x[i];
+        re[j + 1] = 0.0f;
+    }
+    memset(im, 0, sizeof(float) * VNTP_XCORR_N);
+    return 1;
+}
+
+static void fill_padded(float *re, float *im, const int16_t *x, const double *win)
+{
+    for (int i = 0; i < VNTP_XCORR_BLOCK; i++) {
+        re[i] = win ? (float)(x[i] * win[i]) : (float)x[i];
+        im[i] = 0.0f;
+    }
+    memset(re + VNTP_XCORR_BLOCK, 0, sizeof(float) * (size_t)(VNTP_XCORR_N - VNTP_XCORR_BLOCK));
+    memset(im + VNTP_XCORR_BLOCK, 0, sizeof(float) * (size_t)(VNTP_XCORR_N - VNTP_XCORR_BLOCK));
+}
+
+/* The forward transform of a padded block. */
+static void fft_padded(float *re, float *im, const int16_t *x, const double *win)
+{
+    if (load_padded(re, im, x, win)) {
+        fft_permuted(re, im, VNTP_XCORR_N, XCORR_LEVELS, 0);
+    } else {
+        fill_padded(re, im, x, win);
+        vntp_xcorr_fft(re, im, VNTP_XCORR_N, 0);
+    }
+}
+
 int vntp_xcorr_phat(vntp_xcorr_work_s *w, const int16_t *x, const int16_t *y, int32_t max_lag, int32_t *lag,
                     int32_t *confidence)
 {
     if (max_lag <= 0 || !w || !x || !y || !lag) return 0;
     const int N = VNTP_XCORR_N, B = VNTP_XCORR_BLOCK;
     double ex = 0.0, ey = 0.0;
-    for (int i = 0; i < N; i++) {
-        float xv = i < B ? (float)x[i] : 0.0f;
-        float yv = i < B ? (float)y[i] : 0.0f;
-        w->re_a[i] = xv;
-        w->re_b[i] = yv;
-        w->im_a[i] = 0.0f;
-        w->im_b[i] = 0.0f;
+    for (int i = 0; i < B; i++) {
+        float xv = (float)x[i], yv = (float)y[i];
         ex += (double)xv * xv;
         ey += (double)yv * yv;
     }
     if (ex <= 1e6 || ey <= 1e6) return 0;
-    vntp_xcorr_fft(w->re_a, w->im_a, N, 0);
-    vntp_xcorr_fft(w->re_b, w->im_b, N, 0);
+    fft_padded(w->re_a, w->im_a, x, NULL);
+    fft_padded(w->re_b, w->im_b, y, NULL);
     for (int k = 0; k < N; k++) {
         double xr = w->re_a[k], xi = w->im_a[k], yr = w->re_b[k], yi = w->im_b[k];
         double gr = xr * yr + xi * yi;
@@ -363,16 +527,10 @@ static void hann_init(void)
 void vntp_xacc_spec(vntp_xcorr_work_s *w, const int16_t *pcm, uint32_t rate_hz, vntp_xspec_s *out)
 {
     if (!w || !pcm || !out) return;
-    const int N = VNTP_XCORR_N, B = VNTP_XCORR_BLOCK;
+    const int N = VNTP_XCORR_N;
     if (rate_hz == 0) rate_hz = 48000;
     pthread_once(&g_hann_once, hann_init);
-    for (int i = 0; i < B; i++) {
-        w->re_a[i] = (float)(pcm[i] * g_hann[i]);
-        w->im_a[i] = 0.0f;
-    }
-    memset(w->re_a + B, 0, sizeof(float) * (size_t)(N - B));
-    memset(w->im_a + B, 0, sizeof(float) * (size_t)(N - B));
-    vntp_xcorr_fft(w->re_a, w->im_a, N, 0);
+    fft_padded(w->re_a, w->im_a, pcm, g_hann);
     double b = (double)rate_hz / N;
     int32_t lo = (int32_t)(300.0 / b);
     if (lo < 2) lo = 1;
@@ -380,22 +538,23 @@ void vntp_xacc_spec(vntp_xcorr_work_s *w, const int16_t *pcm, uint32_t rate_hz, 
     if (hi > 8192) hi = 8192;
     if (hi < lo) hi = lo;
     out->energy = 0.0;
-    for (int k = 0; k < VNTP_XSPEC_BINS; k++) {
-        if (k >= lo && k <= hi) {
-            out->re[k] = w->re_a[k];
-            out->im[k] = w->im_a[k];
-            out->energy += 2.0 * ((double)w->re_a[k] * w->re_a[k] + (double)w->im_a[k] * w->im_a[k]);
-        } else {
-            out->re[k] = 0.0f;
-            out->im[k] = 0.0f;
-        }
+    memset(out->re, 0, sizeof out->re);
+    memset(out->im, 0, sizeof out->im);
+    for (int k = lo; k <= hi; k++) {
+        out->re[k] = w->re_a[k];
+        out->im[k] = w->im_a[k];
+        out->energy += 2.0 * ((double)w->re_a[k] * w->re_a[k] + (double)w->im_a[k] * w->im_a[k]);
     }
+    out->lo = lo;
+    out->hi = hi;
 }
 
 void vntp_xacc_push(vntp_xacc_s *acc, const vntp_xspec_s *a, const vntp_xspec_s *b)
 {
     if (!acc || !a || !b) return;
-    for (int k = 0; k < VNTP_XSPEC_BINS; k++) {
+    /* a bin outside either band adds zero */
+    const int32_t lo = a->lo > b->lo ? a->lo : b->lo, hi = a->hi < b->hi ? a->hi : b->hi;
+    for (int32_t k = lo < 0 ? 0 : lo; k <= hi && k < VNTP_XSPEC_BINS; k++) {
         acc->re[k] += a->re[k] * b->re[k] + a->im[k] * b->im[k];
         acc->im[k] += a->im[k] * b->re[k] - a->re[k] * b->im[k];
     }

@@ -24,6 +24,7 @@ typedef struct vntp_xspec_s {
     float re[VNTP_XSPEC_BINS];
     float im[VNTP_XSPEC_BINS];
     double energy;
+    int32_t lo, hi; /* bins outside [lo, hi] are zero */
 } vntp_xspec_s;
 
 typedef struct vntp_xacc_s {
