@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QSet>
 
 const QStringList& Fic760xPartNames()
 {
@@ -162,6 +163,17 @@ bool Fic760xDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const Vn
     if (appVer.isEmpty() || !VnDeviceUpgrade::isAppVerValid(appVer))
         qInfo() << "Current app version is invalid, appVer:" << appVer;
     return VnDeviceUpgrade::compareVersionString(record->version, local.version) == 1;
+}
+
+int Fic760xDeviceRemoteInfo::offeredFileCount() const
+{
+    QSet<QString> names;
+    for (const Fic760xRemotePart& p : parts) {
+        const QString name = VnDeviceUpgrade::getFileNameFromUrl(p.url);
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    return int(names.size());
 }
 
 bool Fic760xDeviceClientSevice::downloadNeedFiles(QString folder, VnDeviceRemoteInfo* info, VnDownloadCallback callback)

@@ -16,6 +16,8 @@ struct Fic760xRemotePart {
 class Fic760xDeviceRemoteInfo : public VnDeviceRemoteInfo {
 public:
     QList<Fic760xRemotePart> parts;  // in Fic760xPartNames order
+
+    int offeredFileCount() const override;
 };
 
 // The part names of a per-model document, in order.

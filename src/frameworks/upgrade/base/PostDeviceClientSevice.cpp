@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 
@@ -233,6 +234,19 @@ bool PostDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const VnDev
     if (localVer.contains(QLatin1Char('/')) && record->version.contains(QLatin1Char('/')))
         return VnDeviceUpgrade::compareVersionString(localVer, record->version) == -1;
     return VnDeviceUpgrade::compareSingleVersion(localVer, record->version) == -1;
+}
+
+int PostDeviceRemoteInfo::offeredFileCount() const
+{
+    QSet<QString> names;
+    for (const PostFirmwareGroup& g : firmwares) {
+        for (const PostFirmwareFile& f : g.files) {
+            const QString name = VnDeviceUpgrade::getFileNameFromUrl(f.url);
+            if (!name.isEmpty())
+                names.insert(name);
+        }
+    }
+    return int(names.size());
 }
 
 bool PostDeviceClientSevice::downloadNeedFiles(QString folder, VnDeviceRemoteInfo* info, VnDownloadCallback callback)

@@ -26,6 +26,8 @@ public:
     QList<VnDeviceVerRange> allowRanges;
     QList<VnDeviceVerRange> denyRanges;
     QList<PostFirmwareGroup> firmwares;
+
+    int offeredFileCount() const override;
 };
 
 // Client of the signed firmware server: a POST of {content, signature, timestamp}

@@ -22,6 +22,10 @@ class VnDeviceRemoteInfo {
 public:
     virtual ~VnDeviceRemoteInfo() = default;
 
+    // The distinct firmware files the offer lists (by file name); -1 when the record
+    // does not know.
+    virtual int offeredFileCount() const { return -1; }
+
     qint64 createTimeMs = 0;
     QString version;
     QMap<QString, QString> releaseNotesI18n;

@@ -184,6 +184,16 @@ void VnDeviceUpgradeManager::startDeviceUpgrade(DeviceType type, const VnDeviceL
         failAttempt();
         return;
     }
+    // Fewer files than the model takes would never complete the set: the session would
+    // wait for ever.
+    const int offered = info->offeredFileCount();
+    if (offered >= 0 && offered < model_->expectedFileCount()) {
+        qCritical() << "[UPGRADE] the offer lists" << offered << "files, the model takes" << model_->expectedFileCount()
+                    << ", type:" << type;
+        resetLocalUpgradeState();
+        failAttempt();
+        return;
+    }
     downloadNeedFiles(type, info);
 }
 

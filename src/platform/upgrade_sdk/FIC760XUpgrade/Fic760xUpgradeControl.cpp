@@ -167,9 +167,8 @@ int AbstractFic760xUpgradeControl::failEnd(void** image)
 
 int AbstractFic760xUpgradeControl::startUpgrade()
 {
+    // An empty path (no image in the set) fails the read below and is reported.
     const QByteArray path = firmwarePath_.toUtf8();
-    if (path.isNull())
-        return -1;
     void* image = nullptr;
     int length = 0;
     if (GetFile2Mem(const_cast<char*>(path.constData()), &image, &length) != 0) {

@@ -7,7 +7,9 @@
 // switch starts recording, the recording time follows the camera's and the card's space
 // shows on the Status tab. With the firmware server offering a newer version the row's
 // "Upgrade" opens the dialog; a package folder for another model asks for confirmation
-// naming its PID, and the online upgrade fetches the offer's files and runs.
+// naming its PID, and the online upgrade fetches the offer's files, runs, and fails on the
+// camera's main chip (this camera has no FIC760x behind its extension unit) with the
+// dialog's failure text and a Close that releases the device.
 #include "FirmwareServer.h"
 #include "VnTestSupport.h"
 
@@ -70,6 +72,8 @@ constexpr QPoint kChooserFirstRow(719, 265);
 constexpr QPoint kChooserOpen(881, 560);
 constexpr QPoint kChooserBody(719, 400);
 constexpr QPoint kConfirmCancel(754, 421);
+// The failed upgrade dialog's Close in the 1124x580 window.
+constexpr QPoint kUpgradeCloseAt1124(748, 320);
 constexpr int kPageLeft = 180;
 constexpr int kPageTop = 48;
 constexpr int kLogWaitMs = 120000;
@@ -230,21 +234,22 @@ QtObject {
 }
 )";
 
-// The R4720's offer: four groups of version 9.8.7 with the six files its model takes.
+// The R4720's offer: three groups of version 9.8.7 with the six files its model takes,
+// named as its three chips' stages look them up. The last file is held back until the
+// test puts "release" into the server's folder.
 QByteArray writeOffer(const FirmwareServer& server)
 {
-    const QList<QPair<QString, QStringList>> groups{{"image", {"image_kernel", "image_vendor"}},
-                                                    {"ai", {"ai_ap", "ai_config"}},
-                                                    {"motor", {"motor_project"}},
-                                                    {"power", {"power_app"}}};
+    const QList<QStringList> groups{
+        {"fic760_main.img"}, {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}, {"motor.hex", "flash_info.ini"}};
     QJsonArray firmwares;
     int group = 1;
-    for (const auto& [prefix, names] : groups) {
+    for (const QStringList& names : groups) {
         QJsonArray list;
         for (const QString& name : names) {
-            const QString file = "20240607_153012_" + name + ".bin";
+            const QString file = "20240607_153012_" + name;
             const QString md5 = server.put("fw/" + file, name.toUtf8().repeated(256));
-            list.append(QJsonObject{{"name", name}, {"url", server.url("/fw/" + file)}, {"md5", md5}});
+            const QString path = (name == "flash_info.ini" ? "/held/fw/" : "/fw/") + file;
+            list.append(QJsonObject{{"name", name}, {"url", server.url(path)}, {"md5", md5}});
         }
         firmwares.append(QJsonObject{{"group", group++}, {"version", "9.8.7"}, {"list", list}});
     }
@@ -571,7 +576,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     const auto fetched = [&] {
         int n = 0;
         for (const QString& r : server.requests())
-            n += r.startsWith("GET /fw/20240607_153012_");
+            n += r.startsWith("GET /") && r.contains("/fw/20240607_153012_");
         return n;
     };
     EXPECT_TRUE(waitUntil([&] { return fetched() == 6; })) << server.requests().join('\n').toStdString();
@@ -586,6 +591,27 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() > 200; },
         "extras_program_upgrading_1124x580.png"))
         << "no progress bar at 1124x580";
+    // The last file in: the main chip's stage starts and finds no FIC760x chip behind this
+    // camera's extension unit, so the upgrade fails; the dialog says so and its Close ends it.
+    EXPECT_FALSE(since("[drive] upgrade status 3")) << "failed before its files were in";
+    server.put("release", {});
+    ASSERT_TRUE(waitUntil([&] { return since("[drive] upgrade status 3"); })) << tail();
+    EXPECT_TRUE(since("Can't find Fic760x Camera.")) << tail();
+    EXPECT_TRUE(since("upgrade fail in StagedUpgradeController::onStageCompleted, stage index: 0")) << tail();
+    EXPECT_FALSE(since("device restart complete")) << tail();
+    ASSERT_TRUE(waitUntil([&] { return since("[DeviceExtras] upgrade dialog shows: "); })) << tail();
+    const QByteArray shows = "[DeviceExtras] upgrade dialog shows: ";
+    const qsizetype shownAt = out.indexOf(shows, from) + shows.size();
+    EXPECT_FALSE(out.mid(shownAt, out.indexOf('\n', shownAt) - shownAt).trimmed().isEmpty()) << tail();
+    // The bar gone from the screen: the failure state is drawn.
+    EXPECT_TRUE(waitForPixel(
+        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() < 200; },
+        "extras_program_upgrade_failed_1124x580.png"))
+        << "the bar stays";
+    // Close (the dialog's only button now, at its lower right) releases the device.
+    from = out.size();
+    ASSERT_TRUE(clickUntil(kUpgradeCloseAt1124, [&] { return since("[drive] upgrade status 0"); })) << tail();
+    EXPECT_TRUE(waitUntil([&] { return since("[drive] upgrading key \"\""); })) << tail();
 
     // No line of the whole run holds the password.
     out += p.readAll();

@@ -7,7 +7,7 @@ POST /api/v3/firmware/models/NAME checks the request's HMAC-SHA256 signature
 (content + decimal timestamp, Base64) and answers DOCROOT/answers/NAME.json; a bad
 signature gets 401. GET /PATH serves DOCROOT/PATH; /truncated/, /oversized/ and
 /stalled/ in front of a path serve that file cut short, with bytes added, or stop
-sending after a few bytes. Every request's method and path is appended to
+sending after a few bytes; /held/ serves it whole once DOCROOT/release exists. Every request's method and path is appended to
 DOCROOT/requests.log. Prints the port on the first line.
 """
 import base64
@@ -71,7 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         log_request("GET", self.path)
         mode, path = "", self.path.split("?", 1)[0]
-        for m in ("truncated", "oversized", "stalled"):
+        for m in ("truncated", "oversized", "stalled", "held"):
             if path.startswith("/" + m + "/"):
                 mode, path = m, path[len(m) + 1:]
         local = os.path.normpath(os.path.join(DOCROOT, path.lstrip("/")))
@@ -85,6 +85,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif mode == "oversized":
             self._send(200, data + b"extra bytes", "application/octet-stream")
+        elif mode == "held":
+            # Answered whole once the test has put the file "release" into the folder.
+            release = os.path.join(DOCROOT, "release")
+            deadline = time.monotonic() + 300
+            while not os.path.exists(release) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self._send(200, data, "application/octet-stream")
         elif mode == "stalled":
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")

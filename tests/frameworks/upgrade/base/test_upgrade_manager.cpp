@@ -356,6 +356,86 @@ TEST(UpgradeManagerServer, BadKeyCachesNothingAndGoodFilesReachController)
 
 namespace {
 
+// An offer that lists fewer distinct files than the model takes can never complete the
+// set: the attempt fails at once, before any download, and hands nothing off.
+TEST(UpgradeManagerServer, OfferWithTooFewFilesFailsBeforeAnyDownload)
+{
+    const QByteArray key = "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a";
+    FirmwareServer server(key);
+    ASSERT_GT(server.port(), 0);
+    ASSERT_TRUE(VnUpgradeModule::addTrustedCaFile(server.certPath()));
+    const QString md5a = server.put("files/a_fic760.img", "first image");
+    const QString md5b = server.put("files/b_ap.bin", "second image");
+    const QString a =
+        QStringLiteral(R"({"name":"a","url":"%1","md5":"%2"})").arg(server.url("/files/a_fic760.img"), md5a);
+    const QString b = QStringLiteral(R"({"name":"b","url":"%1","md5":"%2"})").arg(server.url("/files/b_ap.bin"), md5b);
+    const auto group = [](int n, const QString& list) {
+        return QStringLiteral(R"({"group":%1,"version":"1.1.0","list":[%2]})").arg(n).arg(list);
+    };
+    struct Case {
+        const char* what;
+        QString groups;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"no file", group(1, ""), true},
+        {"one file of two", group(1, a), true},
+        {"one file listed twice", group(1, a) + "," + group(2, a), true},
+        {"both files in two groups", group(1, a) + "," + group(2, b), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype seen = server.requests().size();
+        server.put(
+            "answers/M.json",
+            QStringLiteral(R"({"code":0,"data":{"display_version":"1.1.0","firmwares":[%1]}})").arg(c.groups).toUtf8());
+        QTemporaryDir cache;
+        CountingPower power;
+        vn::os::PowerAssertion::setInstance(&power);
+        VnUpgradeModule::reset();
+        VnUpgradeModule::setSigningKey(key);
+        const QString folder = cache.path() + "/firmware/";
+        VnUpgradeModule::setFirmwareFolderProvider([folder] { return folder; });
+        VnUpgradeModule::registerDependencies(
+            [](DeviceType t, bool r, QPointer<QNetworkAccessManager> m) {
+                return std::make_shared<PostDeviceClientSevice>(t, r, m, true);
+            },
+            [](DeviceType t) { return std::make_shared<VnUpgradeInfoModel>(t, 2); },
+            [&server](DeviceType, bool) { return server.url("/api/v3/firmware/models/M"); });
+        int handed = 0;
+        {
+            VnDeviceUpgradeManager manager;
+            manager.setControllerFactory([&handed](DeviceType) {
+                ++handed;
+                return new FakeController;
+            });
+            const DeviceType type = toDeviceType(0x116);
+            QSignalSpy updated(&manager, &VnDeviceUpgradeManager::sigRemoteInfoUpdated);
+            manager.queryRemoteVer(type, false);
+            ASSERT_TRUE(updated.wait(20000));
+            QSignalSpy failed(&manager, &VnDeviceUpgradeManager::sigDownloadFailed);
+            manager.onUpgradeStartOrDone(true);
+            manager.startDeviceUpgrade(type, VnDeviceLocalInfo());
+            if (c.fails) {
+                EXPECT_EQ(failed.count(), 1);
+            } else {
+                ASSERT_TRUE(vn::test::waitUntil([&] { return handed == 1; }, 20000));
+                EXPECT_EQ(failed.count(), 0);
+            }
+            manager.onUpgradeStartOrDone(false);
+        }
+        const QStringList gets = server.requests().mid(seen).filter("GET");
+        if (c.fails) {
+            EXPECT_EQ(handed, 0);
+            EXPECT_TRUE(gets.isEmpty()) << gets.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(gets.size(), 2) << gets.join(' ').toStdString();
+        }
+        vn::os::PowerAssertion::setInstance(nullptr);
+        VnUpgradeModule::reset();
+    }
+}
+
 TEST(UpgradeControllerBase, DeletionClearsItsModelsFilesOnly)
 {
     VnUpgradeInfoModel model(toDeviceType(1), 3);

@@ -148,6 +148,8 @@ TEST(Fic760xControlTest, WrongModelOrUnreadableImageRefusedBeforeAnyWrite)
     } cases[] = {
         {"other model in the chip", good, "328f0456", 0x0123, "A123456789012345"},
         {"no such image", files.dir.filePath("missing.bin"), "328f0123", 0x0123, "A123456789012345"},
+        // No file of the set named for the chip: the stage hands over an empty path.
+        {"no image in the set", QString(), "328f0123", 0x0123, "A123456789012345"},
         {"image without descriptor block",
          files.write("nodesc.bin", imagePlus(0x7600, 1, {{0, firstBlock(0x1000, 1)}}, 0)), "328f0123", 0x0123,
          "A123456789012345"},

@@ -286,6 +286,8 @@ Item {
                     : upgradeDialog.status === 2 ? extras.tr("UpgradeSuccess")
                     : upgradeDialog.status === 3 ? extras.tr("UpgradeFailed")
                     : extras.tr("UpgradeTips")
+                onTextChanged: if (upgradeDialog.status === 2 || upgradeDialog.status === 3)
+                                   console.info("[DeviceExtras] upgrade dialog shows: " + text)
             }
             ProgressBar {
                 objectName: "upgradeProgress"
