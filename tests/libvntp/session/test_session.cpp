@@ -3342,18 +3342,23 @@ TEST(VntpSession, DelayEstimateCannotLowerTheTargetInTheFirstTwoSeconds)
         seen.emplace_back(std::chrono::duration<double>(now - first).count(), target());
     }
     ASSERT_GT(seen.size(), 25u);
-    // Each step's line: while the loss estimate is not ready, an overusing delay estimate leaves
-    // the target where it was.
+    // Each step's line, one per feedback in the order of `seen`: in the first 2 s, while the loss
+    // estimate is not ready, the target is the larger of the current one and the delay-based
+    // one, so an overusing delay estimate never lowers it.
     int overuse_early = 0;
+    long long current = 1000000;
+    size_t k = 0;
     for (const auto &l : lines(log.text())) {
         if (l.find("ccfb: ") == std::string::npos) continue;
+        const size_t step = k++;
         long long tgt = -1;
         int state = -1, ready = -1;
         const char *at = strstr(l.c_str(), "target=");
         ASSERT_NE(at, nullptr) << l;
         ASSERT_EQ(sscanf(at, "target=%lld state=%d lready=%d", &tgt, &state, &ready), 3) << l;
-        if (ready != 0) continue;
-        EXPECT_EQ(tgt, 1000000) << l;
+        if (ready != 0 || step >= seen.size() || seen[step].first >= 2.0) continue;
+        EXPECT_GE(tgt, current) << l;
+        current = tgt;
         overuse_early += state == 2;
     }
     EXPECT_GT(overuse_early, 0) << "the delay estimate never overused before the loss estimate";
