@@ -310,7 +310,8 @@ TEST(VntpReceiverTest, CameraOnLoopbackGivesPicturesAndIsSilentUntilUnmuted)
     TempDir dir;
     const std::string h264 = dir.path + "/v.h264", aac = dir.path + "/a.aac";
     run("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 60 -c:v libx264 -bf 0 -g 15 "
-        "-bsf:v h264_mp4toannexb -f h264 " + h264 + " 2>&1");
+        "-bsf:v h264_mp4toannexb -f h264 " +
+        h264 + " 2>&1");
     run("ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -c:a aac -ac 1 -f adts " +
         aac + " 2>&1");
     std::vector<uint8_t> video = readAll(h264), audio = readAll(aac);

@@ -64,8 +64,7 @@ constexpr int64_t kMixReportStep = 5000 * kMs;
 constexpr auto kAudioStatsPeriod = std::chrono::seconds(5);
 constexpr const char* kInvalid = "Invalid receiver state or address";
 
-template <typename T>
-T readAt(const void* base, size_t offset)
+template <typename T> T readAt(const void* base, size_t offset)
 {
     T value;
     std::memcpy(&value, static_cast<const uint8_t*>(base) + offset, sizeof value);
@@ -252,8 +251,8 @@ struct VntpReceiver::Impl {
         const vntp_video_decoder_s video = lane.decoders->videoDecoder();
         const vntp_audio_decoder_s audio = lane.decoders->audioDecoder();
         uint16_t port = 0;
-        if (vntp_set_video_decoder(raw, &video) != 0 || vntp_set_audio_decoder_sized(raw, &audio, sizeof audio) != 0
-            || vntp_session_start(raw) != 0 || vntp_session_local_port(raw, &port) != 0) {
+        if (vntp_set_video_decoder(raw, &video) != 0 || vntp_set_audio_decoder_sized(raw, &audio, sizeof audio) != 0 ||
+            vntp_session_start(raw) != 0 || vntp_session_local_port(raw, &port) != 0) {
             error = libraryError();
             return {};
         }
