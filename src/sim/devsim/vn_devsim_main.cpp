@@ -41,6 +41,9 @@ void usage(FILE *out)
                       "  --silent-heartbeat   take heartbeats without acknowledging them\n"
                       "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n"
                       "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n"
+                      "  --vntp-push H264,AAC answer a vntp push start by streaming these H.264 and AAC (ADTS)\n"
+                      "                       files through a simulated vntp sender\n"
+                      "  --vntp-model         give the camera a model that streams over vntp (R4721)\n"
                       "  --alias TEXT         the alias the camera reports (default: none)\n"
                       "  --privacy-time N     the privacy trigger time the camera reports, in seconds\n"
                       "  --push-formats LIST  the RIST push (preview) formats the camera reports, e.g.\n"
@@ -87,6 +90,8 @@ int main(int argc, char **argv)
         kSilent,
         kBurst,
         kRistPush,
+        kVntpPush,
+        kVntpModel,
         kSaveRecord,
         kAlias,
         kPrivacyTime,
@@ -107,6 +112,8 @@ int main(int argc, char **argv)
         {"silent-heartbeat", no_argument, nullptr, kSilent},
         {"burst", required_argument, nullptr, kBurst},
         {"rist-push", no_argument, nullptr, kRistPush},
+        {"vntp-push", required_argument, nullptr, kVntpPush},
+        {"vntp-model", no_argument, nullptr, kVntpModel},
         {"save-record", required_argument, nullptr, kSaveRecord},
         {"alias", required_argument, nullptr, kAlias},
         {"privacy-time", required_argument, nullptr, kPrivacyTime},
@@ -147,6 +154,18 @@ int main(int argc, char **argv)
         case kSilent: base.silentHeartbeat = true; break;
         case kBurst: base.burstBytes = static_cast<size_t>(std::strtoul(arg.c_str(), nullptr, 10)); break;
         case kRistPush: base.pushProgram = "ffmpeg"; break;
+        case kVntpPush: {
+            const size_t comma = arg.find(',');
+            if (comma == std::string::npos || comma == 0 || comma + 1 == arg.size()) {
+                std::fprintf(stderr, "vn-devsim: --vntp-push takes H264,AAC\n");
+                return 2;
+            }
+            base.vntpPush = true;
+            base.vntpH264 = arg.substr(0, comma);
+            base.vntpAac = arg.substr(comma + 1);
+            break;
+        }
+        case kVntpModel: base.model = "R4721"; break;
         case kSaveRecord: saveRecord = arg; break;
         case kAlias: base.alias = arg; break;
         case kPrivacyTime: base.privacyTime = std::atoi(arg.c_str()); break;

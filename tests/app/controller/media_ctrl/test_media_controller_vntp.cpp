@@ -7,6 +7,7 @@
 #include "UIToAVConverter.h"
 #include "VnAudioMixer.h"
 #include "VnClock.h"
+#include "VnDevSim.h"
 #include "VnMediaController.h"
 #include "VnSimVntpSender.h"
 #include "VnTestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,21 +108,17 @@ protected:
         ASSERT_FALSE(fixtures.video.empty());
         ASSERT_FALSE(fixtures.audio.empty());
 
-        lib_vlink_device_discovery_probe_resp_info_s r{};
-        std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
-        std::strncpy(r.device_id, "vntp-cam", sizeof r.device_id - 1);
-        std::strncpy(r.device_name, "Cam", sizeof r.device_name - 1);
-        std::strncpy(r.device_model, "R4721", sizeof r.device_model - 1);
-        device_ = NetDeviceHelper::getNetDeviceFromResInfo(&r);
-        mgr_->onNetDeviceArrived(0, device_);
-        device_->setIpFrom("127.0.0.1");
+        device_ = vntpCamera("vntp-cam", 0);
         index_ = device_->index();
         setInput(1280, 720, 30, 3000);
 
         VnMediaController::Hooks h;
         h.clock = vn::Clock(clock_);
         h.micVolumePercent = [](quint32) { return 80; };
-        h.startVntpPush = [this](quint32, const QString& url, quint32, quint32, quint32, quint32, quint32) {
+        h.startVntpPush = [this](quint32 index, const QString& url, quint32 fps, quint32 width, quint32 height,
+                                 quint32 bitrate, quint32 timeoutMs) {
+            if (realPush_)
+                return NetDeviceManager::instance()->startVntpPush(index, url, fps, width, height, bitrate, timeoutMs);
             std::lock_guard<std::mutex> lock(pushMutex_);
             ++starts_;
             if (pushResult_ < 0)
@@ -131,7 +129,9 @@ protected:
             }
             return 0;
         };
-        h.stopVntpPush = [this](quint32, quint32) {
+        h.stopVntpPush = [this](quint32 index, quint32 timeoutMs) {
+            if (realPush_)
+                return NetDeviceManager::instance()->stopVntpPush(index, timeoutMs);
             std::unique_ptr<vn::sim::VnSimVntpSender> gone;
             {
                 std::lock_guard<std::mutex> lock(pushMutex_);
@@ -158,6 +158,21 @@ protected:
             camera_.reset();
         }
         NetLinkTest::TearDown();
+    }
+    // A camera of a vntp model known to the registry; with a port, on its control link.
+    std::shared_ptr<VnNetDevice> vntpCamera(const char* id, quint16 port)
+    {
+        lib_vlink_device_discovery_probe_resp_info_s r{};
+        std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
+        std::strncpy(r.device_id, id, sizeof r.device_id - 1);
+        std::strncpy(r.device_name, "Cam", sizeof r.device_name - 1);
+        std::strncpy(r.device_model, "R4721", sizeof r.device_model - 1);
+        auto d = NetDeviceHelper::getNetDeviceFromResInfo(&r);
+        mgr_->onNetDeviceArrived(0, d);
+        d->setIpFrom("127.0.0.1");
+        if (port)
+            d->setPort(port);
+        return d;
     }
     void setInput(int width, int height, int fps, int bitrate)
     {
@@ -188,6 +203,7 @@ protected:
     quint32 index_ = 0;
     vn::ManualClock clock_{1'000'000};
     std::mutex pushMutex_;
+    std::atomic<bool> realPush_{false};  // the push calls go to the camera's control link
     int pushResult_ = 0;
     bool streams_ = true;
     int starts_ = 0, stops_ = 0, verifies_ = 0;
@@ -316,4 +332,44 @@ TEST_F(MediaVntpTest, RefusedPushCleansUpAndOnlyAnUnverifiedLinkIsVerifiedAgain)
     post(&VnMediaController::createWirelessAudioOnlySlot, uint(index_), QStringLiteral("u-1"));
     ASSERT_TRUE(started.awaitCount(++n));
     EXPECT_EQ(started.at(n - 1), std::make_tuple(true, uint(index_)));
+}
+
+// vn-devsim's camera on its control link: the push command starts its vntp stream, the first
+// picture answers the start, the release's stop command ends the stream.
+TEST_F(MediaVntpTest, SimulatedCameraStreamsOnItsPushCommandAndStopsOnTheStopCommand)
+{
+    realPush_ = true;
+    auto cfg = simConfig();
+    cfg.model = "R4721";
+    cfg.vntpPush = true;
+    cfg.vntpH264 = fixtures_->dir + "/v.h264";
+    cfg.vntpAac = fixtures_->dir + "/a.aac";
+    vn::sim::DevSim sim(cfg);
+    ASSERT_TRUE(sim.start());
+    auto d = vntpCamera("vntp-sim", sim.controlPort());
+    d->connectManually();
+    ASSERT_TRUE(waitUntil([&] { return d->getState() == 6; }, 5000));
+    const quint32 index = d->index();
+    AvInputParams p;
+    p.width = 320;
+    p.height = 240;
+    p.fps = 30;
+    p.bitrate = 2000;
+    UIToAVConverter::instance().setInputParams(index, p);
+
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startMediaCapturerDone);
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopMediaCapturerDone);
+    post(&VnMediaController::createWirelessAudioOnlySlot, uint(index), QStringLiteral("u-sim"));
+    ASSERT_TRUE(started.awaitCount(1));
+    EXPECT_EQ(started.at(0), std::make_tuple(true, uint(index)));
+    EXPECT_EQ(sim.vntpStarts(), 1);
+    EXPECT_TRUE(sim.vntpStreaming());
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_vntp_push_start), 1);
+
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(index), QStringLiteral("u-sim"));
+    ASSERT_TRUE(stopped.awaitCount(1));
+    EXPECT_EQ(stopped.at(0), std::make_tuple(true, uint(index), QStringLiteral("u-sim")));
+    EXPECT_TRUE(waitUntil([&] { return !sim.vntpStreaming(); }, 5000));
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_vntp_push_stop), 1);
+    EXPECT_FALSE(busLine());
 }
