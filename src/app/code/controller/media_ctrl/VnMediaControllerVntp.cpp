@@ -19,6 +19,9 @@ namespace {
 
 constexpr quint32 kVntpPushTimeoutMs = 5000;
 constexpr quint32 kVntpStopTimeoutMs = 1500;
+// At the thread's end the stop commands are queued without waiting for their answers: the
+// camera's queue is served by the GUI thread, which is waiting for this thread to end.
+constexpr quint32 kVntpExitStopTimeoutMs = 0;
 
 bool validVntpStream(int width, int height, int fps, int bitrate)
 {
@@ -190,9 +193,9 @@ void VnMediaController::stopAllVntpInputs()
     vntpInput_->receiver().stop();
     for (auto it = vntpDeviceUuids_.cbegin(); it != vntpDeviceUuids_.cend(); ++it) {
         if (hooks_.stopVntpPush)
-            hooks_.stopVntpPush(it.key(), 250);
+            hooks_.stopVntpPush(it.key(), kVntpExitStopTimeoutMs);
         else
-            NetDeviceManager::instance()->stopVntpPush(it.key(), 250);
+            NetDeviceManager::instance()->stopVntpPush(it.key(), kVntpExitStopTimeoutMs);
     }
     vntpDeviceUuids_.clear();
     vntpPendingStarts_.clear();
