@@ -191,11 +191,14 @@ int main(int argc, char **argv)
         const std::string id = cameras > 1 ? base.id + "-1" : base.id;
         const std::string name = cameras > 1 ? base.name + " 1" : base.name;
         std::string error;
-        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error)) {
+        // A camera of the vntp model is saved with the vntp type.
+        const int type = base.model == "R4721" ? 0x0117 : vn::sim::kSavedWifiType;
+        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error, type)) {
             std::fprintf(stderr, "vn-devsim: %s\n", error.c_str());
             return 1;
         }
-        std::printf("vn-devsim: saved record %s in %s\n", vn::sim::savedCameraKey(id).c_str(), saveRecord.c_str());
+        std::printf("vn-devsim: saved record %s in %s\n", vn::sim::savedCameraKey(id, type).c_str(),
+                    saveRecord.c_str());
     }
 
     std::vector<std::unique_ptr<vn::sim::DevSim>> sims;
