@@ -282,26 +282,29 @@ TEST_F(MediaVntpTest, NoPictureWithinTenSecondsCleansUpAndARestartKeepsItsOwnGua
     post(&VnMediaController::createWirelessAudioOnlySlot, uint(index_), QStringLiteral("u-1"));
     ASSERT_TRUE(waitUntil([&] { return count(starts_) == 1; }));
     advance(5000);
-    // Stopped and started again within the 10 s: the first guard no longer applies.
+    // Stopped and started again within the 10 s: the stopped start is answered false before
+    // the stop, and its guard no longer applies.
     post(&VnMediaController::releaseVideoCapturerSlot, uint(index_), QStringLiteral("u-1"));
     ASSERT_TRUE(stopped.awaitCount(1));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started.at(0), std::make_tuple(false, uint(index_)));
     post(&VnMediaController::createWirelessAudioOnlySlot, uint(index_), QStringLiteral("u-1"));
     ASSERT_TRUE(waitUntil([&] { return count(starts_) == 2; }));
     advance(5500);
     tasks_->run([] {});
-    EXPECT_EQ(started.size(), 0u);
+    EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(log.contains("[VNTP] First picture timed out"));
     EXPECT_TRUE(busLine());
 
     advance(4600);
-    ASSERT_TRUE(started.awaitCount(1));
-    EXPECT_EQ(started.at(0), std::make_tuple(false, uint(index_)));
+    ASSERT_TRUE(started.awaitCount(2));
+    EXPECT_EQ(started.at(1), std::make_tuple(false, uint(index_)));
     EXPECT_EQ(log.count("[VNTP] First picture timed out " + QString::number(index_), QtWarningMsg), 1);
     EXPECT_EQ(count(stops_), 2);
     EXPECT_FALSE(busLine());
     advance(20000);
     tasks_->run([] {});
-    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(started.size(), 2u);
 }
 
 TEST_F(MediaVntpTest, RefusedPushCleansUpAndOnlyAnUnverifiedLinkIsVerifiedAgain)

@@ -160,7 +160,8 @@ void VnMediaController::cleanupVntpInput(quint32 index)
     if (!vntpInput_)
         return;
     vntpStartGeneration_[index] = vntpStartGeneration_.value(index, 0) + 1;
-    vntpPendingStarts_.remove(index);
+    // A start still pending here was stopped before its first picture: it is answered too.
+    const bool stoppedWhilePending = vntpPendingStarts_.remove(index);
     VntpReceiver& receiver = vntpInput_->receiver();
     vntpInput_->setVideo(index, {});
     receiver.setMuted(index, true);
@@ -177,6 +178,8 @@ void VnMediaController::cleanupVntpInput(quint32 index)
         vntpInput_->setBus({});
         mixer_->deleteAudioReceiver(VntpInput::kBusIndex);
     }
+    if (stoppedWhilePending)
+        finishVntpStart(index, false);
 }
 
 void VnMediaController::stopVntpInput(quint32 index, const QString& uuid)
