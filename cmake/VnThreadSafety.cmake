@@ -37,6 +37,7 @@ set(VN_THREADED_LIBS
   vn_uvc_filter
   vn_virtual_mic
   vn_vntp_lane_decoders
+  vn_vntp_receiver
   vn_retouch_effect
 )
 

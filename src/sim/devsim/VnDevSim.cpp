@@ -1,13 +1,18 @@
 #include "VnDevSim.h"
 
+#include "VnSimVntpSender.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -189,6 +194,8 @@ void DevSim::stop()
     }
     closeClient();
     stopPush();
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    stopVntpPush();
 }
 
 namespace {
@@ -292,6 +299,70 @@ void DevSim::startPush(const lib_vlink_rist_push_start_info_s &request)
     pid_t pid = -1;
     if (::posix_spawnp(&pid, config_.pushProgram.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
         pushPid_ = pid;
+}
+
+namespace {
+
+// The text or number of a key in a flat JSON object ("" or 0 when absent).
+std::string jsonText(const std::string &json, const std::string &key)
+{
+    const std::string needle = "\"" + key + "\"";
+    size_t at = json.find(needle);
+    if (at == std::string::npos)
+        return {};
+    at = json.find(':', at + needle.size());
+    if (at == std::string::npos)
+        return {};
+    at = json.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos)
+        return {};
+    if (json[at] != '"') {
+        const size_t end = json.find_first_of(",}", at);
+        return json.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    std::string out;
+    for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\' && i + 1 < json.size())
+            ++i;
+        out += json[i];
+    }
+    return out;
+}
+
+std::vector<uint8_t> readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+void DevSim::startVntpPush(const Bytes &request)
+{
+    stopVntpPush();
+    const std::string json(request.begin(), request.end());
+    const std::string url = jsonText(json, "vntp_url");
+    const int fps = std::atoi(jsonText(json, "video_fps").c_str());
+    auto sender = std::make_unique<VnSimVntpSender>(readFile(config_.vntpH264), readFile(config_.vntpAac));
+    if (url.rfind("vntp://", 0) != 0 || !sender->start(url, fps > 0 && fps <= 60 ? fps : 30.0)) {
+        std::fprintf(stderr, "vn-devsim: vntp push to \"%s\" not started\n", url.c_str());
+        return;
+    }
+    vntpSender_ = std::move(sender);
+    ++vntpStarts_;
+}
+
+void DevSim::stopVntpPush()
+{
+    if (vntpSender_)
+        vntpSender_->stop();
+    vntpSender_.reset();
+}
+
+bool DevSim::vntpStreaming() const
+{
+    std::lock_guard<std::mutex> lock(cameraMutex_);
+    return vntpSender_ != nullptr;
 }
 
 void DevSim::stopPush()
@@ -428,7 +499,15 @@ void DevSim::onClientBytes()
     collecting_ = true;
     const int startsBefore = camera_->requestCount(LIB_VLINK_CMD_rist_push_start_set);
     const int stopsBefore = camera_->requestCount(LIB_VLINK_CMD_rist_push_stop_set);
+    const int vntpStartsBefore = camera_->requestCount(LIB_VLINK_CMD_vntp_push_start);
+    const int vntpStopsBefore = camera_->requestCount(LIB_VLINK_CMD_vntp_push_stop);
     camera_->feed(buf.data(), static_cast<size_t>(n));
+    if (config_.vntpPush) {
+        if (camera_->requestCount(LIB_VLINK_CMD_vntp_push_stop) > vntpStopsBefore)
+            stopVntpPush();
+        if (camera_->requestCount(LIB_VLINK_CMD_vntp_push_start) > vntpStartsBefore)
+            startVntpPush(camera_->lastRequest(LIB_VLINK_CMD_vntp_push_start));
+    }
     if (!config_.pushProgram.empty()) {
         if (camera_->requestCount(LIB_VLINK_CMD_rist_push_stop_set) > stopsBefore)
             stopPush();

@@ -19,6 +19,8 @@
 
 namespace vn::sim {
 
+class VnSimVntpSender;
+
 struct DevSimConfig {
     enum class Verify {
         Accept,
@@ -40,6 +42,10 @@ struct DevSimConfig {
     // Not empty: a RIST push start runs this FFmpeg program, sending a test pattern to the
     // request's URL until the stop (or the next start, or stop()).
     std::string pushProgram;
+    // A vntp push start streams the H.264 and AAC (ADTS) files below through a simulated vntp
+    // sender to the request's "vntp_url" until the stop (or the next start, or stop()).
+    bool vntpPush = false;
+    std::string vntpH264, vntpAac;
     // A time sync request asks the time server it names (UDP, 32-byte exchange) and is
     // answered with success only when the server replied within a second.
     bool ntpExchange = false;
@@ -75,6 +81,9 @@ public:
     int connections() const { return connections_.load(); }
     int requestCount(lib_vlink_cmd_id_e id) const;
     Bytes lastRequest(lib_vlink_cmd_id_e id) const;
+    // vntp pushes started, and whether one is streaming now.
+    int vntpStarts() const { return vntpStarts_.load(); }
+    bool vntpStreaming() const;
     std::vector<lib_vlink_cmd_id_e> requestLog() const;
     // Sets the reply record of a get command.
     void setReply(lib_vlink_cmd_id_e id, const void *record, size_t size);
@@ -101,6 +110,8 @@ private:
     void closeClient();
     void startPush(const lib_vlink_rist_push_start_info_s &request);
     void stopPush();
+    void startVntpPush(const Bytes &request);
+    void stopVntpPush();
 
     DevSimConfig config_;
     int udpFd_ = -1;     // 0.0.0.0:discoveryPort, joined to the group
@@ -125,6 +136,8 @@ private:
     std::vector<uint8_t> pendingOut_;
     bool collecting_ = false;
     int pushPid_ = -1;
+    std::unique_ptr<VnSimVntpSender> vntpSender_;
+    std::atomic<int> vntpStarts_{0};
     std::atomic<int64_t> clockOffsetMs_{0};
     std::atomic<int> ntpExchanges_{0};
     bool askTimeServer(const lib_vlink_ntp_time_sync_info_s &request);

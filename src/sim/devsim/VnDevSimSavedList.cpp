@@ -9,19 +9,13 @@
 
 namespace vn::sim {
 
-namespace {
-
-// A Wi-Fi-capable model the program adopts from discovery.
-constexpr int kWifiType = 0x00DD;
-
-}  // namespace
-
-std::string savedCameraKey(const std::string &id)
+std::string savedCameraKey(const std::string &id, int type)
 {
-    return std::to_string(kWifiType) + "_0_" + id;
+    return std::to_string(type) + "_0_" + id;
 }
 
-bool addSavedCameraRecord(const std::string &path, const std::string &id, const std::string &name, std::string *error)
+bool addSavedCameraRecord(const std::string &path, const std::string &id, const std::string &name, std::string *error,
+                          int type)
 {
     auto fail = [error](const std::string &text) {
         if (error)
@@ -42,15 +36,15 @@ bool addSavedCameraRecord(const std::string &path, const std::string &id, const 
             root = doc.object();
         }
     }
-    const QString key = QString::fromStdString(savedCameraKey(id));
+    const QString key = QString::fromStdString(savedCameraKey(id, type));
     QJsonObject record = root.value(key).toObject();
     record.insert("deviceKey", key);
     // The registry finds the record by the camera's name; the serial number ends with its id.
     record.insert("deviceSn", QString::fromStdString(id));
     record.insert("productName", QString::fromStdString(name));
     record.insert("deviceName", QString::fromStdString(name));
-    record.insert("deviceType", kWifiType);
-    record.insert("productId", kWifiType);
+    record.insert("deviceType", type);
+    record.insert("productId", type);
     record.insert("connectedType", 2);
     root.insert(key, record);
 

@@ -4,12 +4,17 @@
 
 namespace vn::sim {
 
+// A Wi-Fi-capable model the program adopts from discovery.
+constexpr int kSavedWifiType = 0x00DD;
+
 // Adds (or replaces) the saved Wi-Fi record of a simulated camera in the program's saved
 // device list, keeping every other entry; the file is replaced in one step. A file
 // that exists but is not a JSON object is left alone. False with `error` on failure.
-bool addSavedCameraRecord(const std::string &path, const std::string &id, const std::string &name, std::string *error);
+// type: the record's device type (0x00DD streams over RIST, 0x0117 over vntp).
+bool addSavedCameraRecord(const std::string &path, const std::string &id, const std::string &name, std::string *error,
+                          int type = kSavedWifiType);
 
 // The record's device key.
-std::string savedCameraKey(const std::string &id);
+std::string savedCameraKey(const std::string &id, int type = kSavedWifiType);
 
 }  // namespace vn::sim

@@ -41,6 +41,9 @@ void usage(FILE *out)
                       "  --silent-heartbeat   take heartbeats without acknowledging them\n"
                       "  --burst BYTES        after verifying, send replies of at least BYTES in one write\n"
                       "  --rist-push          answer a RIST push start by sending a test pattern with ffmpeg\n"
+                      "  --vntp-push H264,AAC answer a vntp push start by streaming these H.264 and AAC (ADTS)\n"
+                      "                       files through a simulated vntp sender\n"
+                      "  --vntp-model         give the camera a model that streams over vntp (R4721)\n"
                       "  --alias TEXT         the alias the camera reports (default: none)\n"
                       "  --privacy-time N     the privacy trigger time the camera reports, in seconds\n"
                       "  --push-formats LIST  the RIST push (preview) formats the camera reports, e.g.\n"
@@ -87,6 +90,8 @@ int main(int argc, char **argv)
         kSilent,
         kBurst,
         kRistPush,
+        kVntpPush,
+        kVntpModel,
         kSaveRecord,
         kAlias,
         kPrivacyTime,
@@ -107,6 +112,8 @@ int main(int argc, char **argv)
         {"silent-heartbeat", no_argument, nullptr, kSilent},
         {"burst", required_argument, nullptr, kBurst},
         {"rist-push", no_argument, nullptr, kRistPush},
+        {"vntp-push", required_argument, nullptr, kVntpPush},
+        {"vntp-model", no_argument, nullptr, kVntpModel},
         {"save-record", required_argument, nullptr, kSaveRecord},
         {"alias", required_argument, nullptr, kAlias},
         {"privacy-time", required_argument, nullptr, kPrivacyTime},
@@ -147,6 +154,18 @@ int main(int argc, char **argv)
         case kSilent: base.silentHeartbeat = true; break;
         case kBurst: base.burstBytes = static_cast<size_t>(std::strtoul(arg.c_str(), nullptr, 10)); break;
         case kRistPush: base.pushProgram = "ffmpeg"; break;
+        case kVntpPush: {
+            const size_t comma = arg.find(',');
+            if (comma == std::string::npos || comma == 0 || comma + 1 == arg.size()) {
+                std::fprintf(stderr, "vn-devsim: --vntp-push takes H264,AAC\n");
+                return 2;
+            }
+            base.vntpPush = true;
+            base.vntpH264 = arg.substr(0, comma);
+            base.vntpAac = arg.substr(comma + 1);
+            break;
+        }
+        case kVntpModel: base.model = "R4721"; break;
         case kSaveRecord: saveRecord = arg; break;
         case kAlias: base.alias = arg; break;
         case kPrivacyTime: base.privacyTime = std::atoi(arg.c_str()); break;
@@ -172,11 +191,14 @@ int main(int argc, char **argv)
         const std::string id = cameras > 1 ? base.id + "-1" : base.id;
         const std::string name = cameras > 1 ? base.name + " 1" : base.name;
         std::string error;
-        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error)) {
+        // A camera of the vntp model is saved with the vntp type.
+        const int type = base.model == "R4721" ? 0x0117 : vn::sim::kSavedWifiType;
+        if (!vn::sim::addSavedCameraRecord(saveRecord, id, name, &error, type)) {
             std::fprintf(stderr, "vn-devsim: %s\n", error.c_str());
             return 1;
         }
-        std::printf("vn-devsim: saved record %s in %s\n", vn::sim::savedCameraKey(id).c_str(), saveRecord.c_str());
+        std::printf("vn-devsim: saved record %s in %s\n", vn::sim::savedCameraKey(id, type).c_str(),
+                    saveRecord.c_str());
     }
 
     std::vector<std::unique_ptr<vn::sim::DevSim>> sims;

@@ -108,8 +108,12 @@ bool VnSimVntpSender::start(const std::string &url, double fps)
     // The fixture's encoder does not follow the target bitrate: start congestion control where the
     // fixture fits, so the pacer does not hold its frames back.
     c.bwe_start_bps = 8000000;
-    if (u.has_ssrc)
+    // The URL's ssrc is the receiver's base: audio and FlexFEC follow it as the receiver expects.
+    if (u.has_ssrc) {
         c.video_ssrc = u.ssrc;
+        c.audio_ssrc = u.ssrc + 0x11110000u;
+        c.flexfec_ssrc = u.ssrc + 0x22220000u;
+    }
     session_ = vntp_session_create(&c);
     if (!session_)
         return false;

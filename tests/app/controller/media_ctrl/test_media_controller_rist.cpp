@@ -28,9 +28,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -490,4 +494,75 @@ TEST_F(MediaRistTest, AudioOnlyWithoutAudioThenAttachShowsThePicture)
     EXPECT_EQ(stopped.at(0), std::make_tuple(true, uint(index), uuid));
     EXPECT_TRUE(waitUntil([&] { return sim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == 1; }));
     EXPECT_EQ(started.size(), 1u);
+}
+
+// A camera of the vntp model on its control link: opened over vntp, its pictures reach the
+// camera's source through the stage, its mix has the bus's vntp line; detach and attach move
+// the stage, the release stops the camera's stream and takes line and stage away.
+TEST_F(MediaRistTest, VntpCameraPicturesReachItsSourceAndTheReleaseStopsItsStream)
+{
+    char tmpl[] = "/tmp/vn-vntp-graph-XXXXXX";
+    const std::string dir = mkdtemp(tmpl) ? tmpl : "";
+    ASSERT_FALSE(dir.empty());
+    for (const std::string& cmd :
+         {"ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=30 -frames:v 90 -c:v libx264 -bf 0 -g 30 "
+          "-bsf:v h264_mp4toannexb -f h264 " +
+              dir + "/v.h264",
+          "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:a aac -ac 1 -f adts " +
+              dir + "/a.aac"})
+        ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    auto cfg = simConfig();
+    cfg.model = "R4721";
+    cfg.vntpPush = true;
+    cfg.vntpH264 = dir + "/v.h264";
+    cfg.vntpAac = dir + "/a.aac";
+    vn::sim::DevSim sim(cfg);
+    ASSERT_TRUE(sim.start());
+    lib_vlink_device_discovery_probe_resp_info_s r{};
+    std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
+    std::strncpy(r.device_id, "vntp-graph", sizeof r.device_id - 1);
+    std::strncpy(r.device_name, "Cam", sizeof r.device_name - 1);
+    std::strncpy(r.device_model, "R4721", sizeof r.device_model - 1);
+    auto d = NetDeviceHelper::getNetDeviceFromResInfo(&r);
+    mgr_->onNetDeviceArrived(0, d);
+    d->setPort(sim.controlPort());
+    d->setIpFrom("127.0.0.1");
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 6));
+    const quint32 index = d->index();
+    setInput(index, 640, 360, 30);
+    const QString uuid = addSource("vntp-cam");
+    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    LogCapture log;
+
+    post(&VnMediaController::createVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(started.awaitCount(1));
+    ASSERT_EQ(started.at(0), std::make_tuple(true, uint(index))) << log.messages().join("\n").toStdString();
+    EXPECT_TRUE(log.contains("[Wireless] Opening stream " + idx(index) + " transport: VNTP"));
+    EXPECT_TRUE(sim.vntpStreaming());
+    ASSERT_TRUE(log.waitFor(QStringLiteral("forwardFrameToObs: first frame, camIndex: %1").arg(index), 20000));
+    EXPECT_TRUE(log.contains("size: 640 x 360"));
+    EXPECT_TRUE(c_->hasEffectStage(index));
+    EXPECT_EQ(onController([&] { return c_->mediaCapturer(index); }), nullptr);  // no RIST capturer
+    EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(0xFFFFFFFEu).lock() != nullptr; }));
+
+    post(&VnMediaController::detachWirelessVideoSlot, uint(index));
+    ASSERT_TRUE(waitUntil([&] { return !c_->hasEffectStage(index); }));
+    EXPECT_TRUE(sim.vntpStreaming());
+    post(&VnMediaController::attachWirelessVideoSlot, uint(index), uuid, 640, 360);
+    ASSERT_TRUE(waitUntil([&] { return c_->hasEffectStage(index); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return log.count(QStringLiteral("forwardFrameToObs: first frame, camIndex: %1").arg(index)) == 2; },
+        20000));
+
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(index), uuid);
+    ASSERT_TRUE(stopped.awaitCount(1));
+    EXPECT_EQ(stopped.at(0), std::make_tuple(true, uint(index), uuid));
+    EXPECT_FALSE(c_->hasEffectStage(index));
+    EXPECT_TRUE(waitUntil([&] { return !sim.vntpStreaming(); }));
+    EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_vntp_push_stop), 1);
+    EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(0xFFFFFFFEu).lock() == nullptr; }));
+    EXPECT_EQ(started.size(), 1u);
+    std::filesystem::remove_all(dir);
 }

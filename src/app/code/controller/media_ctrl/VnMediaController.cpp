@@ -20,6 +20,7 @@
 #include "VnMediaRecorder.h"
 #include "VnStreamPusher.h"
 #include "VnThreadName.h"
+#include "VntpInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -177,6 +178,7 @@ void VnMediaController::threadStartedSlot()
 void VnMediaController::threadFinishedSlot()
 {
     qInfo() << "[Thread] VnMediaController stopped 1";
+    stopAllVntpInputs();
     CanvasCapture* canvas = nullptr;
     {
         std::lock_guard<std::mutex> g(canvasMutex_);

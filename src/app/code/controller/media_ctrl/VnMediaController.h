@@ -38,6 +38,8 @@ class VnStreamPusher;
 // Owner of the media graph: camera and microphone capturers, the per-camera effect
 // stages, the audio bus, the canvas tap and the two output sinks. The object lives on
 // its own thread "[AV][MediaCtrl thread]"; its slots run there, reached by queued calls.
+class VntpInput;
+
 class VnMediaController : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +76,15 @@ public:
         std::function<int(quint32 index)> stopRistPush;
         std::function<void(quint32 index)> retryVerify;
         std::function<QString(quint32 index)> ristPlayUrl;
+        // Network cameras over vntp; unset push calls go to NetDeviceManager, an unset local
+        // address is the one the camera was discovered through.
+        std::function<int(quint32 index, const QString& url, quint32 fps, quint32 width, quint32 height,
+                          quint32 bitrate, quint32 timeoutMs)>
+            startVntpPush;
+        std::function<int(quint32 index, quint32 timeoutMs)> stopVntpPush;
+        std::function<QString(quint32 index)> vntpLocalAddress;
+        // How long a started vntp camera may take for its first picture.
+        int vntpFirstPictureMs = 10000;
         // Acknowledgement wait of one RIST push request (two are made).
         quint32 ristPushTimeoutMs = 5000;
         // Clock and read watchdog of the network cameras' capturers.
@@ -375,8 +386,20 @@ private:
     QString recordDir_;
     QString recordFileName_;
     int startRecordErr_ = 0;
-    // Cameras open through the vntp transport (filled by the vntp path).
-    QSet<QString> vntpDeviceUuids_;
+    // Network cameras over vntp: device index -> stage uuid of every camera opened so; the
+    // start generation (grows with every accepted push and every cleanup) disarms old guards.
+    QMap<quint32, QString> vntpDeviceUuids_;
+    QMap<quint32, quint64> vntpStartGeneration_;
+    QSet<quint32> vntpPendingStarts_;
+    QMap<quint32, int> vntpWaitingStarts_;  // further starts that came while one was pending
+    std::unique_ptr<VntpInput> vntpInput_;
+    void startVntpInput(quint32 index, const QString& uuid, bool attachVideo);
+    void finishVntpStart(quint32 index, bool success);
+    void attachVntpVideo(quint32 index, const QString& uuid, int width, int height);
+    void cleanupVntpInput(quint32 index);
+    void stopVntpInput(quint32 index, const QString& uuid);
+    void onVntpFirstPicture(quint32 index);
+    void stopAllVntpInputs();
     // The context last handed to the pusher: its own is written on pool threads.
     VnEncoderParamContext pusherContext_;
     QMap<QString, PusherReconnectState> pusherReconnectStates_;

@@ -15,6 +15,7 @@
 #include "VnMediaRecorder.h"
 #include "VnNetDevice.h"
 #include "VnStreamPusher.h"
+#include "VntpInput.h"
 #include "WirelessTransport.h"
 
 #include <QDebug>
@@ -44,6 +45,8 @@ const char* yesNo(bool b)
 
 bool VnMediaController::shouldOpenVntp(quint32 index) const
 {
+    if (vntpDeviceUuids_.contains(index))
+        return true;
     if (!NetDeviceManager::isNetDevice(index) || indexMediaCapMap_.count(index))
         return false;
     const bool vntp = WirelessTransport::usesVntp(index);
@@ -54,9 +57,7 @@ bool VnMediaController::shouldOpenVntp(quint32 index) const
 void VnMediaController::openRistCamera(quint32 index, const QString& uuid, std::pair<int, int> size, int fps)
 {
     if (shouldOpenVntp(index)) {
-        // The vntp input is not part of this controller yet: the camera is not opened over RIST.
-        qCritical() << "[VNTP] no vntp input to open the camera, index:" << index;
-        emit startVideoCapturerDone(false, index);
+        startVntpInput(index, uuid, true);
         return;
     }
     if (indexMediaCapMap_.count(index)) {
@@ -119,6 +120,10 @@ void VnMediaController::openRistCamera(quint32 index, const QString& uuid, std::
 
 void VnMediaController::releaseRistCamera(quint32 index, const QString& uuid)
 {
+    if (vntpDeviceUuids_.contains(index)) {
+        stopVntpInput(index, uuid);
+        return;
+    }
     if (!indexMediaCapMap_.count(index)) {
         qInfo().noquote() << QStringLiteral("MediaCapturer cameraIndex %1 not exist").arg(index);
         emit stopVideoCapturerDone(false, index, uuid);
@@ -529,14 +534,17 @@ void VnMediaController::detachVideoSlot(uint deviceIndex)
 
 void VnMediaController::setWirelessMutedSlot(uint deviceIndex, bool muted)
 {
+    if (vntpDeviceUuids_.contains(deviceIndex) && vntpInput_) {
+        vntpInput_->receiver().setMuted(deviceIndex, muted);
+        return;
+    }
     setMediaCapturerAudioMutedSlot(deviceIndex, muted);
 }
 
 void VnMediaController::createWirelessAudioOnlySlot(uint deviceIndex, QString uuid)
 {
     if (shouldOpenVntp(deviceIndex)) {
-        qCritical() << "[VNTP] no vntp input to open the camera's audio, index:" << deviceIndex;
-        emit startMediaCapturerDone(false, deviceIndex);
+        startVntpInput(deviceIndex, uuid, false);
         return;
     }
     createAudioOnlyCapturerSlot(deviceIndex, uuid);
@@ -544,10 +552,20 @@ void VnMediaController::createWirelessAudioOnlySlot(uint deviceIndex, QString uu
 
 void VnMediaController::attachWirelessVideoSlot(uint deviceIndex, QString uuid, int width, int height)
 {
+    if (vntpDeviceUuids_.contains(deviceIndex)) {
+        attachVntpVideo(deviceIndex, uuid, width, height);
+        return;
+    }
     attachVideoSlot(deviceIndex, uuid, width, height);
 }
 
 void VnMediaController::detachWirelessVideoSlot(uint deviceIndex)
 {
+    if (vntpDeviceUuids_.contains(deviceIndex)) {
+        if (vntpInput_)
+            vntpInput_->setVideo(deviceIndex, {});
+        stopVideoEffectManager(deviceIndex);
+        return;
+    }
     detachVideoSlot(deviceIndex);
 }

@@ -1,0 +1,371 @@
+// The vntp receiver against libvntp's own URL parser and simulated cameras on loopback.
+
+#include "VnSimVntpSender.h"
+#include "VntpReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+#include <vntp/vntp.h>
+#include <vntp/vntp_mcam.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+constexpr const char* kInvalid = "Invalid receiver state or address";
+constexpr int64_t kMs = 1000000;
+
+// What the callbacks saw; waits are on conditions, never on a guessed time.
+struct Record {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<VntpReceiver::AudioBlock> blocks;
+    std::vector<std::pair<unsigned, int64_t>> pictures;  // index, picture pts
+    std::vector<std::pair<int, int>> sizes;              // picture width, height
+    std::map<unsigned, double> levels;                   // largest lane level seen
+
+    bool waitFor(const std::function<bool()>& done, int seconds = 20)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(seconds), done);
+    }
+
+    VntpReceiver::Callbacks callbacks()
+    {
+        VntpReceiver::Callbacks c;
+        c.onAudioBlock = [this](VntpReceiver::AudioBlock b) {
+            std::lock_guard<std::mutex> lock(m);
+            blocks.push_back(std::move(b));
+            cv.notify_all();
+        };
+        c.onPicture = [this](unsigned index, std::shared_ptr<AVFrame> f) {
+            std::lock_guard<std::mutex> lock(m);
+            pictures.emplace_back(index, f->pts);
+            sizes.emplace_back(f->width, f->height);
+            cv.notify_all();
+        };
+        c.onLaneLevel = [this](unsigned index, double rms) {
+            std::lock_guard<std::mutex> lock(m);
+            levels[index] = std::max(levels[index], rms);
+            cv.notify_all();
+        };
+        return c;
+    }
+};
+
+struct ManualClock {
+    std::atomic<int64_t> ns{1000 * kMs};
+    VntpReceiver::SteadyClock fn()
+    {
+        return [this] { return ns.load(); };
+    }
+};
+
+vntp_url_s parse(const std::string& url)
+{
+    vntp_url_s u{};
+    EXPECT_EQ(vntp_url_parse(url.c_str(), &u), 0) << url;
+    return u;
+}
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char tmpl[] = "/tmp/vn-vrecv-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "/tmp";
+    }
+    ~TempDir()
+    {
+        if (path != "/tmp")
+            std::filesystem::remove_all(path);
+    }
+};
+
+std::vector<uint8_t> readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Blocks whose positions run on 480 by 480 inside each epoch and start at 0 with every new one.
+void expectContiguous(const std::vector<VntpReceiver::AudioBlock>& blocks)
+{
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        const auto& a = blocks[i - 1];
+        const auto& b = blocks[i];
+        if (b.epoch == a.epoch) {
+            EXPECT_EQ(b.samplePosition, a.samplePosition + 480) << "block " << i;
+        } else {
+            EXPECT_EQ(b.samplePosition, 0u) << "block " << i;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
+{
+    Record rec;
+    VntpReceiver receiver(rec.callbacks());
+    std::string error;
+    for (const char* bad : {"0.0.0.0", ""}) {
+        error.clear();
+        EXPECT_EQ(receiver.add(1, bad, error), "") << bad;
+        EXPECT_EQ(error, kInvalid) << bad;
+    }
+    EXPECT_TRUE(receiver.empty());
+
+    std::vector<uint32_t> bases;
+    for (uint32_t i = 0; i < 16; ++i) {
+        error.clear();
+        const std::string url = receiver.add(100 + i, "127.0.0.1", error);
+        ASSERT_FALSE(url.empty()) << error;
+        const vntp_url_s u = parse(url);
+        EXPECT_STREQ(u.host, "127.0.0.1");
+        EXPECT_NE(u.port, 0u);
+        ASSERT_TRUE(u.has_ssrc);
+        bases.push_back(u.ssrc);
+        if (i == 0) {
+            error.clear();
+            EXPECT_EQ(receiver.add(100, "127.0.0.1", error), "");
+            EXPECT_EQ(error, "Duplicate device");
+        }
+    }
+    for (size_t i = 0; i < bases.size(); ++i)
+        EXPECT_EQ(bases[i], 0x1A2B0000u + 0x10000u * i);
+    error.clear();
+    EXPECT_EQ(receiver.add(200, "127.0.0.1", error), "");
+    EXPECT_EQ(error, kInvalid);
+
+    // A removed lane's base is never given again.
+    receiver.remove(103);
+    EXPECT_FALSE(receiver.contains(103));
+    EXPECT_TRUE(receiver.contains(104));
+    const std::string url = receiver.add(103, "127.0.0.1", error);
+    ASSERT_FALSE(url.empty()) << error;
+    EXPECT_EQ(parse(url).ssrc, 0x1A2B0000u + 0x10000u * 16);
+
+    receiver.stop();
+    receiver.stop();
+    EXPECT_TRUE(receiver.empty());
+    error.clear();
+    EXPECT_EQ(receiver.add(300, "127.0.0.1", error), "");
+    EXPECT_EQ(error, kInvalid);
+}
+
+TEST(VntpReceiverTest, LaneGainsFollowMuteAndClampedVolumeAndMoveDownOnRemove)
+{
+    Record rec;
+    VntpReceiver receiver(rec.callbacks());
+    std::string error;
+    for (uint32_t index : {7u, 8u, 9u})
+        ASSERT_FALSE(receiver.add(index, "127.0.0.1", error).empty()) << error;
+    EXPECT_EQ(receiver.laneGain(7), 0);  // silent until unmuted
+    receiver.setVolume(7, 0.5);
+    EXPECT_EQ(receiver.laneGain(7), 0);
+    receiver.setMuted(7, false);
+    EXPECT_EQ(receiver.laneGain(7), 16384);
+    const struct {
+        double volume;
+        int32_t gain;
+    } table[] = {{-0.5, 0}, {2.0, 32768}, {1.0, 32768}, {0.25, 8192}, {0.0, 0}};
+    receiver.setMuted(9, false);
+    for (const auto& row : table) {
+        receiver.setVolume(9, row.volume);
+        EXPECT_EQ(receiver.laneGain(9), row.gain) << row.volume;
+    }
+    receiver.setVolume(9, 0.75);
+    receiver.remove(7);
+    EXPECT_EQ(receiver.laneGain(7), -1);
+    EXPECT_EQ(receiver.laneGain(8), 0);
+    EXPECT_EQ(receiver.laneGain(9), 24576);
+    receiver.setMuted(9, true);
+    EXPECT_EQ(receiver.laneGain(9), 0);
+}
+
+TEST(VntpReceiverTest, EpochsStartWithTheGroupAndAfterStallsOfFortyMilliseconds)
+{
+    Record rec;
+    ManualClock clock;
+    VntpReceiver receiver(rec.callbacks(), clock.fn());
+    EXPECT_EQ(receiver.epoch(), 0u);
+    std::string error;
+    ASSERT_FALSE(receiver.add(1, "127.0.0.1", error).empty()) << error;
+    EXPECT_EQ(receiver.epoch(), 1u);
+    const int64_t t0 = clock.ns;
+    ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 1; }));
+
+    // 39 ms behind the next tick: the due blocks come back to back in the same epoch.
+    clock.ns = t0 + 10 * kMs + 39 * kMs;
+    ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 5; }));
+    // 40 ms behind: a new epoch from position 0.
+    clock.ns = t0 + 50 * kMs + 40 * kMs;
+    ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 6; }));
+    clock.ns = t0 + 100 * kMs;
+    ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 7; }));
+    {
+        std::lock_guard<std::mutex> lock(rec.m);
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(rec.blocks[i].epoch, 1u);
+            EXPECT_EQ(rec.blocks[i].samplePosition, 480u * i);
+        }
+        EXPECT_EQ(rec.blocks[5].epoch, 2u);
+        EXPECT_EQ(rec.blocks[5].samplePosition, 0u);
+        EXPECT_EQ(rec.blocks[6].epoch, 2u);
+        EXPECT_EQ(rec.blocks[6].samplePosition, 480u);
+        for (const auto& b : rec.blocks) {
+            ASSERT_TRUE(b.frame);
+            EXPECT_EQ(b.frame->nb_samples, 480);
+            EXPECT_EQ(b.frame->sample_rate, 48000);
+            EXPECT_EQ(b.frame->ch_layout.nb_channels, 1);
+            EXPECT_EQ(b.frame->format, AV_SAMPLE_FMT_S16);
+        }
+        // 480 samples are 10 ms of pts.
+        EXPECT_EQ(rec.blocks[4].frame->pts - rec.blocks[0].frame->pts, 40);
+    }
+
+    // After the last lane the next add opens a new epoch from position 0.
+    receiver.remove(1);
+    EXPECT_TRUE(receiver.empty());
+    ASSERT_FALSE(receiver.add(2, "127.0.0.1", error).empty()) << error;
+    EXPECT_EQ(receiver.epoch(), 3u);
+    ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 8; }));
+    std::lock_guard<std::mutex> lock(rec.m);
+    EXPECT_EQ(rec.blocks[7].epoch, 3u);
+    EXPECT_EQ(rec.blocks[7].samplePosition, 0u);
+}
+
+TEST(VntpReceiverTest, PicturesGoToTheirLaneOnceAndCorruptOnesNever)
+{
+    Record rec;
+    VntpReceiver receiver(rec.callbacks());
+    std::string error;
+    ASSERT_FALSE(receiver.add(4, "127.0.0.1", error).empty()) << error;
+    ASSERT_FALSE(receiver.add(5, "127.0.0.1", error).empty()) << error;
+
+    AVFrame* picture = av_frame_alloc();
+    picture->format = 0;  // yuv420p
+    picture->width = 64;
+    picture->height = 48;
+    ASSERT_EQ(av_frame_get_buffer(picture, 0), 0);
+    auto set = [&](int64_t id0, int32_t skip0, int64_t id1, bool has1) {
+        std::vector<vntp_picture_s> s(2);
+        s[0].lane = 0;
+        s[0].beat = id0;
+        s[0].picture = picture;
+        s[0].skip = skip0;
+        s[1].lane = 1;
+        s[1].beat = id1;
+        s[1].picture = has1 ? picture : nullptr;
+        return s;
+    };
+    auto sets = {set(10, 0, 20, true), set(10, 0, 20, true), set(11, 1, 21, false), set(12, 0, 21, true)};
+    for (auto s : sets)
+        receiver.takePictures(s.data(), int32_t(s.size()));
+    {
+        std::lock_guard<std::mutex> lock(rec.m);
+        ASSERT_EQ(rec.pictures.size(), 4u);
+        const unsigned want[] = {4, 5, 4, 5};
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(rec.pictures[i].first, want[i]) << i;
+    }
+    // The delivered pictures were new references: the decoder's own is untouched and alone.
+    EXPECT_EQ(av_buffer_get_ref_count(picture->buf[0]), 1);
+    av_frame_free(&picture);
+}
+
+// A simulated camera pushes H.264 and an AAC tone: pictures reach its lane, its tone is in the
+// mix only after unmuting, and the blocks run contiguously from an epoch above 0.
+TEST(VntpReceiverTest, CameraOnLoopbackGivesPicturesAndIsSilentUntilUnmuted)
+{
+    TempDir dir;
+    const std::string h264 = dir.path + "/v.h264", aac = dir.path + "/a.aac";
+    run("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 60 -c:v libx264 -bf 0 -g 15 "
+        "-bsf:v h264_mp4toannexb -f h264 " +
+        h264 + " 2>&1");
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -c:a aac -ac 1 -f adts " +
+        aac + " 2>&1");
+    std::vector<uint8_t> video = readAll(h264), audio = readAll(aac);
+    ASSERT_FALSE(video.empty());
+    ASSERT_FALSE(audio.empty());
+
+    Record rec;
+    VntpReceiver receiver(rec.callbacks());
+    std::string error;
+    const std::string url = receiver.add(3, "127.0.0.1", error);
+    ASSERT_FALSE(url.empty()) << error;
+    vn::sim::VnSimVntpSender camera(video, audio);
+    ASSERT_TRUE(camera.start(url));
+
+    // The lane's own level shows its tone arrived while the mix stays silent.
+    ASSERT_TRUE(rec.waitFor([&] { return rec.levels[3] > 0.05 && rec.pictures.size() >= 10; }));
+    size_t mutedUpTo = 0;
+    {
+        std::lock_guard<std::mutex> lock(rec.m);
+        mutedUpTo = rec.blocks.size();
+        for (const auto& b : rec.blocks) {
+            const int16_t* s = reinterpret_cast<const int16_t*>(b.frame->data[0]);
+            for (int i = 0; i < 480; ++i)
+                ASSERT_EQ(s[i], 0) << "muted lane audible";
+        }
+    }
+    receiver.setMuted(3, false);
+    auto loud = [&] {
+        for (size_t k = mutedUpTo; k < rec.blocks.size(); ++k) {
+            const int16_t* s = reinterpret_cast<const int16_t*>(rec.blocks[k].frame->data[0]);
+            for (int i = 0; i < 480; ++i)
+                if (std::abs(int(s[i])) > 1000)
+                    return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(rec.waitFor(loud));
+    camera.stop();
+    // The group hands a picture again on every pull until the next; each comes once.
+    {
+        std::lock_guard<std::mutex> lock(rec.m);
+        EXPECT_LE(rec.pictures.size(), camera.videoFramesSent());
+    }
+    receiver.stop();
+
+    std::lock_guard<std::mutex> lock(rec.m);
+    for (const auto& b : rec.blocks)
+        EXPECT_GT(b.epoch, 0u);
+    expectContiguous(rec.blocks);
+    for (size_t i = 0; i < rec.pictures.size(); ++i) {
+        EXPECT_EQ(rec.pictures[i].first, 3u);
+        EXPECT_EQ(rec.sizes[i], std::make_pair(320, 240));
+        if (i > 0) {
+            EXPECT_GE(rec.pictures[i].second, rec.pictures[i - 1].second);
+        }
+    }
+}
