@@ -1,5 +1,6 @@
 #include "VnPulsePlayback.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <pulse/pulseaudio.h>
@@ -159,6 +160,12 @@ private:
             return -1;
         pa_threaded_mainloop_lock(loop_);
         playing_ = !paused;
+        if (playing_ && !playedOnce_) {
+            playedOnce_ = true;
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+            silenceDue_ = attr ? size_t(attr->tlength) : 0;
+            silenceDue_ -= silenceDue_ % size_t(frameBytes_);
+        }
         const bool ok = runSuccess(pa_stream_cork(stream_, paused ? 1 : 0, &PulsePlayback::onStreamSuccess, this));
         // Requests that came while paused were left unanswered.
         if (ok && playing_) {
@@ -213,7 +220,16 @@ private:
                 pa_stream_cancel_write(s);
                 return;
             }
-            self->render_(data, bytes);
+            // The server starts a new stream only when its sink next wakes, which may be
+            // a second or two later: the first buffer after the first play is silence, so
+            // that the render callback runs from the moment the device takes audio.
+            if (self->silenceDue_ > 0) {
+                bytes = std::min(bytes, self->silenceDue_);
+                std::memset(data, 0, bytes);
+                self->silenceDue_ -= bytes;
+            } else {
+                self->render_(data, bytes);
+            }
             if (pa_stream_write(s, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             requested = bytes < requested ? requested - bytes : 0;
@@ -227,6 +243,8 @@ private:
     pa_stream* stream_ = nullptr;
     bool started_ = false;
     bool playing_ = false;  // under the loop lock
+    bool playedOnce_ = false;  // under the loop lock
+    size_t silenceDue_ = 0;    // under the loop lock: bytes of silence before the first render
     int success_ = -1;
 };
 

@@ -18,6 +18,8 @@ extern "C" {
 
 namespace {
 
+static_assert(MacVirtualMicrophone::kTargetDepth == VirtualAudioManager::kStartDepth);
+
 SRCDriftConfig driftConfig()
 {
     SRCDriftConfig c;
