@@ -233,6 +233,12 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     av_log_set_level(AV_LOG_FATAL);
 
+    // The speakers are a null sink, which takes a new stream only when it next wakes (up to
+    // 2 s while idle); a listener at a short latency keeps it awake, as a sound card is.
+    vn::test::ChildProcess speakerListener;
+    ASSERT_TRUE(speakerListener.start(
+        "/bin/sh", {"-c", "exec parec -d vn_test_sink.monitor --latency-msec=10 --format=s16le > /dev/null"}));
+
     auto publish = vaudio_startup::virtualAudioDevice();
     ASSERT_TRUE(publish.start());
     publish.stop();
@@ -343,6 +349,8 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     (new OnControllerThread(*c))->run([&] { c->mixer()->removeAudioSender(vn::FrameSenderPointer(tap)); });
     c->shutdown();
     c.reset();
+    speakerListener.terminate();
+    speakerListener.waitForFinished();
     VnMediaController::setVirtualMicrophoneFactory({});
     vn::os::capture::setCaptureInputBackend(previous);
 }
