@@ -9,8 +9,10 @@ namespace vn::os::audio {
 
 namespace {
 
-// About 20 ms asked of the server per request: short enough for a microphone.
-constexpr int kTargetLatencyMs = 20;
+// The latency asked of the server: still short for a microphone, and enough that the loop
+// thread may answer a request tens of milliseconds late on a busy machine without the
+// stream running dry (each underflow is a gap and a new prebuffer).
+constexpr int kTargetLatencyMs = 60;
 
 class PulsePlayback final : public AudioOutputStream {
 public:
