@@ -147,8 +147,8 @@ TEST_F(SimOutput, ARequestBeyondTheHeadFrameTakesTheRestFromTheNextFrames)
 }
 
 // An output that takes its first audio late finds a full queue: it starts from the newest
-// three frames, and later renders take every frame as it comes.
-TEST_F(SimOutput, TheFirstRenderAfterAStartKeepsTheNewestThreeFrames)
+// four frames, and later renders take every frame as it comes.
+TEST_F(SimOutput, TheFirstRenderAfterAStartKeepsTheNewestFourFrames)
 {
     sim_->addOutputDevice({2, "VANTREL Virtual Audio", kUid});
     auto p = start();
@@ -158,9 +158,9 @@ TEST_F(SimOutput, TheFirstRenderAfterAStartKeepsTheNewestThreeFrames)
     ASSERT_EQ(manager().queueCount(), 8);
     std::vector<uint8_t> first(kFrameBytes);
     ASSERT_TRUE(p->renderInto(first.data(), first.size()));
-    EXPECT_EQ(asFloats(first)[0], 70000.0f);
-    EXPECT_EQ(asFloats(first)[2 * 1023], 71023.0f);
-    EXPECT_EQ(manager().queueCount(), 2);
+    EXPECT_EQ(asFloats(first)[0], 60000.0f);
+    EXPECT_EQ(asFloats(first)[2 * 1023], 61023.0f);
+    EXPECT_EQ(manager().queueCount(), 3);
     for (int k = 10; k < 16; ++k)
         manager().enQueueAudioFrame(floatFrame([k](int i) { return float(k * 10000 + i); }).get());
     ASSERT_EQ(manager().queueCount(), 8);
@@ -175,8 +175,8 @@ TEST_F(SimOutput, TheFirstRenderAfterAStartKeepsTheNewestThreeFrames)
     for (int k = 0; k < 5; ++k)
         manager().enQueueAudioFrame(floatFrame([k](int i) { return float(k * 10000 + i); }).get());
     ASSERT_TRUE(p->renderInto(first.data(), first.size()));
-    EXPECT_EQ(asFloats(first)[0], 20000.0f);
-    EXPECT_EQ(manager().queueCount(), 2);
+    EXPECT_EQ(asFloats(first)[0], 10000.0f);
+    EXPECT_EQ(manager().queueCount(), 3);
 }
 
 TEST_F(SimOutput, NothingIsQueuedBeforeStartNorAfterStop)

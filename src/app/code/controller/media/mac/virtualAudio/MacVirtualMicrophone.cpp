@@ -18,7 +18,7 @@ extern "C" {
 
 namespace {
 
-static_assert(MacVirtualMicrophone::kTargetDepth == VirtualAudioManager::kStartDepth);
+static_assert(VirtualAudioManager::kStartDepth == MacVirtualMicrophone::kTargetDepth + 1);
 
 SRCDriftConfig driftConfig()
 {

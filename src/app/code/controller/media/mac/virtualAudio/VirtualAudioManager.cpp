@@ -148,7 +148,7 @@ int VirtualAudioManager::queueCount() const
 uint32_t VirtualAudioManager::fillBuffers(uint8_t* const planes[2], uint32_t byteSize)
 {
     // An output may take its first audio well after play; what gathered meanwhile would
-    // stay as latency: it starts from the newest frames, at the sink's target depth.
+    // stay as latency: it starts from the newest frames, near the sink's target depth.
     if (firstRender_.exchange(false))
         while (audioFrameQueue_.count() > kStartDepth)
             audioFrameQueue_.pop();

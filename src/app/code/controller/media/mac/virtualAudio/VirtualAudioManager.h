@@ -18,8 +18,9 @@ struct AVFrame;
 class VirtualAudioManager {
 public:
     static constexpr char kDeviceUid[] = "VANTREL_VirtualAudio_next_UID";
-    // Frames kept for the first render after a start: the microphone sink's target depth.
-    static constexpr int kStartDepth = 3;
+    // Frames kept for the first render after a start: the microphone sink's target depth
+    // and one more, as a request asks a little more than one frame.
+    static constexpr int kStartDepth = 4;
 
     static VirtualAudioManager& shared();
 
