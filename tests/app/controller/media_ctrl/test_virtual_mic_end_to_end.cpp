@@ -233,6 +233,12 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     av_log_set_level(AV_LOG_FATAL);
 
+    // The speakers are a null sink, which takes a new stream only when it next wakes (up to
+    // 2 s while idle); a listener at a short latency keeps it awake, as a sound card is.
+    vn::test::ChildProcess speakerListener;
+    ASSERT_TRUE(speakerListener.start(
+        "/bin/sh", {"-c", "exec parec -d vn_test_sink.monitor --latency-msec=10 --format=s16le > /dev/null"}));
+
     auto publish = vaudio_startup::virtualAudioDevice();
     ASSERT_TRUE(publish.start());
     publish.stop();
@@ -343,24 +349,25 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     (new OnControllerThread(*c))->run([&] { c->mixer()->removeAudioSender(vn::FrameSenderPointer(tap)); });
     c->shutdown();
     c.reset();
+    speakerListener.terminate();
+    speakerListener.waitForFinished();
     VnMediaController::setVirtualMicrophoneFactory({});
     vn::os::capture::setCaptureInputBackend(previous);
 }
 
 }  // namespace
 
-// Disabled while the first second after the device is enabled comes out 20-40 ms late
-// now and then: on a steady mix that step fails the correlation and per-second checks
-// (both tries in one full run). Run it with --gtest_also_run_disabled_tests.
+// Disabled: on a machine loaded far beyond its CPUs a steady mix still shows gaps now and
+// then (the device's playback stream runs dry when its loop thread is held up for more than
+// about 45 ms), which fails the correlation and per-second checks. Run it with
+// --gtest_also_run_disabled_tests.
 TEST(VirtualMicEndToEnd, DISABLED_TheMicrophoneToneComesOutOfTheDeviceMonitor)
 {
     runVirtualMicrophone(false);
 }
 
-// Not met yet: over a steady mix the delay falls by about 0.3 ms a second (13 ms from the
-// first to the last 5 s here). The microphone's output queue starts about 60 ms over its
-// target and its drift compensator drains it at its 200 ppm cap; the bus's output
-// compensator adds the rest. The first second also runs about 20 ms late.
+// The same scenario judging the delay's movement; judged only over a steady mix, which the
+// mix's own breaks (about one per 30 s on a busy machine) seldom leave.
 TEST(VirtualMicEndToEnd, DISABLED_TheDelayMovesLessThan10msOverThirtySeconds)
 {
     runVirtualMicrophone(true);

@@ -1,5 +1,6 @@
 #include "VnPulsePlayback.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <pulse/pulseaudio.h>
@@ -8,8 +9,10 @@ namespace vn::os::audio {
 
 namespace {
 
-// About 20 ms asked of the server per request: short enough for a microphone.
-constexpr int kTargetLatencyMs = 20;
+// The latency asked of the server: still short for a microphone, and enough that the loop
+// thread may answer a request tens of milliseconds late on a busy machine without the
+// stream running dry (each underflow is a gap and a new prebuffer).
+constexpr int kTargetLatencyMs = 60;
 
 class PulsePlayback final : public AudioOutputStream {
 public:
@@ -159,6 +162,12 @@ private:
             return -1;
         pa_threaded_mainloop_lock(loop_);
         playing_ = !paused;
+        if (playing_ && !playedOnce_) {
+            playedOnce_ = true;
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+            silenceDue_ = attr ? size_t(attr->tlength) : 0;
+            silenceDue_ -= silenceDue_ % size_t(frameBytes_);
+        }
         const bool ok = runSuccess(pa_stream_cork(stream_, paused ? 1 : 0, &PulsePlayback::onStreamSuccess, this));
         // Requests that came while paused were left unanswered.
         if (ok && playing_) {
@@ -213,7 +222,16 @@ private:
                 pa_stream_cancel_write(s);
                 return;
             }
-            self->render_(data, bytes);
+            // The server starts a new stream only when its sink next wakes, which may be
+            // a second or two later: the first buffer after the first play is silence, so
+            // that the render callback runs from the moment the device takes audio.
+            if (self->silenceDue_ > 0) {
+                bytes = std::min(bytes, self->silenceDue_);
+                std::memset(data, 0, bytes);
+                self->silenceDue_ -= bytes;
+            } else {
+                self->render_(data, bytes);
+            }
             if (pa_stream_write(s, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             requested = bytes < requested ? requested - bytes : 0;
@@ -227,6 +245,8 @@ private:
     pa_stream* stream_ = nullptr;
     bool started_ = false;
     bool playing_ = false;  // under the loop lock
+    bool playedOnce_ = false;  // under the loop lock
+    size_t silenceDue_ = 0;    // under the loop lock: bytes of silence before the first render
     int success_ = -1;
 };
 

@@ -146,6 +146,39 @@ TEST_F(SimOutput, ARequestBeyondTheHeadFrameTakesTheRestFromTheNextFrames)
     EXPECT_EQ(manager().queueCount(), 0);
 }
 
+// An output that takes its first audio late finds a full queue: it starts from the newest
+// four frames, and later renders take every frame as it comes.
+TEST_F(SimOutput, TheFirstRenderAfterAStartKeepsTheNewestFourFrames)
+{
+    sim_->addOutputDevice({2, "VANTREL Virtual Audio", kUid});
+    auto p = start();
+    ASSERT_TRUE(p);
+    for (int k = 0; k < 10; ++k)
+        manager().enQueueAudioFrame(floatFrame([k](int i) { return float(k * 10000 + i); }).get());
+    ASSERT_EQ(manager().queueCount(), 8);
+    std::vector<uint8_t> first(kFrameBytes);
+    ASSERT_TRUE(p->renderInto(first.data(), first.size()));
+    EXPECT_EQ(asFloats(first)[0], 60000.0f);
+    EXPECT_EQ(asFloats(first)[2 * 1023], 61023.0f);
+    EXPECT_EQ(manager().queueCount(), 3);
+    for (int k = 10; k < 16; ++k)
+        manager().enQueueAudioFrame(floatFrame([k](int i) { return float(k * 10000 + i); }).get());
+    ASSERT_EQ(manager().queueCount(), 8);
+    std::vector<uint8_t> next(kFrameBytes);
+    ASSERT_TRUE(p->renderInto(next.data(), next.size()));
+    EXPECT_EQ(asFloats(next)[0], 80000.0f);
+    EXPECT_EQ(manager().queueCount(), 7);
+    // A new start clears the queue and trims again at its first render.
+    manager().stopAudio();
+    p = start();
+    ASSERT_TRUE(p);
+    for (int k = 0; k < 5; ++k)
+        manager().enQueueAudioFrame(floatFrame([k](int i) { return float(k * 10000 + i); }).get());
+    ASSERT_TRUE(p->renderInto(first.data(), first.size()));
+    EXPECT_EQ(asFloats(first)[0], 10000.0f);
+    EXPECT_EQ(manager().queueCount(), 3);
+}
+
 TEST_F(SimOutput, NothingIsQueuedBeforeStartNorAfterStop)
 {
     sim_->addOutputDevice({2, "VANTREL Virtual Audio", kUid});

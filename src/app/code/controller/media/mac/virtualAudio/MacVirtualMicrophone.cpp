@@ -18,6 +18,8 @@ extern "C" {
 
 namespace {
 
+static_assert(VirtualAudioManager::kStartDepth == MacVirtualMicrophone::kTargetDepth + 1);
+
 SRCDriftConfig driftConfig()
 {
     SRCDriftConfig c;

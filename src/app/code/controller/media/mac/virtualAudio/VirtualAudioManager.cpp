@@ -96,6 +96,7 @@ void VirtualAudioManager::startAudio()
     auto run = [this] {
         setupAudioRender();
         audioFrameQueue_.clear();
+        firstRender_.store(true);
         if (audioRender_)
             audioRender_->play();
     };
@@ -146,5 +147,10 @@ int VirtualAudioManager::queueCount() const
 
 uint32_t VirtualAudioManager::fillBuffers(uint8_t* const planes[2], uint32_t byteSize)
 {
+    // An output may take its first audio well after play; what gathered meanwhile would
+    // stay as latency: it starts from the newest frames, near the sink's target depth.
+    if (firstRender_.exchange(false))
+        while (audioFrameQueue_.count() > kStartDepth)
+            audioFrameQueue_.pop();
     return uint32_t(audioFrameQueue_.fillBuffers(planes[0], planes[1], int(byteSize)));
 }

@@ -18,6 +18,9 @@ struct AVFrame;
 class VirtualAudioManager {
 public:
     static constexpr char kDeviceUid[] = "VANTREL_VirtualAudio_next_UID";
+    // Frames kept for the first render after a start: the microphone sink's target depth
+    // and one more, as a request asks a little more than one frame.
+    static constexpr int kStartDepth = 4;
 
     static VirtualAudioManager& shared();
 
@@ -48,6 +51,7 @@ public:
 
 private:
     std::atomic<bool> isRunning_{false};
+    std::atomic<bool> firstRender_{false};          // set by a start, taken by the next render
     std::unique_ptr<MRAudioRenderer> audioRender_;  // GUI thread
     VnFFAudioFrameQueue audioFrameQueue_;
 };
