@@ -172,9 +172,11 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
         EXPECT_LE(std::abs(best_lag), 48) << "lane " << i;
         EXPECT_GT(best, 0.3) << "lane " << i;  // speech, not noise, at the peak
     }
-    // The offsets may all carry the base lane's own absorbed jumps; their difference is the
-    // 9 ms between the two delayed cameras.
-    EXPECT_NEAR(double(g->lanes[2]->audio.acou_off - g->lanes[1]->audio.acou_off), 9000.0, 1000.0);
+    // The acoustic offsets are not compared with the applied delays here: with the sessions'
+    // clock sync ready, each lane's tag clock also carries its session's offset estimate, which
+    // on a loaded loopback is off by a few ms per session, and the acoustic offset takes up the
+    // rest. The lined-up outputs above are the check; the offsets themselves are checked on
+    // exact tag clocks in the group's audio test.
     vntp_mcam_destroy(g);
     vntp_mcam_mixer_destroy(mixer);
     for (int i = 0; i < N; i++) {
