@@ -26,6 +26,10 @@ import wbnet  # noqa: E402
 W, H = 512, 288
 
 
+def pool_init():
+    cv2.setNumThreads(1)
+
+
 def make_batch(args):
     seed, n = args
     rng = np.random.default_rng(seed)
@@ -244,6 +248,8 @@ def main():
     ap.add_argument("--batch", type=int, default=16)
     ap.add_argument("--threads", type=int, default=8)
     ap.add_argument("--lr", type=float, default=2e-3)
+    ap.add_argument("--ema", type=float, default=0.999, help="decay of the exported weight average")
+    ap.add_argument("--workers", type=int, default=4, help="processes rendering training frames")
     ap.add_argument("--init-table", help="start from the weights of an exported table instead of at random")
     ap.add_argument("--export-only", help="export from a saved float state instead of training")
     args = ap.parse_args()
@@ -270,7 +276,7 @@ def main():
         p.requires_grad_(False)
     t0 = time.time()
     budget = args.minutes * 60
-    pool = mp.Pool(4)
+    pool = mp.Pool(args.workers, initializer=pool_init)
     pending = [pool.apply_async(make_batch, ((args.seed * 100003 + i, args.batch),)) for i in range(8)]
     next_seed = 8
     it = 0
@@ -292,7 +298,7 @@ def main():
         loss.backward()
         torch.nn.utils.clip_grad_norm_(params, 10.0)
         opt.step()
-        update_ema(ema, net, 0.999 * (1 - np.exp(-(it + 1) / 500)))
+        update_ema(ema, net, args.ema * (1 - np.exp(-(it + 1) / 500)))
         if it % 10 == 0:
             print("it %d t %.0fs loss %.3f %s" % (it, time.time() - t0, float(loss),
                                                   " ".join("%s %.3f" % kv for kv in parts.items())), flush=True)
