@@ -118,7 +118,20 @@ static void make_tables(void)
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define MCOH_WIDE 1
+/* A clone's resolver runs while the library is being relocated, before a sanitizer's runtime
+ * is up; instrumented, it crashes the load. Sanitized builds take the default clone only. */
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define MCOH_NO_CLONES 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define MCOH_NO_CLONES 1
+#endif
+#endif
+#ifdef MCOH_NO_CLONES
+#define WIDE_CLONES
+#else
 #define WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 static int have_avx(void) { return __builtin_cpu_supports("avx"); }
 
 /* One group's butterflies, eight at a time (half a multiple of eight). */
