@@ -232,28 +232,7 @@ static void fft_stage_scalar(float *re, float *im, uint32_t n, uint32_t h, const
 }
 
 #if defined(__SSE2__)
-/* h a multiple of four: four butterflies per step. */
-static void fft_stage_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
-                           float sg)
-{
-    const __m128 flip = _mm_set1_ps(sg);
-    for (uint32_t k = 0; k < n; k += 2 * h) {
-        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
-        for (uint32_t j = 0; j < h; j += 4) {
-            __m128 cr = _mm_loadu_ps(wr + j), ci = _mm_mul_ps(_mm_loadu_ps(wi + j), flip);
-            __m128 xr = _mm_loadu_ps(br + j), xi = _mm_loadu_ps(bi + j);
-            __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, cr), _mm_mul_ps(xi, ci));
-            __m128 ti = _mm_add_ps(_mm_mul_ps(xr, ci), _mm_mul_ps(xi, cr));
-            __m128 yr = _mm_loadu_ps(ar + j), yi = _mm_loadu_ps(ai + j);
-            _mm_storeu_ps(br + j, _mm_sub_ps(yr, tr));
-            _mm_storeu_ps(bi + j, _mm_sub_ps(yi, ti));
-            _mm_storeu_ps(ar + j, _mm_add_ps(yr, tr));
-            _mm_storeu_ps(ai + j, _mm_add_ps(yi, ti));
-        }
-    }
-}
-
-/* Stages h and 2h fused: the same butterflies as two single stages, half the passes. */
+/* One butterfly four wide: (a, b) becomes (a + b·c, a − b·c). */
 static inline void bfly_sse2(float *ar, float *ai, float *br, float *bi, __m128 cr, __m128 ci)
 {
     __m128 xr = _mm_loadu_ps(br), xi = _mm_loadu_ps(bi);
@@ -266,6 +245,20 @@ static inline void bfly_sse2(float *ar, float *ai, float *br, float *bi, __m128 
     _mm_storeu_ps(ai, _mm_add_ps(yi, ti));
 }
 
+/* h a multiple of four: four butterflies per step. */
+static void fft_stage_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
+                           float sg)
+{
+    const __m128 flip = _mm_set1_ps(sg);
+    for (uint32_t k = 0; k < n; k += 2 * h) {
+        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
+        for (uint32_t j = 0; j < h; j += 4)
+            bfly_sse2(ar + j, ai + j, br + j, bi + j, _mm_loadu_ps(wr + j),
+                      _mm_mul_ps(_mm_loadu_ps(wi + j), flip));
+    }
+}
+
+/* Stages h and 2h fused: the same butterflies as two single stages, half the passes. */
 static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *w1,
                                 const float *w2, float sg)
 {
@@ -287,26 +280,6 @@ static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, co
 
 #if defined(FFT_AVX)
 /* The four-wide kernels eight wide, for h a multiple of eight. */
-__attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
-                                                         const float *wr, const float *wi, float sg)
-{
-    const __m256 flip = _mm256_set1_ps(sg);
-    for (uint32_t k = 0; k < n; k += 2 * h) {
-        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
-        for (uint32_t j = 0; j < h; j += 8) {
-            __m256 cr = _mm256_loadu_ps(wr + j), ci = _mm256_mul_ps(_mm256_loadu_ps(wi + j), flip);
-            __m256 xr = _mm256_loadu_ps(br + j), xi = _mm256_loadu_ps(bi + j);
-            __m256 tr = _mm256_sub_ps(_mm256_mul_ps(xr, cr), _mm256_mul_ps(xi, ci));
-            __m256 ti = _mm256_add_ps(_mm256_mul_ps(xr, ci), _mm256_mul_ps(xi, cr));
-            __m256 yr = _mm256_loadu_ps(ar + j), yi = _mm256_loadu_ps(ai + j);
-            _mm256_storeu_ps(br + j, _mm256_sub_ps(yr, tr));
-            _mm256_storeu_ps(bi + j, _mm256_sub_ps(yi, ti));
-            _mm256_storeu_ps(ar + j, _mm256_add_ps(yr, tr));
-            _mm256_storeu_ps(ai + j, _mm256_add_ps(yi, ti));
-        }
-    }
-}
-
 __attribute__((target("avx"), always_inline)) static inline void bfly_avx(float *ar, float *ai, float *br,
                                                                           float *bi, __m256 cr, __m256 ci)
 {
@@ -318,6 +291,18 @@ __attribute__((target("avx"), always_inline)) static inline void bfly_avx(float 
     _mm256_storeu_ps(bi, _mm256_sub_ps(yi, ti));
     _mm256_storeu_ps(ar, _mm256_add_ps(yr, tr));
     _mm256_storeu_ps(ai, _mm256_add_ps(yi, ti));
+}
+
+__attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
+                                                         const float *wr, const float *wi, float sg)
+{
+    const __m256 flip = _mm256_set1_ps(sg);
+    for (uint32_t k = 0; k < n; k += 2 * h) {
+        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
+        for (uint32_t j = 0; j < h; j += 8)
+            bfly_avx(ar + j, ai + j, br + j, bi + j, _mm256_loadu_ps(wr + j),
+                     _mm256_mul_ps(_mm256_loadu_ps(wi + j), flip));
+    }
 }
 
 __attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *im, uint32_t n, uint32_t h,
