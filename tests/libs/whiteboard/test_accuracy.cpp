@@ -52,9 +52,7 @@ protected:
     whiteboard_kpts_detect_task_s* task_ = nullptr;
 };
 
-// The shipped model falls short of these bounds; run with --gtest_also_run_disabled_tests to
-// print the figures it reaches.
-TEST_F(WhiteboardModel, DISABLED_HeldOutCornerAccuracy)
+TEST_F(WhiteboardModel, HeldOutCornerAccuracy)
 {
     const auto set = vn::test::heldOutSet();
     ASSERT_GE(set.size(), 100u);
@@ -94,9 +92,8 @@ TEST_F(WhiteboardModel, DISABLED_HeldOutCornerAccuracy)
     EXPECT_LE(falseShare, 0.10);
 }
 
-// Every position decoding can keep. The shipped model's worst corner lies above the 2 px bound;
-// run with --gtest_also_run_disabled_tests to print the figures.
-TEST_F(WhiteboardModel, DISABLED_Int16PassAgreesWithTheFloatNetwork)
+// Every position decoding can keep.
+TEST_F(WhiteboardModel, Int16PassAgreesWithTheFloatNetwork)
 {
     cv::dnn::Net net = cv::dnn::readNetFromONNX(WB_ONNX);
     ASSERT_FALSE(net.empty());

@@ -4,6 +4,9 @@ the float ONNX network and a held-out set.
 
 Run with Debian's python3 and python3-torch (CPU):
   /usr/bin/python3 train_whiteboard.py --out ../model --heldout ../../../../tests/libs/whiteboard/fixtures
+With --int16-minutes the last minutes fine-tune the fused network as the int16 pass computes it (each stored
+tensor rounded to 4096 levels, weights and biases at their table scale, SiLU from the table; gradients pass
+straight through) and pull its corners and scores toward the float network's.
 """
 import argparse
 import copy
@@ -111,6 +114,25 @@ def loss_fn(net, raw, quads_b, anchors, strides):
     total = (l_cls * 1.0 + l_dfl * 0.5 + l_box * 1.0 + l_kpt * 1.0 + l_vis * 0.1) / npos
     return total, {k: float(v) / npos for k, v in
                    (("cls", l_cls), ("dfl", l_dfl), ("box", l_box), ("kpt", l_kpt))}
+
+
+def agreement_loss(raw, ref, anchors, strides):
+    """How far the int16 pass's corners (pixels, per coordinate, /8 as in the corner loss) and scores (x10) lie
+    from the float network's, at the positions decoding can keep (float score above 0.25); linear plus square."""
+    cls = torch.cat([v[1] for v in raw], 2)[:, 0]
+    kpt = torch.cat([v[2] for v in raw], 2)
+    cls_f = torch.cat([v[1] for v in ref], 2)[:, 0]
+    kpt_f = torch.cat([v[2] for v in ref], 2)
+    p_f = torch.sigmoid(cls_f)
+    keep = p_f > 0.25
+    n = int(keep.sum())
+    if n == 0:
+        return torch.zeros(()), 0
+    s = strides.reshape(1, 1, -1)
+    d_xy = (torch.cat([kpt[:, 0::3], kpt[:, 1::3]], 1) - torch.cat([kpt_f[:, 0::3], kpt_f[:, 1::3]], 1)).abs() * 2 * s
+    d_p = (torch.sigmoid(cls) - p_f).abs()
+    per = (d_xy.sum(1) / 8.0 + 10.0 * d_p)[keep]
+    return (per + per * per).sum() / n, n  # the square weighs the few far positions the bound is about
 
 
 def read_table(path):
@@ -251,7 +273,14 @@ def main():
     ap.add_argument("--ema", type=float, default=0.999, help="decay of the exported weight average")
     ap.add_argument("--workers", type=int, default=4, help="processes rendering training frames")
     ap.add_argument("--init-table", help="start from the weights of an exported table instead of at random")
+    ap.add_argument("--init-state", help="start from a saved float state (batch norms kept) instead of at random")
     ap.add_argument("--export-only", help="export from a saved float state instead of training")
+    ap.add_argument("--int16-minutes", type=float, default=0,
+                    help="last minutes of the run: fine-tune the fused network through the int16 pass's rounding")
+    ap.add_argument("--int16-lr", type=float, default=5e-5,
+                    help="peak learning rate of that phase, relative to each weight tensor's largest magnitude")
+    ap.add_argument("--agree", type=float, default=1.0,
+                    help="weight of the int16 pass's distance from the float network in that phase")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     torch.manual_seed(args.seed)
@@ -261,11 +290,18 @@ def main():
                                                  args.heldout_seed), flush=True)
     net = wbnet.WhiteboardNet()
     if args.export_only:
-        net.load_state_dict(torch.load(args.export_only))
+        state = torch.load(args.export_only)
+        if not any(".bn." in k for k in state):  # saved after the int16 phase: already fused
+            net.fuse()
+        net.load_state_dict(state)
         export_all(net, args.out)
+        print("exported from %s" % args.export_only, flush=True)
         return
     export_heldout(args.heldout_seed, args.heldout, 90, 30)
-    if args.init_table:
+    if args.init_state:
+        net.load_state_dict(torch.load(args.init_state))
+        print("initialised from %s" % args.init_state, flush=True)
+    elif args.init_table:
         init_from_table(net, args.init_table, args.seed)
         print("initialised from %s" % args.init_table, flush=True)
     anchors, strides = wbnet.anchors_for(H, W)
@@ -281,32 +317,74 @@ def main():
     next_seed = 8
     it = 0
     net.train()
+    float_budget = max(0.0, budget - args.int16_minutes * 60)
+    int16_it = None  # first iteration of the int16 phase
     while True:
         imgs, quads = pending.pop(0).get()
         pending.append(pool.apply_async(make_batch, ((args.seed * 100003 + next_seed, args.batch),)))
         next_seed += 1
-        frac = (time.time() - t0) / budget
-        if frac >= 1:
+        elapsed = time.time() - t0
+        if elapsed >= budget:
             break
-        warm = min(1.0, (it + 1) / 100)
+        if int16_it is None and elapsed >= float_budget:
+            # From the averaged weights so far: fused, as exported, and run through the int16 rounding.
+            net = copy.deepcopy(ema)
+            net.fuse()
+            net.set_int16(True)
+            for p in net.parameters():
+                p.requires_grad_(True)
+            for p in net.L[53].parameters():
+                p.requires_grad_(False)
+            params = [p for p in net.parameters() if p.requires_grad]
+            # Fused weights lost the batch norms' freedom of scale: steps relative to each tensor's range.
+            opt = torch.optim.Adam([{"params": [p], "rel": float(p.detach().abs().max())} for p in params])
+            ema = copy.deepcopy(net).eval()
+            for p in ema.parameters():
+                p.requires_grad_(False)
+            int16_it = it
+            print("int16 phase from iteration %d" % it, flush=True)
+        if int16_it is None:
+            frac = elapsed / max(float_budget, 1e-9)
+            warm = min(1.0, (it + 1) / 100)
+            lr = args.lr * warm * (0.5 * (1 + np.cos(np.pi * min(frac, 1)))) + 2e-5
+        else:
+            frac = (elapsed - float_budget) / max(budget - float_budget, 1e-9)
+            warm = min(1.0, (it - int16_it + 1) / 20)
+            lr = args.int16_lr * warm * (0.5 * (1 + np.cos(np.pi * min(frac, 1)))) + args.int16_lr * 0.02
         for g in opt.param_groups:
-            g["lr"] = args.lr * warm * (0.5 * (1 + np.cos(np.pi * min(frac, 1)))) + 2e-5
+            g["lr"] = lr * g.get("rel", 1.0)
         x = torch.from_numpy(imgs).permute(0, 3, 1, 2).float() / 255.0
         raw = net.raw(x)
         loss, parts = loss_fn(net, raw, quads, anchors, strides)
+        if int16_it is not None:
+            with torch.no_grad():
+                net.set_int16(False)
+                ref = net.raw(x)
+                net.set_int16(True)
+            agree, _ = agreement_loss(raw, ref, anchors, strides)
+            loss = loss + args.agree * agree
+            parts["agree"] = float(agree)
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(params, 10.0)
         opt.step()
-        update_ema(ema, net, args.ema * (1 - np.exp(-(it + 1) / 500)))
+        if int16_it is None:
+            update_ema(ema, net, args.ema * (1 - np.exp(-(it + 1) / 500)))
+        else:
+            update_ema(ema, net, args.ema * (1 - np.exp(-(it - int16_it + 1) / 100)))
         if it % 10 == 0:
             print("it %d t %.0fs loss %.3f %s" % (it, time.time() - t0, float(loss),
                                                   " ".join("%s %.3f" % kv for kv in parts.items())), flush=True)
         it += 1
-        if it % 200 == 0:
+        if it % 200 == 0 and int16_it is None:
             torch.save(ema.state_dict(), os.path.join(args.out, "checkpoint_float.pt"))
+            torch.save(ema.state_dict(), os.path.join(args.out, "checkpoint_float_%05d.pt" % it))
     pool.terminate()
-    torch.save(ema.state_dict(), os.path.join(args.out, "final_float.pt"))
+    if int16_it is None:
+        torch.save(ema.state_dict(), os.path.join(args.out, "final_float.pt"))
+    else:
+        ema.set_int16(False)
+        torch.save(ema.state_dict(), os.path.join(args.out, "final_fused_float.pt"))
     print("end %s iterations %d" % (time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime()), it), flush=True)
     export_all(ema, args.out)
 

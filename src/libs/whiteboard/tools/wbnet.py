@@ -33,15 +33,62 @@ def layer_shapes():
     return L
 
 
+def fake_quant(x):
+    """x as the int16 pass stores it, per image: largest magnitude to 4096 levels, +0.499 truncated,
+    saturated. The gradient passes straight through. The result carries its scale in `vn_scale`."""
+    m = x.detach().abs().flatten(1).max(1).values
+    s = torch.where(m > 0, 4096.0 / m.clamp(min=1e-30), torch.ones_like(m)).reshape(-1, 1, 1, 1)
+    q = torch.trunc(x.detach() * s + 0.499).clamp(-32768, 32767) / s
+    out = x + (q - x).detach()
+    out.vn_scale = s
+    return out
+
+
+_SILU_GRID = None
+
+
+def silu_table(v):
+    """SiLU as the int16 pass looks it up: the value at the 0.001 step below, below -10 zero, from 10 on
+    the input itself. The gradient is the exact SiLU's."""
+    global _SILU_GRID
+    if _SILU_GRID is None:
+        x = torch.arange(20000, dtype=torch.float64) / 1000.0 - 10.0
+        _SILU_GRID = (torch.round(x * torch.sigmoid(x) * 1e6) / 1e6).float()
+    exact = F.silu(v)
+    vd = v.detach()
+    idx = torch.trunc((vd.double() + 10.0) * 1000.0).clamp(0, 19999).long()
+    t = _SILU_GRID[idx]
+    t = torch.where(vd < -10, torch.zeros_like(t), t)
+    t = torch.where(vd >= 10, vd, t)
+    return exact + (t - exact.detach()).detach()
+
+
 class ConvLayer(nn.Module):
     def __init__(self, k, s, ci, co, act, bn):
         super().__init__()
         self.conv = nn.Conv2d(ci, co, k, s, k // 2, bias=True)
         self.bn = nn.BatchNorm2d(co) if bn else nn.Identity()
         self.act = nn.SiLU() if act else nn.Identity()
+        self.quant = False
 
     def forward(self, x):
+        if self.quant:
+            return self.forward_int16(x)
         return self.act(self.bn(self.conv(x)))
+
+    def forward_int16(self, x):
+        """The int16 pass of a fused layer: weights and bias rounded at the layer's weight scale, the bias
+        times the input's rounded integer scale, SiLU from the table."""
+        assert isinstance(self.bn, nn.Identity), "fuse before the int16 pass"
+        w, b = self.conv.weight, self.conv.bias
+        sw = 4096.0 / w.detach().abs().max()
+        wq = w + (torch.round(w.detach() * sw) / sw - w).detach()
+        bq = b + (torch.round(b.detach() * sw) / sw - b).detach()
+        y = F.conv2d(x, wq, None, self.conv.stride, self.conv.padding)
+        s = getattr(x, "vn_scale", None)
+        ratio = 1.0 if s is None else torch.floor(s + 0.5) / s
+        y = y + bq.reshape(1, -1, 1, 1) * ratio
+        return silu_table(y) if isinstance(self.act, nn.SiLU) else y
 
     def fuse(self):
         if isinstance(self.bn, nn.BatchNorm2d):
@@ -67,43 +114,59 @@ class WhiteboardNet(nn.Module):
         dfl.bias.data.zero_()
         dfl.weight.requires_grad_(False)
         dfl.bias.requires_grad_(False)
+        self.quant = False
 
     def fuse(self):
         for m in self.L:
             m.fuse()
 
+    def set_int16(self, on):
+        """Runs the fused network as the int16 pass computes it (fake quantisation) or in float."""
+        self.quant = on
+        for m in self.L:
+            m.quant = on
+
+    def q(self, x):
+        """Where the int16 pass stores a tensor as int16."""
+        return fake_quant(x) if self.quant else x
+
     def c(self, i, x):
+        assert not self.quant or i == 0 or hasattr(x, "vn_scale"), "layer %d input not stored as int16" % i
         return self.L[i](x)
 
     def bottleneck(self, x, a, shortcut):
-        y = self.c(a + 1, self.c(a, x))
+        y = self.c(a + 1, self.q(self.c(a, self.q(x))))
         return x + y if shortcut else y
 
     def c2f(self, x, first, n, shortcut):
         ys = [self.c(first, x), self.c(first + 1, x)]
         for k in range(n):
             ys.append(self.bottleneck(ys[-1], first + 3 + 2 * k, shortcut))
-        return self.c(first + 2, torch.cat(ys, 1))
+        return self.c(first + 2, self.q(torch.cat(ys, 1)))
 
     def branch(self, x, first):
-        return self.c(first + 2, self.c(first + 1, self.c(first, x)))
+        return self.c(first + 2, self.q(self.c(first + 1, self.q(self.c(first, x)))))
 
     def features(self, x):
-        x = self.c(1, self.c(0, x))
-        x = self.c2f(x, 2, 1, True)
-        p3 = self.c2f(self.c(7, x), 8, 2, True)
-        p4 = self.c2f(self.c(15, p3), 16, 2, True)
-        x = self.c2f(self.c(23, p4), 24, 1, True)
-        t = self.c(29, x)
+        q = self.q
+        x = self.c(1, q(self.c(0, x)))
+        x = self.c2f(q(x), 2, 1, True)
+        p3 = self.c2f(q(self.c(7, q(x))), 8, 2, True)
+        p4 = self.c2f(q(self.c(15, q(p3))), 16, 2, True)
+        x = self.c2f(q(self.c(23, q(p4))), 24, 1, True)
+        t = q(self.c(29, q(x)))
         p1 = F.max_pool2d(t, 5, 1, 2)
         p2 = F.max_pool2d(p1, 5, 1, 2)
         p3b = F.max_pool2d(p2, 5, 1, 2)
-        s = self.c(30, torch.cat([t, p1, p2, p3b], 1))
+        pooled = torch.cat([t, p1, p2, p3b], 1)
+        if self.quant:  # pooling keeps the int16 values and their scale
+            pooled.vn_scale = t.vn_scale
+        s = self.c(30, pooled)
         up = lambda v: F.interpolate(v, scale_factor=2.0, mode="nearest")
-        n4 = self.c2f(torch.cat([up(s), p4], 1), 31, 1, False)
-        h0 = self.c2f(torch.cat([up(n4), p3], 1), 36, 1, False)
-        h1 = self.c2f(torch.cat([self.c(41, h0), n4], 1), 42, 1, False)
-        h2 = self.c2f(torch.cat([self.c(47, h1), s], 1), 48, 1, False)
+        n4 = self.c2f(q(torch.cat([up(s), p4], 1)), 31, 1, False)
+        h0 = q(self.c2f(q(torch.cat([up(n4), p3], 1)), 36, 1, False))
+        h1 = q(self.c2f(q(torch.cat([self.c(41, h0), n4], 1)), 42, 1, False))
+        h2 = q(self.c2f(q(torch.cat([self.c(47, h1), s], 1)), 48, 1, False))
         return [h0, h1, h2]
 
     def raw(self, x):
