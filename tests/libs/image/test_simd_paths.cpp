@@ -37,6 +37,23 @@ void expectSameAtEveryLevel(size_t n, const std::function<void(uint8_t *)> &fn, 
     }
 }
 
+// The I420 and NV12 scalers on one crop and output size.
+void expectPlanarScalersSame(const crect_s &c, int sw, int sh, int dw, int dh, std::vector<uint8_t> &planar,
+                             const std::string &at)
+{
+    const size_t area = size_t(dw) * dh;
+    expectSameAtEveryLevel(
+        area * 3 / 2,
+        [&](uint8_t *d) {
+            image_planes_s s{planar.data(), nullptr, nullptr}, o{d, nullptr, nullptr};
+            ASSERT_EQ(image_scale_crop_yuv420p(c, sw, sh, dw, dh, &s, &o), 0);
+        },
+        "i420 " + at);
+    expectSameAtEveryLevel(
+        area * 3 / 2, [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_yuv420sp(c, sw, sh, dw, dh, planar.data(), d), 0); },
+        "nv12 " + at);
+}
+
 // Widths around 16 and 32 pixels, the smallest ones, and a 1080p row.
 const int kWidths[] = {2, 4, 14, 16, 18, 30, 32, 34, 48, 62, 66, 98, 1920};
 
@@ -158,17 +175,7 @@ TEST(SimdPaths, ScalersMatchScalar)
             expectSameAtEveryLevel(
                 area, [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_yuyv2grey(c, sw, sh, dw, dh, yuyv.data(), d), 0); },
                 "grey " + at);
-            expectSameAtEveryLevel(
-                area * 3 / 2,
-                [&](uint8_t *d) {
-                    image_planes_s s{planar.data(), nullptr, nullptr}, o{d, nullptr, nullptr};
-                    ASSERT_EQ(image_scale_crop_yuv420p(c, sw, sh, dw, dh, &s, &o), 0);
-                },
-                "i420 " + at);
-            expectSameAtEveryLevel(
-                area * 3 / 2,
-                [&](uint8_t *d) { ASSERT_EQ(image_scale_crop_yuv420sp(c, sw, sh, dw, dh, planar.data(), d), 0); },
-                "nv12 " + at);
+            expectPlanarScalersSame(c, sw, sh, dw, dh, planar, at);
             expectSameAtEveryLevel(
                 2 * area,
                 [&](uint8_t *d) {
@@ -176,6 +183,24 @@ TEST(SimdPaths, ScalersMatchScalar)
                               0);
                 },
                 "i420 to yuyv " + at);
+        }
+}
+
+// Camera-sized planes, where the vector rows take most of each row: steps from upscales to
+// large downscales, and crops that end on the right and bottom edges of the image.
+TEST(SimdPaths, PlanarScalersMatchScalarAtCameraSizes)
+{
+    const int sw = 1920, sh = 1080;
+    auto planar = noise(size_t(sw) * sh * 3 / 2, 73);
+    const crect_s crops[] = {
+        {0, 0, sw, sh}, {1886, 1046, 34, 34}, {1, 1, 1, 1}, {640, 360, 1280, 720}, {0, 1000, 1920, 80}};
+    const std::pair<int, int> sizes[] = {{512, 288}, {1920, 1080}, {130, 66}, {2, 2}, {1002, 34}, {96, 54}};
+    for (const auto &c : crops)
+        for (const auto &[dw, dh] : sizes) {
+            const std::string at = std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) +
+                                   "x" + std::to_string(c.height) + " -> " + std::to_string(dw) + "x" +
+                                   std::to_string(dh);
+            expectPlanarScalersSame(c, sw, sh, dw, dh, planar, at);
         }
 }
 

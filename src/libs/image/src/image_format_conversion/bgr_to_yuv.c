@@ -46,12 +46,17 @@ static inline __m128i yuyv8_sse2(__m128i p0, __m128i p1)
     return _mm_or_si128(luma_sse2(r, g, b), _mm_slli_epi16(uv, 8));
 }
 
-static size_t bgra_row_sse2(const uint8_t *s, uint8_t *d, size_t n)
+/* next: the row read after this one, whose blocks are asked for ahead (null for the last row);
+ * the rows are read bottom-up, against the hardware prefetch. */
+static size_t bgra_row_sse2(const uint8_t *s, uint8_t *d, size_t n, const uint8_t *next)
 {
     size_t j = 0;
-    for (; j + 8 <= n; j += 8)
+    for (; j + 8 <= n; j += 8) {
+        if (next && !(j & 15))
+            _mm_prefetch((const char *)(next + 4 * j), _MM_HINT_T0);
         _mm_storeu_si128((__m128i *)(d + 2 * j), yuyv8_sse2(_mm_loadu_si128((const __m128i *)(s + 4 * j)),
                                                             _mm_loadu_si128((const __m128i *)(s + 4 * j + 16))));
+    }
     return j;
 }
 
@@ -64,7 +69,7 @@ static size_t bgra_row_sse2(const uint8_t *s, uint8_t *d, size_t n)
 
 /* Sixteen BGRx pixels to 32 YUYV bytes. The horizontal adds work per lane and leave the pixels
  * as 0-3, 8-11 | 4-7, 12-15; the byte shuffle and the last permute restore the order. */
-VN_AVX2 static inline __m256i yuyv16_avx2(__m256i p0, __m256i p1)
+VN_AVX2_INLINE __m256i yuyv16_avx2(__m256i p0, __m256i p1)
 {
     const __m256i ku = _mm256_set1_epi32(BYTES4(112, -74, -38, 0)), kv = _mm256_set1_epi32(BYTES4(-18, -94, 112, 0));
     const __m256i ky = _mm256_set1_epi32(BYTES4(25, 129, 66, 0)), flip = _mm256_set1_epi8((char)0x80);
@@ -86,30 +91,35 @@ VN_AVX2 static inline __m256i yuyv16_avx2(__m256i p0, __m256i p1)
     return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(b, order), 0xD8);
 }
 
-VN_AVX2 static size_t bgra_row_avx2(const uint8_t *s, uint8_t *d, size_t n)
+/* Each block asks for the same block of the next row, one line per 16 pixels. */
+VN_AVX2 static size_t bgra_row_avx2(const uint8_t *s, uint8_t *d, size_t n, const uint8_t *next)
 {
     size_t j = 0;
-    for (; j + 16 <= n; j += 16)
+    for (; j + 16 <= n; j += 16) {
+        if (next)
+            _mm_prefetch((const char *)(next + 4 * j), _MM_HINT_T0);
         _mm256_storeu_si256((__m256i *)(d + 2 * j), yuyv16_avx2(_mm256_loadu_si256((const __m256i *)(s + 4 * j)),
                                                                 _mm256_loadu_si256((const __m256i *)(s + 4 * j + 32))));
+    }
     return j;
 }
 #endif
 
 /* Pixels of a four-byte row converted by the vector code (an even count). */
-static size_t bgra_row_fast(const uint8_t *s, uint8_t *d, size_t n)
+static size_t bgra_row_fast(const uint8_t *s, uint8_t *d, size_t n, const uint8_t *next)
 {
 #if VN_IMAGE_X86
     if (vn_image_simd_level_ >= IMAGE_SIMD_AVX2) {
-        size_t j = bgra_row_avx2(s, d, n);
-        return j + bgra_row_sse2(s + 4 * j, d + 2 * j, n - j);
+        size_t j = bgra_row_avx2(s, d, n, next);
+        return j + bgra_row_sse2(s + 4 * j, d + 2 * j, n - j, NULL);
     }
     if (vn_image_simd_level_ >= IMAGE_SIMD_SSE2)
-        return bgra_row_sse2(s, d, n);
+        return bgra_row_sse2(s, d, n, next);
 #endif
     (void)s;
     (void)d;
     (void)n;
+    (void)next;
     return 0;
 }
 
@@ -130,7 +140,7 @@ int bgr_to_yuyv(const uint8_t *src, uint8_t *dst, int width, int height, int pai
         uint8_t *d = dst + (size_t)r * out_row;
         int p = 0;
         if (four_byte && !pair_form) {
-            size_t done = bgra_row_fast(s, d, 2 * (size_t)(width / 2));
+            size_t done = bgra_row_fast(s, d, 2 * (size_t)(width / 2), r + 1 < height ? s - in_row : NULL);
             p = (int)(done / 2);
             s += 4 * done;
             d += 2 * done;

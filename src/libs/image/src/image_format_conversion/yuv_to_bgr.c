@@ -135,26 +135,34 @@ static void row_sse2(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8
     row_scalar(y + j, u + j / 2, v + j / 2, d + 3 * j, n - j, b_at);
 }
 
-/* Byte k of the 48-byte run comes from channel k % 3 of pixel k / 3. */
-#define S3(k, c) ((k) % 3 == (c) ? (char)((k) / 3) : (char)-128)
-#define SHUF(o, c)                                                                                                  \
-    _mm_setr_epi8(S3(o + 0, c), S3(o + 1, c), S3(o + 2, c), S3(o + 3, c), S3(o + 4, c), S3(o + 5, c), S3(o + 6, c), \
-                  S3(o + 7, c), S3(o + 8, c), S3(o + 9, c), S3(o + 10, c), S3(o + 11, c), S3(o + 12, c),            \
-                  S3(o + 13, c), S3(o + 14, c), S3(o + 15, c))
-#define SHUF2(o, c) _mm256_broadcastsi128_si256(SHUF(o, c))
+/* The 48 bytes of one lane's 16 pixels from x (first channel of pixels 0-7, then their second
+ * channel), y (the same of pixels 8-15) and z (third channel of pixels 0-15): byte k is channel
+ * k % 3 of pixel k / 3. SEL(k, s) is the byte of source s (0 x, 1 y, 2 z) that byte k takes, or
+ * none. */
+#define SEL_P(k) ((k) / 3)
+#define SEL(k, s)                                                                      \
+    ((s) == 2                                       ? ((k) % 3 == 2 ? SEL_P(k) : -128) \
+     : (k) % 3 == 2 || (SEL_P(k) < 8) != ((s) == 0) ? -128                             \
+                                                    : ((k) % 3 == 0 ? SEL_P(k) % 8 : 8 + SEL_P(k) % 8))
+#define SEL16(o, s)                                                                                                \
+    _mm256_setr_epi8(SEL(o + 0, s), SEL(o + 1, s), SEL(o + 2, s), SEL(o + 3, s), SEL(o + 4, s), SEL(o + 5, s),     \
+                     SEL(o + 6, s), SEL(o + 7, s), SEL(o + 8, s), SEL(o + 9, s), SEL(o + 10, s), SEL(o + 11, s),   \
+                     SEL(o + 12, s), SEL(o + 13, s), SEL(o + 14, s), SEL(o + 15, s), SEL(o + 0, s), SEL(o + 1, s), \
+                     SEL(o + 2, s), SEL(o + 3, s), SEL(o + 4, s), SEL(o + 5, s), SEL(o + 6, s), SEL(o + 7, s),     \
+                     SEL(o + 8, s), SEL(o + 9, s), SEL(o + 10, s), SEL(o + 11, s), SEL(o + 12, s), SEL(o + 13, s), \
+                     SEL(o + 14, s), SEL(o + 15, s))
+#define TAKE(v, o, s) _mm256_shuffle_epi8(v, SEL16(o, s))
 
-/* 32 pixels of three channels (natural order in each register) to 96 packed bytes. */
-VN_AVX2 static inline void store96_avx2(uint8_t *d, __m256i c0, __m256i c1, __m256i c2)
+/* 32 pixels to 96 packed bytes from the three channels as 16-bit lanes, [0] holding pixels
+ * 0-7|16-23 and [1] pixels 8-15|24-31; the byte packs clamp as the table does. The first 16 bytes
+ * of a lane need no pixel of 8-15, the last 16 none of 0-7. */
+VN_AVX2_INLINE void store96_avx2(uint8_t *d, const __m256i c0[2], const __m256i c1[2], const __m256i c2[2])
 {
-    __m256i o0 =
-        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, SHUF2(0, 0)), _mm256_shuffle_epi8(c1, SHUF2(0, 1))),
-                        _mm256_shuffle_epi8(c2, SHUF2(0, 2)));
-    __m256i o1 =
-        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, SHUF2(16, 0)), _mm256_shuffle_epi8(c1, SHUF2(16, 1))),
-                        _mm256_shuffle_epi8(c2, SHUF2(16, 2)));
-    __m256i o2 =
-        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, SHUF2(32, 0)), _mm256_shuffle_epi8(c1, SHUF2(32, 1))),
-                        _mm256_shuffle_epi8(c2, SHUF2(32, 2)));
+    const __m256i x = _mm256_packus_epi16(c0[0], c1[0]), y = _mm256_packus_epi16(c0[1], c1[1]);
+    const __m256i z = _mm256_packus_epi16(c2[0], c2[1]);
+    const __m256i o0 = _mm256_or_si256(TAKE(x, 0, 0), TAKE(z, 0, 2));
+    const __m256i o1 = _mm256_or_si256(_mm256_or_si256(TAKE(x, 16, 0), TAKE(y, 16, 1)), TAKE(z, 16, 2));
+    const __m256i o2 = _mm256_or_si256(TAKE(y, 32, 1), TAKE(z, 32, 2));
     /* each lane holds the 48 bytes of its 16 pixels */
     _mm256_storeu_si256((__m256i *)d, _mm256_permute2x128_si256(o0, o1, 0x20));
     _mm256_storeu_si256((__m256i *)(d + 32), _mm256_permute2x128_si256(o2, o0, 0x30));
@@ -171,7 +179,7 @@ VN_AVX2 static inline void store96_avx2(uint8_t *d, __m256i c0, __m256i c1, __m2
 /* Chroma terms of 32 pixels from 16 (U, V) byte pairs, lane 0 holding pairs 0-7 and lane 1 pairs
  * 8-15: t[c][h] is channel c of pairs 0-3|8-11 (h = 0) or 4-7|12-15 (h = 1), one 32-bit lane per
  * pair, as luma_avx2 lays out the pixels of the pairs. */
-VN_AVX2 static inline void chroma_terms_avx2(__m256i uv, __m256i t[3][2])
+VN_AVX2_INLINE void chroma_terms_avx2(__m256i uv, __m256i t[3][2])
 {
     const __m256i z = _mm256_setzero_si256(), lo16 = _mm256_set1_epi32(0xFFFF);
     /* unrolled, so that the terms stay in registers */
@@ -191,36 +199,42 @@ VN_AVX2 static inline void chroma_terms_avx2(__m256i uv, __m256i t[3][2])
     }
 }
 
-/* 76309 * Y of 32 luma bytes, one 32-bit lane per pixel pair: q[0] the even and q[1] the odd
- * pixels of 0-7|16-23, q[2] and q[3] those of 8-15|24-31. 76309 = 65536 + 10773. */
-VN_AVX2 static inline void luma_avx2(__m256i y8, __m256i q[4])
+/* 76309 * Y = 65536 * Y + 10773 * Y: the high half of 10773 * Y + t, plus Y, is the high half
+ * of 76309 * Y + t. Of 32 luma bytes, w[0] holds pixels 0-7|16-23 and w[1] pixels 8-15|24-31 as
+ * 16-bit lanes, one pixel pair per 32-bit lane; q[2i] is 10773 * Y of the even and q[2i + 1] of
+ * the odd pixels of w[i], those in the high halves. */
+VN_AVX2_INLINE void luma_avx2(__m256i y8, __m256i w[2], __m256i q[4])
 {
     const __m256i z = _mm256_setzero_si256(), ke = _mm256_set1_epi32(PAIR(10773, 0)),
-                  ko = _mm256_set1_epi32(PAIR(0, 10773)), hi16 = _mm256_set1_epi32((int)0xFFFF0000u);
-    const __m256i w[2] = {_mm256_unpacklo_epi8(y8, z), _mm256_unpackhi_epi8(y8, z)};
+                  ko = _mm256_set1_epi32(PAIR(0, 10773));
+    w[0] = _mm256_unpacklo_epi8(y8, z);
+    w[1] = _mm256_unpackhi_epi8(y8, z);
 #pragma GCC unroll 2
     for (int i = 0; i < 2; ++i) {
-        q[2 * i] = _mm256_add_epi32(_mm256_madd_epi16(w[i], ke), _mm256_slli_epi32(w[i], 16));
-        q[2 * i + 1] = _mm256_add_epi32(_mm256_madd_epi16(w[i], ko), _mm256_and_si256(w[i], hi16));
+        q[2 * i] = _mm256_madd_epi16(w[i], ke);
+        q[2 * i + 1] = _mm256_madd_epi16(w[i], ko);
     }
 }
 
-/* The high halves of the 32-bit sums are the shifted values; even and odd pixels interleave back
- * into order, and the saturating pack clamps as the table does. */
-VN_AVX2 static inline __m256i channel_avx2(const __m256i q[4], const __m256i t[2])
+/* The high halves of the 32-bit sums, even and odd pixels interleaved back into order as 16-bit
+ * lanes, out[0] pixels 0-7|16-23 and out[1] pixels 8-15|24-31. Every value lies in -384..639, so
+ * 16-bit lanes hold it. */
+VN_AVX2_INLINE void channel_avx2(const __m256i w[2], const __m256i q[4], const __m256i t[2], __m256i out[2])
 {
-    __m256i a =
-        _mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[0], t[0]), 16), _mm256_add_epi32(q[1], t[0]), 0xAA);
-    __m256i b =
-        _mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[2], t[1]), 16), _mm256_add_epi32(q[3], t[1]), 0xAA);
-    return _mm256_packus_epi16(a, b);
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        out[i] = _mm256_add_epi16(_mm256_blend_epi16(_mm256_srli_epi32(_mm256_add_epi32(q[2 * i], t[i]), 16),
+                                                     _mm256_add_epi32(q[2 * i + 1], t[i]), 0xAA),
+                                  w[i]);
 }
 
-VN_AVX2 static inline void px32_avx2(__m256i y8, __m256i t[3][2], uint8_t *d, int b_at)
+VN_AVX2_INLINE void px32_avx2(__m256i y8, __m256i t[3][2], uint8_t *d, int b_at)
 {
-    __m256i q[4];
-    luma_avx2(y8, q);
-    __m256i b = channel_avx2(q, t[0]), g = channel_avx2(q, t[1]), r = channel_avx2(q, t[2]);
+    __m256i w[2], q[4], b[2], g[2], r[2];
+    luma_avx2(y8, w, q);
+    channel_avx2(w, q, t[0], b);
+    channel_avx2(w, q, t[1], g);
+    channel_avx2(w, q, t[2], r);
     if (b_at == 0)
         store96_avx2(d, b, g, r);
     else
@@ -234,9 +248,10 @@ static void row_scalar_pairs(const uint8_t *y, const uint8_t *uv, uint8_t *d, si
 }
 
 /* One row, or two rows sharing their chroma when y1 is given; chroma as (U, V) pairs in uv, or
- * apart in u and v. */
-VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v,
-                              const uint8_t *uv, uint8_t *d0, uint8_t *d1, size_t n, int b_at)
+ * apart in u and v. Inlined into each caller below, so that the channel order and the layout are
+ * constants there. */
+VN_AVX2_INLINE void rows_body_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v,
+                                   const uint8_t *uv, uint8_t *d0, uint8_t *d1, size_t n, int b_at)
 {
     size_t j = 0;
     for (; j + 32 <= n; j += 32) {
@@ -265,13 +280,28 @@ VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_
         row_scalar(y1 + j, u + j / 2, v + j / 2, d1 + 3 * j, n - j, b_at);
 }
 
+VN_AVX2 static void rows_avx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v,
+                              const uint8_t *uv, uint8_t *d0, uint8_t *d1, size_t n, int b_at)
+{
+    if (uv) {
+        if (b_at == 0)
+            rows_body_avx2(y0, y1, NULL, NULL, uv, d0, d1, n, 0);
+        else
+            rows_body_avx2(y0, y1, NULL, NULL, uv, d0, d1, n, 2);
+    } else if (b_at == 0) {
+        rows_body_avx2(y0, y1, u, v, NULL, d0, d1, n, 0);
+    } else {
+        rows_body_avx2(y0, y1, u, v, NULL, d0, d1, n, 2);
+    }
+}
+
 VN_AVX2 static void row_avx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *d, size_t n, int b_at)
 {
     rows_avx2(y, NULL, u, v, NULL, d, NULL, n, b_at);
 }
 
 /* One YUYV row: each 64 bytes split into 32 luma bytes and 16 (U, V) pairs. */
-VN_AVX2 static void row_yuyv_avx2(const uint8_t *s, uint8_t *d, size_t n, int b_at)
+VN_AVX2_INLINE void row_yuyv_body_avx2(const uint8_t *s, uint8_t *d, size_t n, int b_at)
 {
     const __m256i even = _mm256_set1_epi16(0x00FF);
     size_t j = 0;
@@ -292,6 +322,14 @@ VN_AVX2 static void row_yuyv_avx2(const uint8_t *s, uint8_t *d, size_t n, int b_
         put_pixel(d + 3 * j, p[0], p[1], p[3], b_at);
         put_pixel(d + 3 * j + 3, p[2], p[1], p[3], b_at);
     }
+}
+
+VN_AVX2 static void row_yuyv_avx2(const uint8_t *s, uint8_t *d, size_t n, int b_at)
+{
+    if (b_at == 0)
+        row_yuyv_body_avx2(s, d, n, 0);
+    else
+        row_yuyv_body_avx2(s, d, n, 2);
 }
 
 /* Even and odd bytes of n pairs. */

@@ -224,6 +224,103 @@ VN_AVX2 static int sample_row3_avx2(const uint16_t *v, uint8_t *d, const axis_ta
 }
 #endif
 
+/* Byte shuffles of a non-decreasing column table, four columns to a 16-byte window that starts
+ * at base[g], the first column of group g. With pairs, the mask of column k takes the column's
+ * byte and its right neighbour's (the column's own again where its weight is zero) into bytes
+ * 4k and 4k + 2; without, the column's byte into byte 4 (g % 4) + k. Windows stop at the first
+ * one that would read at or past limit or cannot hold its group. Returns the groups made. */
+static int window_masks(const int32_t *idx, const uint8_t *w1, int n, int pairs, size_t limit, int32_t *base,
+                        uint8_t *mask)
+{
+    int g = 0;
+    for (; 4 * g + 4 <= n; ++g) {
+        int32_t b0 = idx[4 * g];
+        if (b0 < 0 || (size_t)b0 + 16 > limit)
+            break;
+        uint8_t *m = mask + 16 * (size_t)g;
+        memset(m, 0x80, 16);
+        for (int k = 0; k < 4; ++k) {
+            int32_t c = idx[4 * g + k] - b0, c1 = pairs && w1[4 * g + k] ? c + 1 : c;
+            if (c < 0 || c1 > 15)
+                return g;
+            if (pairs) {
+                m[4 * k] = (uint8_t)c;
+                m[4 * k + 2] = (uint8_t)c1;
+            } else {
+                m[4 * (g % 4) + k] = (uint8_t)c;
+            }
+        }
+        base[g] = b0;
+    }
+    return g;
+}
+
+#if VN_IMAGE_X86
+/* One byte plane at AVX2, both passes at once: the window_masks() pairs of the two source rows
+ * are blended vertically by one byte multiply-add (wt * a + wb * b, the row buffer's words) and
+ * then horizontally as sample_row_sse2 does, so the bytes are the same. The first nvec columns
+ * (a multiple of 16) go by windows, the rest sample by sample. off holds each column's index
+ * from src. */
+VN_AVX2 static void bilinear_plane_avx2(const uint8_t *src, size_t src_stride, uint8_t *dst, size_t dst_stride,
+                                        const axis_tab *cols, const axis_tab *rows, const int32_t *off,
+                                        const uint32_t *wpair, const int32_t *base, const uint8_t *mask, int nvec)
+{
+    for (int r = 0; r < rows->n; ++r) {
+        const uint8_t *s0 = src + (size_t)rows->idx[r] * src_stride;
+        unsigned wt = rows->w0[r], wb = rows->w1[r];
+        /* a zero weight's row is not read: the same row stands in for it */
+        const uint8_t *s1 = wb ? s0 + src_stride : s0;
+        const __m256i wv = _mm256_set1_epi16((short)(wt | wb << 8));
+        uint8_t *d = dst + (size_t)r * dst_stride;
+        int j = 0;
+        for (; j < nvec; j += 16) {
+            const int32_t *bs = base + j / 4;
+            __m256i v[2];
+            for (int h = 0; h < 2; ++h) {
+                __m256i m = _mm256_loadu_si256((const __m256i *)(mask + 4 * (size_t)j + 32 * (size_t)h));
+                __m256i a = _mm256_shuffle_epi8(
+                    _mm256_loadu2_m128i((const __m128i *)(s0 + bs[2 * h + 1]), (const __m128i *)(s0 + bs[2 * h])), m);
+                __m256i b = _mm256_shuffle_epi8(
+                    _mm256_loadu2_m128i((const __m128i *)(s1 + bs[2 * h + 1]), (const __m128i *)(s1 + bs[2 * h])), m);
+                /* bytes a c, b c, a c+1, b c+1 per column, then the words of the row buffer */
+                __m256i t = _mm256_maddubs_epi16(_mm256_or_si256(a, _mm256_slli_epi16(b, 8)), wv);
+                v[h] = _mm256_srli_epi32(_mm256_madd_epi16(t, _mm256_loadu_si256((const __m256i *)(wpair + j + 8 * h))),
+                                         8);
+            }
+            /* words 0-3, 8-11 | 4-7, 12-15 */
+            __m256i w = _mm256_packs_epi32(v[0], v[1]);
+            __m128i px = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+            _mm_storeu_si128((__m128i *)(d + j), _mm_shuffle_epi32(px, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+        for (; j < cols->n; ++j) {
+            size_t c = (size_t)off[j];
+            unsigned wl = cols->w0[j], wr = cols->w1[j];
+            unsigned top = wl * s0[c], bot = wl * s1[c];
+            if (wr) {
+                top += wr * s0[c + 1];
+                bot += wr * s1[c + 1];
+            }
+            d[j] = (uint8_t)((wt * top + wb * bot) >> 8);
+        }
+    }
+}
+
+/* s[idx[j]] for the first n columns (a multiple of 16) by window_masks() without pairs. */
+VN_AVX2 static void pick_bytes_avx2(const uint8_t *s, const int32_t *base, const uint8_t *mask, uint8_t *d, int n)
+{
+    for (int j = 0; j < n; j += 16) {
+        const int32_t *bs = base + j / 4;
+        const uint8_t *m = mask + 4 * (size_t)j;
+        __m256i x = _mm256_shuffle_epi8(_mm256_loadu2_m128i((const __m128i *)(s + bs[1]), (const __m128i *)(s + bs[0])),
+                                        _mm256_loadu_si256((const __m256i *)m));
+        __m256i y = _mm256_shuffle_epi8(_mm256_loadu2_m128i((const __m128i *)(s + bs[3]), (const __m128i *)(s + bs[2])),
+                                        _mm256_loadu_si256((const __m256i *)(m + 32)));
+        __m256i z = _mm256_or_si256(x, y);
+        _mm_storeu_si128((__m128i *)(d + j), _mm_or_si128(_mm256_castsi256_si128(z), _mm256_extracti128_si256(z, 1)));
+    }
+}
+#endif
+
 /* Sample by sample, without a row buffer: the form used when none can be had. */
 static void bilinear_direct(const uint8_t *src, size_t src_stride, int src_step, uint8_t *dst, size_t dst_stride,
                             int dst_step, const axis_tab *cols, const axis_tab *rows)
@@ -292,6 +389,33 @@ static void bilinear(const uint8_t *src, size_t src_stride, int src_step, int nc
             bilinear_direct(src + k, src_stride, src_step, dst + k, dst_stride, dst_step, cols, rows);
         return;
     }
+#if VN_IMAGE_X86
+    if (nch == 1 && src_step == 1 && dst_step == 1 && vn_image_simd_level_ >= IMAGE_SIMD_AVX2 &&
+        span <= (size_t)INT32_MAX) {
+        int32_t *off32 = (int32_t *)off, *base = malloc(((size_t)cols->n / 4 + 1) * sizeof(int32_t));
+        uint8_t *mask = malloc(((size_t)cols->n / 4 + 1) * 16);
+        int groups = 0;
+        for (int j = 0; j < cols->n; ++j) {
+            off32[j] = cols->idx[j] - first;
+            wpair[j] = (uint32_t)cols->w0[j] | (uint32_t)cols->w1[j] << 16;
+        }
+        if (base && mask)
+            groups = window_masks(off32, cols->w1, cols->n, 1, span, base, mask) & ~3;
+        /* windows too narrow for this step: the row buffer serves better */
+        if (4 * groups + 32 >= cols->n) {
+            bilinear_plane_avx2(src + (size_t)first, src_stride, dst, dst_stride, cols, rows, off32, wpair, base, mask,
+                                4 * groups);
+            free(base);
+            free(mask);
+            free(v);
+            free(off);
+            free(wpair);
+            return;
+        }
+        free(base);
+        free(mask);
+    }
+#endif
     for (size_t x = span; x < room; ++x)
         v[x] = 0;
     for (int j = 0; j < cols->n; ++j) {
@@ -476,15 +600,36 @@ int image_scale_crop_yuv420p(crect_s crop, int src_width, int src_height, int ds
     int scw = src_width / 2, sch = src_height / 2, dcw = dst_width / 2, dch = dst_height / 2;
     float sx = chroma_step(crop.width, dst_width), sy_ = chroma_step(crop.height, dst_height);
     int32_t *ct = nearest_columns(dcw, sx, crop.x / 2, scw - 1);
+    int nvec = 0;
+    int32_t *cbase = NULL;
+    uint8_t *cmask = NULL;
+#if VN_IMAGE_X86
+    if (ct && vn_image_simd_level_ >= IMAGE_SIMD_AVX2) {
+        cbase = malloc(((size_t)dcw / 4 + 1) * sizeof(int32_t));
+        cmask = malloc(((size_t)dcw / 4 + 1) * 16);
+        if (cbase && cmask)
+            nvec = 4 * (window_masks(ct, NULL, dcw, 0, (size_t)scw, cbase, cmask) & ~3);
+    }
+#endif
     for (int i = 0; i < dch; ++i) {
         size_t srow = (size_t)nearest_index(i, sy_, crop.y / 2, sch - 1) * (size_t)scw;
         size_t drow = (size_t)i * (size_t)dcw;
-        for (int j = 0; j < dcw; ++j) {
+        int j = 0;
+#if VN_IMAGE_X86
+        if (nvec) {
+            pick_bytes_avx2(su + srow, cbase, cmask, du + drow, nvec);
+            pick_bytes_avx2(sv + srow, cbase, cmask, dv + drow, nvec);
+            j = nvec;
+        }
+#endif
+        for (; j < dcw; ++j) {
             size_t c = (size_t)(ct ? ct[j] : nearest_index(j, sx, crop.x / 2, scw - 1));
             du[drow + (size_t)j] = su[srow + c];
             dv[drow + (size_t)j] = sv[srow + c];
         }
     }
+    free(cbase);
+    free(cmask);
     free(ct);
     return 0;
 }

@@ -6,6 +6,7 @@
 #define VN_IMAGE_X86 1
 #include <immintrin.h>
 #define VN_AVX2 __attribute__((target("avx2")))
+#define VN_AVX2_INLINE static inline __attribute__((target("avx2"), always_inline))
 #else
 #define VN_IMAGE_X86 0
 #endif
