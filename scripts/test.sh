@@ -19,23 +19,51 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 
 stage "install and format check"
 
-cmake --preset default
+# VN_CI_SMALL_DISK (set by .ci/run): the default build carries line tables only, not the
+# full debug information, and each build tree is removed once its stage has passed.
+default_args=()
+if [ -n "${VN_CI_SMALL_DISK:-}" ]; then
+  default_args=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+fi
+prune() {
+  if [ -n "${VN_CI_SMALL_DISK:-}" ]; then
+    echo "== removing $1 ($(du -sh "$1" | cut -f1))"
+    rm -rf "$1"
+  fi
+}
+
+cmake --preset default "${default_args[@]}"
 cmake --build --preset default -j "$JOBS"
 stage build
-ctest --preset default -j "$JOBS" --repeat until-pass:2
+# A failed stage ends with the failing tests' own reasons (scripts/ctest-failures.sh).
+run_tests() {
+  if ! ctest --preset "$1" -j "$JOBS" --repeat "until-pass:$3"; then
+    bash scripts/ctest-failures.sh "$2"
+    return 1
+  fi
+}
+
+# Up to three tries: without a GPU, Mesa's software rasterizer now and then crashes a
+# program's render thread (it reads another thread's GL context's draw lists unlocked,
+# and the preview shares its images between libobs's context and Qt's).
+run_tests default build/default 3
 stage tests
+prune build/default
 
 # Threaded libraries (cmake/VnThreadSafety.cmake): compiled once with clang's
 # -Wthread-safety as an error, then only their tests built and run under ThreadSanitizer.
 cmake --preset tsa
 cmake --build --preset tsa -j "$JOBS"
+prune build/tsa
 cmake --preset tsan
 cmake --build --preset tsan-threaded -j "$JOBS"
 # A test whose first run fails is run once more: handovers through Qt's own locks (not
 # built with the tool) are now and then reported as races. A report on both runs fails
 # the stage.
-ctest --preset tsan-threaded -j "$JOBS" --repeat until-pass:2
+run_tests tsan-threaded build/tsan 2
 stage sanitizers
+prune build/tsan
 
 # Fuzz targets: built with clang + libFuzzer, each run for a few seconds.
 if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
