@@ -1,6 +1,8 @@
 // The vntp receiver's pump with 1, 4 and 16 lanes, each fed by a simulated camera on
-// loopback: the gap between consecutive mixed 10 ms blocks (p99 and worst; a pass that
-// overruns its 10 ms shows as a gap above it), and the latency of `add` while the pump runs.
+// loopback: each pass's time from its start to its end (p50, p99 and worst), the part of it
+// spent off the CPU (waiting for a lock or a core) and, of the passes over 5 ms, how many
+// blocked and how many were preempted, the worst of its audio and picture pulls,
+// the gap between consecutive mixed 10 ms blocks, and the latency of `add` while the pump runs.
 #include "VnSimVntpSender.h"
 #include "VntpReceiver.h"
 
@@ -72,6 +74,12 @@ void BM_PumpBlockGap(benchmark::State& state)
     };
     c.onPicture = [](unsigned, std::shared_ptr<AVFrame>) {};
     VntpReceiver receiver(std::move(c));
+    std::vector<VntpReceiver::PassTiming> passes;
+    passes.reserve(4096);
+    receiver.setPassObserver([&](const VntpReceiver::PassTiming& p) {
+        std::lock_guard<std::mutex> lock(m);
+        passes.push_back(p);
+    });
     std::vector<std::unique_ptr<vn::sim::VnSimVntpSender>> cameras;
     for (int i = 0; i < lanes; ++i) {
         std::string error;
@@ -84,20 +92,54 @@ void BM_PumpBlockGap(benchmark::State& state)
         cameras.push_back(std::make_unique<vn::sim::VnSimVntpSender>(fixtures().video, fixtures().audio));
         cameras.back()->start(url);
     }
-    std::vector<double> gaps;
+    std::vector<double> gaps, passMs, audioMs, picturesMs, offCpuMs;
+    int64_t longPasses = 0, longBlocked = 0, longPreempted = 0;  // passes over 5 ms
     for (auto _ : state) {
         {
             std::lock_guard<std::mutex> lock(m);
             arrivals.clear();
+            passes.clear();
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));  // the pump runs in real time
         std::lock_guard<std::mutex> lock(m);
         for (size_t i = 1; i < arrivals.size(); ++i)
             gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
+        for (const VntpReceiver::PassTiming& p : passes) {
+            if (p.lanes != uint32_t(lanes))
+                continue;
+            passMs.push_back(double(p.endNs - p.startNs) / 1e6);
+            offCpuMs.push_back(double(p.endNs - p.startNs - p.cpuNs) / 1e6);  // waiting, not working
+            if (p.endNs - p.startNs > 5000000) {
+                ++longPasses;
+                longBlocked += p.blocked > 0 ? 1 : 0;
+                longPreempted += p.preempted > 0 ? 1 : 0;
+            }
+            if (p.audioNs > 0)
+                audioMs.push_back(double(p.audioNs) / 1e6);
+            if (p.picturesNs > 0)
+                picturesMs.push_back(double(p.picturesNs) / 1e6);
+        }
     }
+    receiver.setPassObserver({});
     for (auto& cam : cameras)
         cam->stop();
     receiver.stop();
+    const auto worst = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    state.counters["passes"] = double(passMs.size());
+    state.counters["pass_p50_ms"] = percentile(passMs, 0.50);
+    state.counters["pass_p99_ms"] = percentile(passMs, 0.99);
+    state.counters["pass_worst_ms"] = worst(passMs);
+    state.counters["long_passes"] = double(longPasses);
+    state.counters["long_blocked"] = double(longBlocked);
+    state.counters["long_preempted"] = double(longPreempted);
+    state.counters["offcpu_p99_ms"] = percentile(offCpuMs, 0.99);
+    state.counters["offcpu_worst_ms"] = worst(offCpuMs);
+    state.counters["audio_p99_ms"] = percentile(audioMs, 0.99);
+    state.counters["audio_worst_ms"] = worst(audioMs);
+    state.counters["pictures_p99_ms"] = percentile(picturesMs, 0.99);
+    state.counters["pictures_worst_ms"] = worst(picturesMs);
     state.counters["gap_p50_ms"] = percentile(gaps, 0.50);
     state.counters["gap_p99_ms"] = percentile(gaps, 0.99);
     state.counters["gap_worst_ms"] = gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end());

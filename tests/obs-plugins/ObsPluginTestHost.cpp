@@ -17,8 +17,9 @@ namespace vn::obstest {
 
 namespace {
 
-std::mutex logMutex;
-std::vector<std::string> logLines;
+// Never destroyed: libobs's threads can still log while the process runs its exit handlers.
+std::mutex& logMutex = *new std::mutex;
+std::vector<std::string>& logLines = *new std::vector<std::string>;
 
 void logHandler(int, const char* format, va_list args, void*)
 {
@@ -65,6 +66,17 @@ bool startObs(uint32_t width, uint32_t height, video_format outputFormat)
     obs_set_nix_platform_display(x11->display());
     if (!obs_startup("en-US", config.path().toUtf8().constData(), nullptr))
         return false;
+    // libobs stopped while the application still holds the X display its graphics thread
+    // draws on: Qt runs post routines before it closes the display, and a graphics thread
+    // left running into the exit handlers meets EGL torn down under it.
+    static const bool shutdownRegistered = [] {
+        qAddPostRoutine([] {
+            if (obs_initialized())
+                obs_shutdown();
+        });
+        return true;
+    }();
+    (void)shutdownRegistered;
 
     obs_video_info ovi{};
     ovi.graphics_module = "libobs-opengl";

@@ -57,7 +57,7 @@ QString runProgram(const QString& simulate, const QByteArray& done, int times)
         },
         40000);
     EXPECT_TRUE(reached && p.state() == QProcess::Running) << out.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace vn::sim;
 
 namespace {
@@ -182,4 +184,39 @@ TEST(SimHidCamera, FillLightModelsAnswerTheirLights)
     const SimCameraState s = simModelLight(0x0129);
     EXPECT_EQ(s.lightModel, 0x0129);
     EXPECT_EQ(simModelLight(0x00C7).lightModel, 0);
+}
+
+// A Wi-Fi join: the observer (the command log) never sees the key; with the access
+// point's password digest set, only that password joins.
+TEST(SimHidCamera, WifiJoinKeepsTheKeyFromTheLogAndChecksIt)
+{
+    Rig rig(simModelPtzV2());
+    std::vector<SimHidRequest> seen;
+    rig.camera->setRequestObserver([&](const SimHidRequest& r) { seen.push_back(r); });
+    const auto join = [&](const std::string& key) {
+        const std::string ssid = "SimNet";
+        Bytes payload{0, 0, 0, 0, 0, 0, uint8_t(ssid.size()), uint8_t(key.size())};
+        payload.insert(payload.end(), ssid.begin(), ssid.end());
+        payload.insert(payload.end(), key.begin(), key.end());
+        Bytes report{9, 6, 1, 1, 0, uint8_t(payload.size()), 0, uint8_t(payload.size())};
+        report.insert(report.end(), payload.begin(), payload.end());
+        rig.write(report);
+        const auto replies = rig.readAll();
+        return replies.size() == 1 ? int(replies[0][8]) : -1;
+    };
+    // SHA-256 of "Sekrit" as Python's hashlib gives it.
+    ::setenv("VN_SIM_WIFI_KEY_SHA256", "D87CCFD6F90715C5F92BB057EF600DA2C665760AB1A49AEF3263B488EB814C34", 1);
+    EXPECT_EQ(join("Sekrit!"), 1);
+    EXPECT_EQ(join("Sekrit"), 0);
+    ::unsetenv("VN_SIM_WIFI_KEY_SHA256");
+    EXPECT_EQ(join("other"), 0);  // without a digest any key joins
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].note, "the access point refuses the key");
+    EXPECT_EQ(seen[1].note, "the access point accepts the key");
+    EXPECT_EQ(seen[2].note, "");
+    for (const auto& r : seen) {
+        EXPECT_EQ(r.function, "connect Wi-Fi");
+        EXPECT_EQ(r.payload.size(), 8u + 6u);  // the head and the network name only
+    }
+    EXPECT_EQ(rig.camera->state().savedKeys.at("SimNet"), "other");
 }

@@ -51,7 +51,7 @@ QString runProgram(const char* simulate)
         },
         20000);
     EXPECT_TRUE(shown && p.state() == QProcess::Running) << out.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);

@@ -99,6 +99,14 @@ bool DevSim::start(std::string *error)
         putText(alias.device_alias_name, config_.alias);
         camera_->setReply(LIB_VLINK_CMD_device_alias_get, &alias, sizeof alias);
     }
+    if (!config_.ssid.empty()) {
+        lib_vlink_sta_network_info_s sta{};
+        putText(sta.ssid, config_.ssid);
+        sta.connection_status = 1;
+        sta.rssi = -40;
+        putText(sta.local_ipv4, config_.address);
+        camera_->setReply(LIB_VLINK_CMD_sta_network_get, &sta, sizeof sta);
+    }
     if (config_.privacyTime > 0)
         camera_->setReply(LIB_VLINK_CMD_system_mode_privacy_trigger_time_get, &config_.privacyTime,
                           sizeof config_.privacyTime);
@@ -167,7 +175,7 @@ bool DevSim::start(std::string *error)
         putText(answer.device_model, config_.model);
         putText(answer.device_id, config_.id);
         answer.battery_level = 80;
-        putText(answer.wifi_ssid, "sim-wifi");
+        putText(answer.wifi_ssid, config_.ssid.empty() ? "sim-wifi" : config_.ssid);
         answer.wifi_rssi = -40;
         discovery_->setReply(LIB_VLINK_CMD_device_discovery_probe_set, &answer, sizeof answer);
     }

@@ -52,6 +52,8 @@ struct DevSimConfig {
     // What the camera reports as its alias (empty: none) and its privacy trigger time (s).
     std::string alias;
     int32_t privacyTime = 0;
+    // The Wi-Fi network the camera reports itself joined to (empty: none).
+    std::string ssid;
     // The RIST push formats the camera reports (empty: none).
     std::vector<lib_vlink_rist_supported_video_param_s> pushFormats;
 

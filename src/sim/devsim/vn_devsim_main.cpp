@@ -45,6 +45,7 @@ void usage(FILE *out)
                       "                       files through a simulated vntp sender\n"
                       "  --vntp-model         give the camera a model that streams over vntp (R4721)\n"
                       "  --alias TEXT         the alias the camera reports (default: none)\n"
+                      "  --ssid TEXT          the Wi-Fi network the camera reports itself joined to (default: none)\n"
                       "  --privacy-time N     the privacy trigger time the camera reports, in seconds\n"
                       "  --push-formats LIST  the RIST push (preview) formats the camera reports, e.g.\n"
                       "                       2560x1440@30,1920x1080@30 (each may add :MAX:DEFAULT:MIN kbit/s;\n"
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
         kVntpModel,
         kSaveRecord,
         kAlias,
+        kSsid,
         kPrivacyTime,
         kPushFormats,
         kHelp
@@ -116,6 +118,7 @@ int main(int argc, char **argv)
         {"vntp-model", no_argument, nullptr, kVntpModel},
         {"save-record", required_argument, nullptr, kSaveRecord},
         {"alias", required_argument, nullptr, kAlias},
+        {"ssid", required_argument, nullptr, kSsid},
         {"privacy-time", required_argument, nullptr, kPrivacyTime},
         {"push-formats", required_argument, nullptr, kPushFormats},
         {"help", no_argument, nullptr, kHelp},
@@ -168,6 +171,7 @@ int main(int argc, char **argv)
         case kVntpModel: base.model = "R4721"; break;
         case kSaveRecord: saveRecord = arg; break;
         case kAlias: base.alias = arg; break;
+        case kSsid: base.ssid = arg; break;
         case kPrivacyTime: base.privacyTime = std::atoi(arg.c_str()); break;
         case kPushFormats: {
             std::string error;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace vn::sim {
 
@@ -91,6 +93,7 @@ void SimFic760xChip::powerOn()
         LockGuard<Mutex> lock(mutex_);
         if (present_)
             leaveLocked();
+        restartPending_ = 0;
         state_ = bootBlockValid_ ? 256 : 1;
         arriveLocked();
     }
@@ -99,8 +102,12 @@ void SimFic760xChip::powerOn()
 
 void SimFic760xChip::powerOff()
 {
-    LockGuard<Mutex> lock(mutex_);
-    leaveLocked();
+    {
+        LockGuard<Mutex> lock(mutex_);
+        leaveLocked();
+        restartPending_ = 0;
+    }
+    finishArrival();
 }
 
 uint64_t SimFic760xChip::generation() const
@@ -233,6 +240,46 @@ uint64_t SimFic760xChip::requestCount() const
     return requests_;
 }
 
+void SimFic760xChip::setRunObserver(std::function<void(uint32_t version)> observer)
+{
+    LockGuard<Mutex> lock(mutex_);
+    runObserver_ = std::move(observer);
+}
+
+void SimFic760xChip::setLeaveObserver(std::function<void()> observer)
+{
+    LockGuard<Mutex> lock(mutex_);
+    leaveObserver_ = std::move(observer);
+}
+
+void SimFic760xChip::restartLater(uint64_t generation)
+{
+    // The chip boots on its own time: the device stays away meanwhile.
+    std::weak_ptr<SimFic760xChip> weak = weak_from_this();
+    const uint32_t ms = config_.restartMs;
+    std::thread([weak, generation, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const auto chip = weak.lock();
+        if (!chip)
+            return;
+        {
+            LockGuard<Mutex> lock(chip->mutex_);
+            if (chip->restartPending_ != generation || chip->present_)
+                return;
+            chip->restartPending_ = 0;
+            chip->arriveLocked();
+        }
+        chip->finishArrival();
+    }).detach();
+}
+
+uint32_t SimFic760xChip::firmwareVersionLocked() const
+{
+    return std::memcmp(flash_.data(), kRawSignature, sizeof kRawSignature) == 0
+               ? uint32_t((flash_[0x14004] << 8) | flash_[0x14005])
+               : config_.firmwareVersion;
+}
+
 uint16_t SimFic760xChip::flashDescriptorU16(uint32_t offset) const
 {
     const uint32_t at = config_.descriptorAddress + offset;
@@ -261,6 +308,7 @@ void SimFic760xChip::leaveLocked()
     if (!present_)
         return;
     present_ = false;
+    leftUnannounced_ = true;
     if (usb_)
         usb_->unplug(vendorId_, productId_, serial_);
 }
@@ -290,6 +338,8 @@ void SimFic760xChip::arriveLocked()
     session_ = ++gSessions;
     Arrival a;
     a.pending = true;
+    a.running = state_ >= 256;
+    a.version = firmwareVersionLocked();
     a.generation = generation_;
     a.entry.vendorId = vendorId_;
     a.entry.productId = productId_;
@@ -298,7 +348,7 @@ void SimFic760xChip::arriveLocked()
     a.entry.productName = name;
     a.entry.sessionId = session_;
     a.entry.locationId = config_.locationId;
-    a.entry.videoNode = "/dev/video-fic-" + std::to_string(session_);
+    a.entry.videoNode = config_.videoNode.empty() ? "/dev/video-fic-" + std::to_string(session_) : config_.videoNode;
     arrival_ = a;
 }
 
@@ -307,34 +357,66 @@ void SimFic760xChip::finishArrival()
     Arrival a;
     std::shared_ptr<vn::os::usb::SimUsbBackend> usb;
     std::shared_ptr<SimUvcBackend> uvc;
+    std::shared_ptr<SimUvcCamera> installed;
+    std::function<void(uint32_t)> observer;
+    std::function<void()> left;
     {
         LockGuard<Mutex> lock(mutex_);
         a = arrival_;
         arrival_.pending = false;
         usb = usb_;
         uvc = uvc_;
+        installed = camera_;
+        observer = runObserver_;
+        if (leftUnannounced_)
+            left = leaveObserver_;
+        leftUnannounced_ = false;
     }
+    if (left)
+        left();
     if (!a.pending || !usb || !uvc)
         return;
-    auto cam = std::make_shared<SimUvcCamera>();
     SimVideoControlLayout layout;
     layout.extensionUnit = true;
     layout.extensionControls = {0xFF, 0x01};
-    cam->setDescriptors(simVideoControlDescriptors(layout));
-    const uint64_t generation = a.generation;
     std::weak_ptr<SimFic760xChip> weak = weak_from_this();
-    cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                                uint32_t* transferred) -> IOReturn {
-        const auto chip = weak.lock();
-        return chip ? chip->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
-    });
-    uvc->addCamera(a.entry.videoNode, cam);
+    std::shared_ptr<SimUvcCamera> cam;
+    if (!config_.videoNode.empty()) {
+        // The node's camera gets the unit once and keeps it: it answers whichever
+        // attachment is current (generation 0), as a restart arrives from inside its own
+        // request.
+        cam = uvc->camera(a.entry.videoNode);
+        if (!cam || cam != installed) {
+            if (!cam) {
+                cam = std::make_shared<SimUvcCamera>();
+                uvc->addCamera(a.entry.videoNode, cam);
+            }
+            cam->setDescriptors(simVideoControlDescriptors(layout));
+            cam->setExtensionHandler([weak](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                                            uint32_t* transferred) -> IOReturn {
+                const auto chip = weak.lock();
+                return chip ? chip->handle(0, selector, request, data, length, transferred) : kIOReturnNoDevice;
+            });
+        }
+    } else {
+        cam = std::make_shared<SimUvcCamera>();
+        cam->setDescriptors(simVideoControlDescriptors(layout));
+        const uint64_t generation = a.generation;
+        cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                                                    uint32_t* transferred) -> IOReturn {
+            const auto chip = weak.lock();
+            return chip ? chip->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
+        });
+        uvc->addCamera(a.entry.videoNode, cam);
+    }
     {
         LockGuard<Mutex> lock(mutex_);
         if (generation_ != a.generation || !present_)
             return;
         camera_ = cam;
     }
+    if (a.running && observer)
+        observer(a.version);
     usb->plug(a.entry);
 }
 
@@ -354,7 +436,16 @@ IOReturn SimFic760xChip::handle(uint64_t generation, uint8_t selector, uint8_t r
                                 uint32_t* transferred)
 {
     const IOReturn status = handleLocked(generation, selector, request, data, length, transferred);
+    uint64_t restart = 0;
+    {
+        LockGuard<Mutex> lock(mutex_);
+        if (restartAfterRequest_)
+            restart = restartPending_;
+        restartAfterRequest_ = false;
+    }
     finishArrival();
+    if (restart)
+        restartLater(restart);
     return status;
 }
 
@@ -362,7 +453,7 @@ IOReturn SimFic760xChip::handleLocked(uint64_t generation, uint8_t selector, uin
                                       uint16_t length, uint32_t* transferred)
 {
     LockGuard<Mutex> lock(mutex_);
-    if (!present_ || generation != generation_)
+    if (!present_ || (generation != 0 && generation != generation_))
         return kIOReturnNoDevice;
     ++requests_;
     if (lossAtRequest_ && requests_ >= lossAtRequest_) {
@@ -419,7 +510,12 @@ IOReturn SimFic760xChip::answerLocked(uint8_t selector, uint8_t request, uint8_t
             // Run: the chip restarts from its flash.
             leaveLocked();
             state_ = bootBlockValid_ ? 256 : 1;
-            arriveLocked();
+            if (config_.restartMs == 0) {
+                arriveLocked();
+            } else {
+                restartPending_ = generation_;
+                restartAfterRequest_ = true;
+            }
             return kIOReturnSuccess;
         }
         return kIOReturnNotResponding;
@@ -472,9 +568,7 @@ IOReturn SimFic760xChip::answerLocked(uint8_t selector, uint8_t request, uint8_t
         }
         uint32_t value = 0;
         if (parameter_ == 7 && state_ >= 256) {
-            value = std::memcmp(flash_.data(), kRawSignature, sizeof kRawSignature) == 0
-                        ? uint32_t((flash_[0x14004] << 8) | flash_[0x14005])
-                        : config_.firmwareVersion;
+            value = firmwareVersionLocked();
         } else if (parameter_ == 12) {
             value = config_.parameter12 ? config_.parameter12 : config_.chipRegister;
         } else {

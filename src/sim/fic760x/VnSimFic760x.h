@@ -12,6 +12,7 @@
 #include "VnSimUvc.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ struct SimFicConfig {
     uint32_t descriptorAddress = 0x20000;
     uint32_t firmwareVersion = 0x0100;  // parameter 7 when the flash is no raw image
     uint32_t locationId = 0x02100000;
+    // The camera node the chip's device shows (empty: one of its own each attachment).
+    // A node's camera already in the UVC backend keeps its control table and gets the
+    // extension unit.
+    std::string videoNode;
+    // Milliseconds a restart from the run command keeps the device off the bus (0: it
+    // comes back within that request).
+    uint32_t restartMs = 0;
 };
 
 // The bytes of a generated boot-loader table; the simulated boot ROM accepts the one
@@ -64,6 +72,11 @@ public:
     std::string serialNumber() const VN_EXCLUDES(mutex_);
     std::shared_ptr<SimUvcCamera> camera() const VN_EXCLUDES(mutex_);
     const SimFicConfig& config() const { return config_; }
+    // Called with the firmware's version word (what the version query answers) each time
+    // the chip arrives running, before the bus sees it; and each time it leaves the bus.
+    // Outside the chip's lock.
+    void setRunObserver(std::function<void(uint32_t version)> observer) VN_EXCLUDES(mutex_);
+    void setLeaveObserver(std::function<void()> observer) VN_EXCLUDES(mutex_);
 
     // Faults. Power loss: the device leaves at once and stays away until powerOn(); at
     // the n-th flash byte written from now (the bytes before it are kept), or at the
@@ -115,6 +128,7 @@ private:
     void arriveLocked() VN_REQUIRES(mutex_);
     void finishArrival() VN_EXCLUDES(mutex_);
     uint16_t flashDescriptorU16(uint32_t offset) const VN_REQUIRES(mutex_);
+    uint32_t firmwareVersionLocked() const VN_REQUIRES(mutex_);
     std::string flashDescriptorString(uint32_t indexOffset) const VN_REQUIRES(mutex_);
     bool loaderAcceptedLocked() const VN_REQUIRES(mutex_);
 
@@ -149,8 +163,16 @@ private:
     int eraseBusyPending_ VN_GUARDED_BY(mutex_) = 0;
     std::vector<Failure> failures_ VN_GUARDED_BY(mutex_);
     uint64_t session_ VN_GUARDED_BY(mutex_) = 0;
+    std::function<void(uint32_t)> runObserver_ VN_GUARDED_BY(mutex_);
+    std::function<void()> leaveObserver_ VN_GUARDED_BY(mutex_);
+    bool leftUnannounced_ VN_GUARDED_BY(mutex_) = false;
+    bool restartAfterRequest_ VN_GUARDED_BY(mutex_) = false;
+    uint64_t restartPending_ VN_GUARDED_BY(mutex_) = 0;  // the generation that left for a restart
+    void restartLater(uint64_t generation) VN_EXCLUDES(mutex_);
     struct Arrival {
         bool pending = false;
+        bool running = false;
+        uint32_t version = 0;
         uint64_t generation = 0;
         vn::os::usb::UsbWalkEntry entry;
     };

@@ -312,6 +312,12 @@ void SimHidCamera::setState(const SimCameraState& state)
     s_ = state;
 }
 
+void SimHidCamera::setVersion(uint8_t subDevice, uint16_t version)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    s_.versions[subDevice] = version;
+}
+
 void SimHidCamera::muteNextReplies(int count)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -372,7 +378,9 @@ std::vector<Bytes> SimHidCamera::onReport(const Bytes& report)
     if (requests_.size() == before || !observer_)
         return replies;
     const auto observer = observer_;
-    const SimHidRequest request = requests_.back();
+    SimHidRequest request = requests_.back();
+    if (request.payload.size() > request.shownBytes)
+        request.payload.resize(request.shownBytes);
     if (lock.owns_lock())
         lock.unlock();
     observer(request);
@@ -409,7 +417,7 @@ std::vector<Bytes> SimHidCamera::answerReport(const Bytes& report, std::unique_l
             return replies;
         v2_.active = false;
         v2_.payload.resize(v2_.total);
-        requests_.push_back({v2_.head, v2_.payload, {}, {}, arrivedMs});
+        requests_.push_back({v2_.head, v2_.payload, {}, {}, arrivedMs, {}, SIZE_MAX});
         replies = dispatchV2(requests_.back());
         noteUpgradeTarget(requests_.back());
     } else if (s_.protocol == 1 && report[0] == 7 && report.size() >= 7) {
@@ -429,11 +437,16 @@ std::vector<Bytes> SimHidCamera::answerReport(const Bytes& report, std::unique_l
             return replies;
         v1_.active = false;
         v1_.payload.resize(v1_.total);
-        requests_.push_back({v1_.head, v1_.payload, {}, {}, arrivedMs});
+        requests_.push_back({v1_.head, v1_.payload, {}, {}, arrivedMs, {}, SIZE_MAX});
         replies = dispatchV1(requests_.back());
     } else if (s_.protocol == 0 && report[0] == 7 && report.size() >= 32) {
-        requests_.push_back(
-            {Bytes(report.begin(), report.begin() + 4), Bytes(report.begin() + 7, report.end()), {}, {}, arrivedMs});
+        requests_.push_back({Bytes(report.begin(), report.begin() + 4),
+                             Bytes(report.begin() + 7, report.end()),
+                             {},
+                             {},
+                             arrivedMs,
+                             {},
+                             SIZE_MAX});
         Bytes r = dispatchLegacy(requests_.back());
         if (!r.empty())
             replies.push_back(std::move(r));
@@ -485,24 +498,26 @@ Table makeTable(std::initializer_list<const SimHidFamily*> families)
     return t;
 }
 
+// The tables and the families they point into are never destroyed: a host thread can
+// still be writing to a camera while the process runs its exit handlers.
 const Table& v2Table()
 {
-    static const Table t =
+    static const Table& t = *new Table(
         makeTable({&simHidFamilyPower(), &simHidFamilySystem(), &simHidFamilyInteraction(), &simHidFamilyGimbal(),
                    &simHidFamilyVideo(), &simHidFamilyTracking(), &simHidFamilyAudio(), &simHidFamilyNetwork(),
-                   &simHidFamilyClock(), &simHidFamilyUpgrade(), &simHidFamilySdCard()});
+                   &simHidFamilyClock(), &simHidFamilyUpgrade(), &simHidFamilySdCard()}));
     return t;
 }
 
 const Table& v1Table()
 {
-    static const Table t = makeTable({&simHidFamilyV1()});
+    static const Table& t = *new Table(makeTable({&simHidFamilyV1()}));
     return t;
 }
 
 const Table& legacyTable()
 {
-    static const Table t = makeTable({&simHidFamilyLegacy()});
+    static const Table& t = *new Table(makeTable({&simHidFamilyLegacy()}));
     return t;
 }
 
@@ -515,8 +530,10 @@ std::vector<Bytes> answer(const Table& table, uint32_t key, uint8_t dev, SimCame
         return {};
     request.family = it->second.family->name;
     request.function = it->second.command->name;
-    SimHidCall call{s, dev, request.payload, {}, false, false, {}};
+    SimHidCall call{s, dev, request.payload, {}, false, false, {}, {}, SIZE_MAX};
     it->second.command->answer(call);
+    request.note = std::move(call.note);
+    request.shownBytes = call.shownBytes;
     if (call.silent)
         return {};
     if (call.separate)

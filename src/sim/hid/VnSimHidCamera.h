@@ -9,6 +9,7 @@
 #include "VnSimHidDevice.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,10 @@ struct SimHidRequest {
     std::string family;
     std::string function;
     int64_t atMs = 0;  // when it arrived: the camera's clock, else the steady clock
+    // What the camera made of it, for the command log; empty when nothing to add.
+    std::string note;
+    // Payload bytes an observer may see: a secret behind them stays in the camera.
+    size_t shownBytes = SIZE_MAX;
 };
 
 // State of a camera; models differ in their defaults.
@@ -185,6 +190,8 @@ public:
     void clearRequests();
     SimCameraState state() const;
     void setState(const SimCameraState& state);
+    // The version word a sub-device's version query answers.
+    void setVersion(uint8_t subDevice, uint16_t version);
     // Replies of the next count requests are withheld.
     void muteNextReplies(int count);
     // Replies to the next count requests with this head (V2 and legacy: 4 bytes, the

@@ -20,6 +20,8 @@ struct SimHidCall {
     bool silent = false;    // set: the camera does not answer
     bool separate = false;  // set: `each` holds one reply message per entry instead of r
     std::vector<Bytes> each;
+    std::string note;              // for the command log
+    size_t shownBytes = SIZE_MAX;  // payload bytes the command log may show
 
     uint8_t p0() const { return wire::at(p, 0); }
     void code(uint8_t c = wire::kOk) { r.push_back(c); }

@@ -36,7 +36,7 @@ uint8_t channel(const SimCameraState& s, uint8_t selector)
 
 const SimHidFamily& simHidFamilyInteraction()
 {
-    static const SimHidFamily f{
+    static const SimHidFamily& f = *new SimHidFamily{
         "interaction",
         {
             {2, 0, 0x00, "get posture", [](C& c) { c.r.push_back(c.s.posture); }},

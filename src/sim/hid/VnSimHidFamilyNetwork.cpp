@@ -2,15 +2,47 @@
 #include "VnSimHidFamilies.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <openssl/sha.h>
+#include <string>
 
 namespace vn::sim {
 
 using namespace wire;
 using C = SimHidCall;
 
+namespace {
+
+// The SHA-256 (lowercase hex) of the password the simulated networks take, from
+// VN_SIM_WIFI_KEY_SHA256; empty when unset: then any key is taken.
+std::string accessPointKeyDigest()
+{
+    const char* v = std::getenv("VN_SIM_WIFI_KEY_SHA256");
+    std::string d = v ? v : "";
+    for (char& ch : d)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return d;
+}
+
+std::string sha256Hex(const std::string& text)
+{
+    unsigned char md[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), md);
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : md) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+}  // namespace
+
 const SimHidFamily& simHidFamilyNetwork()
 {
-    static const SimHidFamily f{
+    static const SimHidFamily& f = *new SimHidFamily{
         "network",
         {
             {6, 0, 0x00, "has password", [](C& c) { c.r.push_back(0); }},
@@ -29,6 +61,8 @@ const SimHidFamily& simHidFamilyNetwork()
              [](C& c) {
                  const Bytes& p = c.p;
                  const uint8_t sl = at(p, 6), kl = at(p, 7);
+                 // The key never reaches the command log.
+                 c.shownBytes = 8u + sl;
                  if (p.size() < 8u + sl + kl) {
                      c.silent = true;
                      return;
@@ -38,7 +72,12 @@ const SimHidFamily& simHidFamilyNetwork()
                  auto& s = c.s;
                  auto it = std::find_if(s.scan.begin(), s.scan.end(), [&](const auto& w) { return w.ssid == ssid; });
                  const auto saved = s.savedKeys.find(ssid);
-                 const bool ok = it != s.scan.end() && (saved == s.savedKeys.end() || saved->second == key || kl > 0);
+                 bool ok = it != s.scan.end() && (saved == s.savedKeys.end() || saved->second == key || kl > 0);
+                 const std::string want = accessPointKeyDigest();
+                 if (ok && !want.empty()) {
+                     ok = sha256Hex(key) == want;
+                     c.note = ok ? "the access point accepts the key" : "the access point refuses the key";
+                 }
                  if (ok) {
                      s.savedKeys[ssid] = key;
                      s.connectedSsid = ssid;

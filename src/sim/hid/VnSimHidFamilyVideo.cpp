@@ -18,7 +18,7 @@ std::array<uint8_t, 5> square(const Bytes& p)
 
 const SimHidFamily& simHidFamilyVideo()
 {
-    static const SimHidFamily f{
+    static const SimHidFamily& f = *new SimHidFamily{
         "video",
         {
             {4, 0, 0x01, "set focus mode",
@@ -109,51 +109,51 @@ const SimHidFamily& simHidFamilyVideo()
 
 const SimHidFamily& simHidFamilyTracking()
 {
-    static const SimHidFamily f{
-        "tracking",
-        {
-            {4, 1, 0x00, "set target track",
-             [](C& c) {
-                 c.s.targetMode = c.p0();
-                 c.s.target = {getF(c.p, 1), getF(c.p, 5), getF(c.p, 9)};
-                 c.code();
-             }},
-            {4, 1, 0x01, "get target track",
-             [](C& c) {
-                 c.r.push_back(c.s.targetMode);
-                 if (c.s.targetMode != 0)
-                     for (float v : c.s.target)
-                         f32(c.r, v);
-             }},
-            {4, 1, 0x02, "set object track",
-             [](C& c) {
-                 c.s.objectMode = c.p0();
-                 c.s.objectId = at(c.p, 1);
-                 for (size_t i = 0; i < 5; ++i)
-                     c.s.object[i] = getF(c.p, 2 + 4 * i);
-                 c.code();
-             }},
-            {4, 1, 0x03, "get object track",
-             [](C& c) {
-                 c.r.push_back(c.s.objectMode);
-                 if (c.s.objectMode != 0) {
-                     c.r.push_back(c.s.objectId);
-                     for (float v : c.s.object)
-                         f32(c.r, v);
-                 }
-             }},
-            {4, 1, 0x04, "set object track report", [](C& c) { c.set(c.s.trackReport); }},
-            {4, 1, 0x05, "get object track report", [](C& c) { c.r.push_back(c.s.trackReport); }},
-            {4, 2, 0x00, "set gesture",
-             [](C& c) {
-                 c.s.gestures[c.p0()] = at(c.p, 1);
-                 c.r = {c.p0(), kOk};
-             }},
-            {4, 2, 0x01, "get gesture",
-             [](C& c) {
-                 c.r = {c.p0(), c.s.gestures[c.p0()], 1};
-             }},
-        }};
+    static const SimHidFamily& f =
+        *new SimHidFamily{"tracking",
+                          {
+                              {4, 1, 0x00, "set target track",
+                               [](C& c) {
+                                   c.s.targetMode = c.p0();
+                                   c.s.target = {getF(c.p, 1), getF(c.p, 5), getF(c.p, 9)};
+                                   c.code();
+                               }},
+                              {4, 1, 0x01, "get target track",
+                               [](C& c) {
+                                   c.r.push_back(c.s.targetMode);
+                                   if (c.s.targetMode != 0)
+                                       for (float v : c.s.target)
+                                           f32(c.r, v);
+                               }},
+                              {4, 1, 0x02, "set object track",
+                               [](C& c) {
+                                   c.s.objectMode = c.p0();
+                                   c.s.objectId = at(c.p, 1);
+                                   for (size_t i = 0; i < 5; ++i)
+                                       c.s.object[i] = getF(c.p, 2 + 4 * i);
+                                   c.code();
+                               }},
+                              {4, 1, 0x03, "get object track",
+                               [](C& c) {
+                                   c.r.push_back(c.s.objectMode);
+                                   if (c.s.objectMode != 0) {
+                                       c.r.push_back(c.s.objectId);
+                                       for (float v : c.s.object)
+                                           f32(c.r, v);
+                                   }
+                               }},
+                              {4, 1, 0x04, "set object track report", [](C& c) { c.set(c.s.trackReport); }},
+                              {4, 1, 0x05, "get object track report", [](C& c) { c.r.push_back(c.s.trackReport); }},
+                              {4, 2, 0x00, "set gesture",
+                               [](C& c) {
+                                   c.s.gestures[c.p0()] = at(c.p, 1);
+                                   c.r = {c.p0(), kOk};
+                               }},
+                              {4, 2, 0x01, "get gesture",
+                               [](C& c) {
+                                   c.r = {c.p0(), c.s.gestures[c.p0()], 1};
+                               }},
+                          }};
     return f;
 }
 

@@ -11,6 +11,7 @@
 #include "VnSimCaptureInput.h"
 #include "VnSimColorLink.h"
 #include "VnSimFic760x.h"
+#include "VnSimFicImage.h"
 #include "VnSimHidDevice.h"
 #include "VnSimSonix.h"
 #include "VnSimUsbBackend.h"
@@ -26,8 +27,56 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace vn::sim {
+
+// The HID interface of a device with a FIC760x chip follows the chip: it leaves the bus
+// with it and comes back when the chip runs again, its camera answering the version the
+// chip then runs as its main chip's.
+struct ScenarioChipLink {
+    std::mutex mutex;
+    std::shared_ptr<SimHidCamera> camera;
+    std::shared_ptr<SimHidDevice> device;
+    std::shared_ptr<SimHidBackend> backend;
+    bool away = false;
+    int version = -1;
+
+    void arrive(uint16_t v)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        version = v;
+        if (camera)
+            camera->setVersion(1, v);
+        if (away && device && backend) {
+            device->setReadFailure(false);
+            backend->addDevice(device);
+        }
+        away = false;
+    }
+    void leave()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!away && device && backend) {
+            device->setReadFailure(true, L"device disconnected");
+            backend->removeDevice(device->info().path);
+        }
+        away = true;
+    }
+    void setHid(std::shared_ptr<SimHidCamera> c, std::shared_ptr<SimHidDevice> d, std::shared_ptr<SimHidBackend> b)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        camera = std::move(c);
+        device = std::move(d);
+        backend = std::move(b);
+        if (camera && version >= 0)
+            camera->setVersion(1, uint16_t(version));
+        if (away && device && backend) {
+            device->setReadFailure(true, L"device disconnected");
+            backend->removeDevice(device->info().path);
+        }
+    }
+};
 
 namespace {
 
@@ -115,64 +164,76 @@ std::shared_ptr<vn::os::usb::SimUsbBackend> makeUsb(const Scenario& s)
     return usb;
 }
 
-void put16le(std::vector<uint8_t>& b, size_t at, uint16_t v)
+std::u16string utf16(const std::string& utf8)
 {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
+    return QString::fromStdString(utf8).toStdU16String();
 }
 
-void put16be(std::vector<uint8_t>& b, size_t at, uint16_t v)
-{
-    b[at] = uint8_t(v >> 8);
-    b[at + 1] = uint8_t(v);
-}
-
-// Complemented big-endian word sum, as the chip's customer memory carries it.
-uint16_t wordSum(const uint8_t* p, size_t words)
-{
-    uint64_t sum = 0;
-    for (size_t i = 0; i < words; ++i)
-        sum += uint16_t(p[2 * i] << 8 | p[2 * i + 1]);
-    return uint16_t(~sum);
-}
-
-// The FIC760x customer memory whose sign names the model ("328f" and its product id).
-std::vector<uint8_t> ficCustomerMemory(uint16_t vendorId, uint16_t productId)
-{
-    char sign[16];
-    std::snprintf(sign, sizeof sign, "%04x%04x", vendorId, productId);
-    const size_t length = (std::strlen(sign) + 2) / 2 * 2;
-    std::vector<uint8_t> m(4096, 0);
-    put16be(m, 2, 0x0001);
-    std::memcpy(m.data() + 8, sign, std::strlen(sign));
-    put16be(m, 6, uint16_t(length));
-    put16be(m, 4, wordSum(&m[8], length / 2));
-    put16be(m, 0, wordSum(&m[2], 3));
-    return m;
-}
+// How long a running FIC760x chip takes to boot into its firmware after the run command
+// (one that starts in its boot ROM keeps its instant restart).
+constexpr uint32_t kFicRestartMs = 1500;
 
 // The chips of the scenario's devices, on the given bus and UVC backend.
 void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBackend>& usb,
-               const std::shared_ptr<SimUvcBackend>& uvc, std::vector<std::function<void(bool)>>* chips)
+               const std::shared_ptr<SimUvcBackend>& uvc, const std::vector<std::shared_ptr<ScenarioChipLink>>& links,
+               std::vector<std::function<void(bool)>>* chips)
 {
     chips->assign(s.devices.size(), nullptr);
     for (size_t i = 0; i < s.devices.size(); ++i) {
         const ScenarioDevice& d = s.devices[i];
         const uint32_t location = vn::os::usb::locationIdFromPortPath(d.bus, d.ports);
         if (d.chipKind == "fic760x") {
+            using namespace ficimage;
             SimFicConfig config;
             config.locationId = location;
+            config.videoNode = d.videoNode;
+            config.restartMs = d.chipBootMode ? 0 : kFicRestartMs;
+            // The firmware's version word is the HID camera's second one (its main chip).
+            if (d.hasHid) {
+                const SimCameraState model = modelState(d);
+                const auto it = model.versions.find(1);
+                if (it != model.versions.end())
+                    config.firmwareVersion = it->second;
+            }
             auto chip = std::make_shared<SimFic760xChip>(config);
             chip->connect(usb, uvc);
-            // Running: the model's device descriptor in the descriptor block.
-            std::vector<uint8_t> block(96, 0xFF);
-            block[64] = 18;
-            block[65] = 1;
-            put16le(block, 72, d.vendorId);
-            put16le(block, 74, d.productId);
-            chip->writeFlash(config.descriptorAddress, block);
-            chip->writeFlash(0x55000, ficCustomerMemory(d.vendorId, d.productId));
+            if (d.chipBootMode) {
+                // Only the model's device descriptor in the descriptor block.
+                std::vector<uint8_t> block(96, 0xFF);
+                block[64] = 18;
+                block[65] = 1;
+                le16(block, 72, d.vendorId);
+                le16(block, 74, d.productId);
+                chip->writeFlash(config.descriptorAddress, block);
+            } else {
+                // Running: a whole firmware of that version with the device's descriptor block.
+                BlockLayout layout;
+                layout.vendorId = d.vendorId;
+                layout.productId = d.productId;
+                layout.serial = utf16(d.serial);
+                if (!d.product.empty())
+                    layout.product = utf16(d.product);
+                for (const Section& section : imageSections(firmwareImage(uint16_t(config.firmwareVersion), layout)))
+                    chip->writeFlash(section.address, section.bytes);
+            }
+            char sign[16];
+            std::snprintf(sign, sizeof sign, "%04x%04x", d.vendorId, d.productId);
+            chip->writeFlash(0x55000, customerMemory(sign));
             chip->setBootBlockValid(!d.chipBootMode);
+            const std::shared_ptr<ScenarioChipLink> link = i < links.size() ? links[i] : nullptr;
+            const QString serial = QString::fromStdString(d.serial);
+            chip->setRunObserver([link, serial](uint32_t version) {
+                qInfo().noquote() << QStringLiteral("[sim] fic760x %1 runs firmware version 0x%2")
+                                         .arg(serial)
+                                         .arg(version, 4, 16, QLatin1Char('0'));
+                if (link)
+                    link->arrive(uint16_t(version));
+            });
+            chip->setLeaveObserver([link, serial] {
+                qInfo().noquote() << QStringLiteral("[sim] fic760x %1 leaves the bus").arg(serial);
+                if (link)
+                    link->leave();
+            });
             chip->powerOn();
             (*chips)[i] = [chip](bool on) { on ? chip->powerOn() : chip->powerOff(); };
         } else if (d.chipKind == "sonix") {
@@ -200,8 +261,8 @@ void makeChips(const Scenario& s, const std::shared_ptr<vn::os::usb::SimUsbBacke
             });
             // The model's ids at 0x40040; a committed word at 0x160 unless in upgrade mode.
             std::vector<uint8_t> ids(4);
-            put16le(ids, 0, d.vendorId);
-            put16le(ids, 2, d.productId);
+            ficimage::le16(ids, 0, d.vendorId);
+            ficimage::le16(ids, 2, d.productId);
             camera->writeFlash(0x40040, ids);
             // The package serial number (12 bytes at 0x40000), as the maker's webcams carry it.
             if (!d.serial.empty()) {
@@ -321,9 +382,9 @@ std::shared_ptr<void> makeCaptureInput(const Scenario& s)
 {
     auto input = std::make_shared<vn::os::capture::SimCaptureInputBackend>();
     auto videos = std::static_pointer_cast<vn::os::usb::UsbBackend>(makeUsb(s))->videoInputs();
-    // A committed Sonix chip's camera too, under the ids it shows, in the bus's order.
+    // A committed Sonix chip's or a running FIC760x chip's camera too, under the ids it shows, in the bus's order.
     for (const ScenarioDevice& d : s.devices) {
-        if (d.chipKind == "sonix" && !d.chipBootMode && !d.videoNode.empty())
+        if ((d.chipKind == "sonix" || d.chipKind == "fic760x") && !d.chipBootMode && !d.videoNode.empty())
             videos.push_back({vn::os::usb::makeUvcUniqueId(vn::os::usb::locationIdFromPortPath(d.bus, d.ports),
                                                            d.vendorId, d.productId),
                               d.videoNode});
@@ -465,8 +526,10 @@ void ScenarioBackends::apply(const ScenarioEvent& e)
         return;
     }
     const ScenarioDevice& d = scenario_.devices[e.index];
-    // Unplugged, the opened HID interface fails its reads as a real one does.
-    if (hid_ && deviceHid_[e.index]) {
+    // Unplugged, the opened HID interface fails its reads as a real one does (a FIC760x
+    // chip's device: its chip takes it along).
+    const bool chipTakesHid = e.index < chipLinks_.size() && chipLinks_[e.index];
+    if (hid_ && deviceHid_[e.index] && !chipTakesHid) {
         deviceHid_[e.index]->setReadFailure(!e.plug, L"device disconnected");
         if (e.plug)
             hid_->addDevice(deviceHid_[e.index]);
@@ -504,6 +567,7 @@ bool ScenarioBackends::loadScenario(const std::string& value, std::string* name,
     usb_.reset();
     uvc_.reset();
     chips_.clear();
+    chipLinks_.clear();
     audio_.reset();
     hid_.reset();
     colorLinks_.clear();
@@ -524,6 +588,10 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         remotePlugged_.assign(scenario_.remotes.size(), true);
         deviceHid_.assign(scenario_.devices.size(), nullptr);
         remoteHid_.assign(scenario_.remotes.size(), nullptr);
+        chipLinks_.assign(scenario_.devices.size(), nullptr);
+        for (size_t i = 0; i < scenario_.devices.size(); ++i)
+            if (scenario_.devices[i].chipKind == "fic760x" && scenario_.devices[i].hasHid)
+                chipLinks_[i] = std::make_shared<ScenarioChipLink>();
         for (const ScenarioDevice& d : scenario_.devices) {
             if (!d.hasColorLink)
                 continue;
@@ -551,7 +619,7 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
         if (!uvc_)
             uvc_ = makeUvc(scenario_);
         chips_.clear();
-        makeChips(scenario_, usb_, uvc_, &chips_);
+        makeChips(scenario_, usb_, uvc_, chipLinks_, &chips_);
         return usb_;
     }
     if (area == typeid(vn::os::uvc::UvcBackend)) {
@@ -592,14 +660,17 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             auto camera = std::make_shared<SimHidCamera>(modelState(d));
             if (d.hidLogCommands)
                 camera->setRequestObserver([serial = QString::fromStdString(d.serial)](const SimHidRequest& r) {
-                    qInfo().noquote() << QStringLiteral("[sim] camera %1 command %2 \"%3\" payload %4 at %5 ms")
+                    qInfo().noquote() << QStringLiteral("[sim] camera %1 command %2 \"%3\" payload %4 at %5 ms%6")
                                              .arg(serial, hexBytes(r.head), QString::fromStdString(r.function),
                                                   hexBytes(r.payload))
-                                             .arg(r.atMs);
+                                             .arg(r.atMs)
+                                             .arg(r.note.empty() ? QString() : "; " + QString::fromStdString(r.note));
                 });
             camera->attach(device);
             hid->addDevice(device);
             deviceHid_[i] = device;
+            if (i < chipLinks_.size() && chipLinks_[i])
+                chipLinks_[i]->setHid(camera, device, hid);
             cameras_.push_back(std::move(camera));
         }
         for (size_t i = 0; i < scenario_.remotes.size(); ++i) {

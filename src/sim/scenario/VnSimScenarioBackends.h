@@ -28,6 +28,7 @@ class SimColorLink;
 class SimHidBackend;
 class SimHidDevice;
 class SimUvcBackend;
+struct ScenarioChipLink;
 
 class ScenarioBackends final : public vn::os::SimulatedBackends {
 public:
@@ -61,6 +62,7 @@ private:
     std::shared_ptr<vn::os::usb::SimUsbBackend> usb_ VN_GUARDED_BY(mutex_);
     std::shared_ptr<SimUvcBackend> uvc_ VN_GUARDED_BY(mutex_);
     std::vector<std::function<void(bool)>> chips_ VN_GUARDED_BY(mutex_);  // per device: its chip's power, may be null
+    std::vector<std::shared_ptr<ScenarioChipLink>> chipLinks_ VN_GUARDED_BY(mutex_);  // per device, may be null
     std::shared_ptr<SimAudioBackend> audio_ VN_GUARDED_BY(mutex_);
     std::shared_ptr<SimHidBackend> hid_ VN_GUARDED_BY(mutex_);
     std::vector<std::shared_ptr<SimHidDevice>> deviceHid_ VN_GUARDED_BY(mutex_);  // per device, may be null

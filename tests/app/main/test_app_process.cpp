@@ -139,14 +139,14 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
 
     // After SIGKILL of the first, a new copy starts.
-    ::kill(pid_t(first->processId()), SIGKILL);
+    first->kill();
     ASSERT_TRUE(first->waitForFinished(10000));
     auto third = start();
     ASSERT_TRUE(waitForShown(*third)) << third->readAll().toStdString();
     ASSERT_EQ(volumes().size(), 2);
 
     // SIGTERM takes the normal shutdown path and ends with status 0.
-    ::kill(pid_t(third->processId()), SIGTERM);
+    third->terminate();
     ASSERT_TRUE(third->waitForFinished(15000));
     EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(third->exitCode(), 0);
@@ -202,7 +202,7 @@ TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
     auto p = start();
     QByteArray output;
     ASSERT_TRUE(waitForShown(*p, &output)) << output.toStdString();
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitCode(), 0);
     // The developer flags are read before logging starts: their line is on the output only.
@@ -239,7 +239,7 @@ TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
     env_.remove("VN_FAIL_STEP");
     auto next = start();
     ASSERT_TRUE(waitForShown(*next)) << next->readAll().toStdString();
-    ::kill(pid_t(next->processId()), SIGTERM);
+    next->terminate();
     ASSERT_TRUE(next->waitForFinished(15000));
     EXPECT_EQ(next->exitCode(), 0);
 }
@@ -285,7 +285,7 @@ TEST_F(AppProcess, TestPatternReachesTheWindow)
                   6)
             << probe.at.x() << "," << probe.at.y() << ": " << QColor(got).name().toStdString();
     }
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitCode(), 0);
 }
@@ -334,7 +334,7 @@ Timer {
         << out.right(6000).toStdString();
     static const QRegularExpression ended(R"(onUpgStaChg,from: \d+ to: [123]\b)");
     ASSERT_FALSE(ended.match(QString::fromUtf8(out)).hasMatch()) << "the upgrade ended before the program did";
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(20000));
     out += p->readAll();
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.right(6000).toStdString();
@@ -431,7 +431,7 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
 
     const QString window = xclient("xwininfo", {"-name", "VANTREL STUDIO"});
     const QString hints = xclient("xprop", {"-name", "VANTREL STUDIO", "WM_NORMAL_HINTS"});
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitCode(), 0);
     const QString err = QString::fromLocal8Bit(p->readAllStandardError());
@@ -510,7 +510,7 @@ TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
                 p->state() == QProcess::Running)
         << out.right(3000).toStdString();
     ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(10000));
     out += p->readAll();
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
@@ -569,7 +569,7 @@ TEST_F(AppProcess, MissingGraphicsModuleFailsInitAfterUIAndStartupGoesOn)
                     30000) &&
                 p->state() == QProcess::Running)
         << out.right(3000).toStdString();
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
@@ -593,7 +593,7 @@ TEST_F(AppProcess, DebugLogShowsTheQmlImportPaths)
     auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
     QByteArray out;
     ASSERT_TRUE(waitForShown(*p, &out)) << out.right(3000).toStdString();
-    ::kill(pid_t(p->processId()), SIGTERM);
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitCode(), 0);
     const QString log = volumeText(volumes().last());

@@ -100,7 +100,7 @@ TEST(RunGuard, NewInstanceRunsAfterTheHolderIsKilled)
         EXPECT_TRUE(busy->waitForFinished(10000));
         EXPECT_EQ(busy->exitCode(), 1);
     }
-    ::kill(pid_t(holder->processId()), SIGKILL);
+    holder->kill();
     ASSERT_TRUE(holder->waitForFinished(10000));
     auto next = startProbe(key);
     EXPECT_EQ(answer(*next), "run");
@@ -117,7 +117,7 @@ TEST(RunGuard, StartRightAfterKillAlwaysRuns)
     auto holder = startProbe(key, 8);
     ASSERT_EQ(answer(*holder), "run");
     for (int i = 0; i < 100; ++i) {
-        ::kill(pid_t(holder->processId()), SIGKILL);
+        holder->kill();
         ASSERT_TRUE(holder->waitForFinished(10000));
         auto next = startProbe(key, 8);
         ASSERT_EQ(answer(*next), "run") << "try " << i;

@@ -128,7 +128,7 @@ TEST_F(BeautyCanvasProgram, SmoothingOnTheCanvasTakesAwayFineDetail)
     };
     ASSERT_TRUE(waitFor([&] { return out.count("[drive] shot on") >= 9; }, 150000)) << out.right(4000).toStdString();
     const QString log = QString::fromUtf8(out);
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
 

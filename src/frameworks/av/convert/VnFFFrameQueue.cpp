@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VN_QUEUE_AVX2_COPY 1
+#endif
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -13,6 +19,53 @@ extern "C" {
 
 namespace {
 constexpr size_t kRetiredReserve = 16;
+
+// Copies of samples out of a frame (the render callback's work) and of frame structs.
+// glibc copies 4 KiB and more with the string-move instruction, which on some
+// processors takes 25 times as long when the destination lies up to 31 bytes past the
+// source modulo the page; plain vector moves take the same time at any placement, and
+// with AVX2 less than glibc's best.
+#if VN_QUEUE_AVX2_COPY
+// n >= 32. Aligned stores: the first and last 32 bytes unaligned, the rest from the
+// destination's first 32-byte boundary on.
+__attribute__((target("avx2"))) void copyAvx2(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32));
+    size_t i = 32 - (reinterpret_cast<uintptr_t>(dst) & 31);
+    for (; i + 128 <= n; i += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 96));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 64), c);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 96), d);
+    }
+    for (; i + 32 <= n; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), head);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32), tail);
+}
+#endif
+
+void copyBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
+#if VN_QUEUE_AVX2_COPY
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (n >= 256 && hasAvx2) {
+        copyAvx2(dst, src, n);
+        return;
+    }
+#endif
+    std::memcpy(dst, src, n);
+}
 
 // Whether the frame holds nothing of its own but references to its planes (no side
 // data list, metadata, hardware context, opaque or private reference, extra buffer
@@ -31,7 +84,7 @@ int refInto(AVFrame* dst, const AVFrame* src)
         av_frame_unref(dst);  // back to defaults for av_frame_ref
         return av_frame_ref(dst, src);
     }
-    std::memcpy(static_cast<void*>(dst), src, sizeof(AVFrame));
+    copyBytes(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<const uint8_t*>(src), sizeof(AVFrame));
     dst->extended_data = dst->data;
     for (size_t i = 0; i < std::size(src->buf); ++i) {
         if (src->buf[i] && !(dst->buf[i] = av_buffer_ref(src->buf[i]))) {
@@ -71,10 +124,40 @@ void VnFFFrameQueue::push(VnFFFrameItemPtr item)
         return;
     }
     vn::LockGuard<vn::RecursiveMutex> g(lock_);
+    pushLocked(std::move(item));
+}
+
+void VnFFFrameQueue::pushLocked(VnFFFrameItemPtr item)
+{
     while (maxCount > 0 && int64_t(queue_.size()) >= maxCount) {
         queue_.pop_front();
     }
     queue_.push_back(std::move(item));
+}
+
+void VnFFFrameQueue::pushAndReleaseRetired(VnFFFrameItemPtr item)
+{
+    // One hold of the lock for the push and for taking out what `pop` put aside, which
+    // is let go after it (declared first, so destroyed last).
+    std::array<VnFFFrameItemPtr, 4> out;
+    bool more = false;
+    {
+        vn::LockGuard<vn::RecursiveMutex> g(lock_);
+        for (VnFFFrameItemPtr& o : out) {
+            if (retired_.empty()) {
+                break;
+            }
+            o = std::move(retired_.back());
+            retired_.pop_back();
+        }
+        more = !retired_.empty();
+        if (!canceled_) {
+            pushLocked(std::move(item));
+        }
+    }
+    if (more) {
+        releaseRetired();
+    }
 }
 
 void VnFFFrameQueue::pop()
@@ -316,16 +399,17 @@ VnFFFrameItemPtr VnFFFrameQueue::makeItem(const AVFrame* frame) const
 
 void VnFFAudioFrameQueue::enQueue(const AVFrame* frame)
 {
-    releaseRetired();
     if (!frame) {
+        releaseRetired();
         return;
     }
     VnFFFrameItemPtr item = makeItem(frame);
     if (!item) {
+        releaseRetired();
         return;
     }
     item->duration = frame->sample_rate > 0 ? double(frame->nb_samples) / frame->sample_rate : 0.0;
-    push(std::move(item));
+    pushAndReleaseRetired(std::move(item));
 }
 
 double VnFFAudioFrameQueue::clock() const
@@ -360,7 +444,7 @@ int VnFFAudioFrameQueue::doFillAudioBuffers(uint8_t* dst0, uint8_t* dst1, int by
             if (!f->extended_data || !f->extended_data[p] || !dst[p]) {
                 break;
             }
-            std::memcpy(dst[p], f->extended_data[p] + read, size_t(k));
+            copyBytes(dst[p], f->extended_data[p] + read, size_t(k));
         }
         readOffset_ += k;
         if (readOffset_ < size) {
@@ -402,16 +486,17 @@ void VnFFAudioFrameQueue::clear()
 
 void VnFFVideoFrameQueue::enQueue(const AVFrame* frame)
 {
-    releaseRetired();
     if (!frame) {
+        releaseRetired();
         return;
     }
     VnFFFrameItemPtr item = makeItem(frame);
     if (!item) {
+        releaseRetired();
         return;
     }
     item->duration = averageDuration;
-    push(std::move(item));
+    pushAndReleaseRetired(std::move(item));
 }
 
 double VnFFVideoFrameQueue::clock() const

@@ -43,6 +43,8 @@ protected:
     VnFFFrameItemPtr makeItem(const AVFrame* frame) const;
     // Lets go of the items `pop` put aside, on the caller's (the producer's) thread.
     void releaseRetired();
+    // `push`, then lets go of the items `pop` put aside.
+    void pushAndReleaseRetired(VnFFFrameItemPtr item);
     // The item lock, for a reader that looks at the head and pops it in one hold.
     vn::RecursiveMutex& itemLock() const VN_RETURN_CAPABILITY(lock_) { return lock_; }
     const VnFFFrameItem* headLocked() const VN_REQUIRES(lock_)
@@ -50,6 +52,7 @@ protected:
         return queue_.empty() ? nullptr : queue_.front().get();
     }
     void popLocked() VN_REQUIRES(lock_);
+    void pushLocked(VnFFFrameItemPtr item) VN_REQUIRES(lock_);
 
 private:
     mutable vn::RecursiveMutex lock_;

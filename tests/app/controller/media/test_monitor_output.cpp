@@ -7,6 +7,9 @@
 #include "VnQaudioOutput.h"
 #include "VnTestSupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -15,8 +18,10 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -160,17 +165,45 @@ TEST(VnQaudioOutput, PlaysTheMixOnTheNullSinkAtItsPace)
     PrivatePulse pulse;
     ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
     AvGlobalProperties::instance()->set(AvKey::MonitoringEnabled, true);
-    // The recorder first: a null sink nobody records renders in blocks of seconds.
+    // The recorder first: a null sink nobody records renders in blocks of seconds. It runs
+    // until the test stops it, so a slow start of the server or the sink shortens nothing.
     QTemporaryDir dir;
     const QString raw = dir.filePath("monitor.raw");
+    const QString pidFile = dir.filePath("parec.pid");
     std::atomic<bool> done{false};
     std::thread recorder([&] {
-        runProgram("sh", {"-c", "timeout -s INT 3 parec -d vn_test_sink.monitor --raw --format=s32le --rate=48000 "
-                                "--channels=2 --latency-msec=10 > '" +
+        runProgram("sh", {"-c", "echo $$ > '" + pidFile +
+                                    "'; exec timeout -s INT 60 parec -d vn_test_sink.monitor --raw --format=s32le "
+                                    "--rate=48000 --channels=2 --latency-msec=10 > '" +
                                     raw + "'"});
         done = true;
     });
-    ASSERT_TRUE(vn::test::waitUntil([&] { return !pactlOutput({"list", "short", "source-outputs"}).isEmpty(); }));
+    // Stops the recorder (timeout hands the interrupt on to parec) and joins it on every way out.
+    const auto stopRecorder = [&] {
+        vn::test::waitUntil([&] { return done.load() || QFileInfo(pidFile).size() > 0; });
+        QFile f(pidFile);
+        if (!done.load() && f.open(QIODevice::ReadOnly)) {
+            const pid_t pid = pid_t(f.readAll().trimmed().toLong());
+            if (pid > 0)
+                ::kill(pid, SIGINT);
+        }
+    };
+    struct Joiner {
+        std::function<void()> stop;
+        std::thread& t;
+        ~Joiner()
+        {
+            if (t.joinable()) {
+                stop();
+                t.join();
+            }
+        }
+    } joiner{stopRecorder, recorder};
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            return !pactlOutput({"list", "short", "source-outputs"}).isEmpty();
+        },
+        15000));
 
     VnQaudioOutput output;
     std::atomic<int> requests{0};
@@ -182,11 +215,11 @@ TEST(VnQaudioOutput, PlaysTheMixOnTheNullSinkAtItsPace)
     EXPECT_EQ(output.sink(), nullptr);  // 15360 bytes: below the watermark
     EXPECT_FALSE(output.isRunning());
     output.play(tone.next());
-    ASSERT_TRUE(vn::test::waitUntil([&] { return output.isRunning(); }));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return output.isRunning(); }, 15000));
     ASSERT_NE(output.sink(), nullptr);
     EXPECT_DOUBLE_EQ(output.sink()->volume(), 1.0);
 
-    // Every request gets the next block, as the mixer would answer.
+    // Every request gets the next block, as the mixer would answer, for 2.5 s of playing.
     int answered = 0;
     auto feed = [&] {
         while (answered < requests.load()) {
@@ -194,6 +227,15 @@ TEST(VnQaudioOutput, PlaysTheMixOnTheNullSinkAtItsPace)
             ++answered;
         }
     };
+    QElapsedTimer playing;
+    playing.start();
+    vn::test::waitUntil(
+        [&] {
+            feed();
+            return playing.elapsed() >= 2500;
+        },
+        15000);
+    stopRecorder();
     EXPECT_TRUE(vn::test::waitUntil(
         [&] {
             feed();

@@ -205,6 +205,29 @@ double encodedBitsPerSecond(const VideoProbe& p, int fps, double skip, int* fram
     return n ? bits / n * fps : 0;
 }
 
+// Waits until the pusher's current syncer has sent n video frames. The live encode runs
+// at the machine's pace (a few frames a second under ThreadSanitizer on a loaded
+// machine), so the wait fails only when no further frame is sent for 30 s.
+bool awaitSentVideo(const std::shared_ptr<VnStreamPusher>& pusher, int64_t n)
+{
+    int64_t last = -1;
+    for (;;) {
+        int64_t sent = 0;
+        const bool moved = waitUntil(
+            [&] {
+                const auto sy = pusher->syncer();
+                sent = sy ? sy->counters().sentVideoFrames : 0;
+                return sent >= n || sent > last;
+            },
+            30000);
+        if (!moved)
+            return false;
+        if (sent >= n)
+            return true;
+        last = sent;
+    }
+}
+
 std::string describe(const VideoProbe& p)
 {
     std::string out = std::to_string(p.packets.size()) + " packets at " + std::to_string(p.fps) + " fps, mean rate " +
@@ -464,12 +487,7 @@ TEST_F(OutputsTest, PushAndReconnect)
     tasks_->post([c = c_.get(), url] { c->enablePusher(url, true); });
     ASSERT_TRUE(log.waitFor(ok, 20000));
     EXPECT_TRUE(c_->isPushing());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto sy = pusher->syncer();
-            return sy && sy->counters().sentVideoFrames >= 120;
-        },
-        60000));
+    ASSERT_TRUE(awaitSentVideo(pusher, 120));
 
     // Killed: write errors of video and audio start one run after the debounce.
     nginx.kill();
@@ -521,12 +539,7 @@ TEST_F(OutputsTest, PushAndReconnect)
     ASSERT_TRUE(nginx.start());
     tasks_->post([c = c_.get(), url] { c->enablePusher(url, true); });
     ASSERT_TRUE(waitUntil([&] { return log.count(ok) >= 2; }, 20000));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto sy = pusher->syncer();
-            return sy && sy->counters().sentVideoFrames >= 30;
-        },
-        60000));
+    ASSERT_TRUE(awaitSentVideo(pusher, 30));
     nginx.kill();
     ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[Reconnect] Write error detected")) >= 2; }, 20000));
     on([] {});
@@ -543,12 +556,7 @@ TEST_F(OutputsTest, PushAndReconnect)
     EXPECT_EQ(events_.count("reconnectFailed"), 1);
 
     // A later failure starts from attempt 1; disabled during its wait, the retry is cancelled.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto sy = pusher->syncer();
-            return sy && sy->counters().sentVideoFrames >= 30;
-        },
-        60000));
+    ASSERT_TRUE(awaitSentVideo(pusher, 30));
     nginx.kill();
     ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[Reconnect] Write error detected")) >= 3; }, 20000));
     on([] {});

@@ -34,6 +34,7 @@ extern "C" {
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -137,6 +138,16 @@ public:
 
 private:
     vn::test::ChildProcess process_;
+};
+
+// A folder removed when the test ends, however it ends.
+struct TempFolder {
+    std::string path;
+    ~TempFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
 };
 
 QString idx(quint32 index)
@@ -255,6 +266,50 @@ protected:
             ack.rist_stream_id = 1;
             sim.setReply(LIB_VLINK_CMD_rist_push_start_set, &ack, sizeof ack);
         }
+        return d;
+    }
+
+    // H.264 and AAC for a vntp camera's stream, in a fresh folder ("" when ffmpeg failed).
+    static std::string vntpFixtures()
+    {
+        char tmpl[] = "/tmp/vn-vntp-graph-XXXXXX";
+        const std::string dir = mkdtemp(tmpl) ? tmpl : "";
+        if (dir.empty())
+            return dir;
+        for (const std::string& cmd :
+             {"ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=30 -frames:v 90 -c:v libx264 -bf 0 -g 30 "
+              "-bsf:v h264_mp4toannexb -f h264 " +
+                  dir + "/v.h264",
+              "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:a aac -ac 1 -f adts " +
+                  dir + "/a.aac"})
+            if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0)
+                return {};
+        return dir;
+    }
+    vn::sim::DevSimConfig vntpConfig(const std::string& dir)
+    {
+        auto cfg = simConfig();
+        cfg.model = "R4721";
+        cfg.vntpPush = true;
+        cfg.vntpH264 = dir + "/v.h264";
+        cfg.vntpAac = dir + "/a.aac";
+        return cfg;
+    }
+    // A camera of the vntp model, verified on its control link.
+    std::shared_ptr<VnNetDevice> vntpCamera(vn::sim::DevSim& sim, const char* id)
+    {
+        EXPECT_TRUE(sim.start());
+        lib_vlink_device_discovery_probe_resp_info_s r{};
+        std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
+        std::strncpy(r.device_id, id, sizeof r.device_id - 1);
+        std::strncpy(r.device_name, "Cam", sizeof r.device_name - 1);
+        std::strncpy(r.device_model, "R4721", sizeof r.device_model - 1);
+        auto d = NetDeviceHelper::getNetDeviceFromResInfo(&r);
+        mgr_->onNetDeviceArrived(0, d);
+        d->setPort(sim.controlPort());
+        d->setIpFrom("127.0.0.1");
+        d->connectManually();
+        EXPECT_TRUE(waitState(d, 6));
         return d;
     }
 
@@ -501,35 +556,11 @@ TEST_F(MediaRistTest, AudioOnlyWithoutAudioThenAttachShowsThePicture)
 // the stage, the release stops the camera's stream and takes line and stage away.
 TEST_F(MediaRistTest, VntpCameraPicturesReachItsSourceAndTheReleaseStopsItsStream)
 {
-    char tmpl[] = "/tmp/vn-vntp-graph-XXXXXX";
-    const std::string dir = mkdtemp(tmpl) ? tmpl : "";
+    const TempFolder folder{vntpFixtures()};
+    const std::string& dir = folder.path;
     ASSERT_FALSE(dir.empty());
-    for (const std::string& cmd :
-         {"ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=30 -frames:v 90 -c:v libx264 -bf 0 -g 30 "
-          "-bsf:v h264_mp4toannexb -f h264 " +
-              dir + "/v.h264",
-          "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:a aac -ac 1 -f adts " +
-              dir + "/a.aac"})
-        ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
-    auto cfg = simConfig();
-    cfg.model = "R4721";
-    cfg.vntpPush = true;
-    cfg.vntpH264 = dir + "/v.h264";
-    cfg.vntpAac = dir + "/a.aac";
-    vn::sim::DevSim sim(cfg);
-    ASSERT_TRUE(sim.start());
-    lib_vlink_device_discovery_probe_resp_info_s r{};
-    std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
-    std::strncpy(r.device_id, "vntp-graph", sizeof r.device_id - 1);
-    std::strncpy(r.device_name, "Cam", sizeof r.device_name - 1);
-    std::strncpy(r.device_model, "R4721", sizeof r.device_model - 1);
-    auto d = NetDeviceHelper::getNetDeviceFromResInfo(&r);
-    mgr_->onNetDeviceArrived(0, d);
-    d->setPort(sim.controlPort());
-    d->setIpFrom("127.0.0.1");
-    d->connectManually();
-    ASSERT_TRUE(waitState(d, 6));
-    const quint32 index = d->index();
+    vn::sim::DevSim sim(vntpConfig(dir));
+    const quint32 index = vntpCamera(sim, "vntp-graph")->index();
     setInput(index, 640, 360, 30);
     const QString uuid = addSource("vntp-cam");
     Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
@@ -564,5 +595,111 @@ TEST_F(MediaRistTest, VntpCameraPicturesReachItsSourceAndTheReleaseStopsItsStrea
     EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_vntp_push_stop), 1);
     EXPECT_TRUE(onController([&] { return c_->mixer()->getAudioReceiver(0xFFFFFFFEu).lock() == nullptr; }));
     EXPECT_EQ(started.size(), 1u);
-    std::filesystem::remove_all(dir);
+}
+
+// A vntp camera and a RIST camera open at once: the wireless slots' mute, attach and detach
+// for the RIST camera reach its capturer and stage, those for the vntp camera its lane; the
+// other camera is left as it was each time.
+TEST_F(MediaRistTest, WirelessSlotsReachEachCamerasOwnGraphWithBothTransportsOpen)
+{
+    const TempFolder folder{vntpFixtures()};
+    const std::string& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
+    vn::sim::DevSim vsim(vntpConfig(dir));
+    const quint32 v = vntpCamera(vsim, "vntp-cam")->index();
+    setInput(v, 640, 360, 30);
+    const QString vUuid = addSource("both-vntp");
+    auto cfg = simConfig();
+    cfg.id = "SIM-0002";
+    vn::sim::DevSim rsim(cfg);
+    const quint32 r = camera(rsim, "rist-cam", true)->index();
+    setInput(r, 1920, 1080, 30);
+    const QString rUuid = addSource("both-rist");
+    const int port = freeUdpPortPair();
+    ASSERT_GT(port, 0);
+    overrideUrl(r, QStringLiteral("rist://@127.0.0.1:%1").arg(port));
+    ToneCamera tone(port);
+    Answers<bool, uint> videoStarted(c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    LogCapture log;
+    const QString firstFrame = QStringLiteral("forwardFrameToObs: first frame, camIndex: %1");
+    const QString mutedLine = QStringLiteral("setMediaCapturerAudioMutedSlot: deviceIndex: %1 muted: %2");
+
+    post(&VnMediaController::createVideoCapturerSlot, uint(v), vUuid);
+    ASSERT_TRUE(videoStarted.awaitCount(1));
+    ASSERT_EQ(videoStarted.at(0), std::make_tuple(true, uint(v))) << log.messages().join("\n").toStdString();
+    ASSERT_TRUE(log.waitFor(firstFrame.arg(v), 20000));
+
+    // The RIST camera opens audio-only over RIST beside the vntp camera.
+    Answers<bool, uint> mediaStarted(c_.get(), &VnMediaController::startMediaCapturerDone);
+    // A failed open is answered false and recycled; the caller opens again, as the preview
+    // does (a slow machine can open before the sender's first key picture).
+    size_t tries = 0;
+    do {
+        post(&VnMediaController::createWirelessAudioOnlySlot, uint(r), rUuid);
+        ++tries;
+        ASSERT_TRUE(mediaStarted.awaitCount(tries));
+    } while (!std::get<0>(mediaStarted.at(tries - 1)) && tries < 3);
+    ASSERT_EQ(mediaStarted.at(tries - 1), std::make_tuple(true, uint(r))) << log.messages().join("\n").toStdString();
+    EXPECT_TRUE(log.contains("[Wireless] Opening stream " + idx(r) + " transport: RIST"));
+    const auto capturer = onController([&] { return c_->mediaCapturer(r); });
+    ASSERT_TRUE(capturer);
+    EXPECT_EQ(onController([&] { return c_->vntpLaneGain(r); }), -1);
+    EXPECT_EQ(onController([&] { return c_->mediaCapturer(v); }), nullptr);
+    EXPECT_FALSE(c_->hasEffectStage(r));
+    ASSERT_TRUE(waitUntil([&] { return capturer->hasAudioStream() && capturer->audioFrameCount() > 20; }, 20000));
+
+    // The vntp camera's mute moves its lane's gain (volume 0.8) and never reaches a capturer.
+    const int32_t vGain = onController([&] { return c_->vntpLaneGain(v); });
+    EXPECT_EQ(vGain, 0);  // a lane starts muted
+    post(&VnMediaController::setWirelessMutedSlot, uint(v), false);
+    EXPECT_TRUE(waitUntil([&] { return onController([&] { return c_->vntpLaneGain(v); }) == 26214; }));
+    EXPECT_FALSE(log.contains(mutedLine.arg(v).arg("false")));
+    EXPECT_FALSE(log.contains("setMediaCapturerAudioMutedSlot: MediaCapturer not found"));
+
+    // The RIST camera's mute stops its capturer's audio while its pictures go on; the
+    // vntp lane keeps its gain. Unmuted, the audio comes back.
+    post(&VnMediaController::setWirelessMutedSlot, uint(r), true);
+    ASSERT_TRUE(log.waitFor(mutedLine.arg(r).arg("true")));
+    const auto videoAfter = [&](uint64_t more) {
+        const uint64_t base = capturer->videoFrameCount();
+        return waitUntil([&] { return capturer->videoFrameCount() >= base + more; }, 20000);
+    };
+    ASSERT_TRUE(videoAfter(5));  // packets read before the mute are through
+    const uint64_t mutedAudio = capturer->audioFrameCount();
+    ASSERT_TRUE(videoAfter(30));
+    EXPECT_EQ(capturer->audioFrameCount(), mutedAudio);
+    EXPECT_EQ(onController([&] { return c_->vntpLaneGain(v); }), 26214);
+    post(&VnMediaController::setWirelessMutedSlot, uint(r), false);
+    EXPECT_TRUE(waitUntil([&] { return capturer->audioFrameCount() > mutedAudio + 10; }, 20000));
+
+    // Attach and detach of the RIST camera move its own stage only.
+    post(&VnMediaController::attachWirelessVideoSlot, uint(r), rUuid, 1920, 1080);
+    ASSERT_TRUE(log.waitFor(firstFrame.arg(r), 20000));
+    EXPECT_TRUE(c_->hasEffectStage(r));
+    EXPECT_TRUE(c_->hasEffectStage(v));
+    post(&VnMediaController::detachWirelessVideoSlot, uint(r));
+    ASSERT_TRUE(waitUntil([&] { return !c_->hasEffectStage(r); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("detachVideoSlot %1").arg(r)));  // its sender left the capturer
+    EXPECT_TRUE(onController([&] { return c_->isMediaCapturerWorking(r); }));
+    EXPECT_TRUE(c_->hasEffectStage(v));
+    EXPECT_TRUE(vsim.vntpStreaming());
+
+    // Detach of the vntp camera leaves the RIST capturer running.
+    post(&VnMediaController::detachWirelessVideoSlot, uint(v));
+    ASSERT_TRUE(waitUntil([&] { return !c_->hasEffectStage(v); }));
+    EXPECT_FALSE(log.contains(QStringLiteral("detachVideoSlot %1").arg(v)));
+    EXPECT_TRUE(onController([&] { return c_->isMediaCapturerWorking(r); }));
+    EXPECT_EQ(onController([&] { return c_->mediaCapturer(r); }), capturer);
+
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(r), rUuid);
+    post(&VnMediaController::releaseVideoCapturerSlot, uint(v), vUuid);
+    ASSERT_TRUE(stopped.awaitCount(2));
+    // The RIST release answers once its capturer has stopped, so either may come first.
+    const std::set<std::tuple<bool, uint, QString>> answers{stopped.at(0), stopped.at(1)};
+    EXPECT_EQ(answers, (std::set<std::tuple<bool, uint, QString>>{{true, uint(r), rUuid}, {true, uint(v), vUuid}}));
+    EXPECT_TRUE(waitUntil([&] { return !vsim.vntpStreaming(); }));
+    // Each failed open was recycled with a push stop; the release sends the last one.
+    EXPECT_TRUE(waitUntil([&] { return rsim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) == int(tries); }))
+        << rsim.requestCount(LIB_VLINK_CMD_rist_push_stop_set) << " stops after " << tries << " opens";
 }

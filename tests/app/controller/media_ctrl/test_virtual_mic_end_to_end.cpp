@@ -8,6 +8,7 @@
 #include "ControllerThreadTasks.h"
 #include "MacVirtualMicrophone.h"
 #include "PrivatePulse.h"
+#include "VirtualAudioManager.h"
 #include "VirtualAudioStartup.h"
 #include "VnAudioMixer.h"
 #include "VnCaptureInput.h"
@@ -25,10 +26,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -170,7 +174,9 @@ Tone recordTone(double seconds, int64_t probeOriginNs = 0)
 
 // What the mix carried meanwhile: its level, and the runs of blocks that break the tone
 // (a block below 0.9 of the level, or a step in pts other than one block), runs more
-// than 0.5 s apart counted apart.
+// than 0.5 s apart counted apart; a 100 ms window of five blocks whose correlation with
+// the best 1 kHz sine is 0.99 or less breaks it too (the mixer's own corrections move its
+// pitch now and then, and the device carries what it is given).
 struct Mix {
     double rms = -1;
     double level = -1;  // RMS of the blocks that carry the tone
@@ -180,12 +186,25 @@ struct Mix {
 Mix mixSince(vn::FrameStream& tap)
 {
     std::vector<std::pair<int64_t, double>> blocks;  // pts, RMS of the left channel
+    std::vector<std::vector<double>> samples;        // the left channel of each block
     vn::FramePointer f;
+    const char* dump = std::getenv("VN_VMIC_MIX");
+    std::ofstream out;
+    static int dumps = 0;
+    if (dump)
+        out.open(std::string(dump) + "." + std::to_string(dumps++), std::ios::binary);
     while (tap.queue().tryPop(f)) {
         const auto* s = reinterpret_cast<const int32_t*>(f->frame->data[0]);
         double sum = 0;
-        for (int i = 0; i < f->frame->nb_samples; ++i)
+        samples.emplace_back(size_t(f->frame->nb_samples));
+        for (int i = 0; i < f->frame->nb_samples; ++i) {
+            samples.back()[size_t(i)] = double(s[2 * i]) / 2147483648.0;
             sum += std::pow(double(s[2 * i]) / 2147483648.0, 2);
+            if (dump) {
+                const float v = float(double(s[2 * i]) / 2147483648.0);
+                out.write(reinterpret_cast<const char*>(&v), 4);
+            }
+        }
         blocks.emplace_back(f->pts, std::sqrt(sum / f->frame->nb_samples));
     }
     Mix m;
@@ -204,9 +223,34 @@ Mix mixSince(vn::FrameStream& tap)
             ++count;
         }
     m.level = count ? std::sqrt(played / count) : 0.0;
+    // Over whole periods (48 samples at 48 kHz) sine, cosine and a constant are orthogonal:
+    // the fit's energy is N/2 (a^2 + b^2), its residual what remains of the varying part.
+    // A block may be a sample longer or shorter where a compensator works: a window a few
+    // samples off whole periods moves the fit far less than 0.99 can tell.
+    std::vector<bool> offPitch(blocks.size(), false);
+    for (size_t w = 0; w + 5 <= blocks.size(); w += 5) {
+        double sy = 0, syy = 0, ss = 0, sc = 0;
+        int64_t n = 0;
+        for (size_t b = w; b < w + 5; ++b)
+            for (double y : samples[b]) {
+                const double ph = 2.0 * M_PI * 1000.0 * double(n++) / 48000.0;
+                sy += y;
+                syy += y * y;
+                ss += y * std::sin(ph);
+                sc += y * std::cos(ph);
+            }
+        const double N = double(n);
+        const double varying = syy - sy * sy / N;
+        const double fitted = 2.0 / N * (ss * ss + sc * sc);
+        const double r = varying > 0 ? std::sqrt(std::clamp(fitted / varying, 0.0, 1.0)) : 0.0;
+        if (r <= 0.99)
+            for (size_t b = w; b < w + 5; ++b)
+                offPitch[b] = true;
+    }
     int64_t lastBreak = INT64_MIN;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        const bool broken = blocks[i].second < 0.9 * m.rms || (i > 0 && blocks[i].first - blocks[i - 1].first != 20);
+        const bool broken =
+            offPitch[i] || blocks[i].second < 0.9 * m.rms || (i > 0 && blocks[i].first - blocks[i - 1].first != 20);
         if (!broken)
             continue;
         if (lastBreak == INT64_MIN || blocks[i].first - lastBreak > 500)
@@ -285,11 +329,28 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     ASSERT_TRUE(vn::test::waitUntil([&] { return log.contains("Virtual microphone device found"); }, 20000));
 
     // 30 s of the tone after it started: one sine at the level the mix carries. The mix
-    // itself breaks where its monitor player ran dry and the mixer re-anchored it.
+    // itself breaks where its monitor player ran dry and the mixer re-anchored it. The
+    // device's sink takes a new stream when it next wakes (up to 2.5 s), and the output
+    // then plays half a second of silence: the recording leaves room for both.
     mixSince(*tap);
     ASSERT_GT(mic->originNs(), 0);
-    Tone on = recordTone(31.5, mic->originNs());
+    auto& output = VirtualAudioManager::shared();
+    const auto before = output.counters();
+    output.setTracing(true);
+    Tone on = recordTone(34.0, mic->originNs());
+    output.setTracing(false);
     const Mix mix = mixSince(*tap);
+    const auto after = output.counters();
+    std::cout << "output queue: " << after.enqueued - before.enqueued << " queued, "
+              << after.droppedAtCap - before.droppedAtCap << " dropped at the cap, " << after.renders - before.renders
+              << " renders, " << after.shortRenders - before.shortRenders << " short by "
+              << after.missingBytes - before.missingBytes << " bytes; trimmed at start " << after.trimmedAtStart
+              << "\n";
+    if (const char* path = std::getenv("VN_VMIC_TRACE")) {
+        std::ofstream f(path);
+        for (const auto& e : output.trace())
+            f << e.ns << ' ' << e.bytes << ' ' << e.filled << ' ' << e.level << '\n';
+    }
     ASSERT_GT(mix.blocks, 1500);
     ASSERT_GT(mix.rms, 0.01) << "the mix carries the tone";
     EXPECT_GE(on.seconds, 30.0);
@@ -320,7 +381,10 @@ void runVirtualMicrophone(bool judgeDelayMovement)
         delays << d << ' ';
         measured += std::isfinite(d);
     }
-    std::cout << "delays from the microphone to the monitor (ms): " << delays.str() << "\n";
+    std::cout << "delays from the microphone to the monitor (ms): " << delays.str() << "\n"
+              << "tone: " << on.seconds << " s, level " << on.level << " (mix " << mix.level << "), " << on.hz
+              << " Hz, lowest 100 ms correlation " << on.corr << ", lowest 10 ms level " << on.minWin << ", mix breaks "
+              << mix.bursts << "\n";
     for (double d : on.delaysMs) {
         if (std::isfinite(d)) {
             EXPECT_LT(d, 250.0) << delays.str();
@@ -357,18 +421,14 @@ void runVirtualMicrophone(bool judgeDelayMovement)
 
 }  // namespace
 
-// Disabled: on a machine loaded far beyond its CPUs a steady mix still shows gaps now and
-// then (the device's playback stream runs dry when its loop thread is held up for more than
-// about 45 ms), which fails the correlation and per-second checks. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(VirtualMicEndToEnd, DISABLED_TheMicrophoneToneComesOutOfTheDeviceMonitor)
+TEST(VirtualMicEndToEnd, TheMicrophoneToneComesOutOfTheDeviceMonitor)
 {
     runVirtualMicrophone(false);
 }
 
-// The same scenario judging the delay's movement; judged only over a steady mix, which the
-// mix's own breaks (about one per 30 s on a busy machine) seldom leave.
-TEST(VirtualMicEndToEnd, DISABLED_TheDelayMovesLessThan10msOverThirtySeconds)
+// The same scenario judging the delay's movement; judged only over a steady mix (the mix
+// itself may break now and then on a busy machine).
+TEST(VirtualMicEndToEnd, TheDelayMovesLessThan10msOverThirtySeconds)
 {
     runVirtualMicrophone(true);
 }

@@ -396,7 +396,7 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
         << file.toStdString();
     EXPECT_GT(duration.trimmed().toDouble(), 3.0) << duration.toStdString();
 
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
 }

@@ -68,7 +68,7 @@ public:
     ~ProgramRun()
     {
         if (p_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(p_.processId()), SIGTERM);
+            p_.terminate();
             p_.waitForFinished(15000);
         }
     }
@@ -92,7 +92,7 @@ public:
     }
     bool stop()
     {
-        ::kill(pid_t(p_.processId()), SIGTERM);
+        p_.terminate();
         const bool finished = p_.waitForFinished(15000);
         readNew();
         EXPECT_EQ(p_.exitStatus(), QProcess::NormalExit) << out_.right(3000).toStdString();

@@ -81,7 +81,7 @@ protected:
     }
     void stop()
     {
-        ::kill(pid_t(p_->processId()), SIGTERM);
+        p_->terminate();
         ASSERT_TRUE(p_->waitForFinished(30000));
         out_ += p_->readAll();
         EXPECT_EQ(p_->exitStatus(), QProcess::NormalExit) << out_.right(4000).toStdString();

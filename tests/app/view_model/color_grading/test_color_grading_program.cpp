@@ -274,7 +274,7 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
         QFile f(saved);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("\"gradingFilter\": 3");
     }));
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
 

@@ -83,7 +83,7 @@ protected:
 
     void stop(QProcess& p)
     {
-        ::kill(pid_t(p.processId()), SIGTERM);
+        p.terminate();
         ASSERT_TRUE(p.waitForFinished(15000));
         EXPECT_EQ(p.exitCode(), 0);
     }

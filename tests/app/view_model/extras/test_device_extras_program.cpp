@@ -7,10 +7,11 @@
 // switch starts recording, the recording time follows the camera's and the card's space
 // shows on the Status tab. With the firmware server offering a newer version the row's
 // "Upgrade" opens the dialog; a package folder for another model asks for confirmation
-// naming its PID, and the online upgrade fetches the offer's files, runs, and fails on the
-// camera's main chip (this camera has no FIC760x behind its extension unit) with the
-// dialog's failure text and a Close that releases the device.
+// naming its PID, and the online upgrade fetches the offer's files and writes the offered
+// image to the camera's FIC760x main chip, which restarts into it: the dialog shows
+// success and the camera comes back with the new version.
 #include "FirmwareServer.h"
+#include "VnSimFicImage.h"
 #include "VnTestSupport.h"
 
 #include <QDir>
@@ -72,8 +73,8 @@ constexpr QPoint kChooserFirstRow(719, 265);
 constexpr QPoint kChooserOpen(881, 560);
 constexpr QPoint kChooserBody(719, 400);
 constexpr QPoint kConfirmCancel(754, 421);
-// The failed upgrade dialog's Close in the 1124x580 window.
-constexpr QPoint kUpgradeCloseAt1124(748, 320);
+// The finished upgrade dialog's OK (1440x760).
+constexpr QPoint kUpgradeOk(915, 410);
 constexpr int kPageLeft = 180;
 constexpr int kPageTop = 48;
 constexpr int kLogWaitMs = 120000;
@@ -234,24 +235,44 @@ QtObject {
 }
 )";
 
-// The R4720's offer: three groups of version 9.8.7 with the six files its model takes,
-// named as its three chips' stages look them up. The last file is held back until the
-// test puts "release" into the server's folder.
+// The main chip's image of version 9.8.7 (0x0987) for the R4720: its descriptor block
+// keeps the camera's ids, serial number and name.
+QByteArray mainChipImage()
+{
+    vn::sim::ficimage::BlockLayout layout;
+    layout.vendorId = 0x328F;
+    layout.productId = 0x0116;
+    layout.serial = u"VNSIMEXTR0116";
+    layout.product = u"R4720";
+    const auto image = vn::sim::ficimage::firmwareImage(0x0987, layout, 7);
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
+// The R4720's offer: three groups with the six files its model takes, named as its three
+// chips' stages look them up. Only the main chip's group is newer (9.8.7 against the
+// camera's 1.0.1); the others carry the versions the camera has. The last file is held
+// back until the test puts "release" into the server's folder.
 QByteArray writeOffer(const FirmwareServer& server)
 {
-    const QList<QStringList> groups{
-        {"fic760_main.img"}, {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}, {"motor.hex", "flash_info.ini"}};
+    struct Group {
+        QString version;
+        QStringList names;
+    };
+    const QList<Group> groups{{"9.8.7", {"fic760_main.img"}},
+                              {"1.0.5", {"ai_ap.bin", "ai_res.bin", "firmware_config.ini"}},
+                              {"0.0.0", {"motor.hex", "flash_info.ini"}}};
     QJsonArray firmwares;
     int group = 1;
-    for (const QStringList& names : groups) {
+    for (const Group& g : groups) {
         QJsonArray list;
-        for (const QString& name : names) {
+        for (const QString& name : g.names) {
             const QString file = "20240607_153012_" + name;
-            const QString md5 = server.put("fw/" + file, name.toUtf8().repeated(256));
+            const QByteArray bytes = name == "fic760_main.img" ? mainChipImage() : name.toUtf8().repeated(256);
+            const QString md5 = server.put("fw/" + file, bytes);
             const QString path = (name == "flash_info.ini" ? "/held/fw/" : "/fw/") + file;
             list.append(QJsonObject{{"name", name}, {"url", server.url(path)}, {"md5", md5}});
         }
-        firmwares.append(QJsonObject{{"group", group++}, {"version", "9.8.7"}, {"list", list}});
+        firmwares.append(QJsonObject{{"group", group++}, {"version", g.version}, {"list", list}});
     }
     const QJsonObject answer{{"code", 0},
                              {"data", QJsonObject{{"display_version", "9.8.7"}, {"firmwares", firmwares}}}};
@@ -591,33 +612,52 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() > 200; },
         "extras_program_upgrading_1124x580.png"))
         << "no progress bar at 1124x580";
-    // The last file in: the main chip's stage starts and finds no FIC760x chip behind this
-    // camera's extension unit, so the upgrade fails; the dialog says so and its Close ends it.
+    // The camera still on its old main-chip version while the files come in.
+    EXPECT_FALSE(since("[sim] fic760x VNSIMEXTR0116 runs firmware version 0x0987")) << tail();
+    // The last file in: the main chip takes the image, restarts into it and the camera
+    // comes back on the bus; the other stages are not needed, the upgrade succeeds.
     EXPECT_FALSE(since("[drive] upgrade status 3")) << "failed before its files were in";
     server.put("release", {});
-    ASSERT_TRUE(waitUntil([&] { return since("[drive] upgrade status 3"); })) << tail();
-    EXPECT_TRUE(since("Can't find Fic760x Camera.")) << tail();
-    EXPECT_TRUE(since("upgrade fail in StagedUpgradeController::onStageCompleted, stage index: 0")) << tail();
-    EXPECT_FALSE(since("device restart complete")) << tail();
+    ASSERT_TRUE(waitUntil([&] { return since("[drive] upgrade status 2") || since("[drive] upgrade status 3"); }))
+        << tail();
+    ASSERT_TRUE(since("[drive] upgrade status 2")) << tail();
+    EXPECT_FALSE(since("[drive] upgrade status 3")) << tail();
+    EXPECT_TRUE(since("UsbCamera upgrade success.")) << tail();
+    EXPECT_TRUE(since("device restart complete, fic760x upgrade succeed!")) << tail();
+    // The simulator's own account: the chip restarted from its flash running 9.8.7.
+    EXPECT_TRUE(since("[sim] fic760x VNSIMEXTR0116 runs firmware version 0x0987")) << tail();
     ASSERT_TRUE(waitUntil([&] { return since("[DeviceExtras] upgrade dialog shows: "); })) << tail();
     const QByteArray shows = "[DeviceExtras] upgrade dialog shows: ";
     const qsizetype shownAt = out.indexOf(shows, from) + shows.size();
     EXPECT_FALSE(out.mid(shownAt, out.indexOf('\n', shownAt) - shownAt).trimmed().isEmpty()) << tail();
-    // The bar gone from the screen: the failure state is drawn.
+    // The bar gone from the screen: the end state is drawn.
     EXPECT_TRUE(waitForPixel(
         kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() < 200; },
-        "extras_program_upgrade_failed_1124x580.png"))
+        "extras_program_upgrade_done_1124x580.png"))
         << "the bar stays";
-    // Close (the dialog's only button now, at its lower right) releases the device.
+    // Back on the bus the camera is asked its main chip's version (sub-device 1) again,
+    // which it now answers from the chip's new firmware.
+    const qsizetype ranAt = out.indexOf("[sim] fic760x VNSIMEXTR0116 runs firmware version 0x0987", from);
+    const auto askedMainVersion = [&] {
+        for (const QByteArray& line : out.mid(ranAt).split('\n'))
+            if (line.contains("[sim] camera VNSIMEXTR0116 command 09 21 00 04 \"get version\""))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(askedMainVersion)) << tail();
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
+    ASSERT_TRUE(waitForPixel(QPoint(1434, 300), pageMargin, "extras_program_upgrade_done_1440x760.png"));
+    screenshot("extras_program_upgrade_done_1440x760.png");
+    // OK ends the session and releases the device.
     from = out.size();
-    ASSERT_TRUE(clickUntil(kUpgradeCloseAt1124, [&] { return since("[drive] upgrade status 0"); })) << tail();
+    ASSERT_TRUE(clickUntil(kUpgradeOk, [&] { return since("[drive] upgrade status 0"); })) << tail();
     EXPECT_TRUE(waitUntil([&] { return since("[drive] upgrading key \"\""); })) << tail();
 
     // No line of the whole run holds the password.
     out += p.readAll();
     EXPECT_FALSE(out.contains(kPassword));
 
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
 }

@@ -145,7 +145,7 @@ protected:
 
     void stop(QProcess& p, QByteArray& out)
     {
-        ::kill(pid_t(p.processId()), SIGTERM);
+        p.terminate();
         ASSERT_TRUE(p.waitForFinished(20000));
         out += p.readAll();
         EXPECT_EQ(p.exitCode(), 0);

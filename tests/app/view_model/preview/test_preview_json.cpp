@@ -143,6 +143,26 @@ TEST(PreviewJson, NetworkCameraAbove1080P30IsCappedAndSavedAtOnce)
     EXPECT_EQ(pythonOnFile(kSummary, rig.jsonPath()).toStdString(), "W 1920 1080 30 True [] bool");
 }
 
+// A remembered Wi-Fi camera is bound before its link is up: the formats asked then are
+// lost, so they are asked again when the link comes up (its transport never changes).
+TEST(PreviewJson, RememberedNetworkCameraAsksItsFormatsWhenItsLinkComesUp)
+{
+    PreviewRig rig;
+    const quint32 net = 0x80000001u;
+    VideoDeviceInfo d = FakePreviewPeers::device("W", net, WIFI_CONNECTED, CONNECTED_STA_INITIAL);
+    rig.peers.devices = {d};
+    rig.peers.netIndexes = {net};
+    rig.make();
+    rig.control("W", net);
+    const int bound = rig.count("wirelessParams W");
+    emit rig.peers.sigDeviceConnectedStaChanged("W", CONNECTED_STA_INITIAL, WIFI_CONNECTED, net);
+    emit rig.peers.sigDeviceConnectedStaChanged("X", CONNECTED_STA_CONNECTED, WIFI_CONNECTED, net + 1);
+    EXPECT_EQ(rig.count("wirelessParams W"), bound);
+    rig.peers.devices[0].setConnectedSta(CONNECTED_STA_CONNECTED);
+    emit rig.peers.sigDeviceConnectedStaChanged("W", CONNECTED_STA_CONNECTED, WIFI_CONNECTED, net);
+    EXPECT_EQ(rig.count("wirelessParams W"), bound + 1);
+}
+
 TEST(PreviewJson, UsbCameraAt4KKeepsItsFormat)
 {
     PreviewRig rig;

@@ -63,9 +63,9 @@ QString savedFormat(const QString& file, const QString& key)
 
 }  // namespace
 
-// The first start takes the camera's greatest format, 2K at 30, and saves it. The second
-// start restores 2K for the network camera as it becomes the output: the preview sets it
-// back to 1080P at 30 and writes Preview.json in that step, not after its 500 ms delay.
+// The first start takes the camera's greatest format, 2K at 30, and holds it to 1080P at 30
+// as the camera becomes the output. The second start restores a saved 2K choice: the preview
+// sets it back to 1080P at 30 and writes Preview.json in that step, not after its 500 ms delay.
 TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
 {
     if (!canMakeNamespace())
@@ -118,21 +118,39 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
         EXPECT_TRUE(p.waitForFinished(20000));
     };
 
-    start();
-    const bool twoK = waitFor([&] { return savedFormat(state, key) == "2560 1440 30"; });
-    if (!twoK)
-        stop();
-    ASSERT_TRUE(twoK) << savedFormat(state, key).toStdString() << "\n" << out.toStdString();
-    stop();
-
-    start();
+    const QByteArray highest = "Using highest resolution: name:2K";
     const QByteArray held = "init with 1080P 30fps";
     // The preview's own save line (other parts of the program log the same words).
     const QRegularExpression written(QStringLiteral("PreviewVMJson[^\\n]*write to json file\\."));
     const auto writtenAfter = [&](qsizetype from) {
         return written.match(QString::fromUtf8(out.mid(from))).hasMatch();
     };
-    const bool ok = waitFor([&] { return out.contains(held) && writtenAfter(out.indexOf(held)); });
+    const auto heldAndSaved = [&] { return out.contains(held) && writtenAfter(out.indexOf(held)); };
+
+    start();
+    const bool first = waitFor([&] { return out.contains(highest) && heldAndSaved(); });
+    if (!first)
+        stop();
+    ASSERT_TRUE(first) << out.toStdString();
+    EXPECT_LT(out.indexOf(highest), out.indexOf(held));
+    EXPECT_EQ(savedFormat(state, key), "1920 1080 30");
+    stop();
+
+    // As if 2K had been chosen and saved before.
+    QProcess edit;
+    edit.start("/usr/bin/python3",
+               {"-c",
+                "import json,sys\n"
+                "d=json.load(open(sys.argv[1]))\n"
+                "for e in d['AvDeviceInfoList']:\n"
+                "    if e.get('deviceKey') == sys.argv[2]: e.update(resolution_w=2560, resolution_h=1440, fps=30)\n"
+                "json.dump(d, open(sys.argv[1], 'w'), indent=4)\n",
+                state, key});
+    ASSERT_TRUE(vn::test::finishProcess(edit, 20000) && edit.exitCode() == 0);
+    ASSERT_EQ(savedFormat(state, key), "2560 1440 30");
+
+    start();
+    const bool ok = waitFor(heldAndSaved);
     if (!ok)
         stop();
     ASSERT_TRUE(ok) << (out.contains("controlledDeviceIndex: 2147483649")

@@ -200,7 +200,7 @@ protected:
     void TearDown() override
     {
         if (p_ && p_->state() != QProcess::NotRunning) {
-            ::kill(pid_t(p_->processId()), SIGTERM);
+            p_->terminate();
             p_->waitForFinished(15000);
         }
     }
@@ -237,7 +237,7 @@ protected:
 
     void stop()
     {
-        ::kill(pid_t(p_->processId()), SIGTERM);
+        p_->terminate();
         ASSERT_TRUE(p_->waitForFinished(15000));
         EXPECT_EQ(p_->exitCode(), 0);
     }
@@ -637,10 +637,19 @@ TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
     {
         const Item s = *item("ptzRollAxis/slider");
         ASSERT_TRUE(xdo(at(s.centre) + QStringList{"click", "1"}));
+        // The slider follows the camera's read-back, which lags under load and can set an
+        // older angle back: each key waits until the camera has its step and the slider shows it.
         for (int steps = 0; steps < 80 && rollValue() != 20; ++steps) {
             const double before = rollValue();
+            const float next = float(before < 20 ? before + 1 : before - 1);
             ASSERT_TRUE(xdo({"key", before < 20 ? "Right" : "Left"}));
-            waitUntil([&] { return rollValue() != before; }, 5000);
+            waitUntil(
+                [&] {
+                    const auto all = received("set motor position", from);
+                    return rollValue() == next && !all.isEmpty() && all.last().size() == 5 && all.last()[0] == 3 &&
+                           floatAt(all.last(), 1) == next;
+                },
+                5000);
         }
     }
     ASSERT_EQ(rollValue(), 20);

@@ -296,7 +296,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
         << out.right(3000).toStdString();
     EXPECT_TRUE(waitForPixel(kSmallPrivacyButton, isAccent, probe)) << "Privacy not marked";
 
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
 }

@@ -29,8 +29,9 @@ namespace {
 const QStringList kPages = {"AspectRatio", "Recording", "LiveStreaming", "RemoteControl", "Language",
                             "Hotkey",      "Feedback",  "Display",       "About"};
 
-// Steps 1..9 show the pages; 10 portrait; 11 landscape, turning back to portrait at 0.4;
-// 12 logs "settled" once timers started before it (the 24 ms store) have run.
+// Steps 1..9 show the pages; 10 portrait; 11 (and each later odd step up to 19, for a try
+// again) landscape, turning back to portrait at 0.4; 21 logs "settled" once timers started
+// before it (the 24 ms store) have run.
 QString driverQml(const QString& stepFile)
 {
     return QStringLiteral(
@@ -83,12 +84,12 @@ QString driverQml(const QString& stepFile)
                "        d.t0 = Date.now()\n"
                "        console.info('[drive] portrait from', cppGlobalViewModel.aspectRatioProgress)\n"
                "        cppGlobalViewModel.changeAspectRatio(1)\n"
-               "      } else if (want === 11) {\n"
+               "      } else if (want >= 11 && want <= 19 && want % 2 === 1) {\n"
                "        d.t0 = Date.now()\n"
                "        d.turnAt04 = true\n"
                "        console.info('[drive] landscape from', cppGlobalViewModel.aspectRatioProgress)\n"
                "        cppGlobalViewModel.changeAspectRatio(0)\n"
-               "      } else if (want === 12) {\n"
+               "      } else if (want === 21) {\n"
                "        settle.start()\n"
                "      }\n"
                "    }\n"
@@ -334,17 +335,32 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     }));
 
     // Landscape, turned back at 0.4: the new animation starts where the progress stands.
-    const qsizetype backAt = out_.size();
-    ASSERT_TRUE(setStep(11));
-    ASSERT_TRUE(waitFor([&] {
-        const qsizetype turn = at("[drive] turn at", backAt);
-        return turn >= 0 && at("anim finished", turn) >= 0;
-    })) << out_.mid(backAt).toStdString();
-    const qsizetype turnAt = at("[drive] turn at", backAt);
+    // A GUI thread held up for longer than the 125 ms animation lets it end before the
+    // driver turns; the turn then goes back to portrait from 0, and the test tries again.
     static const QRegularExpression turnLine("\\[drive\\] turn at ([0-9.e-]+) end");
-    const auto turn = turnLine.match(QString::fromUtf8(out_.mid(turnAt)));
-    ASSERT_TRUE(turn.hasMatch());
-    const double turnValue = turn.captured(1).toDouble();
+    qsizetype backAt = -1;
+    qsizetype turnAt = -1;
+    double turnValue = 0.0;
+    for (int step = 11; step <= 19 && turnValue <= 0.0; step += 2) {
+        if (step > 11) {
+            std::printf("the landscape animation ended before the turn: again\n");
+            // Landscape was applied, then portrait again after the turn's animation.
+            static const QRegularExpression portraitApplied("\\[drive\\] applied -?[0-9]+ true end");
+            ASSERT_TRUE(waitFor([&] { return portraitApplied.match(QString::fromUtf8(out_.mid(turnAt))).hasMatch(); }))
+                << out_.mid(turnAt).toStdString();
+            ASSERT_TRUE(vn::test::waitUntil([&] { return storedAspect() == "1"; }, 15000));
+        }
+        backAt = out_.size();
+        ASSERT_TRUE(setStep(step));
+        ASSERT_TRUE(waitFor([&] {
+            const qsizetype turn = at("[drive] turn at", backAt);
+            return turn >= 0 && at("anim finished", turn) >= 0;
+        })) << out_.mid(backAt).toStdString();
+        turnAt = at("[drive] turn at", backAt);
+        const auto turn = turnLine.match(QString::fromUtf8(out_.mid(turnAt)));
+        ASSERT_TRUE(turn.hasMatch());
+        turnValue = turn.captured(1).toDouble();
+    }
     EXPECT_GT(turnValue, 0.0);
     EXPECT_LE(turnValue, 0.4);
     static const QRegularExpression startLine("START anim from ([0-9.e-]+) to 1");
@@ -361,12 +377,12 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     }
     EXPECT_DOUBLE_EQ(again.last().v, 1.0);
     // The turned-back landscape was never stored: no canvas reset to it.
-    ASSERT_TRUE(setStep(12));
+    ASSERT_TRUE(setStep(21));
     ASSERT_TRUE(waitFor([&] { return at("[drive] settled", turnAt) >= 0; })) << out_.mid(turnAt).toStdString();
     EXPECT_LT(at("Aspect ratio changed to: 0", backAt), 0) << out_.mid(backAt).toStdString();
     EXPECT_EQ(storedAspect(), "1");
 
-    ::kill(pid_t(p_.processId()), SIGTERM);
+    p_.terminate();
     ASSERT_TRUE(p_.waitForFinished(15000));
     EXPECT_EQ(p_.exitCode(), 0);
 }

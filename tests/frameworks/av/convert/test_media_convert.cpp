@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -392,6 +393,36 @@ TEST(FrameQueueTest, ProducerAndReaderOnTwoThreads)
     EXPECT_EQ(q.peekLast()->frame->extended_data[0], frames.back()->extended_data[0]);
     for (int i = 0; i + 1 < kFrames; ++i) {
         ASSERT_EQ(av_buffer_get_ref_count(frames[size_t(i)]->buf[0]), 1) << i;
+    }
+}
+
+// Reads land byte for byte at any placement of the destination and at any size, and
+// nothing outside the asked range is written.
+TEST(FrameQueueTest, ReadsAreExactAtAnyPlacement)
+{
+    VnAVFramePtr f = audioFrame(AV_SAMPLE_FMT_FLT, 1024, 2);  // 8192 bytes
+    for (int i = 0; i < 8192; ++i) {
+        f->data[0][i] = uint8_t(i * 7 + i / 251);
+    }
+    std::vector<uint8_t> out(8192 + 256);
+    for (const int size : {1, 31, 32, 33, 255, 256, 257, 300, 2048, 4095, 4096, 4097, 8192}) {
+        for (int shift = 0; shift < 64; shift += (size < 4096 ? 1 : 3)) {
+            for (const int start : {0, 1, 29, 4064}) {
+                VnFFAudioFrameQueue q;
+                q.enQueue(f.get());
+                std::vector<uint8_t> skip(static_cast<size_t>(start));
+                ASSERT_EQ(q.fillBuffers(skip.data(), nullptr, start), start);
+                std::fill(out.begin(), out.end(), 0xa5);
+                const int want = std::min(size, 8192 - start);
+                ASSERT_EQ(q.fillBuffers(out.data() + 64 + shift, nullptr, size), want);
+                for (size_t i = 0; i < out.size(); ++i) {
+                    const bool inside = int(i) >= 64 + shift && int(i) < 64 + shift + want;
+                    const uint8_t expected = inside ? f->data[0][int(i) - 64 - shift + start] : 0xa5;
+                    ASSERT_EQ(out[i], expected)
+                        << "size " << size << " shift " << shift << " start " << start << " byte " << i;
+                }
+            }
+        }
     }
 }
 

@@ -146,6 +146,8 @@ public:
     std::shared_ptr<AudioCapturer> audioCapturer(quint32 index) const;
     std::shared_ptr<MediaCapturer> mediaCapturer(quint32 index) const;
     bool isMediaCapturerWorking(quint32 index) const;
+    // The Q15 gain the vntp mix gives the camera's lane, -1 without a lane.
+    int32_t vntpLaneGain(quint32 index) const;
     // Recycled network-camera capturers still kept alive.
     size_t dyingMediaCapturerCount() const { return dyingMediaCapturers_.size(); }
     double outputVolume() const { return outputVolume_; }

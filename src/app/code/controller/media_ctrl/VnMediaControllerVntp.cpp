@@ -204,3 +204,8 @@ void VnMediaController::stopAllVntpInputs()
     vntpPendingStarts_.clear();
     vntpInput_.reset();
 }
+
+int32_t VnMediaController::vntpLaneGain(quint32 index) const
+{
+    return vntpInput_ ? vntpInput_->receiver().laneGain(index) : -1;
+}

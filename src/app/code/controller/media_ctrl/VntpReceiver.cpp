@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -77,6 +79,20 @@ std::string libraryError()
     return text && *text ? text : "vntp error";
 }
 
+int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::pair<int64_t, int64_t> threadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
 int64_t steadyNowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -98,6 +114,7 @@ struct VntpReceiver::Impl {
 
     Callbacks callbacks;
     SteadyClock clock;
+    PassObserver passObserver;
     mutable std::mutex mutex;
     std::condition_variable wakeup;
     bool stopping = false;
@@ -426,6 +443,20 @@ struct VntpReceiver::Impl {
                 continue;
             }
             const int64_t t = now();
+            const bool observed = bool(passObserver);
+            PassTiming pass;
+            int64_t mark = observed ? steadyNowNs() : 0;
+            pass.startNs = mark;
+            const int64_t cpuStart = observed ? threadCpuNs() : 0;
+            const std::pair<int64_t, int64_t> switchesStart =
+                observed ? threadSwitches() : std::pair<int64_t, int64_t>{};
+            bool worked = false;
+            const auto lap = [&](int64_t& section) {
+                const int64_t at = steadyNowNs();
+                section = at - mark;
+                mark = at;
+                worked = true;
+            };
             if (nextAudioTick == 0)
                 nextAudioTick = t;
             if (t >= nextAudioTick) {
@@ -442,15 +473,30 @@ struct VntpReceiver::Impl {
                     mix = AudioMixDiagnostics{};
                     nextMixReport = t + kMixReportStep;
                 }
+                if (observed)
+                    lap(pass.audioNs);
             }
             if (t >= pictureDeadline) {
                 lastPicturePullUs = vntp_clock_now_us();
                 vntp_mcam_recv_pictures(group, &Impl::pictures, this);
                 pictureDeadline = t + kPictureStep;
+                if (observed)
+                    lap(pass.picturesNs);
             }
             if (t >= statisticsDeadline) {
                 reportLinks();
                 statisticsDeadline = t + kStatisticsStep;
+                if (observed)
+                    lap(pass.statisticsNs);
+            }
+            if (worked && passObserver) {
+                pass.endNs = mark;
+                pass.cpuNs = threadCpuNs() - cpuStart;
+                const std::pair<int64_t, int64_t> switches = threadSwitches();
+                pass.blocked = switches.first - switchesStart.first;
+                pass.preempted = switches.second - switchesStart.second;
+                pass.lanes = uint32_t(lanes.size());
+                passObserver(pass);
             }
             const int64_t next = std::min(nextAudioTick, pictureDeadline);
             if (now() < next && !stopping && !lanes.empty())
@@ -574,6 +620,12 @@ int32_t VntpReceiver::laneGain(uint32_t index) const
     std::lock_guard<std::mutex> lock(impl_->mutex);
     const Impl::Lane* lane = impl_->find(index);
     return lane ? lane->gain : -1;
+}
+
+void VntpReceiver::setPassObserver(PassObserver observer)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->passObserver = std::move(observer);
 }
 
 uint64_t VntpReceiver::epoch() const

@@ -67,6 +67,22 @@ public:
     // millisecond instead of sleeping to its deadline).
     using SteadyClock = std::function<int64_t()>;
 
+    // One pump pass that did work, on the real steady clock (nanoseconds): its start, its
+    // end, the pump thread's CPU time in it, the times it blocked (a lock, a wait) and was
+    // preempted, and the time its audio pull, picture pull and link statistics took.
+    struct PassTiming {
+        int64_t startNs = 0;
+        int64_t endNs = 0;
+        int64_t cpuNs = 0;
+        int64_t blocked = 0;
+        int64_t preempted = 0;
+        int64_t audioNs = 0;
+        int64_t picturesNs = 0;
+        int64_t statisticsNs = 0;
+        uint32_t lanes = 0;
+    };
+    using PassObserver = std::function<void(const PassTiming&)>;
+
     explicit VntpReceiver(Callbacks callbacks, SteadyClock clock = {});
     ~VntpReceiver();
     VntpReceiver(const VntpReceiver&) = delete;
@@ -86,6 +102,9 @@ public:
     int32_t laneGain(uint32_t index) const;
     uint64_t epoch() const;
     void takePictures(const vntp_picture_s* pictures, int32_t n);
+    // Benchmarks: called on the pump thread, under the receiver's lock, after each pass that
+    // did work; without one the pump reads no extra time.
+    void setPassObserver(PassObserver observer);
 
     struct Impl;
 

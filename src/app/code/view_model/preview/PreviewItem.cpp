@@ -63,6 +63,13 @@ PreviewItem::PreviewItem(PreviewPeers* peers, Timing timing, QObject* parent)
         connect(peers_, &PreviewPeers::sigDevicePullParamChanged, this, &PreviewItem::on_DevicePullParamChanged);
         connect(peers_, &PreviewPeers::sigDeviceConnectedTypeChanged, this,
                 &PreviewItem::on_DeviceConnectedTypeChanged);
+        // A remembered Wi-Fi camera keeps its transport when its link comes up, so the type
+        // change above never fires for it; ask its formats once the link can carry the request.
+        connect(peers_, &PreviewPeers::sigDeviceConnectedStaChanged, this,
+                [this](QString deviceKey, ConnectedSta sta, ConnectedType type, quint32) {
+                    if (deviceKey == deviceKey_ && type == WIFI_CONNECTED && sta == CONNECTED_STA_CONNECTED)
+                        on_timerOut();
+                });
         connect(peers_, &PreviewPeers::sigSdCardRecordInfoChanged, this, &PreviewItem::on_SdCardRecordInfoChanged);
         connect(peers_, &PreviewPeers::sigSdRecordSupportVideoParamChanged, this,
                 &PreviewItem::on_SdRecordSupportVideoParamChanged);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +76,13 @@ protected:
         sim_->addOutputDevice({1, "Speakers", "speakers"});
         sim_->setDefaultOutput("speakers");
         previous_ = vn::os::audio::setAudioBackend(sim_);
+        // Renders from the first one on; the silence after a start has its own test.
+        manager().setStartSettleMs(0);
     }
     void TearDown() override
     {
         manager().stopAudio();
+        manager().setStartSettleMs(VirtualAudioManager::kStartSettleMs);
         vn::os::audio::setAudioBackend(previous_);
     }
     static VirtualAudioManager& manager() { return VirtualAudioManager::shared(); }
@@ -177,6 +181,48 @@ TEST_F(SimOutput, TheFirstRenderAfterAStartKeepsTheNewestFourFrames)
     ASSERT_TRUE(p->renderInto(first.data(), first.size()));
     EXPECT_EQ(asFloats(first)[0], 10000.0f);
     EXPECT_EQ(manager().queueCount(), 3);
+}
+
+// After a start the output plays half a second of silence (the mix comes unevenly at
+// first), keeping only the newest four frames, then drains from the newest four.
+TEST_F(SimOutput, AStartPlaysHalfASecondOfSilenceThenTheNewestFourFrames)
+{
+    manager().setStartSettleMs(VirtualAudioManager::kStartSettleMs);
+    sim_->addOutputDevice({2, "VANTREL Virtual Audio", kUid});
+    auto p = start();
+    ASSERT_TRUE(p);
+    const auto frame = [](int k) { return floatFrame([k](int i) { return float(k * 10000 + i); }); };
+    for (int k = 0; k < 10; ++k)
+        manager().enQueueAudioFrame(frame(k).get());
+    // 500 ms of float stereo at 48 kHz, in renders of one 1024-sample frame.
+    const int silent = int((500 * 48 * 8 + kFrameBytes - 1) / kFrameBytes);
+    ASSERT_EQ(silent, 24);
+    std::vector<uint8_t> buf(kFrameBytes);
+    int k = 10;
+    for (int r = 0; r < silent; ++r) {
+        std::fill(buf.begin(), buf.end(), 0xAB);
+        ASSERT_TRUE(p->renderInto(buf.data(), buf.size()));
+        EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0; })) << "render " << r;
+        EXPECT_EQ(manager().queueCount(), 4) << "render " << r;
+        manager().enQueueAudioFrame(frame(k++).get());
+    }
+    manager().enQueueAudioFrame(frame(k++).get());
+    ASSERT_EQ(manager().queueCount(), 6);
+    ASSERT_TRUE(p->renderInto(buf.data(), buf.size()));
+    const std::vector<float> f = asFloats(buf);
+    EXPECT_EQ(f[0], float((k - 4) * 10000));
+    EXPECT_EQ(f[2 * 1023], float((k - 4) * 10000 + 1023));
+    EXPECT_EQ(manager().queueCount(), 3);
+    // A new start is silent again.
+    manager().stopAudio();
+    p = start();
+    ASSERT_TRUE(p);
+    for (int j = 0; j < 5; ++j)
+        manager().enQueueAudioFrame(frame(j).get());
+    std::fill(buf.begin(), buf.end(), 0xAB);
+    ASSERT_TRUE(p->renderInto(buf.data(), buf.size()));
+    EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(manager().queueCount(), 4);
 }
 
 TEST_F(SimOutput, NothingIsQueuedBeforeStartNorAfterStop)

@@ -11,7 +11,6 @@
 #include "VnTestSupport.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,10 +66,13 @@ protected:
         sim_ = std::make_shared<vn::sim::SimAudioBackend>();
         sim_->addOutputDevice({2, "VANTREL Virtual Audio", kUid});
         previous_ = vn::os::audio::setAudioBackend(sim_);
+        // What is queued is drained at once, without the silence after a start.
+        manager().setStartSettleMs(0);
     }
     void TearDown() override
     {
         manager().stopAudio();
+        manager().setStartSettleMs(VirtualAudioManager::kStartSettleMs);
         vn::os::audio::setAudioBackend(previous_);
     }
     static VirtualAudioManager& manager() { return VirtualAudioManager::shared(); }
@@ -240,10 +242,13 @@ TEST_F(VirtualMicrophone, StopWorkClosesTheOutputAndSignals)
 {
     MacVirtualMicrophone mic;
     start(mic);
-    QSignalSpy closed(&mic, &MacVirtualMicrophone::sigClose);
+    // sigClose comes from the closing task's pool thread: counted there, not with a spy,
+    // whose list the waiting thread reads unlocked.
+    std::atomic<int> closed{0};
+    QObject::connect(&mic, &MacVirtualMicrophone::sigClose, [&closed] { ++closed; });
     mic.stopWork();
     EXPECT_FALSE(mic.isWorking());
-    ASSERT_TRUE(closed.wait(10000));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return closed.load() == 1; }, 10000));
     EXPECT_FALSE(manager().isRunning());
     EXPECT_TRUE(sim_->playback()->isStopped());
 }

@@ -402,7 +402,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     checkCamera("vcam_program_last.png");
 
     // A closing window: the stats line again and status 0.
-    ::kill(pid_t(app_->processId()), SIGTERM);
+    app_->terminate();
     ASSERT_TRUE(app_->waitForFinished(30000));
     out_ += app_->readAll();
     EXPECT_EQ(statsLines(), 2) << out_.right(4000).toStdString();

@@ -516,7 +516,10 @@ TEST_F(HidFamiliesTest, SynchronousPositionQueryWaitsForADelayedAnswer)
     cam.device->setReplyDelayMs(30);
     hid.sendGetMotorPos(cam.key, QString(), MotorType::Roll);
     EXPECT_EQ(cfg(cam).rollAxisAngle, 7);  // handled before the call returned
-    cam.device->setReplyDelayMs(400);
+    // No answer within the query's 200 polls: the wait counts polls of at least 1 ms, so a
+    // late answer could still land inside them on a loaded machine; a lost one cannot.
+    cam.device->setReplyDelayMs(0);
+    cam.device->dropNextReplies(1);
     setRoll(cam, 3.f);
     hid.sendGetMotorPos(cam.key, QString(), MotorType::Roll);
     EXPECT_TRUE(log.contains("HID WaitTimeout"));

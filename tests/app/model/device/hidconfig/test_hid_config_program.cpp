@@ -52,7 +52,7 @@ TEST(HidConfigProgram, WifiCameraReportsItsBatteryOnArrival)
         },
         40000);
     EXPECT_TRUE(answered && p.state() == QProcess::Running) << out.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
     out += p.readAll();
@@ -109,7 +109,7 @@ TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
             return p.state() == QProcess::NotRunning || (f.open(QIODevice::ReadOnly) && f.readAll().contains("R4720"));
         },
         10000);
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
     out += p.readAll();
@@ -183,7 +183,7 @@ TEST(HidConfigProgram, GimbalCameraFirmwareOfferIsLogged)
         },
         40000);
     EXPECT_TRUE(offered && p.state() == QProcess::Running) << out.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
     out += p.readAll();

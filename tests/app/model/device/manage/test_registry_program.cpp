@@ -59,7 +59,7 @@ struct Program {
     }
     void stop()
     {
-        ::kill(pid_t(p.processId()), SIGTERM);
+        p.terminate();
         EXPECT_TRUE(p.waitForFinished(15000));
         out += p.readAll();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

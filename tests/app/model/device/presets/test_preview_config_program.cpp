@@ -44,7 +44,7 @@ TEST(PreviewConfigProgram, StartUpReadsThePresetFiles)
         },
         60000);
     ASSERT_TRUE(seen && p.state() == QProcess::Running) << out.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(15000));
     out += p.readAll();
 

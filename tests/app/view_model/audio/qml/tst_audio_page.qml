@@ -30,7 +30,12 @@ Item {
             return item
         }
         function page() { return pageLoader.item }
-        function row(name) { return find(page(), "inputRow_" + name) }
+        // The list makes its rows once the section's layout has given it a height, which
+        // comes with a later frame.
+        function row(name) {
+            tryVerify(function() { return findChild(page(), "inputRow_" + name) !== null }, 5000, "inputRow_" + name)
+            return findChild(page(), "inputRow_" + name)
+        }
 
         function test_1_output_section() {
             verify(audioVM.isOutputMode)

@@ -50,7 +50,7 @@ TEST(UsbProgram, FollowsTheSampleScenario)
         },
         40000);
     EXPECT_TRUE(replugged && p.state() == QProcess::Running) << out.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    p.terminate();
     EXPECT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);

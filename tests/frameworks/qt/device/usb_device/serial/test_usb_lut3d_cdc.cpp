@@ -266,7 +266,8 @@ TEST(UsbSerialPeer, PythonCameraOverSocat)
 
         EXPECT_EQ(ctrl.sendReset(2), 12);
         EXPECT_TRUE(log.waitFor(QStringLiteral("[UsbLut3dCdcCtrl] cmd: 6 status: 0")));
-        EXPECT_TRUE(said("control 24 6 1 02"));
+        // The peer answers before it prints what it was sent.
+        EXPECT_TRUE(vn::test::waitUntil([&] { return said("control 24 6 1 02"); }));
         ctrl.close();
     }
 
@@ -292,7 +293,7 @@ TEST(UsbSerialPeer, PythonCameraOverSocat)
     link.sendCtrlData(h, hex("01"));
     ASSERT_TRUE(vn::test::waitUntil([&] { return replies == 1; }));
     EXPECT_EQ(acks.load(), 2);
-    EXPECT_TRUE(said("stream 7 11"));
+    EXPECT_TRUE(vn::test::waitUntil([&] { return said("stream 7 11"); }));
     link.destroyResource();
     ASSERT_TRUE(vn::test::waitUntil([&] { return link.resourceCleanEnd(); }));
     UsbUartCtrl::setPortLister({});

@@ -4,9 +4,11 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -136,8 +138,56 @@ void VirtualAudioManager::setupAudioRender()
 
 void VirtualAudioManager::enQueueAudioFrame(const AVFrame* frame)
 {
-    if (frame && isRunning_.load())
-        audioFrameQueue_.enQueue(frame);
+    if (!frame || !isRunning_.load())
+        return;
+    if (audioFrameQueue_.maxCount > 0 && audioFrameQueue_.count() >= audioFrameQueue_.maxCount)
+        droppedAtCap_.fetch_add(1, std::memory_order_relaxed);
+    audioFrameQueue_.enQueue(frame);
+    enqueued_.fetch_add(1, std::memory_order_relaxed);
+    if (tracing_.load(std::memory_order_relaxed))
+        record(0, 0, audioFrameQueue_.count());
+}
+
+VirtualAudioManager::Counters VirtualAudioManager::counters() const
+{
+    Counters c;
+    c.enqueued = enqueued_.load();
+    c.droppedAtCap = droppedAtCap_.load();
+    c.trimmedAtStart = trimmedAtStart_.load();
+    c.renders = renders_.load();
+    c.shortRenders = shortRenders_.load();
+    c.missingBytes = missingBytes_.load();
+    return c;
+}
+
+void VirtualAudioManager::setTracing(bool on)
+{
+    tracing_.store(false);
+    if (on) {
+        if (!trace_)
+            trace_ = std::make_unique<std::array<TraceEvent, kTraceCapacity>>();
+        traceNext_.store(0);
+        tracing_.store(true);
+    }
+}
+
+std::vector<VirtualAudioManager::TraceEvent> VirtualAudioManager::trace() const
+{
+    if (!trace_)
+        return {};
+    const size_t n = std::min(traceNext_.load(), kTraceCapacity);
+    return {trace_->begin(), trace_->begin() + std::ptrdiff_t(n)};
+}
+
+void VirtualAudioManager::record(uint32_t bytes, uint32_t filled, int level)
+{
+    const size_t i = traceNext_.fetch_add(1);
+    if (i >= kTraceCapacity)
+        return;
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    (*trace_)[i] = {ns, bytes, filled, level};
 }
 
 int VirtualAudioManager::queueCount() const
@@ -147,10 +197,37 @@ int VirtualAudioManager::queueCount() const
 
 uint32_t VirtualAudioManager::fillBuffers(uint8_t* const planes[2], uint32_t byteSize)
 {
-    // An output may take its first audio well after play; what gathered meanwhile would
-    // stay as latency: it starts from the newest frames, near the sink's target depth.
-    if (firstRender_.exchange(false))
-        while (audioFrameQueue_.count() > kStartDepth)
+    // An output may take its first audio well after play, and the mix comes in bursts
+    // for a moment after a start: what gathered meanwhile would stay as latency, or a
+    // level set in a burst would leave too little for the mix's next hold-up. Silence
+    // first, keeping the newest frames, then the queue drains from near the target depth.
+    if (firstRender_.exchange(false)) {
+        settleLeft_ = int64_t(startSettleMs_.load()) * kBytesPerMs;
+        trimPending_ = true;
+    }
+    if (trimPending_) {
+        while (audioFrameQueue_.count() > kStartDepth) {
             audioFrameQueue_.pop();
-    return uint32_t(audioFrameQueue_.fillBuffers(planes[0], planes[1], int(byteSize)));
+            trimmedAtStart_.fetch_add(1, std::memory_order_relaxed);
+        }
+        trimPending_ = settleLeft_ > 0;
+    }
+    if (settleLeft_ > 0) {
+        for (int p = 0; p < 2; ++p)
+            if (planes[p])
+                std::memset(planes[p], 0, byteSize);
+        settleLeft_ = std::max<int64_t>(0, settleLeft_ - int64_t(byteSize));
+        if (tracing_.load(std::memory_order_relaxed))
+            record(byteSize, byteSize, audioFrameQueue_.count());
+        return byteSize;
+    }
+    const auto filled = uint32_t(audioFrameQueue_.fillBuffers(planes[0], planes[1], int(byteSize)));
+    renders_.fetch_add(1, std::memory_order_relaxed);
+    if (filled < byteSize) {
+        shortRenders_.fetch_add(1, std::memory_order_relaxed);
+        missingBytes_.fetch_add(byteSize - filled, std::memory_order_relaxed);
+    }
+    if (tracing_.load(std::memory_order_relaxed))
+        record(byteSize, filled, audioFrameQueue_.count());
+    return filled;
 }
