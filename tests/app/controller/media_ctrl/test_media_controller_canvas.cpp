@@ -299,7 +299,9 @@ TEST_F(CanvasOutputsTest, RecordingThroughTheDeviceManager)
     EXPECT_FALSE(av->isRecording());
     QString name;
     on([&] { name = c_->getRecordFileName(); });
-    EXPECT_TRUE(QRegularExpression("^VANTREL-REC-\\d{8}-\\d{6}\\.mp4$").match(name).hasMatch()) << name.toStdString();
+    // The suite shares one folder: an earlier test's recording in the same second adds "-N".
+    EXPECT_TRUE(QRegularExpression("^VANTREL-REC-\\d{8}-\\d{6}(-\\d+)?\\.mp4$").match(name).hasMatch())
+        << name.toStdString();
     EXPECT_EQ(finished, home_->path() + "/rec/" + name);
 
     const std::string file = finished.toStdString();

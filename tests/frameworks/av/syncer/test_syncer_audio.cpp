@@ -71,6 +71,9 @@ struct Rig {
         if (!log.waitFor("========Thread [videoSendThread] startded!") ||
             !log.waitFor("========Thread [audioSendThread] startded!"))
             return false;
+        // The audio thread empties its FIFO after that line: audio pushed before then is dropped.
+        if (!vnWait([&] { return s.audioSendIdleForTest(); }))
+            return false;
         video(kT0);
         video(kV0);
         return true;
