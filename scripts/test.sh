@@ -65,28 +65,45 @@ run_tests tsan-threaded build/tsan 2
 stage sanitizers
 prune build/tsan
 
-# Fuzz targets: built with clang + libFuzzer, each run for a few seconds.
+# Fuzz targets: built with clang + libFuzzer, each run for a few seconds, JOBS at a time.
+fuzz_one() {
+  local bin=$1 name corpus work report
+  local seeds=()
+  name=$(basename "$bin")
+  corpus="fuzz/corpus/$name"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && seeds=("$corpus")
+  if ! "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      "$work" "${seeds[@]}" >"$work.log" 2>&1; then
+    # One write, so that the other targets' lines do not split it.
+    report=$(tail -n 40 "$work.log"; echo "fuzz target $name failed")
+    printf '%s\n' "$report" >&2
+    rm -rf "$work" "$work.log"
+    return 1
+  fi
+  echo "== fuzz $name (${FUZZ_SECONDS}s): $(tail -n 1 "$work.log")"
+  rm -rf "$work" "$work.log"
+}
 if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
   cmake --preset fuzz
   cmake --build --preset fuzz -j "$JOBS"
   shopt -s nullglob
+  running=0
+  fuzz_failed=0
   for bin in build/fuzz/fuzz/bin/*; do
     [ -x "$bin" ] || continue
-    name=$(basename "$bin")
-    corpus="fuzz/corpus/$name"
-    work=$(mktemp -d)
-    seeds=()
-    [ -d "$corpus" ] && seeds=("$corpus")
-    echo "== fuzz $name (${FUZZ_SECONDS}s)"
-    if ! "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-        "$work" "${seeds[@]}" >"$work.log" 2>&1; then
-      tail -n 40 "$work.log" >&2
-      echo "fuzz target $name failed" >&2
-      exit 1
+    fuzz_one "$bin" &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n || fuzz_failed=1
+      running=$((running - 1))
     fi
-    tail -n 1 "$work.log"
-    rm -rf "$work" "$work.log"
   done
+  while [ "$running" -gt 0 ]; do
+    wait -n || fuzz_failed=1
+    running=$((running - 1))
+  done
+  [ "$fuzz_failed" -eq 0 ] || exit 1
   stage fuzzing
 fi
 echo "all tests passed"
