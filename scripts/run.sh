@@ -3,9 +3,9 @@
 # under a virtual X server.
 #
 # VN_RUN_SCREENSHOT=<file.png>: runs it under a virtual X server of its own, writes a
-# screenshot of that screen once the canvas preview has shown frames (at the latest after
-# VN_RUN_SCREENSHOT_WAIT seconds, default 30), then ends the program. With
-# VANTREL_TEST_PATTERN=<image> the canvas shows that image.
+# screenshot of that screen once the canvas preview has shown frames (with VN_SIMULATE, of
+# the scenario's camera; at the latest after VN_RUN_SCREENSHOT_WAIT seconds, default 30),
+# then ends the program. With VANTREL_TEST_PATTERN=<image> the canvas shows that image.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +23,18 @@ if [ -n "${VN_RUN_SCREENSHOT:-}" ]; then
     out=$(mktemp)
     "$bin" "$@" >"$out" 2>&1 &
     pid=$!
+    # With simulated devices, shown means two seconds of frames after the camera is in the canvas.
+    shown() {
+      local from=1
+      if [ -n "${VN_SIMULATE:-}" ]; then
+        from=$(grep -n "selected camera .* into the canvas" "$out" | head -n 1 | cut -d: -f1)
+        [ -n "$from" ] || return 1
+      fi
+      [ "$(tail -n +"$from" "$out" | grep -c "\[CanvasPreviewMac\] updatePaintNode #")" -ge \
+        "$([ -n "${VN_SIMULATE:-}" ] && echo 60 || echo 20)" ]
+    }
     for _ in $(seq $((wait * 10))); do
-      if [ "$(grep -c "\[CanvasPreviewMac\] updatePaintNode #" "$out")" -ge 20 ] || ! kill -0 "$pid" 2>/dev/null; then
+      if shown || ! kill -0 "$pid" 2>/dev/null; then
         break
       fi
       sleep 0.1
