@@ -154,6 +154,8 @@ TEST_F(SinkTest, DropWarningEvery600)
         }
     }
     ASSERT_TRUE(waitUntil([&] { return cam_->receivedCount() == 1201; }));
+    // A frame is counted as received before its warning is written.
+    EXPECT_TRUE(waitUntil([&] { return log.count(QStringLiteral("dropped: manager not running")) >= 3; }));
     EXPECT_EQ(log.count(QStringLiteral("dropped: manager not running")), 3);
     EXPECT_EQ(log.count(QStringLiteral("virtual camera frame 1 dropped")), 1);
     EXPECT_EQ(log.count(QStringLiteral("virtual camera frame 601 dropped")), 1);
