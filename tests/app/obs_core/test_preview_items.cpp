@@ -1,6 +1,7 @@
 // The preview items on a running libobs (one start in this process, under Xvfb, Qt's
-// OpenGL through EGL on libobs' X display): the canvas and one source reach the window
-// through the shared textures; sizes, frame selection, pick, gates and shutdown.
+// OpenGL through EGL): the canvas and one source reach the window (through the shared
+// textures, or with a software renderer through copies); sizes, frame selection, pick,
+// gates and shutdown.
 #include "CanvasPreviewItemMac.h"
 #include "ObsCompat.h"
 #include "PerfMonitor.h"
@@ -13,6 +14,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -293,6 +297,29 @@ TEST_F(PreviewItems, QmlItemRegistersAndShowsTheCanvasColour)
     const QImage shot = grab();
     for (QPoint p : {QPoint(320, 180), QPoint(2, 2), QPoint(637, 357)})
         EXPECT_TRUE(near(shot.pixel(p), kCanvas)) << hex(shot.pixel(p)) << " at " << p.x() << "," << p.y();
+    item->shutdownObsSide();
+}
+
+// Contexts of a software renderer on one display are not safe from two threads: the
+// preview then copies its frames and libobs has a display of its own.
+TEST_F(PreviewItems, SoftwareRendererCopiesFrames)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create());
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    const QByteArray renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    context.doneCurrent();
+    const bool software = renderer.contains("llvmpipe") || renderer.contains("softpipe");
+    EXPECT_EQ(CanvasPreviewItemBase::copyFrames(), software) << renderer.toStdString();
+
+    LogCapture log;
+    auto* item = makeCanvasItem({640, 360});
+    ASSERT_TRUE(waitShown(item));
+    EXPECT_TRUE(log.contains(software ? QStringLiteral("frames=copy") : QStringLiteral("frames=shared")));
+    const QImage shot = grab();
+    EXPECT_TRUE(near(shot.pixel(320, 180), kCanvas)) << hex(shot.pixel(320, 180));
     item->shutdownObsSide();
 }
 

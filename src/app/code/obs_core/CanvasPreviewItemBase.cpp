@@ -36,6 +36,20 @@ CanvasPreviewItemBase::~CanvasPreviewItemBase()
         disconnect(c);
 }
 
+namespace {
+std::atomic<bool> g_copyFrames{false};
+}  // namespace
+
+void CanvasPreviewItemBase::setCopyFrames(bool copy)
+{
+    g_copyFrames = copy;
+}
+
+bool CanvasPreviewItemBase::copyFrames()
+{
+    return g_copyFrames.load();
+}
+
 bool CanvasPreviewItemBase::vsyncDriven()
 {
     static const bool on = qgetenv("VN_VSYNC_DRIVEN") != "0";

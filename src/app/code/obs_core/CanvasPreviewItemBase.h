@@ -59,6 +59,10 @@ public:
     // Whether the repaint pump follows the window's frame swaps (VN_VSYNC_DRIVEN, read
     // once per process; on unless exactly "0").
     static bool vsyncDriven();
+    // Whether items made from now on copy each frame through the CPU into textures of Qt's
+    // own instead of sharing libobs's images (set once at start-up by the OBS host).
+    static void setCopyFrames(bool copy);
+    static bool copyFrames();
 
 signals:
     void colorPickActiveChanged();

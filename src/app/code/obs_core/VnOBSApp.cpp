@@ -8,6 +8,7 @@
 #include "ObsLog.h"
 #include "ObsModules.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnGpuShare.h"
 #include "VnOBSManager.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QVariant>
 
+#include <X11/Xlib.h>
 #include <obs-nix-platform.h>
 #include <stdexcept>
 #include <util/bmem.h>
@@ -98,7 +100,9 @@ void VnOBSApp::AppOBSInit()
     char path[512];
     if (GetAppConfigPath(path, sizeof(path), "plugin_config") <= 0)
         return;
-    // libobs renders through EGL on Qt's own X display, shared with Qt Quick.
+    // libobs renders through EGL on Qt's own X display, its images shared with Qt Quick;
+    // with a software renderer it gets an X connection of its own and the preview copies
+    // its frames (CanvasPreviewItemBase::copyFrames).
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->display()) {
@@ -106,8 +110,35 @@ void VnOBSApp::AppOBSInit()
         return;
     }
     obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-    obs_set_nix_platform_display(x11->display());
+    obs_set_nix_platform_display(chooseObsDisplay(x11->display()));
     obs_startup(locale_.c_str(), path, nullptr);
+}
+
+void* VnOBSApp::chooseObsDisplay(Display* qtDisplay)
+{
+    // VN_PREVIEW_FRAMES: "copy" or "shared" instead of the renderer's choice.
+    const QByteArray forced = qgetenv("VN_PREVIEW_FRAMES");
+    if (forced == "shared") {
+        qInfo() << "[VnOBSApp] preview frames shared (VN_PREVIEW_FRAMES)";
+        return qtDisplay;
+    }
+    Display* own = XOpenDisplay(DisplayString(qtDisplay));
+    if (!own) {
+        qWarning() << "[VnOBSApp] no X connection of libobs' own: preview frames shared";
+        return qtDisplay;
+    }
+    std::string renderer;
+    const bool software = vn::gpushare::softwareRenderer(own, renderer);
+    if (!software && forced != "copy") {
+        XCloseDisplay(own);
+        qInfo() << "[VnOBSApp] renderer" << renderer.c_str() << ": preview frames shared";
+        return qtDisplay;
+    }
+    obsXDisplay_ = own;
+    CanvasPreviewItemBase::setCopyFrames(true);
+    qInfo() << "[VnOBSApp] renderer" << renderer.c_str()
+            << ": libobs on an X connection of its own, preview frames copied";
+    return own;
 }
 
 void VnOBSApp::BasicOBSInit()

@@ -144,6 +144,8 @@ public slots:
 
 private:
     void AppOBSInit();
+    // The X display libobs is to use: Qt's, or with a software renderer one of its own.
+    void* chooseObsDisplay(struct _XDisplay* qtDisplay);
     void BasicOBSInit();
     void loadModules();
     bool isCanvasWork() const;
@@ -187,6 +189,9 @@ private:
     std::function<void()> refreshRenderState_;
     std::string graphicsModule_ = vn::obs::kGraphicsModule;
     std::function<std::optional<QSize>()> screenSize_;
+    // libobs's own X connection (an Xlib Display*) when the renderer is a software one;
+    // it must stay open while libobs runs.
+    void* obsXDisplay_ = nullptr;
 };
 
 // The application's VnOBSApp (dynamic property "VnOBSAppPtr"), or null.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <obs.h>
 #include <util/bmem.h>
 
@@ -255,8 +256,9 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
         std::lock_guard lock(frameMutex_);
         previewWidth_ = size.width();
         previewHeight_ = size.height();
-        obsDisplay_ = vn::gpushare::currentDisplay();
-        const std::string missing = vn::gpushare::missingDisplayExtension(obsDisplay_);
+        copyMode_ = copyFrames();
+        obsDisplay_ = copyMode_ ? nullptr : vn::gpushare::currentDisplay();
+        const std::string missing = copyMode_ ? std::string() : vn::gpushare::missingDisplayExtension(obsDisplay_);
         if (!missing.empty()) {
             qCritical() << "[CanvasPreviewMac] initObsSide: libobs' EGL display lacks" << missing.c_str();
             obs_leave_graphics();
@@ -283,7 +285,7 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
     }
     obsReady_ = true;
     ++surfaceGeneration_;
-    qInfo() << "[CanvasPreviewMac] initObsSide COMPLETE"
+    qInfo() << "[CanvasPreviewMac] initObsSide COMPLETE" << (copyMode_ ? "  frames=copy" : "  frames=shared")
             << "  image[0]=" << slots_[0].image << "  gsTex[0]=" << static_cast<const void*>(slots_[0].gsTex)
             << "  slots=" << kSlots << " depth=" << kPresentDepth << previewWidth_ << "x" << previewHeight_;
     return true;
@@ -291,6 +293,26 @@ bool CanvasPreviewItemMac::initObsSide(int outputWidth, int outputHeight)
 
 bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 {
+    if (copyMode_) {
+        gs_stagesurf_t* stage = width > 0 && height > 0
+                                    ? gs_stagesurface_create(uint32_t(width), uint32_t(height), GS_BGRA_UNORM)
+                                    : nullptr;
+        if (!stage) {
+            qCritical() << "[CanvasPreviewMac] createPresentSlots: gs_stagesurface_create FAILED  size=" << width << "x"
+                        << height;
+            return false;
+        }
+        if (stage_)
+            gs_stagesurface_destroy(stage_);
+        stage_ = stage;
+        for (PresentSlot& s : slots_) {
+            s.pixels.assign(size_t(width) * size_t(height) * 4, 0);
+            s.pixelsSeq = -1;
+            s.writeTimeNs = 0;
+        }
+        qInfo() << "[CanvasPreviewMac] createPresentSlots OK  count=" << kSlots << width << "x" << height << "  copy";
+        return true;
+    }
     std::array<PresentSlot, kSlots> fresh{};
     auto dropFresh = [&fresh, this] {
         for (PresentSlot& s : fresh) {
@@ -338,7 +360,13 @@ bool CanvasPreviewItemMac::createPresentSlots(int width, int height)
 
 void CanvasPreviewItemMac::destroyObsSlots()
 {
+    if (stage_) {
+        gs_stagesurface_destroy(stage_);
+        stage_ = nullptr;
+    }
     for (PresentSlot& s : slots_) {
+        s.pixels = {};
+        s.pixelsSeq = -1;
         vn::gpushare::destroyFence(obsDisplay_, s.fence);
         vn::gpushare::destroyImage(obsDisplay_, s.image);
         if (s.gsTex)
@@ -454,7 +482,7 @@ void CanvasPreviewItemMac::onObsFrame()
     bool written = false;
     {
         std::lock_guard lock(frameMutex_);
-        if (publishBlocked(n) || !texrender_ || !slots_[0].gsTex) {
+        if (publishBlocked(n) || !texrender_ || !slotsReady()) {
             obs_leave_graphics();
             return;
         }
@@ -483,10 +511,7 @@ void CanvasPreviewItemMac::onObsFrame()
                 qInfo() << "[CanvasPreviewMac] onObsFrame #" << n + 1 << "  gs_texrender_get_texture() null";
         } else if (!publishBlocked(n)) {
             PresentSlot& slot = slots_[size_t(writeSeq_ % kSlots)];
-            if (slot.gsTex) {
-                gs_copy_texture(slot.gsTex, rendered);
-                vn::gpushare::destroyFence(obsDisplay_, slot.fence);
-                slot.fence = vn::gpushare::insertFence();
+            if (writeSlot(slot, rendered)) {
                 slot.writeTimeNs = monoNs();
                 publishedSourceSize_ =
                     (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
@@ -508,6 +533,43 @@ void CanvasPreviewItemMac::onObsFrame()
             emit frameReady();
     }
     obs_leave_graphics();
+}
+
+bool CanvasPreviewItemMac::slotsReady() const
+{
+    return copyMode_ ? stage_ != nullptr : slots_[0].gsTex != nullptr;
+}
+
+bool CanvasPreviewItemMac::writeSlot(PresentSlot& slot, gs_texture* rendered)
+{
+    if (!copyMode_) {
+        if (!slot.gsTex)
+            return false;
+        gs_copy_texture(slot.gsTex, rendered);
+        vn::gpushare::destroyFence(obsDisplay_, slot.fence);
+        slot.fence = vn::gpushare::insertFence();
+        return true;
+    }
+    const size_t row = size_t(previewWidth_) * 4;
+    if (!stage_ || gs_stagesurface_get_width(stage_) != uint32_t(previewWidth_) ||
+        gs_stagesurface_get_height(stage_) != uint32_t(previewHeight_) ||
+        gs_texture_get_width(rendered) != uint32_t(previewWidth_) ||
+        gs_texture_get_height(rendered) != uint32_t(previewHeight_) ||
+        slot.pixels.size() != row * size_t(previewHeight_))
+        return false;
+    gs_stage_texture(stage_, rendered);
+    uint8_t* data = nullptr;
+    uint32_t linesize = 0;
+    if (!gs_stagesurface_map(stage_, &data, &linesize))
+        return false;
+    const bool ok = data && linesize >= row;
+    if (ok) {
+        for (int y = 0; y < previewHeight_; ++y)
+            std::memcpy(slot.pixels.data() + size_t(y) * row, data + size_t(y) * linesize, row);
+        slot.pixelsSeq = writeSeq_;
+    }
+    gs_stagesurface_unmap(stage_);
+    return ok;
 }
 
 bool CanvasPreviewItemMac::renderToTexrender()
@@ -561,18 +623,18 @@ bool CanvasPreviewItemMac::initQtSide()
     }
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
     auto* egl = ctx ? ctx->nativeInterface<QNativeInterface::QEGLContext>() : nullptr;
-    if (rif->graphicsApi() != QSGRendererInterface::OpenGL || !egl) {
+    if (rif->graphicsApi() != QSGRendererInterface::OpenGL || (!egl && !copyMode_)) {
         qCritical() << "[CanvasPreviewMac] initQtSide: Qt's scene graph has no EGL OpenGL context"
                     << "  graphicsApi=" << int(rif->graphicsApi())
                     << "  — needs the OpenGL scene graph on xcb_egl (QT_XCB_GL_INTEGRATION)";
         return false;
     }
-    if (egl->display() != obsDisplay_) {
+    if (!copyMode_ && egl->display() != obsDisplay_) {
         qCritical() << "[CanvasPreviewMac] initQtSide: Qt's EGL display" << static_cast<const void*>(egl->display())
                     << "is not the same EGL display as libobs" << obsDisplay_;
         return false;
     }
-    const std::string missing = vn::gpushare::missingContextExtension();
+    const std::string missing = copyMode_ ? std::string() : vn::gpushare::missingContextExtension();
     if (!missing.empty()) {
         qCritical() << "[CanvasPreviewMac] initQtSide: Qt's OpenGL context lacks" << missing.c_str();
         return false;
@@ -581,15 +643,17 @@ bool CanvasPreviewItemMac::initQtSide()
             << previewWidth_ << "x" << previewHeight_;
     for (int i = 0; i < kSlots; ++i) {
         PresentSlot& s = slots_[size_t(i)];
-        if (!s.image) {
+        if (!s.image && !copyMode_) {
             qCritical() << "[CanvasPreviewMac] initQtSide: slot" << i << "image is null";
             destroyQtSlots();
             return false;
         }
-        s.qtTex = vn::gpushare::importImage(s.image);
+        s.uploadedSeq = -1;
+        s.qtTex =
+            copyMode_ ? vn::gpushare::createTexture(previewWidth_, previewHeight_) : vn::gpushare::importImage(s.image);
         if (!s.qtTex) {
-            qCritical() << "[CanvasPreviewMac] initQtSide: importImage() FAILED"
-                        << "slot" << i << "  image=" << s.image;
+            qCritical() << "[CanvasPreviewMac] initQtSide:" << (copyMode_ ? "createTexture()" : "importImage()")
+                        << "FAILED slot" << i << "  image=" << s.image;
             destroyQtSlots();
             return false;
         }
@@ -777,6 +841,10 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
     }
     if (slot.fence)
         vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
+    if (copyMode_ && slot.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0) {
+        if (vn::gpushare::uploadBgra(slot.qtTex, previewWidth_, previewHeight_, slot.pixels.data(), previewWidth_ * 4))
+            slot.uploadedSeq = slot.pixelsSeq;
+    }
     if (isPrimaryPreview()) {
         const int64_t now = monoNs();
         const int64_t age = slot.writeTimeNs == 0 || now < slot.writeTimeNs ? 0 : now - slot.writeTimeNs;

@@ -14,6 +14,7 @@
 
 struct gs_texture;
 struct gs_texture_render;
+struct gs_stage_surface;
 struct gs_effect;
 class QOpenGLContext;
 class QSGTexture;
@@ -24,10 +25,14 @@ class ClockTimer;
 
 // Shows the composed OBS canvas in QML (type "CanvasPreviewItem" of "OBSModule" 1.0).
 // Once per OBS frame, on the OBS graphics thread, the main texture is rendered at the
-// item's size in device pixels into one of four shared textures: libobs render targets
-// exported as EGL images, each write marked by a fence. The Qt render thread binds the
-// images to textures of its own context (the same EGL display) and shows one of them,
-// two frames behind the newest. No frame passes through the CPU.
+// item's size in device pixels into one of four slots, and the Qt render thread shows
+// one of them, two frames behind the newest. Two ways to fill a slot:
+// - shared: libobs render targets exported as EGL images, each write marked by a fence;
+//   the Qt render thread binds the images to textures of its own context (the same EGL
+//   display). No frame passes through the CPU.
+// - copy (copyFrames(), for software renderers, whose contexts on one display are not
+//   safe to use from two threads): the frame is read back into memory, and the Qt
+//   render thread uploads it into a texture only its context knows.
 class CanvasPreviewItemMac : public CanvasPreviewItemBase {
     Q_OBJECT
 public:
@@ -90,6 +95,11 @@ private:
         uint32_t qtTex = 0;           // Qt side: a texture of Qt's context over image
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
+        // Copy path: the frame (BGRA rows of previewWidth_ * 4 bytes), its sequence, and
+        // the sequence the Qt texture holds (Qt side).
+        std::vector<uint8_t> pixels;
+        qint64 pixelsSeq = -1;
+        qint64 uploadedSeq = -1;
     };
     // Qt-side textures let go of off the render thread, deleted in their own context.
     struct QtOrphans {
@@ -103,6 +113,8 @@ private:
     bool publishBlocked(int n) const;
     bool createPresentSlots(int width, int height);
     void destroyObsSlots();
+    bool slotsReady() const;
+    bool writeSlot(PresentSlot& slot, gs_texture* rendered);
     bool initQtSide();
     void destroyQtSlots();
     void releaseOrphans();
@@ -129,6 +141,9 @@ private:
     QtOrphans orphans_;
 
     gs_texture_render* texrender_ = nullptr;
+    // Copy path, fixed when the OBS side starts.
+    bool copyMode_ = false;
+    gs_stage_surface* stage_ = nullptr;
     gs_effect* areaEffect_ = nullptr;
     void* obsDisplay_ = nullptr;
     int previewWidth_ = 0;

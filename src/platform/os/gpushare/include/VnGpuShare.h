@@ -45,4 +45,15 @@ bool readPixels(uint32_t glTexture, int x, int y, int w, int h, uint8_t* rgba);
 // framebuffer.
 bool readPoints(uint32_t glTexture, const int* xy, int count, uint8_t* rgba);
 
+// Copy path, for renderers that cannot share images safely.
+// Whether OpenGL on the X display x11Display (an Xlib Display*) is a software renderer
+// (llvmpipe, softpipe, swrast); renderer gets the GL_RENDERER text. Opens and closes a
+// context of its own on that display; the calling thread's current context comes back.
+// False when no context could be made.
+bool softwareRenderer(void* x11Display, std::string& renderer);
+// A new RGBA texture of width x height in the current context, or 0.
+uint32_t createTexture(int width, int height);
+// Replaces the whole texture with a BGRA picture whose rows are stride bytes apart.
+bool uploadBgra(uint32_t glTexture, int width, int height, const uint8_t* bgra, int stride);
+
 }  // namespace vn::gpushare

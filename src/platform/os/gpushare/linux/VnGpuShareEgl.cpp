@@ -30,6 +30,14 @@ constexpr GLenum kUnsignedByte = 0x1401;
 constexpr GLenum kPackAlignment = 0x0D05;
 constexpr GLenum kExtensions = 0x1F03;
 constexpr GLenum kNumExtensions = 0x821D;
+constexpr GLenum kRenderer = 0x1F01;
+constexpr GLenum kRgba8 = 0x8058;
+constexpr GLenum kBgra = 0x80E1;
+constexpr GLenum kUnpackRowLength = 0x0CF2;
+constexpr GLenum kUnpackAlignment = 0x0CF5;
+constexpr GLenum kTextureWrapS = 0x2802;
+constexpr GLenum kTextureWrapT = 0x2803;
+constexpr GLenum kClampToEdge = 0x812F;
 
 struct Gl {
     void (*flush)() = nullptr;
@@ -47,6 +55,8 @@ struct Gl {
     GLenum (*checkFramebufferStatus)(GLenum) = nullptr;
     void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
     void (*pixelStorei)(GLenum, GLint) = nullptr;
+    void (*texImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+    void (*texSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
     void (*eglImageTargetTexture2D)(GLenum, void*) = nullptr;
     PFNEGLCREATEIMAGEKHRPROC createImage = nullptr;
     PFNEGLDESTROYIMAGEKHRPROC destroyImage = nullptr;
@@ -80,6 +90,8 @@ const Gl& gl()
         load(g.checkFramebufferStatus, "glCheckFramebufferStatus");
         load(g.readPixels, "glReadPixels");
         load(g.pixelStorei, "glPixelStorei");
+        load(g.texImage2D, "glTexImage2D");
+        load(g.texSubImage2D, "glTexSubImage2D");
         load(g.eglImageTargetTexture2D, "glEGLImageTargetTexture2DOES");
         load(g.createImage, "eglCreateImageKHR");
         load(g.destroyImage, "eglDestroyImageKHR");
@@ -278,6 +290,105 @@ bool readPoints(uint32_t glTexture, const int* xy, int count, uint8_t* rgba)
         for (int i = 0; i < count; ++i)
             g.readPixels(xy[2 * i], xy[2 * i + 1], 1, 1, kRgba, kUnsignedByte, rgba + 4 * i);
     });
+}
+
+namespace {
+
+bool softwareName(const std::string& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (renderer.find(name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool softwareRenderer(void* x11Display, std::string& renderer)
+{
+    renderer.clear();
+    if (!x11Display)
+        return false;
+    // The caller's context, put back at the end.
+    const EGLenum api = eglQueryAPI();
+    const EGLDisplay oldDisplay = eglGetCurrentDisplay();
+    const EGLContext oldContext = eglGetCurrentContext();
+    const EGLSurface oldDraw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface oldRead = eglGetCurrentSurface(EGL_READ);
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay)
+        display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, x11Display, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        return false;
+    const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (eglBindAPI(EGL_OPENGL_API) && eglChooseConfig(display, configAttrs, &config, 1, &configs) && configs > 0) {
+        const EGLint surfaceAttrs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, surfaceAttrs);
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    }
+    bool made = false;
+    if (context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE && eglMakeCurrent(display, surface, surface, context)) {
+        made = true;
+        const GLubyte* text = gl().getString ? gl().getString(kRenderer) : nullptr;
+        if (text)
+            renderer = reinterpret_cast<const char*>(text);
+    }
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context != EGL_NO_CONTEXT)
+        eglDestroyContext(display, context);
+    if (surface != EGL_NO_SURFACE)
+        eglDestroySurface(display, surface);
+    eglTerminate(display);
+    eglBindAPI(api);
+    if (oldContext != EGL_NO_CONTEXT)
+        eglMakeCurrent(oldDisplay, oldDraw, oldRead, oldContext);
+    return made && softwareName(renderer);
+}
+
+uint32_t createTexture(int width, int height)
+{
+    const Gl& g = gl();
+    if (width <= 0 || height <= 0 || !g.genTextures || !g.texImage2D)
+        return 0;
+    GLint previous = 0;
+    g.getIntegerv(kTextureBinding2D, &previous);
+    GLuint tex = 0;
+    g.genTextures(1, &tex);
+    g.bindTexture(kTexture2D, tex);
+    g.texParameteri(kTexture2D, kTextureMinFilter, GLint(kLinear));
+    g.texParameteri(kTexture2D, kTextureMagFilter, GLint(kLinear));
+    g.texParameteri(kTexture2D, kTextureWrapS, GLint(kClampToEdge));
+    g.texParameteri(kTexture2D, kTextureWrapT, GLint(kClampToEdge));
+    g.texImage2D(kTexture2D, 0, GLint(kRgba8), width, height, 0, kBgra, kUnsignedByte, nullptr);
+    g.bindTexture(kTexture2D, GLuint(previous));
+    return tex;
+}
+
+bool uploadBgra(uint32_t glTexture, int width, int height, const uint8_t* bgra, int stride)
+{
+    const Gl& g = gl();
+    if (!glTexture || width <= 0 || height <= 0 || !bgra || stride < width * 4 || stride % 4 != 0 || !g.texSubImage2D)
+        return false;
+    GLint previous = 0, rowLength = 0, alignment = 4;
+    g.getIntegerv(kTextureBinding2D, &previous);
+    g.getIntegerv(kUnpackRowLength, &rowLength);
+    g.getIntegerv(kUnpackAlignment, &alignment);
+    g.bindTexture(kTexture2D, glTexture);
+    g.pixelStorei(kUnpackRowLength, stride / 4);
+    g.pixelStorei(kUnpackAlignment, 4);
+    g.texSubImage2D(kTexture2D, 0, 0, 0, width, height, kBgra, kUnsignedByte, bgra);
+    g.pixelStorei(kUnpackRowLength, rowLength);
+    g.pixelStorei(kUnpackAlignment, alignment);
+    g.bindTexture(kTexture2D, GLuint(previous));
+    return true;
 }
 
 }  // namespace vn::gpushare
