@@ -15,6 +15,7 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 
 JOBS=${JOBS:-$(nproc)}
+export VN_TEST_STRICT=1
 FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 
 stage "install and format check"

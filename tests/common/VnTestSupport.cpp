@@ -214,4 +214,18 @@ bool finishProcess(QProcess& process, int timeoutMs)
     return ended && process.error() != QProcess::FailedToStart;
 }
 
+bool strictEnvironment()
+{
+    return qgetenv("VN_TEST_STRICT") == "1" || qgetenv("CI") == "true";
+}
+
+bool canMakeNetworkNamespace()
+{
+    if (QStandardPaths::findExecutable("unshare").isEmpty())
+        return false;
+    QProcess probe;
+    probe.start("unshare", {"-n", "true"});
+    return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 }  // namespace vn::test

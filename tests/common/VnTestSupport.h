@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,4 +78,23 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // its writer). False when it did not start or did not end in time.
 bool finishProcess(QProcess& process, int timeoutMs);
 
+// True when a missing tool, daemon or capability fails a test instead of skipping it:
+// VN_TEST_STRICT=1 (scripts/test.sh) or CI=true.
+bool strictEnvironment();
+
+// True when `unshare -n` makes a network namespace here (root, or CAP_SYS_ADMIN).
+bool canMakeNetworkNamespace();
+
 }  // namespace vn::test
+
+// Ends the test (or its SetUp) when `cond` is false, with "missing: <what>": a failure under
+// strictEnvironment(), a skip otherwise. For what the test machine is meant to have; what no
+// Linux machine can offer (a CPU feature) stays a plain GTEST_SKIP.
+#define VN_REQUIRE_OR_SKIP(cond, what)                 \
+    do {                                               \
+        if (!(cond)) {                                 \
+            if (::vn::test::strictEnvironment())       \
+                GTEST_FAIL() << "missing: " << (what); \
+            GTEST_SKIP() << "missing: " << (what);     \
+        }                                              \
+    } while (false)

@@ -73,8 +73,8 @@ bool runStm32flash(const QStringList& args, QByteArray* out)
 
 TEST(SimAt32Serial, Stm32flashWritesVerifiesAndReadsBack)
 {
-    if (QStandardPaths::findExecutable("stm32flash").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
-        GTEST_SKIP() << "stm32flash or socat missing (scripts/install-deps.sh)";
+    VN_REQUIRE_OR_SKIP(!QStandardPaths::findExecutable("stm32flash").isEmpty(), "stm32flash (package stm32flash)");
+    VN_REQUIRE_OR_SKIP(!QStandardPaths::findExecutable("socat").isEmpty(), "socat (package socat)");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString loaderEnd = dir.filePath("loader"), hostEnd = dir.filePath("host");

@@ -37,6 +37,7 @@ class PerspectiveOracle : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
+        // A skip, not a failure: no installation gives a CPU the vector instructions it lacks.
         if (image_set_simd_level(GetParam()) != GetParam())
             GTEST_SKIP() << "level " << GetParam() << " not on this CPU";
     }

@@ -109,8 +109,7 @@ class DeviceViewDiskSpace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!small_.mounted() || !large_.mounted())
-            GTEST_SKIP() << "tmpfs cannot be mounted here (needs root)";
+        VN_REQUIRE_OR_SKIP(small_.mounted() && large_.mounted(), "tmpfs mounts (mount(2) needs root)");
         // The oracle: what the volumes themselves report.
         ASSERT_LE(QStorageInfo(small_.path()).bytesFree(), 2147483647LL);
         ASSERT_GT(QStorageInfo(large_.path()).bytesFree(), 2147483647LL);

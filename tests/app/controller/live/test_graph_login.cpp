@@ -684,8 +684,7 @@ TEST(InstagramLive, ExtensionTable)
 TEST(GraphRtmp, FacebookAndInstagramTargetsPublishAsServerSlashKey)
 {
     using vn::test::RtmpServer;
-    if (!QFile::exists(RtmpServer::modulePath()) || !QFile::exists(QStringLiteral("/usr/sbin/nginx")))
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     GraphEnv& env = GraphEnv::get();
     RtmpServer rtmp;
     ASSERT_TRUE(rtmp.start());

@@ -48,8 +48,8 @@ QJsonObject userScript()
 
 TEST(LiveLinkAll, NinePlatformsLinkAndANewProcessFindsThem)
 {
-    if (qgetenv("VN_SECRET_SERVICE") != "1")
-        GTEST_SKIP() << "no Secret Service started (dbus-run-session and gnome-keyring-daemon)";
+    VN_REQUIRE_OR_SKIP(qgetenv("VN_SECRET_SERVICE") == "1",
+                       "a Secret Service (dbus-run-session, gnome-keyring-daemon)");
     AuthCloud::get();
     vn::test::FakePlatforms platforms;
     ASSERT_TRUE(platforms.isRunning());

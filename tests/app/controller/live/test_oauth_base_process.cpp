@@ -38,8 +38,8 @@ TEST(LinksFile, KilledDuringSavesAlwaysLeavesAParsableFile)
 // Run by with_secret_service.sh: a private session bus with an unlocked keyring.
 TEST(SecretService, SecretsLiveInTheStoreOnly)
 {
-    if (qgetenv("VN_SECRET_SERVICE") != "1")
-        GTEST_SKIP() << "no Secret Service started (dbus-run-session and gnome-keyring-daemon)";
+    VN_REQUIRE_OR_SKIP(qgetenv("VN_SECRET_SERVICE") == "1",
+                       "a Secret Service (dbus-run-session, gnome-keyring-daemon)");
     vn::test::PrivateHome home;
     auto previous = ks::setSecureStore(ks::makeSecretServiceStore(10000));
     const auto lookup = [](const QString& account, int* code) {

@@ -926,8 +926,7 @@ using vn::test::RtmpServer;
 
 TEST(RelayRtmp, EachTargetPublishesAsServerSlashKey)
 {
-    if (!QFile::exists(RtmpServer::modulePath()) || !QFile::exists(QStringLiteral("/usr/sbin/nginx")))
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     RelayEnv& env = RelayEnv::get();
     AuthCloud::get().answer({{"user.getThirdPartyKey", vn::test::appCredentialsAnswer()}});
     RtmpServer rtmp;

@@ -124,8 +124,7 @@ protected:
 // once.
 TEST_F(CanvasOutputsTest, DemandRule)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     LogCapture& log = log_;
     vn::test::RtmpServer nginx;
     ASSERT_TRUE(nginx.start());
@@ -415,8 +414,7 @@ TailLevel audioTail(const std::string& file, double seconds)
 // the file keeps the microphone's tone.
 TEST_F(CanvasOutputsTest, ReleaseWithoutReopenResumesTheOutputsAudio)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     LogCapture& log = log_;
     vn::test::RtmpServer nginx;
     ASSERT_TRUE(nginx.start());
@@ -498,8 +496,7 @@ TEST_F(CanvasOutputsTest, ReleaseWithoutReopenResumesTheOutputsAudio)
 // index, "mfra" ended by its "mfro" box, is written by the trailer).
 TEST_F(CanvasOutputsTest, ShutdownFinalisesTheRunningOutputs)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     LogCapture& log = log_;
     vn::test::RtmpServer nginx;
     ASSERT_TRUE(nginx.start());

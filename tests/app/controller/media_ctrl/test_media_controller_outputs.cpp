@@ -464,8 +464,7 @@ TEST_F(OutputsTest, ScreenshotAnswers)
 // cancelled retry, and no stream key in any line.
 TEST_F(OutputsTest, PushAndReconnect)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     LogCapture& log = log_;
     GlobalSettingManage* s = GlobalSettingManage::Instance();
     s->updateAspectRatio(AspectRatio_Portrait, false);
@@ -590,8 +589,7 @@ TEST_F(OutputsTest, FirstStartFailureNoReconnect)
 // taken over the frames encoded once the encoder's rate control has settled.
 TEST_F(OutputsTest, Push4K)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateLiveResolution(Resolution_4K, false);
     GlobalSettingManage::Instance()->updateLiveBitrate(Bitrate_Low, false);
@@ -628,8 +626,7 @@ TEST_F(OutputsTest, Push4K)
 // H.264 at the canvas size, and nothing is left running.
 TEST_F(OutputsTest, StartStopCycles)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with its RTMP module (nginx, libnginx-mod-rtmp) is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     LogCapture& log = log_;
     GlobalSettingManage::Instance()->updateLiveResolution(Resolution_720P, false);
     GlobalSettingManage::Instance()->updateLiveBitrate(Bitrate_Low, false);

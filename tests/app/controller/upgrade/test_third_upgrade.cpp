@@ -382,8 +382,7 @@ TEST(DfuUpgrade, ProgramBesideTheApplicationComesFirst)
 
 TEST(DfuUpgrade, DebianDfuUtilWithoutDeviceFails)
 {
-    if (!QFileInfo::exists("/usr/bin/dfu-util"))
-        GTEST_SKIP() << "dfu-util is not installed (scripts/install-deps.sh)";
+    VN_REQUIRE_OR_SKIP(QFileInfo::exists("/usr/bin/dfu-util"), "/usr/bin/dfu-util (package dfu-util)");
     vn::test::LogCapture log;
     DfuRun r("exit 0");
     r.c->setProgramPath("/usr/bin/dfu-util");

@@ -74,8 +74,7 @@ QStringList labels(const AudioVM& vm)
 TEST(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
 {
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "pulseaudio is not installed";
+    VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
     ASSERT_TRUE(
         vn::test::waitUntil([] { return listed("vn_test_sink") || !QMediaDevices::audioOutputs().isEmpty(); }, 10000));
 
@@ -160,12 +159,10 @@ TEST(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
     EXPECT_EQ(QString::fromUtf8(speakers.back().id()), defaultSink);
 }
 
-// Needs a Qt whose default device follows the daemon's; skipped otherwise.
 TEST(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
 {
     PrivatePulse pulse;
-    if (!pulse.started())
-        GTEST_SKIP() << "pulseaudio is not installed";
+    VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
     ASSERT_FALSE(loadSink("vn_c").isEmpty());
     ASSERT_TRUE(vn::test::waitUntil([] { return listed("vn_c"); }, 10000));
     AudioVMHarness h;
@@ -179,10 +176,13 @@ TEST(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
     QSignalSpy applied(&vm, &AudioVM::outputDeviceListChanged);
     // A new default sink relabels the first entry and is announced.
     ASSERT_EQ(runProgram("pactl", {"set-default-sink", "vn_c"}), 0);
-    const bool followed =
-        vn::test::waitUntil([] { return QMediaDevices::defaultAudioOutput().description() == "vn_c"; }, 3000);
-    if (!followed)
-        GTEST_SKIP() << "this Qt does not follow the daemon's default sink";
+    // Qt 6.4 marks a sink as the default only when it reads that sink's own details, not on
+    // the daemon's change of default: a volume change on the new and the old default has
+    // both read again (later Qt versions follow at once and read the same).
+    ASSERT_EQ(runProgram("pactl", {"set-sink-volume", "vn_c", "90%"}), 0);
+    ASSERT_EQ(runProgram("pactl", {"set-sink-volume", "vn_test_sink", "90%"}), 0);
+    ASSERT_TRUE(vn::test::waitUntil([] { return QMediaDevices::defaultAudioOutput().description() == "vn_c"; }, 10000))
+        << QMediaDevices::defaultAudioOutput().description().toStdString();
     vm.on_outputDeviceListChanged();
     h.clock.advance(300);
     ASSERT_TRUE(vn::test::waitUntil([&] { return applied.count() == 1; }, 10000));

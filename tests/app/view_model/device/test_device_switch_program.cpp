@@ -65,15 +65,6 @@ Timer {
 }
 )";
 
-bool canMakeNamespace()
-{
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-n", "true"});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
-}
-
 QString outcomeLine(const QString& key, bool connected, int type)
 {
     return QStringLiteral("Q_EMIT sigConnectedWifiResult deviceKey: \"%1\" \\| isConnected: %2 \\| type: %3")
@@ -193,8 +184,7 @@ struct SwitchRun {
 // no scan; the USB camera without saved Wi-Fi credentials gives 8.
 TEST(DeviceSwitchProgram, UnknownLinkedAndUsbCameras)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start(true, "");
@@ -226,8 +216,7 @@ TEST(DeviceSwitchProgram, UnknownLinkedAndUsbCameras)
 // without a link gives 10 at once, not at the 15 s guard.
 TEST(DeviceSwitchProgram, ScanWithoutTheCameraGivesTenAtItsEnd)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start(true, "--no-discovery");
@@ -251,8 +240,7 @@ TEST(DeviceSwitchProgram, ScanWithoutTheCameraGivesTenAtItsEnd)
 // Without a usable local network no scan can start: the reconnect gives 5 at once.
 TEST(DeviceSwitchProgram, NoLocalNetworkGivesFive)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start(false, "--no-discovery");
@@ -271,8 +259,7 @@ TEST(DeviceSwitchProgram, NoLocalNetworkGivesFive)
 // reconnect goes to the validation without a scan, and no saved credentials give 8.
 TEST(DeviceSwitchProgram, RefusedCameraGivesEightWithoutAScan)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start(true, "--verify=refuse");

@@ -335,8 +335,7 @@ bool keyInLog(const QByteArray& out)
 
 TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRestart)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with the RTMP module is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     vn::test::RtmpServer server;
     server.setUniqueRecordings(true);
     ASSERT_TRUE(server.start());
@@ -412,8 +411,7 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
 // (the "LiveErrorText" notice) and the card goes idle with no pusher left.
 TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)
 {
-    if (!vn::test::RtmpServer::available())
-        GTEST_SKIP() << "nginx with the RTMP module is not installed";
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     vn::test::RtmpServer server;
     ASSERT_TRUE(server.start());
     drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));

@@ -35,15 +35,6 @@ wait $A
 kill $D
 )";
 
-bool canMakeNamespace()
-{
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-n", "true"});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
-}
-
 // "w h fps" of the saved entry of `key`, as Python's json module reads the file.
 QString savedFormat(const QString& file, const QString& key)
 {
@@ -68,8 +59,7 @@ QString savedFormat(const QString& file, const QString& key)
 // sets it back to 1080P at 30 and writes Preview.json in that step, not after its 500 ms delay.
 TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     vn::test::PrivateHome home;

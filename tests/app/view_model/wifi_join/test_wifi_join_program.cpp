@@ -60,15 +60,6 @@ constexpr QPoint kRetry(898, 416);
 constexpr int kLogWaitMs = 120000;
 constexpr int kScreenWaitMs = 60000;
 
-bool canMakeNamespace()
-{
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-n", "true"});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
-}
-
 bool run(const QString& program, const QStringList& args)
 {
     QProcess q;
@@ -187,8 +178,7 @@ QtObject {
 
 TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     vn::test::PrivateHome home;

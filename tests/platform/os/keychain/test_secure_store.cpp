@@ -82,8 +82,8 @@ TEST(NoSecretService, ReadsAsNoItemAndNeverStoresInClear)
 // Run by with_secret_service.sh: a private session bus with an unlocked keyring.
 TEST(SecretService, ContractAndSecretToolReadsItBack)
 {
-    if (qgetenv("VN_SECRET_SERVICE") != "1")
-        GTEST_SKIP() << "no Secret Service started (dbus-run-session and gnome-keyring-daemon)";
+    VN_REQUIRE_OR_SKIP(qgetenv("VN_SECRET_SERVICE") == "1",
+                       "a Secret Service (dbus-run-session, gnome-keyring-daemon)");
     auto store = ks::makeSecretServiceStore(10000);
     checkContract(*store);
     // QtKeychain's items carry the attributes "server" (service) and "user" (account);

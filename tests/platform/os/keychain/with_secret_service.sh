@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a test inside a private D-Bus session with an unlocked keyring in a private home.
 # VN_SECRET_SERVICE=1 tells the test that a Secret Service answers; without one the
-# test runs anyway and reports its Secret Service cases as skipped.
+# test runs anyway and its Secret Service cases skip (fail under VN_TEST_STRICT=1 or CI=true).
 set -u
 home=$(mktemp -d)
 mkdir -p "$home/run" && chmod 700 "$home/run"

@@ -26,8 +26,8 @@ QByteArray secretToolLookup()
 
 TEST(AuthRestart, StoredTokenRestoresTheSessionAfterARestart)
 {
-    if (qgetenv("VN_SECRET_SERVICE") != "1")
-        GTEST_SKIP() << "no Secret Service started (dbus-run-session and gnome-keyring-daemon)";
+    VN_REQUIRE_OR_SKIP(qgetenv("VN_SECRET_SERVICE") == "1",
+                       "a Secret Service (dbus-run-session, gnome-keyring-daemon)");
     AuthCloud& cloud = AuthCloud::get();
     ASSERT_TRUE(cloud.fake().isRunning()) << cloud.fake().error().toStdString();
     ks::setSecureStore(ks::makeSecretServiceStore(10000));

@@ -87,8 +87,8 @@ TEST_F(AuthStartupProcess, NoStoredTokenAfterTheRegions)
 
 TEST_F(AuthStartupProcess, StoredTokenIsRestoredAtTheFakeCloud)
 {
-    if (qgetenv("VN_SECRET_SERVICE") != "1")
-        GTEST_SKIP() << "no Secret Service started (dbus-run-session and gnome-keyring-daemon)";
+    VN_REQUIRE_OR_SKIP(qgetenv("VN_SECRET_SERVICE") == "1",
+                       "a Secret Service (dbus-run-session, gnome-keyring-daemon)");
     vn::test::FakeCloud cloud;
     ASSERT_TRUE(cloud.isRunning()) << cloud.error().toStdString();
     cloud.setScript(QJsonObject{

@@ -37,15 +37,6 @@ wait $A
 kill $D
 )";
 
-bool canMakeNamespace()
-{
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-n", "true"});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
-}
-
 QJsonObject savedRecord(const QString& path, const QString& key)
 {
     QFile f(path);
@@ -58,8 +49,7 @@ QJsonObject savedRecord(const QString& path, const QString& key)
 
 TEST(NetConfigProgram, SavedCameraConnectsSyncsItsClockAndReportsItsSettings)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     vn::test::PrivateHome home;

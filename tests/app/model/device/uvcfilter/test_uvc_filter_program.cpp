@@ -41,15 +41,6 @@ kill $D
 
 const QByteArray kUsbKey = "278_12943_VNSIM4720001";
 
-bool canMakeNamespace()
-{
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-n", "true"});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
-}
-
 // Device keys of the records that received an image parameter.
 QSet<QString> keysWithParameters(const QByteArray& out)
 {
@@ -134,8 +125,7 @@ qsizetype lineAt(const QByteArray& out, const QString& pattern, qsizetype from =
 
 TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     ProgramRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start();
@@ -158,8 +148,7 @@ TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
 // reply moves the stored mode.
 TEST(UvcFilterProgram, DeviceModeReachesTheUsbCameraAndIsStoredAfterTheReply)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     ProgramRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}});
@@ -187,8 +176,7 @@ TEST(UvcFilterProgram, DeviceModeReachesTheUsbCameraAndIsStoredAfterTheReply)
 // the camera's read-back answer.
 TEST(UvcFilterProgram, DeviceModeReachesTheWifiCameraAndIsStoredAfterTheReply)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     ProgramRun run;
     ASSERT_TRUE(run.tmp.isValid());
     run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}});

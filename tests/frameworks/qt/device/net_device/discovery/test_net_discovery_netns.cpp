@@ -73,14 +73,13 @@ protected:
     void SetUp() override
     {
         for (const char* tool : {"ip", "tcpdump", "tshark", "socat"})
-            if (QStandardPaths::findExecutable(tool).isEmpty() &&
-                QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin"}).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+            VN_REQUIRE_OR_SKIP(!QStandardPaths::findExecutable(tool).isEmpty() ||
+                                   !QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin"}).isEmpty(),
+                               tool);
         const QString id = QString::number(QCoreApplication::applicationPid());
         nsA_ = "vnA" + id;
         nsB_ = "vnB" + id;
-        if (run("ip", {"netns", "add", nsA_}).code != 0)
-            GTEST_SKIP() << "network namespaces cannot be made here";
+        VN_REQUIRE_OR_SKIP(run("ip", {"netns", "add", nsA_}).code == 0, "network namespaces (ip netns add, as root)");
         madeA_ = true;
         ASSERT_EQ(run("ip", {"netns", "add", nsB_}).code, 0);
         madeB_ = true;

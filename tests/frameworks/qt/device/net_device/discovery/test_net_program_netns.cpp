@@ -39,27 +39,11 @@ wait $A
 kill $D
 )";
 
-bool canMakeNamespace()
-{
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-n", "true"});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
-}
-
 }  // namespace
 
 TEST(NetProgramNetns, FindsTheSimulatedCameraOnLoopback)
 {
-    if (QStandardPaths::findExecutable("unshare").isEmpty())
-        GTEST_SKIP() << "unshare is not installed";
-    {
-        QProcess probe;
-        probe.start("unshare", {"-n", "true"});
-        if (!probe.waitForFinished(5000) || probe.exitCode() != 0)
-            GTEST_SKIP() << "network namespaces cannot be made here";
-    }
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     vn::test::PrivateHome home;
@@ -93,8 +77,7 @@ TEST(NetProgramNetns, FindsTheSimulatedCameraOnLoopback)
 
 TEST(NetProgramNetns, ConnectsTheCameraItHasARecordFor)
 {
-    if (!canMakeNamespace())
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     vn::test::PrivateHome home;

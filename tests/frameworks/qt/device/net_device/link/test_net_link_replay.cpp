@@ -45,8 +45,7 @@ class NetLinkReplay : public NetLinkTest {};
 
 TEST_F(NetLinkReplay, SocatBurstAboveTheLibraryLimitIsDispatchedWhole)
 {
-    if (QStandardPaths::findExecutable("socat").isEmpty())
-        GTEST_SKIP() << "socat is not installed";
+    VN_REQUIRE_OR_SKIP(!QStandardPaths::findExecutable("socat").isEmpty(), "socat (package socat)");
     const int replies = 60;
     const QByteArray burst = recordedBurst(replies);
     ASSERT_GT(burst.size(), LIB_VLINK_RECEIVE_MAX);
