@@ -103,6 +103,34 @@ protected:
                p.state() == QProcess::Running;
     }
 
+    // Sends SIGTERM to a program started with separate channels and waits for its end,
+    // reading both channels meanwhile. `errAfterExit` gets what reached standard error
+    // after "APP exit 0" reached standard output (counted from the read before the one that
+    // showed the line, so nothing written after it is missed); false when it did not end.
+    bool terminateAndWait(QProcess& p, QByteArray& out, QByteArray& errAfterExit, bool& sawExitLine)
+    {
+        QByteArray err;
+        qsizetype errAtExit = -1;
+        p.terminate();
+        const bool ended = vn::test::waitUntil(
+            [&] {
+                const bool finished = p.state() == QProcess::NotRunning;
+                out += p.readAllStandardOutput();
+                if (errAtExit < 0 && out.contains("] APP exit 0\n"))
+                    errAtExit = err.size();
+                err += p.readAllStandardError();
+                return finished;
+            },
+            30000);
+        out += p.readAllStandardOutput();
+        if (errAtExit < 0 && out.contains("] APP exit 0\n"))
+            errAtExit = err.size();
+        err += p.readAllStandardError();
+        sawExitLine = errAtExit >= 0;
+        errAfterExit = sawExitLine ? err.mid(errAtExit) : QByteArray();
+        return ended;
+    }
+
     QTemporaryDir tmp_;
     vn::test::PrivateHome home_;
     QProcessEnvironment env_;
@@ -320,13 +348,15 @@ Timer {
     }
     env_.insert("VN_SIMULATE", "colour-grading");
     env_.insert("VN_QML_DRIVER", driver);
-    auto p = start();
+    auto p = start(QProcess::SeparateChannels);
     QByteArray out;
-    // The device has taken the start: the transfer is under way.
+    // The device has taken the start: the transfer is under way. The camera's open has
+    // ended too, else the close handler takes its immediate exit.
     ASSERT_TRUE(vn::test::waitUntil(
                     [&] {
-                        out += p->readAll();
-                        return out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") ||
+                        out += p->readAllStandardOutput();
+                        return (out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") &&
+                                out.contains("[OCCUPY][TRACE] open result")) ||
                                p->state() == QProcess::NotRunning;
                     },
                     60000) &&
@@ -334,18 +364,83 @@ Timer {
         << out.right(6000).toStdString();
     static const QRegularExpression ended(R"(onUpgStaChg,from: \d+ to: [123]\b)");
     ASSERT_FALSE(ended.match(QString::fromUtf8(out)).hasMatch()) << "the upgrade ended before the program did";
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(20000));
-    out += p->readAll();
+    QByteArray errAfterExit;
+    bool sawExitLine = false;
+    ASSERT_TRUE(terminateAndWait(*p, out, errAfterExit, sawExitLine));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.right(6000).toStdString();
     EXPECT_EQ(p->exitCode(), 0);
-    EXPECT_TRUE(out.contains("APP exit 0"));
+    ASSERT_TRUE(sawExitLine) << out.right(6000).toStdString();
+    EXPECT_EQ(errAfterExit.toStdString(), "");
+    // The channel the upgrade still holds was closed with the device stack: the simulated
+    // camera receives no command after the exit line.
+    static const QRegularExpression command(R"(\[sim\] camera \S+ command )");
+    const QString afterExit = QString::fromUtf8(out.mid(out.indexOf("] APP exit 0\n")));
+    EXPECT_FALSE(command.match(afterExit).hasMatch()) << afterExit.toStdString();
     // The log file keeps its tail up to the last line of the after-loop steps.
     const QStringList logs = volumes();
     ASSERT_FALSE(logs.isEmpty());
     const QString text = volumeText(logs.last());
     EXPECT_TRUE(text.contains("[drive] upgrade"));
     EXPECT_TRUE(text.contains("APP exit 0"));
+}
+
+// SIGTERM at moments from start-up to a running camera, and right after a window resize:
+// each run ends with status 0 and writes nothing on standard error after "APP exit 0"
+// (libobs, the HID channels and the capture threads end before the application and its X
+// display go). libobs' own log would show a late graphics thread there.
+TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
+{
+    // Before its camera is open a run has no simulated device: a close while a camera
+    // open is under way takes the immediate exit, which writes no exit line.
+    struct Moment {
+        const char* name;
+        const char* scenario;  // VN_SIMULATE, or none
+        const char* line;      // the output line after which the signal goes
+        bool resize;           // resize the window first
+    };
+    const Moment moments[] = {
+        {"during start-up", nullptr, "] initBeforeUI succeeded\n", false},
+        {"window shown", nullptr, "] Camera permission granted:", false},
+        {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false},
+        {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        if (m.scenario)
+            env_.insert("VN_SIMULATE", m.scenario);
+        else
+            env_.remove("VN_SIMULATE");
+        auto p = start(QProcess::SeparateChannels);
+        QByteArray out;
+        ASSERT_TRUE(vn::test::waitUntil(
+                        [&] {
+                            out += p->readAllStandardOutput();
+                            p->readAllStandardError();
+                            return out.contains(m.line) || p->state() == QProcess::NotRunning;
+                        },
+                        60000) &&
+                    p->state() == QProcess::Running)
+            << out.right(3000).toStdString();
+        if (m.resize) {
+            QProcess xdotool;
+            xdotool.start("xdotool",
+                          {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"});
+            ASSERT_TRUE(vn::test::finishProcess(xdotool, 20000));
+            ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        }
+        QByteArray errAfterExit;
+        bool sawExitLine = false;
+        ASSERT_TRUE(terminateAndWait(*p, out, errAfterExit, sawExitLine)) << out.right(3000).toStdString();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.right(3000).toStdString();
+        EXPECT_EQ(p->exitCode(), 0) << out.right(3000).toStdString();
+        EXPECT_TRUE(sawExitLine) << out.right(3000).toStdString();
+        EXPECT_EQ(errAfterExit.toStdString(), "");
+        // libobs was shut down with every source let go, before the exit line.
+        const qsizetype shut = out.indexOf("] [VnOBSApp] libobs shutdown: end\n");
+        EXPECT_GE(shut, 0);
+        EXPECT_LT(shut, out.indexOf("] APP exit 0\n"));
+        EXPECT_FALSE(out.contains("libobs shutdown: source still held")) << out.right(3000).toStdString();
+    }
 }
 
 namespace {

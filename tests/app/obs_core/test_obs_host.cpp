@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <obs.h>
+#include <string>
+#include <vector>
 
 using vn::test::LogCapture;
 using vn::test::PrivateHome;
@@ -275,4 +279,32 @@ TEST_F(ObsHost, TeardownUnbindsTheOutput)
     OBSSourceAutoRelease ch0 = obs_get_output_source(0);
     EXPECT_FALSE(ch0);
     EXPECT_EQ(qgetenv("VANTREL_BEAUTY_EXIT_LEAK"), "1");
+}
+
+// Last in the suite: libobs ends with nothing of the host's left in it. libobs itself
+// names what it still had to free ("N source(s) were remaining").
+TEST_F(ObsHost, ShutdownLetsGoOfEverythingAndEndsLibobs)
+{
+    ASSERT_TRUE(obs_initialized());
+    ASSERT_GT(app_->defaultTransitionCount(), 0u);
+    std::vector<std::string> lines;
+    base_set_log_handler(
+        [](int, const char* format, va_list args, void* param) {
+            char text[4096];
+            std::vsnprintf(text, sizeof(text), format, args);
+            static_cast<std::vector<std::string>*>(param)->push_back(text);
+        },
+        &lines);
+    app_->shutdownLibobs();
+    base_set_log_handler(nullptr, nullptr);
+    EXPECT_FALSE(obs_initialized());
+    EXPECT_FALSE(app_->isInitialized());
+    EXPECT_EQ(app_->defaultTransitionCount(), 0u);
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    EXPECT_NE(text.find("Freeing OBS context data"), std::string::npos) << text;
+    EXPECT_EQ(text.find("were remaining"), std::string::npos) << text;
+    EXPECT_EQ(log_->count("libobs shutdown: source still held"), 0);
+    app_->shutdownLibobs();  // again: nothing to do
 }

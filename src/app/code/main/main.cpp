@@ -148,6 +148,7 @@ int main(int argc, char** argv)
             obs::exitLog(ctx),
         },
         {
+            media_startup::kMediaController,
             usb::kDiscovery,
             vaudio_startup::kVirtualAudioDevice,
             obs::kExitLog,

@@ -109,7 +109,9 @@ void removeMainRenderedCallback(void (*callback)(void* param), void* param)
     std::lock_guard lock(g_hooksMutex);
     for (auto it = g_hooks.begin(); it != g_hooks.end(); ++it) {
         if (it->callback == callback && it->param == param) {
-            obs_remove_tick_callback(&tickTrampoline, &*it);
+            // After obs_shutdown libobs holds no callback to remove.
+            if (obs_initialized())
+                obs_remove_tick_callback(&tickTrampoline, &*it);
             g_hooks.erase(it);
             return;
         }

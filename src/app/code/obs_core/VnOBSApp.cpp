@@ -271,6 +271,59 @@ void VnOBSApp::teardownForExit()
     }
 }
 
+void VnOBSApp::shutdownLibobs()
+{
+    if (obs_initialized()) {
+        qInfo() << "[VnOBSApp] libobs shutdown: begin";
+        for (CanvasPreviewItemBase* item : {canvasPreviewItem(), ptzFramePreviewItem()}) {
+            if (item)
+                item->shutdownObsSide();
+        }
+        // A save still pending goes out before the scenes go; nothing is saved after.
+        SaveProjectDeferred();
+        ++savingBlockDepth_;
+        VnOBSManager::instance()->releaseAll();
+        // The transitions hold the scene they show: they go before the scene data.
+        releaseDefaultTransitions();
+        ClearSceneData();
+        currentScene_ = nullptr;
+        initialized_ = false;
+        // The video thread lets go of the last frame's sources on its next tick, and an
+        // input is destroyed on libobs' destruction thread: wait for both, a while.
+        auto sourceCount = [] {
+            size_t n = 0;
+            obs_enum_all_sources(
+                [](void* param, obs_source_t*) {
+                    ++*static_cast<size_t*>(param);
+                    return true;
+                },
+                &n);
+            return n;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (sourceCount() > 0 && !waited.hasExpired(2000)) {
+            os_sleep_ms(10);
+            obs_wait_for_destroy_queue();
+        }
+        // What is left here has an owner that did not let go; obs_shutdown frees it under
+        // that owner.
+        obs_enum_all_sources(
+            [](void*, obs_source_t* source) {
+                qWarning() << "[VnOBSApp] libobs shutdown: source still held:" << obs_source_get_name(source)
+                           << obs_source_get_id(source);
+                return true;
+            },
+            nullptr);
+        obs_shutdown();
+        qInfo() << "[VnOBSApp] libobs shutdown: end";
+    }
+    if (obsXDisplay_) {
+        XCloseDisplay(static_cast<Display*>(obsXDisplay_));
+        obsXDisplay_ = nullptr;
+    }
+}
+
 // ---- canvas video -------------------------------------------------------------------
 
 int VnOBSApp::ResetVideo()

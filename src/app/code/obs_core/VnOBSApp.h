@@ -53,6 +53,12 @@ public:
     static void exitApp();
     // Unbinds the output channels and removes the beauty filter before quitting.
     void teardownForExit();
+    // The end of libobs, before the application object and its X display go: the preview
+    // items' OBS side, then every scene, source and transition the application holds, then
+    // obs_shutdown (its graphics, video and audio threads end), then libobs' own X
+    // connection. Whatever feeds sources (the media controller) has stopped before.
+    // Safe to call again.
+    void shutdownLibobs();
     bool isInitialized() const { return initialized_; }
 
     // Seams: the media controller's canvas calls, the camera render-state refresh run
@@ -148,6 +154,7 @@ private:
     void* chooseObsDisplay(struct _XDisplay* qtDisplay);
     void BasicOBSInit();
     void loadModules();
+    void releaseDefaultTransitions();
     bool isCanvasWork() const;
 
     std::filesystem::path configLocation_;

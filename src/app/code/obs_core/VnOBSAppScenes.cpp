@@ -357,6 +357,12 @@ void VnOBSApp::InitDefaultTransitions()
     }
 }
 
+void VnOBSApp::releaseDefaultTransitions()
+{
+    defaultFadeTransition_ = nullptr;
+    defaultTransitions().clear();
+}
+
 size_t VnOBSApp::defaultTransitionCount() const
 {
     return defaultTransitions().size();

@@ -28,6 +28,18 @@ void VnOBSManager::onObsInitialized()
     emit obsReady();
 }
 
+void VnOBSManager::releaseAll()
+{
+    ready_ = false;
+    cameraMap_.clear();
+    handleByUuid_.clear();
+    uuidByHandle_.clear();
+    scenes_.clear();
+    activeScene_ = -1;
+    loadingOverlay_ = -1;
+    testPattern_ = -1;
+}
+
 VnSceneHandle VnOBSManager::registerRawScene(obs_scene_t* scene, const std::string& name, VnSceneType kind)
 {
     if (!scene)

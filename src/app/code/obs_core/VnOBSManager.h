@@ -20,6 +20,8 @@ public:
     // Readiness and the main scene (the host's current scene).
     void onObsInitialized();
     bool isReady() const { return ready_; }
+    // Before libobs shuts down: lets go of every scene and source; not ready afterwards.
+    void releaseAll();
     VnSceneHandle registerRawScene(obs_scene_t* scene, const std::string& name, VnSceneType kind);
     VnOBSScene createScene(const std::string& name, VnSceneType kind);
     void destroyScene(VnSceneHandle h);

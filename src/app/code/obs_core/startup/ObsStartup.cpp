@@ -30,7 +30,9 @@ Step application(AppContext& ctx)
                 return true;
             },
             [&ctx] {
-                // libobs lives on; its log must not reach the destroyed host.
+                // After a failed start-up the exit-log step never ran: libobs ends here.
+                if (VnOBSApp* host = getVnOBSApp())
+                    host->shutdownLibobs();
                 base_set_log_handler(nullptr, nullptr);
                 ctx.app->setProperty("VnOBSAppPtr", QVariant());
                 ctx.obsApp.reset();
@@ -54,6 +56,9 @@ Step exitLog(AppContext& ctx)
     return {kExitLog, [] { return true; },
             [&ctx] {
                 qInfo() << "OBS_DEV exit start" << ctx.rc;
+                // While the X display and EGL are still there, and before the exit lines.
+                if (VnOBSApp* host = getVnOBSApp())
+                    host->shutdownLibobs();
                 base_set_log_handler(nullptr, nullptr);
                 qInfo() << "OBS_DEV exit end" << ctx.rc;
             }};

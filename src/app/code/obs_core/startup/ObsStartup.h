@@ -12,11 +12,13 @@ inline constexpr const char* kAfterUI = "obs after ui";
 inline constexpr const char* kExitLog = "obs exit log";
 
 // Creates the OBS host, publishes it as "VnOBSAppPtr" and runs its first phase; its stop
-// half detaches libobs' log and destroys the host.
+// half shuts libobs down if that has not happened yet, detaches libobs' log and destroys
+// the host.
 vn::startup::Step application(AppContext& ctx);
 // The second phase once the window is shown; start-up goes on either way.
 vn::startup::Step afterUI(AppContext& ctx);
-// Its stop half, the first after the event loop, gives libobs back its own log handler
+// Its stop half, after the media controller and the device stack have stopped, shuts
+// libobs down (VnOBSApp::shutdownLibobs) and gives libobs back its own log handler
 // between the "OBS_DEV exit" lines.
 vn::startup::Step exitLog(AppContext& ctx);
 

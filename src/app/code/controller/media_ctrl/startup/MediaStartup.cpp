@@ -99,7 +99,8 @@ void closeCamera(quint32 index)
 
 vn::startup::Step mediaController()
 {
-    return {kMediaController, [] {
+    return {kMediaController,
+            [] {
                 // Before the controller exists: its thread makes the microphone when it starts.
                 VnMediaController::setVirtualMicrophoneFactory(&vnMakeVirtualMicrophone);
                 VnMediaController* mc = VnMediaController::instance();
@@ -153,7 +154,10 @@ vn::startup::Step mediaController()
                                          av->forceReopenVideoCapturer(index);
                                  });
                 return true;
-            }};
+            },
+            // A quit that did not close the main window stops the capture, output and
+            // audio threads here; after the close handler this does nothing.
+            [] { VnMediaController::instance()->shutdown(); }};
 }
 
 void closingStopOutputs()

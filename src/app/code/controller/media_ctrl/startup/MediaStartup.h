@@ -10,7 +10,7 @@ inline constexpr const char* kMediaController = "media controller";
 // Creates the media controller and wires it to the AV device manager (its camera,
 // microphone and audio-setting requests, the microphones of the audio path) and to the
 // OBS side's canvas switch; the hub's camera selection opens and closes USB cameras
-// into the canvas.
+// into the canvas. Its stop half shuts the controller down.
 vn::startup::Step mediaController();
 
 // The main window's close handler: before a fast exit, and its two media steps.

@@ -129,6 +129,14 @@ UsbHidCtrl::~UsbHidCtrl()
 {
     const std::string id = "vid=" + std::to_string(vid_) + ", pid=" + std::to_string(pid_) + ", sn=" + sn_;
     log(LOG_LEVEL_INFO, "[HID][Health] hid_dispose_start, " + id);
+    close();
+    dev_.reset();
+    log(LOG_LEVEL_INFO, "[HID][Health] hid_dispose_done, " + id);
+}
+
+void UsbHidCtrl::close()
+{
+    std::lock_guard<std::mutex> closing(closeMutex_);
     auto joinOrDetach = [](std::thread& t, const char* prefix) {
         if (!t.joinable())
             return;
@@ -154,8 +162,10 @@ UsbHidCtrl::~UsbHidCtrl()
     }
     wakeCv_.notify_all();
     joinOrDetach(readThread_, "[HID][Health] data thread join failed: ");
-    dev_.reset();
-    log(LOG_LEVEL_INFO, "[HID][Health] hid_dispose_done, " + id);
+    readerStopped_ = true;
+    // A synchronous request under way ends first.
+    std::lock_guard<std::recursive_mutex> exchange(ctrlMutex_);
+    closed_ = true;
 }
 
 namespace {
@@ -304,7 +314,7 @@ void UsbHidCtrl::Exchange::notifyDataRecv(const quint8* data, size_t len)
 
 int UsbHidCtrl::writeInternal(const quint8* data, quint32 len, bool probe)
 {
-    if (!dev_) {
+    if (!dev_ || closed_) {
         log(LOG_LEVEL_ERROR, "hid device has closed");
         return -1;
     }
@@ -340,7 +350,7 @@ int UsbHidCtrl::writeInternal(const quint8* data, quint32 len, bool probe)
 
 int UsbHidCtrl::readInternal(quint8* buffer, quint32 len)
 {
-    if (!buffer || !dev_)
+    if (!buffer || !dev_ || closed_)
         return -1;
     const int r = dev_->read(buffer, len);
     if (r >= 1)

@@ -159,6 +159,13 @@ public:
     bool getPause() const;
     // Any thread. True once the read thread has ended; such a channel refuses every push.
     bool isReaderStopped() const;
+    // Any thread but the channel's own two; blocks while another thread holds an
+    // exchange. Ends and joins the read and heartbeat threads; from then on the channel
+    // neither sends nor reads. The device stays open until the last owner lets go.
+    // The owner calls it when it stops, whoever else still holds the channel.
+    void close() VN_EXCLUDES(wakeMutex_);
+    // Any thread.
+    bool isClosed() const { return closed_; }
 
     // Any thread. The raw device for the sub-chip flashers, which read it themselves
     // while the read thread is paused; owned by the channel.
@@ -214,6 +221,8 @@ private:
     std::atomic<bool> hidReady_{true};
     std::atomic<bool> upgrade_{false};
     std::atomic<bool> readerStopped_{false};
+    std::atomic<bool> closed_{false};
+    std::mutex closeMutex_;  // one close at a time
     std::atomic<qint64> upgradeIoBrokenMs_{0};
     std::shared_ptr<VnHidCmdRecvFsm> fsm_;  // used on the read thread only
     std::list<std::shared_ptr<UsbHidCmd>> sendQueue_ VN_GUARDED_BY(queueMutex_);

@@ -74,6 +74,15 @@ UsbDeviceManager::UsbDeviceManager(Options options)
 {
     if (!options_.hidOpener)
         options_.hidOpener = &UsbHidCtrlFactory::createOne;
+    options_.hidOpener = [opener = std::move(options_.hidOpener),
+                          life = life_](quint16 vid, quint16 pid, std::string key, quint16 usagePage,
+                                        std::shared_ptr<VnHidCmdRecvFsm> fsm, HidDataCallback callback, bool bySerial) {
+        std::shared_ptr<UsbHidCtrl> ctrl =
+            opener(vid, pid, std::move(key), usagePage, std::move(fsm), std::move(callback), bySerial);
+        if (ctrl)
+            life->keepOpened(ctrl);
+        return ctrl;
+    };
     if (!options_.uvcCtrlFactory)
         options_.uvcCtrlFactory = &UsbUvcCtrlFactory::createOne;
     if (!options_.micCtrlFactory) {
@@ -149,6 +158,17 @@ UsbDeviceManager::~UsbDeviceManager()
     {
         std::unique_lock<std::mutex> lock(life_->sleepMutex);
         life_->sleepCv.wait(lock, [this] { return life_->jobs == 0; });
+    }
+    // Channels still held elsewhere (an upgrade session, the controlled device) stop
+    // here, before the HID library goes.
+    std::vector<std::weak_ptr<UsbHidCtrl>> opened;
+    {
+        std::lock_guard<std::mutex> lock(life_->openedMutex);
+        opened.swap(life_->opened);
+    }
+    for (const std::weak_ptr<UsbHidCtrl>& w : opened) {
+        if (std::shared_ptr<UsbHidCtrl> ctrl = w.lock())
+            ctrl->close();
     }
     UsbDeviceHelper::deinitEnv();
     SonixLib::unInit();

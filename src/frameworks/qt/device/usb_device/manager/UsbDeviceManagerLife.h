@@ -3,7 +3,9 @@
 #include "UsbDeviceManager.h"
 
 #include <chrono>
+#include <memory>
 #include <shared_mutex>
+#include <vector>
 
 // Shared with every task, job and callback the manager hands to other threads. They
 // enter the manager only while holding the gate (shared) with alive set; the
@@ -16,6 +18,16 @@ struct UsbDeviceManager::Life {
     std::mutex sleepMutex;
     std::condition_variable sleepCv;
     int jobs = 0;  // under sleepMutex: channel-release jobs still running
+    // Every channel the manager opened: the destructor closes those that others still hold.
+    std::mutex openedMutex;
+    std::vector<std::weak_ptr<UsbHidCtrl>> opened;  // under openedMutex
+
+    void keepOpened(const std::shared_ptr<UsbHidCtrl>& ctrl)
+    {
+        std::lock_guard<std::mutex> lock(openedMutex);
+        std::erase_if(opened, [](const std::weak_ptr<UsbHidCtrl>& w) { return w.expired(); });
+        opened.push_back(ctrl);
+    }
 
     // Sleeps ms unless the manager ends first; false when it ended.
     bool sleepFor(int ms)

@@ -416,6 +416,35 @@ TEST_F(HidCtrl, DestructionIsPrompt)
     EXPECT_TRUE(log_.contains("[HID][Health] hid_dispose_done, vid=6699, pid=196, sn=SN-1"));
 }
 
+TEST_F(HidCtrl, ClosedChannelNeitherSendsNorReadsWhileOthersStillHoldIt)
+{
+    auto ctrl = make(fastTiming());
+    auto other = ctrl;
+    ASSERT_EQ(ctrl->push(kStatus.data(), 4), 0);
+    ASSERT_TRUE(device_->waitForWrites(1, 5000));
+    ctrl->close();
+    EXPECT_TRUE(ctrl->isClosed());
+    EXPECT_TRUE(ctrl->isReaderStopped());
+    EXPECT_EQ(ctrl->push(kStatus.data(), 4), -1);
+    {
+        auto exchange = ctrl->beginExchange();
+        quint8 buffer[32] = {};
+        EXPECT_EQ(exchange.write(kStatus.data(), 4), -1);
+        EXPECT_EQ(exchange.read(buffer, sizeof(buffer)), -1);
+    }
+    // A report that arrives now stays unread: no thread of the channel is left.
+    device_->sendReport(kStatus);
+    ctrl->close();
+    EXPECT_EQ(device_->writeCount(), 1u);
+    EXPECT_EQ(device_->pendingInput(), 1u);
+    EXPECT_TRUE(received().empty());
+    // The device itself closes with the last owner.
+    EXPECT_EQ(device_->closeCount(), 0);
+    ctrl.reset();
+    other.reset();
+    EXPECT_EQ(device_->closeCount(), 1);
+}
+
 TEST_F(HidCtrl, LastOwnerOnTheReadThreadDoesNotFreeTheChannelThere)
 {
     std::mutex holderMutex;

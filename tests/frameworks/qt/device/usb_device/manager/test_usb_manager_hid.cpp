@@ -128,6 +128,29 @@ TEST(UsbManagerHid, DetachDuringTheOpenDiscardsTheChannel)
     EXPECT_EQ(r.manager().getUsbHidCtrl(cam), nullptr);
 }
 
+// A channel that others still hold (an upgrade session, the controlled camera) stops
+// with the manager: its threads are joined and it sends nothing more.
+TEST(UsbManagerHid, ChannelsHeldElsewhereCloseWithTheManager)
+{
+    std::shared_ptr<UsbHidCtrl> held;
+    std::shared_ptr<vn::sim::SimHidDevice> device;
+    {
+        rig::Rig r;
+        device = r.plugCamera(kCamPid, "H", 4, false);
+        r.manager().onRefreshDevices();
+        held = r.manager().getUsbHidCtrl(registered(r, "H"));
+        ASSERT_NE(held, nullptr);
+        EXPECT_FALSE(held->isClosed());
+    }
+    EXPECT_TRUE(held->isClosed());
+    EXPECT_TRUE(held->isReaderStopped());
+    const size_t before = device->writeCount();
+    const quint8 status[4] = {0x09, 0x01, 0x00, 0x11};
+    EXPECT_EQ(held->push(status, 4), -1);
+    EXPECT_EQ(held->beginExchange().write(status, 4), -1);
+    EXPECT_EQ(device->writeCount(), before);
+}
+
 TEST(UsbManagerHid, FailedChannelGoesOnAPoolThread)
 {
     Opener opener;
