@@ -317,32 +317,35 @@ void StreamMultipleAudioSyncHandler::delAudioLine(uint64_t lineId)
         slot = it->second;
         lineMap_.erase(it);
     }
-    holdRows();
     {
-        vn::LockGuard<vn::Mutex> lk(slotMutex_);
-        if (usedSlots_.count(slot) && lines_[slot]) {
-            qDebug() << "[mixer] device index:" << qulonglong(lineId);
-            qDebug() << "[mixer] delete line:" << slot;
-            LineContext& lc = *lines_[slot];
-            if (lc.type == AUDIO_LINE_BUS) {
-                if (busLineCount_.load() > 0)
-                    busLineCount_.fetch_sub(1);
-            } else if (lc.type == AUDIO_LINE_NETWORK) {
-                if (netLineCount_.load() > 0)
-                    netLineCount_.fetch_sub(1);
-            }
-            lc.ptsOffset = 0;
-            lc.offsetValid = false;
-            usedSlots_.erase(slot);
-            const int before = totalLineCount_.fetch_sub(1);
-            resetMixerInternal(slot);
-            if (before == 1) {
-                xrunRestart_.store(false);
-                xrunMark_.store(false);
+        vn::LockGuard<vn::Mutex> ingest(ingestMutex_);
+        holdRows();
+        {
+            vn::LockGuard<vn::Mutex> lk(slotMutex_);
+            if (usedSlots_.count(slot) && lines_[slot]) {
+                qDebug() << "[mixer] device index:" << qulonglong(lineId);
+                qDebug() << "[mixer] delete line:" << slot;
+                LineContext& lc = *lines_[slot];
+                if (lc.type == AUDIO_LINE_BUS) {
+                    if (busLineCount_.load() > 0)
+                        busLineCount_.fetch_sub(1);
+                } else if (lc.type == AUDIO_LINE_NETWORK) {
+                    if (netLineCount_.load() > 0)
+                        netLineCount_.fetch_sub(1);
+                }
+                lc.ptsOffset = 0;
+                lc.offsetValid = false;
+                usedSlots_.erase(slot);
+                const int before = totalLineCount_.fetch_sub(1);
+                resetMixerInternal(slot);
+                if (before == 1) {
+                    xrunRestart_.store(false);
+                    xrunMark_.store(false);
+                }
             }
         }
+        releaseRows();
     }
-    releaseRows();
     updateMixerType();
 }
 
@@ -380,7 +383,7 @@ void StreamMultipleAudioSyncHandler::setLinePts(LineContext& lc, int64_t ms)
     lc.linePts.store(ms);
 }
 
-// Called with the slot lock held, between holdRows and releaseRows.
+// Called with the ingest and slot locks held, between holdRows and releaseRows.
 void StreamMultipleAudioSyncHandler::resetMixerInternal(uint32_t slot)
 {
     if (slot >= kMaxLines || !lines_[slot] || !rings_[slot])
@@ -413,11 +416,17 @@ void StreamMultipleAudioSyncHandler::resetMixer(int slot)
 {
     if (slot < 0 || slot >= kMaxLines)
         return;
+    vn::LockGuard<vn::Mutex> ingest(ingestMutex_);
+    resetLine(uint32_t(slot));
+}
+
+void StreamMultipleAudioSyncHandler::resetLine(uint32_t slot)
+{
     holdRows();
     {
         vn::LockGuard<vn::Mutex> lk(slotMutex_);
-        if (usedSlots_.count(uint32_t(slot)))
-            resetMixerInternal(uint32_t(slot));
+        if (usedSlots_.count(slot))
+            resetMixerInternal(slot);
     }
     releaseRows();
 }

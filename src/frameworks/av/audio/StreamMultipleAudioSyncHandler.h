@@ -83,12 +83,13 @@ public:
     void stopMixer() VN_EXCLUDES(rowMutex_, aiMutex_, slotMutex_, mapMutex_);
 
     int addAudioLine(uint64_t lineId, AudioLineType type) VN_EXCLUDES(mapMutex_, slotMutex_, aiMutex_);
-    void delAudioLine(uint64_t lineId) VN_EXCLUDES(mapMutex_, slotMutex_, aiMutex_);
+    void delAudioLine(uint64_t lineId) VN_EXCLUDES(ingestMutex_, mapMutex_, slotMutex_, aiMutex_);
     bool isAudioLineExist(uint64_t lineId) const VN_EXCLUDES(mapMutex_, slotMutex_);
-    void selAudioLine(uint64_t lineId) VN_EXCLUDES(mapMutex_, slotMutex_, aiMutex_);
+    void selAudioLine(uint64_t lineId) VN_EXCLUDES(ingestMutex_, mapMutex_, slotMutex_, aiMutex_);
     std::set<uint32_t> getAudioLine() const VN_EXCLUDES(slotMutex_);
 
-    int addAudioData(uint64_t lineId, AVFrame* frame) VN_EXCLUDES(mapMutex_, slotMutex_, queryMutex_, clockMutex_);
+    int addAudioData(uint64_t lineId, AVFrame* frame)
+        VN_EXCLUDES(ingestMutex_, mapMutex_, slotMutex_, queryMutex_, clockMutex_);
     void requestMixFrame();
     void resetRefPts();
     void resetBufferDepth();
@@ -100,7 +101,7 @@ public:
     int getNetReadyFrameNum() const { return netSafety_.load() + 1; }
     int getActiveMixerType() const { return activeMixerType_.load(); }
     int selectBestReferenceChannel() const VN_EXCLUDES(slotMutex_);
-    void resetMixer(int slot) VN_EXCLUDES(slotMutex_);
+    void resetMixer(int slot) VN_EXCLUDES(ingestMutex_, slotMutex_);
     void destoryAudioLine() VN_EXCLUDES(slotMutex_, mapMutex_);
 
     uint32_t generalMixerProc(float* out, float** inputs, uint32_t inputCount, uint32_t channels, uint32_t samples);
@@ -161,7 +162,9 @@ private:
 
     int lookupSlot(uint64_t lineId) const VN_EXCLUDES(mapMutex_);
     std::set<uint32_t> usedSlots() const VN_EXCLUDES(slotMutex_);
-    void resetMixerInternal(uint32_t slot) VN_REQUIRES(slotMutex_);
+    void resetMixerInternal(uint32_t slot) VN_REQUIRES(ingestMutex_, slotMutex_);
+    // resetMixer with the ingest lock already held (the ingesting thread's own reset).
+    void resetLine(uint32_t slot) VN_REQUIRES(ingestMutex_) VN_EXCLUDES(slotMutex_);
     void updateMixerType() VN_EXCLUDES(slotMutex_, aiMutex_);
     void tellAiMixer(MixerType active, bool switched) VN_EXCLUDES(aiMutex_);
     void releaseChunk(uint32_t slot, AudioChunk* c, bool discardBytes);
@@ -178,7 +181,8 @@ private:
     void applyNetworkOffset(LineContext& lc, uint32_t slot, AVFrame* frame, int64_t wall) VN_EXCLUDES(slotMutex_);
     static uint64_t normaliseChannelLayout(AVFrame* frame);
     bool ensureResampler(LineContext& lc, const AVFrame* frame, uint64_t mask);
-    void checkImplausiblePts(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold) VN_EXCLUDES(slotMutex_);
+    void checkImplausiblePts(LineContext& lc, uint32_t slot, int64_t pts, int64_t threshold) VN_REQUIRES(ingestMutex_)
+        VN_EXCLUDES(slotMutex_);
     void feedDrift(LineContext& lc, const Ringbuf& ring, uint32_t slot, int64_t pts);
     bool convertFrame(LineContext& lc, const AVFrame* frame, int& bytes);
     void anchorLine(LineContext& lc, uint32_t slot, int64_t pts, int64_t wall);
@@ -210,6 +214,10 @@ private:
 
     std::atomic<bool> running_{true};
     std::atomic<int32_t> slotCapacity_{0};
+    // Held through the ingestion of one frame. A line's ingest state (exact position,
+    // compensator, offset, what it queues) is reset from another thread only under it,
+    // so a frame that found the line before its removal never writes into it after.
+    vn::Mutex ingestMutex_;
     // Never held together with the slot lock.
     mutable vn::Mutex mapMutex_;
     std::unordered_map<uint64_t, uint32_t> lineMap_ VN_GUARDED_BY(mapMutex_);

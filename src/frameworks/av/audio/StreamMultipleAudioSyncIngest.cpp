@@ -19,6 +19,7 @@ int StreamMultipleAudioSyncHandler::addAudioData(uint64_t lineId, AVFrame* frame
 {
     if (!running_.load() || !frame)
         return -1;
+    vn::LockGuard<vn::Mutex> ingest(ingestMutex_);
     const int slotIdx = lookupSlot(lineId);
     if (slotIdx < 0)
         return -1;
@@ -205,7 +206,7 @@ void StreamMultipleAudioSyncHandler::checkImplausiblePts(LineContext& lc, uint32
                                 .arg(pts)
                                 .arg(lc.ptsDelta)
                                 .arg(threshold);
-    resetMixer(int(slot));
+    resetLine(slot);
     lc.ptsDelta = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "AudioCapturer.h"
 #include "ControllerThreadTasks.h"
+#include "FramePool.h"
 #include "VideoCapturer.h"
 #include "VnClock.h"
 #include "VnMediaController.h"
@@ -41,20 +42,46 @@ constexpr quint32 kGone = 6;  // listed by the registry, but no such capture dev
 constexpr quint32 kMic = 7;
 constexpr quint32 kMicNoAccess = 8;
 
-// Answers emitted on the controller's thread, kept under a lock.
+// Runs f on the controller's thread and waits for it, handing it over through the
+// inbox's standard locks (visible to the race checker, unlike Qt's queued call).
+template <typename F> void onController(OnControllerThread* tasks, F f)
+{
+    struct Task {
+        std::mutex m;
+        bool done = false;
+    };
+    auto task = std::make_shared<Task>();
+    tasks->post([task, f] {
+        std::lock_guard<std::mutex> g(task->m);
+        f();
+        task->done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> g(task->m);
+        return task->done;
+    }));
+}
+
+// Answers emitted on the controller's thread, kept under a lock. Connected and
+// disconnected on that thread, so no answer is being written when this goes.
 template <typename... Args> class Answers {
 public:
-    template <typename Sig> Answers(VnMediaController* c, Sig sig)
+    template <typename Sig> Answers(OnControllerThread* tasks, VnMediaController* c, Sig sig) : tasks_(tasks)
     {
-        connection_ = QObject::connect(
-            c, sig, c,
-            [this](Args... a) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                calls_.push_back(std::make_tuple(a...));
-            },
-            Qt::DirectConnection);
+        onController(tasks_, [&] {
+            connection_ = QObject::connect(
+                c, sig, c,
+                [this](Args... a) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    calls_.push_back(std::make_tuple(a...));
+                },
+                Qt::DirectConnection);
+        });
     }
-    ~Answers() { QObject::disconnect(connection_); }
+    ~Answers()
+    {
+        onController(tasks_, [&] { QObject::disconnect(connection_); });
+    }
     size_t size() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,6 +103,7 @@ public:
     }
 
 private:
+    OnControllerThread* const tasks_;
     QMetaObject::Connection connection_;
     mutable std::mutex mutex_;
     std::vector<std::tuple<Args...>> calls_;
@@ -94,26 +122,6 @@ private:
     std::atomic<size_t> count_{0};
 };
 
-// Runs f on the controller's thread and waits for it, handing it over through the
-// inbox's standard locks (visible to the race checker, unlike Qt's queued call).
-template <typename F> void onController(OnControllerThread* tasks, F f)
-{
-    struct Task {
-        std::mutex m;
-        bool done = false;
-    };
-    auto task = std::make_shared<Task>();
-    tasks->post([task, f] {
-        std::lock_guard<std::mutex> g(task->m);
-        f();
-        task->done = true;
-    });
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard<std::mutex> g(task->m);
-        return task->done;
-    }));
-}
-
 class MediaGraphTest : public ::testing::Test {
 protected:
     // The effect stages feed libobs sources: libobs starts once for the process.
@@ -125,6 +133,9 @@ protected:
         obs_->initBeforeUI();
         obsStarted_ = obs_->initAfterUI();
     }
+    // libobs ends before the application and its X display go: its graphics thread would
+    // otherwise still draw into the exit handlers, on EGL torn down under it.
+    static void TearDownTestSuite() { obs_->shutdownLibobs(); }
     void SetUp() override
     {
         ASSERT_TRUE(obsStarted_);
@@ -166,6 +177,21 @@ protected:
         onController(tasks_, [&] { out = c_->videoCapturer(kCam); });
         return out;
     }
+    // Feeds frames to the camera and returns once c has handed on every one (it stamps a
+    // frame's time before that): no frame is still on its way then. No more frames than
+    // the camera's pool has images, so none is dropped for want of one.
+    void deliverFrames(const std::shared_ptr<VideoCapturer>& c)
+    {
+        constexpr int kFrames = 8;
+        static_assert(kFrames <= FramePoolManager::kPoolImages);
+        ASSERT_TRUE(c);
+        auto counter = std::make_shared<FrameCounter>();
+        onController(tasks_, [&] { c->insertVideoSender(counter); });
+        source_->pushFrames(kFrames);
+        EXPECT_TRUE(waitUntil([&] { return counter->size() >= size_t(kFrames); }, 10000));
+        onController(tasks_, [&] { c->removeVideoSender(counter); });
+        EXPECT_EQ(counter->size(), size_t(kFrames));
+    }
     std::shared_ptr<AudioCapturer> mic()
     {
         std::shared_ptr<AudioCapturer> out;
@@ -188,8 +214,8 @@ protected:
 TEST_F(MediaGraphTest, CameraAnswers)
 {
     LogCapture log;
-    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
-    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(tasks_, c_.get(), &VnMediaController::stopVideoCapturerDone);
 
     // Index 0 and an index the USB registry does not know are refused at once.
     post(&VnMediaController::createVideoCapturerSlot, 0u, QStringLiteral("u-0"));
@@ -198,14 +224,14 @@ TEST_F(MediaGraphTest, CameraAnswers)
     EXPECT_EQ(started.at(0), std::make_tuple(false, 0u));
     EXPECT_EQ(started.at(1), std::make_tuple(false, 9u));
 
-    source_->pushFrames(20);
     post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
     ASSERT_TRUE(started.awaitCount(3));
     EXPECT_EQ(started.at(2), std::make_tuple(true, kCam));
     EXPECT_TRUE(log.contains(QStringLiteral("onStarVideoCapturer successed")));
     EXPECT_TRUE(c_->hasEffectStage(kCam));
     std::weak_ptr<VideoCapturer> first = cam();
-    ASSERT_TRUE(waitUntil([&] { return first.lock()->msSinceLastFrame() >= 0; }));
+    ASSERT_NO_FATAL_FAILURE(deliverFrames(first.lock()));
+    EXPECT_EQ(first.lock()->msSinceLastFrame(), 0);
 
     // A working duplicate is answered true at once and makes nothing new.
     post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
@@ -213,19 +239,18 @@ TEST_F(MediaGraphTest, CameraAnswers)
     EXPECT_EQ(started.at(3), std::make_tuple(true, kCam));
     EXPECT_EQ(cam(), first.lock());
 
-    // Silent for more than 3000 ms: replaced by a new capturer, the stage kept.
-    // The new capturer's frames come once the stall is judged: the old one would read them.
+    // Silent for more than 3000 ms since its last frame: replaced by a new capturer, the
+    // stage kept. The new one delivers.
     clock_.advance(3001);
     post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
-    ASSERT_TRUE(log.waitFor(QStringLiteral("[OCCUPY] stream alive but stalled, force reopen, camIndex: 5")));
-    source_->pushFrames(20);
     ASSERT_TRUE(started.awaitCount(5));
     EXPECT_EQ(started.at(4), std::make_tuple(true, kCam));
     EXPECT_TRUE(log.contains(QStringLiteral("[OCCUPY] stream alive but stalled, force reopen, camIndex: 5")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[OCCUPY] stream alive but stalled, msSinceLastFrame: 3001")));
     EXPECT_TRUE(log.contains(QStringLiteral("indexEffectMap_ cameraIndex 5 exist!")));
     EXPECT_TRUE(first.expired());
-    EXPECT_TRUE(cam());
     EXPECT_TRUE(c_->hasEffectStage(kCam));
+    ASSERT_NO_FATAL_FAILURE(deliverFrames(cam()));
 
     // An unknown release answers false with the caller's uuid.
     post(&VnMediaController::releaseVideoCapturerSlot, 9u, QStringLiteral("u-9"));
@@ -254,8 +279,8 @@ TEST_F(MediaGraphTest, CameraAnswers)
 TEST_F(MediaGraphTest, ReopenUsesTheStoredUuidWhenTheReleaseHasNone)
 {
     LogCapture log;
-    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
-    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(tasks_, c_.get(), &VnMediaController::stopVideoCapturerDone);
     source_->pushFrames(20);
     post(&VnMediaController::createVideoCapturerSlot, kCam, QString());
     ASSERT_TRUE(started.awaitCount(1));
@@ -274,8 +299,8 @@ TEST_F(MediaGraphTest, ReopenUsesTheStoredUuidWhenTheReleaseHasNone)
 
 TEST_F(MediaGraphTest, ExplicitReleaseCancelsAPendingReopen)
 {
-    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
-    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(tasks_, c_.get(), &VnMediaController::stopVideoCapturerDone);
     source_->pushFrames(20);
     post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
     ASSERT_TRUE(started.awaitCount(1));
@@ -294,8 +319,8 @@ TEST_F(MediaGraphTest, ExplicitReleaseCancelsAPendingReopen)
 TEST_F(MediaGraphTest, TwoReopensOfOneCameraReopenItOnce)
 {
     LogCapture log;
-    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
-    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(tasks_, c_.get(), &VnMediaController::stopVideoCapturerDone);
     source_->pushFrames(20);
     post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
     ASSERT_TRUE(started.awaitCount(1));
@@ -323,8 +348,8 @@ TEST_F(MediaGraphTest, TwoReopensOfOneCameraReopenItOnce)
 
 TEST_F(MediaGraphTest, FailedStartLeavesNoStageAfterRelease)
 {
-    Answers<bool, uint> started(c_.get(), &VnMediaController::startVideoCapturerDone);
-    Answers<bool, uint, QString> stopped(c_.get(), &VnMediaController::stopVideoCapturerDone);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startVideoCapturerDone);
+    Answers<bool, uint, QString> stopped(tasks_, c_.get(), &VnMediaController::stopVideoCapturerDone);
     post(&VnMediaController::createVideoCapturerSlot, kGone, QStringLiteral("u-6"));
     ASSERT_TRUE(started.awaitCount(1));
     EXPECT_EQ(started.at(0), std::make_tuple(false, kGone));
@@ -337,8 +362,8 @@ TEST_F(MediaGraphTest, FailedStartLeavesNoStageAfterRelease)
 
 TEST_F(MediaGraphTest, MicrophoneAnswersAndSettings)
 {
-    Answers<bool, uint> started(c_.get(), &VnMediaController::startAudioCapturerDone);
-    Answers<bool, uint> stopped(c_.get(), &VnMediaController::stopAudioCapturerDone);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startAudioCapturerDone);
+    Answers<bool, uint> stopped(tasks_, c_.get(), &VnMediaController::stopAudioCapturerDone);
 
     post(&VnMediaController::createAudioCapturerSlot, kMic);
     ASSERT_TRUE(started.awaitCount(1));

@@ -7,7 +7,8 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QThreadPool>
+
+#include <thread>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -44,11 +45,6 @@ void engineLog(const std::string& message, int code)
     qInfo() << "AudioCapturer:" << message.c_str() << code << "| count:" << count;
 }
 
-struct TaskName {
-    explicit TaskName(const char* name) { vnSetThreadName(name); }
-    ~TaskName() { vnSetThreadName("[Qt][ThreadPool]"); }
-};
-
 }  // namespace
 
 void AudioCapturer::setAudioSetDialogVisibleQuery(std::function<bool()> query)
@@ -81,12 +77,14 @@ void AudioCapturer::runTask(void (AudioCapturer::*task)())
         std::lock_guard<std::mutex> lock(tasksMutex_);
         ++pendingTasks_;
     }
-    QThreadPool::globalInstance()->start([this, task] {
+    // A thread of its own: an open can block for its whole time-out, which would hold
+    // a thread of the pool the rest of the program shares.
+    std::thread([this, task] {
         (this->*task)();
         std::lock_guard<std::mutex> lock(tasksMutex_);
         --pendingTasks_;
         tasksDone_.notify_all();
-    });
+    }).detach();
 }
 
 void AudioCapturer::init(std::shared_ptr<MicContext> context)
@@ -122,7 +120,7 @@ void AudioCapturer::startWork()
 
 void AudioCapturer::onSyncOpenStream()
 {
-    TaskName name("[AV][audio onSyncOpenStream]");
+    vnSetThreadName("[AV][audio onSyncOpenStream]");
     std::lock_guard<std::mutex> lock(captureMutex_);
     if (!captureImpl_) {
         emit sigStart(false);
@@ -166,7 +164,7 @@ void AudioCapturer::stopWork()
 
 void AudioCapturer::onSyncCloseStream()
 {
-    TaskName name("[AV][audio onSyncCloseStream]");
+    vnSetThreadName("[AV][audio onSyncCloseStream]");
     {
         std::lock_guard<std::mutex> lock(captureMutex_);
         if (working_ || (captureEnded_ && captureImpl_)) {

@@ -28,8 +28,8 @@ struct MicContext {
     double volume = 1.0;  // linear gain
 };
 
-// Media-graph source of one microphone: opens and closes its engine on the global
-// thread pool, applies the volume and fans each frame out to its senders as a vn::Frame
+// Media-graph source of one microphone: opens and closes its engine on a thread of its
+// own per request, applies the volume and fans each frame out to its senders as a vn::Frame
 // that owns a copy of the samples.
 class AudioCapturer : public QObject,
                       public vn::AudioSourceInterface,

@@ -12,7 +12,8 @@
 #include "VnUsbDevice.h"
 
 #include <QDebug>
-#include <QThreadPool>
+
+#include <thread>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -50,12 +51,6 @@ VideoCapturer::LatencyReport latencyReport()
 
 constexpr int kWatchdogMs = 1500;
 constexpr int kLatencyNodeCapturer = 3;
-
-// Names the pool thread while a task runs, and gives it its pool name back after.
-struct TaskName {
-    explicit TaskName(const char* name) { vnSetThreadName(name); }
-    ~TaskName() { vnSetThreadName("[Qt][ThreadPool]"); }
-};
 
 }  // namespace
 
@@ -106,12 +101,14 @@ void VideoCapturer::runTask(void (VideoCapturer::*task)())
         std::lock_guard<std::mutex> lock(tasksMutex_);
         ++pendingTasks_;
     }
-    QThreadPool::globalInstance()->start([this, task] {
+    // A thread of its own: an open can block for its whole time-out, which would hold
+    // a thread of the pool the rest of the program shares.
+    std::thread([this, task] {
         (this->*task)();
         std::lock_guard<std::mutex> lock(tasksMutex_);
         --pendingTasks_;
         tasksDone_.notify_all();
-    });
+    }).detach();
 }
 
 void VideoCapturer::init(std::shared_ptr<VideoCaptureInfo> info)
@@ -175,7 +172,7 @@ void VideoCapturer::startWork()
 
 void VideoCapturer::onSyncOpenStream()
 {
-    TaskName name("[AV][video onSyncOpenStream]");
+    vnSetThreadName("[AV][video onSyncOpenStream]");
     std::lock_guard<std::mutex> lock(captureMutex_);
     if (!capImpl_) {
         qWarning() << "onSyncOpenStream: capImpl_ is null, camIndex:" << camIndex_;
@@ -238,7 +235,7 @@ void VideoCapturer::stopWork()
 
 void VideoCapturer::onSyncCloseStream()
 {
-    TaskName name("[AV][video onSyncCloseStream]");
+    vnSetThreadName("[AV][video onSyncCloseStream]");
     ++watchdogGeneration_;
     firstFrameSeen_ = true;
     PerfMonitor::instance()->reportCaptureStopped(int(camIndex_));

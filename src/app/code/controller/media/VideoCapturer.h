@@ -33,8 +33,8 @@ struct VideoCaptureInfo {
     double openTimeoutSec = 3.0;
 };
 
-// Media-graph source of one USB camera: opens and closes its engine on the global
-// thread pool, wraps each delivered frame into a vn::Frame for its senders, and keeps
+// Media-graph source of one USB camera: opens and closes its engine on a thread of its
+// own per request, wraps each delivered frame into a vn::Frame for its senders, and keeps
 // the liveness data the controller judges a stream by.
 class VideoCapturer : public QObject, public vn::VideoSourceInterface, public vn::StreamControllerInterface {
     Q_OBJECT
@@ -95,7 +95,7 @@ private:
     void onWindow(double fps, double minGapMs, double recentMaxGapMs);
     void engineLog(const std::string& text, int32_t code);
     void startWatchdogTimer(int generation);
-    // Runs a task on the global pool; the destructor waits for the tasks still due.
+    // Runs a task on a thread of its own; the destructor waits for the tasks still due.
     void runTask(void (VideoCapturer::*task)());
 
     const uint32_t camIndex_;
