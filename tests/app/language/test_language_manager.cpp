@@ -137,6 +137,34 @@ TEST(LanguageManagerV2, FollowsTheStoredLanguageOnceInstalled)
     GlobalSettingManage::setLanguageApplier({});
 }
 
+// Start-up owns the engine and the translator and ends them before the manager.
+TEST(LanguageManagerV2, EngineAndTranslatorEndedFirst)
+{
+    delete LanguageManagerV2::getInstance();
+    auto* lm = LanguageManagerV2::getInstance();
+    auto translator = std::make_unique<QTranslator>();
+    auto engine = std::make_unique<QQmlEngine>();
+    QCoreApplication::installTranslator(translator.get());
+    lm->setQTranslator(translator.get());
+    lm->setEngine(engine.get());
+    lm->setCurrentLanguage(de_DE);
+    ASSERT_EQ(lm->vntr("Flip"), sourceTranslation("de_DE", "Flip"));
+
+    engine.reset();
+    lm->setCurrentLanguage(fr_FR);
+    EXPECT_EQ(lm->currentLanguage(), fr_FR);
+    EXPECT_EQ(lm->vntr("Flip"), sourceTranslation("fr_FR", "Flip"));
+
+    translator.reset();
+    EXPECT_EQ(lm->vntr("Flip"), "Flip");
+    vn::test::LogCapture log;
+    lm->setCurrentLanguage(ja_JP);
+    EXPECT_EQ(lm->currentLanguage(), fr_FR);
+    EXPECT_TRUE(log.contains("translator_ not initialized"));
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Flip"), "Flip");
+    delete lm;
+}
+
 TEST(LanguageManagerV2, KeyModeVntrAndMissingKeys)
 {
     Fixture fx;

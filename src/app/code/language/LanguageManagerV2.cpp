@@ -68,6 +68,16 @@ LanguageType LanguageManagerV2::string2language(const QString& code)
     return Language_Invalid;
 }
 
+void LanguageManagerV2::setEngine(QQmlEngine* engine)
+{
+    engine_ = engine;
+}
+
+void LanguageManagerV2::setQTranslator(QTranslator* translator)
+{
+    translator_ = translator;
+}
+
 void LanguageManagerV2::emitLanguageChangedLater()
 {
     QTimer::singleShot(0, this, [this] {
@@ -89,8 +99,9 @@ void LanguageManagerV2::setCurrentLanguage(const LanguageType& lang)
         emit languageChanged();
         return;
     }
-    if (!translator_->isEmpty())
-        QCoreApplication::removeTranslator(translator_);
+    // Other threads translate through the installed translators under the application's
+    // lock; loading rewrites the translator, so it is never loaded while installed.
+    QCoreApplication::removeTranslator(translator_);
     const QString fileName = QStringLiteral("VANTRELSTUDIO_%1.qm").arg(language2string(lang));
     qDebug() << "Loading QM file:" << fileName;
     qDebug() << "Resource path exists:" << (QFile::exists(kFolder + fileName) ? "true" : "false");

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +35,9 @@ public:
     QString vntrV2(const char* key) const;
     QString vntr(const char* key) const { return vntrV2(key); }
 
-    void setEngine(QQmlEngine* engine) { engine_ = engine; }
-    void setQTranslator(QTranslator* translator) { translator_ = translator; }
+    // Neither is owned; both may go before the manager does.
+    void setEngine(QQmlEngine* engine);
+    void setQTranslator(QTranslator* translator);
 
     static LanguageType getConfigLanguage();
     static LanguageType getLocalLanguage();
@@ -57,8 +59,8 @@ private:
     LanguageManagerV2();
     void emitLanguageChangedLater();
 
-    QTranslator* translator_ = nullptr;
+    QPointer<QTranslator> translator_;
     LanguageType currentLanguage_ = Language_Invalid;
     bool keyMode_ = false;
-    QQmlEngine* engine_ = nullptr;
+    QPointer<QQmlEngine> engine_;
 };
