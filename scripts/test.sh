@@ -45,9 +45,9 @@ run_tests() {
   fi
 }
 
-# Up to three tries: without a GPU, Mesa's software rasterizer now and then crashes a
-# program's render thread (it reads another thread's GL context's draw lists unlocked,
-# and the preview shares its images between libobs's context and Qt's).
+# Up to three tries, until the tests that have failed under load are mended. (The preview's
+# render-thread crash under Mesa's software rasterizer, the first reason for them, is gone:
+# with a software renderer libobs has an X connection of its own and the preview copies.)
 run_tests default build/default 3
 stage tests
 prune build/default
