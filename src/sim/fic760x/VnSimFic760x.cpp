@@ -228,6 +228,13 @@ void SimFic760xChip::setEraseBusyReads(int n)
     eraseBusy_ = n;
 }
 
+void SimFic760xChip::setFaults(const SimChipFaults& faults)
+{
+    LockGuard<Mutex> lock(mutex_);
+    faults_ = faults;
+    lostFrom_ = requests_ + uint64_t(std::max<int64_t>(faults.repliesLostAfter, 0));
+}
+
 uint64_t SimFic760xChip::flashBytesWritten() const
 {
     LockGuard<Mutex> lock(mutex_);
@@ -471,6 +478,8 @@ IOReturn SimFic760xChip::handleLocked(uint64_t generation, uint8_t selector, uin
         }
     }
     const IOReturn status = answerLocked(selector, request, data, length);
+    if (faults_.repliesLostAfter >= 0 && requests_ > lostFrom_)
+        return kIOReturnTimeout;
     if (status == kIOReturnSuccess && transferred)
         *transferred = length;
     return status;
@@ -660,7 +669,8 @@ IOReturn SimFic760xChip::dataSetLocked(const uint8_t* data, uint16_t length)
         t.position += length;
         return kIOReturnSuccess;
     }
-    for (uint16_t i = 0; i < length; ++i) {
+    const uint32_t stored = simStoredBytes(faults_, uint64_t(t.address) + t.position, length);
+    for (uint16_t i = 0; i < stored; ++i) {
         if (lossAtByte_ && flashWritten_ >= lossAtByte_) {
             lossAtByte_ = 0;
             leaveLocked();
@@ -668,7 +678,7 @@ IOReturn SimFic760xChip::dataSetLocked(const uint8_t* data, uint16_t length)
         }
         const uint64_t at = uint64_t(t.address) + t.position + i;
         if (at < flash_.size())
-            flash_[at] &= data[i];
+            flash_[at] &= simProgrammedByte(faults_, at, data[i]);
         ++flashWritten_;
     }
     t.position += length;

@@ -8,6 +8,7 @@
 // boot-mode ids when the first 64 KiB does not hold a firmware).
 
 #include "VnMutex.h"
+#include "VnSimChipFaults.h"
 #include "VnSimUsbBackend.h"
 #include "VnSimUvc.h"
 
@@ -92,6 +93,9 @@ public:
     // The next n `ver` reads after a flash record report busy.
     void setEraseBusyReads(int n) VN_EXCLUDES(mutex_);
 
+    // The chip's fault set: flipped bit and short write at flash addresses, replies lost
+    // after a number of extension-unit requests.
+    void setFaults(const SimChipFaults& faults) VN_EXCLUDES(mutex_);
     uint64_t flashBytesWritten() const VN_EXCLUDES(mutex_);
     uint64_t requestCount() const VN_EXCLUDES(mutex_);
 
@@ -159,6 +163,8 @@ private:
     bool corruptRecord_ VN_GUARDED_BY(mutex_) = false;
     int64_t corruptReadAt_ VN_GUARDED_BY(mutex_) = -1;
     bool answering_ VN_GUARDED_BY(mutex_) = true;
+    SimChipFaults faults_ VN_GUARDED_BY(mutex_);
+    uint64_t lostFrom_ VN_GUARDED_BY(mutex_) = 0;
     int eraseBusy_ VN_GUARDED_BY(mutex_) = 0;
     int eraseBusyPending_ VN_GUARDED_BY(mutex_) = 0;
     std::vector<Failure> failures_ VN_GUARDED_BY(mutex_);

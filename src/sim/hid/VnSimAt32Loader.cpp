@@ -155,7 +155,7 @@ void SimAt32Loader::step(std::vector<Bytes>& out)
             flash_.program(address_, b.data() + 1, n / 2);
             return;
         }
-        if (!flash_.program(address_, b.data() + 1, n))
+        if (!store(address_, b.data() + 1, n))
             return nack();
         noteWrite();
         out.push_back({kAck});

@@ -78,7 +78,31 @@ std::vector<Bytes> SimBootLoader::feed(const uint8_t* data, size_t length)
     if (!powered_)
         return out;
     onBytes(data, length, out);
+    if (chipFaults_.repliesLostAfter >= 0) {
+        std::vector<Bytes> kept;
+        for (Bytes& m : out)
+            if (messages_++ < lostFrom_)
+                kept.push_back(std::move(m));
+        out.swap(kept);
+    }
     return out;
+}
+
+void SimBootLoader::setChipFaults(const SimChipFaults& faults)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    chipFaults_ = faults;
+    lostFrom_ = messages_ + uint64_t(std::max<int64_t>(faults.repliesLostAfter, 0));
+}
+
+bool SimBootLoader::store(uint32_t address, const uint8_t* data, uint32_t length)
+{
+    const uint64_t offset = uint64_t(address) - flash_.base();
+    const uint32_t stored = simStoredBytes(chipFaults_, offset, length);
+    Bytes bytes(data, data + stored);
+    for (uint32_t i = 0; i < stored; ++i)
+        bytes[i] = simProgrammedByte(chipFaults_, offset + i, bytes[i]);
+    return flash_.program(address, bytes.data(), stored) || stored == 0;
 }
 
 void SimBootLoader::setFaults(const SimLoaderFaults& faults)

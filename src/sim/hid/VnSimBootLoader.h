@@ -5,6 +5,8 @@
 // model and answers with stream messages; every message goes back in carrier reports
 // of its own (sequence from 0). Faults are armed by tests and used up as they strike.
 
+#include "VnSimChipFaults.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -62,6 +64,9 @@ public:
 
     void setFaults(const SimLoaderFaults& faults);
     SimLoaderFaults faults() const;
+    // The chip's fault set: flipped bit and short write at offsets from the flash's start,
+    // answer messages lost after a number of them.
+    void setChipFaults(const SimChipFaults& faults);
     // The camera restarts the chip into its boot loader: protocol state cleared, flash,
     // power and faults kept.
     void enterBootLoader();
@@ -90,10 +95,15 @@ protected:
     // Before a data write: false when power is lost now (the protocol writes half and stops).
     bool writeSurvives();
     void noteWrite() { ++writes_; }
+    // A data write into the flash, as the chip's fault set lets it land.
+    bool store(uint32_t address, const uint8_t* data, uint32_t length);
 
     mutable std::mutex mutex_;
     SimFlash flash_;
     SimLoaderFaults faults_;
+    SimChipFaults chipFaults_;
+    uint64_t messages_ = 0;
+    uint64_t lostFrom_ = 0;
     bool powered_ = true;
     uint32_t jumpedTo_ = 0;
 

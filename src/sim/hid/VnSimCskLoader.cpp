@@ -156,7 +156,7 @@ void SimCskLoader::request(std::vector<Bytes>& out)
             } else if (!writeSurvives()) {
                 flash_.program(uint32_t(addr), p + 16, n / 2);
                 return;
-            } else if (!flash_.program(uint32_t(addr), p + 16, n)) {
+            } else if (!store(uint32_t(addr), p + 16, n)) {
                 payload = {0x01, 0x08};
             } else {
                 noteWrite();

@@ -92,7 +92,7 @@ void SimCw32Loader::frame(std::vector<Bytes>& out)
                 flash_.program(a, p + 3, len / 2);
                 return;
             }
-            r = {uint8_t(flash_.program(a, p + 3, len) ? 0x00 : 0x03)};
+            r = {uint8_t(store(a, p + 3, len) ? 0x00 : 0x03)};
             if (r[0] == 0)
                 noteWrite();
             break;

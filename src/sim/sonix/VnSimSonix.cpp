@@ -209,6 +209,13 @@ void SimSonixCamera::setAnswering(bool answering)
     answering_ = answering;
 }
 
+void SimSonixCamera::setFaults(const SimChipFaults& faults)
+{
+    LockGuard<Mutex> lock(mutex_);
+    faults_ = faults;
+    lostFrom_ = faults.repliesLostAfter >= 0 ? requests_ + uint64_t(faults.repliesLostAfter) : 0;
+}
+
 uint64_t SimSonixCamera::flashBytesProgrammed() const
 {
     LockGuard<Mutex> lock(mutex_);
@@ -327,7 +334,7 @@ bool SimSonixCamera::programLocked(uint32_t address, uint8_t value)
         leaveLocked();
         return false;
     }
-    flash_[address] &= value;
+    flash_[address] &= simProgrammedByte(faults_, address, value);
     ++programmed_;
     return true;
 }
@@ -349,7 +356,10 @@ IOReturn SimSonixCamera::handleLocked(uint64_t generation, uint8_t selector, uin
         return kIOReturnNoDevice;
     if (!answering_)
         return kIOReturnTimeout;
+    const bool lost = faults_.repliesLostAfter >= 0 && requests_++ >= lostFrom_;
     const IOReturn status = answerLocked(selector, request, data, length);
+    if (lost)
+        return kIOReturnTimeout;
     if (status == kIOReturnSuccess && transferred)
         *transferred = length;
     return status;
@@ -409,7 +419,8 @@ IOReturn SimSonixCamera::answerLocked(uint8_t selector, uint8_t request, uint8_t
         }
         if (protectedLocked())
             return kIOReturnSuccess;  // the flash ignores the program
-        for (uint32_t i = 0; i < count; ++i)
+        const uint32_t stored = simStoredBytes(faults_, address, count);
+        for (uint32_t i = 0; i < stored; ++i)
             if (!programLocked(address + i, data[3 + i]))
                 return kIOReturnNoDevice;
         return kIOReturnSuccess;
@@ -443,7 +454,8 @@ IOReturn SimSonixCamera::answerLocked(uint8_t selector, uint8_t request, uint8_t
             }
             const uint32_t n = std::min<uint32_t>(length, xu6_.end - xu6_.position);
             if (!protectedLocked()) {
-                for (uint32_t i = 0; i < n; ++i)
+                const uint32_t stored = simStoredBytes(faults_, xu6_.position, n);
+                for (uint32_t i = 0; i < stored; ++i)
                     if (!programLocked(xu6_.position + i, data[i]))
                         return kIOReturnNoDevice;
             }
@@ -674,7 +686,8 @@ void SimSonixCamera::spiExecuteLocked()
     case 0x02:
         if (in.size() > 4 && wel && !protectedLocked()) {
             const uint32_t base = address();
-            for (size_t i = 4; i < in.size(); ++i) {
+            const size_t stored = 4 + simStoredBytes(faults_, base, uint32_t(in.size() - 4));
+            for (size_t i = 4; i < stored; ++i) {
                 const uint32_t at = (base & ~0xFFu) | ((base + uint32_t(i - 4)) & 0xFF);
                 if (!programLocked(at, in[i]))
                     break;

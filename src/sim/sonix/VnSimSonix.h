@@ -9,6 +9,7 @@
 // focus, bit 2 white balance) can ignore a number of writes and reports each write.
 
 #include "VnMutex.h"
+#include "VnSimChipFaults.h"
 #include "VnSimUsbBackend.h"
 #include "VnSimUvc.h"
 
@@ -91,6 +92,9 @@ public:
     void refuseLockWrites(int count) VN_EXCLUDES(mutex_);
     void setLockObserver(std::function<void(uint8_t value, bool taken)> observer) VN_EXCLUDES(mutex_);
     uint64_t flashBytesProgrammed() const VN_EXCLUDES(mutex_);
+    // The chip's fault set: flipped bit and short write at flash addresses, replies lost
+    // after a number of extension-unit requests.
+    void setFaults(const SimChipFaults& faults) VN_EXCLUDES(mutex_);
 
     IOReturn handle(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
                     uint32_t* transferred) VN_EXCLUDES(mutex_);
@@ -160,6 +164,9 @@ private:
     bool corruptWrite_ VN_GUARDED_BY(mutex_) = false;
     int64_t corruptReadAt_ VN_GUARDED_BY(mutex_) = -1;
     bool answering_ VN_GUARDED_BY(mutex_) = true;
+    SimChipFaults faults_ VN_GUARDED_BY(mutex_);
+    uint64_t requests_ VN_GUARDED_BY(mutex_) = 0;
+    uint64_t lostFrom_ VN_GUARDED_BY(mutex_) = 0;
     struct Arrival {
         bool pending = false;
         uint64_t generation = 0;

@@ -494,7 +494,8 @@ int Fic760xUpgradeControl::startUpgradeThread(unsigned char* image, int length)
     threadArg_.handle = deviceHandle_;
     threadArg_.path = upgradeFilePath_;
     threadArg_.progress = 0.0f;
-    threadArg_.verifyAfterLoad = false;
+    // Every flash section is read back after the load: a write the chip took wrongly fails.
+    threadArg_.verifyAfterLoad = true;
     threadArg_.runAfterLoad = true;
     threadArg_.result.store(10);
     pthread_t thread;

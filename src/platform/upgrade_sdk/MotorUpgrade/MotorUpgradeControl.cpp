@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -274,6 +275,18 @@ void At32UpgradeControl::startUpgrade()
     uint32_t crc = 0;
     if (at32_firmware_crc_cmd(start, count, &crc) != 0) {
         qWarning() << "mcu isp firmware crc isp cmd err";
+        return upgradeExit();
+    }
+    // The chip's checksum covers whole sectors: the image, then erased bytes.
+    const uint64_t covered = uint64_t(count) * flashPageSize_;
+    const uint32_t inImage = uint32_t(std::min<uint64_t>(covered, uint64_t(HEX2BIN_IMAGE_SIZE)));
+    uint32_t local = at32_crc32_update(0xFFFFFFFFu, fileBuf_, inImage);
+    const uint8_t erased = 0xFF;
+    for (uint64_t n = inImage; n < covered; ++n)
+        local = at32_crc32_update(local, &erased, 1);
+    qInfo() << QString::asprintf("mcu update data real crc32: 0x%08x, firmware crc isp cmd crc32: 0x%08x", local, crc);
+    if (local != crc) {
+        qWarning() << "mcu update crc32 verify failed";
         return upgradeExit();
     }
     if (at32_jump_cmd(start) != 0) {

@@ -110,6 +110,9 @@ public:
     bool sfWrites(uint32_t address, const uint8_t* data, uint32_t length, const std::function<void(uint32_t)>& progress,
                   uint16_t step);
     bool regSFAccess(OperationType op, uint32_t address, uint8_t* data, uint32_t length);
+    // The flash through the direct SPI registers (read 0x03, page program), past the windows.
+    bool customReadSF(uint32_t address, uint8_t* data, uint32_t length);
+    bool customWriteSF(uint32_t address, const uint8_t* data, uint32_t length);
     bool regWriteToSF(uint8_t value);
     bool regReadFromSF(uint8_t& value);
     bool waitReadySF();
@@ -174,6 +177,8 @@ private:
     bool gpioWpHigh();
     bool gpioWpLow();
     uint32_t flashChunk() const { return xu6Flash_ || xu6ExactLength_ ? 64 : 8; }
+    // How far the flash window reaches: the 8-byte window's bank field stops at 0x30000.
+    uint32_t windowReach() const { return flashChunk() == 64 ? 0xFFFFFFFFu : 0x40000u; }
     bool windowRead(uint32_t address, uint8_t* data, uint32_t count);
     bool windowWrite(uint32_t address, const uint8_t* data, uint32_t count);
     bool aiRdsr(uint8_t& status);

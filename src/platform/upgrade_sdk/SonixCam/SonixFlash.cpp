@@ -203,6 +203,25 @@ bool Camera::sfReads(uint32_t address, uint8_t* data, uint32_t length,
 {
     if (!setControlSCK_SF())
         return false;
+    // What lies past the window's reach is read through the direct SPI registers.
+    const uint64_t reach = windowReach();
+    if (uint64_t(address) + length > reach) {
+        const uint32_t near = address >= reach ? 0 : uint32_t(reach - address);
+        if (near > 0 && !sfReads(address, data, near, check, step))
+            return false;
+        std::vector<uint8_t> far(length - near);
+        if (!customReadSF(address + near, far.data(), uint32_t(far.size())))
+            return false;
+        if (data)
+            std::memcpy(data + near, far.data(), far.size());
+        const uint32_t chunk = flashChunk();
+        for (uint32_t at = 0; check && at < far.size(); at += chunk) {
+            const uint32_t n = std::min<uint32_t>(chunk, uint32_t(far.size()) - at);
+            if (!check(near + at, far.data() + at, n))
+                return false;
+        }
+        return true;
+    }
     const uint32_t chunk = flashChunk();
     const bool xu6 = chunk == 64;
     const uint32_t full = length / chunk, rest = length % chunk;
@@ -228,7 +247,11 @@ bool Camera::sfReads(uint32_t address, uint8_t* data, uint32_t length,
     if (rest > 0) {
         if (xu6 && !setReadXU6(address + offset, rest, rest))
             return false;
-        if (!windowRead(address + offset, data ? data + offset : scratch.data(), rest))
+        uint8_t* into = data ? data + offset : scratch.data();
+        if (!windowRead(address + offset, into, rest))
+            return false;
+        // The last partial chunk is checked like every other one.
+        if (check && !check(offset, std::vector<uint8_t>(into, into + rest).data(), rest))
             return false;
     }
     return true;
@@ -239,6 +262,13 @@ bool Camera::sfWrites(uint32_t address, const uint8_t* data, uint32_t length,
 {
     if (!data || !setControlSCK_SF())
         return false;
+    const uint64_t reach = windowReach();
+    if (uint64_t(address) + length > reach) {
+        const uint32_t near = address >= reach ? 0 : uint32_t(reach - address);
+        if (near > 0 && !sfWrites(address, data, near, progress, step))
+            return false;
+        return customWriteSF(address + near, data + near, length - near);
+    }
     const uint32_t chunk = flashChunk();
     const bool xu6 = chunk == 64;
     const uint32_t full = length / chunk, rest = length % chunk;
@@ -261,6 +291,43 @@ bool Camera::sfWrites(uint32_t address, const uint8_t* data, uint32_t length,
             return false;
     }
     return true;
+}
+
+bool Camera::customReadSF(uint32_t address, uint8_t* data, uint32_t length)
+{
+    if (!data)
+        return false;
+    if (length == 0)
+        return true;
+    bool ok = spiBegin() && spiSelect(true) && regWriteToSF(0x03) && regWriteToSF(uint8_t(address >> 16)) &&
+              regWriteToSF(uint8_t(address >> 8)) && regWriteToSF(uint8_t(address));
+    for (uint32_t i = 0; ok && i < length; ++i)
+        ok = regReadFromSF(data[i]);
+    ok = spiSelect(false) && ok;
+    return spiEnd() && ok;
+}
+
+bool Camera::customWriteSF(uint32_t address, const uint8_t* data, uint32_t length)
+{
+    if (!data)
+        return false;
+    bool ok = spiBegin();
+    for (uint32_t done = 0; ok && done < length;) {
+        // One page program never crosses a 256-byte page.
+        const uint32_t at = address + done;
+        const uint32_t n = std::min<uint32_t>(length - done, 256 - (at & 0xFF));
+        if (std::all_of(data + done, data + done + n, [](uint8_t b) { return b == 0xFF; })) {
+            done += n;
+            continue;
+        }
+        ok = spiCommand({wrenCmd_}) && spiSelect(true) && regWriteToSF(programCmd_) &&
+             regWriteToSF(uint8_t(at >> 16)) && regWriteToSF(uint8_t(at >> 8)) && regWriteToSF(uint8_t(at));
+        for (uint32_t i = 0; ok && i < n; ++i)
+            ok = regWriteToSF(data[done + i]);
+        ok = ok && spiSelect(false) && waitWriteFinishWIP();
+        done += n;
+    }
+    return spiEnd() && ok;
 }
 
 bool Camera::regSFAccess(OperationType op, uint32_t address, uint8_t* data, uint32_t length)

@@ -97,3 +97,45 @@ TEST(SonixUpgradeSim, ImageForAnotherChipOrLargerThanTheFlashErasesNothing)
     EXPECT_TRUE(log.contains("image larger than the serial flash"));
     EXPECT_TRUE(r.cam->erases().empty());
 }
+
+TEST(SonixUpgradeSim, ImagePastTheWindowsReachIsBurntAndReadBack)
+{
+    // The 8-byte window addresses 256 KiB; the rest of a 0x50000-byte image goes through
+    // the flash's own read and page-program commands.
+    SimRun r;
+    ASSERT_NE(r.control, nullptr);
+    const Bytes image = image85(9, "SN20240001", 0x50000);
+    ASSERT_EQ(r.run(image), UpgradeSucceeded);
+    EXPECT_EQ(r.cam->readFlash(0, 0x50000), image);
+    EXPECT_EQ(r.cam->readFlash(0x50000, 0x100), Bytes(0x100, 0xFF));
+}
+
+TEST(SonixUpgradeSim, EveryFlashOrLinkFaultEndsInFailure)
+{
+    struct Case {
+        const char* name;
+        uint32_t size;
+        vn::sim::SimChipFaults faults;
+    };
+    // Both images end in a partial 8-byte chunk; faults strike that tail, the middle and
+    // the part past the window's reach.
+    const uint32_t small = 0x40000 - 3, large = 0x50000 - 3;
+    const std::vector<Case> cases{
+        {"bit flipped in the last byte", small, {.flipBitAt = small - 1}},
+        {"bit flipped in the last byte past the window", large, {.flipBitAt = large - 1}},
+        {"bit flipped past the window", large, {.flipBitAt = 0x48001}},
+        {"short write in the middle", small, {.shortWriteAt = 0x20004}},
+        {"short write of the last chunk", small, {.shortWriteAt = small - 2}},
+        {"short write past the window", large, {.shortWriteAt = 0x40105}},
+        {"replies lost mid-write", large, {.repliesLostAfter = 20000}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SimRun r;
+        ASSERT_NE(r.control, nullptr);
+        r.cam->setFaults(k.faults);
+        vn::test::LogCapture log;
+        EXPECT_EQ(r.run(image85(5, "SN20240001", k.size)), UpgradeFailed);
+        EXPECT_FALSE(log.contains("restart ret:"));
+    }
+}

@@ -340,3 +340,45 @@ TEST(UartUpgradePty, RemoveTimePrefix)
     EXPECT_EQ(R4710UpgradeController::removeTimePrefix("image.bin"), "image.bin");
     EXPECT_EQ(R4710UpgradeController::removeTimePrefix("2024_image.bin"), "2024_image.bin");
 }
+
+TEST(UartUpgradePty, EveryFlashOrLinkFaultEndsInFailure)
+{
+    // The device checks each partition by its size and MD5 and answers the end of the
+    // partition with its verdict; a link gone quiet ends in the stream's time-out.
+    struct Case {
+        const char* name;
+        QStringList options;
+    };
+    const QList<Case> cases{
+        {"bit flipped in the last byte", {"--flip", "8999"}},
+        {"short write", {"--short", "5000"}},
+        {"replies lost from the third data frame", {"--lost", "3"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vn::test::LogCapture log;
+        vn::ManualClock clock(1'000'000);
+        Device dev(k.options);
+        ASSERT_TRUE(dev.ready());
+        Model m(DeviceType(0x0139), "1.0", "1.1");
+        m.add(0, "1.1", "single", pattern(9000, 8));
+        const VnUsbDevice r = record();
+        V2SingleUpgradeController c(nullptr, &r, clock.clock());
+        Watch w(&c);
+        ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
+        c.startUpgradeDevice();
+        if (k.options.first() == "--lost") {
+            ASSERT_TRUE(vn::test::waitUntil([&] { return dev.said("quiet from data frame 3"); }, 30000));
+            ASSERT_TRUE(vn::test::waitUntil(
+                [&] {
+                    clock.advance(1000);
+                    return w.ended();
+                },
+                30000));
+        }
+        ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
+        EXPECT_EQ(w.states.last(), 2);
+        EXPECT_FALSE(w.states.contains(3));
+        EXPECT_FALSE(dev.said("cmd 5"));
+    }
+}

@@ -1,6 +1,7 @@
 // The FIC760x upgrade control against the simulated chip.
 #include "Fic760xUpgradeControl.h"
 #include "FicFixtures.h"
+#include "VnTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -279,5 +280,32 @@ TEST(Fic760xControlTest, ProgressGrowsAndFreezesAfterAFallBack)
         const ControlRun r = runControl(control);
         EXPECT_EQ(r.progress, c.emitted);
         EXPECT_EQ(r.complete, std::vector<bool>{true});
+    }
+}
+
+TEST(Fic760xControlTest, EveryFlashOrLinkFaultEndsInFailure)
+{
+    struct Case {
+        const char* name;
+        vn::sim::SimChipFaults faults;
+    };
+    const std::vector<Case> cases{
+        {"bit flipped in the last byte of the code", {.flipBitAt = 0x17FFF}},
+        {"bit flipped in the descriptor block", {.flipBitAt = 0x20010}},
+        {"short write", {.shortWriteAt = 0x10003}},
+        {"replies lost mid-write", {.repliesLostAfter = 300}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ChipBench bench;
+        Files files;
+        const QString path = files.write("fw.bin", typicalImage(2, {0x0102, 0x328F, 0x0123, u"C777777777777777"}));
+        Fic760xUpgradeControl control(nullptr, kSnOffset);
+        control.initFilePath(path, 0x328F, 0x0123, 0, QStringLiteral("C777777777777777"), 0);
+        bench.chip->setFaults(k.faults);
+        vn::test::LogCapture log;
+        const ControlRun r = runControl(control);
+        EXPECT_EQ(r.complete, std::vector<bool>{false});
+        EXPECT_FALSE(log.contains("upgrade success"));
     }
 }

@@ -298,3 +298,45 @@ TEST(ListenUpgradeControl, NoHandleFailsWithoutErase)
     c.startUpgrade();
     EXPECT_EQ(r.get(), (std::vector<std::string>{"hid-", "done-"}));
 }
+
+TEST(ListenUpgradeControl, EveryFlashOrLinkFaultEndsInFailure)
+{
+    struct Case {
+        const char* name;
+        vn::sim::SimChipFaults faults;
+        bool armedAtFirstProgress;
+    };
+    // AP: 3000 bytes at 0; RES: 9001 bytes at 0x300000; each checked by the chip's MD5.
+    const Case cases[] = {
+        {"bit flipped in the last AP byte", {.flipBitAt = 2999}, false},
+        {"bit flipped in the last RES byte", {.flipBitAt = 0x300000 + 9000}, false},
+        {"short write in RES", {.shortWriteAt = 0x300000 + 5000}, false},
+        {"replies lost from the first block on", {.repliesLostAfter = 0}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig;
+        FirmwareSet fw(3000, 0, 1000 * 9 + 1);
+        ListenUpgradeControl c(false, false, 0xA00000);
+        Record r(c);
+        arm(c, rig, fw);
+        if (!k.armedAtFirstProgress)
+            rig.csk->setChipFaults(k.faults);
+        bool armed = false;
+        QObject::connect(
+            &c, &ListenUpgradeControl::sigUpgradeProgress, &c,
+            [&](int) {
+                if (k.armedAtFirstProgress && !armed)
+                    rig.csk->setChipFaults(k.faults);
+                armed = true;
+            },
+            Qt::DirectConnection);
+        vn::test::LogCapture log;
+        c.startUpgrade();
+        const std::vector<std::string> e = r.get();
+        ASSERT_FALSE(e.empty());
+        EXPECT_EQ(e.back(), "done-");
+        EXPECT_EQ(std::count(e.begin(), e.end(), "done+"), 0);
+        EXPECT_FALSE(log.contains("startUpgrade success"));
+    }
+}

@@ -6,8 +6,10 @@
 #include "VnSimCw32Loader.h"
 #include "VnSimHidCamera.h"
 #include "VnTestSupport.h"
+#include "at32_isp.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -353,4 +355,79 @@ TEST(MotorUpgradeControl, StopAndPowerLossThenASecondRunCompletes)
         EXPECT_TRUE(s.done.at(0).at(0).toBool());
         EXPECT_EQ(rig.loader->readFlash(base, uint32_t(img.size())), img);
     }
+}
+
+TEST(MotorUpgradeControl, EveryFlashOrLinkFaultEndsInFailure)
+{
+    struct Case {
+        const char* name;
+        bool cw32;
+        vn::sim::SimChipFaults faults;
+        int armedAt;  // the milestone at which the faults are set (0: before the start)
+    };
+    // AT32: 4000 bytes, checked by the chip's CRC-32 over 64 sectors; CW32: 1000 bytes,
+    // checked by its CRC-16/X-25. Offsets count from the flash's start. Replies are lost
+    // from the check on (each lost reply costs the library its time-outs).
+    const Case cases[] = {
+        {"AT32 bit flipped in the last byte", false, {.flipBitAt = 3999}, 0},
+        {"AT32 short write", false, {.shortWriteAt = 1000}, 0},
+        {"AT32 checksum reply lost", false, {.repliesLostAfter = 3}, 80},
+        {"CW32 bit flipped in the last byte", true, {.flipBitAt = 999}, 0},
+        {"CW32 short write", true, {.shortWriteAt = 300}, 0},
+        {"CW32 checksum reply lost", true, {.repliesLostAfter = 0}, 80},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::shared_ptr<SimBootLoader> loader;
+        if (k.cw32)
+            loader = std::make_shared<SimCw32Loader>("CW32F030C8");
+        else
+            loader = std::make_shared<SimAt32Loader>();
+        Rig rig(loader);
+        Package p(k.cw32 ? 0 : 0x08000000, randomBytes(k.cw32 ? 1000 : 4000, 6), k.cw32 ? kCw32Ini : kAt32Ini);
+        std::unique_ptr<MotorUpgradeControl> c;
+        if (k.cw32)
+            c = std::make_unique<Cw32UpgradeControl>();
+        else
+            c = std::make_unique<At32UpgradeControl>();
+        Spies s(*c);
+        c->initFilePathList(p.files());
+        c->initUpgHandle(rig.handle.get());
+        ASSERT_EQ(c->triggerUpgrade(), 0);
+        rig.send(s.cmds.at(0).at(0).toByteArray());
+        if (k.armedAt == 0)
+            rig.loader->setChipFaults(k.faults);
+        QObject::connect(c.get(), &MotorUpgradeControl::sigUpgradeProgress, c.get(), [&](int v) {
+            if (v == k.armedAt)
+                rig.loader->setChipFaults(k.faults);
+        });
+        vn::test::LogCapture log;
+        c->startUpgrade();
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_FALSE(s.done.at(0).at(0).toBool());
+        EXPECT_FALSE(log.contains("motor write end"));
+        EXPECT_FALSE(log.contains("verify success"));
+        EXPECT_EQ(s.cmds.size(), 1);  // no end commands
+    }
+}
+
+TEST(MotorUpgradeControl, At32ChecksumIsCrc32Mpeg2OfTheSectors)
+{
+    // crcmod's predefined "crc-32-mpeg" over the same bytes.
+    const Bytes img = randomBytes(4096, 7);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("img.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(img.data()), qsizetype(img.size()));
+    f.close();
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import crcmod.predefined,sys;"
+                                  "print('%08x' % crcmod.predefined.mkCrcFun('crc-32-mpeg')"
+                                  "(open(sys.argv[1],'rb').read()))",
+                                  f.fileName()});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const uint32_t local = at32_crc32_update(0xFFFFFFFFu, img.data(), uint32_t(img.size()));
+    EXPECT_EQ(QString::asprintf("%08x", local), QString::fromUtf8(py.readAllStandardOutput()).trimmed());
 }

@@ -203,11 +203,17 @@ TEST(SonixFlashTest, WindowRequestsByteExact)
         Bytes blank(8, 0xFF);
         ASSERT_TRUE(SonixCam_WriteToSF(&all[0], 0x100, blank.data(), 8));
         EXPECT_TRUE(sets(cam->camera()->requests(), 3).empty());
-        // Reads at 0x45000 use bank 3.
+        // Reads at 0x3F000 use bank 3; the window reaches no further, so a read at 0x45000
+        // goes through the flash's own read command and gets the bytes stored there.
         cam->camera()->clearRequests();
         uint8_t out[8];
+        ASSERT_TRUE(SonixCam_ReadFromSF(&all[0], 0x3F000, out, 8));
+        EXPECT_EQ(sets(cam->camera()->requests(), 3).at(0), (Bytes{0x00, 0xF0, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0}));
+        cam->writeFlash(0x45000, data);
+        cam->camera()->clearRequests();
         ASSERT_TRUE(SonixCam_ReadFromSF(&all[0], 0x45000, out, 8));
-        EXPECT_EQ(sets(cam->camera()->requests(), 3)[0], (Bytes{0x00, 0x50, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_TRUE(sets(cam->camera()->requests(), 3).empty());
+        EXPECT_EQ(Bytes(out, out + 8), Bytes(data.begin(), data.begin() + 8));
     }
     for (bool exact : {false, true}) {
         SonixBench bench;

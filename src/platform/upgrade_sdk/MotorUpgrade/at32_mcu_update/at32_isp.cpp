@@ -513,3 +513,13 @@ int at32_firmware_crc_cmd(uint32_t address, uint16_t sector_count, uint32_t* crc
         }
     }
 }
+
+uint32_t at32_crc32_update(uint32_t crc, const uint8_t* data, uint32_t length)
+{
+    for (uint32_t i = 0; i < length; ++i) {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}

@@ -34,6 +34,9 @@ void at32_flush_recv(uint32_t timeout_ms);
 int at32_resync_cmd_session();
 int at32_jump_cmd(uint32_t address);
 int at32_firmware_crc_cmd(uint32_t address, uint16_t sector_count, uint32_t* crc);
+// The checksum the Firmware CRC command answers, computed here: CRC-32 with polynomial
+// 0x04C11DB7, not reflected, no final XOR, fed the bytes in order. Start with 0xFFFFFFFF.
+uint32_t at32_crc32_update(uint32_t crc, const uint8_t* data, uint32_t length);
 
 // Steps of the commands above.
 int at32_cmd_send(const uint8_t* data, uint32_t len, uint32_t timeout_ms);
