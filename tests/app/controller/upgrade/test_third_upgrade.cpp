@@ -336,6 +336,34 @@ TEST(DfuUpgrade, RunsAreJudged)
     }
 }
 
+TEST(DfuUpgrade, EveryFlashOrLinkFaultEndsInFailure)
+{
+    // A DFU device checks its image itself during manifestation and reports the verdict
+    // in its status; dfu-util prints what the device and the link did.
+    struct Case {
+        const char* name;
+        const char* body;
+    };
+    const QList<Case> cases{
+        {"bit flipped: the device finds its firmware corrupt",
+         R"(printf 'Download\t[==========] 100%%\r'; printf 'Download done.\n';)"
+         R"( printf 'state(10) = dfuERROR, status(7) = Device firmware is corrupt\n'; exit 74)"},
+        {"short write: the transfer stalls",
+         R"(printf 'Download\t[=====     ]  45%%\r'; printf 'dfu-util: Error during download (LIBUSB_ERROR_PIPE)\n' >&2;)"
+         R"( exit 74)"},
+        {"lost reply: the status request times out",
+         R"(printf 'Download\t[=====     ]  45%%\r';)"
+         R"( printf 'dfu-util: Error during download get_status (LIBUSB_ERROR_TIMEOUT)\n' >&2; exit 74)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vn::test::LogCapture log;
+        DfuRun r(k.body);
+        EXPECT_EQ(r.run(), UpgradeFailed);
+        EXPECT_FALSE(log.contains("dfu-util upgrade completed"));
+    }
+}
+
 TEST(DfuUpgrade, HangIsKilledAtTheLimit)
 {
     vn::test::LogCapture log;
