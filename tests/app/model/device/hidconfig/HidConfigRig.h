@@ -81,6 +81,8 @@ struct RigCamera {
     std::shared_ptr<vn::sim::SimHidDevice> device;
     std::shared_ptr<vn::sim::SimHidCamera> camera;
     std::shared_ptr<UsbHidCtrl> ctrl;
+    int protocol = 0;
+    std::string path;
 };
 
 class HidRigWorld {
@@ -140,27 +142,13 @@ public:
         c.usb = VnUsbDevice(kVid, pid, sn, "maker", "cam");
         c.usb.index = index;
         c.key = VideoDeviceManage::generateUniqueSn(kVid, pid, QString::fromStdString(sn), 0);
-        const int proto = model.protocol;
-        const std::string path = "/dev/hidraw" + std::to_string(cameras.size() + 10);
-        c.device = backend.addDevice(path, kVid, pid, std::wstring(sn.begin(), sn.end()), 0xFF00);
+        c.protocol = model.protocol;
+        c.path = "/dev/hidraw" + std::to_string(cameras.size() + 10);
+        c.device = backend.addDevice(c.path, kVid, pid, std::wstring(sn.begin(), sn.end()), 0xFF00);
         c.camera = std::make_shared<vn::sim::SimHidCamera>(std::move(model));
         c.camera->attach(c.device);
-        UsbHidCtrlTiming timing;
-        timing.sendIntervalMs = 1;
-        timing.idleSleepMs = 1;
-        std::shared_ptr<VnHidCmdRecvFsm> fsm;
-        if (proto == 2)
-            fsm = std::make_shared<VnHidCmdV2RecvFsm>();
-        else if (proto == 1)
-            fsm = std::make_shared<VnHidCmdV1RecvFsm>();
         const QString qsn = QString::fromStdString(sn);
-        c.ctrl = UsbHidCtrlFactory::fromDevice(
-            backend.openPath(path), fsm,
-            [this, pid, sn](quint16, quint16, std::string, const char* data, size_t len) {
-                std::lock_guard<std::mutex> lock(rxMutex);
-                received.push_back({pid, sn, std::string(data, len)});
-            },
-            {}, timing);
+        c.ctrl = openChannel(c);
         {
             std::lock_guard<std::mutex> lock(usb->mutex);
             usb->devices.append(c.usb);
@@ -177,6 +165,28 @@ public:
         }
         cameras.push_back(std::move(c));
         return cameras.back();
+    }
+
+    // A new HID channel to the camera, as a rebuild of its channel makes one.
+    std::shared_ptr<UsbHidCtrl> openChannel(const RigCamera& c)
+    {
+        UsbHidCtrlTiming timing;
+        timing.sendIntervalMs = 1;
+        timing.idleSleepMs = 1;
+        std::shared_ptr<VnHidCmdRecvFsm> fsm;
+        if (c.protocol == 2)
+            fsm = std::make_shared<VnHidCmdV2RecvFsm>();
+        else if (c.protocol == 1)
+            fsm = std::make_shared<VnHidCmdV1RecvFsm>();
+        const quint16 pid = c.usb.productId;
+        const std::string sn = c.usb.serialNumber;
+        return UsbHidCtrlFactory::fromDevice(
+            backend.openPath(c.path), fsm,
+            [this, pid, sn](quint16, quint16, std::string, const char* data, size_t len) {
+                std::lock_guard<std::mutex> lock(rxMutex);
+                received.push_back({pid, sn, std::string(data, len)});
+            },
+            {}, timing);
     }
 
     // Emits what the channels received, on the test thread.

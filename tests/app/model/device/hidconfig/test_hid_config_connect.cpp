@@ -4,6 +4,7 @@
 // reply, the factory reset, and device control's set-up of a connected camera.
 
 #include "HidConfigRig.h"
+#include "VersionUtil.h"
 #include "VnHidCmdV1Helper.h"
 
 #include <QSignalSpy>
@@ -354,6 +355,31 @@ TEST_F(HidConnectTest, ProbeAnsweredOpenRunsTheDeferredStart)
     EXPECT_TRUE(w.waitHead(cam, kFuncStaHead, 1));
     w.advance(5000);
     EXPECT_EQ(logs("[HID][Ready] hid_ready_probe deviceKey="), 1);
+}
+
+TEST_F(HidConnectTest, CameraBackOnANewChannelDuringTheProbeShowsTheNewVersion)
+{
+    auto& cam = plugConnected(kReadyModel, readyModel(false));
+    bool upgrading = true;
+    auto& hid =
+        w.make([&](HidConfigManage::Options& o) { o.isUpgradingDevice = [&](const QString&) { return upgrading; }; });
+    hid.initHidConfig(cam.key);
+    ASSERT_TRUE(waitUntil([&] { return HidConfigProbe::deferred(hid).contains(cam.key); }));
+    upgrading = false;
+    emit hid.sigUpgradeStatusChanged(cam.key, 2);
+    // The camera restarts into its new firmware and arrives on a channel of its own while
+    // the probe still waits: its arrival finds the probe running.
+    cam.camera->setVersion(0, 0x0307);
+    cam.ctrl = w.openChannel(cam);
+    hid.initHidConfig(cam.key);
+    w.advance(300);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("[HID][ConfigInit] begin deviceKey= " + cam.key); }));
+    const QString shown = VersionUtil::convertVersion(0x0307);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto r = w.record(cam);
+        return r && r->firmwareConfig() && r->firmwareConfig()->firmwareVersion().contains(shown);
+    })) << shown.toStdString();
+    EXPECT_TRUE(hid.isHidReady(cam.key));
 }
 
 // ---- query burst ----

@@ -206,6 +206,19 @@ bool HidConfigManage::startDeferredHidConfig(const QString& deviceKey)
     return false;
 }
 
+void HidConfigManage::restartOnNewChannel(const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& stored,
+                                          const std::shared_ptr<UsbHidCtrl>& current)
+{
+    // The camera came back on a channel of its own while the probe waited on the old one
+    // (its arrival found the probe running): that channel gets the handshake, and with it
+    // the configuration and the new versions.
+    if (!current || current == stored || !current->isHealthy())
+        return;
+    qInfo().noquote().nospace() << "[HID][Ready] new channel after the upgrade, restart the handshake deviceKey="
+                                << deviceKey;
+    initHidConfig(deviceKey);
+}
+
 void HidConfigManage::schedulePostUpgradeHidReadyProbe(const QString& deviceKey)
 {
     if (quint32(deviceTypeOf(deviceKey)) != kHidReadyModel || !deferredHidConfigs_.contains(deviceKey))
@@ -216,6 +229,7 @@ void HidConfigManage::schedulePostUpgradeHidReadyProbe(const QString& deviceKey)
         deferredHidConfigs_.remove(deviceKey);
         qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout reason=handle_unavailable deviceKey="
                                        << deviceKey;
+        restartOnNewChannel(deviceKey, stored, current);
         return;
     }
     current->setHidReady(false);
@@ -255,6 +269,7 @@ void HidConfigManage::requestPostUpgradeHidReady(const QString& deviceKey, int a
         forget();
         qWarning().noquote().nospace() << "[HID][Ready] hid_ready_timeout reason=handle_unavailable deviceKey="
                                        << deviceKey << " attempt=" << attempt;
+        restartOnNewChannel(deviceKey, stored, current);
         return;
     }
     current->setHidReady(false);

@@ -297,6 +297,8 @@ public:
     void startHidConfig(const QString& deviceKey);
     bool startDeferredHidConfig(const QString& deviceKey);
     void schedulePostUpgradeHidReadyProbe(const QString& deviceKey);
+    void restartOnNewChannel(const QString& deviceKey, const std::shared_ptr<UsbHidCtrl>& stored,
+                             const std::shared_ptr<UsbHidCtrl>& current);
     void requestPostUpgradeHidReady(const QString& deviceKey, int attempt);
     void refreshHidConfig(QString deviceKey, bool afterReset);
     void sendGetDeviceFuncUsageSta(const QString& deviceKey);
