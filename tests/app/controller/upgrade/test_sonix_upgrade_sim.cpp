@@ -4,6 +4,7 @@
 #include "SonixCameraCtrlMac.h"
 #include "SonixFixtures.h"
 #include "SonixUpgradeController.h"
+#include "SupportDeviceConfig.h"
 #include "VnChipLib.h"
 #include "VnTestSupport.h"
 #include "VnUpgradeModule.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace sonix_fixture;
 
@@ -137,5 +140,35 @@ TEST(SonixUpgradeSim, EveryFlashOrLinkFaultEndsInFailure)
         vn::test::LogCapture log;
         EXPECT_EQ(r.run(image85(5, "SN20240001", k.size)), UpgradeFailed);
         EXPECT_FALSE(log.contains("restart ret:"));
+    }
+}
+
+TEST(SonixUpgradeSim, PowerLostAtARandomBlockLeavesUpgradeModeAndTheNextRunRecovers)
+{
+    SupportDeviceConfig::initSupportDeviceConfig();
+    std::mt19937 rng(20261228);
+    for (int round = 0; round < 3; ++round) {
+        const uint64_t at = std::uniform_int_distribution<uint64_t>(1, 0x4F000)(rng);
+        SCOPED_TRACE(at);
+        SimRun r;
+        ASSERT_NE(r.control, nullptr);
+        const Bytes image = image85(11, "SN20240001", 0x50000);
+        r.cam->powerLossAtFlashByte(at);
+        {
+            vn::test::LogCapture log;
+            EXPECT_EQ(r.run(image), UpgradeFailed);
+            EXPECT_FALSE(log.contains("restart ret:"));
+        }
+        // Back on the bus the camera has no committed firmware: it shows the upgrade-mode
+        // ids, which the next start offers to upgrade again.
+        r.cam->powerOn();
+        EXPECT_EQ(r.cam->productId(), r.cam->config().bootProductId);
+        EXPECT_TRUE(SupportDeviceConfig::isUpgradeFailedDevice(r.cam->productId()));
+        const auto devices = r.bench.enumerate();
+        ASSERT_EQ(devices.size(), 1u);
+        r.control = std::make_shared<SonixCameraCtrlMac>(devices[0], false, false);
+        EXPECT_EQ(r.run(image), UpgradeSucceeded);
+        EXPECT_EQ(r.cam->readFlash(0, 0x50000), image);
+        EXPECT_EQ(r.cam->productId(), r.cam->config().productId);
     }
 }

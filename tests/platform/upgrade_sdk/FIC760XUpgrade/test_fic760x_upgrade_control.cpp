@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 using namespace fic_fixture;
 
@@ -307,5 +308,39 @@ TEST(Fic760xControlTest, EveryFlashOrLinkFaultEndsInFailure)
         const ControlRun r = runControl(control);
         EXPECT_EQ(r.complete, std::vector<bool>{false});
         EXPECT_FALSE(log.contains("upgrade success"));
+    }
+}
+
+TEST(Fic760xControlTest, PowerLostAtARandomBlockOfTheCodeLeavesBootModeAndTheNextRunRecovers)
+{
+    BootLoaders loaders;
+    Files files;
+    const QString path = files.write("fw.bin", typicalImage(4, {0x0102, 0x328F, 0x0123, u"C777777777777777"}));
+    std::mt19937 rng(20261228);
+    for (int round = 0; round < 3; ++round) {
+        // Anywhere in the code section: the first block is then incomplete.
+        const uint64_t at = std::uniform_int_distribution<uint64_t>(0, 0x17FFF)(rng);
+        SCOPED_TRACE(at);
+        ChipBench bench;
+        {
+            Fic760xUpgradeControl control(nullptr, kSnOffset);
+            control.initFilePath(path, 0x328F, 0x0123, 0, "A123456789012345", 0);
+            bench.chip->powerLossAtFlashByte(at);
+            vn::test::LogCapture log;
+            const ControlRun r = runControl(control);
+            EXPECT_EQ(r.complete, std::vector<bool>{false});
+            EXPECT_FALSE(log.contains("upgrade success"));
+        }
+        // The next start finds the chip in boot mode and offers the forced upgrade.
+        bench.chip->powerOn();
+        EXPECT_EQ(bench.chip->productId(), 0x7609);
+        quint16 realPid = 0;
+        FicDeviceHandle handle = 0;
+        ASSERT_TRUE(Fic760xUpgradeControl::getFic760xDevices(realPid, handle));
+        Fic760xUpgradeControl control(nullptr, kSnOffset);
+        control.initFilePath(path, 0x1D6B, bench.chip->productId(), realPid, "", handle);
+        const ControlRun r = runControl(control);
+        EXPECT_EQ(r.complete, std::vector<bool>{true});
+        EXPECT_EQ(bench.chip->productId(), 0x0123);
     }
 }
