@@ -263,32 +263,37 @@ TEST(ListenUpgradeControl, StopDuringALongEraseEndsTheRun)
 
 TEST(ListenUpgradeControl, PowerLossNeverSucceedsAndTheNextSessionCompletes)
 {
-    Rig rig;
-    FirmwareSet fw(4096 * 3 + 5, 0, 100);
-    {
+    // At the second block, and at a random one of the five (seeded, shown in the trace).
+    std::mt19937 rng(20261228);
+    for (int lossAfter : {1, std::uniform_int_distribution<int>(0, 4)(rng)}) {
+        SCOPED_TRACE(lossAfter);
+        Rig rig;
+        FirmwareSet fw(4096 * 3 + 5, 0, 100);
+        {
+            ListenUpgradeControl c(false, false, 0xA00000);
+            Record r(c);
+            arm(c, rig, fw);
+            rig.csk->setFaults({0, 0, 0, lossAfter, -1});
+            // Power comes back while the host waits: the chip has forgotten its FLASH_BEGIN.
+            std::thread watcher([&] {
+                vn::test::waitUntil([&] { return !rig.csk->powered(); }, 20000);
+                rig.csk->powerCycle();
+            });
+            c.startUpgrade();
+            watcher.join();
+            const std::vector<std::string> e = r.get();
+            ASSERT_FALSE(e.empty());
+            EXPECT_EQ(e.back(), "done-");
+            EXPECT_EQ(std::count(e.begin(), e.end(), "done-"), 1);
+            EXPECT_EQ(rig.flash(0, 4096), QByteArray(4096, char(0xFF)));
+        }
         ListenUpgradeControl c(false, false, 0xA00000);
         Record r(c);
         arm(c, rig, fw);
-        rig.csk->setFaults({0, 0, 0, 1, -1});
-        // Power comes back while the host waits: the chip has forgotten its FLASH_BEGIN.
-        std::thread watcher([&] {
-            vn::test::waitUntil([&] { return !rig.csk->powered(); }, 20000);
-            rig.csk->powerCycle();
-        });
         c.startUpgrade();
-        watcher.join();
-        const std::vector<std::string> e = r.get();
-        ASSERT_FALSE(e.empty());
-        EXPECT_EQ(e.back(), "done-");
-        EXPECT_EQ(std::count(e.begin(), e.end(), "done-"), 1);
-        EXPECT_EQ(rig.flash(0, 4096), QByteArray(4096, char(0xFF)));
+        EXPECT_EQ(r.get().back(), "done+");
+        EXPECT_EQ(rig.flash(0, fw.apData.size()), fw.apData);
     }
-    ListenUpgradeControl c(false, false, 0xA00000);
-    Record r(c);
-    arm(c, rig, fw);
-    c.startUpgrade();
-    EXPECT_EQ(r.get().back(), "done+");
-    EXPECT_EQ(rig.flash(0, fw.apData.size()), fw.apData);
 }
 
 TEST(ListenUpgradeControl, NoHandleFailsWithoutErase)

@@ -283,15 +283,22 @@ TEST(MotorUpgradeControl, StopAndPowerLossThenASecondRunCompletes)
         bool cw32;
         int powerLossAfterWrites;  // -1: a stop at 50 % instead
     };
+    // A random block of each chip as well (seeded, shown in the trace).
+    std::mt19937 rng(20261228);
+    const int at32Random = std::uniform_int_distribution<int>(0, 15)(rng);
+    const int cw32Random = std::uniform_int_distribution<int>(0, 9)(rng);
     const Case cases[] = {
         {"AT32 stop", false, -1},
         {"AT32 power loss at the first write", false, 0},
         {"AT32 power loss mid-image", false, 7},
+        {"AT32 power loss at a random write", false, at32Random},
         {"CW32 stop", true, -1},
         {"CW32 power loss mid-image", true, 9},
+        {"CW32 power loss at a random write", true, cw32Random},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        SCOPED_TRACE(k.powerLossAfterWrites);
         std::shared_ptr<SimBootLoader> loader;
         if (k.cw32)
             loader = std::make_shared<SimCw32Loader>("CW32F030C8");
