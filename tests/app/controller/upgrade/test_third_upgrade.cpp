@@ -354,6 +354,7 @@ TEST(DfuUpgrade, EveryFlashOrLinkFaultEndsInFailure)
         {"lost reply: the status request times out",
          R"(printf 'Download\t[=====     ]  45%%\r';)"
          R"( printf 'dfu-util: Error during download get_status (LIBUSB_ERROR_TIMEOUT)\n' >&2; exit 74)"},
+        {"dfu-util killed mid-download", R"(printf 'Download\t[===       ]  30%%\r'; kill -9 $$)"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 
 namespace {
 
@@ -381,4 +382,45 @@ TEST(UartUpgradePty, EveryFlashOrLinkFaultEndsInFailure)
         EXPECT_FALSE(w.states.contains(3));
         EXPECT_FALSE(dev.said("cmd 5"));
     }
+}
+
+TEST(UartUpgradePty, LinkLostAtARandomFrameNeverSucceedsAndTheNextRunCompletes)
+{
+    // Nothing after the lost frame is answered: the run ends without the end of the
+    // device, and the next run sends the whole package again.
+    std::mt19937 rng(20261228);
+    const int frame = std::uniform_int_distribution<int>(1, 5)(rng);
+    SCOPED_TRACE(frame);
+    Model m(DeviceType(0x0139), "1.0", "1.1");
+    m.add(0, "1.1", "single", pattern(9000, 9));
+    const VnUsbDevice r = record();
+    {
+        vn::ManualClock clock(1'000'000);
+        Device dev({"--lost", QString::number(frame)});
+        ASSERT_TRUE(dev.ready());
+        V2SingleUpgradeController c(nullptr, &r, clock.clock());
+        Watch w(&c);
+        ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
+        c.startUpgradeDevice();
+        ASSERT_TRUE(
+            vn::test::waitUntil([&] { return dev.said("quiet from data frame " + QByteArray::number(frame)); }, 30000));
+        ASSERT_TRUE(vn::test::waitUntil(
+            [&] {
+                clock.advance(1000);
+                return w.ended();
+            },
+            30000));
+        EXPECT_EQ(w.states.last(), 2);
+        EXPECT_FALSE(w.states.contains(3));
+        EXPECT_FALSE(dev.said("cmd 5"));
+    }
+    Device dev;
+    ASSERT_TRUE(dev.ready());
+    V2SingleUpgradeController c(nullptr, &r);
+    Watch w(&c);
+    ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
+    c.startUpgradeDevice();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
+    EXPECT_EQ(w.states.last(), 3);
+    EXPECT_FALSE(dev.out.contains("BAD")) << dev.out.constData();
 }
