@@ -147,6 +147,20 @@ struct Watch {
     }
 };
 
+// Waits until the device went quiet at that data frame, then moves the clock on until
+// the run has ended.
+bool endsAfterQuiet(Device& dev, vn::ManualClock& clock, const Watch& w, int frame)
+{
+    if (!vn::test::waitUntil([&] { return dev.said("quiet from data frame " + QByteArray::number(frame)); }, 30000))
+        return false;
+    return vn::test::waitUntil(
+        [&] {
+            clock.advance(1000);
+            return w.ended();
+        },
+        30000);
+}
+
 }  // namespace
 
 TEST(UartUpgradePty, R4710WritesTheChangedTargetAndUpdatesTheVersionOverHid)
@@ -368,15 +382,8 @@ TEST(UartUpgradePty, EveryFlashOrLinkFaultEndsInFailure)
         Watch w(&c);
         ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
         c.startUpgradeDevice();
-        if (k.options.first() == "--lost") {
-            ASSERT_TRUE(vn::test::waitUntil([&] { return dev.said("quiet from data frame 3"); }, 30000));
-            ASSERT_TRUE(vn::test::waitUntil(
-                [&] {
-                    clock.advance(1000);
-                    return w.ended();
-                },
-                30000));
-        }
+        if (k.options.first() == "--lost")
+            ASSERT_TRUE(endsAfterQuiet(dev, clock, w, k.options.last().toInt()));
         ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
         EXPECT_EQ(w.states.last(), 2);
         EXPECT_FALSE(w.states.contains(3));
@@ -402,14 +409,7 @@ TEST(UartUpgradePty, LinkLostAtARandomFrameNeverSucceedsAndTheNextRunCompletes)
         Watch w(&c);
         ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
         c.startUpgradeDevice();
-        ASSERT_TRUE(
-            vn::test::waitUntil([&] { return dev.said("quiet from data frame " + QByteArray::number(frame)); }, 30000));
-        ASSERT_TRUE(vn::test::waitUntil(
-            [&] {
-                clock.advance(1000);
-                return w.ended();
-            },
-            30000));
+        ASSERT_TRUE(endsAfterQuiet(dev, clock, w, frame));
         EXPECT_EQ(w.states.last(), 2);
         EXPECT_FALSE(w.states.contains(3));
         EXPECT_FALSE(dev.said("cmd 5"));

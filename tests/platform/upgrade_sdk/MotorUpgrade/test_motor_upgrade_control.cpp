@@ -115,6 +115,20 @@ struct Spies {
     QSignalSpy hid, cmds, progress, done;
 };
 
+std::shared_ptr<SimBootLoader> makeLoader(bool cw32)
+{
+    if (cw32)
+        return std::make_shared<SimCw32Loader>("CW32F030C8");
+    return std::make_shared<SimAt32Loader>();
+}
+
+std::unique_ptr<MotorUpgradeControl> makeControl(bool cw32)
+{
+    if (cw32)
+        return std::make_unique<Cw32UpgradeControl>();
+    return std::make_unique<At32UpgradeControl>();
+}
+
 const QByteArray kAt32Ini = "# motor\napp_flash_start_addr=0x08000000\napp_flash_end_addr=0x0801FFFF\n"
                             "flash_page_size=800\n";
 const QByteArray kCw32Ini = "app_flash_start_addr=0\napp_flash_end_addr=0xFFFF\nflash_page_size=0x200\n"
@@ -385,18 +399,9 @@ TEST(MotorUpgradeControl, EveryFlashOrLinkFaultEndsInFailure)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::shared_ptr<SimBootLoader> loader;
-        if (k.cw32)
-            loader = std::make_shared<SimCw32Loader>("CW32F030C8");
-        else
-            loader = std::make_shared<SimAt32Loader>();
-        Rig rig(loader);
+        Rig rig(makeLoader(k.cw32));
         Package p(k.cw32 ? 0 : 0x08000000, randomBytes(k.cw32 ? 1000 : 4000, 6), k.cw32 ? kCw32Ini : kAt32Ini);
-        std::unique_ptr<MotorUpgradeControl> c;
-        if (k.cw32)
-            c = std::make_unique<Cw32UpgradeControl>();
-        else
-            c = std::make_unique<At32UpgradeControl>();
+        const std::unique_ptr<MotorUpgradeControl> c = makeControl(k.cw32);
         Spies s(*c);
         c->initFilePathList(p.files());
         c->initUpgHandle(rig.handle.get());

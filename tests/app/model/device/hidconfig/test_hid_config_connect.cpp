@@ -155,6 +155,20 @@ std::string hex(const std::vector<Bytes>& heads)
 
 class HidConnectTest : public ::testing::Test {
 protected:
+    // A manager whose camera's HID start was deferred by a running upgrade, and the end of
+    // that upgrade as a success.
+    HidConfigManage& deferThenEndUpgrade(RigCamera& cam)
+    {
+        auto& hid = w.make([this](HidConfigManage::Options& o) {
+            o.isUpgradingDevice = [this](const QString&) { return upgrading; };
+        });
+        hid.initHidConfig(cam.key);
+        EXPECT_TRUE(waitUntil([&] { return HidConfigProbe::deferred(hid).contains(cam.key); }));
+        upgrading = false;
+        emit hid.sigUpgradeStatusChanged(cam.key, 2);
+        return hid;
+    }
+    bool upgrading = true;
     RigCamera& plugConnected(quint16 pid, vn::sim::SimCameraState model, const std::string& sn = "SN-1",
                              quint32 index = 1)
     {
@@ -340,13 +354,7 @@ TEST_F(HidConnectTest, OpenReportDuringUpgradeDefersAndTheUpgradeEndProbes)
 TEST_F(HidConnectTest, ProbeAnsweredOpenRunsTheDeferredStart)
 {
     auto& cam = plugConnected(kReadyModel, readyModel(false));
-    bool upgrading = true;
-    auto& hid =
-        w.make([&](HidConfigManage::Options& o) { o.isUpgradingDevice = [&](const QString&) { return upgrading; }; });
-    hid.initHidConfig(cam.key);
-    ASSERT_TRUE(waitUntil([&] { return HidConfigProbe::deferred(hid).contains(cam.key); }));
-    upgrading = false;
-    emit hid.sigUpgradeStatusChanged(cam.key, 2);
+    auto& hid = deferThenEndUpgrade(cam);
     w.advance(300);
     ASSERT_TRUE(waitUntil([&] { return log.contains("[HID][Ready] hid_init_done deviceKey=" + cam.key); }));
     EXPECT_EQ(logs("upgrade finished, start deferred HID initialization. deviceKey= " + cam.key), 1);
@@ -360,13 +368,7 @@ TEST_F(HidConnectTest, ProbeAnsweredOpenRunsTheDeferredStart)
 TEST_F(HidConnectTest, CameraBackOnANewChannelDuringTheProbeShowsTheNewVersion)
 {
     auto& cam = plugConnected(kReadyModel, readyModel(false));
-    bool upgrading = true;
-    auto& hid =
-        w.make([&](HidConfigManage::Options& o) { o.isUpgradingDevice = [&](const QString&) { return upgrading; }; });
-    hid.initHidConfig(cam.key);
-    ASSERT_TRUE(waitUntil([&] { return HidConfigProbe::deferred(hid).contains(cam.key); }));
-    upgrading = false;
-    emit hid.sigUpgradeStatusChanged(cam.key, 2);
+    auto& hid = deferThenEndUpgrade(cam);
     // The camera restarts into its new firmware and arrives on a channel of its own while
     // the probe still waits: its arrival finds the probe running.
     cam.camera->setVersion(0, 0x0307);
