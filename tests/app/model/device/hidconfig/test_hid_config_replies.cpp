@@ -1,0 +1,401 @@
+// Every reply kind of the identity, power, mode, audio, image and video-output families,
+// fed as the camera's answer arrives on the USB manager's signal: what each get reply
+// stores, which read-back each set reply sends, and that a short answer, or one whose
+// type byte names a sub-device where the command allows none, changes nothing.
+
+#include "HidConfigRig.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr quint16 kModel = 0x00C7;
+const Bytes kMarker{9, 0, 0, 1};  // battery read: never a read-back of a set reply
+
+using Check = std::function<bool(const VideoDeviceInfo&)>;
+
+DeviceCtrlConfig ctrl(const VideoDeviceInfo& d)
+{
+    return d.deviceCtrlConfig().value_or(DeviceCtrlConfig());
+}
+
+Check ctrlHolds(std::function<bool(const DeviceCtrlConfig&)> f)
+{
+    return [f](const VideoDeviceInfo& d) { return f(ctrl(d)); };
+}
+
+Check micHolds(std::function<bool(const DeviceMicInfo&)> f)
+{
+    return [f](const VideoDeviceInfo& d) { return d.deviceMicInfo().has_value() && f(*d.deviceMicInfo()); };
+}
+
+// One answer of a get row and what the record holds after it.
+struct Step {
+    Bytes payload;
+    Check holds;
+};
+
+struct GetRow {
+    std::string name;
+    Bytes head;
+    bool exact;  // a sub-device in the type byte is refused
+    std::vector<Step> steps;
+};
+
+// A set reply and the read it is answered with (count 0: none).
+struct SetRow {
+    std::string name;
+    Bytes head;
+    Bytes payload;
+    bool exact;
+    Bytes readHead;
+    std::optional<Bytes> readPayload;
+    int reads = 1;
+};
+
+Bytes withSubDevice(Bytes reply)
+{
+    reply[1] = quint8(reply[1] | 0x20);
+    return reply;
+}
+
+class HidRepliesTest : public ::testing::Test {
+protected:
+    RigCamera& plugConnected(const std::string& sn, quint32 index)
+    {
+        auto& c = w.plug(kModel, vn::sim::simModelPtzV2(), sn, index, false);
+        VideoDeviceInfo info;
+        info.setDeviceKey(c.key);
+        info.setDeviceType(toDeviceType(kModel));
+        info.setProductId(kModel);
+        info.setDeviceSn(QString::fromStdString(sn));
+        info.setDeviceIndex(index);
+        info.setConnectedType(USB_CONNECTED);
+        info.setConnectedSta(CONNECTED_STA_CONNECTED);
+        w.registry->addVideoDevice(info);
+        return c;
+    }
+
+    // Each row on a camera of its own, so that the first answer meets a fresh record.
+    void runGetRows(const std::vector<GetRow>& rows)
+    {
+        w.make();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const GetRow& row = rows[i];
+            SCOPED_TRACE(row.name);
+            auto& cam = plugConnected("SN-R" + std::to_string(i), quint32(i + 1));
+            const Step& first = row.steps.front();
+            ASSERT_FALSE(first.holds(*w.record(cam))) << "the row's first value is the record's default";
+            Bytes reply = v2Reply(row.head, first.payload);
+            Bytes cut = reply;
+            cut.pop_back();
+            w.inject(cam, cut);
+            EXPECT_FALSE(first.holds(*w.record(cam))) << "one byte short";
+            if (row.exact) {
+                w.inject(cam, withSubDevice(reply));
+                EXPECT_FALSE(first.holds(*w.record(cam))) << "sub-device in the type byte";
+            }
+            for (size_t s = 0; s < row.steps.size(); ++s) {
+                w.inject(cam, v2Reply(row.head, row.steps[s].payload));
+                EXPECT_TRUE(row.steps[s].holds(*w.record(cam))) << "step " << s;
+            }
+        }
+    }
+
+    void runSetRows(const std::vector<SetRow>& rows)
+    {
+        auto& hid = w.make();
+        auto& cam = plugConnected("SN-S", 1);
+        for (const SetRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            const int before = HidRigWorld::countHead(cam, row.readHead);
+            const int markers = HidRigWorld::countHead(cam, kMarker);
+            const Bytes reply = v2Reply(row.head, row.payload);
+            w.inject(cam, Bytes(reply.begin(), reply.begin() + 8));  // the header alone
+            w.inject(cam, withSubDevice(reply));
+            w.inject(cam, reply);
+            // The controller sends in order: once the marker is out, every read-back is.
+            hid.sendGetBatteryLevel(cam.key, nullptr);
+            ASSERT_TRUE(w.waitHead(cam, kMarker, markers + 1));
+            const int perReply = row.reads;
+            EXPECT_EQ(HidRigWorld::countHead(cam, row.readHead) - before, row.exact ? perReply : 2 * perReply);
+            if (row.readPayload && perReply > 0) {
+                std::optional<Bytes> last;
+                for (const auto& r : cam.camera->requests())
+                    if (r.head == row.readHead)
+                        last = r.payload;
+                EXPECT_EQ(last, row.readPayload);
+            }
+        }
+    }
+
+    vn::test::LogCapture log;  // before the objects that log from other threads
+    HidRigWorld w;
+};
+
+// ---- identity, power, device mode and privacy time ----
+
+TEST_F(HidRepliesTest, IdentityPowerAndModeGetRepliesStoreTheirFields)
+{
+    auto mode = [](quint8 m) {
+        return ctrlHolds([m](const DeviceCtrlConfig& c) { return c.deviceMode == DeviceMode(m); });
+    };
+    runGetRows({
+        {"battery level",
+         {9, 0, 0, 1},
+         true,
+         {{{45}, [](const VideoDeviceInfo& d) { return d.batteryLevel() == 50; }},
+          {{91}, [](const VideoDeviceInfo& d) { return d.batteryLevel() == 100; }}}},
+        {"charging state",
+         {9, 0, 0, 5},
+         true,
+         {{{2}, [](const VideoDeviceInfo& d) { return d.isCharging(); }},
+          {{3}, [](const VideoDeviceInfo& d) { return !d.isCharging(); }},
+          {{1}, [](const VideoDeviceInfo& d) { return d.isCharging(); }},
+          {{0}, [](const VideoDeviceInfo& d) { return !d.isCharging(); }}}},
+        {"power on with USB",
+         {9, 0, 0, 7},
+         true,
+         {{{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isPowerOnWhenUsbConnect; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isPowerOnWhenUsbConnect; })}}},
+        {"automatic power-off",
+         {9, 0, 0, 3},
+         true,
+         {{{5, 0x3C, 0x00}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.autoPowerOffTime == 3600; })},
+          {{0, 0x0F, 0x00}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.autoPowerOffTime == 0; })},
+          {{1, 0x78, 0x00}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.autoPowerOffTime == 7200; })}}},
+        {"package serial number",
+         {9, 1, 0, 3},
+         false,
+         {{{'A', 'B', 'C', 'D', 'E'}, [](const VideoDeviceInfo& d) { return d.packageSn() == "ABCDE"; }}}},
+        {"alias",
+         {9, 1, 0, 0x10},
+         true,
+         {{{0x20, 'D', 'e', 's', 'k'},
+           [](const VideoDeviceInfo& d) { return d.supportRename() && d.customDeviceName() == "Desk"; }},
+          {{0x20}, [](const VideoDeviceInfo& d) { return d.supportRename() && d.customDeviceName().isEmpty(); }},
+          {{0x21, 'X'},
+           [](const VideoDeviceInfo& d) { return !d.supportRename() && d.customDeviceName().isEmpty(); }}}},
+        {"single click of the power key",
+         {9, 2, 4, 1},
+         true,
+         {{{0, 2}, ctrlHolds([](const DeviceCtrlConfig& c) {
+               return c.singleClickOfPower == SingleClickFunType::ShowWifiSignalInfo;
+           })},
+          {{0, 1}, ctrlHolds([](const DeviceCtrlConfig& c) {
+               return c.singleClickOfPower == SingleClickFunType::StartSdRecording;
+           })},
+          // Another key's function is not the power key's.
+          {{5, 0}, ctrlHolds([](const DeviceCtrlConfig& c) {
+               return c.singleClickOfPower == SingleClickFunType::StartSdRecording;
+           })}}},
+        {"device mode",
+         {9, 1, 1, 1},
+         true,
+         {{{1}, mode(1)},
+          {{6}, mode(6)},
+          {{7}, mode(0)},
+          {{2}, mode(2)},
+          {{3}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isStandby && c.deviceMode == DeviceMode(2); })}}},
+        {"privacy time",
+         {9, 2, 1, 1},
+         true,
+         {{{0x84, 0x03, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.privacyTime == 900; })},
+          {{0x10, 0x0E, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.privacyTime == 3600; })},
+          {{0x11, 0x0E, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.privacyTime == 0; })}}},
+    });
+}
+
+TEST_F(HidRepliesTest, IdentityPowerAndModeSetRepliesSendTheirReadBack)
+{
+    runSetRows({
+        {"power on with USB", {9, 0, 0, 6}, {0x20}, false, {9, 0, 0, 7}, Bytes{}},
+        {"automatic power-off", {9, 0, 0, 2}, {0x21}, false, {9, 0, 0, 3}, Bytes{}},
+        {"alias accepted", {9, 1, 0, 0x0F}, {0x20}, false, {9, 1, 0, 0x10}, Bytes{}},
+        {"alias refused", {9, 1, 0, 0x0F}, {0x21}, false, {9, 1, 0, 0x10}, std::nullopt, 0},
+        // Code in P0, key id in P1: the read asks for the key of the reply.
+        {"single click", {9, 2, 4, 0}, {0x20, 3}, true, {9, 2, 4, 1}, Bytes{3}},
+        {"device mode", {9, 1, 1, 0}, {0x20}, false, {9, 1, 1, 1}, Bytes{}},
+        {"privacy time", {9, 2, 1, 0}, {0x20}, false, {9, 2, 1, 1}, Bytes{}},
+    });
+}
+
+TEST_F(HidRepliesTest, AliasSetResultFollowsTheStatusByte)
+{
+    auto& hid = w.make();
+    auto& cam = plugConnected("SN-A", 1);
+    QSignalSpy result(&hid, &HidConfigManage::sigSetDeviceAliasResult);
+    for (const auto& [code, success] :
+         std::vector<std::pair<quint8, bool>>{{0x20, true}, {0x21, false}, {0x1F, false}}) {
+        w.inject(cam, v2Reply({9, 1, 0, 0x0F}, {code}));
+        ASSERT_EQ(result.size(), 1) << int(code);
+        EXPECT_EQ(result.takeFirst().at(1).toBool(), success) << int(code);
+    }
+}
+
+// ---- audio ----
+
+TEST_F(HidRepliesTest, AudioGetRepliesStoreTheirFields)
+{
+    auto micType = [](int t) {
+        return micHolds([t](const DeviceMicInfo& m) { return m.deviceMicType() == DeviceMicType(t); });
+    };
+    runGetRows({
+        {"denoise",
+         {9, 5, 0, 1},
+         true,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.denoiseMode == DenoiseMode::On; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.denoiseMode == DenoiseMode::Off; })}}},
+        {"audio mode",
+         {9, 5, 0, 4},
+         true,
+         {{{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.musicMode == MusicMode::Live; })},
+          {{3}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.musicMode == MusicMode::Unprocessed; })}}},
+        {"microphone in use", {9, 5, 0, 5}, true, {{{2}, micType(2)}, {{1}, micType(3)}, {{0}, micType(1)}}},
+        {"mute",
+         {9, 5, 0, 7},
+         true,
+         {{{2}, micHolds([](const DeviceMicInfo& m) { return m.isMute(); })},
+          {{0}, micHolds([](const DeviceMicInfo& m) { return !m.isMute(); })}}},
+        {"automatic gain",
+         {9, 5, 0, 9},
+         true,
+         {{{1}, micHolds([](const DeviceMicInfo& m) { return m.isAutoGain(); })},
+          {{0}, micHolds([](const DeviceMicInfo& m) { return !m.isAutoGain(); })}}},
+        {"input gain",
+         {9, 5, 0, 11},
+         true,
+         {{{0xFA}, micHolds([](const DeviceMicInfo& m) { return m.deviceMicGain() == -6.f; })},
+          {{0x0A}, micHolds([](const DeviceMicInfo& m) { return m.deviceMicGain() == 10.f; })}}},
+    });
+}
+
+TEST_F(HidRepliesTest, AudioSetRepliesSendTheirReadBack)
+{
+    runSetRows({
+        {"denoise", {9, 5, 0, 0}, {0x20}, false, {9, 5, 0, 1}, Bytes{}},
+        {"microphone", {9, 5, 0, 2}, {0x20}, false, {9, 5, 0, 5}, Bytes{}},
+        {"audio mode", {9, 5, 0, 3}, {0x21}, false, {9, 5, 0, 4}, Bytes{}},
+        {"mute", {9, 5, 0, 6}, {0x20}, false, {9, 5, 0, 7}, Bytes{}},
+        {"automatic gain", {9, 5, 0, 8}, {0x20}, false, {9, 5, 0, 9}, Bytes{}},
+        {"input gain", {9, 5, 0, 10}, {0x20}, false, {9, 5, 0, 11}, Bytes{}},
+    });
+}
+
+// ---- focus, metering, orientation, image and video-output switches ----
+
+TEST_F(HidRepliesTest, ImageAndVideoGetRepliesStoreTheirFields)
+{
+    const SquareInfo area{10, 20, 100, 50};
+    runGetRows({
+        {"focus mode",
+         {9, 4, 0, 2},
+         true,
+         {{{2, 10, 20, 100, 50},
+           ctrlHolds([&](const DeviceCtrlConfig& c) { return c.focusMode == FocusMode(2) && c.focusSquare == area; })},
+          // Another mode leaves the stored area as it was.
+          {{1, 9, 9, 9, 9}, ctrlHolds([&](const DeviceCtrlConfig& c) {
+               return c.focusMode == FocusMode(1) && c.focusSquare == area;
+           })}}},
+        {"metering mode",
+         {9, 4, 0, 4},
+         true,
+         {{{1, 0, 0, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.meterMode == FocusMode(1); })},
+          {{0, 0, 0, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.meterMode == FocusMode(0); })}}},
+        {"reversal",
+         {9, 4, 0, 7},
+         true,
+         {{{1, 1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHorizontalFlip && !c.isVerticalFlip; })},
+          {{2, 1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHorizontalFlip && c.isVerticalFlip; })},
+          {{4, 1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isAutoRotateWhenUpDown; })},
+          {{1, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isHorizontalFlip && c.isVerticalFlip; })}}},
+        {"HDR",
+         {9, 4, 0, 19},
+         true,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHdrOpen; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isHdrOpen; })}}},
+        {"multi-spectral function",
+         {9, 4, 0, 28},
+         true,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isMultiSpectralOpen; })},
+          {{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isMultiSpectralOpen; })}}},
+        {"USB direction",
+         {9, 4, 0, 30},
+         true,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.uvcVideoDir == UvcVideoDir::Landscape; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.uvcVideoDir == UvcVideoDir::Portrait; })},
+          {{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.uvcVideoDir == UvcVideoDir::Portrait; })}}},
+        {"power line",
+         {9, 4, 0, 34},
+         true,
+         {{{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isPowerLineAutoMode == true; })},
+          {{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isPowerLineAutoMode == false; })}}},
+        {"HDMI direction",
+         {9, 4, 0, 43},
+         true,
+         {{{3}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.hdmiVideoDir == HdmiVideoDir::Rotate180; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.hdmiVideoDir == HdmiVideoDir::Auto; })}}},
+        {"HDMI connection",
+         {9, 4, 0, 44},
+         true,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHdmiConnected; })},
+          {{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isHdmiConnected; })}}},
+        {"white-balance fine tune",
+         {9, 4, 0, 50},
+         true,
+         {{{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.wbFineTune == -50; })},
+          {{100}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.wbFineTune == 50; })},
+          {{50}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.wbFineTune == 0; })}}},
+        {"low light",
+         {9, 4, 0, 54},
+         true,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isLowLightOpen; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isLowLightOpen; })}}},
+    });
+}
+
+TEST_F(HidRepliesTest, ImageAndVideoSetRepliesSendTheirReadBack)
+{
+    runSetRows({
+        {"focus mode", {9, 4, 0, 1}, {0x21}, false, {9, 4, 0, 2}, Bytes{}},
+        {"metering mode", {9, 4, 0, 3}, {0x20}, false, {9, 4, 0, 4}, Bytes{}},
+        // Reverse type in P0, code in P1: the read asks for the type of the reply.
+        {"reversal", {9, 4, 0, 8}, {2, 0x20}, true, {9, 4, 0, 7}, Bytes{2}},
+        {"reversal without code", {9, 4, 0, 8}, {4}, true, {9, 4, 0, 7}, Bytes{4}},
+        {"HDR", {9, 4, 0, 18}, {0x20}, false, {9, 4, 0, 19}, Bytes{}},
+        {"multi-spectral function", {9, 4, 0, 27}, {0x20}, false, {9, 4, 0, 28}, Bytes{}},
+        {"USB direction", {9, 4, 0, 29}, {0x20}, false, {9, 4, 0, 30}, Bytes{}},
+        {"power line", {9, 4, 0, 33}, {0x20}, false, {9, 4, 0, 34}, Bytes{}},
+        {"HDMI direction", {9, 4, 0, 42}, {0x20}, false, {9, 4, 0, 43}, Bytes{}},
+        {"white-balance fine tune", {9, 4, 0, 49}, {0x20}, false, {9, 4, 0, 50}, Bytes{}},
+        {"low light", {9, 4, 0, 53}, {0x20}, false, {9, 4, 0, 54}, Bytes{}},
+    });
+}
+
+TEST_F(HidRepliesTest, LutModeAndFilterIntensityRepliesReachTheirSignals)
+{
+    auto& hid = w.make();
+    auto& cam = plugConnected("SN-L", 1);
+    QSignalSpy lut(&hid, &HidConfigManage::sigLut3dModeRecv);
+    QSignalSpy intensity(&hid, &HidConfigManage::sigVideoFilterIntensityRecv);
+    for (const Bytes& refused : {Bytes{9, 4, 0, 40, 0, 1, 0, 1}, withSubDevice(v2Reply({9, 4, 0, 40}, {5})),
+                                 Bytes{9, 4, 0, 52, 0, 1, 0, 1}, withSubDevice(v2Reply({9, 4, 0, 52}, {70}))})
+        w.inject(cam, refused);
+    EXPECT_EQ(lut.size(), 0);
+    EXPECT_EQ(intensity.size(), 0);
+    w.inject(cam, v2Reply({9, 4, 0, 40}, {5}));
+    w.inject(cam, v2Reply({9, 4, 0, 52}, {70}));
+    ASSERT_EQ(lut.size(), 1);
+    EXPECT_EQ(lut.at(0).at(0).toString(), cam.key);
+    EXPECT_EQ(lut.at(0).at(1).toInt(), 5);
+    ASSERT_EQ(intensity.size(), 1);
+    EXPECT_EQ(intensity.at(0).at(1).toInt(), 70);
+}
+
+}  // namespace
