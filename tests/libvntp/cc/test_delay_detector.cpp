@@ -218,6 +218,125 @@ TEST(Aimd, BlindHalvingWaitsForTheReductionInterval)
     EXPECT_TRUE(vntp_aimd_initial_time_to_reduce_further(&a.rc, 1200000));
 }
 
+// Every detector state from every rate state. Start: 1 Mbit/s, throughput 1 Mbit/s (limit
+// 1.51 Mbit/s), no capacity estimate, beta 0.85; the update runs 1 s after the last change.
+// Over-use decreases to round(0.85 x 1000000) - 5000 and then holds; under-use holds; normal
+// turns hold into increase (last change now, so the first step is the 1 kbit/s minimum) and
+// keeps increase (8 % after a second) and decrease (a decrease again).
+TEST(Aimd, EveryDetectorStateFromEveryRateState)
+{
+    struct Row {
+        int32_t from, detector, to;
+        int64_t rate;
+        bool changed;  // last change moved to now
+    };
+    const Row rows[] = {
+        {VNTP_AIMD_HOLD, VNTP_BW_OVERUSING, VNTP_AIMD_HOLD, 845000, true},
+        {VNTP_AIMD_HOLD, VNTP_BW_UNDERUSING, VNTP_AIMD_HOLD, 1000000, false},
+        {VNTP_AIMD_HOLD, VNTP_BW_NORMAL, VNTP_AIMD_INCREASE, 1001000, true},
+        {VNTP_AIMD_INCREASE, VNTP_BW_OVERUSING, VNTP_AIMD_HOLD, 845000, true},
+        {VNTP_AIMD_INCREASE, VNTP_BW_UNDERUSING, VNTP_AIMD_HOLD, 1000000, false},
+        {VNTP_AIMD_INCREASE, VNTP_BW_NORMAL, VNTP_AIMD_INCREASE, 1080000, true},
+        {VNTP_AIMD_DECREASE, VNTP_BW_OVERUSING, VNTP_AIMD_HOLD, 845000, true},
+        {VNTP_AIMD_DECREASE, VNTP_BW_UNDERUSING, VNTP_AIMD_HOLD, 1000000, false},
+        {VNTP_AIMD_DECREASE, VNTP_BW_NORMAL, VNTP_AIMD_HOLD, 845000, true},
+    };
+    const int64_t before = 10000000, now = 11000000;
+    for (const Row& r : rows) {
+        Aimd a;
+        vntp_aimd_set_start_bitrate(&a.rc, 1000000);
+        vntp_aimd_set_estimate(&a.rc, 1000000, before);
+        a.rc.state = r.from;  // a decrease ends in hold: its state is seen only within one update
+        EXPECT_EQ(vntp_aimd_update(&a.rc, now, r.detector, 1000000), r.rate) << r.from << "/" << r.detector;
+        EXPECT_EQ(a.rc.state, r.to) << r.from << "/" << r.detector;
+        EXPECT_EQ(a.rc.last_change_us, r.changed ? now : before) << r.from << "/" << r.detector;
+        EXPECT_EQ(a.rc.last_decrease_us == now, r.rate == 845000) << r.from << "/" << r.detector;
+    }
+}
+
+// Before initialisation only over-use acts; a known throughput initialises the controller
+// once more than 5 s have passed since the first one.
+TEST(Aimd, InitialisationWindowAndTheStatesBeforeIt)
+{
+    for (int32_t detector : {VNTP_BW_NORMAL, VNTP_BW_UNDERUSING}) {
+        Aimd a;
+        EXPECT_EQ(vntp_aimd_update(&a.rc, 1000000, detector, 2000000), 30000000) << detector;
+        EXPECT_EQ(a.rc.state, VNTP_AIMD_HOLD) << detector;
+        EXPECT_FALSE(vntp_aimd_valid_estimate(&a.rc)) << detector;
+    }
+    {
+        Aimd a;
+        EXPECT_EQ(vntp_aimd_update(&a.rc, 1000000, VNTP_BW_OVERUSING, 2000000), 1695000);
+        EXPECT_TRUE(vntp_aimd_valid_estimate(&a.rc));
+    }
+    struct Row {
+        int64_t after_first_us;
+        bool initialised;
+    };
+    for (const Row& r : {Row{4999999, false}, Row{5000000, false}, Row{5000001, true}}) {
+        Aimd a;
+        vntp_aimd_update(&a.rc, 1000000, VNTP_BW_UNDERUSING, 2000000);
+        // no throughput: the window neither starts nor ends
+        vntp_aimd_update(&a.rc, 1000000 + r.after_first_us, VNTP_BW_UNDERUSING, -1);
+        EXPECT_FALSE(vntp_aimd_valid_estimate(&a.rc));
+        vntp_aimd_update(&a.rc, 1000000 + r.after_first_us, VNTP_BW_UNDERUSING, 3000000);
+        EXPECT_EQ(bool(vntp_aimd_valid_estimate(&a.rc)), r.initialised) << r.after_first_us;
+        EXPECT_EQ(a.rc.current_bps, r.initialised ? 3000000 : 30000000) << r.after_first_us;
+    }
+}
+
+// The increase limit round(1.5 x throughput) + 10000 at and beside the current rate of
+// 1 Mbit/s: at or below it the rate stays, above it the step is cut to the limit.
+TEST(Aimd, IncreaseLimitAtAndBesideTheCurrentRate)
+{
+    struct Row {
+        int64_t throughput, rate;
+    };
+    for (const Row& r : {Row{659999, 1000000}, Row{660000, 1000000}, Row{660001, 1000002}}) {
+        Aimd a;
+        vntp_aimd_set_start_bitrate(&a.rc, 1000000);
+        vntp_aimd_set_estimate(&a.rc, 1000000, 10000000);
+        a.rc.state = VNTP_AIMD_INCREASE;
+        EXPECT_EQ(vntp_aimd_update(&a.rc, 11000000, VNTP_BW_NORMAL, r.throughput), r.rate) << r.throughput;
+        EXPECT_EQ(a.rc.last_change_us, 11000000) << r.throughput;
+    }
+}
+
+// The multiplicative step grows with the time since the last change up to one second.
+TEST(Aimd, MultiplicativeStepFollowsTheTimeSinceTheLastChange)
+{
+    struct Row {
+        int64_t since_us, rate;
+    };
+    for (const Row& r : {Row{500000, 1000000 + std::llround(1e6 * (std::pow(1.08, 0.5) - 1))}, Row{1000000, 1080000},
+                         Row{2000000, 1080000}, Row{1000, 1001000}}) {
+        Aimd a;
+        vntp_aimd_set_start_bitrate(&a.rc, 1000000);
+        vntp_aimd_set_estimate(&a.rc, 1000000, 10000000);
+        a.rc.state = VNTP_AIMD_INCREASE;
+        EXPECT_EQ(vntp_aimd_update(&a.rc, 10000000 + r.since_us, VNTP_BW_NORMAL, 1000000), r.rate) << r.since_us;
+    }
+}
+
+// Time to reduce further: once the reduction interval clamp(RTT, 10 ms, 200 ms) has passed,
+// or before it when the throughput is below half the current rate.
+TEST(Aimd, TimeToReduceFurtherAtTheIntervalAndAtHalfTheRate)
+{
+    Aimd a;
+    EXPECT_TRUE(vntp_aimd_time_to_reduce_further(&a.rc, 0, 0));  // no change yet
+    vntp_aimd_set_start_bitrate(&a.rc, 1000000);
+    vntp_aimd_set_rtt(&a.rc, 50000);
+    vntp_aimd_set_estimate(&a.rc, 1000000, 1000000);
+    struct Row {
+        int64_t now, throughput;
+        bool reduce;
+    };
+    for (const Row& r : {Row{1049999, 500000, false}, Row{1050000, 500000, true}, Row{1050001, 500000, true},
+                         Row{1000001, 499999, true}, Row{1000001, 500000, false}, Row{1000001, 500001, false}})
+        EXPECT_EQ(bool(vntp_aimd_time_to_reduce_further(&a.rc, r.now, r.throughput)), r.reduce)
+            << r.now << " " << r.throughput;
+}
+
 TEST(Aimd, NetworkEstimateBoundsTheIncrease)
 {
     Aimd a;
