@@ -128,6 +128,41 @@ TEST(DelayBwe, OveruseWithAckedRateDecreasesToBetaOfIt)
     EXPECT_EQ(e.out.target_bps, 2000000 * 85 / 100 - 5000);
 }
 
+// Under-use reaches the controller as hold: the target stays while the queue drains, and
+// the feedback in which the detector returns to normal says so and increases again.
+TEST(DelayBwe, UnderuseHoldsTheTargetUntilBackToNormal)
+{
+    Bwe e(1000000);
+    int64_t seq = 0, send = 1000000, delay = 300000;
+    e.process(rampFeedback(seq, send, delay, 25, 0), send + delay, 1000000);
+    ASSERT_EQ(e.out.state, VNTP_BW_NORMAL);
+    EXPECT_EQ(e.out.updated, 1);
+    for (int k = 0; k < 10 && e.out.state != VNTP_BW_UNDERUSING; k++)
+        e.process(rampFeedback(seq, send, delay, 5, -3000), send + delay, 1000000);
+    ASSERT_EQ(e.out.state, VNTP_BW_UNDERUSING);
+    EXPECT_EQ(e.b->rate.state, VNTP_AIMD_HOLD);
+    const int64_t held = e.out.target_bps;
+    e.process(rampFeedback(seq, send, delay, 2, -3000), send + delay, 1000000);
+    ASSERT_EQ(e.out.state, VNTP_BW_UNDERUSING);
+    EXPECT_EQ(e.out.target_bps, held);
+    EXPECT_EQ(e.out.back_to_normal, 0);
+    int turns = 0;
+    for (; turns < 40 && e.out.state != VNTP_BW_NORMAL; turns++)
+        e.process(rampFeedback(seq, send, delay, 1, 0), send + delay, 1000000);
+    ASSERT_EQ(e.out.state, VNTP_BW_NORMAL);
+    EXPECT_EQ(e.out.back_to_normal, 1);
+    EXPECT_EQ(e.b->rate.state, VNTP_AIMD_INCREASE);
+    EXPECT_GT(e.out.target_bps, held);
+    e.process(rampFeedback(seq, send, delay, 1, 0), send + delay, 1000000);
+    EXPECT_EQ(e.out.back_to_normal, 0);
+    // Within one feedback that starts and ends normal: the return after a dip counts.
+    Results r = rampFeedback(seq, send, delay, 8, -3000);
+    for (const auto &p : rampFeedback(seq, send, delay, 30, 0)) r.push_back(p);
+    e.process(r, send + delay, 1000000);
+    EXPECT_EQ(e.out.state, VNTP_BW_NORMAL);
+    EXPECT_EQ(e.out.back_to_normal, 1);
+}
+
 // ---- closed loop -----------------------------------------------------------
 
 struct InFlight {
