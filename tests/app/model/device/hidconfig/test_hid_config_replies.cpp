@@ -41,10 +41,18 @@ struct Step {
     Check holds;
 };
 
+// How a reply's type byte is checked: any sub-device passes (masked), none may be named
+// (exact), or it must name the motor controller, sub-device 3 (motor).
+enum class Head {
+    Masked,
+    Exact,
+    Motor
+};
+
 struct GetRow {
     std::string name;
     Bytes head;
-    bool exact;  // a sub-device in the type byte is refused
+    Head check;
     std::vector<Step> steps;
 };
 
@@ -53,15 +61,20 @@ struct SetRow {
     std::string name;
     Bytes head;
     Bytes payload;
-    bool exact;
+    Head check;
     Bytes readHead;
     std::optional<Bytes> readPayload;
     int reads = 1;
 };
 
-Bytes withSubDevice(Bytes reply)
+// The reply with another sub-device in its type byte: refused unless the check is masked.
+Bytes otherSubDevice(Bytes reply, Head check)
 {
-    reply[1] = quint8(reply[1] | 0x20);
+    switch (check) {
+    case Head::Masked: reply[1] = quint8(reply[1] ^ 0x20); break;
+    case Head::Exact: reply[1] = quint8(reply[1] | 0x20); break;
+    case Head::Motor: reply[1] = quint8(reply[1] & 0x1F); break;
+    }
     return reply;
 }
 
@@ -97,9 +110,9 @@ protected:
             cut.pop_back();
             w.inject(cam, cut);
             EXPECT_FALSE(first.holds(*w.record(cam))) << "one byte short";
-            if (row.exact) {
-                w.inject(cam, withSubDevice(reply));
-                EXPECT_FALSE(first.holds(*w.record(cam))) << "sub-device in the type byte";
+            if (row.check != Head::Masked) {
+                w.inject(cam, otherSubDevice(reply, row.check));
+                EXPECT_FALSE(first.holds(*w.record(cam))) << "another sub-device in the type byte";
             }
             for (size_t s = 0; s < row.steps.size(); ++s) {
                 w.inject(cam, v2Reply(row.head, row.steps[s].payload));
@@ -118,13 +131,14 @@ protected:
             const int markers = HidRigWorld::countHead(cam, kMarker);
             const Bytes reply = v2Reply(row.head, row.payload);
             w.inject(cam, Bytes(reply.begin(), reply.begin() + 8));  // the header alone
-            w.inject(cam, withSubDevice(reply));
+            w.inject(cam, otherSubDevice(reply, row.check));
             w.inject(cam, reply);
             // The controller sends in order: once the marker is out, every read-back is.
             hid.sendGetBatteryLevel(cam.key, nullptr);
             ASSERT_TRUE(w.waitHead(cam, kMarker, markers + 1));
             const int perReply = row.reads;
-            EXPECT_EQ(HidRigWorld::countHead(cam, row.readHead) - before, row.exact ? perReply : 2 * perReply);
+            EXPECT_EQ(HidRigWorld::countHead(cam, row.readHead) - before,
+                      row.check != Head::Masked ? perReply : 2 * perReply);
             if (row.readPayload && perReply > 0) {
                 std::optional<Bytes> last;
                 for (const auto& r : cam.camera->requests())
@@ -149,34 +163,34 @@ TEST_F(HidRepliesTest, IdentityPowerAndModeGetRepliesStoreTheirFields)
     runGetRows({
         {"battery level",
          {9, 0, 0, 1},
-         true,
+         Head::Exact,
          {{{45}, [](const VideoDeviceInfo& d) { return d.batteryLevel() == 50; }},
           {{91}, [](const VideoDeviceInfo& d) { return d.batteryLevel() == 100; }}}},
         {"charging state",
          {9, 0, 0, 5},
-         true,
+         Head::Exact,
          {{{2}, [](const VideoDeviceInfo& d) { return d.isCharging(); }},
           {{3}, [](const VideoDeviceInfo& d) { return !d.isCharging(); }},
           {{1}, [](const VideoDeviceInfo& d) { return d.isCharging(); }},
           {{0}, [](const VideoDeviceInfo& d) { return !d.isCharging(); }}}},
         {"power on with USB",
          {9, 0, 0, 7},
-         true,
+         Head::Exact,
          {{{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isPowerOnWhenUsbConnect; })},
           {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isPowerOnWhenUsbConnect; })}}},
         {"automatic power-off",
          {9, 0, 0, 3},
-         true,
+         Head::Exact,
          {{{5, 0x3C, 0x00}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.autoPowerOffTime == 3600; })},
           {{0, 0x0F, 0x00}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.autoPowerOffTime == 0; })},
           {{1, 0x78, 0x00}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.autoPowerOffTime == 7200; })}}},
         {"package serial number",
          {9, 1, 0, 3},
-         false,
+         Head::Masked,
          {{{'A', 'B', 'C', 'D', 'E'}, [](const VideoDeviceInfo& d) { return d.packageSn() == "ABCDE"; }}}},
         {"alias",
          {9, 1, 0, 0x10},
-         true,
+         Head::Exact,
          {{{0x20, 'D', 'e', 's', 'k'},
            [](const VideoDeviceInfo& d) { return d.supportRename() && d.customDeviceName() == "Desk"; }},
           {{0x20}, [](const VideoDeviceInfo& d) { return d.supportRename() && d.customDeviceName().isEmpty(); }},
@@ -184,7 +198,7 @@ TEST_F(HidRepliesTest, IdentityPowerAndModeGetRepliesStoreTheirFields)
            [](const VideoDeviceInfo& d) { return !d.supportRename() && d.customDeviceName().isEmpty(); }}}},
         {"single click of the power key",
          {9, 2, 4, 1},
-         true,
+         Head::Exact,
          {{{0, 2}, ctrlHolds([](const DeviceCtrlConfig& c) {
                return c.singleClickOfPower == SingleClickFunType::ShowWifiSignalInfo;
            })},
@@ -197,7 +211,7 @@ TEST_F(HidRepliesTest, IdentityPowerAndModeGetRepliesStoreTheirFields)
            })}}},
         {"device mode",
          {9, 1, 1, 1},
-         true,
+         Head::Exact,
          {{{1}, mode(1)},
           {{6}, mode(6)},
           {{7}, mode(0)},
@@ -205,7 +219,7 @@ TEST_F(HidRepliesTest, IdentityPowerAndModeGetRepliesStoreTheirFields)
           {{3}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isStandby && c.deviceMode == DeviceMode(2); })}}},
         {"privacy time",
          {9, 2, 1, 1},
-         true,
+         Head::Exact,
          {{{0x84, 0x03, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.privacyTime == 900; })},
           {{0x10, 0x0E, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.privacyTime == 3600; })},
           {{0x11, 0x0E, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.privacyTime == 0; })}}},
@@ -215,14 +229,14 @@ TEST_F(HidRepliesTest, IdentityPowerAndModeGetRepliesStoreTheirFields)
 TEST_F(HidRepliesTest, IdentityPowerAndModeSetRepliesSendTheirReadBack)
 {
     runSetRows({
-        {"power on with USB", {9, 0, 0, 6}, {0x20}, false, {9, 0, 0, 7}, Bytes{}},
-        {"automatic power-off", {9, 0, 0, 2}, {0x21}, false, {9, 0, 0, 3}, Bytes{}},
-        {"alias accepted", {9, 1, 0, 0x0F}, {0x20}, false, {9, 1, 0, 0x10}, Bytes{}},
-        {"alias refused", {9, 1, 0, 0x0F}, {0x21}, false, {9, 1, 0, 0x10}, std::nullopt, 0},
+        {"power on with USB", {9, 0, 0, 6}, {0x20}, Head::Masked, {9, 0, 0, 7}, Bytes{}},
+        {"automatic power-off", {9, 0, 0, 2}, {0x21}, Head::Masked, {9, 0, 0, 3}, Bytes{}},
+        {"alias accepted", {9, 1, 0, 0x0F}, {0x20}, Head::Masked, {9, 1, 0, 0x10}, Bytes{}},
+        {"alias refused", {9, 1, 0, 0x0F}, {0x21}, Head::Masked, {9, 1, 0, 0x10}, std::nullopt, 0},
         // Code in P0, key id in P1: the read asks for the key of the reply.
-        {"single click", {9, 2, 4, 0}, {0x20, 3}, true, {9, 2, 4, 1}, Bytes{3}},
-        {"device mode", {9, 1, 1, 0}, {0x20}, false, {9, 1, 1, 1}, Bytes{}},
-        {"privacy time", {9, 2, 1, 0}, {0x20}, false, {9, 2, 1, 1}, Bytes{}},
+        {"single click", {9, 2, 4, 0}, {0x20, 3}, Head::Exact, {9, 2, 4, 1}, Bytes{3}},
+        {"device mode", {9, 1, 1, 0}, {0x20}, Head::Masked, {9, 1, 1, 1}, Bytes{}},
+        {"privacy time", {9, 2, 1, 0}, {0x20}, Head::Masked, {9, 2, 1, 1}, Bytes{}},
     });
 }
 
@@ -249,28 +263,28 @@ TEST_F(HidRepliesTest, AudioGetRepliesStoreTheirFields)
     runGetRows({
         {"denoise",
          {9, 5, 0, 1},
-         true,
+         Head::Exact,
          {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.denoiseMode == DenoiseMode::On; })},
           {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.denoiseMode == DenoiseMode::Off; })}}},
         {"audio mode",
          {9, 5, 0, 4},
-         true,
+         Head::Exact,
          {{{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.musicMode == MusicMode::Live; })},
           {{3}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.musicMode == MusicMode::Unprocessed; })}}},
-        {"microphone in use", {9, 5, 0, 5}, true, {{{2}, micType(2)}, {{1}, micType(3)}, {{0}, micType(1)}}},
+        {"microphone in use", {9, 5, 0, 5}, Head::Exact, {{{2}, micType(2)}, {{1}, micType(3)}, {{0}, micType(1)}}},
         {"mute",
          {9, 5, 0, 7},
-         true,
+         Head::Exact,
          {{{2}, micHolds([](const DeviceMicInfo& m) { return m.isMute(); })},
           {{0}, micHolds([](const DeviceMicInfo& m) { return !m.isMute(); })}}},
         {"automatic gain",
          {9, 5, 0, 9},
-         true,
+         Head::Exact,
          {{{1}, micHolds([](const DeviceMicInfo& m) { return m.isAutoGain(); })},
           {{0}, micHolds([](const DeviceMicInfo& m) { return !m.isAutoGain(); })}}},
         {"input gain",
          {9, 5, 0, 11},
-         true,
+         Head::Exact,
          {{{0xFA}, micHolds([](const DeviceMicInfo& m) { return m.deviceMicGain() == -6.f; })},
           {{0x0A}, micHolds([](const DeviceMicInfo& m) { return m.deviceMicGain() == 10.f; })}}},
     });
@@ -279,12 +293,12 @@ TEST_F(HidRepliesTest, AudioGetRepliesStoreTheirFields)
 TEST_F(HidRepliesTest, AudioSetRepliesSendTheirReadBack)
 {
     runSetRows({
-        {"denoise", {9, 5, 0, 0}, {0x20}, false, {9, 5, 0, 1}, Bytes{}},
-        {"microphone", {9, 5, 0, 2}, {0x20}, false, {9, 5, 0, 5}, Bytes{}},
-        {"audio mode", {9, 5, 0, 3}, {0x21}, false, {9, 5, 0, 4}, Bytes{}},
-        {"mute", {9, 5, 0, 6}, {0x20}, false, {9, 5, 0, 7}, Bytes{}},
-        {"automatic gain", {9, 5, 0, 8}, {0x20}, false, {9, 5, 0, 9}, Bytes{}},
-        {"input gain", {9, 5, 0, 10}, {0x20}, false, {9, 5, 0, 11}, Bytes{}},
+        {"denoise", {9, 5, 0, 0}, {0x20}, Head::Masked, {9, 5, 0, 1}, Bytes{}},
+        {"microphone", {9, 5, 0, 2}, {0x20}, Head::Masked, {9, 5, 0, 5}, Bytes{}},
+        {"audio mode", {9, 5, 0, 3}, {0x21}, Head::Masked, {9, 5, 0, 4}, Bytes{}},
+        {"mute", {9, 5, 0, 6}, {0x20}, Head::Masked, {9, 5, 0, 7}, Bytes{}},
+        {"automatic gain", {9, 5, 0, 8}, {0x20}, Head::Masked, {9, 5, 0, 9}, Bytes{}},
+        {"input gain", {9, 5, 0, 10}, {0x20}, Head::Masked, {9, 5, 0, 11}, Bytes{}},
     });
 }
 
@@ -296,7 +310,7 @@ TEST_F(HidRepliesTest, ImageAndVideoGetRepliesStoreTheirFields)
     runGetRows({
         {"focus mode",
          {9, 4, 0, 2},
-         true,
+         Head::Exact,
          {{{2, 10, 20, 100, 50},
            ctrlHolds([&](const DeviceCtrlConfig& c) { return c.focusMode == FocusMode(2) && c.focusSquare == area; })},
           // Another mode leaves the stored area as it was.
@@ -305,56 +319,56 @@ TEST_F(HidRepliesTest, ImageAndVideoGetRepliesStoreTheirFields)
            })}}},
         {"metering mode",
          {9, 4, 0, 4},
-         true,
+         Head::Exact,
          {{{1, 0, 0, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.meterMode == FocusMode(1); })},
           {{0, 0, 0, 0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.meterMode == FocusMode(0); })}}},
         {"reversal",
          {9, 4, 0, 7},
-         true,
+         Head::Exact,
          {{{1, 1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHorizontalFlip && !c.isVerticalFlip; })},
           {{2, 1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHorizontalFlip && c.isVerticalFlip; })},
           {{4, 1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isAutoRotateWhenUpDown; })},
           {{1, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isHorizontalFlip && c.isVerticalFlip; })}}},
         {"HDR",
          {9, 4, 0, 19},
-         true,
+         Head::Exact,
          {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHdrOpen; })},
           {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isHdrOpen; })}}},
         {"multi-spectral function",
          {9, 4, 0, 28},
-         true,
+         Head::Exact,
          {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isMultiSpectralOpen; })},
           {{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isMultiSpectralOpen; })}}},
         {"USB direction",
          {9, 4, 0, 30},
-         true,
+         Head::Exact,
          {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.uvcVideoDir == UvcVideoDir::Landscape; })},
           {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.uvcVideoDir == UvcVideoDir::Portrait; })},
           {{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.uvcVideoDir == UvcVideoDir::Portrait; })}}},
         {"power line",
          {9, 4, 0, 34},
-         true,
+         Head::Exact,
          {{{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isPowerLineAutoMode == true; })},
           {{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isPowerLineAutoMode == false; })}}},
         {"HDMI direction",
          {9, 4, 0, 43},
-         true,
+         Head::Exact,
          {{{3}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.hdmiVideoDir == HdmiVideoDir::Rotate180; })},
           {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.hdmiVideoDir == HdmiVideoDir::Auto; })}}},
         {"HDMI connection",
          {9, 4, 0, 44},
-         true,
+         Head::Exact,
          {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isHdmiConnected; })},
           {{2}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isHdmiConnected; })}}},
         {"white-balance fine tune",
          {9, 4, 0, 50},
-         true,
+         Head::Exact,
          {{{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.wbFineTune == -50; })},
           {{100}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.wbFineTune == 50; })},
           {{50}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.wbFineTune == 0; })}}},
         {"low light",
          {9, 4, 0, 54},
-         true,
+         Head::Exact,
          {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isLowLightOpen; })},
           {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isLowLightOpen; })}}},
     });
@@ -363,18 +377,61 @@ TEST_F(HidRepliesTest, ImageAndVideoGetRepliesStoreTheirFields)
 TEST_F(HidRepliesTest, ImageAndVideoSetRepliesSendTheirReadBack)
 {
     runSetRows({
-        {"focus mode", {9, 4, 0, 1}, {0x21}, false, {9, 4, 0, 2}, Bytes{}},
-        {"metering mode", {9, 4, 0, 3}, {0x20}, false, {9, 4, 0, 4}, Bytes{}},
+        {"focus mode", {9, 4, 0, 1}, {0x21}, Head::Masked, {9, 4, 0, 2}, Bytes{}},
+        {"metering mode", {9, 4, 0, 3}, {0x20}, Head::Masked, {9, 4, 0, 4}, Bytes{}},
         // Reverse type in P0, code in P1: the read asks for the type of the reply.
-        {"reversal", {9, 4, 0, 8}, {2, 0x20}, true, {9, 4, 0, 7}, Bytes{2}},
-        {"reversal without code", {9, 4, 0, 8}, {4}, true, {9, 4, 0, 7}, Bytes{4}},
-        {"HDR", {9, 4, 0, 18}, {0x20}, false, {9, 4, 0, 19}, Bytes{}},
-        {"multi-spectral function", {9, 4, 0, 27}, {0x20}, false, {9, 4, 0, 28}, Bytes{}},
-        {"USB direction", {9, 4, 0, 29}, {0x20}, false, {9, 4, 0, 30}, Bytes{}},
-        {"power line", {9, 4, 0, 33}, {0x20}, false, {9, 4, 0, 34}, Bytes{}},
-        {"HDMI direction", {9, 4, 0, 42}, {0x20}, false, {9, 4, 0, 43}, Bytes{}},
-        {"white-balance fine tune", {9, 4, 0, 49}, {0x20}, false, {9, 4, 0, 50}, Bytes{}},
-        {"low light", {9, 4, 0, 53}, {0x20}, false, {9, 4, 0, 54}, Bytes{}},
+        {"reversal", {9, 4, 0, 8}, {2, 0x20}, Head::Exact, {9, 4, 0, 7}, Bytes{2}},
+        {"reversal without code", {9, 4, 0, 8}, {4}, Head::Exact, {9, 4, 0, 7}, Bytes{4}},
+        {"HDR", {9, 4, 0, 18}, {0x20}, Head::Masked, {9, 4, 0, 19}, Bytes{}},
+        {"multi-spectral function", {9, 4, 0, 27}, {0x20}, Head::Masked, {9, 4, 0, 28}, Bytes{}},
+        {"USB direction", {9, 4, 0, 29}, {0x20}, Head::Masked, {9, 4, 0, 30}, Bytes{}},
+        {"power line", {9, 4, 0, 33}, {0x20}, Head::Masked, {9, 4, 0, 34}, Bytes{}},
+        {"HDMI direction", {9, 4, 0, 42}, {0x20}, Head::Masked, {9, 4, 0, 43}, Bytes{}},
+        {"white-balance fine tune", {9, 4, 0, 49}, {0x20}, Head::Masked, {9, 4, 0, 50}, Bytes{}},
+        {"low light", {9, 4, 0, 53}, {0x20}, Head::Masked, {9, 4, 0, 54}, Bytes{}},
+    });
+}
+
+// ---- gimbal and posture ----
+
+TEST_F(HidRepliesTest, GimbalAndPostureGetRepliesStoreValuesInTheirRange)
+{
+    auto gimbal = [](int m) {
+        return ctrlHolds([m](const DeviceCtrlConfig& c) { return c.gimbalMode == GimbalMode(m); });
+    };
+    auto speed = [](int v) {
+        return ctrlHolds([v](const DeviceCtrlConfig& c) { return c.gimbalFollowSpeed == GimbalFollowSpeed(v); });
+    };
+    auto posture = [](int m) {
+        return ctrlHolds([m](const DeviceCtrlConfig& c) { return c.devicePostureMode == DevicePostureMode(m); });
+    };
+    runGetRows({
+        {"gimbal mode",
+         {9, 0x63, 1, 0x26},
+         Head::Motor,
+         {{{4}, gimbal(4)}, {{5}, gimbal(4)}, {{0}, gimbal(4)}, {{1}, gimbal(1)}}},
+        {"follow speed",
+         {9, 0x63, 1, 0x28},
+         Head::Motor,
+         {{{3}, speed(3)}, {{4}, speed(3)}, {{0}, speed(3)}, {{1}, speed(1)}}},
+        {"posture", {9, 2, 0, 0}, Head::Masked, {{{5}, posture(5)}, {{6}, posture(5)}, {{0}, posture(0)}}},
+        {"posture report", {9, 2, 0, 2}, Head::Masked, {{{3}, posture(3)}, {{6}, posture(3)}, {{4}, posture(4)}}},
+        {"motor enable",
+         {9, 0x63, 1, 0x12},
+         Head::Motor,
+         {{{0, 0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.isGimbalProtect; })},
+          {{0, 2}, ctrlHolds([](const DeviceCtrlConfig& c) { return !c.isGimbalProtect; })}}},
+    });
+}
+
+TEST_F(HidRepliesTest, GimbalSetRepliesSendTheirReadBack)
+{
+    runSetRows({
+        {"gimbal mode", {9, 0x63, 1, 0x25}, {0x21}, Head::Motor, {9, 0x63, 1, 0x26}, Bytes{}},
+        {"follow speed", {9, 0x63, 1, 0x27}, {0x21}, Head::Masked, {9, 0x63, 1, 0x28}, Bytes{}},
+        // The read asks for motor 0 whatever motor the reply names.
+        {"motor enable", {9, 0x63, 1, 0x11}, {2, 0x20}, Head::Motor, {9, 0x63, 1, 0x12}, Bytes{0}},
+        {"power-on position", {9, 3, 1, 0x13}, {0x20}, Head::Masked, {9, 3, 1, 0x14}, Bytes{}},
     });
 }
 
@@ -384,8 +441,9 @@ TEST_F(HidRepliesTest, LutModeAndFilterIntensityRepliesReachTheirSignals)
     auto& cam = plugConnected("SN-L", 1);
     QSignalSpy lut(&hid, &HidConfigManage::sigLut3dModeRecv);
     QSignalSpy intensity(&hid, &HidConfigManage::sigVideoFilterIntensityRecv);
-    for (const Bytes& refused : {Bytes{9, 4, 0, 40, 0, 1, 0, 1}, withSubDevice(v2Reply({9, 4, 0, 40}, {5})),
-                                 Bytes{9, 4, 0, 52, 0, 1, 0, 1}, withSubDevice(v2Reply({9, 4, 0, 52}, {70}))})
+    for (const Bytes& refused :
+         {Bytes{9, 4, 0, 40, 0, 1, 0, 1}, otherSubDevice(v2Reply({9, 4, 0, 40}, {5}), Head::Exact),
+          Bytes{9, 4, 0, 52, 0, 1, 0, 1}, otherSubDevice(v2Reply({9, 4, 0, 52}, {70}), Head::Exact)})
         w.inject(cam, refused);
     EXPECT_EQ(lut.size(), 0);
     EXPECT_EQ(intensity.size(), 0);
