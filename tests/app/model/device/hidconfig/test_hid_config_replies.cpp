@@ -435,6 +435,25 @@ TEST_F(HidRepliesTest, GimbalSetRepliesSendTheirReadBack)
     });
 }
 
+// ---- tracking and gestures ----
+
+TEST_F(HidRepliesTest, TrackingReportSwitchIsStoredAndSetRepliesReadBack)
+{
+    runGetRows({
+        {"tracking report switch",
+         {9, 4, 1, 5},
+         Head::Exact,
+         {{{1}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.objectTrackReportEnable == true; })},
+          {{0}, ctrlHolds([](const DeviceCtrlConfig& c) { return c.objectTrackReportEnable == false; })}}},
+    });
+    runSetRows({
+        {"tracking report switch", {9, 4, 1, 4}, {0x21}, Head::Masked, {9, 4, 1, 5}, Bytes{}},
+        {"tracking", {9, 4, 1, 2}, {0x20}, Head::Masked, {9, 4, 1, 3}, Bytes{}},
+        // Gesture in P0, code in P1: the read asks for the gesture of the reply.
+        {"gesture", {9, 4, 2, 0}, {3, 0x20}, Head::Exact, {9, 4, 2, 1}, Bytes{3}},
+    });
+}
+
 TEST_F(HidRepliesTest, LutModeAndFilterIntensityRepliesReachTheirSignals)
 {
     auto& hid = w.make();
