@@ -63,6 +63,32 @@ TEST(HotkeyActions, SwitchDeviceCountsConnectedDevicesInDisplayOrder)
     EXPECT_EQ(f.fake->calls, QStringList{"controlled c 7"});
 }
 
+// The device numbers 1 to 9 at and beside their bounds, with more devices connected than keys.
+TEST(HotkeyActions, SwitchDeviceNumbersAtAndBesideTheirBounds)
+{
+    struct Case {
+        int n, connected;
+        QStringList expected;
+    } cases[] = {
+        {0, 10, {}},
+        {1, 10, {"controlled d1 1"}},
+        {2, 10, {"controlled d2 2"}},
+        {8, 10, {"controlled d8 8"}},
+        {9, 10, {"controlled d9 9"}},
+        {10, 10, {}},
+        {9, 9, {"controlled d9 9"}},
+        {9, 8, {}},
+        {-1, 10, {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        for (int i = 1; i <= c.connected; ++i)
+            f.fake->devices.append(makeCamera(QStringLiteral("d%1").arg(i), quint32(i), kPtz, true));
+        f.manager->switchDevice(c.n);
+        EXPECT_EQ(f.fake->calls, c.expected) << c.n << " of " << c.connected;
+    }
+}
+
 TEST(HotkeyActions, ZoomUsesTheLensFirstThenTheSoftZoomAndUndoesTheSoftZoomFirst)
 {
     Fixture f;
@@ -242,5 +268,66 @@ TEST(HotkeyActions, PresetsRecallTheNthStoredPresetByItsKind)
         f.fake->caps[CAP_PRESET_POS] = c.presetCap;
         f.manager->applyPreset(c.n);
         EXPECT_EQ(f.fake->calls, c.expected) << c.n;
+    }
+}
+
+// The preset numbers 1 to 8 at and beside their bounds, with more presets stored than keys.
+TEST(HotkeyActions, PresetNumbersAtAndBesideTheirBounds)
+{
+    struct Case {
+        int n, stored;
+        QStringList expected;
+    } cases[] = {
+        {0, 10, {}},
+        {1, 10, {"motor ptz p1", "applied ptz p1"}},
+        {7, 10, {"motor ptz p7", "applied ptz p7"}},
+        {8, 10, {"motor ptz p8", "applied ptz p8"}},
+        {9, 10, {}},
+        {8, 8, {"motor ptz p8", "applied ptz p8"}},
+        {8, 7, {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        VideoDeviceInfo cam = makeCamera("ptz", 1, kPtz, true);
+        QList<PresetPosConfig> list;
+        for (int i = 1; i <= c.stored; ++i) {
+            PresetPosConfig p;
+            p.presetPosKey = QStringLiteral("p%1").arg(i);
+            list.append(p);
+        }
+        cam.setPresetPosList(list);
+        f.controlled(cam);
+        f.fake->caps[CAP_PRESET_POS] = true;
+        f.manager->applyPreset(c.n);
+        EXPECT_EQ(f.fake->calls, c.expected) << c.n << " of " << c.stored;
+    }
+}
+
+// The soft zoom target at and beside its bounds 1.0 and 4.0: a step that the clamp turns
+// into no change does nothing.
+TEST(HotkeyActions, SoftZoomAtAndBesideItsBounds)
+{
+    struct Case {
+        float from;
+        bool in;
+        float to;  // equal to from: no step
+    } cases[] = {
+        {3.8f, true, 3.9f},  {3.9f, true, 4.0f},  {3.95f, true, 4.0f},  {4.0f, true, 4.0f},
+        {1.2f, false, 1.1f}, {1.1f, false, 1.0f}, {1.05f, false, 1.0f}, {1.0f, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        VideoDeviceInfo cam = makeCamera("cam", 5, kWebcam, true);
+        f.controlled(cam);
+        PreviewItem item(&f.peers);
+        auto av = std::make_shared<AvDeviceInfo>();
+        av->set_softZoom(c.from);
+        item.setAvDeviceInfo(av);
+        f.fake->items[5] = &item;
+        QSignalSpy soft(av.get(), &AvDeviceInfo::softZoomChanged);
+        f.manager->zoom(c.in);
+        EXPECT_FLOAT_EQ(av->softZoom(), c.to) << c.from << c.in;
+        EXPECT_EQ(soft.count(), c.to == c.from ? 0 : 1) << c.from << c.in;
+        EXPECT_TRUE(f.fake->calls.isEmpty());
     }
 }
