@@ -244,6 +244,53 @@ TEST(Timing, TargetCurrentRenderAndWaits)
     EXPECT_EQ(vntp_timing_effective_delay_us(&t), 120000);
 }
 
+// The playout floor at and beside 1 ms: the largest of the three, 0 below 1.
+TEST(Timing, PlayoutFloorAtAndBesideOneMillisecond)
+{
+    struct Row {
+        int32_t a, b, c, floor;
+    };
+    for (const Row &r : {Row{1, 0, -2, 1}, Row{0, 1, 0, 1}, Row{-4, 0, 1, 1}, Row{2, 1, 0, 2}, Row{0, 0, 0, 0},
+                         Row{-1, -2, -3, 0}, Row{3, 7, 5, 7}, Row{3, 5, 7, 7}})
+        EXPECT_EQ(vntp_timing_pick_floor_ms(r.a, r.b, r.c), r.floor) << r.a << " " << r.b << " " << r.c;
+}
+
+// Decode times: the first five calls count for nothing; a sample exactly 10 s old still
+// counts, one older than that is dropped; at most 512 samples are held.
+TEST(Timing, DecodeTimeWarmUpWindowAndCapacity)
+{
+    vntp_timing_s t;
+    vntp_timing_init(&t, 0);
+    for (int i = 1; i <= 5; i++) {
+        vntp_timing_update_decode_time(&t, 40000, int64_t(i) * 1000);
+        EXPECT_EQ(t.decode_count, 0) << i;
+        EXPECT_EQ(t.decode_p95_us, 0) << i;
+    }
+    EXPECT_EQ(t.decode_calls, 5);
+    vntp_timing_update_decode_time(&t, 7000, 10000000);  // the sixth: counted, at 10 000 ms
+    EXPECT_EQ(t.decode_count, 1);
+    EXPECT_EQ(t.decode_p95_us, 7000);
+    vntp_timing_update_decode_time(&t, 3000, 20000000);  // the first is exactly 10 s old
+    EXPECT_EQ(t.decode_count, 2);
+    EXPECT_EQ(t.decode_p95_us, 3000);                    // trunc(1 x 0.95) = index 0 of (3, 7)
+    vntp_timing_update_decode_time(&t, 5000, 20001000);  // now it is older
+    EXPECT_EQ(t.decode_count, 2);
+    EXPECT_EQ(t.decode_p95_us, 3000);                    // (3, 5)
+    vntp_timing_update_decode_time(&t, 1000, 40001000);  // both gone, the new one stays
+    EXPECT_EQ(t.decode_count, 1);
+    EXPECT_EQ(t.decode_p95_us, 1000);
+    vntp_timing_update_decode_time(&t, 1000, 60001001);  // everything older than 10 s
+    EXPECT_EQ(t.decode_count, 1);
+
+    vntp_timing_s full;
+    vntp_timing_init(&full, 0);
+    for (int i = 0; i < 5; i++) vntp_timing_update_decode_time(&full, 1000, 0);
+    for (int i = 0; i < 600; i++) vntp_timing_update_decode_time(&full, i < 511 ? 1000 : 90000, 1000000 + i);
+    // 511 samples of 1 ms, then one of 90 ms; the rest find the ring full.
+    EXPECT_EQ(full.decode_count, 512);
+    EXPECT_EQ(full.decode_p95_us, 1000);  // index trunc(511 x 0.95) = 485
+}
+
 TEST(TimestampExtrapolator, FitsThirtyFramesPerSecond)
 {
     vntp_tsx_s x;
