@@ -126,6 +126,68 @@ TEST(FrameBuffer, HistoryWindow)
     EXPECT_EQ(vntp_fb_dropped(b.fb), 1u);
 }
 
+// The decoded window at and beside its edge (history of 4: the last id and the three
+// before it), a frame id equal to the last handed out, five references (the most a frame
+// carries) and an extraction with less room than the unit has frames.
+TEST(FrameBuffer, BoundsOfTheHistoryReferencesAndExtraction)
+{
+    struct Row {
+        int64_t ref;
+        bool decoded;
+    };
+    for (const Row &r : {Row{13, true}, Row{10, true}, Row{9, false}, Row{8, false}}) {
+        vntp_fb_s *fb = vntp_fb_create(16, 4);
+        vntp_fb_frame_s *out[1];
+        int32_t n = 0;
+        for (int64_t id = 8; id <= 13; id++) {
+            ASSERT_EQ(vntp_fb_insert(fb, frame(id, uint32_t(id * 100),
+                                               id == 8 ? std::vector<int64_t>{} : std::vector<int64_t>{id - 1})),
+                      1);
+            ASSERT_TRUE(vntp_fb_extract_next(fb, out, 1, &n));
+            vntp_fb_frame_free(out[0]);
+        }
+        ASSERT_EQ(vntp_fb_insert(fb, frame(14, 1400, {r.ref})), 1);
+        EXPECT_EQ(bool(vntp_fb_extract_next(fb, out, 1, &n)), r.decoded) << r.ref;
+        if (r.decoded) vntp_fb_frame_free(out[0]);
+        vntp_fb_destroy(fb);
+    }
+
+    Fb b;
+    EXPECT_EQ(b.insert(10, 1000, {}), 1);
+    EXPECT_EQ(b.extract(), Ids{10});
+    EXPECT_EQ(b.insert(10, 1000, {}), 0);  // the last handed out, same timestamp
+    EXPECT_EQ(b.insert(11, 1100, {10}), 1);
+    EXPECT_EQ(b.insert(12, 1200, {11, 10}), 1);
+    EXPECT_EQ(b.insert(13, 1300, {12, 11, 10}), 1);
+    EXPECT_EQ(b.insert(14, 1400, {13, 12, 11, 10}), 1);
+    vntp_fb_frame_s *six = frame(16, 1600, {15, 14, 13, 12, 11});
+    six->num_refs = VNTP_FB_MAX_REFS + 1;
+    EXPECT_EQ(vntp_fb_insert(b.fb, six), 0);
+    EXPECT_EQ(b.insert(15, 1500, {14, 13, 12, 11, 10}), 1);  // five: taken
+    for (int64_t id = 11; id <= 15; id++) EXPECT_EQ(b.extract(), Ids{id});
+
+    // A unit of three frames (one timestamp) into room for two: the third is freed.
+    Fb u;
+    for (int64_t id = 1; id <= 3; id++) {
+        vntp_fb_frame_s *f = frame(id, 500, id == 1 ? std::vector<int64_t>{} : std::vector<int64_t>{id - 1});
+        f->last_in_unit = id == 3;
+        ASSERT_EQ(vntp_fb_insert(u.fb, f), 1);
+    }
+    vntp_fb_frame_s *room[3] = {nullptr, nullptr, nullptr};
+    int32_t n = -1;
+    ASSERT_TRUE(vntp_fb_extract_next(u.fb, room, 2, &n));
+    EXPECT_EQ(n, 2);
+    ASSERT_NE(room[0], nullptr);
+    ASSERT_NE(room[1], nullptr);
+    EXPECT_EQ(room[0]->id, 1);
+    EXPECT_EQ(room[1]->id, 2);
+    EXPECT_EQ(room[2], nullptr);
+    vntp_fb_frame_free(room[0]);
+    vntp_fb_frame_free(room[1]);
+    EXPECT_EQ(vntp_fb_size(u.fb), 0);
+    EXPECT_EQ(vntp_fb_dropped(u.fb), 0u);
+}
+
 TEST(DelayVariation, Cases)
 {
     vntp_ifdv_s d;
