@@ -204,4 +204,157 @@ TEST(Pacer, PaddingThatIsNotProducedBecomesDebt)
     EXPECT_EQ(x.padding_asks.size(), 1u);
 }
 
+// A cluster at 8 Mbit/s (one byte per µs) with a 1 ms probe delta asks for 1000 bytes a
+// pass; 3 ms make 3000 bytes. Passes of one 1000-byte packet each.
+struct ProbeRig {
+    Pacer x;
+    explicit ProbeRig(int32_t min_probes = 3, int packets = 6)
+    {
+        vntp_pacer_set_rates(x.p, 1000000, 0, 0);
+        vntp_pacer_create_probe_cluster(x.p, 7, 8000000, 3000, 1000, min_probes, 0);
+        for (int i = 0; i < packets; i++) x.enqueue(VNTP_PACER_VIDEO, 1, 1000);
+    }
+    const vntp_probe_cluster_s &head() const { return x.p->clusters[x.p->cluster_head]; }
+};
+
+// Done once both the bytes and the probes reach their minimum, not before.
+TEST(Pacer, ProbeClusterIsDoneWhenBytesAndProbesReachTheirMinimum)
+{
+    ProbeRig r;
+    ASSERT_TRUE(vntp_pacer_is_probing(r.x.p));
+    r.x.process(0);
+    ASSERT_EQ(r.x.sent.size(), 1u);  // a pass stops once it has sent the recommended 1000 bytes
+    EXPECT_EQ(r.head().sent_bytes, 1000);
+    EXPECT_EQ(r.head().sent_probes, 1);
+    EXPECT_EQ(vntp_pacer_next_send_time(r.x.p, 0), 1000);  // started + time(1000 bytes)
+    r.x.process(1000);
+    EXPECT_TRUE(vntp_pacer_is_probing(r.x.p));
+    r.x.process(2000);  // 3000 bytes in 3 probes
+    EXPECT_FALSE(vntp_pacer_is_probing(r.x.p));
+    EXPECT_EQ(r.x.p->cluster_count, 0);
+    for (const Sent &s : r.x.sent) EXPECT_EQ(s.cluster, 7);
+
+    ProbeRig more(4);  // 3000 bytes in 3 probes, but four are asked for
+    for (int64_t t : {0, 1000, 2000}) more.x.process(t);
+    EXPECT_TRUE(vntp_pacer_is_probing(more.x.p));
+    EXPECT_EQ(more.head().sent_bytes, 3000);
+    more.x.process(3000);
+    EXPECT_FALSE(vntp_pacer_is_probing(more.x.p));
+}
+
+// A pass that sends nothing counts no probe; a cluster whose next probe is more than
+// 10 ms late is abandoned, one exactly 10 ms late is not.
+TEST(Pacer, ProbeCountsAndLatenessAtTheirBounds)
+{
+    ProbeRig empty(3, 1);
+    empty.x.process(0);
+    ASSERT_EQ(empty.head().sent_probes, 1);
+    empty.x.process(1000);  // nothing queued and no padding generator
+    EXPECT_EQ(empty.head().sent_probes, 1);
+    EXPECT_EQ(empty.head().sent_bytes, 1000);
+    EXPECT_TRUE(empty.x.p->probe_send_failure);
+
+    struct Row {
+        int64_t at;
+        bool kept;
+    };
+    for (const Row &row : {Row{10999, true}, Row{11000, true}, Row{11001, false}}) {
+        ProbeRig r;
+        r.x.process(0);  // next probe due at 1000
+        r.x.process(row.at);
+        ASSERT_GE(r.x.sent.size(), 2u) << row.at;  // a probing pass sends one, a paced one more
+        EXPECT_EQ(r.x.sent[1].cluster, row.kept ? 7 : -1) << row.at;
+        EXPECT_EQ(r.x.p->cluster_count, 1 - !row.kept) << row.at;
+    }
+}
+
+// Clusters: a min probe delta of 0 or less is refused; a head exactly 5 s old stays.
+TEST(Pacer, ClusterDeltaAndAgeAtTheirBounds)
+{
+    struct Row {
+        int64_t delta;
+        int32_t count;
+    };
+    for (const Row &row : {Row{-1, 0}, Row{0, 0}, Row{1, 1}}) {
+        Pacer x;
+        vntp_pacer_create_probe_cluster(x.p, 1, 1000000, 15000, row.delta, 5, 0);
+        EXPECT_EQ(x.p->cluster_count, row.count) << row.delta;
+    }
+    for (const Row &row : {Row{4999999, 2}, Row{5000000, 2}, Row{5000001, 1}}) {
+        Pacer x;
+        vntp_pacer_create_probe_cluster(x.p, 1, 1000000, 15000, 2000, 5, 0);
+        vntp_pacer_create_probe_cluster(x.p, 2, 1000000, 15000, 2000, 5, row.delta);
+        EXPECT_EQ(x.p->cluster_count, row.count) << row.delta;
+        EXPECT_EQ(x.p->clusters[x.p->cluster_head].id, row.count == 2 ? 1 : 2) << row.delta;
+    }
+}
+
+// With nothing to send, a target more than 50 ms behind is moved up to now - 50 ms.
+TEST(Pacer, LateTargetIsMovedUpToFiftyMillisecondsBehind)
+{
+    struct Row {
+        int64_t late;
+        int64_t last_process;
+    };
+    for (const Row &row : {Row{49999, 0}, Row{50000, 0}, Row{50001, 1}, Row{80000, 30000}}) {
+        Pacer x;
+        vntp_pacer_set_rates(x.p, 1000000, 0, 0);
+        x.enqueue(VNTP_PACER_VIDEO, 1, 100);
+        x.process(0);  // sent; now idle, due again at last process + 500 ms
+        ASSERT_EQ(vntp_pacer_next_send_time(x.p, 0), 500000);
+        x.process(500000 + row.late);
+        EXPECT_EQ(x.p->last_process_us, 500000 + row.last_process) << row.late;
+    }
+}
+
+// Padding: entries without bytes or without counted padding are skipped, an entry of the
+// full 320 bytes is taken; an idle padding pacer with no debt is due at its last process
+// time; the average queue time of an empty queue is 0.
+TEST(Pacer, PaddingEntriesAndIdleDueTimeAtTheirBounds)
+{
+    struct Gen {
+        std::vector<std::pair<int32_t, int32_t>> entries;  // size, padding size
+        int calls = 0;
+    } gen;
+    gen.entries = {{0, 100}, {100, 0}, {320, 300}, {321, 300}, {-1, 100}, {50, -1}};
+    Pacer x;
+    vntp_pacer_set_padding_cb(
+        x.p,
+        [](void *u, int64_t, vntp_padding_entry_s *e, int32_t max) -> int32_t {
+            auto *g = static_cast<Gen *>(u);
+            if (g->calls++ > 0) return 0;
+            int32_t n = 0;
+            for (const auto &[size, padding] : g->entries) {
+                if (n == max) break;
+                std::memset(e[n].data, 0, sizeof e[n].data);
+                e[n].size = size;
+                e[n].padding_size = padding;
+                e[n].ssrc = 9;
+                e[n].tag = uint16_t(n);
+                n++;
+            }
+            return n;
+        },
+        &gen);
+    vntp_pacer_set_rates(x.p, 1000000, 800000, 0);
+    EXPECT_EQ(vntp_pacer_avg_queue_time_us(x.p), 0);
+    x.process(500000);
+    ASSERT_EQ(x.sent.size(), 1u);
+    EXPECT_EQ(x.sent[0].len, 320u);
+    EXPECT_EQ(x.sent[0].tag1, 2);
+    EXPECT_EQ(vntp_pacer_padding_packets(x.p), 1);
+    EXPECT_EQ(vntp_pacer_padding_bytes(x.p), 300);
+    EXPECT_EQ(vntp_pacer_avg_queue_time_us(x.p), 0);
+
+    // 500 bit/s of padding: 5 ms of it round to no bytes, so none is asked for.
+    Pacer idle;
+    vntp_pacer_set_rates(idle.p, 1000000, 500, 0);
+    idle.enqueue(VNTP_PACER_VIDEO, 1, 100);
+    idle.process(0);
+    idle.process(2000000);  // both debts long paid
+    ASSERT_EQ(idle.p->media_debt, 0);
+    ASSERT_EQ(idle.p->padding_debt, 0);
+    EXPECT_EQ(vntp_pacer_next_send_time(idle.p, 2000000), idle.p->last_process_us);
+}
+
 }  // namespace
