@@ -429,6 +429,54 @@ TEST_F(HidFamiliesTest, ConnectionInitReportsStableReadingsOnceAndEndsAtTwentySe
     EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), queries);
 }
 
+// The connection-init queries follow the interval table: 500 ms below 5 s, 1000 ms below
+// 10 s, 1500 ms below 15 s, then 2000 ms, up to the end of the 20 s window. The query
+// waits for its answer, so each reading is handled at the time of its query.
+TEST_F(HidFamiliesTest, ConnectionInitQueriesFollowTheIntervalTableAtItsBounds)
+{
+    auto& cam = plugConnected(kRollModel, vn::sim::simModelPtzV2());
+    auto& hid = w.make();
+    hid.startRollAxisConnectionInitReadback(cam.key, true);
+    std::vector<qint64> at;
+    int seen = 0;
+    for (qint64 t = 500; t <= 24000; t += 500) {
+        w.advance(500);
+        const int n = HidRigWorld::countHead(cam, kGetMotorPos);
+        for (; seen < n; ++seen)
+            at.push_back(t);
+    }
+    EXPECT_EQ(at, (std::vector<qint64>{2000, 2500, 3000, 3500, 4000, 4500, 5000, 6000, 7000, 8000, 9000, 10000, 11500,
+                                       13000, 14500, 16000, 18000}));
+    EXPECT_FALSE(HidConfigProbe::rollReadbacks(hid).contains(cam.key));
+
+    // A power-on position report queries at once; the next query follows the interval
+    // of that moment: 1500 ms just before 15 s, 2000 ms from 15 s on.
+    for (const auto& [reportAt, next] : std::vector<std::pair<qint64, qint64>>{{14999, 16499}, {15000, 17000}}) {
+        HidRigWorld world;
+        auto& c = world.plug(kRollModel, vn::sim::simModelPtzV2(), "SN-P", 1, false);
+        VideoDeviceInfo info;
+        info.setDeviceKey(c.key);
+        info.setDeviceType(toDeviceType(kRollModel));
+        info.setProductId(kRollModel);
+        info.setDeviceSn("SN-P");
+        info.setDeviceIndex(1);
+        info.setConnectedType(USB_CONNECTED);
+        info.setConnectedSta(CONNECTED_STA_CONNECTED);
+        world.registry->addVideoDevice(info);
+        auto& m = world.make();
+        m.startRollAxisConnectionInitReadback(c.key, true);
+        world.advance(14500);
+        const int before = HidRigWorld::countHead(c, kGetMotorPos);
+        world.advance(reportAt - 14500);
+        world.inject(c, v2Reply({9, 3, 1, 0x14}, {0}));
+        ASSERT_TRUE(HidRigWorld::waitHead(c, kGetMotorPos, before + 1)) << reportAt;
+        world.advance(next - reportAt - 1);
+        EXPECT_EQ(HidRigWorld::countHead(c, kGetMotorPos), before + 1) << reportAt;
+        world.advance(1);
+        EXPECT_TRUE(HidRigWorld::waitHead(c, kGetMotorPos, before + 2)) << reportAt;
+    }
+}
+
 TEST_F(HidFamiliesTest, ImmediateForTwoDevicesRereadsOnlyTheLast)
 {
     auto& a = plugConnected(kRollModel, vn::sim::simModelPtzV2(), "SN-A", 1);
