@@ -189,6 +189,23 @@ public:
             {}, timing);
     }
 
+    // A camera plugged in as above whose registry record is connected over USB.
+    RigCamera& plugConnected(quint16 pid, vn::sim::SimCameraState model, const std::string& sn = "SN-1",
+                             quint32 index = 1)
+    {
+        auto& c = plug(pid, std::move(model), sn, index, false);
+        VideoDeviceInfo info;
+        info.setDeviceKey(c.key);
+        info.setDeviceType(toDeviceType(pid));
+        info.setProductId(pid);
+        info.setDeviceSn(QString::fromStdString(sn));
+        info.setDeviceIndex(index);
+        info.setConnectedType(USB_CONNECTED);
+        info.setConnectedSta(CONNECTED_STA_CONNECTED);
+        registry->addVideoDevice(info);
+        return c;
+    }
+
     // Emits what the channels received, on the test thread.
     void relayReceived()
     {

@@ -56,16 +56,7 @@ protected:
     RigCamera& plugConnected(quint16 pid, vn::sim::SimCameraState model, const std::string& sn = "SN-1",
                              quint32 index = 1)
     {
-        auto& c = w.plug(pid, std::move(model), sn, index, false);
-        VideoDeviceInfo info;
-        info.setDeviceKey(c.key);
-        info.setDeviceType(toDeviceType(pid));
-        info.setProductId(pid);
-        info.setDeviceSn(QString::fromStdString(sn));
-        info.setDeviceIndex(index);
-        info.setConnectedType(USB_CONNECTED);
-        info.setConnectedSta(CONNECTED_STA_CONNECTED);
-        w.registry->addVideoDevice(info);
+        auto& c = w.plugConnected(pid, std::move(model), sn, index);
         c.camera->setClock([this] { return w.clock.nowMs(); });
         return c;
     }
@@ -453,16 +444,7 @@ TEST_F(HidFamiliesTest, ConnectionInitQueriesFollowTheIntervalTableAtItsBounds)
     // of that moment: 1500 ms just before 15 s, 2000 ms from 15 s on.
     for (const auto& [reportAt, next] : std::vector<std::pair<qint64, qint64>>{{14999, 16499}, {15000, 17000}}) {
         HidRigWorld world;
-        auto& c = world.plug(kRollModel, vn::sim::simModelPtzV2(), "SN-P", 1, false);
-        VideoDeviceInfo info;
-        info.setDeviceKey(c.key);
-        info.setDeviceType(toDeviceType(kRollModel));
-        info.setProductId(kRollModel);
-        info.setDeviceSn("SN-P");
-        info.setDeviceIndex(1);
-        info.setConnectedType(USB_CONNECTED);
-        info.setConnectedSta(CONNECTED_STA_CONNECTED);
-        world.registry->addVideoDevice(info);
+        auto& c = world.plugConnected(kRollModel, vn::sim::simModelPtzV2(), "SN-P");
         auto& m = world.make();
         m.startRollAxisConnectionInitReadback(c.key, true);
         world.advance(14500);

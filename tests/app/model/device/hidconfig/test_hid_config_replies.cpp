@@ -82,17 +82,7 @@ class HidRepliesTest : public ::testing::Test {
 protected:
     RigCamera& plugConnected(const std::string& sn, quint32 index)
     {
-        auto& c = w.plug(kModel, vn::sim::simModelPtzV2(), sn, index, false);
-        VideoDeviceInfo info;
-        info.setDeviceKey(c.key);
-        info.setDeviceType(toDeviceType(kModel));
-        info.setProductId(kModel);
-        info.setDeviceSn(QString::fromStdString(sn));
-        info.setDeviceIndex(index);
-        info.setConnectedType(USB_CONNECTED);
-        info.setConnectedSta(CONNECTED_STA_CONNECTED);
-        w.registry->addVideoDevice(info);
-        return c;
+        return w.plugConnected(kModel, vn::sim::simModelPtzV2(), sn, index);
     }
 
     // Each row on a camera of its own, so that the first answer meets a fresh record.
