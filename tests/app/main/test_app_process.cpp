@@ -32,9 +32,10 @@ protected:
     {
         ASSERT_TRUE(tmp_.isValid());
         env_ = QProcessEnvironment::systemEnvironment();
-        // The guard's IPC keys are derived from files in the temporary folder:
-        // a private one keeps this test apart from any other running copy.
+        // The guard's lock and key files are in the runtime folder: a private one keeps
+        // this test apart from any other running copy.
         env_.insert("TMPDIR", tmp_.path());
+        env_.insert("XDG_RUNTIME_DIR", tmp_.path());
         env_.insert("HOME", home_.path());
         env_.insert("XDG_CONFIG_HOME", home_.configHome());
         env_.insert("XDG_DATA_HOME", home_.dataHome());

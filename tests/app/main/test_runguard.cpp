@@ -1,25 +1,55 @@
 #include "RunGuard.h"
+#include "VnTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Every guard of this run keeps its files in a private runtime folder.
+class PrivateRuntime : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+[[maybe_unused]] const auto* const g_runtime = ::testing::AddGlobalTestEnvironment(new PrivateRuntime);
 
 QString uniqueKey()
 {
     return "vn-guard-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-std::unique_ptr<QProcess> startProbe(const QString& key, int threads = 0)
+std::unique_ptr<QProcess> startProbe(const QString& key, int threads = 0,
+                                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                                     const QStringList& asUser = {})
 {
     auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    if (!asUser.isEmpty()) {
+        p->start("setpriv", asUser + QStringList{QCoreApplication::applicationDirPath() + "/runguard_probe", key,
+                                                 QString::number(threads)});
+        return p;
+    }
     p->start(QCoreApplication::applicationDirPath() + "/runguard_probe", {key, QString::number(threads)});
     return p;
 }
@@ -137,4 +167,142 @@ TEST(RunGuard, RefusalSaysWhoRuns)
     EXPECT_FALSE(second.tryToRun());
     EXPECT_EQ(second.refusal(),
               QString("another instance is running (process %1)").arg(QCoreApplication::applicationPid()));
+}
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+QString lockName(const QString& key, const QString& suffix)
+{
+    return "/qipc_lock_" + RunGuardMac::hashedKeyName(key, suffix);
+}
+
+}  // namespace
+
+TEST(RunGuard, PlantedLinksAtTheOldAndNewPathsAreLeftAloneAndTheGuardRuns)
+{
+    const QString key = uniqueKey();
+    QTemporaryDir tmp, runtime, cache, victims;
+    ASSERT_TRUE(tmp.isValid() && runtime.isValid() && cache.isValid() && victims.isValid());
+    const QString victim = victims.filePath("victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    const QString missing = victims.filePath("never-made");
+    // Links in the temporary folder (where the files used to be) and in the runtime folder.
+    QStringList links;
+    for (const QString& folder : {tmp.path(), runtime.path()}) {
+        for (const QString suffix : {"_memLockKey", "_holderKey"}) {
+            links << folder + lockName(key, suffix);
+            ASSERT_TRUE(QFile::link(victim, links.back()));
+        }
+        links << folder + "/qipc_sharedmemory_" + RunGuardMac::hashedKeyName(key, "_sharedmemKey");
+        ASSERT_TRUE(QFile::link(missing, links.back()));
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("XDG_CACHE_HOME", cache.path());
+    auto probe = startProbe(key, 0, env);
+    ASSERT_EQ(answer(*probe), "run");
+
+    // The guard moved on to its folder under the cache folder, mode 0700, its files 0600.
+    const QString own = cache.path() + "/VANTREL STUDIO/run";
+    EXPECT_EQ(modeOf(own), mode_t(S_IFDIR | 0700));
+    QFile holder(own + lockName(key, "_holderKey"));
+    EXPECT_EQ(modeOf(holder.fileName()), mode_t(S_IFREG | 0600));
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    EXPECT_EQ(holder.readAll().trimmed().toLongLong(), probe->processId());
+    // A second copy with the same folders finds the first.
+    auto second = startProbe(key, 0, env);
+    EXPECT_EQ(answer(*second), "busy");
+    EXPECT_TRUE(second->waitForFinished(10000));
+    probe->closeWriteChannel();
+    EXPECT_TRUE(probe->waitForFinished(10000));
+
+    for (const QString& link : links) {
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+        EXPECT_TRUE(QFile::symLinkTarget(link) == victim || QFile::symLinkTarget(link) == missing);
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep me\n");
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(RunGuard, LockFolderIsAPrivateRuntimeFolderElseOneOfOursUnderTheCache)
+{
+    QTemporaryDir runtime, cache;
+    ASSERT_TRUE(runtime.isValid() && cache.isValid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QString own = cache.path() + "/VANTREL STUDIO/run";
+    struct Case {
+        const char* name;
+        mode_t runtimeMode;
+        bool setRuntime;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"private runtime folder", 0700, true, {runtime.path(), own}},
+        {"runtime folder others can read", 0755, true, {own}},
+        {"no runtime folder", 0700, false, {own}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), c.runtimeMode), 0);
+        if (c.setRuntime)
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(RunGuardMac::lockFolders(), c.expected) << c.name;
+        EXPECT_EQ(modeOf(own), mode_t(S_IFDIR | 0700)) << c.name;
+    }
+    // Our own folder made wider is narrowed again; a link in its place is refused.
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+    EXPECT_TRUE(RunGuardMac::isPrivateFolder(own, true));
+    EXPECT_EQ(modeOf(own), mode_t(S_IFDIR | 0700));
+    const QString link = cache.filePath("link");
+    ASSERT_TRUE(QFile::link(own, link));
+    EXPECT_FALSE(RunGuardMac::isPrivateFolder(link, true));
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("XDG_CACHE_HOME", savedCache);
+    if (savedCache.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+}
+
+TEST(RunGuard, AnotherUsersInstanceDoesNotStopOurs)
+{
+    VN_REQUIRE_OR_SKIP(::geteuid() == 0, "root (to start a copy as another user)");
+    const QString key = uniqueKey();
+    // A temporary folder shared by both users, like /tmp; each user has a runtime folder.
+    QTemporaryDir shared, ours, theirs;
+    ASSERT_TRUE(shared.isValid() && ours.isValid() && theirs.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs.path()).constData(), 65534, 65534), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", shared.path());
+    env.insert("XDG_RUNTIME_DIR", theirs.path());
+    env.insert("HOME", theirs.path());
+    env.insert("XDG_CACHE_HOME", theirs.path() + "/cache");
+    auto other = startProbe(key, 0, env, {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    ASSERT_EQ(answer(*other), "run");
+
+    env.insert("XDG_RUNTIME_DIR", ours.path());
+    env.insert("HOME", ours.path());
+    env.insert("XDG_CACHE_HOME", ours.path() + "/cache");
+    auto mine = startProbe(key, 0, env);
+    EXPECT_EQ(answer(*mine), "run");
+    for (auto* p : {mine.get(), other.get()}) {
+        p->closeWriteChannel();
+        EXPECT_TRUE(p->waitForFinished(10000));
+    }
 }

@@ -59,8 +59,12 @@ Step singleInstance(AppContext& ctx)
     return {kSingleInstance,
             [&ctx] {
                 ctx.guard = std::make_unique<RunGuardMac>(QStringLiteral("VANTREL STUDIO"));
-                if (ctx.guard->tryToRun())
+                if (ctx.guard->tryToRun()) {
+                    if (ctx.guard->folder().isEmpty())
+                        std::fprintf(stderr, "VANTREL STUDIO runs without its single-instance lock: no private "
+                                             "folder for it in $XDG_RUNTIME_DIR or the cache folder\n");
                     return true;
+                }
                 ctx.guard->reportAlreadyRunning();
                 std::fprintf(stderr, "VANTREL STUDIO does not start: %s\n", qPrintable(ctx.guard->refusal()));
                 ctx.guard.reset();
