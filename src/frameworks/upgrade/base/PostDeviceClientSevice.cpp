@@ -53,9 +53,15 @@ bool PostDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
         callback(false, nullptr);
         return false;
     }
+    const QByteArray key = VnUpgradeModule::signingKey();
+    if (key.isEmpty()) {
+        qCritical() << "no firmware signing key is set: the firmware query is not sent";
+        callback(false, nullptr);
+        return false;
+    }
     const qint64 timestamp = VnDeviceUpgrade::genTimestamp();
     const QByteArray content = VnDeviceUpgrade::genRandomContent();
-    const QByteArray body = signedBody(VnUpgradeModule::signingKey(), content, timestamp);
+    const QByteArray body = signedBody(key, content, timestamp);
     qDebug().noquote() << QStringLiteral("请求体：") << QString::fromUtf8(body);
     HttpClient(url)
         .json(QString::fromUtf8(body))

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Our own stand-in until a deployment sets the real key.
-constexpr char kPlaceholderKey[] = "00000000000000000000000000000000";
 constexpr int kDefaultDownloadIdleMs = 60000;
 
 struct ModuleState {
@@ -20,7 +18,7 @@ struct ModuleState {
     VnUpgradeModule::ConfigUrlProvider configUrlProvider;
     std::function<QString()> appVersionProvider;
     std::function<QString()> firmwareFolderProvider;
-    QByteArray signingKey = QByteArray(kPlaceholderKey);
+    QByteArray signingKey;  // none until a deployment sets it
     int downloadIdleMs = kDefaultDownloadIdleMs;
 };
 
@@ -98,11 +96,6 @@ void VnUpgradeModule::setSigningKey(const QByteArray& key)
 QByteArray VnUpgradeModule::signingKey()
 {
     return state().signingKey;
-}
-
-QByteArray VnUpgradeModule::placeholderSigningKey()
-{
-    return QByteArray(kPlaceholderKey);
 }
 
 bool VnUpgradeModule::addTrustedCaFile(const QString& path)

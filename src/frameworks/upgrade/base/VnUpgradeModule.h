@@ -41,10 +41,10 @@ public:
     static void setFirmwareFolderProvider(std::function<QString()> provider);
     static QString firmwareFolder();
 
-    // Key of the firmware server's request signature. Never logged.
+    // Key of the firmware server's request signature, empty until set (no query is
+    // signed or sent then). Never logged.
     static void setSigningKey(const QByteArray& key);
     static QByteArray signingKey();
-    static QByteArray placeholderSigningKey();
 
     // Adds the PEM certificates of a file to the CAs that verify the firmware server
     // (and every other TLS peer of the process); false after a log line when it holds none.

@@ -62,7 +62,7 @@ TEST(UpgradeStartup, MalformedSettingsKeepDefaultsAndNeverLogTheKey)
     EXPECT_TRUE(s.firmwareApiHost.isEmpty());
     EXPECT_TRUE(s.signingKey.isEmpty());
     EXPECT_FALSE(log.messages().join('\n').contains("NOT-A-KEY"));
-    EXPECT_EQ(VnUpgradeModule::signingKey(), VnUpgradeModule::placeholderSigningKey());
+    EXPECT_TRUE(VnUpgradeModule::signingKey().isEmpty());
 }
 
 }  // namespace

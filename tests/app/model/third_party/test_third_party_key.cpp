@@ -216,6 +216,41 @@ TEST_F(ThirdPartyKey, ReplyKeyOfField3)
     EXPECT_EQ(b->creds.clientSecret, QStringLiteral("k-secret"));
 }
 
+TEST_F(ThirdPartyKey, NoStoredKeyDecryptsNothing)
+{
+    struct EmptyStore {
+        EmptyStore() { ks::setSecureStore(ks::makeMemorySecureStore()); }
+        ~EmptyStore()
+        {
+            ks::setSecureStore(ks::makeMemorySecureStore());
+            ks::saveItem(*ks::secureStore(), ThirdPartyKeyService::keyService(), ThirdPartyKeyService::keyAccount(),
+                         kKeyText);
+        }
+    } empty;
+    vn::test::LogCapture log;
+    EXPECT_TRUE(ThirdPartyKeyService::credentialsKey().isEmpty());
+    // Sealed under the all-zero key a missing key must not turn into.
+    const QStringList underZero = seal(QByteArray(32, '\0'), {"z-id", "z-secret"});
+    EXPECT_TRUE(ThirdPartyKeyService::decryptAesGcm(underZero[0]).isEmpty());
+    AuthCloud::get().answer(
+        {{"user.getThirdPartyKey", keyReply({{"appIdCipher", underZero[0]}, {"appSecretCipher", underZero[1]}})}});
+    auto f = fetchAndWait(QStringLiteral("no-stored-key"));
+    EXPECT_FALSE(f->creds.valid);
+    EXPECT_TRUE(f->creds.clientSecret.isEmpty());
+    EXPECT_TRUE(log.contains("[ThirdPartyKeyService] no credentials key in the secure store"))
+        << log.messages().join('\n').toStdString();
+
+    // A reply that carries its own key needs no stored one.
+    const QByteArray rawKey = randomKey();
+    const QStringList underRaw = seal(rawKey, {"r-id", "r-secret"});
+    AuthCloud::get().answer({{"user.getThirdPartyKey", keyReply({{"keyCipher", QString::fromLatin1(rawKey.toBase64())},
+                                                                 {"appIdCipher", underRaw[0]},
+                                                                 {"appSecretCipher", underRaw[1]}})}});
+    auto r = fetchAndWait(QStringLiteral("no-stored-key-raw"));
+    EXPECT_TRUE(r->creds.valid);
+    EXPECT_EQ(r->creds.clientSecret, QStringLiteral("r-secret"));
+}
+
 TEST_F(ThirdPartyKey, FailuresAreNotCached)
 {
     vn::test::LogCapture log;

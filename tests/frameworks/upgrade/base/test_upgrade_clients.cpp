@@ -137,6 +137,29 @@ TEST_F(FirmwareServerTest, WrongKeyIsRefusedAndGivesNoOffer)
     EXPECT_FALSE(log.messages().join('\n').contains(QString::fromLatin1(kKey)));
 }
 
+TEST_F(FirmwareServerTest, NoKeySendsNoQuery)
+{
+    // A server that would take a signature made with an all-zero key.
+    FirmwareServer zeroKeyed(QByteArray(32, '0'));
+    ASSERT_GT(zeroKeyed.port(), 0);
+    ASSERT_TRUE(VnUpgradeModule::addTrustedCaFile(zeroKeyed.certPath()));
+    zeroKeyed.put("answers/Kessa.json", kKessaAnswer);
+    configUrl_ = zeroKeyed.url("/api/v3/firmware/models/Kessa");
+    VnUpgradeModule::reset();
+    VnUpgradeModule::registerDependencies(nullptr, nullptr, [this](DeviceType, bool) { return configUrl_; });
+    ASSERT_TRUE(VnUpgradeModule::signingKey().isEmpty());
+    vn::test::LogCapture log;
+    auto service = std::make_shared<PostDeviceClientSevice>(toDeviceType(0xC8), true, &manager_, true);
+    Query q;
+    EXPECT_FALSE(service->getRemoteInfo(into(q)));
+    EXPECT_TRUE(q.called);
+    EXPECT_FALSE(q.ok);
+    EXPECT_EQ(q.info, nullptr);
+    EXPECT_TRUE(log.contains("no firmware signing key is set: the firmware query is not sent"));
+    // Nothing reached the server, so nothing was signed with a made-up key.
+    EXPECT_TRUE(zeroKeyed.requests().isEmpty()) << zeroKeyed.requests().join('\n').toStdString();
+}
+
 TEST_F(FirmwareServerTest, ServerRefusesAlteredBody)
 {
     server_->put("answers/Kessa.json", kKessaAnswer);

@@ -127,8 +127,7 @@ TEST(UpgradeHashes, HmacSha256Base64MatchesOpensslAndRfc4231)
                   .section(' ', 0, 0),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     // The RFC 4231 keys (20 bytes, "Jefe", 131 bytes: hashed first), our message form.
-    const QList<QByteArray> keys{QByteArray(20, '\x0b'), "Jefe", QByteArray(131, '\xaa'),
-                                 VnUpgradeModule::placeholderSigningKey()};
+    const QList<QByteArray> keys{QByteArray(20, '\x0b'), "Jefe", QByteArray(131, '\xaa'), QByteArray(32, '0')};
     const QList<QByteArray> contents{"Hi There", "what do ya want for nothing?", "1234567890123456"};
     for (const QByteArray& key : keys) {
         for (const QByteArray& content : contents) {

@@ -50,10 +50,11 @@ ThirdPartyKeyService* ThirdPartyKeyService::instance()
 
 QByteArray ThirdPartyKeyService::credentialsKey()
 {
-    QByteArray key(kKeySize, '\0');
     const auto item = vn::os::keychain::secureStore()->find(keyService(), keyAccount());
-    if (item.status == vn::os::keychain::StoreStatus::Ok)
-        key.replace(0, qMin<qsizetype>(item.secret.size(), kKeySize), item.secret.left(kKeySize));
+    if (item.status != vn::os::keychain::StoreStatus::Ok || item.secret.isEmpty())
+        return {};
+    QByteArray key(kKeySize, '\0');
+    key.replace(0, qMin<qsizetype>(item.secret.size(), kKeySize), item.secret.left(kKeySize));
     return key;
 }
 
@@ -86,14 +87,18 @@ ThirdPartyAppCredentials ThirdPartyKeyService::credentialsFromReply(const QByteA
                              << "msg:" << resp.msg;
         return {};
     }
-    QString id = decryptAesGcm(resp.appIdCipher);
-    QString secret = decryptAesGcm(resp.appSecretCipher);
+    const QByteArray storedKey = credentialsKey();
+    QString id = decryptAesGcmWithKey(resp.appIdCipher, storedKey);
+    QString secret = decryptAesGcmWithKey(resp.appSecretCipher, storedKey);
     if ((id.isEmpty() || secret.isEmpty()) && !resp.keyCipher.isEmpty()) {
         const QByteArray key = replyKey(resp.keyCipher);
         id = decryptAesGcmWithKey(resp.appIdCipher, key);
         secret = decryptAesGcmWithKey(resp.appSecretCipher, key);
     }
     if (id.isEmpty() || secret.isEmpty()) {
+        if (storedKey.isEmpty())
+            qWarning().noquote() << "[ThirdPartyKeyService] no credentials key in the secure store:"
+                                 << "credentials sealed under it are not decrypted";
         qWarning().noquote() << "[ThirdPartyKeyService] credential decryption failed platform:" << platform;
         return {};
     }

@@ -28,8 +28,8 @@ public:
     static QString decryptAesGcm(const QString& encoded);
     static QString decryptAesGcmWithKey(const QString& encoded, const QByteArray& key);
 
-    // The credentials key: a secure-store item (empty by default), copied into 32 zero
-    // bytes. Never logged.
+    // The credentials key: a secure-store item copied into 32 zero bytes; empty when
+    // none is stored (nothing decrypts under it then). Never logged.
     static QString keyService() { return QStringLiteral("com.vantrel.studio2.cloud"); }
     static QString keyAccount() { return QStringLiteral("third_party_credentials_key"); }
     static QByteArray credentialsKey();

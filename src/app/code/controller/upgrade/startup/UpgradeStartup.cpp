@@ -59,7 +59,7 @@ UpgradeSettings UpgradeSettings::fromJson(const QByteArray& json)
     if (keyForm.match(key).hasMatch())
         s.signingKey = key.toLatin1();
     else if (!key.isEmpty())
-        qWarning().noquote() << "[UPGRADE] setting signingKey is not 32 lower-case hex digits, placeholder kept";
+        qWarning().noquote() << "[UPGRADE] setting signingKey is not 32 lower-case hex digits, no key set";
     s.extraCaFile = o.value(QLatin1String("extraCaFile")).toString();
     return s;
 }
