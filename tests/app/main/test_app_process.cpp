@@ -219,6 +219,38 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
         EXPECT_TRUE(QFileInfo(d).isDir()) << d.toStdString();
 }
 
+TEST_F(AppProcess, WrittenFilesAreTheUsersAlone)
+{
+    // An earlier run left the data folder open to everyone.
+    const QString data = home_.dataHome() + "/VANTREL STUDIO";
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    auto p = start(QProcess::SeparateChannels);
+    ASSERT_TRUE(waitForShown(*p));
+    QByteArray out, err;
+    bool sawExit = false;
+    ASSERT_TRUE(terminateAndWait(*p, out, err, sawExit));
+    int files = 0;
+    for (const QString& home : {home_.dataHome(), home_.cacheHome(), home_.stateHome()}) {
+        const QString own = home + "/VANTREL STUDIO";
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0) << own.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << own.toStdString();
+        QDirIterator it(own, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            if (S_ISLNK(st.st_mode))
+                continue;
+            files += S_ISREG(st.st_mode);
+            EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 0700u : 0600u) << path.toStdString();
+        }
+    }
+    // Settings, scene collection and log at least.
+    EXPECT_GE(files, 3);
+}
+
 TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
 {
     const QString config = home_.dataHome() + "/VANTREL STUDIO/";

@@ -23,6 +23,25 @@ QString made(const QString& path)
     return path;
 }
 
+// One of the program's own folders under a home: each part made 0700, and narrowed to
+// that when an earlier run left it wider (a link placed there by the user is left alone).
+QString madePrivate(const QString& home, const QStringList& parts)
+{
+    QDir().mkpath(home);
+    QString path = home;
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            break;
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(name.constData(), 0700);
+    }
+    return path + QLatin1Char('/');
+}
+
 // The shared data and cache homes: the folders every program's own folder sits in. They do
 // not depend on the application's name, so paths asked for before the application object
 // exists land in the same place as later ones.
@@ -44,7 +63,7 @@ QString stateHome()
 
 QString FileStoreManager::getConfigPath()
 {
-    return made(QStringLiteral("%1/%2/").arg(homeOf(QStandardPaths::GenericDataLocation), kAppFolder));
+    return madePrivate(homeOf(QStandardPaths::GenericDataLocation), {kAppFolder});
 }
 
 QString FileStoreManager::getAppDataPath()
@@ -54,12 +73,12 @@ QString FileStoreManager::getAppDataPath()
 
 QString FileStoreManager::getCachesPath()
 {
-    return made(QStringLiteral("%1/%2/").arg(homeOf(QStandardPaths::GenericCacheLocation), kAppFolder));
+    return madePrivate(homeOf(QStandardPaths::GenericCacheLocation), {kAppFolder});
 }
 
 QString FileStoreManager::getLogPath()
 {
-    return made(QStringLiteral("%1/%2/%3/").arg(stateHome(), kAppFolder, QStringLiteral("Logs")));
+    return madePrivate(stateHome(), {kAppFolder, QStringLiteral("Logs")});
 }
 
 QString FileStoreManager::getPicPath()

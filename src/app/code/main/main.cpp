@@ -45,6 +45,8 @@
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // The output flow's landscape-tips choice, held by the global view model.
@@ -66,6 +68,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Everything the program writes (settings, device lists, logs, caches) is the user's
+    // alone: files 0600, folders 0700.
+    ::umask(077);
     AppContext ctx(argc, argv);
     GlobalLandscapeTips landscapeTips;
     vn::startup::Runner runner(

@@ -596,6 +596,8 @@ void VnOBSManager::createLoadingOverlay(VnSceneHandle scene)
         qCritical() << "[VnOBSManager] createLoadingOverlay: failed to extract GIF to" << path;
         return;
     }
+    // The copy takes the resource's read-only mode for everyone.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     qInfo() << "[VnOBSManager] createLoadingOverlay: GIF path:" << path << "fileSize:" << QFileInfo(path).size();
 
     obs_data_t* settings = obs_data_create();
