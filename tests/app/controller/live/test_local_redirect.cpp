@@ -261,7 +261,9 @@ TEST(LocalRedirectLogin, WrongStateNeverReachesTheTokenEndpointAndLateRedirectCh
     ASSERT_TRUE(vn::test::waitUntil([&] { return !browser.opened.isEmpty(); }, 20000));
     EXPECT_EQ(p->state(), Authorizing);
     EXPECT_TRUE(p->isListening());
-    EXPECT_EQ(listeners(p->port()), QStringList{"0100007F"}) << "listens beyond loopback";
+    // "localhost" names both loopback addresses: both are ours for the attempt.
+    EXPECT_EQ(listeners(p->port()), (QStringList{"0100007F", "00000000000000000000000001000000"}))
+        << "listens beyond loopback";
 
     const QUrlQuery q(browser.opened[0]);
     const QString redirect = q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
@@ -293,24 +295,66 @@ TEST(LocalRedirectLogin, WrongStateNeverReachesTheTokenEndpointAndLateRedirectCh
 TEST(LocalRedirectLogin, PortHeldByAnotherProcessFailsAtOnce)
 {
     LoginEnv::get();
-    vn::test::ChildProcess holder;
-    ASSERT_TRUE(
-        holder.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QStringLiteral("import socket,time; s=socket.socket(); "
-                                                           "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
-                                                           "s.bind(('127.0.0.1', 6107)); s.listen(); "
-                                                           "print('READY', flush=True); time.sleep(600)")}));
-    ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+    // Either loopback address: the redirect to "localhost" may reach the one held.
+    for (const char* bind : {"socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+                             "s.bind(('127.0.0.1', 6107))",
+                             "socket.socket(socket.AF_INET6); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+                             "s.bind(('::1', 6107))"}) {
+        SCOPED_TRACE(bind);
+        vn::test::ChildProcess holder;
+        ASSERT_TRUE(holder.start(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral("-c"), QStringLiteral("import socket,time; s=%1; s.listen(); "
+                                                                       "print('READY', flush=True); time.sleep(600)")
+                                                            .arg(QString::fromLatin1(bind))}));
+        ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+        vn::test::BrowserStub browser(false);
+        auto p = make(QStringLiteral("Trovo"), vn::Clock::wall());
+        QSignalSpy failed(p.get(), &OAuthBase::loginFailed);
+        p->startLogin();
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_TRUE(failed.at(0).at(0).toString().contains(QStringLiteral("6107")));
+        EXPECT_EQ(p->state(), LoginFailed);
+        EXPECT_TRUE(browser.opened.isEmpty());
+        EXPECT_FALSE(p->isListening());
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
+}
+
+TEST(LocalRedirectLogin, RedirectWithoutTheAttemptsStateLeavesTheAttemptOpen)
+{
+    LoginEnv& env = LoginEnv::get();
+    env.platforms.setScript(defaultScript());
+    env.platforms.clearRequests();
+    vn::test::LogCapture log;
     vn::test::BrowserStub browser(false);
-    auto p = make(QStringLiteral("Trovo"), vn::Clock::wall());
+    auto p = make(QStringLiteral("Twitch"), vn::Clock::wall());
     QSignalSpy failed(p.get(), &OAuthBase::loginFailed);
     p->startLogin();
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_TRUE(failed.at(0).at(0).toString().contains(QStringLiteral("6107")));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return !browser.opened.isEmpty(); }, 20000));
+    const QString state = QUrlQuery(browser.opened[0]).queryItemValue(QStringLiteral("state"));
+    ASSERT_FALSE(state.isEmpty());
+    // Forged errors at both loopback addresses: without the state, or with another.
+    const QStringList forged{"http://127.0.0.1:6101/?error=access_denied",
+                             "http://[::1]:6101/?error=access_denied&state=x" + state,
+                             "http://[::1]:6101/?code=forged"};
+    for (const QString& url : forged)
+        browser.visit(QUrl(url));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return browser.pages.size() + browser.failures.size() == 3; }, 10000));
+    EXPECT_EQ(browser.pages.size(), 3);
+    EXPECT_EQ(log.count("[TwitchOAuth] redirect without this attempt's state ignored"), 3);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(p->state(), Authorizing);
+    EXPECT_TRUE(p->isListening());
+    EXPECT_TRUE(env.platforms.requests(QStringLiteral("/oauth2/token")).isEmpty());
+
+    // The platform's own error answer carries the state and ends the attempt.
+    browser.visit(QUrl("http://[::1]:6101/?error=access_denied&state=" + state));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return failed.count() == 1; }, 10000));
+    EXPECT_TRUE(failed.at(0).at(0).toString().contains(QStringLiteral("access_denied")));
     EXPECT_EQ(p->state(), LoginFailed);
-    EXPECT_TRUE(browser.opened.isEmpty());
-    holder.kill();
-    holder.waitForFinished(5000);
+    EXPECT_FALSE(p->isListening());
+    EXPECT_TRUE(listeners(6101).isEmpty());
 }
 
 TEST(LocalRedirectLogin, LogoutDuringAnAttemptClosesTheListener)

@@ -10,12 +10,27 @@
 #include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QOAuthHttpServerReplyHandler>
+#include <QOAuthOobReplyHandler>
+#include <QTcpServer>
 
 namespace LivePlatform {
 
 namespace {
+
 const char* const kAttemptProperty = "vnLoginAttempt";
-}
+
+// The flow's reply handler: names the redirect address and reads the token replies. The
+// listeners' callbacks reach it only through onAuthorizationCallbackReceived.
+class RedirectRelay : public QOAuthOobReplyHandler {
+public:
+    RedirectRelay(QString uri, QObject* parent) : QOAuthOobReplyHandler(parent), uri_(std::move(uri)) {}
+    QString callback() const override { return uri_; }
+
+private:
+    QString uri_;
+};
+
+}  // namespace
 
 LocalRedirectOAuth::LocalRedirectOAuth(QObject* parent, RedirectMember member, vn::Clock clock)
     : OAuthBase(parent, clock), member_(std::move(member))
@@ -103,10 +118,26 @@ void LocalRedirectOAuth::logout()
 
 void LocalRedirectOAuth::beginAttempt()
 {
-    // This constructor listens at once, on the given address only.
+    // This constructor listens at once, on the given address only. A redirect to
+    // "localhost" may reach ::1 as well: that port is held too, so that no other
+    // process answers there.
     auto* handler = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), member_.port, this);
-    if (!handler->isListening()) {
+    QOAuthHttpServerReplyHandler* handler6 = nullptr;
+    bool listening = handler->isListening();
+    if (listening && member_.fixedRedirectUri) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), member_.port)) {
+            probe.close();
+            handler6 = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHostIPv6), member_.port, this);
+            listening = handler6->isListening();
+        } else {
+            // Without an IPv6 loopback nothing can answer there; a port in use is another's.
+            listening = probe.serverError() != QAbstractSocket::AddressInUseError;
+        }
+    }
+    if (!listening) {
         delete handler;
+        delete handler6;
         loginPending_ = false;
         qWarning().noquote() << member_.logTag << "cannot listen for the redirect on port" << member_.port;
         setError(QStringLiteral("Unable to receive the %1 sign-in: local port %2 is in use")
@@ -117,12 +148,20 @@ void LocalRedirectOAuth::beginAttempt()
         return;
     }
     handler_ = handler;
-    handler_->setCallbackPath(QString());
-    handler_->setCallbackText(callbackPageText());
+    handler6_ = handler6;
+    for (QOAuthHttpServerReplyHandler* h : {handler, handler6}) {
+        if (!h)
+            continue;
+        h->setCallbackPath(QString());
+        h->setCallbackText(callbackPageText());
+        connect(h, &QAbstractOAuthReplyHandler::callbackReceived, this,
+                &LocalRedirectOAuth::onAuthorizationCallbackReceived);
+    }
+    relay_ = new RedirectRelay(redirectUri(), this);
 
     flow_ = new QOAuth2AuthorizationCodeFlow(this);
     flow_->setNetworkAccessManager(network());
-    flow_->setReplyHandler(handler_);
+    flow_->setReplyHandler(relay_);
     pkce_ = oauth::Pkce::generate();
     const RedirectMember m = member_;
     const oauth::Pkce pkce = pkce_;
@@ -158,14 +197,12 @@ void LocalRedirectOAuth::beginAttempt()
             [](const QUrl& url) { QDesktopServices::openUrl(url); });
     connect(flow_, &QAbstractOAuth::granted, this, &LocalRedirectOAuth::onGranted);
     connect(flow_, &QAbstractOAuth2::error, this, &LocalRedirectOAuth::onError);
-    connect(handler_, &QAbstractOAuthReplyHandler::callbackReceived, this,
-            &LocalRedirectOAuth::onAuthorizationCallbackReceived);
     if (member_.verbose) {
         const QString tag = member_.logTag;
         connect(flow_, &QAbstractOAuth::statusChanged, this, [tag](QAbstractOAuth::Status status) {
             qInfo().noquote() << tag << "Status changed:" << static_cast<int>(status);
         });
-        connect(handler_, &QAbstractOAuthReplyHandler::tokensReceived, this,
+        connect(relay_, &QAbstractOAuthReplyHandler::tokensReceived, this,
                 [tag](const QVariantMap& tokens) { qInfo().noquote() << tag << "Tokens received:" << tokens.keys(); });
     }
 
@@ -179,11 +216,18 @@ void LocalRedirectOAuth::beginAttempt()
 
 void LocalRedirectOAuth::endAttempt()
 {
-    if (handler_) {
-        handler_->close();
-        handler_->disconnect(this);
-        handler_->deleteLater();
-        handler_ = nullptr;
+    for (QPointer<QOAuthHttpServerReplyHandler>* h : {&handler_, &handler6_}) {
+        if (*h) {
+            (*h)->close();
+            (*h)->disconnect(this);
+            (*h)->deleteLater();
+            *h = nullptr;
+        }
+    }
+    if (relay_) {
+        relay_->disconnect(this);
+        relay_->deleteLater();
+        relay_ = nullptr;
     }
     if (flow_) {
         flow_->disconnect(this);
@@ -205,6 +249,16 @@ void LocalRedirectOAuth::onAuthorizationCallbackReceived(const QVariantMap& valu
 {
     if (member_.verbose)
         qInfo().noquote() << member_.logTag << "Callback received with values:" << values.keys();
+    if (!flow_ || !relay_ || !outcomeOpen_)
+        return;
+    // Anyone on this computer can reach the port: a redirect without the attempt's state
+    // (an error as much as a code) is not the platform's answer and leaves the attempt open.
+    const QString state = QUrl::fromPercentEncoding(values.value(QStringLiteral("state")).toString().toUtf8());
+    if (state.isEmpty() || state != flow_->state()) {
+        qWarning().noquote() << member_.logTag << "redirect without this attempt's state ignored";
+        return;
+    }
+    emit relay_->callbackReceived(values);
 }
 
 void LocalRedirectOAuth::onGranted()

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractOAuthReplyHandler;
 class QOAuth2AuthorizationCodeFlow;
 class QOAuthHttpServerReplyHandler;
 
@@ -33,7 +34,9 @@ struct RedirectMember {
 
 // The authorisation-code login through a redirect to a loopback port (Qt NetworkAuth),
 // with PKCE (S256). The redirect listener exists only during an attempt and only on
-// 127.0.0.1; each attempt has one outcome. GUI thread only.
+// loopback: 127.0.0.1, and ::1 as well where the redirect names "localhost". Only a
+// redirect carrying the attempt's state reaches the flow; each attempt has one outcome.
+// GUI thread only.
 class LocalRedirectOAuth : public OAuthBase {
     Q_OBJECT
 public:
@@ -86,7 +89,9 @@ private:
 
     RedirectMember member_;
     QPointer<QOAuth2AuthorizationCodeFlow> flow_;
-    QPointer<QOAuthHttpServerReplyHandler> handler_;
+    QPointer<QOAuthHttpServerReplyHandler> handler_;   // 127.0.0.1
+    QPointer<QOAuthHttpServerReplyHandler> handler6_;  // ::1, for "localhost"
+    QPointer<QAbstractOAuthReplyHandler> relay_;       // the flow's handler
     QString clientId_;
     QString clientSecret_;
     bool appCredentialsLoaded_ = false;
