@@ -83,7 +83,7 @@ void BM_PumpBlockGap(benchmark::State& state)
     std::vector<std::unique_ptr<vn::sim::VnSimVntpSender>> cameras;
     for (int i = 0; i < lanes; ++i) {
         std::string error;
-        const std::string url = receiver.add(uint32_t(i + 1), "127.0.0.1", error);
+        const std::string url = receiver.add(uint32_t(i + 1), "127.0.0.1", "127.0.0.1", error);
         if (url.empty()) {
             state.SkipWithError(error.c_str());
             return;
@@ -152,11 +152,11 @@ void BM_AddWhilePumping(benchmark::State& state)
     c.onAudioBlock = [](VntpReceiver::AudioBlock) {};
     VntpReceiver receiver(std::move(c));
     std::string error;
-    receiver.add(1, "127.0.0.1", error);  // the pump runs
+    receiver.add(1, "127.0.0.1", "127.0.0.1", error);  // the pump runs
     uint32_t index = 100;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const std::string url = receiver.add(index, "127.0.0.1", error);
+        const std::string url = receiver.add(index, "127.0.0.1", "127.0.0.1", error);
         const auto t1 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (url.empty()) {

@@ -93,7 +93,7 @@ void VnSimVntpSender::onKeyframe(void *user, int32_t, int32_t, int64_t)
     self->kf_wanted_ = true;
 }
 
-bool VnSimVntpSender::start(const std::string &url, double fps)
+bool VnSimVntpSender::start(const std::string &url, double fps, const std::string &localAddress)
 {
     if (session_ || vunits_.empty() || fps <= 0)
         return false;
@@ -105,6 +105,8 @@ bool VnSimVntpSender::start(const std::string &url, double fps)
     c.role = 0;
     snprintf(c.remote_ip, sizeof c.remote_ip, "%s", u.host);
     c.remote_port = uint16_t(u.port);
+    if (!localAddress.empty())
+        snprintf(c.local_ip, sizeof c.local_ip, "%s", localAddress.c_str());
     // The fixture's encoder does not follow the target bitrate: start congestion control where the
     // fixture fits, so the pacer does not hold its frames back.
     c.bwe_start_bps = 8000000;

@@ -33,9 +33,10 @@ public:
     VnSimVntpSender(const VnSimVntpSender &) = delete;
     VnSimVntpSender &operator=(const VnSimVntpSender &) = delete;
 
-    // Starts streaming to "vntp://host:port[?ssrc=...]" (ssrc: the video SSRC). False when the
-    // URL does not parse, the stream has no access unit or the session cannot be made.
-    bool start(const std::string &url, double fps = 30.0);
+    // Starts streaming to "vntp://host:port[?ssrc=...]" (ssrc: the video SSRC), from
+    // localAddress when one is given. False when the URL does not parse, the stream has no
+    // access unit or the session cannot be made.
+    bool start(const std::string &url, double fps = 30.0, const std::string &localAddress = {});
     void stop();
 
     uint64_t videoFramesSent() const { return video_sent_.load(); }

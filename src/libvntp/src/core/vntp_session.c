@@ -79,6 +79,12 @@ vntp_session_s *vntp_session_create_sized(const vntp_config_s *cfg, size_t cfg_s
         if (vntp_udp_local_port(s->sock, &port) == 0) s->cfg.local_port = port;
         if (vntp_recv_build(s) != 0) return create_fail(s, VNTP_ERR_NOMEM, "接收管线分配失败");
     } else {
+        /* A sender given a local address sends from it. */
+        if (s->cfg.local_ip[0] && strcmp(s->cfg.local_ip, "0.0.0.0") != 0 &&
+            vntp_udp_bind(s->sock, s->cfg.local_ip, s->cfg.local_port) != 0) {
+            VNTP_LOGE("bind failed → session create 中止（上一行含 ip/port/原因）");
+            return create_fail(s, VNTP_ERR_SOCKET, "bind failed");
+        }
         s->hist_v = vntp_send_history_create(2048);
         if (s->cfg.audio_nack) {
             s->hist_a = vntp_send_history_create(1024);

@@ -114,7 +114,7 @@ TEST(VntpInputTest, CameraPicturesReachTheStageAndItsMixTheBusInContiguousBlocks
     input.setBus(bus);
 
     std::string error;
-    const std::string url = input.receiver().add(5, "127.0.0.1", error);
+    const std::string url = input.receiver().add(5, "127.0.0.1", "127.0.0.1", error);
     ASSERT_FALSE(url.empty()) << error;
     vn::sim::VnSimVntpSender camera(video, audio);
     ASSERT_TRUE(camera.start(url));

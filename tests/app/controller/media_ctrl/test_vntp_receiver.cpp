@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include <vntp/vntp.h>
 #include <vntp/vntp_mcam.h>
@@ -116,6 +117,24 @@ std::vector<uint8_t> readAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// 60 frames of ffmpeg's test pattern at 30/s as Annex B H.264, a keyframe every 15.
+std::vector<uint8_t> testPattern(const TempDir& dir, const std::string& size)
+{
+    const std::string path = dir.path + "/" + size + ".h264";
+    run("ffmpeg -v error -y -f lavfi -i testsrc2=size=" + size +
+        ":rate=30 -frames:v 60 -c:v libx264 -bf 0 -g 15 -bsf:v h264_mp4toannexb -f h264 " + path + " 2>&1");
+    return readAll(path);
+}
+
+// A 2 s 1 kHz tone as mono 48 kHz AAC in ADTS.
+std::vector<uint8_t> tone(const TempDir& dir)
+{
+    const std::string path = dir.path + "/a.aac";
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -c:a aac -ac 1 -f adts " +
+        path + " 2>&1");
+    return readAll(path);
+}
+
 // Blocks whose positions run on 480 by 480 inside each epoch and start at 0 with every new one.
 void expectContiguous(const std::vector<VntpReceiver::AudioBlock>& blocks)
 {
@@ -139,7 +158,11 @@ TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
     std::string error;
     for (const char* bad : {"0.0.0.0", ""}) {
         error.clear();
-        EXPECT_EQ(receiver.add(1, bad, error), "") << bad;
+        EXPECT_EQ(receiver.add(1, bad, "127.0.0.1", error), "") << bad;
+        EXPECT_EQ(error, kInvalid) << bad;
+        // Without the camera's address no session: it would take the first sender.
+        error.clear();
+        EXPECT_EQ(receiver.add(1, "127.0.0.1", bad, error), "") << bad;
         EXPECT_EQ(error, kInvalid) << bad;
     }
     EXPECT_TRUE(receiver.empty());
@@ -147,7 +170,7 @@ TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
     std::vector<uint32_t> bases;
     for (uint32_t i = 0; i < 16; ++i) {
         error.clear();
-        const std::string url = receiver.add(100 + i, "127.0.0.1", error);
+        const std::string url = receiver.add(100 + i, "127.0.0.1", "127.0.0.1", error);
         ASSERT_FALSE(url.empty()) << error;
         const vntp_url_s u = parse(url);
         EXPECT_STREQ(u.host, "127.0.0.1");
@@ -156,21 +179,21 @@ TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
         bases.push_back(u.ssrc);
         if (i == 0) {
             error.clear();
-            EXPECT_EQ(receiver.add(100, "127.0.0.1", error), "");
+            EXPECT_EQ(receiver.add(100, "127.0.0.1", "127.0.0.1", error), "");
             EXPECT_EQ(error, "Duplicate device");
         }
     }
     for (size_t i = 0; i < bases.size(); ++i)
         EXPECT_EQ(bases[i], 0x1A2B0000u + 0x10000u * i);
     error.clear();
-    EXPECT_EQ(receiver.add(200, "127.0.0.1", error), "");
+    EXPECT_EQ(receiver.add(200, "127.0.0.1", "127.0.0.1", error), "");
     EXPECT_EQ(error, kInvalid);
 
     // A removed lane's base is never given again.
     receiver.remove(103);
     EXPECT_FALSE(receiver.contains(103));
     EXPECT_TRUE(receiver.contains(104));
-    const std::string url = receiver.add(103, "127.0.0.1", error);
+    const std::string url = receiver.add(103, "127.0.0.1", "127.0.0.1", error);
     ASSERT_FALSE(url.empty()) << error;
     EXPECT_EQ(parse(url).ssrc, 0x1A2B0000u + 0x10000u * 16);
 
@@ -178,7 +201,7 @@ TEST(VntpReceiverTest, AddRefusesBadStateAndDuplicatesAndGivesGrowingSsrcBases)
     receiver.stop();
     EXPECT_TRUE(receiver.empty());
     error.clear();
-    EXPECT_EQ(receiver.add(300, "127.0.0.1", error), "");
+    EXPECT_EQ(receiver.add(300, "127.0.0.1", "127.0.0.1", error), "");
     EXPECT_EQ(error, kInvalid);
 }
 
@@ -188,7 +211,7 @@ TEST(VntpReceiverTest, LaneGainsFollowMuteAndClampedVolumeAndMoveDownOnRemove)
     VntpReceiver receiver(rec.callbacks());
     std::string error;
     for (uint32_t index : {7u, 8u, 9u})
-        ASSERT_FALSE(receiver.add(index, "127.0.0.1", error).empty()) << error;
+        ASSERT_FALSE(receiver.add(index, "127.0.0.1", "127.0.0.1", error).empty()) << error;
     EXPECT_EQ(receiver.laneGain(7), 0);  // silent until unmuted
     receiver.setVolume(7, 0.5);
     EXPECT_EQ(receiver.laneGain(7), 0);
@@ -219,7 +242,7 @@ TEST(VntpReceiverTest, EpochsStartWithTheGroupAndAfterStallsOfFortyMilliseconds)
     VntpReceiver receiver(rec.callbacks(), clock.fn());
     EXPECT_EQ(receiver.epoch(), 0u);
     std::string error;
-    ASSERT_FALSE(receiver.add(1, "127.0.0.1", error).empty()) << error;
+    ASSERT_FALSE(receiver.add(1, "127.0.0.1", "127.0.0.1", error).empty()) << error;
     EXPECT_EQ(receiver.epoch(), 1u);
     const int64_t t0 = clock.ns;
     ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 1; }));
@@ -256,7 +279,7 @@ TEST(VntpReceiverTest, EpochsStartWithTheGroupAndAfterStallsOfFortyMilliseconds)
     // After the last lane the next add opens a new epoch from position 0.
     receiver.remove(1);
     EXPECT_TRUE(receiver.empty());
-    ASSERT_FALSE(receiver.add(2, "127.0.0.1", error).empty()) << error;
+    ASSERT_FALSE(receiver.add(2, "127.0.0.1", "127.0.0.1", error).empty()) << error;
     EXPECT_EQ(receiver.epoch(), 3u);
     ASSERT_TRUE(rec.waitFor([&] { return rec.blocks.size() == 8; }));
     std::lock_guard<std::mutex> lock(rec.m);
@@ -269,8 +292,8 @@ TEST(VntpReceiverTest, PicturesGoToTheirLaneOnceAndCorruptOnesNever)
     Record rec;
     VntpReceiver receiver(rec.callbacks());
     std::string error;
-    ASSERT_FALSE(receiver.add(4, "127.0.0.1", error).empty()) << error;
-    ASSERT_FALSE(receiver.add(5, "127.0.0.1", error).empty()) << error;
+    ASSERT_FALSE(receiver.add(4, "127.0.0.1", "127.0.0.1", error).empty()) << error;
+    ASSERT_FALSE(receiver.add(5, "127.0.0.1", "127.0.0.1", error).empty()) << error;
 
     AVFrame* picture = av_frame_alloc();
     picture->format = 0;  // yuv420p
@@ -308,20 +331,14 @@ TEST(VntpReceiverTest, PicturesGoToTheirLaneOnceAndCorruptOnesNever)
 TEST(VntpReceiverTest, CameraOnLoopbackGivesPicturesAndIsSilentUntilUnmuted)
 {
     TempDir dir;
-    const std::string h264 = dir.path + "/v.h264", aac = dir.path + "/a.aac";
-    run("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 60 -c:v libx264 -bf 0 -g 15 "
-        "-bsf:v h264_mp4toannexb -f h264 " +
-        h264 + " 2>&1");
-    run("ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -c:a aac -ac 1 -f adts " +
-        aac + " 2>&1");
-    std::vector<uint8_t> video = readAll(h264), audio = readAll(aac);
+    std::vector<uint8_t> video = testPattern(dir, "320x240"), audio = tone(dir);
     ASSERT_FALSE(video.empty());
     ASSERT_FALSE(audio.empty());
 
     Record rec;
     VntpReceiver receiver(rec.callbacks());
     std::string error;
-    const std::string url = receiver.add(3, "127.0.0.1", error);
+    const std::string url = receiver.add(3, "127.0.0.1", "127.0.0.1", error);
     ASSERT_FALSE(url.empty()) << error;
     vn::sim::VnSimVntpSender camera(video, audio);
     ASSERT_TRUE(camera.start(url));
@@ -368,4 +385,38 @@ TEST(VntpReceiverTest, CameraOnLoopbackGivesPicturesAndIsSilentUntilUnmuted)
             EXPECT_GE(rec.pictures[i].second, rec.pictures[i - 1].second);
         }
     }
+}
+
+// Another host that knows the session's SSRCs pushes first: the receiver takes only the linked
+// camera's packets, so every picture is the camera's (320x240), none the other's (160x120).
+TEST(VntpReceiverTest, PacketsFromAnotherAddressWithTheSessionsSsrcAreDropped)
+{
+    TempDir dir;
+    const std::vector<uint8_t> ours = testPattern(dir, "320x240"), theirs = testPattern(dir, "160x120"),
+                               audio = tone(dir);
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(theirs.empty());
+    ASSERT_FALSE(audio.empty());
+
+    Record rec;
+    VntpReceiver receiver(rec.callbacks());
+    std::string error;
+    const std::string url = receiver.add(6, "127.0.0.1", "127.0.0.1", error);
+    ASSERT_FALSE(url.empty()) << error;
+    // 127.0.0.2 is this machine too: a second address on loopback.
+    vn::sim::VnSimVntpSender rogue(theirs, audio);
+    ASSERT_TRUE(rogue.start(url, 30.0, "127.0.0.2"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rogue.videoFramesSent() < 15 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(rogue.videoFramesSent(), 15u);
+    vn::sim::VnSimVntpSender camera(ours, audio);
+    ASSERT_TRUE(camera.start(url, 30.0, "127.0.0.1"));
+    ASSERT_TRUE(rec.waitFor([&] { return rec.pictures.size() >= 10; }));
+    rogue.stop();
+    camera.stop();
+    receiver.stop();
+    std::lock_guard<std::mutex> lock(rec.m);
+    for (const auto& size : rec.sizes)
+        EXPECT_EQ(size, std::make_pair(320, 240));
 }

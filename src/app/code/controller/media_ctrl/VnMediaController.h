@@ -83,6 +83,8 @@ public:
             startVntpPush;
         std::function<int(quint32 index, quint32 timeoutMs)> stopVntpPush;
         std::function<QString(quint32 index)> vntpLocalAddress;
+        // The camera's address, the only sender its receive session takes (the device's by default).
+        std::function<QString(quint32 index)> vntpCameraAddress;
         // How long a started vntp camera may take for its first picture.
         int vntpFirstPictureMs = 10000;
         // Acknowledgement wait of one RIST push request (two are made).

@@ -88,8 +88,9 @@ void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool 
         busCreated = true;
     }
     const QString local = hooks_.vntpLocalAddress ? hooks_.vntpLocalAddress(index) : device->ipFrom();
+    const QString camera = hooks_.vntpCameraAddress ? hooks_.vntpCameraAddress(index) : device->ipTo();
     std::string error;
-    const std::string url = receiver.add(index, local.toStdString(), error);
+    const std::string url = receiver.add(index, local.toStdString(), camera.toStdString(), error);
     if (url.empty()) {
         qWarning() << "[VNTP] Receiver creation failed" << index << QString::fromStdString(error);
         if (busCreated) {

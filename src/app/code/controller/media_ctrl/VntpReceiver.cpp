@@ -215,10 +215,13 @@ struct VntpReceiver::Impl {
         return true;
     }
 
-    std::string add(uint32_t index, const std::string& localAddress, std::string& error)
+    std::string add(uint32_t index, const std::string& localAddress, const std::string& cameraAddress,
+                    std::string& error)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stopping || localAddress.empty() || localAddress == "0.0.0.0" || lanes.size() >= kMaxLanes) {
+        const auto unset = [](const std::string& a) { return a.empty() || a == "0.0.0.0"; };
+        if (stopping || unset(localAddress) || unset(cameraAddress) ||
+            cameraAddress.size() >= sizeof(vntp_config_s::remote_ip) || lanes.size() >= kMaxLanes) {
             error = kInvalid;
             return {};
         }
@@ -245,6 +248,10 @@ struct VntpReceiver::Impl {
         std::memset(cfg.local_ip, 0, sizeof cfg.local_ip);
         std::strncpy(cfg.local_ip, localAddress.c_str(), sizeof cfg.local_ip - 1);
         cfg.local_port = 0;
+        // The session's SSRCs are predictable: only the camera's address may send.
+        std::memset(cfg.remote_ip, 0, sizeof cfg.remote_ip);
+        std::strncpy(cfg.remote_ip, cameraAddress.c_str(), sizeof cfg.remote_ip - 1);
+        cfg.remote_port = 0;
         cfg.video_ssrc = base;
         cfg.audio_ssrc = base + 0x11110000u;
         cfg.video_pt = 96;
@@ -559,9 +566,10 @@ VntpReceiver::~VntpReceiver()
     stop();
 }
 
-std::string VntpReceiver::add(uint32_t index, const std::string& localAddress, std::string& error)
+std::string VntpReceiver::add(uint32_t index, const std::string& localAddress, const std::string& cameraAddress,
+                              std::string& error)
 {
-    return impl_->add(index, localAddress, error);
+    return impl_->add(index, localAddress, cameraAddress, error);
 }
 
 void VntpReceiver::remove(uint32_t index)

@@ -88,8 +88,10 @@ public:
     VntpReceiver(const VntpReceiver&) = delete;
     VntpReceiver& operator=(const VntpReceiver&) = delete;
 
-    // The URL the camera must push to, or "" with error set.
-    std::string add(uint32_t index, const std::string& localAddress, std::string& error);
+    // The URL the camera must push to, or "" with error set. The session takes packets
+    // only from cameraAddress, the linked camera's.
+    std::string add(uint32_t index, const std::string& localAddress, const std::string& cameraAddress,
+                    std::string& error);
     void remove(uint32_t index);
     void setVolume(uint32_t index, double volume);
     void setMuted(uint32_t index, bool muted);
