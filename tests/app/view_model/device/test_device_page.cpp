@@ -19,6 +19,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,12 +28,15 @@
 namespace {
 
 struct PageRig {
-    PageRig()
+    // A third camera named thirdName when one is given.
+    explicit PageRig(const QString& thirdName = {})
     {
         registry = &fx.make();
         fx.installAll(*registry);
         add("V2CAM", 0x0116, "Gimbal");
         add("WEBCAM", 0x0151, "Webcam");
+        if (!thirdName.isEmpty())
+            add("NAMED", 0x0151, thirdName);
         registry->updateDeviceSn("WEBCAM", "WC-0151-7", SnType::Device);
         registry->setControlledDevice({"V2CAM", 1});
         fx.advance(500);
@@ -119,6 +124,15 @@ struct PageRig {
     std::unique_ptr<DeviceInfoVM> info;
     QQuickView view;
 };
+
+// The text items (Text, and the labels inside controls) whose text holds needle.
+void textItemsHolding(QQuickItem* from, const QString& needle, QList<QQuickItem*>& out)
+{
+    if (from->metaObject()->indexOfProperty("textFormat") >= 0 && from->property("text").toString().contains(needle))
+        out << from;
+    for (QQuickItem* child : from->childItems())
+        textItemsHolding(child, needle, out);
+}
 
 QStringList topValues(const QList<QVariantMap>& list)
 {
@@ -227,4 +241,43 @@ TEST(DevicePage, CamerasControlRowsTabsDragCopyRemoteAndRemoval)
     ASSERT_TRUE(python.waitForFinished(20000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "");
+}
+
+// A camera whose name is markup: shown as the characters it is, and the picture it names is
+// never fetched.
+TEST(DevicePage, CameraNamedWithMarkupShowsTheCharactersAndFetchesNothing)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            ++requests;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    const QString name =
+        QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\" width=40 height=40><b>Cam</b>").arg(server.serverPort());
+    PageRig rig(name);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.view));
+    ASSERT_TRUE(rig.view.errors().isEmpty()) << rig.view.errors().first().toString().toStdString();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return rig.shown("deviceTile_NAMED"); }));
+    rig.click("deviceTile_NAMED");
+    rig.fx.advance(500);
+    QSignalSpy swapped(&rig.view, &QQuickWindow::frameSwapped);
+    rig.view.update();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return swapped.count() >= 2; }));
+
+    QList<QQuickItem*> shown;
+    textItemsHolding(rig.view.contentItem(), QStringLiteral("<img src="), shown);
+    ASSERT_FALSE(shown.isEmpty());
+    for (QQuickItem* item : shown) {
+        EXPECT_EQ(item->property("textFormat").toInt(), 0) << item->metaObject()->className();  // Text.PlainText
+        EXPECT_GT(item->property("contentWidth").toReal(), 0.0);
+    }
+    rig.shot(QStringLiteral("device_page_markup_name.png"));
+    // A fetch would have started while the text was laid out; give its connection time to come.
+    EXPECT_FALSE(vn::test::waitUntil([&] { return requests > 0; }, 1000));
+    EXPECT_EQ(requests, 0);
 }

@@ -80,7 +80,7 @@ Rectangle {
                     value: page.vm.outputSoundValue
                     onMoved: page.vm.on_OutputValudChanged(Math.round(value))
                 }
-                Label { text: page.vm.outputSoundValue; color: Theme.text; Layout.preferredWidth: 32 }
+                Label { textFormat: Text.PlainText; text: page.vm.outputSoundValue; color: Theme.text; Layout.preferredWidth: 32 }
                 Button {
                     objectName: "outputMuteButton"
                     text: page.vm.outputMute ? page.tr("Unmute", "Unmute") : page.tr("Mute", "Mute")
@@ -95,6 +95,7 @@ Rectangle {
                 onToggled: page.vm.micMonitoring = checked
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "monitorUnavailableNote"
                 visible: page.vm.monitorUnavailable
                 color: Theme.danger
@@ -150,6 +151,7 @@ Rectangle {
                         anchors.margins: 6
                         spacing: 6
                         Label {
+                            textFormat: Text.PlainText
                             text: rowItem.item.name
                             color: Theme.text
                             elide: Text.ElideRight

@@ -86,6 +86,7 @@ Rectangle {
             onMoved: if (strength.key !== "") panel.vm[strength.key] = Math.round(value)
         }
         Text {
+            textFormat: Text.PlainText
             Layout.preferredWidth: 32
             horizontalAlignment: Text.AlignRight
             text: strength.key !== "" ? Math.round(control.value) : ""
@@ -102,6 +103,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: panel.tr("Beauty")
                 color: palette_.text
@@ -140,6 +142,7 @@ Rectangle {
         Rectangle { Layout.fillWidth: true; height: 1; color: palette_.surfaceRaised }
 
         Text {
+            textFormat: Text.PlainText
             text: panel.tr("Face")
             color: palette_.text
             font.pixelSize: 14

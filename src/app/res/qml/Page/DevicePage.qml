@@ -50,6 +50,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 48
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: page.tr("Device")
             color: Theme.text
@@ -161,6 +162,7 @@ Rectangle {
                 source: "qrc:/res2/data/image/icon/device_page/placeholder.svg"
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: page.tr("NoDeviceTips")
@@ -415,6 +417,7 @@ Rectangle {
                     width: parent.width
                     height: 36
                     Text {
+                        textFormat: Text.PlainText
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         text: modelData.displayName
                         color: remoteDeviceVM.selectedDeviceSn === modelData.serialNumber ? Theme.accent : Theme.text
@@ -429,6 +432,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: remoteDeviceVM.showKeyMapping
                 text: page.tr("KeyMappingTips")

@@ -194,6 +194,7 @@ Rectangle {
         id: ab
         property bool primary: false
         contentItem: Text {
+            textFormat: Text.PlainText
             text: ab.text
             color: ab.primary ? "#ffffff" : palette_.text
             font.pixelSize: 13
@@ -237,6 +238,7 @@ Rectangle {
             onClicked: page.stage === 0 ? page.closeRequested() : (page.stage = 0)
         }
         Text {
+            textFormat: Text.PlainText
             text: page.tr("Inspiration", "Inspiration")
             color: palette_.text
             font.pixelSize: 20
@@ -293,6 +295,7 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 3
                             Text {
+                                textFormat: Text.PlainText
                                 text: page.tr(modelData.titleKey, page.sceneEnglish[modelData.titleKey])
                                 color: palette_.ink
                                 font.pixelSize: 14
@@ -309,6 +312,7 @@ Rectangle {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "sceneSubtitle" + index
                                 text: {
                                     const t = page.vm.formatSceneSubtitle(modelData.platform, modelData.duration, index)
@@ -320,6 +324,7 @@ Rectangle {
                                 Layout.fillWidth: true
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData.dynamicThemeLabel
                                 color: palette_.ink
                                 font.pixelSize: 12
@@ -356,6 +361,7 @@ Rectangle {
                     width: parent.width
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: page.tr("Custom", "Custom")
                         color: palette_.text
                         font.pixelSize: 15
@@ -377,6 +383,7 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 4
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData[1]
                                 color: palette_.textDim
                                 font.pixelSize: 12
@@ -399,6 +406,7 @@ Rectangle {
                                         objectName: "option_" + key
                                         color: selected ? palette_.accent : palette_.surfaceRaised
                                         Text {
+                                            textFormat: Text.PlainText
                                             id: chipText
                                             anchors.centerIn: parent
                                             text: page.tr(key, english)
@@ -443,6 +451,7 @@ Rectangle {
             running: page.stage === 1
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: page.tr("GeneratingScript", "Writing your script…")
             color: palette_.text
@@ -479,6 +488,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "resultTitle"
                         text: page.sceneEnglish[page.vm.resultCardTitle] || page.vm.resultCardTitle
                         color: palette_.ink
@@ -493,11 +503,13 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: page.vm.resultCardSubtitle
                         color: "#55506a"
                         font.pixelSize: 11
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: page.vm.resultCardDesc
                         color: palette_.ink
                         font.pixelSize: 12
@@ -601,6 +613,7 @@ Rectangle {
         color: "#e6000000"
         z: 10
         Text {
+            textFormat: Text.PlainText
             id: toastText
             objectName: "toastText"
             anchors.centerIn: parent

@@ -39,6 +39,7 @@ Rectangle {
         spacing: px(4)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "lat_title"
             text: "链路耗时 (采集 → 上屏)"
             color: root.cLabel
@@ -46,6 +47,7 @@ Rectangle {
             font.bold: true
         }
         Text {
+            textFormat: Text.PlainText
             id: clock
             objectName: "lat_clock"
             color: root.cLabel
@@ -60,8 +62,9 @@ Rectangle {
         }
         Row {
             spacing: px(6)
-            Text { text: "端到端"; color: root.cLabel; font.pixelSize: px(12); anchors.baseline: e2e.baseline }
+            Text { textFormat: Text.PlainText; text: "端到端"; color: root.cLabel; font.pixelSize: px(12); anchors.baseline: e2e.baseline }
             Text {
+                textFormat: Text.PlainText
                 id: e2e
                 objectName: "lat_endToEnd"
                 text: root.fmt(root.vm ? root.vm.endToEndMs : NaN, 1) + " ms"
@@ -74,8 +77,9 @@ Rectangle {
             spacing: px(6)
             readonly property real skew: root.vm ? root.vm.avSkewMs : 0
             readonly property bool valid: root.vm ? root.vm.avSkewValid : false
-            Text { text: "唇音差"; color: root.cLabel; font.pixelSize: px(12); anchors.baseline: skewText.baseline }
+            Text { textFormat: Text.PlainText; text: "唇音差"; color: root.cLabel; font.pixelSize: px(12); anchors.baseline: skewText.baseline }
             Text {
+                textFormat: Text.PlainText
                 id: skewText
                 objectName: "lat_skew"
                 text: !parent.valid ? "-"
@@ -90,8 +94,9 @@ Rectangle {
         Row {
             spacing: px(6)
             readonly property real total: root.vm ? root.vm.audioTotalMs : -1
-            Text { text: "监听"; color: root.cLabel; font.pixelSize: px(11) }
+            Text { textFormat: Text.PlainText; text: "监听"; color: root.cLabel; font.pixelSize: px(11) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lat_monitor"
                 text: parent.total < 0 ? "未开启"
                       : root.fmt(parent.total, 1) + " ms  (混音 " + root.fmt(root.vm.audioMixMs, 1)
@@ -102,7 +107,7 @@ Rectangle {
         }
         Row {
             spacing: px(6)
-            Text { text: "流控"; color: root.cLabel; font.pixelSize: px(11); anchors.verticalCenter: clearButton.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "流控"; color: root.cLabel; font.pixelSize: px(11); anchors.verticalCenter: clearButton.verticalCenter }
             Rectangle {
                 id: clearButton
                 objectName: "noDrag_pacerClear"
@@ -112,7 +117,7 @@ Rectangle {
                 color: clearArea.pressed ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(1, 1, 1, 0.12)
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, 0.25)
-                Text { anchors.centerIn: parent; text: "清零"; color: root.cValue; font.pixelSize: px(9) }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "清零"; color: root.cValue; font.pixelSize: px(9) }
                 MouseArea {
                     id: clearArea
                     anchors.fill: parent
@@ -120,6 +125,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lat_pacer"
                 readonly property var v: root.vm
                 text: (!v || v.pacerDepth < 0) ? "-"
@@ -135,8 +141,9 @@ Rectangle {
             spacing: px(6)
             readonly property int rate: root.vm ? root.vm.captureDropPerSec : 0
             readonly property real total: root.vm ? root.vm.captureDropTotal : 0
-            Text { text: "采集丢帧"; color: root.cLabel; font.pixelSize: px(11) }
+            Text { textFormat: Text.PlainText; text: "采集丢帧"; color: root.cLabel; font.pixelSize: px(11) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lat_capDrop"
                 text: parent.rate + "/s  (总 " + parent.total + ")"
                 color: parent.rate > 0 ? root.cWarn : parent.total > 0 ? root.cValue : root.cGood
@@ -145,8 +152,9 @@ Rectangle {
         }
         Row {
             spacing: px(6)
-            Text { text: "OBS tick"; color: root.cLabel; font.pixelSize: px(11) }
+            Text { textFormat: Text.PlainText; text: "OBS tick"; color: root.cLabel; font.pixelSize: px(11) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lat_obsTick"
                 text: (root.vm && root.vm.obsTickFps > 0)
                       ? root.fmt(root.vm.obsTickFps, 2) + " fps  (" + root.fmt(root.vm.obsTickIntervalMs, 2) + " ms/拍)"
@@ -158,8 +166,9 @@ Rectangle {
         Row {
             spacing: px(6)
             readonly property real ms: root.vm ? root.vm.decodeMs : -1
-            Text { text: "解码"; color: root.cLabel; font.pixelSize: px(13); font.bold: true }
+            Text { textFormat: Text.PlainText; text: "解码"; color: root.cLabel; font.pixelSize: px(13); font.bold: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lat_decode"
                 text: parent.ms >= 0 ? root.fmt(parent.ms, 1) + " ms" : "-"
                 color: parent.ms >= 15 ? root.cWarn : root.cValue
@@ -170,8 +179,9 @@ Rectangle {
         Row {
             spacing: px(6)
             readonly property real ms: root.vm ? root.vm.gpuLatencyMs : -1
-            Text { text: "GPU 管线"; color: root.cLabel; font.pixelSize: px(13); font.bold: true }
+            Text { textFormat: Text.PlainText; text: "GPU 管线"; color: root.cLabel; font.pixelSize: px(13); font.bold: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lat_gpu"
                 text: parent.ms >= 0 ? root.fmt(parent.ms, 1) + " ms" : "-"
                 color: parent.ms >= 16 ? root.cWarn : root.cValue
@@ -181,11 +191,11 @@ Rectangle {
         }
         Row {
             spacing: px(8)
-            Text { width: px(76); text: "环节"; color: root.cLabel; font.pixelSize: px(10) }
-            Text { width: px(50); text: "fps"; color: root.cLabel; font.pixelSize: px(10); horizontalAlignment: Text.AlignRight }
-            Text { width: px(50); text: "累计ms"; color: root.cLabel; font.pixelSize: px(10); horizontalAlignment: Text.AlignRight }
-            Text { width: px(50); text: "本段ms"; color: root.cLabel; font.pixelSize: px(10); horizontalAlignment: Text.AlignRight }
-            Text { width: px(86); text: "帧间隔 均/最小/最大"; color: root.cLabel; font.pixelSize: px(10) }
+            Text { textFormat: Text.PlainText; width: px(76); text: "环节"; color: root.cLabel; font.pixelSize: px(10) }
+            Text { textFormat: Text.PlainText; width: px(50); text: "fps"; color: root.cLabel; font.pixelSize: px(10); horizontalAlignment: Text.AlignRight }
+            Text { textFormat: Text.PlainText; width: px(50); text: "累计ms"; color: root.cLabel; font.pixelSize: px(10); horizontalAlignment: Text.AlignRight }
+            Text { textFormat: Text.PlainText; width: px(50); text: "本段ms"; color: root.cLabel; font.pixelSize: px(10); horizontalAlignment: Text.AlignRight }
+            Text { textFormat: Text.PlainText; width: px(86); text: "帧间隔 均/最小/最大"; color: root.cLabel; font.pixelSize: px(10) }
         }
         Rectangle {
             width: px(root.tableWidth)
@@ -202,12 +212,14 @@ Rectangle {
                 readonly property var row: (root.vm && index < root.vm.rows.length) ? root.vm.rows[index] : null
                 readonly property bool on: row ? row.active : false
                 Text {
+                    textFormat: Text.PlainText
                     width: px(76)
                     text: row ? row.name : "-"
                     color: parent.on ? root.cValue : root.cIdle
                     font.pixelSize: px(11)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: px(50)
                     horizontalAlignment: Text.AlignRight
                     text: parent.on ? root.fmt(row.fps, 1) : "-"
@@ -215,6 +227,7 @@ Rectangle {
                     font.pixelSize: px(11)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: px(50)
                     horizontalAlignment: Text.AlignRight
                     text: parent.on ? root.fmt(row.latMs, 1) : "-"
@@ -222,6 +235,7 @@ Rectangle {
                     font.pixelSize: px(11)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: px(50)
                     horizontalAlignment: Text.AlignRight
                     text: parent.on ? root.fmt(row.segMs, 1) : "-"
@@ -229,6 +243,7 @@ Rectangle {
                     font.pixelSize: px(11)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: px(86)
                     text: parent.on ? root.fmt(row.gapAvgMs, 0) + " / " + root.fmt(row.gapMinMs, 0) + " / " + root.fmt(row.gapMaxMs, 0) : "-"
                     color: !parent.on ? root.cIdle : row.gapMaxMs >= 50 ? root.cWarn : root.cValue
@@ -237,6 +252,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "lat_note"
             width: px(root.tableWidth)
             wrapMode: Text.Wrap

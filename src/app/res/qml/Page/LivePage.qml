@@ -43,7 +43,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Label { text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Label { textFormat: Text.PlainText; text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize }
             Item { Layout.fillWidth: true }
             Button { objectName: "liveCloseButton"; text: "×"; onClicked: page.closeRequested() }
         }
@@ -72,11 +72,11 @@ Rectangle {
                         anchors.margins: 10
                         RowLayout {
                             Image { source: card.modelData.platformIcon; sourceSize.height: 24; Layout.preferredHeight: 24 }
-                            Label { text: card.modelData.name; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
-                            Label { objectName: "liveTime"; text: card.modelData.playTimeStr; color: Theme.textDim
+                            Label { textFormat: Text.PlainText; text: card.modelData.name; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Label { textFormat: Text.PlainText; objectName: "liveTime"; text: card.modelData.playTimeStr; color: Theme.textDim
                                     visible: card.modelData.playing }
                         }
-                        Label { text: card.modelData.platform; color: Theme.textDim }
+                        Label { textFormat: Text.PlainText; text: card.modelData.platform; color: Theme.textDim }
                         RowLayout {
                             Button {
                                 objectName: "liveToggle" + card.index
@@ -117,7 +117,7 @@ Rectangle {
                 ColumnLayout {
                     anchors.centerIn: parent
                     visible: page.vm.isWaitingAuth
-                    Label { objectName: "waitingText"; color: Theme.text
+                    Label { textFormat: Text.PlainText; objectName: "waitingText"; color: Theme.text
                             text: page.tr("WaitToAuthorize", "Waiting for authorization from %1...").arg(page.vm.pendingAuthPlatform) }
                     Button { objectName: "waitingCancel"; text: page.tr("Cancel", "Cancel"); onClicked: page.vm.cancelPendingAuth() }
                 }

@@ -16,6 +16,7 @@ Window {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
@@ -148,6 +149,7 @@ Window {
         radius: 8
         color: "#34353c"
         Text {
+            textFormat: Text.PlainText
             id: liveErrorText
             objectName: "LiveErrorText"
             anchors.centerIn: parent

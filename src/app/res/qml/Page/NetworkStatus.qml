@@ -44,6 +44,7 @@ Rectangle {
         spacing: px(6)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "net_title"
             text: ((root.vm && root.vm.isVntp) ? "VNTP" : "RIST") + " 网络 (cam "
                   + ((root.vm && root.vm.camIndex >= 0) ? root.vm.camIndex : "?") + ")"
@@ -52,6 +53,7 @@ Rectangle {
             font.bold: true
         }
         Text {
+            textFormat: Text.PlainText
             id: clock
             objectName: "net_clock"
             function now() {
@@ -71,8 +73,9 @@ Rectangle {
         }
         Row {
             spacing: px(8)
-            Text { width: px(52); text: "带宽"; color: root.cLabel; font.pixelSize: px(13) }
+            Text { textFormat: Text.PlainText; width: px(52); text: "带宽"; color: root.cLabel; font.pixelSize: px(13) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_bandwidth"
                 text: root.fmt(root.vm ? root.vm.bandwidthKbps : NaN, 0) + (root.fmt(root.vm ? root.vm.bandwidthKbps : NaN, 0) === "-" ? "" : " kbps")
                 color: root.cValue
@@ -81,8 +84,9 @@ Rectangle {
         }
         Row {
             spacing: px(10)
-            Text { width: px(52); text: "丢包率"; color: root.cLabel; font.pixelSize: px(13) }
+            Text { textFormat: Text.PlainText; width: px(52); text: "丢包率"; color: root.cLabel; font.pixelSize: px(13) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_lossRaw"
                 readonly property real v: root.vm ? root.vm.lossRawPct : NaN
                 text: "原始 " + root.fmt(v, 2) + (root.fmt(v, 2) === "-" ? "" : "%")
@@ -90,6 +94,7 @@ Rectangle {
                 font.pixelSize: px(13)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_lossRes"
                 readonly property real v: root.vm ? root.vm.lossResPct : NaN
                 text: "残余 " + root.fmt(v, 2) + (root.fmt(v, 2) === "-" ? "" : "%")
@@ -99,8 +104,9 @@ Rectangle {
         }
         Row {
             spacing: px(10)
-            Text { width: px(52); text: "抖动"; color: root.cLabel; font.pixelSize: px(13) }
+            Text { textFormat: Text.PlainText; width: px(52); text: "抖动"; color: root.cLabel; font.pixelSize: px(13) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_jitterRange"
                 readonly property real v: root.vm ? root.vm.jitterRangeMs : NaN
                 text: "极差 " + root.fmt(v, 1) + (root.fmt(v, 1) === "-" ? "" : "ms")
@@ -108,6 +114,7 @@ Rectangle {
                 font.pixelSize: px(13)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_jitterRfc"
                 readonly property real v: root.vm ? root.vm.jitterRfcMs : NaN
                 text: "RFC " + root.fmt(v, 1) + (root.fmt(v, 1) === "-" ? "" : "ms")
@@ -117,8 +124,9 @@ Rectangle {
         }
         Row {
             spacing: px(10)
-            Text { width: px(52); text: "丢弃"; color: root.cLabel; font.pixelSize: px(13) }
+            Text { textFormat: Text.PlainText; width: px(52); text: "丢弃"; color: root.cLabel; font.pixelSize: px(13) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_dropLate"
                 readonly property int v: root.vm ? root.vm.dropLate : -1
                 text: "迟到 " + root.fmt(v, 0)
@@ -126,6 +134,7 @@ Rectangle {
                 font.pixelSize: px(13)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_dropFull"
                 readonly property int v: root.vm ? root.vm.dropFull : -1
                 text: "满 " + root.fmt(v, 0)
@@ -135,14 +144,16 @@ Rectangle {
         }
         Row {
             spacing: px(8)
-            Text { width: px(52); text: "延迟"; color: root.cLabel; font.pixelSize: px(13) }
+            Text { textFormat: Text.PlainText; width: px(52); text: "延迟"; color: root.cLabel; font.pixelSize: px(13) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_rtt"
                 text: "RTT " + root.fmt(root.vm ? root.vm.rttMs : NaN, 0) + " ms"
                 color: root.cValue
                 font.pixelSize: px(13)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "net_buf"
                 text: ((root.vm && root.vm.isVntp) ? "组缓冲 " : "缓冲 ") + root.fmt(root.vm ? root.vm.bufMs : NaN, 0) + " ms"
                 color: root.cValue

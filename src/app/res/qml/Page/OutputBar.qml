@@ -74,7 +74,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: bar.tr("RecordFpsLimit", "Recording supports up to 4K30FPS") }
+        Label { textFormat: Text.PlainText; text: bar.tr("RecordFpsLimit", "Recording supports up to 4K30FPS") }
         onAccepted: bar.record.confirmRecordFpsLimit()
         onRejected: bar.record.cancelRecordFpsLimit()
     }
@@ -86,7 +86,7 @@ Rectangle {
         modal: true
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
-            Label { text: bar.tr("LandscapeModeText", "The initial aspect ratio is 16:9; it can be changed in the global settings.")
+            Label { textFormat: Text.PlainText; text: bar.tr("LandscapeModeText", "The initial aspect ratio is 16:9; it can be changed in the global settings.")
                     wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
             CheckBox { id: noRemind; objectName: "noRemindCheck"; text: bar.tr("NoRemind", "Do not remind me again") }
         }
@@ -107,7 +107,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: bar.tr("StopVirCameraText", "Are you sure you want to stop virtualizing this camera?") }
+        Label { textFormat: Text.PlainText; text: bar.tr("StopVirCameraText", "Are you sure you want to stop virtualizing this camera?") }
         onAccepted: bar.flow.confirmVcamClose()
     }
     Dialog {
@@ -118,7 +118,7 @@ Rectangle {
         modal: true
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
-            Label { text: bar.tr("VirtualCameraGuide", "Allow the camera extension of %1 (%2).").arg(Qt.application.name).arg(bar.vcam.vCameraName)
+            Label { textFormat: Text.PlainText; text: bar.tr("VirtualCameraGuide", "Allow the camera extension of %1 (%2).").arg(Qt.application.name).arg(bar.vcam.vCameraName)
                     wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
             Button { objectName: "guideRestartLink"; flat: true; text: bar.tr("RestartPC", "Restart"); onClicked: bar.vcam.restartApp() }
         }
@@ -132,7 +132,7 @@ Rectangle {
         modal: true
         title: bar.tr("RestartPC", "Restart")
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: bar.tr("RestartPCContext", "Restart the application to use the virtual camera.") }
+        Label { textFormat: Text.PlainText; text: bar.tr("RestartPCContext", "Restart the application to use the virtual camera.") }
         onAccepted: bar.vcam.restartApp()
     }
 
@@ -145,7 +145,7 @@ Rectangle {
         height: noticeText.implicitHeight + 16
         radius: Theme.radius
         color: Theme.surfaceRaised
-        Label { id: noticeText; objectName: "outputNoticeText"; anchors.centerIn: parent; color: Theme.text }
+        Label { textFormat: Text.PlainText; id: noticeText; objectName: "outputNoticeText"; anchors.centerIn: parent; color: Theme.text }
         Timer { id: noticeTimer; interval: 4000; onTriggered: notice.visible = false }
     }
 }

@@ -52,6 +52,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: qsTranslate("VANTRELSTUDIO", "PreviewOpenFailedText")
                         color: Theme.text
@@ -74,6 +75,7 @@ Item {
                 visible: slot.info && !slot.info.isStreamStartFailed
                          && (slot.info.isUVCUsed || slot.info.isRistUsed || slot.info.is3rdUsed)
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: qsTranslate("VANTRELSTUDIO", "CameraOccupiedText")
                     color: Theme.text
@@ -220,8 +222,18 @@ Item {
         Repeater {
             model: page.vm && page.vm.layerList ? page.vm.layerList.list : []
             delegate: MenuItem {
+                id: layerItem
                 required property var modelData
                 text: modelData.name
+                // A camera's name is shown as it is, never as markup.
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: layerItem.text
+                    font: layerItem.font
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onTriggered: page.vm.itemLayerChanged(0, modelData.key)
             }
         }
@@ -245,12 +257,21 @@ Item {
         }
         delegate: Component {
             ItemDelegate {
+                id: cameraItem
                 required property var modelData
                 width: box.width
                 height: modelData.show ? implicitHeight : 0
                 visible: modelData.show
                 enabled: modelData.enable
                 text: modelData.name
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: cameraItem.text
+                    font: cameraItem.font
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
@@ -273,7 +294,7 @@ Item {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Ok
-        Label { text: qsTranslate("VANTRELSTUDIO", "AreaClipConvexTip"); color: Theme.text }
+        Label { textFormat: Text.PlainText; text: qsTranslate("VANTRELSTUDIO", "AreaClipConvexTip"); color: Theme.text }
     }
 
     Dialog {
@@ -283,7 +304,7 @@ Item {
         modal: true
         title: qsTranslate("VANTRELSTUDIO", "FirewallWarningTitle")
         standardButtons: Dialog.Ok
-        Label { text: qsTranslate("VANTRELSTUDIO", "FirewallWarningText"); color: Theme.text }
+        Label { textFormat: Text.PlainText; text: qsTranslate("VANTRELSTUDIO", "FirewallWarningText"); color: Theme.text }
     }
 
     Connections {

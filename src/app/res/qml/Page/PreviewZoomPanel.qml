@@ -47,6 +47,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "deviceZoomUnavailable"
             Layout.fillWidth: true
             visible: panel.mode !== 0 && !panel.available && !panel.lensOnly

@@ -36,12 +36,14 @@ Item {
         }
         Column {
             Text {
+                textFormat: Text.PlainText
                 objectName: "perfTitle"
                 text: indicator.title
                 color: "#e8e8ec"
                 font.pixelSize: 12
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "perfFigures"
                 text: indicator.vm.percent + "% \u00b7 " + indicator.vm.fpsActual.toFixed(1) + " fps"
                 color: "#a4a5ad"

@@ -64,6 +64,7 @@ Item {
             color: "#2b2c31"
             border.color: "#45464d"
             Text {
+                textFormat: Text.PlainText
                 id: label
                 anchors.centerIn: parent
                 text: button.tooltip

@@ -11,6 +11,7 @@ Button {
     implicitHeight: 36
     font.pixelSize: Theme.fontSize
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.busy ? "…" : button.text
         font: button.font
         color: button.primary ? "#ffffff" : Theme.text

@@ -31,6 +31,7 @@ Popup {
     contentItem: Column {
         spacing: 14
         Text {
+            textFormat: Text.PlainText
             width: dialog.availableWidth
             visible: dialog.title !== ""
             text: dialog.title
@@ -39,6 +40,7 @@ Popup {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             width: dialog.availableWidth
             text: dialog.text
             color: Theme.textDim

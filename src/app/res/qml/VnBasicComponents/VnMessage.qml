@@ -25,9 +25,10 @@ Rectangle {
             width: 20; height: 20; radius: 10
             color: "#e6a23c"
             anchors.verticalCenter: parent.verticalCenter
-            Text { anchors.centerIn: parent; text: "!"; color: "#1e1f24"; font.bold: true; font.pixelSize: 14 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "!"; color: "#1e1f24"; font.bold: true; font.pixelSize: 14 }
         }
         Text {
+            textFormat: Text.PlainText
             id: label
             objectName: "vnMessageText"
             width: Math.min(implicitWidth, (message.parent ? message.parent.width : 400) - 110)

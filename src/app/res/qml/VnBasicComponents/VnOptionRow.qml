@@ -15,6 +15,7 @@ Item {
     implicitWidth: 320
 
     Text {
+        textFormat: Text.PlainText
         id: labelText
         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         width: Math.min(implicitWidth, parent.width * 0.45)
@@ -24,6 +25,7 @@ Item {
         elide: Text.ElideRight
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "optionValue"
         anchors { left: labelText.right; leftMargin: 12; right: iconImage.visible ? iconImage.left : parent.right
                   rightMargin: (iconImage.visible ? 8 : 0) + row.trailingInset; verticalCenter: parent.verticalCenter }

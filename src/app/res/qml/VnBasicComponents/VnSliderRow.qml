@@ -54,6 +54,7 @@ Item {
             height: Math.max(labelText.implicitHeight, autoSwitch.visible ? autoSwitch.implicitHeight : 0, 20)
             visible: root.showLabel || root.showAuto || root.showValue
             Text {
+                textFormat: Text.PlainText
                 id: labelText
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 visible: root.showLabel
@@ -62,6 +63,7 @@ Item {
                 font.pixelSize: root.compact ? Theme.fontSize - 1 : Theme.fontSize
             }
             Text {
+                textFormat: Text.PlainText
                 id: valueText
                 objectName: "sliderValue"
                 anchors { right: autoSwitch.visible ? autoSwitch.left : parent.right; rightMargin: autoSwitch.visible ? 8 : 0
@@ -126,6 +128,7 @@ Item {
             height: leftLabel.implicitHeight
             visible: row.leftText !== undefined || row.rightText !== undefined
             Text {
+                textFormat: Text.PlainText
                 id: leftLabel
                 anchors.left: parent.left
                 text: row.leftText || ""
@@ -133,6 +136,7 @@ Item {
                 font.pixelSize: Theme.fontSize - 2
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: row.rightText || ""
                 color: Theme.textDim

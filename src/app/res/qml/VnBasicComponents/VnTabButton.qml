@@ -8,6 +8,7 @@ TabButton {
     implicitHeight: 34
     font.pixelSize: Theme.fontSize
     contentItem: Text {
+        textFormat: Text.PlainText
         text: tab.text
         font: tab.font
         color: tab.checked ? Theme.text : Theme.textDim

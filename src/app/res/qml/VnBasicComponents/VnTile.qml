@@ -29,6 +29,7 @@ Rectangle {
         onStatusChanged: if (status === Image.Error && source != tile.placeholder) source = tile.placeholder
     }
     Text {
+        textFormat: Text.PlainText
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
         horizontalAlignment: Text.AlignHCenter
         text: tile.name

@@ -18,6 +18,7 @@ Rectangle {
     anchors.bottomMargin: 32
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "vnToastText"
         anchors.centerIn: parent

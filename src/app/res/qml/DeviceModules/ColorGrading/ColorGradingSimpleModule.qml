@@ -55,12 +55,14 @@ Column {
         width: parent.width
         height: 22
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             text: root.tr("ColorGradingPalette")
             color: Theme.text
             font.pixelSize: Theme.fontSize
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "colorGradingRestoreAll"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: root.tr("ColorGradingRestoreAll")
@@ -121,7 +123,7 @@ Column {
                     width: 14; height: 14; radius: 7
                     color: Theme.surfaceRaised
                     border.color: Theme.border
-                    Text { anchors.centerIn: parent; text: "×"; color: Theme.text; font.pixelSize: 10 }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "×"; color: Theme.text; font.pixelSize: 10 }
                     MouseArea {
                         anchors.fill: parent
                         onClicked: colorGradingVM.removeFavoriteColor(modelData.index)
@@ -135,7 +137,7 @@ Column {
             width: 30; height: 30; radius: 15
             color: colorGradingVM.colorPickState === 1 ? Theme.accent : Theme.surfaceRaised
             border.color: Theme.border
-            Text { anchors.centerIn: parent; text: "+"; color: Theme.text; font.pixelSize: Theme.fontSize }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+"; color: Theme.text; font.pixelSize: Theme.fontSize }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -160,6 +162,7 @@ Column {
                                         : modelData.key === "saturation" ? colorGradingVM.saturationOffset
                                         : colorGradingVM.brightnessOffset
             Text {
+                textFormat: Text.PlainText
                 id: offsetLabel
                 anchors { left: parent.left; top: parent.top }
                 text: root.tr(modelData.label)
@@ -167,6 +170,7 @@ Column {
                 font.pixelSize: Theme.fontSize - 2
             }
             Text {
+                textFormat: Text.PlainText
                 anchors { right: parent.right; top: parent.top }
                 text: parent.value - colorGradingVM.hslOffsetCenter
                 color: Theme.textDim
@@ -228,6 +232,7 @@ Column {
 
     // Filters.
     Text {
+        textFormat: Text.PlainText
         text: root.tr("ColorGradingFilter")
         color: Theme.text
         font.pixelSize: Theme.fontSize
@@ -254,6 +259,7 @@ Column {
                     source: modelData.img
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors { bottom: parent.bottom; bottomMargin: 3; left: parent.left; right: parent.right }
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -275,12 +281,14 @@ Column {
         width: parent.width
         height: 44
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; top: parent.top }
             text: root.tr("ColorGradingStrength")
             color: Theme.textDim
             font.pixelSize: Theme.fontSize - 2
         }
         Text {
+            textFormat: Text.PlainText
             anchors { right: parent.right; top: parent.top }
             text: Math.round(strengthSlider.value)
             color: Theme.textDim

@@ -51,7 +51,7 @@ Item {
             Component.onCompleted: deviceMicInfoVM.setAudioPanelVisible(micPanel, visible)
             onVisibleChanged: deviceMicInfoVM.setAudioPanelVisible(micPanel, visible)
             Component.onDestruction: deviceMicInfoVM.setAudioPanelVisible(micPanel, false)
-            Text { text: extras.tr("Microphone"); color: Theme.text; font.pixelSize: Theme.fontSize }
+            Text { textFormat: Text.PlainText; text: extras.tr("Microphone"); color: Theme.text; font.pixelSize: Theme.fontSize }
             Flow {
                 width: micPanel.width
                 spacing: 8
@@ -68,7 +68,7 @@ Item {
             }
             Row {
                 spacing: 8
-                Text { width: 90; text: extras.tr("Gain"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
+                Text { textFormat: Text.PlainText; width: 90; text: extras.tr("Gain"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
                 Slider {
                     objectName: "micGain"
                     width: Math.max(120, micPanel.width - 160)
@@ -80,7 +80,7 @@ Item {
             }
             Row {
                 spacing: 8
-                Text { width: 90; text: extras.tr("Volume"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
+                Text { textFormat: Text.PlainText; width: 90; text: extras.tr("Volume"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
                 Slider {
                     objectName: "micVolume"
                     width: Math.max(120, micPanel.width - 160)
@@ -88,7 +88,7 @@ Item {
                     value: micPanel.info.deviceVolume !== undefined ? Math.round(micPanel.info.deviceVolume * 100) : 0
                     onMoved: deviceMicInfoVM.changeDeviceVolume("", Math.round(value))
                 }
-                Text { text: Math.round(micPanel.info.deviceVolume * 100 || 0); color: Theme.text; font.pixelSize: Theme.fontSize }
+                Text { textFormat: Text.PlainText; text: Math.round(micPanel.info.deviceVolume * 100 || 0); color: Theme.text; font.pixelSize: Theme.fontSize }
             }
             Row {
                 spacing: 8
@@ -97,7 +97,7 @@ Item {
                     checked: micPanel.info.isAutoGain === true
                     onToggled: deviceMicInfoVM.changeIsAutoGain("", checked)
                 }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: extras.tr("AutoGain"); color: Theme.text; font.pixelSize: Theme.fontSize }
+                Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: extras.tr("AutoGain"); color: Theme.text; font.pixelSize: Theme.fontSize }
                 // The mute button's fill rises with the input level.
                 Rectangle {
                     objectName: "micMute"
@@ -113,7 +113,7 @@ Item {
                         opacity: 0.6
                         Behavior on height { NumberAnimation { duration: 80 } }
                     }
-                    Text { anchors.centerIn: parent; text: micPanel.info.isMute === true ? "✕" : "♪"; color: Theme.text }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: micPanel.info.isMute === true ? "✕" : "♪"; color: Theme.text }
                     MouseArea { anchors.fill: parent; onClicked: deviceMicInfoVM.toggleMicIsMute("") }
                 }
             }
@@ -131,7 +131,7 @@ Item {
             readonly property bool recording: rec.sdRecordSta === 1
             readonly property bool listsReady: sdCardOptVM.sdRecordResolutions.length > 0
                                                && sdCardOptVM.sdRecordFpsOptions.length > 0
-            Text { text: extras.tr("SdRecording"); color: Theme.text; font.pixelSize: Theme.fontSize }
+            Text { textFormat: Text.PlainText; text: extras.tr("SdRecording"); color: Theme.text; font.pixelSize: Theme.fontSize }
             Repeater {
                 model: [
                     { name: "sdResolution", title: "Resolution", list: sdCardOptVM.sdRecordResolutions, key: "sdRecordResolution" },
@@ -142,7 +142,7 @@ Item {
                     width: sdPanel.width
                     spacing: 4
                     readonly property var rowData: modelData
-                    Text { text: extras.tr(rowData.title); color: Theme.textDim; font.pixelSize: Theme.fontSize }
+                    Text { textFormat: Text.PlainText; text: extras.tr(rowData.title); color: Theme.textDim; font.pixelSize: Theme.fontSize }
                     Flow {
                         width: parent.width
                         spacing: 8
@@ -177,6 +177,7 @@ Item {
                     onToggled: sdCardOptVM.toggleRecord("")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: sdPanel.recording ? (sdPanel.rec.recordTimeStr || "") : extras.tr("StartRecording")
                     color: Theme.text
@@ -184,6 +185,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: !sdPanel.listsReady
                 width: sdPanel.width
                 wrapMode: Text.Wrap
@@ -202,8 +204,9 @@ Item {
             Component.onCompleted: sdCardOptVM.timedFetchSdInfo("", true)
             Component.onDestruction: sdCardOptVM.timedFetchSdInfo("", false)
             readonly property var card: deviceInfoVM.deviceInfo.sdCardInfo || ({})
-            Text { text: extras.tr("SdCard"); color: Theme.text; font.pixelSize: Theme.fontSize }
+            Text { textFormat: Text.PlainText; text: extras.tr("SdCard"); color: Theme.text; font.pixelSize: Theme.fontSize }
             Text {
+                textFormat: Text.PlainText
                 objectName: "sdCapacity"
                 text: sdInfoPanel.card.isMounted === true
                       ? (sdInfoPanel.card.usedSpaceStr + " / " + sdInfoPanel.card.totalSpaceStr)
@@ -270,6 +273,7 @@ Item {
         contentItem: Column {
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 width: upgradeDialog.availableWidth
                 text: extras.tr("FirmwareUpgrade") + "  " + upgradeDialog.deviceName()
                 color: Theme.text
@@ -277,6 +281,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "upgradeStatusText"
                 width: upgradeDialog.availableWidth
                 wrapMode: Text.Wrap

@@ -72,7 +72,7 @@ Item {
         objectName: "wirelessCandidatesDialog"
         contentItem: Column {
             spacing: 10
-            Text { text: wifi.tr("ConnectWirelessDevice"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Text { textFormat: Text.PlainText; text: wifi.tr("ConnectWirelessDevice"); color: Theme.text; font.pixelSize: Theme.titleSize }
             Repeater {
                 model: candidates.visible ? wirelessDeviceModel.deviceGroupData : []
                 Rectangle {
@@ -83,6 +83,7 @@ Item {
                     color: Theme.surfaceRaised
                     Component.onCompleted: wirelessDeviceModel.refreshIsSameNetAsComputer(modelData.key)
                     Text {
+                        textFormat: Text.PlainText
                         anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
                         width: parent.width - 200
                         elide: Text.ElideRight
@@ -127,7 +128,7 @@ Item {
         Timer { id: loadLimit; interval: 10000; property bool expired: false; onRunningChanged: if (running) expired = false; onTriggered: expired = true }
         contentItem: Column {
             spacing: 8
-            Text { text: wifi.tr("ChooseNetwork"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Text { textFormat: Text.PlainText; text: wifi.tr("ChooseNetwork"); color: Theme.text; font.pixelSize: Theme.titleSize }
             // The computer's own network, when it is on Wi-Fi.
             VnButton {
                 objectName: "hostNetwork"
@@ -162,7 +163,7 @@ Item {
                                 }
                             }
                         }
-                        Text { text: ssid + (isEncrypted ? "  · " + wifi.tr("Encrypted") : ""); color: Theme.text; font.pixelSize: Theme.fontSize }
+                        Text { textFormat: Text.PlainText; text: ssid + (isEncrypted ? "  · " + wifi.tr("Encrypted") : ""); color: Theme.text; font.pixelSize: Theme.fontSize }
                     }
                     MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: wifi.join(wifi.deviceKey, ssid, isEncrypted) }
                 }
@@ -176,7 +177,7 @@ Item {
         objectName: "wirelessPasswordDialog"
         contentItem: Column {
             spacing: 10
-            Text { width: passwordDialog.availableWidth; text: wifi.tr("EnterPassword") + " " + wifi.ssid; color: Theme.text; font.pixelSize: Theme.fontSize; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; width: passwordDialog.availableWidth; text: wifi.tr("EnterPassword") + " " + wifi.ssid; color: Theme.text; font.pixelSize: Theme.fontSize; elide: Text.ElideRight }
             VnTextField { id: password; objectName: "wirelessPassword"; width: passwordDialog.availableWidth; secret: true }
             Row {
                 anchors.right: parent.right
@@ -206,6 +207,7 @@ Item {
             spacing: 10
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: waiting.visible }
             Text {
+                textFormat: Text.PlainText
                 width: waiting.availableWidth
                 horizontalAlignment: Text.AlignHCenter
                 text: wirelessDeviceModel.isWirelessDisconnDlgLoading ? wifi.tr("Disconnecting") : wifi.tr("Connecting")

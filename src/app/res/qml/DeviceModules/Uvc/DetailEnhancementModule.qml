@@ -18,6 +18,7 @@ Column {
             width: root.width
             height: 32
             Text {
+                textFormat: Text.PlainText
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 text: root.tr(modelData.label)
                 color: Theme.text

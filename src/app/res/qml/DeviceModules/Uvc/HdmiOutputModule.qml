@@ -13,12 +13,14 @@ Column {
         width: root.width
         height: 28
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             text: root.tr("HdmiOutput")
             color: Theme.text
             font.pixelSize: Theme.fontSize
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "hdmiConnection"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: root.config.isHdmiConnected === true ? root.tr("Connected") : root.tr("NotConnected")
@@ -39,6 +41,7 @@ Column {
                 color: root.config.hdmiVideoDir === modelData.key ? Theme.accent : Theme.surfaceRaised
                 border.color: Theme.border
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     anchors.centerIn: parent
                     text: root.tr(modelData.labelKey)

@@ -28,12 +28,14 @@ Column {
         height: 28
         visible: uvcConfigVM.zoomFilterValue !== 0
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             text: root.tr("Zoom")
             color: Theme.text
             font.pixelSize: Theme.fontSize
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "zoomValue"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: uvcConfigVM.zoomFilterValue.toFixed(1) + "x"

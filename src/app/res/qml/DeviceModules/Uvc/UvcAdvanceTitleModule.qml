@@ -8,6 +8,7 @@ Column {
     spacing: 8
     function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
     Text {
+        textFormat: Text.PlainText
         text: root.tr("Advanced")
         color: Theme.text
         font.pixelSize: Theme.fontSize

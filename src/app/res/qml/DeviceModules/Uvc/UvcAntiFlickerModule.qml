@@ -16,6 +16,7 @@ Column {
         width: root.width
         height: 32
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             text: root.tr("AntiFlicker")
             color: Theme.text
@@ -48,6 +49,7 @@ Column {
                 color: uvcConfigVM.activeAntiFlicker === modelData ? Theme.accent : Theme.surfaceRaised
                 border.color: Theme.border
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: modelData
                     color: Theme.text

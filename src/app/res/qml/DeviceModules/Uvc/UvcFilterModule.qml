@@ -24,6 +24,7 @@ Flow {
                 source: modelData.bgImageSource
             }
             Text {
+                textFormat: Text.PlainText
                 anchors { bottom: parent.bottom; bottomMargin: 4; horizontalCenter: parent.horizontalCenter }
                 text: modelData.bottomTagText !== "" ? qsTranslate("VANTRELSTUDIO", modelData.bottomTagText) : "+"
                 color: Theme.text

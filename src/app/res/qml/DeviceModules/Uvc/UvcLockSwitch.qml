@@ -11,6 +11,7 @@ Item {
     implicitHeight: 32
     implicitWidth: 240
     Text {
+        textFormat: Text.PlainText
         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         text: root.label
         color: Theme.text

@@ -12,6 +12,7 @@ Column {
         width: root.width
         height: 28
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             text: root.tr("Explosure")
             color: Theme.text
@@ -19,6 +20,7 @@ Column {
             font.bold: true
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "exposureFold"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: uvcConfigVM.exposureSectionOpen ? "\u25B4" : "\u25BE"

@@ -22,6 +22,7 @@ Popup {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: titleText
         x: 24
         y: 18
@@ -31,6 +32,7 @@ Popup {
         font.bold: true
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "closeButton"
         anchors { right: parent.right; top: parent.top; margins: 14 }
         text: "✕"

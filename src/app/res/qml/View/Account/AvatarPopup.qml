@@ -29,6 +29,7 @@ Popup {
             ColumnLayout {
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "popupNickname"
                     text: accountVM.nickname
                     color: Theme.text
@@ -36,6 +37,7 @@ Popup {
                     font.bold: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: accountVM.isDomestic ? accountVM.phone : accountVM.email
                     color: Theme.textDim
                     font.pixelSize: 12

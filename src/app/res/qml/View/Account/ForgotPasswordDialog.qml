@@ -51,6 +51,7 @@ AccountDialog {
             placeholderText: qsTranslate("VANTRELSTUDIO", "New password again")
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.problem !== ""
             text: dialog.problem

@@ -66,6 +66,7 @@ ColumnLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "problemText"
         Layout.fillWidth: true
         visible: form.problem !== ""
@@ -85,6 +86,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Text {
+            textFormat: Text.PlainText
             objectName: "forgotLink"
             text: qsTranslate("VANTRELSTUDIO", "Forgot password?")
             color: Theme.accent
@@ -93,6 +95,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             objectName: "signUpLink"
             text: qsTranslate("VANTRELSTUDIO", "Create an account")
             color: Theme.accent

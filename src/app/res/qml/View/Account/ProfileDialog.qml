@@ -79,6 +79,7 @@ AccountDialog {
                             checked: accountVM.gender === modelData.value
                             enabled: !accountVM.isProfileUpdating
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 leftPadding: parent.indicator.width + parent.spacing
                                 text: parent.text
                                 color: Theme.text
@@ -99,6 +100,7 @@ AccountDialog {
                 objectName: "accountPage"
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "identifierText"
                     text: (dialog.byPhone ? qsTranslate("VANTRELSTUDIO", "Mobile number: ")
                                           : qsTranslate("VANTRELSTUDIO", "E-mail address: "))
@@ -107,6 +109,7 @@ AccountDialog {
                     font.pixelSize: Theme.fontSize
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "browserSignInMark"
                     visible: dialog.browserSignIn
                     text: accountVM.authMethod === 3 ? qsTranslate("VANTRELSTUDIO", "Signed in with Google")
@@ -118,6 +121,7 @@ AccountDialog {
                     visible: !dialog.browserSignIn
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         text: dialog.byPhone ? qsTranslate("VANTRELSTUDIO", "Change mobile number")
                                              : qsTranslate("VANTRELSTUDIO", "Change e-mail address")
                         color: Theme.textDim
@@ -159,6 +163,7 @@ AccountDialog {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: qsTranslate("VANTRELSTUDIO", "Change password")
                         color: Theme.textDim
                         font.pixelSize: 12
@@ -208,6 +213,7 @@ AccountDialog {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "problemText"
                         Layout.fillWidth: true
                         visible: dialog.problem !== ""
@@ -224,6 +230,7 @@ AccountDialog {
                 objectName: "signOutPage"
                 spacing: 16
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTranslate("VANTRELSTUDIO", "Sign out of this account on this computer?")
                     color: Theme.text

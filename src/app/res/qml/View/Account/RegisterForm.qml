@@ -53,6 +53,7 @@ ColumnLayout {
         placeholderText: qsTranslate("VANTRELSTUDIO", "Password again")
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "problemText"
         Layout.fillWidth: true
         visible: form.problem !== ""
@@ -79,6 +80,7 @@ ColumnLayout {
         onClicked: form.submit()
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "signInLink"
         text: qsTranslate("VANTRELSTUDIO", "Already have an account? Sign in")
         color: Theme.accent

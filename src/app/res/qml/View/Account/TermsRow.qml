@@ -6,11 +6,13 @@ import "qrc:/qml/Theme"
 Flow {
     spacing: 4
     Text {
+        textFormat: Text.PlainText
         text: qsTranslate("VANTRELSTUDIO", "By continuing you accept the")
         color: Theme.textDim
         font.pixelSize: 12
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "termsLink"
         text: qsTranslate("VANTRELSTUDIO", "Terms of Service")
         color: Theme.accent
@@ -24,11 +26,13 @@ Flow {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: qsTranslate("VANTRELSTUDIO", "and the")
         color: Theme.textDim
         font.pixelSize: 12
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "privacyLink"
         text: qsTranslate("VANTRELSTUDIO", "Privacy Policy")
         color: Theme.accent

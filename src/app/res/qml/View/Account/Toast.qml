@@ -18,6 +18,7 @@ Rectangle {
     anchors.bottomMargin: 64
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "toastText"
         anchors.centerIn: parent

@@ -64,6 +64,7 @@ Item {
         radius: 15
         color: "#cc1e1f24"
         Text {
+            textFormat: Text.PlainText
             id: pickText
             anchors.centerIn: parent
             text: overlay.tr("ColorPick")
@@ -84,6 +85,7 @@ Item {
         color: compareMouse.pressed ? Theme.accent : "#cc34353c"
         border.color: Theme.border
         Text {
+            textFormat: Text.PlainText
             id: compareText
             anchors.centerIn: parent
             text: overlay.tr("HoldToCompare")
@@ -149,6 +151,7 @@ Item {
         radius: 15
         color: "#cc1e1f24"
         Text {
+            textFormat: Text.PlainText
             id: noticeText
             anchors.centerIn: parent
             text: overlay.notice

@@ -15,6 +15,7 @@ Column {
     spacing: 6
 
     Text {
+        textFormat: Text.PlainText
         text: row.title
         color: Theme.textDim
         font.pixelSize: Theme.fontSize

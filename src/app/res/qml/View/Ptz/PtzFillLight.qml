@@ -73,6 +73,7 @@ Column {
         spacing: 6
         visible: !light.morrin
         Text {
+            textFormat: Text.PlainText
             text: light.tr("LightMode")
             color: Theme.textDim
             font.pixelSize: Theme.fontSize
@@ -171,6 +172,7 @@ Column {
         spacing: 8
         visible: light.withPalette
         Text {
+            textFormat: Text.PlainText
             text: light.tr("Palette")
             color: Theme.textDim
             font.pixelSize: Theme.fontSize
@@ -213,6 +215,7 @@ Column {
         }
         }
         Text {
+            textFormat: Text.PlainText
             text: light.tr("FavoriteColors")
             color: Theme.textDim
             font.pixelSize: Theme.fontSize

@@ -442,6 +442,7 @@ QtObject {
                             asynchronous: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "ptzPresetTag_" + index
                             anchors { right: parent.right; top: parent.top; margins: 4 }
                             text: modelData.topRightTagText
@@ -567,6 +568,7 @@ QtObject {
                 }
                 // Stays until the next rename is sent or taken.
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ptzDeviceNameError"
                     width: actions.width
                     visible: text !== ""

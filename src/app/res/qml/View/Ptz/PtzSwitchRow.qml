@@ -11,6 +11,7 @@ Item {
     implicitHeight: 36
 
     Text {
+        textFormat: Text.PlainText
         anchors { left: parent.left; right: toggle.left; verticalCenter: parent.verticalCenter }
         text: row.title
         color: Theme.text

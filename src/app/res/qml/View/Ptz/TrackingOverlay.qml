@@ -126,6 +126,7 @@ Item {
                 color: Theme.surfaceRaised
                 border.color: Theme.border
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "×"
                     color: Theme.text
@@ -149,6 +150,7 @@ Item {
         radius: Theme.radius
         color: "#e6101014"
         Text {
+            textFormat: Text.PlainText
             id: lostText
             anchors.centerIn: parent
             width: parent.width - 32
@@ -175,6 +177,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: overlay.tr("TrackEverythingGuideTips")

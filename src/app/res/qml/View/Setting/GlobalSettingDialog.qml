@@ -75,7 +75,7 @@ Popup {
             Column {
                 anchors { fill: parent; margins: 12 }
                 spacing: 4
-                Text { text: dialog.tr("Settings"); color: Theme.text; font.pixelSize: Theme.titleSize; bottomPadding: 8 }
+                Text { textFormat: Text.PlainText; text: dialog.tr("Settings"); color: Theme.text; font.pixelSize: Theme.titleSize; bottomPadding: 8 }
                 Repeater {
                     model: dialog.menus
                     delegate: Rectangle {
@@ -84,6 +84,7 @@ Popup {
                         width: parent.width; height: 36; radius: Theme.radius
                         color: dialog.vm && dialog.vm.activeSettingMenu === modelData ? Theme.surfaceRaised : "transparent"
                         Text {
+                            textFormat: Text.PlainText
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                             text: dialog.tr(modelData); color: Theme.text; font.pixelSize: Theme.fontSize
                         }
@@ -105,7 +106,7 @@ Popup {
                 Column {
                     objectName: "pageAspectRatio"
                     spacing: 16
-                    Text { text: dialog.tr("AspectRatio"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("AspectRatio"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     Row {
                         spacing: 12
                         Repeater {
@@ -133,7 +134,7 @@ Popup {
                 Column {
                     objectName: "pageRecording"
                     spacing: 16
-                    Text { text: dialog.tr("Recording"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("Recording"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     SettingChoice {
                         width: parent.width
                         title: dialog.tr("SegmentDuration")
@@ -151,6 +152,7 @@ Popup {
                     Row {
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             width: 420; elide: Text.ElideMiddle
                             text: dialog.vm ? dialog.vm.recordFilePath : ""
                             color: Theme.textDim; font.pixelSize: Theme.fontSize
@@ -163,7 +165,7 @@ Popup {
                 Column {
                     objectName: "pageLiveStreaming"
                     spacing: 16
-                    Text { text: dialog.tr("LiveStreaming"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("LiveStreaming"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     SettingChoice {
                         width: parent.width
                         title: dialog.tr("Resolution")
@@ -183,14 +185,14 @@ Popup {
                 Column {
                     objectName: "pageRemoteControl"
                     spacing: 16
-                    Text { text: dialog.tr("RemoteControl"); color: Theme.text; font.pixelSize: Theme.titleSize }
-                    Text { text: dialog.tr("Loading"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("RemoteControl"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("Loading"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
                 }
                 // Language
                 Column {
                     objectName: "pageLanguage"
                     spacing: 16
-                    Text { text: dialog.tr("Language"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("Language"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     SettingChoice {
                         width: parent.width
                         options: dialog.vm ? dialog.vm.languageOptions : []
@@ -202,7 +204,7 @@ Popup {
                 Column {
                     objectName: "pageHotkey"
                     spacing: 10
-                    Text { text: dialog.tr("Hotkey"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("Hotkey"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     SettingSwitch {
                         objectName: "hotkeysSwitch"
                         text: dialog.tr("EnableHotkeys")
@@ -225,8 +227,9 @@ Popup {
                             delegate: Row {
                                 required property var modelData
                                 spacing: 12
-                                Text { width: 220; text: dialog.tr(modelData.labelKey); color: Theme.textDim; font.pixelSize: Theme.fontSize; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; width: 220; text: dialog.tr(modelData.labelKey); color: Theme.textDim; font.pixelSize: Theme.fontSize; elide: Text.ElideRight }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.shortcut + (modelData.range > 0 ? " (1-" + modelData.range + ")" : "")
                                     color: Theme.text; font.pixelSize: Theme.fontSize
                                 }
@@ -238,7 +241,7 @@ Popup {
                 Column {
                     objectName: "pageFeedback"
                     spacing: 16
-                    Text { text: dialog.tr("Feedback"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("Feedback"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     TextArea {
                         id: feedbackText
                         objectName: "feedbackDescription"
@@ -295,7 +298,7 @@ Popup {
                 Column {
                     objectName: "pageDisplay"
                     spacing: 16
-                    Text { text: dialog.tr("Display"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("Display"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     Row {
                         spacing: 12
                         Repeater {
@@ -313,8 +316,9 @@ Popup {
                 Column {
                     objectName: "pageAbout"
                     spacing: 16
-                    Text { text: dialog.tr("About"); color: Theme.text; font.pixelSize: Theme.titleSize }
+                    Text { textFormat: Text.PlainText; text: dialog.tr("About"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "appVersionText"
                         text: "VANTREL STUDIO " + (dialog.vm ? dialog.vm.appVersion : "")
                         color: Theme.textDim; font.pixelSize: Theme.fontSize
@@ -328,6 +332,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "settingErrorText"
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
                 visible: dialog.errorText !== ""
@@ -335,6 +340,7 @@ Popup {
                 color: Theme.danger; font.pixelSize: Theme.fontSize
             }
             Text {
+                textFormat: Text.PlainText
                 anchors { top: parent.top; right: parent.right; margins: 12 }
                 text: "✕"; color: Theme.textDim; font.pixelSize: 18
                 MouseArea { anchors.fill: parent; onClicked: dialog.close() }

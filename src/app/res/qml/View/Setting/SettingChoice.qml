@@ -11,7 +11,7 @@ Column {
     signal chosen(var value)
     spacing: 8
 
-    Text { text: choice.title; color: Theme.textDim; font.pixelSize: Theme.fontSize; visible: choice.title !== "" }
+    Text { textFormat: Text.PlainText; text: choice.title; color: Theme.textDim; font.pixelSize: Theme.fontSize; visible: choice.title !== "" }
     Flow {
         width: parent.width
         spacing: 8
@@ -27,6 +27,7 @@ Column {
                 border.color: Theme.border
                 opacity: choice.enabled ? 1 : 0.5
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     anchors.centerIn: parent
                     text: modelData.label

@@ -10,6 +10,7 @@ Item {
     implicitWidth: 360; implicitHeight: 36
 
     Text {
+        textFormat: Text.PlainText
         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         text: sw.text; color: Theme.text; font.pixelSize: Theme.fontSize
     }

@@ -30,10 +30,12 @@ Item {
         contentItem: Column {
             spacing: 14
             Text {
+                textFormat: Text.PlainText
                 text: root.tr("NewVersionFound") + " " + (root.vm ? root.vm.displayVersion : "")
                 color: Theme.text; font.pixelSize: Theme.titleSize
             }
             Text {
+                textFormat: Text.PlainText
                 width: newVersionDialog.availableWidth
                 text: root.vm ? root.vm.upgradeMsg : ""
                 color: Theme.textDim; font.pixelSize: Theme.fontSize; wrapMode: Text.Wrap
@@ -72,13 +74,14 @@ Item {
         background: Rectangle { radius: Theme.radius; color: Theme.surface; border.color: Theme.border }
         contentItem: Column {
             spacing: 14
-            Text { text: root.tr("Upgrade"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Text { textFormat: Text.PlainText; text: root.tr("Upgrade"); color: Theme.text; font.pixelSize: Theme.titleSize }
             ProgressBar {
                 width: downloadDialog.availableWidth
                 visible: !(root.vm && root.vm.downloadSuc)
                 value: root.vm && isFinite(root.vm.downloadProcess) ? root.vm.downloadProcess : 0
             }
             Text {
+                textFormat: Text.PlainText
                 visible: !(root.vm && root.vm.downloadSuc)
                 text: root.vm ? root.vm.downloadSize + " / " + root.vm.downloadTotalSize : ""
                 color: Theme.textDim; font.pixelSize: Theme.fontSize
