@@ -185,3 +185,141 @@ TEST(FileStoreJson, NonRegularFilesAreRefusedWithoutWaiting)
     EXPECT_EQ(bytes, "{\"x\": 1}");
     EXPECT_EQ(FileStoreManager::readRegularFile(dir + "none.json", bytes), FileStoreManager::ReadResult::Missing);
 }
+
+namespace {
+// The file type lstat sees, or 0 when there is nothing.
+mode_t typeAt(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+}  // namespace
+
+TEST(FileStoreSettings, DamagedFilesAreSetAsideWithOneWarning)
+{
+    // Each stands where a settings file should be; none may block, each is moved aside whole.
+    vn::test::PrivateHome home;
+    const QString dir = home.path() + "/";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "pipe.json").constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(dir + "folder.json/inner"));
+    {
+        QFile sparse(dir + "sparse.json");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+    }
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "zero.json"));
+    writeBytes(dir + "target.json", "{}");
+    ASSERT_TRUE(QFile::link(dir + "target.json", dir + "link.json"));
+    writeBytes(dir + "big.json", QByteArray(1025, ' '));
+    const struct {
+        QString file;
+        mode_t type;
+        qint64 limit;
+        QString reason;  // the warning's reason, in parentheses
+    } cases[] = {
+        {"pipe.json", S_IFIFO, FileStoreManager::kMaxSettingsFileBytes, dir + "pipe.json is not a regular file"},
+        {"folder.json", S_IFDIR, FileStoreManager::kMaxSettingsFileBytes, dir + "folder.json is not a regular file"},
+        {"sparse.json", S_IFREG, FileStoreManager::kMaxSettingsFileBytes,
+         dir + "sparse.json has 2147483648 bytes, more than 16777216"},
+        {"zero.json", S_IFLNK, FileStoreManager::kMaxSettingsFileBytes, dir + "zero.json is a symbolic link"},
+        {"link.json", S_IFLNK, FileStoreManager::kMaxSettingsFileBytes, dir + "link.json is a symbolic link"},
+        {"big.json", S_IFREG, 1024, dir + "big.json has 1025 bytes, more than 1024"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + c.file;
+        vn::test::LogCapture log;
+        QByteArray out = "x";
+        EXPECT_EQ(FileStoreManager::readSettingsFile(path, out, c.limit), FileStoreManager::SettingsRead::Damaged)
+            << c.file.toStdString();
+        EXPECT_TRUE(out.isEmpty());
+        EXPECT_EQ(typeAt(path), 0u) << c.file.toStdString();
+        EXPECT_EQ(typeAt(path + ".bad"), c.type) << c.file.toStdString();
+        ASSERT_EQ(log.lines().size(), 1) << c.file.toStdString();
+        EXPECT_EQ(log.lines()[0].type, QtWarningMsg);
+        EXPECT_EQ(log.lines()[0].message,
+                  "Settings file " + path + " not used (" + c.reason + "), defaults taken, kept as " + path + ".bad");
+        // Gone now: the next read finds nothing and says nothing.
+        vn::test::LogCapture again;
+        EXPECT_EQ(FileStoreManager::readSettingsFile(path, out), FileStoreManager::SettingsRead::Missing);
+        EXPECT_TRUE(again.lines().isEmpty());
+    }
+    // The link target itself is untouched.
+    EXPECT_EQ(readBytes(dir + "target.json"), "{}");
+    EXPECT_EQ(readBytes(dir + "big.json.bad").size(), 1025);
+}
+
+TEST(FileStoreSettings, AnOlderBadFileOrFolderIsReplaced)
+{
+    vn::test::PrivateHome home;
+    const QString path = home.path() + "/s.json";
+    ASSERT_TRUE(QDir().mkpath(path + ".bad/old"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    FileStoreManager::setAsideDamaged(path, "test");
+    EXPECT_TRUE(QFileInfo(path + ".bad").isDir());
+    EXPECT_FALSE(QFileInfo::exists(path + ".bad/old"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // A link in the way is replaced, what it points to stays.
+    const QString kept = home.path() + "/kept";
+    ASSERT_TRUE(QDir().mkpath(kept + "/inside"));
+    ASSERT_TRUE(QDir(path + ".bad").removeRecursively());
+    ASSERT_TRUE(QFile::link(kept, path + ".bad"));
+    writeBytes(path, "{");
+    FileStoreManager::setAsideDamaged(path, "test");
+    EXPECT_EQ(readBytes(path + ".bad"), "{");
+    EXPECT_TRUE(QFileInfo(kept + "/inside").isDir());
+}
+
+TEST(FileStoreSettings, ObjectsAndSoundFiles)
+{
+    vn::test::PrivateHome home;
+    const QString dir = home.path() + "/";
+    writeBytes(dir + "ok.json", "{\"a\": 1}");
+    writeBytes(dir + "array.json", "[1]");
+    writeBytes(dir + "cut.json", "{\"a\": ");
+    QJsonObject o;
+    {
+        vn::test::LogCapture log;
+        EXPECT_EQ(FileStoreManager::readSettingsObject(dir + "ok.json", o), FileStoreManager::SettingsRead::Ok);
+        EXPECT_EQ(o.value("a").toInt(), 1);
+        EXPECT_EQ(FileStoreManager::readSettingsObject(dir + "none.json", o), FileStoreManager::SettingsRead::Missing);
+        EXPECT_TRUE(log.lines().isEmpty());
+        EXPECT_TRUE(FileStoreManager::checkSettingsFile(dir + "ok.json"));
+        EXPECT_TRUE(FileStoreManager::checkSettingsFile(dir + "none.json"));
+        EXPECT_TRUE(QFileInfo(dir + "ok.json").isFile());
+    }
+    for (const QString& f : {QString("array.json"), QString("cut.json")}) {
+        vn::test::LogCapture log;
+        const QByteArray before = readBytes(dir + f);
+        EXPECT_EQ(FileStoreManager::readSettingsObject(dir + f, o), FileStoreManager::SettingsRead::Damaged);
+        EXPECT_TRUE(o.isEmpty());
+        EXPECT_EQ(readBytes(dir + f + ".bad"), before);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].message.contains(f + " not used (not ")) << log.lines()[0].message.toStdString();
+    }
+    // A file at the limit is read whole.
+    writeBytes(dir + "edge.json", QByteArray(1024, 'e'));
+    QByteArray out;
+    EXPECT_EQ(FileStoreManager::readSettingsFile(dir + "edge.json", out, 1024), FileStoreManager::SettingsRead::Ok);
+    EXPECT_EQ(out, QByteArray(1024, 'e'));
+}
+
+TEST(FileStoreSettings, OwnJsonFilesAreSetAsideShippedOnesAreNot)
+{
+    vn::test::PrivateHome home;
+    const QString own = FileStoreManager::getConfigPath() + "broken.json";
+    const QString cached = FileStoreManager::getCachesPath() + "pipe.json";
+    const QString other = home.path() + "/shipped.json";
+    writeBytes(own, "{");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cached).constData(), 0644), 0);
+    writeBytes(other, "{");
+    for (const QString& p : {own, cached}) {
+        vn::test::LogCapture log;
+        EXPECT_TRUE(FileStoreManager::readJsonDocumentFromFile(p).isNull());
+        EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
+        EXPECT_NE(typeAt(p + ".bad"), 0u) << p.toStdString();
+        EXPECT_EQ(log.lines().size(), 1);
+    }
+    EXPECT_TRUE(FileStoreManager::readJsonDocumentFromFile(other).isNull());
+    EXPECT_TRUE(QFileInfo(other).isFile());
+    EXPECT_FALSE(QFileInfo::exists(other + ".bad"));
+}

@@ -252,7 +252,9 @@ TEST_F(AnalyticsManagerTest, PendingObjectStaysOnDisk)
     auto m = make();
     m->initialize();
     EXPECT_EQ(m->queuedCount(), 0);
-    QFile f(pendingPath());
+    // Kept beside as ".bad", so that the next failed batch starts a sound file.
+    EXPECT_FALSE(QFile::exists(pendingPath()));
+    QFile f(pendingPath() + ".bad");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), object);
 }

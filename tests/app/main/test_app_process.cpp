@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -266,19 +268,177 @@ TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
     p->terminate();
     ASSERT_TRUE(p->waitForFinished(15000));
     EXPECT_EQ(p->exitCode(), 0);
-    // The developer flags are read before logging starts: their line is on the output only.
-    const QString log = volumeText(volumes().last()) + QString::fromLocal8Bit(output + p->readAll());
+    // Every line reaches the output, the ones after logging starts also the log file.
+    const QString log = QString::fromLocal8Bit(output + p->readAll());
     for (const QString& f : files) {
-        // The settings manager joins its folder and file name with one more "/".
-        const auto refused = [](const QString& path) {
-            return "Unable to open file： \"" + path + " is not a regular file\"";
-        };
-        EXPECT_TRUE(log.contains(refused(config + f)) || log.contains(refused(config + "/" + f))) << f.toStdString();
+        // Logged once and kept beside it as "<name>.bad".
+        const QString refused = "Settings file " + config + f + " not used (" + config + f +
+                                " is not a regular file), defaults taken, kept as " + config + f + ".bad";
+        EXPECT_EQ(log.count(refused), 1) << f.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(config + f + ".bad").constData(), &st), 0) << f.toStdString();
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << f.toStdString();
     }
     // The defaults are in force and saved as a regular file.
     EXPECT_TRUE(log.contains("Failed to load or parse globalSettingFile."));
     EXPECT_TRUE(QFileInfo(config + "globalSettingConfig.json").isFile());
 }
+
+namespace {
+
+// A file the program reads at start-up, and what a file of out-of-range numbers holds there.
+struct StartupFile {
+    const char* path;  // under $HOME
+    const char* numbers;
+};
+
+// From the start-up readers: the shell, the settings managers, the view models' saved
+// state, libobs's files (checked before libobs opens them), the cloud and upgrade settings,
+// the analytics cache, the network link and the hotkey store.
+const StartupFile kStartupFiles[] = {
+    {"data/VANTREL STUDIO/globalSettingConfig.json",
+     R"({"aspectRatio": 1e300, "recordFps": -5, "recordSegDuration": 1e300, "language": -1e300, "themeMode": 7})"},
+    {"data/VANTREL STUDIO/languageSetting.json", R"({"language": 1e300})"},
+    {"data/VANTREL STUDIO/appConfig.json", R"({"ffmpegLogLevel": 1e300, "LanguageType": -1e300})"},
+    {"data/VANTREL STUDIO/deviceBackdoor.json", R"({"devices": [{"pid": 1e300, "vid": -1}]})"},
+    {"data/VANTREL STUDIO/settingViewConfig.json", R"({"currentScene": 1e300, "sceneCount": -1e300})"},
+    {"data/VANTREL STUDIO/scene_1.json", R"({"order": 1e300, "devices": [{"vendorId": 1e300, "order": -1e300}]})"},
+    {"data/VANTREL STUDIO/positionSilder.json", R"({"x": 1e300})"},
+    {"data/VANTREL STUDIO/wiressDeviceListConfig.json", R"({"array": [{"index": 1e300}]})"},
+    {"data/VANTREL STUDIO/Preview.json", R"({"previewMode": 1e300, "rotation": -1e300})"},
+    {"data/VANTREL STUDIO/Audio.json",
+     R"({"outputSoundValue": 1e300, "outputMuteStoreValue": -1e300, "inputArray": [{"volume": 1e300}]})"},
+    {"data/VANTREL STUDIO/BeautyFilter.json",
+     R"({"beautySmooth": 1e300, "beautyClarity": -1, "beautySharpen": 2147483648, "beautyWhitenSelect": 1e300,)"
+     R"( "delicateFeaturesFaceFaceslimmingSelect": -3.5, "delicateFeaturesEyelidSize": 100.5})"},
+    {"data/VANTREL STUDIO/live.json",
+     R"({"array": [{"ID": 1e300, "RTMPName": "n", "RTMPURL": "rtmp://h.invalid/a"}]})"},
+    {"data/VANTREL STUDIO/live_platforms.json", R"({"timeoutMs": 1e300})"},
+    {"data/VANTREL STUDIO/cloud.json", R"({"apiHostAllowList": 1e300, "timeout": -1e300})"},
+    {"data/VANTREL STUDIO/upgrade.json", R"({"firmwareApiHost": 1e300})"},
+    {"data/VANTREL STUDIO/netDevice.ini", "linkKey=1e300\n"},
+    {"data/VANTREL STUDIO/obs/global.ini", "[General]\nMaxLogs=-1\nLastVersion=99999999999999999999\n"},
+    {"data/VANTREL STUDIO/obs/user.ini", "[Video]\nAdapterIdx=99999999999\n[Basic]\nProfile=Untitled\n"},
+    {"data/VANTREL STUDIO/obs/basic/profiles/Untitled/basic.ini",
+     "[General]\nName=Untitled\n[AdvOut]\nFFAudioTrack=99999\nRecTrackIndex=0\n"},
+    {"data/VANTREL STUDIO/obs/basic/scenes/Untitled.json", R"({"name": "Untitled", "current_scene": 1e300})"},
+    {"cache/VANTREL STUDIO/upgrade.json", R"({"startupgrade": 1e300, "target_version": 1e300})"},
+    {"cache/VANTREL STUDIO/analytics/analytics_pending.json", R"([{"time": 1e300, "duration": -1e300}])"},
+    {"config/vantrel/vantrel_app_studio.conf", "[General]\nisHotkeyOpenV2=1e300\nisGlobalUsedV2=-1\n"},
+};
+
+enum class Damage {
+    Fifo,
+    Folder,
+    Sparse,
+    Numbers
+};
+
+}  // namespace
+
+class DamagedStartupFiles : public AppProcess, public ::testing::WithParamInterface<Damage> {
+protected:
+    QString full(const char* path) const
+    {
+        const QString p = QString::fromUtf8(path);
+        const qsizetype slash = p.indexOf('/');
+        const QString root = p.left(slash);
+        const QString base = root == "data"    ? home_.dataHome()
+                             : root == "cache" ? home_.cacheHome()
+                                               : home_.configHome();
+        return base + p.mid(slash);
+    }
+    static mode_t typeAt(const QString& path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// All files damaged at once (they are read independently): the program starts in the normal
+// time, ends on SIGTERM with 0, and each unreadable file is logged once and kept beside
+// itself as "<name>.bad".
+TEST_P(DamagedStartupFiles, StartWithDefaultsAndEndOnTerm)
+{
+    const Damage kind = GetParam();
+    for (const StartupFile& f : kStartupFiles) {
+        const QString path = full(f.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << f.path;
+        switch (kind) {
+        case Damage::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << f.path; break;
+        case Damage::Folder: ASSERT_TRUE(QDir().mkpath(path + "/inside")) << f.path; break;
+        case Damage::Sparse: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.path;
+            ASSERT_TRUE(file.resize(qint64(2) << 30)) << f.path;
+            break;
+        }
+        case Damage::Numbers: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.path;
+            file.write(f.numbers);
+            break;
+        }
+        }
+    }
+    auto p = start();
+    QByteArray output;
+    ASSERT_TRUE(waitForShown(*p, &output)) << output.right(3000).toStdString();
+    // The beauty settings are saved again 500 ms after they were read.
+    const QString beauty = full("data/VANTREL STUDIO/BeautyFilter.json");
+    if (kind == Damage::Numbers)
+        ASSERT_TRUE(vn::test::waitUntil([&] { return !read(beauty).contains("1e+300"); }, 10000));
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    // Every line reaches the output, the ones after logging starts also the log file.
+    const QString log = QString::fromLocal8Bit(output + p->readAll());
+
+    if (kind == Damage::Numbers) {
+        // Out-of-range values take the defaults; the others are kept.
+        const QJsonObject o = QJsonDocument::fromJson(read(beauty)).object();
+        EXPECT_EQ(o.value("beautySmooth").toDouble(), 60);
+        EXPECT_EQ(o.value("beautyClarity").toDouble(), 20);
+        EXPECT_EQ(o.value("beautySharpen").toDouble(), 40);
+        EXPECT_EQ(o.value("beautyWhitenSelect").toDouble(), 0);
+        EXPECT_EQ(o.value("delicateFeaturesFaceFaceslimmingSelect").toDouble(), 0);
+        EXPECT_EQ(o.value("delicateFeaturesEyelidSize").toDouble(), 30);
+        for (const char* key : {"beautySmooth", "beautyClarity", "beautySharpen", "beautyWhitenSelect",
+                                "delicateFeaturesFaceFaceslimmingSelect", "delicateFeaturesEyelidSize"})
+            EXPECT_EQ(log.count(QStringLiteral("BeautyFilter.json: %1 out of range, default kept").arg(key)), 1) << key;
+        // One track for a track number outside 1 to 6.
+        EXPECT_TRUE(
+            read(full("data/VANTREL STUDIO/obs/basic/profiles/Untitled/basic.ini")).contains("FFAudioMixes=1\n"));
+        EXPECT_FALSE(log.contains(" not used ("));
+        return;
+    }
+    const mode_t type = kind == Damage::Fifo ? S_IFIFO : kind == Damage::Folder ? S_IFDIR : S_IFREG;
+    for (const StartupFile& f : kStartupFiles) {
+        const QString path = full(f.path);
+        EXPECT_EQ(typeAt(path + ".bad"), type) << f.path;
+        EXPECT_EQ(log.count("Settings file " + path + " not used ("), 1) << f.path;
+        // A new sound file or nothing stands in its place.
+        const mode_t now = typeAt(path);
+        EXPECT_TRUE(now == 0 || now == S_IFREG) << f.path;
+        if (now == S_IFREG)
+            EXPECT_LT(QFileInfo(path).size(), 1 << 20) << f.path;
+    }
+}
+
+std::string damageName(const ::testing::TestParamInfo<Damage>& info)
+{
+    static const char* const names[] = {"Fifo", "Folder", "Sparse", "Numbers"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStartupFiles,
+                         ::testing::Values(Damage::Fifo, Damage::Folder, Damage::Sparse, Damage::Numbers), damageName);
 
 TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
 {

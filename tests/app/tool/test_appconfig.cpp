@@ -207,15 +207,25 @@ TEST(AppConfig, SetterWithoutFileCreatesIt)
 TEST(AppConfig, SetterKeepsAnUnreadableFileUntouched)
 {
     vn::test::PrivateHome home;
+    // Unreadable at load: kept beside as ".bad", the setter starts a new file.
     writeConfig("{broken");
     AppConfig c = AppConfig::loadFresh();
     vn::test::LogCapture log;
     c.setFirstUse(true);
     EXPECT_TRUE(c.isFirstUse());
-    QFile f(configFile());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "{broken");
+    QFile bad(configFile() + ".bad");
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), "{broken");
+    EXPECT_EQ(readConfig(), (QJsonObject{{"GuideFlag", true}}));
+    // Damaged after the load: the setter writes nothing, the damaged text is kept.
+    writeConfig("{broken again");
+    log.clear();
+    c.setFirstUse(false);
     EXPECT_EQ(log.count("[AppConfig] config exists but unreadable, skip write to avoid clobbering: \"" + configFile() + "\"",
                         QtWarningMsg),
               1);
+    EXPECT_FALSE(QFile::exists(configFile()));
+    QFile bad2(configFile() + ".bad");
+    ASSERT_TRUE(bad2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad2.readAll(), "{broken again");
 }

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 using vn::test::LogCapture;
@@ -246,6 +247,51 @@ TEST_F(BeautySettings, WrongTypesAreConvertedOrIgnoredAndTextThatIsNotAnObjectKe
     EXPECT_EQ(log_.count("doc is not a json file.", QtWarningMsg), 1);
     EXPECT_EQ(log_.count("read json finish."), 1);
     EXPECT_EQ(m->beautyFilter()->beautySmooth(), 60);
+}
+
+TEST_F(BeautySettings, NumbersOutsideTheirRangeKeepTheDefaults)
+{
+    // Strengths are percentages; a tint or style must be a whole number an int holds.
+    writeFile(R"({"beautySmooth": 1e300, "beautyClarity": -0.5, "beautySharpen": "100.5", "beautyWhitenRosy": 100,
+                  "beautyWhitenFair": 0, "delicateFeaturesEyelidSize": -1e300, "beautyWhitenSelect": 2147483648,
+                  "delicateFeaturesFaceFaceslimmingSelect": 1.5, "beautyEnabled": true})");
+    ready_ = true;
+    auto m = make();
+    const BeautyFilter& f = *m->beautyFilter();
+    EXPECT_EQ(f.beautySmooth(), 60);
+    EXPECT_EQ(f.beautyClarity(), 20);
+    EXPECT_EQ(f.beautySharpen(), 40);
+    EXPECT_EQ(f.beautyWhitenRosy(), 100);
+    EXPECT_EQ(f.beautyWhitenFair(), 0);
+    EXPECT_EQ(f.delicateFeaturesEyelidSize(), 30);
+    EXPECT_EQ(f.beautyWhitenSelect(), 0);
+    EXPECT_EQ(f.delicateFeaturesFaceFaceslimmingSelect(), 0);
+    for (const char* key : {"beautySmooth", "beautyClarity", "beautySharpen", "delicateFeaturesEyelidSize",
+                            "beautyWhitenSelect", "delicateFeaturesFaceFaceslimmingSelect"})
+        EXPECT_EQ(log_.count(QStringLiteral("BeautyFilter.json: %1 out of range, default kept").arg(key), QtWarningMsg),
+                  1)
+            << key;
+    ASSERT_FALSE(pushes_.empty());
+    EXPECT_EQ(pushes_.back().smoothValue, 60);
+    clock_.advance(500);
+    QStringList want = kDefaultFile;
+    want[1] = "beautyEnabled bool True";
+    want[4] = "beautyWhitenFair int 0";
+    want[6] = "beautyWhitenRosy int 100";
+    EXPECT_EQ(pythonView(path()), want);
+}
+
+TEST_F(BeautySettings, APipeInPlaceOfTheFileIsSetAsideAndTheDefaultsSaved)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0644), 0);
+    auto m = make();
+    EXPECT_EQ(log_.count("Settings file " + path() + " not used (", QtWarningMsg), 1);
+    EXPECT_EQ(m->beautyFilter()->beautySmooth(), 60);
+    clock_.advance(500);
+    EXPECT_EQ(pythonView(path()), kDefaultFile);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path() + ".bad").constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The view model's cases, on settings of their own.

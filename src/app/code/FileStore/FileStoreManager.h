@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 // Per-user folders and the JSON helpers of the settings files. Static functions, no
@@ -25,13 +26,37 @@ public:
     // A null document on any failure (missing, unreadable, not a regular file, not JSON).
     static QJsonDocument readJsonDocumentFromFile(const QString& path);
 
+    // The largest settings file read; a larger one counts as damaged.
+    static constexpr qint64 kMaxSettingsFileBytes = qint64(16) << 20;
+
     enum class ReadResult {
         Ok,
         Missing,
         NotRegular,
         Failed
     };
-    // Reads a whole regular file into `out`. A pipe, a device or a folder is refused
-    // without waiting on it. `error` gets the reason of a failure.
-    static ReadResult readRegularFile(const QString& path, QByteArray& out, QString* error = nullptr);
+    // Reads a whole regular file of at most `maxBytes` into `out`. A pipe, a device or a
+    // folder is refused without waiting on it; with `noFollow` so is a symbolic link.
+    // `error` gets the reason of a failure (a larger file is Failed).
+    static ReadResult readRegularFile(const QString& path, QByteArray& out, QString* error = nullptr,
+                                      qint64 maxBytes = kMaxSettingsFileBytes, bool noFollow = false);
+
+    enum class SettingsRead {
+        Ok,
+        Missing,
+        Damaged
+    };
+    // One of our own settings files, through readRegularFile without following a link.
+    // Missing: there is none. Damaged: it cannot be read; it was logged and moved aside
+    // (setAsideDamaged) and the caller takes its defaults.
+    static SettingsRead readSettingsFile(const QString& path, QByteArray& out, qint64 maxBytes = kMaxSettingsFileBytes);
+    // readSettingsFile as a JSON object; a file that is not one is set aside as well.
+    static SettingsRead readSettingsObject(const QString& path, QJsonObject& out,
+                                           qint64 maxBytes = kMaxSettingsFileBytes);
+    // For a file another library opens by path: true when it is missing or readable by
+    // readSettingsFile, else it was set aside and the library starts without it.
+    static bool checkSettingsFile(const QString& path, qint64 maxBytes = kMaxSettingsFileBytes);
+    // Logs `path` with `reason` once and renames it to "<name>.bad" (replacing an older
+    // one), so that the next write starts a sound file.
+    static void setAsideDamaged(const QString& path, const QString& reason);
 };

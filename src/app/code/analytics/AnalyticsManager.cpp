@@ -320,9 +320,9 @@ void AnalyticsManager::persistFailedEvents(const QList<AnalyticsEvent>& events)
     QDir().mkpath(QFileInfo(path).path());
     QJsonArray array;
     {
-        QFile in(path);
-        if (in.open(QIODevice::ReadOnly)) {
-            const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
+        QByteArray content;
+        if (FileStoreManager::readSettingsFile(path, content) == FileStoreManager::SettingsRead::Ok) {
+            const QJsonDocument doc = QJsonDocument::fromJson(content);
             if (doc.isArray())
                 array = doc.array();
         }
@@ -343,15 +343,15 @@ void AnalyticsManager::persistFailedEvents(const QList<AnalyticsEvent>& events)
 void AnalyticsManager::loadPersistedEvents()
 {
     const QString path = pendingFilePath();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (FileStoreManager::readSettingsFile(path, content) != FileStoreManager::SettingsRead::Ok)
         return;
-    const QByteArray content = in.readAll();
-    in.close();
     bool isArray = false;
     QList<AnalyticsEvent> loaded = parsePending(content, &isArray);
-    if (!isArray)
+    if (!isArray) {
+        FileStoreManager::setAsideDamaged(path, QStringLiteral("not a JSON array"));
         return;
+    }
     const qsizetype count = loaded.size();
     {
         std::lock_guard<std::mutex> lock(queueMutex_);

@@ -22,6 +22,11 @@ int joinAppPath(const std::string& baseIn, char* path, size_t size, const char* 
     return snprintf(path, size, "%s", base.c_str());
 }
 
+bool checkFileForLibobs(const std::string& path, long long maxBytes)
+{
+    return FileStoreManager::checkSettingsFile(QString::fromStdString(path), maxBytes);
+}
+
 }  // namespace vn::obs
 
 namespace {

@@ -30,4 +30,10 @@ namespace vn::obs {
 // Joins a base folder and a name as the two path helpers do (trailing separators of the
 // base dropped).
 int joinAppPath(const std::string& base, char* path, size_t size, const char* name);
+
+// A scene collection is larger than a settings file.
+inline constexpr long long kMaxCollectionBytes = 64ll << 20;
+// For a file libobs opens by path: true when it is missing or a regular file of at most
+// `maxBytes`; otherwise it is set aside as "<name>.bad" and libobs starts without it.
+bool checkFileForLibobs(const std::string& path, long long maxBytes = 1ll << 20);
 }  // namespace vn::obs

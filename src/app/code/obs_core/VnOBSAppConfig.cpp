@@ -184,6 +184,7 @@ bool VnOBSApp::InitGlobalConfig()
         return false;
     config_close(globalConfig_);
     globalConfig_ = nullptr;
+    vn::obs::checkFileForLibobs(path);
     const int code = config_open(&globalConfig_, path, CONFIG_OPEN_ALWAYS);
     if (code != CONFIG_SUCCESS) {
         OBSErrorBox("Failed to open global.ini: %d", code);
@@ -237,6 +238,7 @@ bool VnOBSApp::InitUserConfig(const fs::path& location, int64_t)
     const std::string path = location.string() + "/user.ini";
     config_close(userConfig_);
     userConfig_ = nullptr;
+    vn::obs::checkFileForLibobs(path);
     const int code = config_open(&userConfig_, path.c_str(), CONFIG_OPEN_ALWAYS);
     if (code != CONFIG_SUCCESS) {
         OBSErrorBox("Failed to open user.ini: %d", code);
@@ -284,10 +286,15 @@ void VnOBSApp::RefreshProfileCache()
         if (!entry.is_directory())
             continue;
         const fs::path ini = entry.path() / "basic.ini";
+        const std::string dir = entry.path().filename().string();
+        // A profile whose file was set aside keeps its folder and starts from the defaults.
+        if (!vn::obs::checkFileForLibobs(ini.string())) {
+            found.try_emplace(dir, OBSProfile{dir, dir, entry.path(), ini});
+            continue;
+        }
         ConfigFile config;
         if (config.Open(ini.string().c_str(), CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
             continue;
-        const std::string dir = entry.path().filename().string();
         const char* name = config_get_string(config, "General", "Name");
         const std::string profileName = name ? name : dir;
         found.try_emplace(profileName, OBSProfile{profileName, dir, entry.path(), ini});
@@ -344,6 +351,7 @@ void VnOBSApp::ActivateProfile(const OBSProfile& profileIn, bool)
     const OBSProfile profile = profileIn;
     config_t* config = nullptr;
     const std::string file = profile.profileFile.string();
+    vn::obs::checkFileForLibobs(file);
     if (config_open(&config, file.c_str(), CONFIG_OPEN_ALWAYS) != CONFIG_SUCCESS)
         throw std::logic_error("failed to open configuration file of new profile: " + file);
     config_set_string(config, "General", "Name", profile.name.c_str());
@@ -372,13 +380,18 @@ bool VnOBSApp::InitBasicConfigDefaults()
     bool changed = false;
 
     if (config_has_user_value(c, "AdvOut", "FFAudioTrack") && !config_has_user_value(c, "AdvOut", "Pre22.1Settings")) {
-        const int64_t track = config_get_int(c, "AdvOut", "FFAudioTrack");
+        // Tracks are 1 to 6; another number takes track 1.
+        int64_t track = config_get_int(c, "AdvOut", "FFAudioTrack");
+        if (track < 1 || track > 6)
+            track = 1;
         config_set_int(c, "AdvOut", "FFAudioMixes", int64_t(1) << (track - 1));
         config_set_bool(c, "AdvOut", "Pre22.1Settings", true);
         changed = true;
     }
     if (config_has_user_value(c, "AdvOut", "RecTrackIndex") && !config_has_user_value(c, "AdvOut", "RecTracks")) {
-        const uint64_t index = config_get_uint(c, "AdvOut", "RecTrackIndex");
+        uint64_t index = config_get_uint(c, "AdvOut", "RecTrackIndex");
+        if (index < 1 || index > 6)
+            index = 1;
         config_set_uint(c, "AdvOut", "RecTracks", uint64_t(1) << (index - 1));
         config_remove_value(c, "AdvOut", "RecTrackIndex");
         changed = true;

@@ -64,9 +64,13 @@ void VnOBSApp::RefreshSceneCollectionCache()
     }
     std::unordered_map<std::string, OBS::SceneCollection> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.is_directory() || entry.path().extension() != ".json")
+        if (entry.path().extension() != ".json")
             continue;
         const std::string path = entry.path().string();
+        // One set aside (a folder too) is not listed: start-up then makes the collection anew.
+        vn::obs::checkFileForLibobs(path + ".bak", vn::obs::kMaxCollectionBytes);
+        if (!vn::obs::checkFileForLibobs(path, vn::obs::kMaxCollectionBytes))
+            continue;
         OBSDataAutoRelease data = obs_data_create_from_json_file_safe(path.c_str(), "bak");
         const char* stored = data ? obs_data_get_string(data, "name") : nullptr;
         const std::string name = stored && *stored ? stored : entry.path().stem().string();
@@ -116,7 +120,11 @@ void VnOBSApp::ActivateSceneCollection(OBS::SceneCollection& collection)
 
 obs_data_t* VnOBSApp::readCollectionFile(const std::filesystem::path& path)
 {
-    obs_data_t* data = obs_data_create_from_json_file_safe(path.string().c_str(), "bak");
+    // libobs reads both by path; a pipe or a folder in their place is set aside first.
+    vn::obs::checkFileForLibobs(path.string() + ".bak", vn::obs::kMaxCollectionBytes);
+    obs_data_t* data = vn::obs::checkFileForLibobs(path.string(), vn::obs::kMaxCollectionBytes)
+                           ? obs_data_create_from_json_file_safe(path.string().c_str(), "bak")
+                           : nullptr;
     if (data)
         return data;
     std::error_code ec;

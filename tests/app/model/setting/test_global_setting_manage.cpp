@@ -67,8 +67,11 @@ TEST(GlobalSettingManage, CorruptFileGivesDefaultsAndIsReplacedAtomically)
     const QJsonObject written = pythonJson(configFile("globalSettingConfig.json"));
     EXPECT_EQ(written.size(), 12) << "a complete, valid file replaced the broken one";
     EXPECT_EQ(QDir(FileStoreManager::getConfigPath()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"globalSettingConfig.json"})
+              (QStringList{"globalSettingConfig.json", "globalSettingConfig.json.bad"}))
         << "no temporary file left";
+    QFile bad(configFile("globalSettingConfig.json.bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), "{\"recordFps\": 60, trunc") << "the broken one is kept beside";
 }
 
 TEST(GlobalSettingManage, BurstSavesOnceAfterTheLastChange)

@@ -89,7 +89,7 @@ const LiveEndpoints& LiveEndpoints::instance()
 {
     static const LiveEndpoints endpoints = [] {
         QByteArray bytes;
-        if (FileStoreManager::readRegularFile(filePath(), bytes) != FileStoreManager::ReadResult::Ok)
+        if (FileStoreManager::readSettingsFile(filePath(), bytes, 1 << 20) != FileStoreManager::SettingsRead::Ok)
             return LiveEndpoints{};
         return fromJson(bytes);
     }();

@@ -1,10 +1,12 @@
 #include "HotkeyManager.h"
 
 #include "DeviceHotkey.h"
+#include "FileStoreManager.h"
 #include "HotkeyServices.h"
 #include "VnGlobalSignalSlot.h"
 
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -22,6 +24,17 @@ const QString kOption = QStringLiteral("Option") + kPlus;
 constexpr quint32 kKeysymKpAdd = 0xFFAB;
 constexpr quint32 kKeysymKpSubtract = 0xFFAD;
 constexpr quint32 kKeysymKp0 = 0xFFB0;
+
+// The store QSettings reads on construction, checked first: a pipe or a folder in its place is
+// set aside.
+QString checkedStoreOrganization()
+{
+    const QString organization = QStringLiteral("vantrel");
+    FileStoreManager::checkSettingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                            QStringLiteral("/%1/vantrel_app_studio.conf").arg(organization),
+                                        1 << 16);
+    return organization;
+}
 
 HotkeyManager::Options& pendingOptions()
 {
@@ -45,7 +58,7 @@ HotkeyManager* HotkeyManager::Instance()
 }
 
 HotkeyManager::HotkeyManager(Options options, QObject* parent)
-    : QObject(parent), settings_(QStringLiteral("vantrel"), QStringLiteral("vantrel_app_studio")),
+    : QObject(parent), settings_(checkedStoreOrganization(), QStringLiteral("vantrel_app_studio")),
       services_(options.services ? std::move(options.services) : makeProgramHotkeyServices())
 {
     hotkeyOpen_ = settings_.value(kOpenKey, false).toBool();

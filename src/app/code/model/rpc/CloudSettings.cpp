@@ -80,10 +80,10 @@ QString CloudSettings::filePath()
 const CloudSettings& CloudSettings::instance()
 {
     static const CloudSettings s = [] {
-        QFile f(filePath());
-        if (!f.open(QIODevice::ReadOnly))
+        QJsonObject o;
+        if (FileStoreManager::readSettingsObject(filePath(), o, 1 << 20) != FileStoreManager::SettingsRead::Ok)
             return CloudSettings();
-        return fromJson(f.read(1 << 20));
+        return fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact));
     }();
     return s;
 }
@@ -92,7 +92,13 @@ bool CloudSettings::applyExtraCa() const
 {
     if (extraCaFile.isEmpty())
         return true;
-    const QList<QSslCertificate> certs = QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
+    QByteArray pem;
+    QString why;
+    if (FileStoreManager::readRegularFile(extraCaFile, pem, &why, 1 << 20) != FileStoreManager::ReadResult::Ok) {
+        qWarning().noquote() << "[CloudSettings] extraCaFile not read:" << why;
+        return false;
+    }
+    const QList<QSslCertificate> certs = QSslCertificate::fromData(pem, QSsl::Pem);
     if (certs.isEmpty()) {
         qWarning().noquote() << "[CloudSettings] no certificate in extraCaFile" << extraCaFile;
         return false;

@@ -1,5 +1,7 @@
 #include "VnLog.h"
 
+#include "FileStoreManager.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -648,30 +650,6 @@ qint64 modificationTimeNs(const QString& path)
     return qint64(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
 }
 
-// A pipe, a device or a folder is refused without waiting on it.
-bool readRegularFile(const QString& path, QByteArray& out, QString& error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = qt_error_string(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = QStringLiteral("not a regular file");
-        return false;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = f.errorString();
-        return false;
-    }
-    out = f.readAll();
-    return true;
-}
-
 void logReloadConfig(bool force)
 {
     LogState& s = st();
@@ -697,7 +675,9 @@ void logReloadConfig(bool force)
     LogSwitches copy = s.sw;
     QString error;
     QByteArray xml;
-    const bool ok = readRegularFile(s.xmlPath, xml, error) && vnlog::parseLogXml(xml, copy, error);
+    const bool ok =
+        FileStoreManager::readRegularFile(s.xmlPath, xml, &error, 1 << 20) == FileStoreManager::ReadResult::Ok &&
+        vnlog::parseLogXml(xml, copy, error);
     if (ok) {
         copy.maxTotalSize = std::max(copy.maxTotalSize, copy.maxFileSize);
         s.sw = copy;

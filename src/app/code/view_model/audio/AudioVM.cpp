@@ -757,14 +757,19 @@ QJsonObject AudioVM::Value2Json() const
 void AudioVM::readJson()
 {
     QByteArray bytes;
-    if (FileStoreManager::readRegularFile(fileStorePath_, bytes) != FileStoreManager::ReadResult::Ok) {
-        qWarning() << "Coundn't open json file." << fileStorePath_;
-    } else {
+    switch (FileStoreManager::readSettingsFile(fileStorePath_, bytes)) {
+    case FileStoreManager::SettingsRead::Ok: {
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        if (!doc.isObject())
+        if (!doc.isObject()) {
             qWarning() << "doc is not a json file." << doc.toJson();
-        else
+            FileStoreManager::setAsideDamaged(fileStorePath_, QStringLiteral("not a JSON object"));
+        } else {
             Value2Json(doc.object());
+        }
+        break;
+    }
+    case FileStoreManager::SettingsRead::Missing: qWarning() << "Coundn't open json file." << fileStorePath_; break;
+    case FileStoreManager::SettingsRead::Damaged: break;
     }
     qInfo() << "read json finish.";
     updateMicShowByConnectType();

@@ -238,11 +238,9 @@ QString AppUpgradeVM::languageCode(int language)
 
 void AppUpgradeVM::cleanUpAfterUpgrade()
 {
-    QFile file(upgradeFilePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QJsonObject o;
+    if (FileStoreManager::readSettingsObject(upgradeFilePath(), o) != FileStoreManager::SettingsRead::Ok)
         return;
-    QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
     if (!o.value(QStringLiteral("startupgrade")).toBool())
         return;
     const QString target = o.value(QStringLiteral("target_version")).toString();
@@ -261,6 +259,7 @@ void AppUpgradeVM::cleanUpAfterUpgrade()
             << QStringLiteral("upgrade not completed, keep installer. target:%1 current:%2").arg(target, current);
     }
     o.insert(QStringLiteral("startupgrade"), false);
+    QFile file(upgradeFilePath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }

@@ -73,9 +73,10 @@ vn::startup::Step upgradeModule()
 {
     return {kUpgradeModule, [] {
                 UpgradeSettings s;
-                QFile f(UpgradeSettings::filePath());
-                if (f.open(QIODevice::ReadOnly))
-                    s = UpgradeSettings::fromJson(f.read(1 << 16));
+                QJsonObject o;
+                if (FileStoreManager::readSettingsObject(UpgradeSettings::filePath(), o, 1 << 16) ==
+                    FileStoreManager::SettingsRead::Ok)
+                    s = UpgradeSettings::fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact));
                 if (!s.firmwareApiHost.isEmpty() || !s.webHost.isEmpty() || !s.testHost.isEmpty()) {
                     UpgradeHosts hosts;
                     if (!s.firmwareApiHost.isEmpty())
@@ -91,8 +92,15 @@ vn::startup::Step upgradeModule()
                 }
                 if (!s.signingKey.isEmpty())
                     VnUpgradeModule::setSigningKey(s.signingKey);
-                if (!s.extraCaFile.isEmpty())
-                    VnUpgradeModule::addTrustedCaFile(s.extraCaFile);
+                if (!s.extraCaFile.isEmpty()) {
+                    QByteArray pem;
+                    QString why;
+                    if (FileStoreManager::readRegularFile(s.extraCaFile, pem, &why, 1 << 20) ==
+                        FileStoreManager::ReadResult::Ok)
+                        VnUpgradeModule::addTrustedCaFile(s.extraCaFile);
+                    else
+                        qWarning().noquote() << "[UPGRADE] extraCaFile not read:" << why;
+                }
                 VnUpgradeModule::setAppVersionProvider([] { return VersionUtil::getVersion(); });
                 VnUpgradeModule::setFirmwareFolderProvider(
                     [] { return FileStoreManager::getCachesPath() + QStringLiteral("firmware/"); });

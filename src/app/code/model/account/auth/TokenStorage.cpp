@@ -95,9 +95,7 @@ bool TokenStorage::writeJsonFile(const QString& path, const QJsonObject& object)
 QJsonObject TokenStorage::readJsonFile(const QString& path) const
 {
     std::lock_guard lock(mutex_);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    return doc.isObject() ? doc.object() : QJsonObject();
+    QJsonObject o;
+    FileStoreManager::readSettingsObject(path, o);
+    return o;
 }

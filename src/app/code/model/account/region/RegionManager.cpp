@@ -265,8 +265,8 @@ RegionType RegionManager::parsePersistedRegion(const QByteArray& json)
 
 RegionType RegionManager::loadPersistedRegion() const
 {
-    QFile f(regionFilePath());
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (FileStoreManager::readSettingsFile(regionFilePath(), bytes, 1 << 16) != FileStoreManager::SettingsRead::Ok)
         return RegionType::Global;
-    return parsePersistedRegion(f.read(1 << 16));
+    return parsePersistedRegion(bytes);
 }

@@ -7,12 +7,13 @@
 #include "VnOBSManager.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -125,15 +126,20 @@ void BeautyFilterManager::writeJson()
 
 void BeautyFilterManager::readJson()
 {
-    QFile file(jsonFilePath_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "Coundn't open json file." << jsonFilePath_;
-    } else {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-        if (!doc.isObject())
+    QByteArray bytes;
+    switch (FileStoreManager::readSettingsFile(jsonFilePath_, bytes)) {
+    case FileStoreManager::SettingsRead::Ok: {
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        if (!doc.isObject()) {
             qWarning() << "doc is not a json file." << doc.toJson();
-        else
+            FileStoreManager::setAsideDamaged(jsonFilePath_, QStringLiteral("not a JSON object"));
+        } else {
             Value2Json(doc.object());
+        }
+        break;
+    }
+    case FileStoreManager::SettingsRead::Missing: qWarning() << "Coundn't open json file." << jsonFilePath_; break;
+    case FileStoreManager::SettingsRead::Damaged: break;
     }
     qInfo() << "read json finish.";
 }
@@ -158,6 +164,29 @@ void BeautyFilterManager::Value2Json(const QJsonObject& object)
         const QString name = QString::fromLatin1(p.name());
         if (name == QLatin1String("objectName") || !object.contains(name))
             continue;
-        p.write(beautyFilter_, object.value(name).toVariant());
+        const QJsonValue v = object.value(name);
+        if (!acceptable(p, v)) {
+            qWarning().noquote() << QStringLiteral("BeautyFilter.json: %1 out of range, default kept").arg(name);
+            continue;
+        }
+        p.write(beautyFilter_, v.toVariant());
+    }
+}
+
+bool BeautyFilterManager::acceptable(const QMetaProperty& p, const QJsonValue& v)
+{
+    // A number or a text that reads as one.
+    bool isNumber = v.isDouble();
+    double d = v.toDouble();
+    if (v.isString())
+        d = v.toString().toDouble(&isNumber);
+    switch (p.metaType().id()) {
+    case QMetaType::Bool: return v.isBool() || v.isString() || (isNumber && std::isfinite(d));
+    // Strengths are percentages.
+    case QMetaType::Double: return isNumber && d >= 0 && d <= 100;
+    // A tint or style outside its list is kept and limited where it is used; it must be a
+    // whole number an int holds.
+    case QMetaType::Int: return isNumber && d >= INT_MIN && d <= INT_MAX && d == std::trunc(d);
+    default: return false;
     }
 }

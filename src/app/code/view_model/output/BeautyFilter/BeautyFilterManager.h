@@ -4,6 +4,8 @@
 #include "VnOBSTypes.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QMetaProperty>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +53,9 @@ signals:
     void beautyFilterChanged();
 
 private:
+    // A stored value a property takes: strengths 0 to 100, a tint or style a whole int.
+    static bool acceptable(const QMetaProperty& p, const QJsonValue& v);
+
     BeautyFilter* beautyFilter_ = nullptr;
     Debouncer* writeDebouncer_ = nullptr;
     QString jsonFilePath_;

@@ -1,5 +1,6 @@
 #include "LiveVM.h"
 
+#include "FileStoreManager.h"
 #include "LiveItem.h"
 #include "LivePlatformService.h"
 #include "LiveUrl.h"
@@ -305,17 +306,12 @@ void LiveVM::cleanLiveList()
 
 void LiveVM::readJson()
 {
-    QFile file(jsonPath_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Coundn't find json file." + jsonPath_;
-        return;
+    QJsonObject object;
+    switch (FileStoreManager::readSettingsObject(jsonPath_, object)) {
+    case FileStoreManager::SettingsRead::Ok: Value2Json(object); break;
+    case FileStoreManager::SettingsRead::Missing: qWarning().noquote() << "Coundn't find json file." + jsonPath_; break;
+    case FileStoreManager::SettingsRead::Damaged: break;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject()) {
-        qWarning() << "doc is not a json file." << doc;
-        return;
-    }
-    Value2Json(doc.object());
 }
 
 void LiveVM::Value2Json(const QJsonObject& object)

@@ -17,11 +17,15 @@ namespace {
 
 void readLinkSettings()
 {
-    QSettings settings(FileStoreManager::getConfigPath() + QStringLiteral("/netDevice.ini"), QSettings::IniFormat);
-    if (settings.contains(QStringLiteral("linkKey"))) {
-        // The value itself is never logged.
-        if (!NetLinkSettings::setLinkKey(settings.value(QStringLiteral("linkKey")).toString().toUtf8()))
-            qWarning() << "netDevice.ini: linkKey is not 16 bytes, the default key stays";
+    const QString path = FileStoreManager::getConfigPath() + QStringLiteral("netDevice.ini");
+    // QSettings opens by path: a pipe or a folder in its place is set aside first.
+    if (FileStoreManager::checkSettingsFile(path, 1 << 16)) {
+        QSettings settings(path, QSettings::IniFormat);
+        if (settings.contains(QStringLiteral("linkKey"))) {
+            // The value itself is never logged.
+            if (!NetLinkSettings::setLinkKey(settings.value(QStringLiteral("linkKey")).toString().toUtf8()))
+                qWarning() << "netDevice.ini: linkKey is not 16 bytes, the default key stays";
+        }
     }
     if (qEnvironmentVariableIntValue("VN_NETCAM_LOOPBACK") == 1) {
         NetLinkSettings::setLoopbackDiscovery(true);
