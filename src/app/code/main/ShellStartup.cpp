@@ -125,12 +125,30 @@ Step legacyMigration(AppContext& ctx)
 }
 
 // SIGTERM and SIGINT close the main window, so they take the normal shutdown path.
-// The signal is served by the event loop, so one that arrives during start-up waits
-// until the window exists.
-Step terminationSignals(AppContext& ctx)
+// The handler is installed before any file is read; the signal is served by the event
+// loop once terminationNotifier runs, so one that arrives during start-up waits until then.
+Step terminationSignals(AppContext&)
 {
-    return {kTerminationSignals, [&ctx] {
-                if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) {
+    return {kTerminationSignals, [] {
+                if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
+                    std::fprintf(stderr, "[main] no termination handler: socketpair failed\n");
+                    g_signalFds[0] = g_signalFds[1] = -1;
+                    return true;
+                }
+                struct sigaction sa {};
+                sa.sa_handler = onTerminationSignal;
+                sigemptyset(&sa.sa_mask);
+                sa.sa_flags = SA_RESTART;
+                sigaction(SIGTERM, &sa, nullptr);
+                sigaction(SIGINT, &sa, nullptr);
+                return true;
+            }};
+}
+
+Step terminationNotifier(AppContext& ctx)
+{
+    return {kTerminationNotifier, [&ctx] {
+                if (g_signalFds[1] < 0) {
                     qWarning() << "[main] no termination handler: socketpair failed";
                     return true;
                 }
@@ -146,12 +164,6 @@ Step terminationSignals(AppContext& ctx)
                         QCoreApplication::quit();
                     }
                 });
-                struct sigaction sa {};
-                sa.sa_handler = onTerminationSignal;
-                sigemptyset(&sa.sa_mask);
-                sa.sa_flags = SA_RESTART;
-                sigaction(SIGTERM, &sa, nullptr);
-                sigaction(SIGINT, &sa, nullptr);
                 return true;
             }};
 }

@@ -75,6 +75,7 @@ int main(int argc, char** argv)
     GlobalLandscapeTips landscapeTips;
     vn::startup::Runner runner(
         {
+            shell::terminationSignals(ctx),
             shell::singleInstance(ctx),
             shell::deviceTables(ctx),
             upgrade::upgradeModule(),
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
             vcam_startup::cameraExtension(),
             shell::application(ctx),
             shell::legacyMigration(ctx),
-            shell::terminationSignals(ctx),
+            shell::terminationNotifier(ctx),
             shell::unbufferedOutput(ctx),
             shell::qmlEngine(ctx),
             av_startup::avGlobalProperties(),
