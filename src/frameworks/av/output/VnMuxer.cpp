@@ -148,6 +148,10 @@ int VnMuxer::start()
         else
             log("[VnMuxer] movflag mehd_update not known to this FFmpeg, left out, url=" + logName_);
         av_dict_set(&opts, "movflags", flags.c_str(), 0);
+        // A killed recording keeps all but its last fragment: fragments of at most half a
+        // second, each on disk once it is written.
+        av_dict_set(&opts, "frag_duration", "500000", 0);
+        fmtCtx_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     }
     ret = avformat_write_header(fmtCtx_, &opts);
     av_dict_free(&opts);

@@ -7,6 +7,7 @@
 #include "VnTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <signal.h>
@@ -463,4 +465,87 @@ TEST_F(OutputProgram, PortWithoutServerFailsAtTheWatchdog)
     expectNoActivePusher(out);
     stop(*p, out);
     EXPECT_FALSE(keyInLog(out));
+}
+
+namespace {
+
+// Starts a recording 3 s after the camera is up.
+const char* const kStartRecordBody =
+    "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks }\n"
+    "      else if (d.phase === 1 && d.ticks - d.mark >= 30) { d.phase = 2; outputFlowVM.toggleRecording() }";
+
+// Seconds of video ffmpeg decodes from the file (frames over the stream's rate), -1 when it
+// cannot read it.
+double decodedSeconds(const QString& file)
+{
+    QProcess q;
+    q.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                        "stream=nb_read_frames,avg_frame_rate", "-of", "csv=p=0", file});
+    if (!vn::test::finishProcess(q, 60000) || q.exitCode() != 0)
+        return -1;
+    const QStringList f = QString::fromUtf8(q.readAllStandardOutput()).trimmed().split(',');
+    if (f.size() != 2)
+        return -1;
+    const QStringList rate = f[0].split('/');
+    const double fps = rate.size() == 2 && rate[1].toDouble() > 0 ? rate[0].toDouble() / rate[1].toDouble() : 0;
+    return fps > 0 ? f[1].toDouble() / fps : -1;
+}
+
+}  // namespace
+
+// The recording's time counts from the moment its writer starts (the file has its header);
+// SIGKILL 3 s and 20 s later. After a restart each file plays to within 2 s of the kill.
+TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
+{
+    const QString folder = tmp_.path() + "/Rec Out";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(configDir() + "/globalSettingConfig.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
+    }
+    drive(kStartRecordBody);
+    QStringList files;
+    QList<double> killedAt;
+    for (const int seconds : {3, 20}) {
+        const QStringList before = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
+        auto p = start();
+        QByteArray out;
+        ASSERT_TRUE(waitFor(
+            *p, out, [&] { return out.contains("[VnMuxer] mux thread started, url=" + folder.toUtf8()); }, 90000))
+            << out.right(4000).toStdString();
+        QElapsedTimer writing;
+        writing.start();
+        ASSERT_TRUE(waitFor(
+            *p, out, [&] { return writing.elapsed() >= seconds * 1000; }, seconds * 1000 + 5000));
+        p->kill();
+        killedAt << writing.elapsed() / 1000.0;
+        ASSERT_TRUE(p->waitForFinished(20000));
+        EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+        QStringList added = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
+        for (const QString& b : before)
+            added.removeAll(b);
+        ASSERT_EQ(added.size(), 1) << seconds;
+        files << QDir(folder).filePath(added.first());
+    }
+    // A restart leaves both as they are, and ends normally.
+    {
+        drive("");
+        auto p = start();
+        QByteArray out;
+        ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("Camera permission granted:"); }))
+            << out.right(4000).toStdString();
+        stop(*p, out);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(codecs(files[i]), "h264,aac") << files[i].toStdString();
+        const double probed = duration(files[i]);
+        EXPECT_GE(probed, killedAt[i] - 2) << files[i].toStdString();
+        EXPECT_LE(probed, killedAt[i]) << files[i].toStdString();
+        const double decoded = decodedSeconds(files[i]);
+        EXPECT_GE(decoded, killedAt[i] - 2) << files[i].toStdString();
+        EXPECT_LE(decoded, killedAt[i]) << files[i].toStdString();
+        // The camera's pattern is in the last second that was kept.
+        EXPECT_GE(patternHues(files[i], std::max(0.0, decoded - 1)), 5) << files[i].toStdString();
+    }
 }
