@@ -297,8 +297,10 @@ struct StartupFile {
 // the analytics cache, the network link and the hotkey store.
 const StartupFile kStartupFiles[] = {
     {"data/VANTREL STUDIO/globalSettingConfig.json",
-     R"({"aspectRatio": 1e300, "recordFps": -5, "recordSegDuration": 1e300, "language": -1e300, "themeMode": 7})"},
-    {"data/VANTREL STUDIO/languageSetting.json", R"({"language": 1e300})"},
+     R"({"aspectRatio": 200, "recordResolution": 255, "recordFps": 250, "recordBitrate": 99, "recordQuality": 9,)"
+     R"( "recordSegDuration": 1e300, "liveResolution": 77, "liveFps": -5, "liveBitrate": 1e300, "language": 99,)"
+     R"( "themeMode": 7})"},
+    {"data/VANTREL STUDIO/languageSetting.json", R"({"language": 99})"},
     {"data/VANTREL STUDIO/appConfig.json", R"({"ffmpegLogLevel": 1e300, "LanguageType": -1e300})"},
     {"data/VANTREL STUDIO/deviceBackdoor.json", R"({"devices": [{"pid": 1e300, "vid": -1}]})"},
     {"data/VANTREL STUDIO/settingViewConfig.json", R"({"currentScene": 1e300, "sceneCount": -1e300})"},
