@@ -109,6 +109,14 @@ protected:
     }
 
     QString configDir() const { return home_.dataHome() + "/VANTREL STUDIO"; }
+    // The settings name `folder` as the recordings' folder.
+    void recordInto(const QString& folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(configDir() + "/globalSettingConfig.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
+    }
 
     void drive(const QString& body)
     {
@@ -235,12 +243,7 @@ const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.p
 TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder)
 {
     const QString folder = tmp_.path() + "/Rec Out";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        QFile f(configDir() + "/globalSettingConfig.json");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
-    }
+    ASSERT_NO_FATAL_FAILURE(recordInto(folder));
     drive(kRecordBody);
     auto p = start();
     QByteArray out;
@@ -498,12 +501,7 @@ double decodedSeconds(const QString& file)
 TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
 {
     const QString folder = tmp_.path() + "/Rec Out";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        QFile f(configDir() + "/globalSettingConfig.json");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
-    }
+    ASSERT_NO_FATAL_FAILURE(recordInto(folder));
     drive(kStartRecordBody);
     QStringList files;
     QList<double> killedAt;
