@@ -324,6 +324,7 @@ const StartupFile kStartupFiles[] = {
     {"data/VANTREL STUDIO/obs/basic/profiles/Untitled/basic.ini",
      "[General]\nName=Untitled\n[AdvOut]\nFFAudioTrack=99999\nRecTrackIndex=0\n"},
     {"data/VANTREL STUDIO/obs/basic/scenes/Untitled.json", R"({"name": "Untitled", "current_scene": 1e300})"},
+    {"data/group.vantrel.studio/camera-extension.json", R"({"pid": 1e300, "enabled": 1e300})"},
     {"cache/VANTREL STUDIO/upgrade.json", R"({"startupgrade": 1e300, "target_version": 1e300})"},
     {"cache/VANTREL STUDIO/analytics/analytics_pending.json", R"([{"time": 1e300, "duration": -1e300}])"},
     {"config/vantrel/vantrel_app_studio.conf", "[General]\nisHotkeyOpenV2=1e300\nisGlobalUsedV2=-1\n"},

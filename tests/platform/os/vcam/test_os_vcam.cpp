@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -148,6 +149,19 @@ TEST(VcamQueue, QuitBeforeRunIsKept)
         q.quit();  // let the thread end so the test can report
     runner.join();
     EXPECT_TRUE(ended);
+}
+
+TEST(VcamGroupDefaults, APipeInPlaceOfTheFileIsNeitherReadNorWaitedOn)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / ("vcam-pipe-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/defaults.json";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    GroupDefaults d(path);
+    EXPECT_FALSE(d.hasKey("ResolutionNextWidth"));
+    EXPECT_EQ(d.integerForKey("ResolutionNextWidth"), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VcamGroupDefaults, AtomicWriteAndReadAgainOnChange)

@@ -78,6 +78,23 @@ std::optional<int64_t> integerOf(const cJSON* item)
     return std::nullopt;
 }
 
+// Opened without waiting on a pipe and refused unless a regular file.
+FILE* openRegular(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
 }  // namespace
 
 std::optional<GroupDefaults::Values> GroupDefaults::parse(std::string_view text)
@@ -120,9 +137,9 @@ void GroupDefaults::reloadIfChanged()
         return;
     stamp_ = now;
     values_.clear();
-    if (now.size < 0 || now.size > (1 << 20))
+    if (now.size < 0 || now.size > (1 << 20) || !S_ISREG(st.st_mode))
         return;
-    FILE* f = std::fopen(path_.c_str(), "rb");
+    FILE* f = openRegular(path_);
     if (!f)
         return;
     std::string text(size_t(now.size), '\0');
@@ -176,7 +193,7 @@ bool GroupDefaults::synchronize()
     reloadIfChanged();
     cJSON* root = nullptr;
     {
-        FILE* f = std::fopen(path_.c_str(), "rb");
+        FILE* f = openRegular(path_);
         std::string text;
         if (f) {
             char buf[4096];

@@ -1,5 +1,6 @@
 #include "CameraExtensionProgram.h"
 
+#include "FileStoreManager.h"
 #include "VcamGroupDefaults.h"
 #include "VcamSocket.h"
 #include "VnTaskInbox.h"
@@ -135,13 +136,10 @@ std::optional<CameraExtensionProperties> CameraExtensionProgram::embeddedVersion
 
 std::optional<CameraExtensionProgram::Record> CameraExtensionProgram::readRecord() const
 {
-    QFile f(config_.recordPath);
-    if (config_.recordPath.isEmpty() || !f.open(QIODevice::ReadOnly))
+    QJsonObject o;
+    if (config_.recordPath.isEmpty() ||
+        FileStoreManager::readSettingsObject(config_.recordPath, o, 1 << 16) != FileStoreManager::SettingsRead::Ok)
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
     Record r;
     r.versions.bundleVersion = o.value(QStringLiteral("CFBundleVersion")).toString();
     r.versions.bundleShortVersion = o.value(QStringLiteral("CFBundleShortVersionString")).toString();
