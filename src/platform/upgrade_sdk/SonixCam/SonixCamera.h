@@ -154,6 +154,8 @@ public:
     bool getVersion(const uint8_t* image, uint32_t imageLength, uint8_t* out, uint8_t outLength);
     bool getVersionBufAddr(uint16_t chipId, uint32_t& address) const;
     static uint16_t checkCRC(const uint8_t* data, uint32_t length);
+    // Whether the chip streams video; false when a register read fails.
+    bool checkStreamOn(bool& on);
     bool burnerFW(scDevDescriptor_t* descriptor, const uint8_t* image, uint32_t length, void (*progress)(void*, float),
                   void* context, bool verify);
     bool setDevDescriptor(scDevDescriptor_t* descriptor, const uint8_t* image, uint32_t imageLength);

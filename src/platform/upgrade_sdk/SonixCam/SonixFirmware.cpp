@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <thread>
 
 namespace sonix {
@@ -253,6 +255,45 @@ uint16_t Camera::checkCRC(const uint8_t* data, uint32_t length)
             crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
     }
     return crc;
+}
+
+bool Camera::checkStreamOn(bool& on)
+{
+    // The register that carries the chip's stream bit, by the ROM family.
+    const std::string family(reinterpret_cast<const char*>(romVersion_), 4);
+    const auto in = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return family == n; });
+    };
+    uint16_t address = 0;
+    if (in({"232R", "263R", "267R", "270R", "275R", "280R", "281R", "283R", "292R"}))
+        address = 0x1101;
+    else if (family == "287R")
+        address = 0x4891;
+    else if (family == "276R")
+        address = 0x4A91;
+    else if (in({"285R", "286R", "288R", "289R", "290R", "298R", "299R", "200R", "204R"}))
+        address = 0xA302;
+    else
+        return true;
+    uint8_t value = 0;
+    if (!regRead(address, value))
+        return false;
+    if (value & 0x01) {
+        on = true;
+        return true;
+    }
+    if (in({"288R", "289R"})) {
+        if (!regRead(0xA312, value))
+            return false;
+        on = (value & 0x01) != 0;
+    } else if (family == "292R") {
+        if (!regRead(0x1101, value))
+            return false;
+        on = (value & 0x10) != 0;
+    } else {
+        on = false;
+    }
+    return true;
 }
 
 bool Camera::getParamTableAddr(uint32_t& tableAddr, uint32_t& tableLength, uint32_t& endPos, bool& isCmnP,

@@ -104,6 +104,17 @@ TEST(DeviceControlReports, RecordingStateTimeAndSegment)
     fx.ctrl.setSdRecordStaConfig("nobody", RecordSta::Recording);
     fx.ctrl.setSdRecordTimeConfig("nobody", 1);
     fx.ctrl.setSdRecordSegDurationConfig("nobody", Time_1Hour);
+    fx.ctrl.setSdErrorConfig("nobody", SdErrorType{3});
     EXPECT_EQ(stored.size(), 0);
+    // An error report announces the record as it is.
+    fx.ctrl.setSdErrorConfig("K", SdErrorType{3});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(fx.recording().sdRecordSegDuration(), 3600);
+    EXPECT_EQ(fx.recording().sdRecordSta(), RecordSta::NotRecording);
+    // Without a record a default one is stored.
+    ReportsFixture fresh;
+    ASSERT_FALSE(fresh.record().sdCardRecordInfo().has_value());
+    fresh.ctrl.setSdErrorConfig("K", SdErrorType{1});
+    EXPECT_TRUE(fresh.record().sdCardRecordInfo().has_value());
     SDCardRecordInfo::setClockForTest(vn::Clock::steady());
 }

@@ -608,3 +608,53 @@ TEST(SonixImageTest, DescriptorValuesWrittenInPlaceAndByTheBurn)
     fresh[kEndPos + 21] = uint8_t(crc2);
     EXPECT_EQ(cam->readFlash(0, uint32_t(fresh.size())), fresh);
 }
+
+TEST(SonixStreamTest, StreamBitByRomFamily)
+{
+    struct Case {
+        const char* rom;
+        uint8_t chip;
+        std::vector<std::pair<uint16_t, uint8_t>> registers;
+        bool on;
+    };
+    const std::vector<Case> cases = {
+        {"283R0", 0x85, {{0x1101, 0x01}}, true},
+        {"267R0", 0x85, {{0x1101, 0x10}}, false},  // bit 4 counts on 292R only
+        {"287R0", 0x85, {{0x4891, 0x01}, {0x1101, 0x01}}, true},
+        {"287R0", 0x85, {{0x1101, 0x01}}, false},
+        {"276R0", 0x85, {{0x4A91, 0x03}}, true},
+        {"288R0", 0x89, {{0xA312, 0x01}}, true},  // the second register of 288R and 289R
+        {"290R0", 0x89, {{0xA312, 0x01}}, false},
+        {"285R0", 0x85, {{0xA302, 0x01}}, true},
+    };
+    uint32_t port = 0;
+    for (const Case& c : cases) {
+        SonixBench bench;
+        SimSonixConfig config = config85(0x05000000 + (++port << 20));
+        config.serial = "S" + std::to_string(port);
+        config.romString = c.rom;
+        config.reg80F0 = c.chip;
+        auto cam = bench.add(config);
+        const std::vector<scDevice_t> all = bench.enumerate();
+        ASSERT_EQ(all.size(), 1u) << c.rom;
+        for (const auto& [address, value] : c.registers)
+            cam->setReg(address, value);
+        sonix::Camera* camera = SonixBench::camera(all[0]);
+        ASSERT_NE(camera, nullptr);
+        bool on = !c.on;
+        EXPECT_TRUE(camera->checkStreamOn(on)) << c.rom;
+        EXPECT_EQ(on, c.on) << c.rom;
+        // A chip that gives no answer fails the check.
+        cam->setAnswering(false);
+        EXPECT_FALSE(camera->checkStreamOn(on)) << c.rom;
+    }
+    // A family without a stream register answers true and leaves the flag alone.
+    SonixBench bench;
+    auto cam = bench.add(config85(0x06000000));
+    const std::vector<scDevice_t> all = bench.enumerate();
+    ASSERT_EQ(all.size(), 1u);
+    cam->setReg(0x1101, 0x01);
+    bool on = false;
+    EXPECT_TRUE(SonixBench::camera(all[0])->checkStreamOn(on));
+    EXPECT_FALSE(on);
+}

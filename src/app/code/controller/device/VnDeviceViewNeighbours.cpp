@@ -1,11 +1,14 @@
 #include "VnDeviceViewNeighbours.h"
 
+#include "HIDOldCmdHelper.h"
 #include "HidConfigManage.h"
 #include "UsbDeviceManager.h"
 #include "VideoDeviceManage.h"
 #include "VnDeviceUpgradeManager.h"
 
 #include <QPointer>
+
+#include <climits>
 
 namespace {
 
@@ -73,6 +76,20 @@ public:
     {
         UsbDeviceManager* m = UsbDeviceManager::instance();
         return m ? m->getUsbUvcCtrl(device, nullptr) : nullptr;
+    }
+    std::shared_ptr<UsbUvcCtrl> getUVCHandle(quint32 deviceIndex) override
+    {
+        return deviceIndex > quint32(INT_MAX) ? nullptr : ::getUVCHandle(int(deviceIndex));
+    }
+    void getFlipByUVC(quint32 deviceIndex, long& value) override
+    {
+        if (deviceIndex <= quint32(INT_MAX))
+            HIDOldCmdHelper::getFlipByUVC(int(deviceIndex), value);
+    }
+    void setFlipByUVC(quint32 deviceIndex, long value) override
+    {
+        if (deviceIndex <= quint32(INT_MAX))
+            HIDOldCmdHelper::setFlipByUVC(int(deviceIndex), value);
     }
     std::shared_ptr<UsbMicCtrl> getUsbMicCtrl(const VnMicDevice& mic) override
     {
@@ -176,6 +193,26 @@ VnDeviceViewServices::VideoStages& videoStages()
 void VnDeviceViewServices::installVideoStages(VideoStages stages)
 {
     videoStages() = std::move(stages);
+}
+
+std::shared_ptr<UsbUvcCtrl> VnDeviceViewServices::getUVCHandle(quint32 deviceIndex)
+{
+    VnUsbDevice device;
+    if (getDeviceByIndex(deviceIndex, device) != 0)
+        return nullptr;
+    return getUsbUvcCtrl(device);
+}
+
+void VnDeviceViewServices::getFlipByUVC(quint32 deviceIndex, long& value)
+{
+    if (const auto uvc = getUVCHandle(deviceIndex))
+        value = long(uvc->getRoll().val);
+}
+
+void VnDeviceViewServices::setFlipByUVC(quint32 deviceIndex, long value)
+{
+    if (const auto uvc = getUVCHandle(deviceIndex))
+        uvc->setRoll(value, false);
 }
 
 std::pair<int, int> VnDeviceViewServices::getInputResolution(quint32 deviceIndex)

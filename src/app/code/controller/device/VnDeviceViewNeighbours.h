@@ -139,6 +139,11 @@ public:
     virtual std::shared_ptr<UsbHidCtrl> getUsbHidCtrl(const VnUsbDevice&) { return nullptr; }
     // The camera's standard controls; called from pool threads as well.
     virtual std::shared_ptr<UsbUvcCtrl> getUsbUvcCtrl(const VnUsbDevice&) { return nullptr; }
+    // The same by device index, and the flip of models flipped through the Roll control
+    // (a get without UVC control leaves value alone). The defaults use the look-ups above.
+    virtual std::shared_ptr<UsbUvcCtrl> getUVCHandle(quint32 deviceIndex);
+    virtual void getFlipByUVC(quint32 deviceIndex, long& value);
+    virtual void setFlipByUVC(quint32 deviceIndex, long value);
 
     // The effect stage of a camera's picture: input resolution, output origin, scaled
     // space (zero sizes for a camera without a stage) and its software scale.

@@ -89,13 +89,15 @@ std::optional<long> VnDeviceViewController::readUvcRoll(quint32 deviceIndex)
 bool VnDeviceViewController::setFlipByUvcRoll(const ReverseType& type, bool on, quint32 deviceIndex)
 {
     deviceIndex = getFnDeviceIndexParam(deviceIndex);
-    const auto ctrl = uvcCtrlOf(deviceIndex);
     const std::optional<long> roll = readUvcRoll(deviceIndex);
-    if (!ctrl || !roll) {
+    if (!roll) {
         qWarning() << "setToogleReverseSta: no UVC roll of device" << deviceIndex << "to flip with";
         return false;
     }
-    if (ctrl->setRoll(rollFor(type, on, *roll), false) != 0) {
+    // The write reports nothing: the roll read back tells whether the camera took it.
+    const long wanted = rollFor(type, on, *roll);
+    services_->setFlipByUVC(deviceIndex, wanted);
+    if (readUvcRoll(deviceIndex) != wanted) {
         qWarning() << "setToogleReverseSta: the UVC roll write failed, device" << deviceIndex;
         return false;
     }

@@ -104,10 +104,7 @@ const VnDeviceViewConfig* VnDeviceViewController::recordOf(quint32 deviceIndex) 
 
 std::shared_ptr<UsbUvcCtrl> VnDeviceViewController::uvcCtrlOf(quint32 deviceIndex)
 {
-    VnUsbDevice device;
-    if (services_->getDeviceByIndex(deviceIndex, device) != 0)
-        return nullptr;
-    return services_->getUsbUvcCtrl(device);
+    return services_->getUVCHandle(deviceIndex);
 }
 
 // ---- arrival of a camera's map ----
@@ -155,11 +152,7 @@ void VnDeviceViewController::loadUvcConfigByDevicesMap()
     if (ImageSourceLoader::checkFlipIsUVCControl(toDeviceType(quint32(type)))) {
         // The reversal of these models is the camera's roll control.
         long value = 0;
-        if (const auto ctrl = uvcCtrlOf(controlledDeviceIndex_)) {
-            const UVCParameter roll = ctrl->getRoll();
-            if (roll.result == 0)
-                value = long(roll.val);
-        }
+        services_->getFlipByUVC(controlledDeviceIndex_, value);
         emit sigGetReverseSta(ReverseType(quint8(value & 0xFF)),
                               HIDOldCmdHelper::checkFlipState(FlipType(quint8(value & 0xFF))));
     }

@@ -255,6 +255,9 @@ public:
     void setSdRecordSegDurationConfig(const QString& deviceKey, const TimeType& duration);
     void setSdRecordStaConfig(const QString& deviceKey, const RecordSta& sta);
     void setSdRecordTimeConfig(const QString& deviceKey, quint32 seconds);
+    // A card error report: the recording record is stored again, unchanged, so that the
+    // registry announces it; the error itself is not kept.
+    void setSdErrorConfig(const QString& deviceKey, const SdErrorType& error);
 
     // ---- SD-card commands. A start is refused with sigShowSdCardRecordAbnormalInfo when
     // the card is missing, reports no capacity, is not mounted or is more than 98 % full. ----

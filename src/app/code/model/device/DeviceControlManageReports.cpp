@@ -104,3 +104,11 @@ void DeviceControlManage::setSdRecordTimeConfig(const QString& deviceKey, quint3
         info.setTotalRecordTime(int(seconds));
     registry()->updateDeviceSdCardRecordInfo(deviceKey, info);
 }
+
+void DeviceControlManage::setSdErrorConfig(const QString& deviceKey, const SdErrorType&)
+{
+    const auto device = findDevice(deviceKey);
+    if (!device)
+        return;
+    registry()->updateDeviceSdCardRecordInfo(deviceKey, device->sdCardRecordInfo().value_or(SDCardRecordInfo()));
+}

@@ -30,6 +30,10 @@ enum class RecordSta : quint8 {
     Recording = 1,
 };
 
+// An SD-card error a device reported; no value is interpreted.
+enum class SdErrorType : quint8 {
+};
+
 // Settings and state of recording onto the card. Used as a value: copies held
 // by device records have no parent; copying emits nothing.
 class SDCardRecordInfo : public QObject {

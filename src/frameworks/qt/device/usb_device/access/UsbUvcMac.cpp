@@ -52,12 +52,12 @@ UsbUvcMacValue UsbUvcMacHelper::controlGetValue(VnUvcControl* control, const cha
     UsbUvcMacValue out;
     if (!control)
         return out;
-    out.maxValue = numberOf(control->maximum(), field, false);
-    out.minValue = numberOf(control->minimum(), field, false);
-    out.defValue = numberOf(control->defaultValue(), field, true);
+    out.setMaxValue(numberOf(control->maximum(), field, false));
+    out.setMinValue(numberOf(control->minimum(), field, false));
+    out.setDefValue(numberOf(control->defaultValue(), field, true));
     const std::optional<UVCValue> current = control->currentValue();
     out.read = current.has_value();
-    out.curValue = numberOf(current, field, true);
+    out.setCurValue(numberOf(current, field, true));
     return out;
 }
 
@@ -166,6 +166,13 @@ std::map<int32_t, std::shared_ptr<UsbUvcMacHelper>> UsbUvcMacCache::map() const
 {
     LockGuard<Mutex> lock(mutex_);
     return map_;
+}
+
+void UsbUvcMacCache::setMap(std::map<int32_t, std::shared_ptr<UsbUvcMacHelper>> map)
+{
+    // The old helpers are released after the lock: closing a controller talks to the camera.
+    LockGuard<Mutex> lock(mutex_);
+    map_.swap(map);
 }
 
 namespace {

@@ -18,6 +18,11 @@ struct UsbUvcMacValue {
     int32_t defValue = 0;
     int32_t curValue = 0;
     bool read = false;  // the current value was read
+
+    void setMaxValue(int32_t value) { maxValue = value; }
+    void setMinValue(int32_t value) { minValue = value; }
+    void setDefValue(int32_t value) { defValue = value; }
+    void setCurValue(int32_t value) { curValue = value; }
 };
 
 class UsbUvcMacHelper {
@@ -57,6 +62,8 @@ public:
     std::shared_ptr<UsbUvcMacHelper> getUvcHelper(int32_t locationId) VN_EXCLUDES(mutex_);
     void removeHelper(int32_t locationId) VN_EXCLUDES(mutex_);
     std::map<int32_t, std::shared_ptr<UsbUvcMacHelper>> map() const VN_EXCLUDES(mutex_);
+    // Replaces every entry; the helpers left out go with their last reference.
+    void setMap(std::map<int32_t, std::shared_ptr<UsbUvcMacHelper>> map) VN_EXCLUDES(mutex_);
 
 private:
     mutable vn::Mutex mutex_;

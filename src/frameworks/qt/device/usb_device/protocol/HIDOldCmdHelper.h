@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+
+class UsbUvcCtrl;
 
 class HIDOldCmdHelper {
 public:
@@ -51,4 +54,13 @@ public:
     // New UVC Roll value when one flip axis is toggled (0 none, 1 and 2 one axis, 3 both).
     static long getRollValByType(ReverseType type, long current);
     static bool checkFlipState(FlipType type);
+
+    // The flip of models flipped through the UVC Roll control, by device index (library
+    // vn_hid_old_uvc). Without a UVC control the get leaves value alone and the set does
+    // nothing.
+    static void getFlipByUVC(int deviceIndex, long& value);
+    static void setFlipByUVC(int deviceIndex, long value);
 };
+
+// The UVC controls of the device manager's device with that index; null when none.
+std::shared_ptr<UsbUvcCtrl> getUVCHandle(int deviceIndex);

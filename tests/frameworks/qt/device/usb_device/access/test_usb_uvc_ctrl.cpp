@@ -316,3 +316,30 @@ TEST(UsbUvcCtrlCameraTest, GetsAndSetsFromSeveralThreads)
 }
 
 }  // namespace
+
+TEST(UsbUvcCtrlCameraTest, CacheMapSetFromOutsideDecidesWhichCameraAnswers)
+{
+    UvcTestBench bench;
+    constexpr uint32_t first = 0x03600000, second = 0x03700000;
+    auto cam1 = bench.plug(first, SimUvcCamera::webcam());
+    auto cam2 = bench.plug(second, SimUvcCamera::webcam());
+    UsbUvcCtrlMac ctrl(first);
+    ASSERT_EQ(ctrl.setBrightness(7, false), 0);
+    auto map = UsbUvcMacCache::shared().map();
+    ASSERT_EQ(map.size(), 1u);
+    // The entry of the first location now holds the second camera's helper.
+    map[int32_t(first)] = UsbUvcMacHelper::UvcHelperWithLocationID(second);
+    UsbUvcMacCache::shared().setMap(map);
+    cam1->clearRequests();
+    cam2->clearRequests();
+    EXPECT_EQ(ctrl.setBrightness(9, false), 0);
+    EXPECT_TRUE(writes(*cam1).empty());
+    ASSERT_EQ(writes(*cam2).size(), 1u);
+    EXPECT_EQ(writes(*cam2)[0].value, 9);
+    EXPECT_EQ(ctrl.getBrightness().val, 9);
+    // An empty map drops every helper: the next call looks the camera up again.
+    UsbUvcMacCache::shared().setMap({});
+    EXPECT_TRUE(UsbUvcMacCache::shared().map().empty());
+    EXPECT_EQ(ctrl.getBrightness().val, 7);
+    EXPECT_EQ(UsbUvcMacCache::shared().map().size(), 1u);
+}
