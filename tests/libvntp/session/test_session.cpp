@@ -779,18 +779,20 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
     EXPECT_GT(audio, 0u);
 
-    // Mid-GOP, a key-frame request: a frame sent around the answer is a key frame where the
-    // looping stream has none (until the answer, frame i is unit i mod the unit count).
+    // Mid-GOP, a key-frame request: the frame that answers it, the first one the camera sends
+    // after it, is a key frame where the looping stream has none (until the answer, frame i
+    // is unit i mod the unit count).
     const size_t n = want.size();
     ASSERT_TRUE(waitFor([&] { return cam.videoFramesSent() % n == 5; }));
+    const uint64_t asked = cam.videoFramesSent();
     ASSERT_EQ(vntp_request_keyframe(rx), 0);
-    ASSERT_TRUE(waitFor([&] { return cam.keyframeRequests() == 1; }));
-    size_t sent = size_t(cam.videoFramesSent());
-    ASSERT_TRUE(waitFor([&] { return pull(sent + 2); }));
-    size_t key_at = 0;
-    for (size_t i = sent - 1; i <= sent + 1; i++)
-        if (keys[i] && !want[i % n].key) key_at = i;
-    EXPECT_NE(key_at, 0u) << "sent " << sent;
+    ASSERT_TRUE(waitFor([&] { return cam.keyframeAnswerFrame() >= 0; }));
+    EXPECT_EQ(cam.keyframeRequests(), 1u);
+    const size_t at = size_t(cam.keyframeAnswerFrame());
+    EXPECT_GE(at, asked);
+    ASSERT_TRUE(waitFor([&] { return pull(at + 1); }));
+    EXPECT_TRUE(keys[at]) << "answered at " << at;
+    EXPECT_FALSE(want[at % n].key) << "the looping stream has a key frame at " << at << " anyway";
     cam.stop();
     vntp_session_destroy(rx);
 }
