@@ -45,10 +45,27 @@ run_tests() {
   fi
 }
 
-# Up to three tries, until the tests that have failed under load are mended. (The preview's
-# render-thread crash under Mesa's software rasterizer, the first reason for them, is gone:
-# with a software renderer libobs has an X connection of its own and the preview copies.)
-run_tests default build/default 3
+# One try per unit test: a test that fails once fails the stage. The only tests given a
+# second try are listed here, one "ctest name: reason" a line, and the reason must lie
+# outside our code (for instance a race inside a library we cannot build with the
+# sanitizer, with its suppression named). None is listed.
+unit_retry=(
+)
+unit_retry_names=$(printf '%s\n' "${unit_retry[@]}" | sed -n 's/^\([^:]*\):.*/\1/p' | sed 's/[].[^$*+?(){}|\\]/\\&/g' | paste -sd'|')
+if [ -n "$unit_retry_names" ]; then
+  unit_failed=0
+  if ! ctest --preset default -j "$JOBS" -R "^($unit_retry_names)\$" --repeat until-pass:2; then
+    bash scripts/ctest-failures.sh build/default
+    unit_failed=1
+  fi
+  if ! ctest --preset default -j "$JOBS" -E "^($unit_retry_names)\$"; then
+    bash scripts/ctest-failures.sh build/default
+    unit_failed=1
+  fi
+  [ "$unit_failed" -eq 0 ] || exit 1
+else
+  run_tests default build/default 1
+fi
 stage tests
 prune build/default
 

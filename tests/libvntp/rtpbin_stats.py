@@ -5,7 +5,9 @@ last receiver report block rtpbin builds for the source.
   rtpbin_stats.py <trace>
 The trace holds records of a 4-byte big-endian send offset in microseconds, a 2-byte
 length and the RTP packet. Prints "cum_lost=<n> ext_highest=<n> jitter=<n> fraction=<n>", then "sent_us=" and the
-times at which the packets actually left, in microseconds from the first offset's origin."""
+times at which the packets actually left, in microseconds from the first offset's origin, then "arrival_us=" and
+the times udpsrc stamped on them as they came in (the arrivals rtpbin's statistics take), in microseconds of the
+pipeline's running time."""
 import socket
 import struct
 import sys
@@ -41,6 +43,13 @@ def main():
             pad.link(sink.get_static_pad("sink"))
 
     rtpbin.connect("pad-added", on_pad)
+    arrivals = []
+
+    def on_buffer(_pad, info):
+        arrivals.append(info.get_buffer().pts // 1000)
+        return Gst.PadProbeReturn.OK
+
+    pipe.get_by_name("src").get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER, on_buffer)
     blocks = []
 
     def on_sample(sink):
@@ -88,6 +97,7 @@ def main():
     cum, ext, jit, frac = blocks[-1]
     print(f"cum_lost={cum} ext_highest={ext} jitter={jit} fraction={frac}")
     print("sent_us=" + ",".join(str(t) for t in sent))
+    print("arrival_us=" + ",".join(str(t) for t in arrivals))
     return 0
 
 

@@ -288,17 +288,17 @@ TEST(ReceiveStats, AgreesWithGstreamerRtpbin)
     std::string out = vntp_test::run(
         std::string(VNTP_TEST_PYTHON) + " " + VNTP_RTPBIN_SCRIPT + " " + tmp.file("trace.bin") + " 2>&1", &st);
     ASSERT_EQ(st, 0) << out;
-    // Our statistics take the times the packets actually left as their arrivals
-    // (loopback adds little), so a loaded machine's late sends count alike on both sides.
+    // Our statistics take the arrivals udpsrc stamped for rtpbin, so a loaded machine's
+    // late sends and late reads count alike on both sides.
     std::vector<uint64_t> sent;
-    size_t at = out.find("sent_us=");
+    size_t at = out.find("arrival_us=");
     ASSERT_NE(at, std::string::npos) << out;
-    for (const char *c = out.c_str() + at + 8; *c && *c != '\n';) {
+    for (const char *c = out.c_str() + at + 11; *c && *c != '\n';) {
         char *end = nullptr;
         sent.push_back(strtoull(c, &end, 10));
         c = *end == ',' ? end + 1 : end;
     }
-    ASSERT_EQ(sent.size(), trace.size());
+    ASSERT_EQ(sent.size(), trace.size()) << out;
     vntp_recv_stats_s s;
     vntp_recv_stats_init(&s, 0x11110000, 90000);
     for (size_t k = 0; k < trace.size(); k++) {

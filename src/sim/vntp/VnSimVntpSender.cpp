@@ -165,12 +165,15 @@ void VnSimVntpSender::run(double fps)
             audio_sent_++;
             continue;
         }
-        if (kf_wanted_.exchange(false) && !vunits_[vi].key) {
-            size_t k = vi;
-            do
-                k = (k + 1) % vunits_.size();
-            while (!vunits_[k].key && k != vi);
-            vi = k;
+        if (kf_wanted_.exchange(false)) {
+            if (!vunits_[vi].key) {
+                size_t k = vi;
+                do
+                    k = (k + 1) % vunits_.size();
+                while (!vunits_[k].key && k != vi);
+                vi = k;
+            }
+            kf_answer_at_ = int64_t(vn);
         }
         const auto &v = vunits_[vi];
         vntp_send_encoded_frame(session_, 0, h264_.data() + v.pos, uint32_t(v.size), uint32_t(vn * 90000 / fps),

@@ -42,6 +42,8 @@ public:
     uint64_t videoFramesSent() const { return video_sent_.load(); }
     uint64_t audioFramesSent() const { return audio_sent_.load(); }
     uint64_t keyframeRequests() const { return kf_requests_.load(); }
+    // The number of the video frame that answered the last key-frame request; -1 before one.
+    int64_t keyframeAnswerFrame() const { return kf_answer_at_.load(); }
     size_t videoUnits() const { return vunits_.size(); }
 
 private:
@@ -55,6 +57,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> kf_wanted_{false};
     std::atomic<uint64_t> video_sent_{0}, audio_sent_{0}, kf_requests_{0};
+    std::atomic<int64_t> kf_answer_at_{-1};
 };
 
 }  // namespace vn::sim

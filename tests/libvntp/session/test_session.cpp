@@ -206,7 +206,9 @@ struct Relay {
     std::atomic<int64_t> cap_bps{0};  // media-direction policer, 0 = none
     double bucket = 0;
     std::chrono::steady_clock::time_point last_fill = std::chrono::steady_clock::now();
-    uint32_t x = 0x9E3779B9u;
+    // One generator per decision, so that the forward loss falls on the same packet numbers
+    // however the other directions and the idle flushes interleave.
+    uint32_t loss_x = 0x9E3779B9u, reorder_x = 0x85EBCA6Bu, back_x = 0xC2B2AE35u, jitter_x = 0x27D4EB2Fu;
     int fwd_loss_pct, back_loss_pct;
     std::thread th;
     std::vector<uint8_t> held;
@@ -242,7 +244,7 @@ struct Relay {
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         return fd;
     }
-    uint32_t rnd()
+    static uint32_t rnd(uint32_t &x)
     {
         x ^= x << 13;
         x ^= x >> 17;
@@ -259,7 +261,7 @@ struct Relay {
     {
         if (delay_ms == 0 && jitter_ms == 0) return emit(back, d, n);
         int jitter = jitter_ms.load();
-        int ms = delay_ms.load() + (jitter ? int(rnd() % uint32_t(jitter + 1)) : 0);
+        int ms = delay_ms.load() + (jitter ? int(rnd(jitter_x) % uint32_t(jitter + 1)) : 0);
         queue.push_back(
             {std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), back, std::vector<uint8_t>(d, d + n)});
     }
@@ -335,7 +337,7 @@ struct Relay {
                     policed++;
                 } else if (media && ++media_seen <= 4) {
                     toReceiver(buf, size_t(n));
-                } else if (media && lossy && int(rnd() % 100) < fwd_loss_pct) {
+                } else if (media && lossy && int(rnd(loss_x) % 100) < fwd_loss_pct) {
                     dropped++;
                     uint32_t ssrc = uint32_t(buf[8]) << 24 | uint32_t(buf[9]) << 16 | uint32_t(buf[10]) << 8 | buf[11];
                     if (audio_ssrc && ssrc == audio_ssrc) {
@@ -343,7 +345,7 @@ struct Relay {
                         std::lock_guard<std::mutex> g(seq_mu);
                         audio_seqs_dropped.insert(uint16_t(buf[2] << 8 | buf[3]));
                     }
-                } else if (media && lossy && held.empty() && rnd() % 10 == 0) {
+                } else if (media && lossy && held.empty() && rnd(reorder_x) % 10 == 0) {
                     held.assign(buf, buf + n);
                     reordered++;
                 } else {
@@ -355,7 +357,7 @@ struct Relay {
                 }
             }
             ssize_t m = recv(b, buf, sizeof buf, MSG_DONTWAIT);
-            if (m > 0 && have_sender && !(lossy && int(rnd() % 100) < back_loss_pct)) toSender(buf, size_t(m));
+            if (m > 0 && have_sender && !(lossy && int(rnd(back_x) % 100) < back_loss_pct)) toSender(buf, size_t(m));
             flushDue();
             if (n <= 0 && m <= 0) {
                 if (!held.empty()) {
@@ -504,7 +506,9 @@ TEST(VntpSession, LossyRelayRecoversByNack)
         << counters(rx).nack_recovered << " dropped " << relay.dropped.load();
     ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
     EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
-    EXPECT_GE(relay.dropped.load(), 1u);  // how many the random loss takes depends on timing
+    // The loss generator takes 5 of the first 141 packets after the first four, and the
+    // stream has more than that before the tail.
+    EXPECT_GE(relay.dropped.load(), 5u);
     EXPECT_GT(relay.reordered.load(), 0u);
     auto rc = counters(rx), tc = counters(tx);
     EXPECT_GT(rc.nack_requested, 0u);
@@ -775,18 +779,20 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     EXPECT_EQ(framemd5(dir.file("out.h264"), "h264"), framemd5(h264, "h264"));
     EXPECT_GT(audio, 0u);
 
-    // Mid-GOP, a key-frame request: a frame sent around the answer is a key frame where the
-    // looping stream has none (until the answer, frame i is unit i mod the unit count).
+    // Mid-GOP, a key-frame request: the frame that answers it, the first one the camera sends
+    // after it, is a key frame where the looping stream has none (until the answer, frame i
+    // is unit i mod the unit count).
     const size_t n = want.size();
     ASSERT_TRUE(waitFor([&] { return cam.videoFramesSent() % n == 5; }));
+    const uint64_t asked = cam.videoFramesSent();
     ASSERT_EQ(vntp_request_keyframe(rx), 0);
-    ASSERT_TRUE(waitFor([&] { return cam.keyframeRequests() == 1; }));
-    size_t sent = size_t(cam.videoFramesSent());
-    ASSERT_TRUE(waitFor([&] { return pull(sent + 2); }));
-    size_t key_at = 0;
-    for (size_t i = sent - 1; i <= sent + 1; i++)
-        if (keys[i] && !want[i % n].key) key_at = i;
-    EXPECT_NE(key_at, 0u) << "sent " << sent;
+    ASSERT_TRUE(waitFor([&] { return cam.keyframeAnswerFrame() >= 0; }));
+    EXPECT_EQ(cam.keyframeRequests(), 1u);
+    const size_t at = size_t(cam.keyframeAnswerFrame());
+    EXPECT_GE(at, asked);
+    ASSERT_TRUE(waitFor([&] { return pull(at + 1); }));
+    EXPECT_TRUE(keys[at]) << "answered at " << at;
+    EXPECT_FALSE(want[at % n].key) << "the looping stream has a key frame at " << at << " anyway";
     cam.stop();
     vntp_session_destroy(rx);
 }
@@ -3284,8 +3290,8 @@ TEST(VntpSession, AudioNackFloorFollowsTheRoundTrip)
     vntp_session_destroy(rx);
 }
 
-// Feedback that shows the queueing delay growing (each packet arrives 3 ms later than the last
-// one's spacing) makes the delay-based estimate overuse at once; in the first 2 s of feedback,
+// Feedback that shows the queueing delay growing (each packet arrives 3 ms later than its
+// spacing from the last one) makes the delay-based estimate overuse at once; in the first 2 s of feedback,
 // while the loss-based estimate is not ready, that alone cannot lower the target. Once the loss
 // estimate is ready it does.
 TEST(VntpSession, DelayEstimateCannotLowerTheTargetInTheFirstTwoSeconds)
@@ -3323,7 +3329,11 @@ TEST(VntpSession, DelayEstimateCannotLowerTheTargetInTheFirstTwoSeconds)
             std::vector<uint8_t> d(b, b + n);
             if (vntp_rtcp_is_rtcp(d.data(), d.size())) continue;
             auto h = header(d);
-            if (h.has_twseq) pending.push_back({h.twseq, 1000000 + arrivals++ * 13000});
+            // Arrival: the time it came in here plus 3 ms more queueing for each packet, so the
+            // delay grows however the sender's pace slips on a loaded machine.
+            const int64_t here =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+            if (h.has_twseq) pending.push_back({h.twseq, 1000000 + here + arrivals++ * 3000});
         }
         auto now = std::chrono::steady_clock::now();
         if (pending.empty() || now - last_fb < std::chrono::milliseconds(100)) continue;

@@ -498,8 +498,7 @@ TEST_F(OutputsTest, PushAndReconnect)
     int frames = 0;
     const double rate = encodedBitsPerSecond(probe, 30, 1.0, &frames);
     ASSERT_GE(frames, 20) << describe(probe);
-    EXPECT_GT(rate, 600000) << describe(probe);
-    EXPECT_LT(rate, 2400000) << describe(probe);
+    EXPECT_NEAR(rate, 1800000, 600000) << describe(probe);
     on([] {});
     advance(VnMediaController::kWriteErrorDebounceMs - 1);
     EXPECT_EQ(events_.count("reconnecting 1"), 0);

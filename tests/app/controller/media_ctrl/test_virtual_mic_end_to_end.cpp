@@ -354,8 +354,8 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     ASSERT_GT(mix.blocks, 1500);
     ASSERT_GT(mix.rms, 0.01) << "the mix carries the tone";
     EXPECT_GE(on.seconds, 30.0);
-    // Over a broken mix the gaps widen the spectrum's peak: the tone's pitch within 1 %.
-    EXPECT_NEAR(on.hz, 1000.0, mix.bursts == 0 ? 1.0 : 10.0) << "the mix broke " << mix.bursts << " times";
+    // The pitch is measured over the seconds without a gap, so a broken mix keeps it too.
+    EXPECT_NEAR(on.hz, 1000.0, 1.0) << "the mix broke " << mix.bursts << " times";
     EXPECT_NEAR(on.level, mix.level, 0.01 * mix.level);
     EXPECT_LT(on.maxWin, 1.1);
     // With a steady mix the monitor carries it without a gap; where the mix itself broke

@@ -52,15 +52,25 @@ seg = x[start:, 0]
 if len(seg) < rate:
     sys.exit('only %d frames of sound recorded' % len(seg))
 
-spectrum = np.abs(np.fft.rfft(seg * np.hanning(len(seg))))
-k = int(np.argmax(spectrum[1:-1])) + 1
-a, b, c = np.log(spectrum[k - 1:k + 2] + 1e-300)
-hz = (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / len(seg)
+
+
+def pitch(y):
+    # Peak of the Hann-windowed spectrum, 8 times zero-padded, refined on a parabola.
+    n = len(y) * 8
+    spectrum = np.abs(np.fft.rfft(y * np.hanning(len(y)), n))
+    k = int(np.argmax(spectrum[1:-1])) + 1
+    a, b, c = np.log(spectrum[k - 1:k + 2] + 1e-300)
+    return (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / n
+
 
 rms = np.sqrt(np.mean(seg ** 2))
 w10 = 480
 n10 = len(seg) // w10
 win = np.sqrt(np.mean(seg[:n10 * w10].reshape(n10, w10) ** 2, axis=1)) / rms
+# The pitch: the median over the whole seconds without a gap (no 10 ms window below 0.9 of
+# R), so that a gap or a phase step between two runs of the tone does not move the peak.
+clean = [i for i in range(n10 // 100) if np.all(win[i * 100:(i + 1) * 100] >= 0.9)]
+hz = float(np.median([pitch(seg[i * rate:(i + 1) * rate]) for i in clean])) if clean else pitch(seg)
 
 w100 = 4800
 t = np.arange(w100) / rate

@@ -158,9 +158,15 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
     ASSERT_TRUE(mouse(kDevicesButton));
     ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_page.png").isNull(); }));
 
-    // The Wi-Fi-capable camera plugged in later, not in the list: its notice.
+    // The Wi-Fi-capable camera plugged in later, not in the list: its notice. (Its first
+    // arrival may be gone again before a loaded program has read it: the notice is awaited
+    // after the scenario's plug.)
     const QByteArray notice = "[VideoDeviceVM] wireless camera not in the list, deviceKey: \"" + kWifiKey + "\"";
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.count(notice) >= 2; })) << out.right(3000).toStdString();
+    const QByteArray replug = "[sim] event at 12000 ms: plug ";
+    ASSERT_TRUE(waitFor(*p, out, [&] {
+        const qsizetype at = out.indexOf(replug);
+        return at >= 0 && out.indexOf(notice, at) >= 0;
+    })) << out.right(3000).toStdString();
     screenshot("device_program_wireless.png");
     ASSERT_TRUE(run("xdotool", {"key", "Escape"}));
 

@@ -243,9 +243,15 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     ASSERT_TRUE(waitUntil([&] { return savedKeys(home) == QString(kMicCamKey) + ":1"; })) << tail();
     ASSERT_TRUE(click(kDevicesButton));
 
-    // The camera plugged in again while the page is up: the candidates list it.
+    // The camera plugged in again while the page is up: the candidates list it. (Its first
+    // arrival may be gone again before a loaded program has read it: the notice is awaited
+    // after the scenario's plug.)
     const QByteArray notice = "[VideoDeviceVM] wireless camera not in the list, deviceKey: \"" + kWifiKey + "\"";
-    ASSERT_TRUE(waitUntil([&] { return out.count(notice) >= 2; })) << tail();
+    const QByteArray replug = "[sim] event at 12000 ms: plug 328f:00dd";
+    ASSERT_TRUE(waitUntil([&] {
+        const qsizetype at = out.indexOf(replug);
+        return at >= 0 && out.indexOf(notice, at) >= 0;
+    })) << tail();
     ASSERT_TRUE(waitForPixel(
         kUseNetwork, [](const QColor& c) { return c.lightness() > 40; }, "wifi_join_candidates_1440x760.png"));
     ASSERT_TRUE(clickUntil(kUseNetwork, [&] { return !simCommands(out, "get Wi-Fi list").isEmpty(); })) << tail();

@@ -318,17 +318,20 @@ TEST(VnSyncerAudioSend, RecordedFileCarriesTheAudio)
     EXPECT_TRUE(decodesCleanly(r->path));
 }
 
-// Stop with 1500 samples waiting: one more frame goes out and 476 stay.
+// Stop with 1500 samples waiting: one more frame goes out, to the open segment, and 476
+// stay.
 TEST(VnSyncerAudioSend, StopDrainsWholeFramesOnly)
 {
     auto r = rig(8, 2);
     ASSERT_TRUE(r->start());
+    // The video thread opens the first segment for the first kept picture.
+    ASSERT_TRUE(vnWait([&] { return r->s.counters().senders == 1; }));
     ASSERT_TRUE(r->s.fillAudioFifoForTest(1500));
     r->s.stopSendThread();
     const auto k = r->s.audioCounters();
     EXPECT_EQ(k.fifoSize, 476);
     EXPECT_EQ(k.writeNbSamples, 1024);
-    EXPECT_EQ(k.droppedBeforeAttach, 1);
+    EXPECT_EQ(k.droppedBeforeAttach, 0);
     r->s.stop();
 }
 

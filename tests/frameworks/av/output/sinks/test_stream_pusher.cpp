@@ -97,6 +97,8 @@ TEST(VnStreamPusher, TwoDestinationsOneRemoved)
     ASSERT_TRUE(b.finished());
     expectValid(a.file);
     expectValid(b.file);
+    // A removal interrupts the RTMP writer, so each recording loses what was still on its way
+    // over the connection (up to 40 pictures on a loaded machine); only the order is sure.
     EXPECT_GT(probeVideoPackets(b.file).size(), probeVideoPackets(a.file).size());
     expectNoKey(qtLog, log);
 }
@@ -147,9 +149,14 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     ASSERT_TRUE(b.finished());
     expectValid(a.file);
     expectValid(b.file);
-    // 46 pictures were sent after the re-add; an RTMP writer is interrupted and not
-    // drained when removed, so what is still queued for a slow receiver is dropped.
-    EXPECT_GE(probeVideoPackets(a.file).size(), 15u);
+    // 46 pictures were sent after the re-add. The late join forces a keyframe, so the new
+    // recording holds every picture from the join on; the last removal interrupts the RTMP
+    // writer, and what is still on its way over the connection then is lost, so only the
+    // tail may be short.
+    const auto again = probeVideoPackets(a.file);
+    ASSERT_GE(again.size(), 15u);
+    for (size_t i = 1; i < again.size(); ++i)
+        EXPECT_LE(again[i].pts - again[i - 1].pts, 34) << "a picture missing before " << again[i].pts;
     expectNoKey(qtLog, log);
 }
 
