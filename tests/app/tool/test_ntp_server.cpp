@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QNetworkAddressEntry>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QUdpSocket>
@@ -85,21 +86,20 @@ TEST(VnNtpServer, ClockDifferenceAndPerPeerBookkeeping)
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.3"), 5000);
 
     // A device ahead of the host gives a negative difference; the second exchange
-    // of the same peer reports the interval.
+    // of the same peer, a summary interval later, reports the interval.
     wall.advance(1250);  // whole binary fractions keep every value below exact
-    steady.advance(1250);
+    steady.advance(VnNtpServer::kSummaryIntervalMs + 1250);
     reply = exchange(server.localPort_, request(localNow + 3600.0), cam1);
     ASSERT_EQ(reply.size(), 32);
     EXPECT_EQ(slot(reply, 0), localNow + 1.25);
-    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.3 | sinceLastMs=1250 | deviceClockDiffMs=-3598750"));
-    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.3"), 6250);
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.3 | sinceLastMs=61250 | deviceClockDiffMs=-3598750"));
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.3"), 66250);
 
     // Another address keeps its own entry.
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), -1);
     reply = exchange(server.localPort_, request(localNow), cam2);
     ASSERT_EQ(reply.size(), 32);
-    ASSERT_TRUE(log.waitFor("exchange with 127.0.0.4 | sinceLastMs=-1"));
-    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), 6250);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), 66250);
 }
 
 TEST(VnNtpServer, ShortDatagramsDroppedLongOnesAnswered)
@@ -144,4 +144,76 @@ TEST(VnNtpServer, NotANumberDeviceTimeAnsweredAndLoggedAsZero)
     EXPECT_EQ(qFromLittleEndian<quint64>(reply.constData() + 8), nanBits) << "copied bit for bit";
     EXPECT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.5 | sinceLastMs=-1 | deviceClockDiffMs=0"));
     EXPECT_TRUE(VnNtpServer::replyFor(QByteArray(31, '\0'), 1.0).isEmpty());
+}
+
+// Only senders inside an interface's network are answered.
+TEST(VnNtpServer, LocalNetworkRule)
+{
+    const struct {
+        const char* address;
+        const char* netmask;  // empty: no netmask known
+        const char* sender;
+        bool expected;
+    } cases[] = {
+        {"192.168.1.10", "255.255.255.0", "192.168.1.77", true},
+        {"192.168.1.10", "255.255.255.0", "192.168.1.255", true},
+        {"192.168.1.10", "255.255.255.0", "192.168.2.1", false},
+        {"192.168.1.10", "255.255.255.0", "::ffff:192.168.1.5", true},
+        {"10.0.0.2", "255.0.0.0", "10.255.0.1", true},
+        {"10.0.0.2", "255.0.0.0", "11.0.0.1", false},
+        {"172.16.5.1", "255.255.240.0", "172.16.15.254", true},
+        {"172.16.5.1", "255.255.240.0", "172.16.16.1", false},
+        {"127.0.0.1", "255.0.0.0", "127.5.6.7", true},
+        {"127.0.0.1", "255.0.0.0", "8.8.8.8", false},
+        {"192.168.1.10", "255.255.255.255", "192.168.1.11", false},
+        {"192.168.1.10", "", "192.168.1.10", true},
+        {"192.168.1.10", "", "192.168.1.11", false},
+        {"fe80::1", "ffff:ffff:ffff:ffff::", "fe80::abcd", true},
+        {"fe80::1", "ffff:ffff:ffff:ffff::", "2001:db8::1", false},
+        {"fe80::1", "ffff:ffff:ffff:ffff::", "192.168.1.77", false},
+    };
+    for (const auto& c : cases) {
+        QNetworkAddressEntry e;
+        e.setIp(QHostAddress(QString::fromLatin1(c.address)));
+        if (*c.netmask)
+            e.setNetmask(QHostAddress(QString::fromLatin1(c.netmask)));
+        EXPECT_EQ(VnNtpServer::onLocalNetwork({e}, QHostAddress(QString::fromLatin1(c.sender))), c.expected)
+            << c.address << "/" << c.netmask << " " << c.sender;
+    }
+    EXPECT_FALSE(VnNtpServer::onLocalNetwork({}, QHostAddress("127.0.0.1")));
+}
+
+// Many senders on loopback: every one answered, the table bounded with the oldest out,
+// and one log line per summary interval counting what came since the last one.
+TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
+{
+    vn::test::LogCapture log;
+    // Later than any exchange of the tests before, whose entries go out first.
+    const qint64 base = qint64(1) << 50;
+    vn::ManualClock wall(1700000000000), steady(base);
+    VnNtpServer server(nullptr, wall, steady);
+    const int senders = VnNtpServer::kMaxPeers + 300;
+    QList<QString> addresses;
+    for (int i = 0; i < senders; ++i) {
+        const QString a = QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250);
+        addresses << a;
+        steady.advance(1);
+        ASSERT_EQ(exchange(server.localPort_, request(1.0), QHostAddress(a)).size(), 32) << a.toStdString();
+        ASSERT_LE(VnNtpServer::peerCount(), VnNtpServer::kMaxPeers);
+    }
+    EXPECT_EQ(VnNtpServer::peerCount(), VnNtpServer::kMaxPeers);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.first()), -1);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.at(senders - VnNtpServer::kMaxPeers - 1)), -1);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.at(senders - VnNtpServer::kMaxPeers)),
+              base + senders - VnNtpServer::kMaxPeers + 1);
+    EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.last()), base + senders);
+    EXPECT_EQ(log.count("[NTP-SYNC]"), 1);
+
+    steady.advance(VnNtpServer::kSummaryIntervalMs);
+    ASSERT_EQ(exchange(server.localPort_, request(1.0), QHostAddress(addresses.last())).size(), 32);
+    ASSERT_TRUE(log.waitFor(QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=")
+                                .arg(addresses.last())
+                                .arg(VnNtpServer::kSummaryIntervalMs)));
+    EXPECT_EQ(log.count(QStringLiteral("| answered=%1 | refused=0").arg(senders)), 1);
+    EXPECT_EQ(log.count("[NTP-SYNC]"), 2);
 }

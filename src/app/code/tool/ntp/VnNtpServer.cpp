@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTimeZone>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -60,6 +61,54 @@ qint64 VnNtpServer::lastExchangeMsFor(const QString& peer)
     return s_lastExchangeMs.value(peer, -1);
 }
 
+int VnNtpServer::peerCount()
+{
+    QMutexLocker guard(&s_lastExchangeLock);
+    return int(s_lastExchangeMs.size());
+}
+
+bool VnNtpServer::onLocalNetwork(const QList<QNetworkAddressEntry>& entries, const QHostAddress& sender)
+{
+    bool ok = false;
+    const quint32 v4 = sender.toIPv4Address(&ok);
+    const QHostAddress from = ok ? QHostAddress(v4) : sender;
+    for (const QNetworkAddressEntry& e : entries) {
+        if (e.ip().protocol() != from.protocol())
+            continue;
+        if (e.prefixLength() < 0 ? e.ip() == from : from.isInSubnet(e.ip(), e.prefixLength()))
+            return true;
+    }
+    return false;
+}
+
+bool VnNtpServer::senderAllowed(const QHostAddress& sender, qint64 now)
+{
+    if (!entriesRead_ || now - entriesReadMs_ >= kInterfacesRefreshMs) {
+        localEntries_.clear();
+        for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces())
+            if (itf.flags().testFlag(QNetworkInterface::IsUp))
+                localEntries_ << itf.addressEntries();
+        entriesReadMs_ = now;
+        entriesRead_ = true;
+    }
+    return onLocalNetwork(localEntries_, sender);
+}
+
+qint64 VnNtpServer::notePeer(const QString& peer, qint64 now)
+{
+    QMutexLocker guard(&s_lastExchangeLock);
+    const qint64 previous = s_lastExchangeMs.value(peer, -1);
+    if (previous < 0 && s_lastExchangeMs.size() >= kMaxPeers) {
+        auto oldest = s_lastExchangeMs.begin();
+        for (auto it = s_lastExchangeMs.begin(); it != s_lastExchangeMs.end(); ++it)
+            if (it.value() < oldest.value())
+                oldest = it;
+        s_lastExchangeMs.erase(oldest);
+    }
+    s_lastExchangeMs.insert(peer, now);
+    return previous;
+}
+
 void VnNtpServer::onDataRecv()
 {
     while (socket_->hasPendingDatagrams())
@@ -97,24 +146,33 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
     const QByteArray request = dgram.data();
     if (request.size() < kPacketSize)
         return;  // dropped
-    const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
-    const double deviceTime = getDouble(request.constData() + 24);
-
-    const QByteArray reply = replyFor(request, t);
-    socket_->writeDatagram(reply, dgram.senderAddress(), quint16(dgram.senderPort()));
-
-    const QString peer = dgram.senderAddress().toString();
     const qint64 now = steady_.nowMs();
-    qint64 previous = -1;
-    {
-        QMutexLocker guard(&s_lastExchangeLock);
-        previous = s_lastExchangeMs.value(peer, -1);
-        s_lastExchangeMs.insert(peer, now);
+    const QHostAddress from = dgram.senderAddress();
+    const bool allowed = senderAllowed(from, now);
+    QString line;
+    if (allowed) {
+        const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
+        const double deviceTime = getDouble(request.constData() + 24);
+        socket_->writeDatagram(replyFor(request, t), from, quint16(dgram.senderPort()));
+        ++answered_;
+        const QString peer = from.toString();
+        const qint64 previous = notePeer(peer, now);
+        line = QStringLiteral("exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
+                   .arg(peer)
+                   .arg(previous < 0 ? -1 : now - previous)
+                   .arg(clockDiffMs(t, deviceTime));
+    } else {
+        ++refused_;
     }
-    const qint64 since = previous < 0 ? -1 : now - previous;
-    const qint64 diffMs = clockDiffMs(t, deviceTime);
-    qInfo().noquote() << QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
-                             .arg(peer)
-                             .arg(since)
-                             .arg(diffMs);
+    if (summaryLogged_ && now - lastSummaryMs_ < kSummaryIntervalMs)
+        return;
+    // One line per interval: the latest exchange and what came since the last line.
+    qInfo().noquote() << QStringLiteral("[NTP-SYNC] %1 | answered=%2 | refused=%3 (not on a local network)")
+                             .arg(line.isEmpty() ? QStringLiteral("no exchange") : line)
+                             .arg(answered_)
+                             .arg(refused_);
+    answered_ = 0;
+    refused_ = 0;
+    lastSummaryMs_ = now;
+    summaryLogged_ = true;
 }

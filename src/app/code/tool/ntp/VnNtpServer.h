@@ -4,18 +4,23 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QNetworkAddressEntry>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 
+class QHostAddress;
 class QNetworkDatagram;
 class QUdpSocket;
 
 // Local UDP time service for the network cameras. A 32-byte request carries the
 // device's transmit time (little-endian double seconds) in bytes 24..31; the 32-byte
 // reply carries T, that time, T, T, with T the host's local wall-clock time in seconds
-// since 1970 counted as if local time were UTC. Lives on the GUI thread.
+// since 1970 counted as if local time were UTC. Only senders on the local network of
+// one of the computer's interfaces are answered; the log gets one summary line per
+// interval, not a line per datagram. Lives on the GUI thread.
 class VnNtpServer : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +35,16 @@ public:
     qint32 utcOffsetSec_ = 0;
 
     static constexpr int kPacketSize = 32;
+    // Senders whose last exchange is kept; the one with the oldest exchange goes first.
+    static constexpr int kMaxPeers = 256;
+    // Shortest interval between two summary lines of the log.
+    static constexpr qint64 kSummaryIntervalMs = 60000;
+
+    // Whether `sender` lies in the network of one of the address entries (address and
+    // netmask); an entry without a netmask only matches its own address.
+    static bool onLocalNetwork(const QList<QNetworkAddressEntry>& entries, const QHostAddress& sender);
+    // Number of senders whose last exchange is kept.
+    static int peerCount();
 
     // The reply (T, device time, T, T) to one request at server time T; empty when the
     // request is too short to carry the device time.
@@ -43,6 +58,17 @@ private slots:
 
 private:
     void handleDatagram(const QNetworkDatagram& dgram);
+    bool senderAllowed(const QHostAddress& sender, qint64 now);
+    static qint64 notePeer(const QString& peer, qint64 now);
+
+    static constexpr qint64 kInterfacesRefreshMs = 10000;
+    QList<QNetworkAddressEntry> localEntries_;
+    qint64 entriesReadMs_ = 0;
+    bool entriesRead_ = false;
+    qint64 answered_ = 0;
+    qint64 refused_ = 0;
+    qint64 lastSummaryMs_ = 0;
+    bool summaryLogged_ = false;
 
     QUdpSocket* socket_ = nullptr;
     vn::Clock wall_;

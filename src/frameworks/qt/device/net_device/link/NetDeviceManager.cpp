@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -329,6 +330,24 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
         qInfo() << "deviceAddedSig deviceName:" << name;
         emit deviceAddedSig(model, name, index);
     });
+    trimUnlinked();
+}
+
+void NetDeviceManager::trimUnlinked()
+{
+    // Anyone on the network can answer a probe with invented ids: only so many cameras
+    // nobody has linked are kept.
+    QList<std::shared_ptr<VnNetDevice>> unlinked;
+    for (const auto& device : std::as_const(devices_))
+        if (!device->linkTried() && !device->isTcpConnected())
+            unlinked << device;
+    if (unlinked.size() <= kMaxUnlinkedFound)
+        return;
+    std::stable_sort(unlinked.begin(), unlinked.end(),
+                     [](const auto& a, const auto& b) { return a->lastSeenMs() < b->lastSeenMs(); });
+    unlinked.resize(unlinked.size() - kMaxUnlinkedFound);
+    qDebug() << "more than" << kMaxUnlinkedFound << "unlinked cameras found: dropping" << unlinked.size();
+    dropDevices(unlinked);
 }
 
 void NetDeviceManager::installCallbacks(VnNetDevice& device)

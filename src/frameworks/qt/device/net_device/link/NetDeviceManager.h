@@ -35,6 +35,8 @@ class NetDeviceManager : public LineTaskObjet {
 public:
     static NetDeviceManager* instance();
     static bool isNetDevice(quint32 index) { return (index >> 31) != 0; }
+    // Cameras found but never linked that are kept; the least recently seen go first.
+    static constexpr int kMaxUnlinkedFound = 32;
 
     void initialize(quint16 ntpPort);
     // 0 started, -1 no usable network, -2 a scan runs.
@@ -101,6 +103,7 @@ private:
     void checkScanDevice(quint64 now);
     void clearExpiredDevice();
     void clearUnconnected() VN_REQUIRES(devicesMutex_);
+    void trimUnlinked() VN_REQUIRES(devicesMutex_);
     void dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone) VN_REQUIRES(devicesMutex_);
     void installCallbacks(VnNetDevice& device);
     void releaseDiscovery(quint32 number);

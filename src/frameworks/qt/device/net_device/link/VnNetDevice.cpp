@@ -166,6 +166,7 @@ void VnNetDevice::connectTruly()
 {
     releaseConnection();
     tcpConnected_ = false;
+    linkTried_ = true;
     tcpSocket_ = new QTcpSocket(nullptr);
     qDebug() << "this thread:" << thread() << ", tcpSocket thread:" << tcpSocket_->thread();
     tcpSocket_->setProxy(QNetworkProxy::NoProxy);

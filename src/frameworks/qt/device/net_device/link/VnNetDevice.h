@@ -99,6 +99,8 @@ public:
     qint64 lastSeenMs() const { return lastSeenMs_; }
     void setLastSeenMs(qint64 ms) { lastSeenMs_ = ms; }
     bool isTcpConnected() const { return tcpConnected_.load(); }
+    // Whether a link to the camera was ever begun (its socket and link instance made).
+    bool linkTried() const { return linkTried_.load(); }
     int lastSocketError() const { return lastSocketError_; }
     int ristStreamId() const { return ristStreamId_; }
     QString ristPushUrl() const { return ristPushUrl_; }
@@ -146,6 +148,7 @@ private:
     int32_t isApModeOpen_ = 0;
     qint64 lastSeenMs_ = 0;
     std::atomic_bool tcpConnected_{false};
+    std::atomic_bool linkTried_{false};
     std::atomic_bool ntpSynced_{false};
     std::shared_ptr<NetDeviceState> state_ VN_GUARDED_BY(stateMutex_);
     QTcpSocket* tcpSocket_ = nullptr;

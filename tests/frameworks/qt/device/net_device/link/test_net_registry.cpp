@@ -1,9 +1,15 @@
 // The registry's bookkeeping: device indices, repeated answers, scans and expiry.
 
 #include "NetLinkTestSupport.h"
+#include "VlinkSimCamera.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QUdpSocket>
+
+#include <string>
+#include <vector>
 
 using namespace vn::test;
 
@@ -100,4 +106,100 @@ TEST_F(NetRegistry, ExpireThresholdLimits)
     EXPECT_TRUE(mgr_->setExpireThresholdSec(30));
     EXPECT_EQ(mgr_->getExpireThresholdSec(), 30u);
     EXPECT_TRUE(mgr_->setExpireThresholdSec(300));
+}
+
+namespace {
+
+std::vector<uint8_t> g_probe;
+
+void keepProbe(lib_vlink_init_info, const uint8_t* frame, uint16_t len)
+{
+    g_probe.assign(frame, frame + len);
+}
+
+// Resident set size of this process in kB, from /proc.
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+// Answers to the scan's probe with 10,000 invented ids, sent over loopback to the
+// discovery socket: only the newest few unlinked cameras are kept, and memory stays
+// within a coarse bound.
+TEST_F(NetRegistry, ForgedAnswersKeepTheFoundListBounded)
+{
+    NetLinkSettings::setLoopbackDiscovery(true);
+    ASSERT_EQ(mgr_->beginScanNetDevice(), 0);
+    ticks(1);
+    auto linked = addCamera("linked", 1);
+    linked->connectManually();
+    quint16 port = 0;
+    for (QUdpSocket* s : mgr_->findChildren<QUdpSocket*>())
+        if (s->localAddress() == QHostAddress(QHostAddress::LocalHost))
+            port = s->localPort();
+    ASSERT_NE(port, 0);
+
+    // The probe as the program frames it, for the forger's camera to answer.
+    lib_vlink_init_info info{};
+    info.send_cb = &keepProbe;
+    info.crypto_enable = 1;
+    info.crypto_type = LIB_VLINK_CRYPTO_AES_128_CBC;
+    std::memcpy(info.key, testLinkKey().constData(), sizeof info.key);
+    lib_vlink_t* prober = lib_vlink_create(&info);
+    ASSERT_NE(prober, nullptr);
+    lib_vlink_start(prober);
+    lib_vlink_send_device_discovery_probe_set_cmd(prober, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
+                                                  NetDeviceHelper::createReqPacketInfo());
+    lib_vlink_exit(prober);
+    ASSERT_FALSE(g_probe.empty());
+
+    QUdpSocket forger;
+    ASSERT_TRUE(forger.bind(QHostAddress::LocalHost, 0));
+    vn::sim::VlinkLinkConfig link;
+    std::memcpy(link.key.data(), testLinkKey().constData(), link.key.size());
+    vn::sim::VlinkSimCamera cam(link, [&](const uint8_t* f, size_t n) {
+        forger.writeDatagram(reinterpret_cast<const char*>(f), static_cast<qint64>(n), QHostAddress::LocalHost, port);
+    });
+    QSignalSpy added(mgr_, &NetDeviceManager::deviceAddedSig);
+    auto forge = [&](int from, int to) {
+        for (int i = from; i < to; i += 50) {
+            for (int k = i; k < i + 50 && k < to; ++k) {
+                lib_vlink_device_discovery_probe_resp_info_s r{};
+                std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
+                const std::string id = "forged-" + std::to_string(k);
+                std::strncpy(r.device_id, id.c_str(), sizeof r.device_id - 1);
+                std::strncpy(r.device_name, id.c_str(), sizeof r.device_name - 1);
+                std::strncpy(r.device_model, "VN-SIM", sizeof r.device_model - 1);
+                cam.setReply(LIB_VLINK_CMD_device_discovery_probe_set, &r, sizeof r);
+                cam.feed(g_probe.data(), g_probe.size());
+            }
+            const int want = std::min(i + 50, to);
+            if (!waitUntil([&] { return added.size() >= want; }))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(forge(0, 500));
+    QCoreApplication::processEvents();
+    const qint64 before = residentKb();
+    ASSERT_TRUE(forge(500, 10000));
+    QCoreApplication::processEvents();
+    const qint64 growthKb = residentKb() - before;
+
+    const auto devices = mgr_->getNetDevices();
+    EXPECT_EQ(devices.size(), NetDeviceManager::kMaxUnlinkedFound + 1);
+    EXPECT_TRUE(devices.contains(linked));
+    EXPECT_NE(mgr_->getNetDevice(added.last().at(2).toUInt()), nullptr);
+    EXPECT_EQ(mgr_->getNetDevice(added.at(1).at(2).toUInt()), nullptr);
+    EXPECT_LT(growthKb, 20 * 1024);
+    mgr_->endScanNetDevice();
+    NetLinkSettings::setLoopbackDiscovery(false);
 }
