@@ -3,9 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// Process-wide logger: a Qt message handler that formats each message into one
-// line, echoes it to standard output and hands it to a writer thread, which appends
-// it to the current log volume, rotates and prunes volumes and rereads "log.xml".
+// Process-wide logger: a Qt message handler that formats each message into one line
+// and hands it to a writer thread, which appends it to the current log volume, rotates
+// and prunes volumes and rereads "log.xml"; an echo thread copies the lines to standard
+// output. No caller waits on either: a full queue drops lines and counts them, and a
+// line repeated from the same place within 10 s is counted instead of written.
 
 // Installs the handler and starts the writer. Call once, on the GUI thread.
 void LogInit(const QString& logDir, const QString& version);
@@ -43,6 +45,10 @@ void setConfigPath(const QString& path);
 void setEcho(bool on);
 // Sets the separator interval (0 or less disables it).
 void setSeparatorInterval(int interval);
+// Sets the queue's room in characters (lines beyond it are dropped and counted).
+void setQueueLimit(qint64 characters);
+// Sets the window within which repeated lines are folded (0 or less disables folding).
+void setFoldWindow(int ms);
 // Holds the writer thread so that queued lines stay queued.
 void pauseWriter(bool paused);
 // After LogShutdown: forget everything so that LogInit can start afresh.
