@@ -102,6 +102,27 @@ TEST(VnNtpServer, ClockDifferenceAndPerPeerBookkeeping)
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor("127.0.0.4"), 6250);
 }
 
+// A flood of requests is answered in full but logs at most ten exchanges per 10 s; the count of
+// the others comes with the first exchange of the next window.
+TEST(VnNtpServer, RequestFloodLogsTenExchangesPerWindow)
+{
+    vn::test::LogCapture log;
+    vn::ManualClock wall(1700000000000), steady(90000);
+    VnNtpServer server(nullptr, wall, steady);
+    const QHostAddress cam("127.0.0.6");
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(exchange(server.localPort_, request(1.0), cam).size(), 32) << i;
+        steady.advance(20);  // 4 s in all
+    }
+    EXPECT_EQ(log.count("[NTP-SYNC] exchange with 127.0.0.6"), 10);
+    EXPECT_EQ(log.count("exchanges not logged"), 0);
+    steady.advance(6000);
+    ASSERT_EQ(exchange(server.localPort_, request(1.0), cam).size(), 32);
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] 190 exchanges not logged in the last 10 s"));
+    ASSERT_TRUE(log.waitFor("[NTP-SYNC] exchange with 127.0.0.6 | sinceLastMs=6020 |"));
+    EXPECT_EQ(log.count("[NTP-SYNC] exchange with 127.0.0.6"), 11);
+}
+
 TEST(VnNtpServer, ShortDatagramsDroppedLongOnesAnswered)
 {
     vn::test::LogCapture log;

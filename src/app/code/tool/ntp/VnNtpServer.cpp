@@ -113,6 +113,21 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
     }
     const qint64 since = previous < 0 ? -1 : now - previous;
     const qint64 diffMs = clockDiffMs(t, deviceTime);
+    // Any host can send datagrams: at most kLogBurst exchange lines per window, the rest counted.
+    if (logWindowStartMs_ < 0 || now - logWindowStartMs_ >= kLogWindowMs) {
+        if (notLogged_ > 0)
+            qInfo().noquote() << QStringLiteral("[NTP-SYNC] %1 exchanges not logged in the last %2 s")
+                                     .arg(notLogged_)
+                                     .arg((now - logWindowStartMs_) / 1000);
+        logWindowStartMs_ = now;
+        loggedInWindow_ = 0;
+        notLogged_ = 0;
+    }
+    if (loggedInWindow_ >= kLogBurst) {
+        ++notLogged_;
+        return;
+    }
+    ++loggedInWindow_;
     qInfo().noquote() << QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
                              .arg(peer)
                              .arg(since)

@@ -48,6 +48,13 @@ private:
     vn::Clock wall_;
     vn::Clock steady_;
 
+    // Exchange lines: at most kLogBurst per kLogWindowMs.
+    static constexpr int kLogBurst = 10;
+    static constexpr qint64 kLogWindowMs = 10000;
+    qint64 logWindowStartMs_ = -1;
+    int loggedInWindow_ = 0;
+    int notLogged_ = 0;
+
     static QHash<QString, qint64> s_lastExchangeMs;
     static QMutex s_lastExchangeLock;
 };
