@@ -54,6 +54,25 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& mt
     f.close();
 }
 
+// Lines matching `re` (thread number, sequence number) per thread, each thread's in order
+// from 0; the count of each thread's lines up to the first out of order.
+std::vector<int> linesInOrder(const QString& log, const QRegularExpression& re, int threads)
+{
+    std::vector<int> next(size_t(threads), 0);
+    for (const QString& l : log.split('\n')) {
+        const auto m = re.match(l);
+        if (!m.hasMatch())
+            continue;
+        const int t = m.captured(1).toInt();
+        if (m.captured(2).toInt() != next[size_t(t)]) {
+            ADD_FAILURE() << "thread " << t << ": " << l.toStdString();
+            break;
+        }
+        ++next[size_t(t)];
+    }
+    return next;
+}
+
 // A logger with its own folder and its own "log.xml" path, reset afterwards.
 class LogTest : public ::testing::Test {
 protected:
@@ -502,17 +521,7 @@ TEST_F(LogTest, LinesDuringShutdownAreNotLost)
     LogShutdown();
     for (auto& th : threads)
         th.join();
-    const QString log = allVolumes();
-    std::vector<int> next(kThreads, 0);
-    const QRegularExpression re(R"(\] closing (\d) (\d+)$)");
-    for (const QString& l : log.split('\n')) {
-        const auto m = re.match(l);
-        if (!m.hasMatch())
-            continue;
-        const int t = m.captured(1).toInt();
-        ASSERT_EQ(m.captured(2).toInt(), next[size_t(t)]) << "thread " << t;
-        ++next[size_t(t)];
-    }
+    const std::vector<int> next = linesInOrder(allVolumes(), QRegularExpression(R"(\] closing (\d) (\d+)$)"), kThreads);
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(next[size_t(t)], kLines) << "thread " << t;
 }
@@ -638,16 +647,7 @@ TEST_F(LogTest, NeverReadStdoutPipeBlocksNoLogger)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     const QString log = allVolumes();
-    std::vector<int> next(3, 0);
-    const QRegularExpression re(R"(\] stalled (\d) (\d{5}) \d{100}$)");
-    for (const QString& l : log.split('\n')) {
-        const auto m = re.match(l);
-        if (!m.hasMatch())
-            continue;
-        const int t = m.captured(1).toInt();
-        ASSERT_EQ(m.captured(2).toInt(), next[size_t(t)]) << "thread " << t;
-        ++next[size_t(t)];
-    }
+    const std::vector<int> next = linesInOrder(log, QRegularExpression(R"(\] stalled (\d) (\d{5}) \d{100}$)"), 3);
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(next[size_t(t)], 20000) << "thread " << t;
     EXPECT_TRUE(log.contains("] all logged\n"));
@@ -739,4 +739,27 @@ TEST_F(LogTest, RepeatedLinesFromOnePlaceAreFolded)
     const qsizetype counted = summaryRe.match(log).capturedStart();
     EXPECT_LT(first, counted);
     EXPECT_LT(counted, log.lastIndexOf("[I]" + QString("[%1]").arg(threadIdText()) + siteA + "same text\n"));
+}
+
+// Through the output relay every writer of standard output goes on, printf included; what
+// the stalled reader does not take is dropped and counted.
+TEST_F(LogTest, OutputRelayKeepsEveryWriterOfAStalledStdoutGoing)
+{
+    const QString probe = QCoreApplication::applicationDirPath() + "/log_fatal_probe";
+    QProcess p;
+    p.start(probe, {logDir_, xml_, "relayed"});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "a thread waited on standard output";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = allVolumes();
+    const std::vector<int> next = linesInOrder(log, QRegularExpression(R"(\] stalled (\d) (\d{5}) \d{100}$)"), 3);
+    EXPECT_EQ(next, std::vector<int>(3, 20000));
+    EXPECT_TRUE(log.contains("] all logged\n"));
+    EXPECT_TRUE(QRegularExpression(kLinePrefix +
+                                       R"(\[VnLog\.cpp:\d+\]\[relayRead\] standard output does not take what )"
+                                       R"(is written: \d+ bytes dropped$)",
+                                   QRegularExpression::MultilineOption)
+                    .match(log)
+                    .hasMatch())
+        << log.right(400).toStdString();
 }

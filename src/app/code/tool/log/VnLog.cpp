@@ -419,6 +419,84 @@ void writeStdout(const QByteArray& bytes)
     echoBytes(bytes, 1);
 }
 
+// --- output relay ----------------------------------------------------------------------
+
+// A pipe in place of a standard stream: one thread drains it into a bounded buffer at once,
+// another writes that buffer to the real stream. Whatever writes the stream (printf, puts,
+// libraries) never waits on whoever should read it; what does not fit is dropped.
+struct OutputRelay {
+    int realFd = -1;
+    std::mutex mu;
+    std::condition_variable cv;
+    QByteArray buf;         // under mu
+    quint64 dropped = 0;    // bytes, since the last report; under mu
+    qint64 reportedMs = 0;  // under mu
+};
+
+constexpr qsizetype kRelayLimit = qsizetype(4) << 20;
+
+void relayWrite(OutputRelay* r)
+{
+    QByteArray out;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(r->mu);
+            r->cv.wait(lk, [&] { return !r->buf.isEmpty(); });
+            out.swap(r->buf);
+        }
+        const char* p = out.constData();
+        size_t n = size_t(out.size());
+        while (n > 0) {
+            const ssize_t w = ::write(r->realFd, p, n);
+            if (w > 0) {
+                p += w;
+                n -= size_t(w);
+            } else if (w < 0 && errno == EINTR) {
+                continue;
+            } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd pfd{r->realFd, POLLOUT, 0};
+                ::poll(&pfd, 1, -1);
+            } else {
+                break;
+            }
+        }
+        if (out.capacity() > kRelayLimit)
+            out = QByteArray();
+        else
+            out.resize(0);
+    }
+}
+
+void relayRead(int readFd, OutputRelay* r)
+{
+    std::vector<char> chunk(size_t(1) << 16);
+    for (;;) {
+        const ssize_t n = ::read(readFd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        quint64 report = 0;
+        {
+            std::lock_guard<std::mutex> lk(r->mu);
+            if (r->buf.size() + n > kRelayLimit) {
+                r->dropped += quint64(n);
+                const qint64 now = nowMs();
+                if (now - r->reportedMs >= 10000) {
+                    report = r->dropped;
+                    r->dropped = 0;
+                    r->reportedMs = now;
+                }
+            } else {
+                r->buf.append(chunk.data(), n);
+                r->cv.notify_one();
+            }
+        }
+        if (report)
+            qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
+    }
+}
+
 // --- volume file (callers hold fileMu) ---------------------------------------------
 
 void logPrune();
@@ -1449,6 +1527,31 @@ void LogInit(const QString& logDir, const QString& version)
                               .arg(QLatin1String(kAppName), version.isEmpty() ? QStringLiteral("?") : version,
                                    sourceXml ? QStringLiteral("log.xml") : QStringLiteral("default"), xmlPath,
                                    vnlog::configSummary(sw))));
+}
+
+bool LogRelayOutput(int fd)
+{
+    const int real = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (real < 0)
+        return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ::close(real);
+        return false;
+    }
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for a burst; the reader drains it anyway
+    if (::dup2(fds[1], fd) < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::close(real);
+        return false;
+    }
+    ::close(fds[1]);
+    auto* relay = new OutputRelay;  // lives as long as the process, as do its threads
+    relay->realFd = real;
+    std::thread(relayWrite, relay).detach();
+    std::thread(relayRead, fds[0], relay).detach();
+    return true;
 }
 
 void LogShutdown()

@@ -13,6 +13,10 @@
 void LogInit(const QString& logDir, const QString& version);
 // Writes everything queued, stops the writer and closes the volume. Not from the writer.
 void LogShutdown();
+// Puts a pipe drained by two threads of the log's own in place of the stream `fd` (1 or 2),
+// so that no writer of it waits on its reader; beyond 4 MB waiting, output is dropped and
+// the count logged at most every 10 s. False when the stream stays as it was.
+bool LogRelayOutput(int fd);
 // The installed Qt message handler; any thread.
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
