@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         if (relayed)  // a writer of standard output that is not the log
             threads.emplace_back([] {
                 for (int i = 0; i < 20000; ++i)
-                    std::printf("printed %05d %0100d\n", i, i);
+                    std::printf("printed %05d %0300d\n", i, i);  // 6 MB: more than the relay holds
             });
         for (auto& th : threads)
             th.join();
