@@ -336,17 +336,17 @@ void localTimeTag(char* out, const timespec& ts)
 
 constexpr qsizetype kEchoLimit = qsizetype(1) << 20;  // bytes waiting for standard output
 
-void writeAllStdout(const char* p, size_t n)
+void writeAll(int fd, const char* p, size_t n)
 {
     while (n > 0) {
-        const ssize_t w = ::write(STDOUT_FILENO, p, n);
+        const ssize_t w = ::write(fd, p, n);
         if (w > 0) {
             p += w;
             n -= size_t(w);
         } else if (w < 0 && errno == EINTR) {
             continue;
         } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+            pollfd pfd{fd, POLLOUT, 0};
             ::poll(&pfd, 1, -1);
         } else {
             return;  // closed or not writable: the rest is given up
@@ -364,7 +364,7 @@ void echoLoop()
             s.echoCv.wait(lk, [&] { return !s.echoBuf.isEmpty(); });
             out.swap(s.echoBuf);
         }
-        writeAllStdout(out.constData(), size_t(out.size()));
+        writeAll(STDOUT_FILENO, out.constData(), size_t(out.size()));
         {
             std::lock_guard<std::mutex> lk(s.echoMu);
             s.echoWritten += out.size();
@@ -444,22 +444,7 @@ void relayWrite(OutputRelay* r)
             r->cv.wait(lk, [&] { return !r->buf.isEmpty(); });
             out.swap(r->buf);
         }
-        const char* p = out.constData();
-        size_t n = size_t(out.size());
-        while (n > 0) {
-            const ssize_t w = ::write(r->realFd, p, n);
-            if (w > 0) {
-                p += w;
-                n -= size_t(w);
-            } else if (w < 0 && errno == EINTR) {
-                continue;
-            } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd pfd{r->realFd, POLLOUT, 0};
-                ::poll(&pfd, 1, -1);
-            } else {
-                break;
-            }
-        }
+        writeAll(r->realFd, out.constData(), size_t(out.size()));
         if (out.capacity() > kRelayLimit)
             out = QByteArray();
         else
