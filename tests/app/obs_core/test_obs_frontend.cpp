@@ -10,11 +10,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <obs.h>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using vn::test::PrivateHome;
@@ -250,6 +256,62 @@ TEST(ObsFrontend, StartUpRemovesTheOldestOfElevenLogsAndKeepsUndatedFiles)
     for (const QString& f : QDir(logs).entryList(QDir::Files))
         dated += vn::obs::logNameTimestamp(f.toUtf8().constData()) != 0 ? 1 : 0;
     EXPECT_EQ(dated, 10);
+}
+
+namespace {
+
+// A default handler that holds every caller until released, as libobs' own does when its
+// standard output is a pipe that nobody reads.
+struct StalledDefault {
+    static inline std::mutex mutex;
+    static inline std::condition_variable cv;
+    static inline bool released = false;
+    static inline std::vector<std::string> got;
+    static void handler(int, const char* format, va_list args, void*)
+    {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [] { return released; });
+        got.emplace_back(text);
+    }
+};
+
+}  // namespace
+
+TEST(ObsFrontend, StalledDefaultHandlerHoldsNoCallerAndDropsAreCounted)
+{
+    QTemporaryDir dir;
+    std::fstream file(QFile::encodeName(dir.filePath("obs.txt")).toStdString(), std::ios::out | std::ios::trunc);
+    ASSERT_TRUE(file.is_open());
+    vn::obs::installLogHandler(&file, &StalledDefault::handler);
+    constexpr int kLines = 2100;
+    for (int i = 0; i < kLines; ++i)
+        blog(LOG_INFO, "line %04d", i);  // returns although the default handler does not
+    {
+        std::lock_guard<std::mutex> lock(StalledDefault::mutex);
+        StalledDefault::released = true;
+    }
+    StalledDefault::cv.notify_all();
+    ASSERT_TRUE(vn::obs::waitForEcho(30000));
+    blog(LOG_INFO, "after");
+    ASSERT_TRUE(vn::obs::waitForEcho(30000));
+    base_set_log_handler(nullptr, nullptr);
+    file.close();
+
+    std::vector<std::string> got;
+    {
+        std::lock_guard<std::mutex> lock(StalledDefault::mutex);
+        got = StalledDefault::got;
+    }
+    ASSERT_GE(got.size(), 2001u);
+    for (size_t i = 0; i + 1 < got.size(); ++i)
+        ASSERT_EQ(got[i], QString("line %1").arg(int(i), 4, 10, QChar('0')).toStdString());
+    EXPECT_EQ(got.back(), "after");
+    const QString log = readLines(dir.filePath("obs.txt")).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const auto m = QRegularExpression(R"(: standard output did not take (\d+) log lines\n)").match(log);
+    ASSERT_TRUE(m.hasMatch()) << log.right(300).toStdString();
+    EXPECT_EQ(m.captured(1).toInt() + int(got.size()) - 1, kLines);
 }
 
 TEST(ObsFrontend, LogHandlerWritesLinesAndSummarisesRepeats)

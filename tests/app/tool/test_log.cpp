@@ -54,6 +54,25 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& mt
     f.close();
 }
 
+// Lines matching `re` (thread number, sequence number) per thread, each thread's in order
+// from 0; the count of each thread's lines up to the first out of order.
+std::vector<int> linesInOrder(const QString& log, const QRegularExpression& re, int threads)
+{
+    std::vector<int> next(size_t(threads), 0);
+    for (const QString& l : log.split('\n')) {
+        const auto m = re.match(l);
+        if (!m.hasMatch())
+            continue;
+        const int t = m.captured(1).toInt();
+        if (m.captured(2).toInt() != next[size_t(t)]) {
+            ADD_FAILURE() << "thread " << t << ": " << l.toStdString();
+            break;
+        }
+        ++next[size_t(t)];
+    }
+    return next;
+}
+
 // A logger with its own folder and its own "log.xml" path, reset afterwards.
 class LogTest : public ::testing::Test {
 protected:
@@ -294,8 +313,8 @@ TEST_F(LogTest, RunningVolumesAreNeverPruned)
     vnlog::testing::setEcho(false);
     LogInit(logDir_, QString());
     const QString pad(1000, 'y');
-    for (int i = 0; i < 10 * 1100; ++i)  // about 11 MB
-        qInfo("%s", qPrintable(pad));
+    for (int i = 0; i < 10 * 1100; ++i)  // about 11 MB, each line its own (repeats would be folded)
+        qInfo("%05d %s", i, qPrintable(pad));
     LogShutdown();
     EXPECT_GE(volumes().size(), 11);
     EXPECT_TRUE(volumes().first().endsWith("_00.log"));
@@ -502,17 +521,7 @@ TEST_F(LogTest, LinesDuringShutdownAreNotLost)
     LogShutdown();
     for (auto& th : threads)
         th.join();
-    const QString log = allVolumes();
-    std::vector<int> next(kThreads, 0);
-    const QRegularExpression re(R"(\] closing (\d) (\d+)$)");
-    for (const QString& l : log.split('\n')) {
-        const auto m = re.match(l);
-        if (!m.hasMatch())
-            continue;
-        const int t = m.captured(1).toInt();
-        ASSERT_EQ(m.captured(2).toInt(), next[size_t(t)]) << "thread " << t;
-        ++next[size_t(t)];
-    }
+    const std::vector<int> next = linesInOrder(allVolumes(), QRegularExpression(R"(\] closing (\d) (\d+)$)"), kThreads);
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(next[size_t(t)], kLines) << "thread " << t;
 }
@@ -625,4 +634,132 @@ TEST_F(LogTest, LogXmlThatIsAPipeIsRejectedWithoutWaiting)
     EXPECT_TRUE(sw.info);
     EXPECT_EQ(sw.maxFileSize, 100ll << 20);
     EXPECT_TRUE(allVolumes().contains("| source=default path=" + xml_ + " |"));
+}
+
+// Standard output on a pipe that nobody reads: the loggers finish and the log shuts down,
+// every line is in the volume and the lines that standard output did not take are counted.
+TEST_F(LogTest, NeverReadStdoutPipeBlocksNoLogger)
+{
+    const QString probe = QCoreApplication::applicationDirPath() + "/log_fatal_probe";
+    QProcess p;
+    p.start(probe, {logDir_, xml_, "stalled"});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "a logging thread waited on standard output";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = allVolumes();
+    const std::vector<int> next = linesInOrder(log, QRegularExpression(R"(\] stalled (\d) (\d{5}) \d{100}$)"), 3);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(next[size_t(t)], 20000) << "thread " << t;
+    EXPECT_TRUE(log.contains("] all logged\n"));
+    const auto m =
+        QRegularExpression(kLinePrefix + R"( standard output did not take log lines: (\d+) lines not echoed$)",
+                           QRegularExpression::MultilineOption)
+            .match(log);
+    ASSERT_TRUE(m.hasMatch()) << log.right(400).toStdString();
+    EXPECT_GT(m.captured(2).toInt(), 0);
+}
+
+// A full queue drops the newest lines and counts them; the count follows the kept lines.
+TEST_F(LogTest, FullQueueDropsAndCountsLines)
+{
+    vnlog::testing::setEcho(false);
+    LogInit(logDir_, QString());
+    vnlog::testing::pauseWriter(true);
+    vnlog::testing::setQueueLimit(20000);
+    constexpr int kLines = 1000;
+    for (int i = 0; i < kLines; ++i)
+        qInfo("drop %04d", i);
+    vnlog::testing::pauseWriter(false);
+    LogShutdown();
+    const QString log = allVolumes();
+    int kept = 0;
+    const QRegularExpression re(R"(\] drop (\d{4})$)");
+    for (const QString& l : log.split('\n')) {
+        const auto m = re.match(l);
+        if (!m.hasMatch())
+            continue;
+        ASSERT_EQ(m.captured(1).toInt(), kept);  // the first lines are kept, in order
+        ++kept;
+    }
+    const auto m = QRegularExpression(kLinePrefix + R"( log queue full: (\d+) lines dropped$)",
+                                      QRegularExpression::MultilineOption)
+                       .match(log);
+    ASSERT_TRUE(m.hasMatch()) << log.right(400).toStdString();
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(m.captured(2).toInt(), 0);
+    EXPECT_EQ(kept + m.captured(2).toInt(), kLines);
+    EXPECT_GT(log.indexOf(m.captured(0)), log.indexOf("] drop 0000"));
+}
+
+namespace {
+int g_siteA = 0;
+void logAtSiteA(QtMsgType type, const char* text)
+{
+    g_siteA = __LINE__;
+    QMessageLogger at(__FILE__, g_siteA, Q_FUNC_INFO);
+    (type == QtInfoMsg ? at.info() : at.warning()).noquote() << text;
+}
+}  // namespace
+
+// A line repeated from one place with the same level and text is written once and counted;
+// the count is written when the window ends (or at shutdown), then the line is written again.
+TEST_F(LogTest, RepeatedLinesFromOnePlaceAreFolded)
+{
+    vnlog::testing::setEcho(false);
+    vnlog::testing::setFoldWindow(300);
+    LogInit(logDir_, QString());
+    for (int i = 0; i < 20; ++i) {
+        logAtSiteA(QtInfoMsg, "same text");
+        logAtSiteA(QtInfoMsg, i % 2 ? "odd" : "even");
+    }
+    logAtSiteA(QtWarningMsg, "same text");  // another level: its own line
+    qInfo("%s", "same text");               // another place: its own line
+    const QRegularExpression summaryRe(
+        QString(
+            R"(^\[\d\d:\d\d:\d\d\.\d{3}\]\[I\]\[\d+\]\[test_log\.cpp:%1\]\[logAtSiteA\] \x{2026} repeated 19 times in \d+ s$)")
+            .arg(g_siteA),
+        QRegularExpression::MultilineOption);
+    // the window ends without a new repeat: the count is written by itself
+    ASSERT_TRUE(
+        vn::test::waitUntil([&] { return summaryRe.match(readAll(vnlog::currentVolumePath())).hasMatch(); }, 20000));
+    logAtSiteA(QtInfoMsg, "same text");  // a new window
+    LogShutdown();
+
+    const QString log = allVolumes();
+    const QString siteA = QString("[test_log.cpp:%1][logAtSiteA] ").arg(g_siteA);
+    EXPECT_EQ(log.count("[I]" + QString("[%1]").arg(threadIdText()) + siteA + "same text\n"), 2) << log.toStdString();
+    EXPECT_EQ(log.count(siteA + "same text\n"), 3);  // and the warning
+    EXPECT_EQ(log.count("][TestBody] same text\n"), 1);
+    EXPECT_EQ(log.count(siteA + "odd\n"), 1);
+    EXPECT_EQ(log.count(siteA + "even\n"), 1);
+    EXPECT_TRUE(
+        QRegularExpression(QString(R"(\[logAtSiteA\] \x{2026} repeated 9 times in \d+ s\n)")).match(log).hasMatch());
+    // the count comes after the lines it counts and before the next window's line
+    const qsizetype first = log.indexOf(siteA + "same text\n");
+    const qsizetype counted = summaryRe.match(log).capturedStart();
+    EXPECT_LT(first, counted);
+    EXPECT_LT(counted, log.lastIndexOf("[I]" + QString("[%1]").arg(threadIdText()) + siteA + "same text\n"));
+}
+
+// Through the output relay every writer of standard output goes on, printf included; what
+// the stalled reader does not take is dropped and counted.
+TEST_F(LogTest, OutputRelayKeepsEveryWriterOfAStalledStdoutGoing)
+{
+    const QString probe = QCoreApplication::applicationDirPath() + "/log_fatal_probe";
+    QProcess p;
+    p.start(probe, {logDir_, xml_, "relayed"});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "a thread waited on standard output";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = allVolumes();
+    const std::vector<int> next = linesInOrder(log, QRegularExpression(R"(\] stalled (\d) (\d{5}) \d{100}$)"), 3);
+    EXPECT_EQ(next, std::vector<int>(3, 20000));
+    EXPECT_TRUE(log.contains("] all logged\n"));
+    EXPECT_TRUE(QRegularExpression(kLinePrefix +
+                                       R"(\[VnLog\.cpp:\d+\]\[relayRead\] standard output does not take what )"
+                                       R"(is written: \d+ bytes dropped$)",
+                                   QRegularExpression::MultilineOption)
+                    .match(log)
+                    .hasMatch())
+        << log.right(400).toStdString();
 }

@@ -31,6 +31,7 @@
 #include <QTranslator>
 #include <QtQml/qqml.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -172,6 +173,10 @@ Step unbufferedOutput(AppContext&)
 {
     return {kUnbufferedOutput, [] {
                 std::setvbuf(stdout, nullptr, _IONBF, 0);
+                // A reader that stops reading must hold no thread: the GUI thread included.
+                for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+                    if (!LogRelayOutput(fd))
+                        qWarning() << "[main] output relay not set up for" << fd << ":" << qt_error_string(errno);
                 return true;
             }};
 }

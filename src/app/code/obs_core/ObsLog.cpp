@@ -3,14 +3,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <util/base.h>
 #include <util/lexer.h>
+#include <utility>
 
 namespace vn::obs {
 
@@ -28,6 +32,71 @@ int g_lastSum = 0;
 int g_repeatCount = 0;
 
 std::mutex g_writeMutex;
+
+// The default handler (libobs' own, which prints to standard output) runs on a thread of
+// its own: a standard output that nobody reads stalls that thread, never a caller.
+constexpr size_t kEchoQueueLines = 2000;
+struct EchoQueue {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::condition_variable idle;
+    std::deque<std::pair<int, std::string>> lines;
+    bool busy = false;
+    bool started = false;
+    uint64_t dropped = 0;  // since the last report
+};
+
+EchoQueue& echoQueue()
+{
+    static EchoQueue* q = new EchoQueue;  // never destroyed: its thread outlives static destruction
+    return *q;
+}
+
+void callDefault(LogHandlerFn def, int level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    def(level, format, args, nullptr);
+    va_end(args);
+}
+
+void echoLoop()
+{
+    EchoQueue& q = echoQueue();
+    for (;;) {
+        std::pair<int, std::string> line;
+        {
+            std::unique_lock<std::mutex> lock(q.mutex);
+            q.busy = false;
+            q.idle.notify_all();
+            q.cv.wait(lock, [&] { return !q.lines.empty(); });
+            line = std::move(q.lines.front());
+            q.lines.pop_front();
+            q.busy = true;
+        }
+        if (LogHandlerFn def = g_defaultHandler.load())
+            callDefault(def, line.first, "%s", line.second.c_str());
+    }
+}
+
+// Hands a message to the default handler's thread; answers how many were dropped for want
+// of room since the last answer that was not 0.
+uint64_t echoLine(int level, const char* text)
+{
+    EchoQueue& q = echoQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (!q.started) {
+        q.started = true;
+        std::thread(echoLoop).detach();
+    }
+    if (q.lines.size() >= kEchoQueueLines) {
+        ++q.dropped;
+        return 0;
+    }
+    q.lines.emplace_back(level, text);
+    q.cv.notify_one();
+    return std::exchange(q.dropped, 0);
+}
 
 int charSum(const char* text)
 {
@@ -175,17 +244,26 @@ void logHandler(int level, const char* format, va_list args, void* param)
     if (g_exiting.load(std::memory_order_acquire))
         return;
     char text[8192];
-    va_list copy;
-    va_copy(copy, args);
     std::vsnprintf(text, sizeof(text), format, args);
-    if (LogHandlerFn def = g_defaultHandler.load())
-        def(level, format, copy, nullptr);
-    va_end(copy);
+    uint64_t notEchoed = 0;
+    if (g_defaultHandler.load())
+        notEchoed = echoLine(level, text);
 
     auto* file = static_cast<std::fstream*>(param);
-    if (!file || tooManyRepeats(*file, format, text))
+    if (!file)
+        return;
+    if (notEchoed > 0)
+        writeLines(*file, ("standard output did not take " + std::to_string(notEchoed) + " log lines").c_str());
+    if (tooManyRepeats(*file, format, text))
         return;
     writeLines(*file, text);
+}
+
+bool waitForEcho(int timeoutMs)
+{
+    EchoQueue& q = echoQueue();
+    std::unique_lock<std::mutex> lock(q.mutex);
+    return q.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return q.lines.empty() && !q.busy; });
 }
 
 void setExiting()

@@ -22,10 +22,13 @@ uint64_t logNameTimestamp(const char* name);
 void deleteOldestLog(const std::string& folder, uint64_t maxLogs);
 
 // The handler installed with base_set_log_handler, the open log file as its context.
-// Passes every message on to `defaultHandler`, drops everything once `setExiting` ran.
+// Passes every message on to `defaultHandler` on a thread of its own (at most 2000 waiting;
+// the count of those dropped goes to the file), drops everything once `setExiting` ran.
 using LogHandlerFn = void (*)(int, const char*, va_list, void*);
 void installLogHandler(std::fstream* file, LogHandlerFn defaultHandler);
 void logHandler(int level, const char* format, va_list args, void* param);
+// True once every message handed on has been through the default handler (tests).
+bool waitForEcho(int timeoutMs);
 void setExiting();
 bool isExiting();
 

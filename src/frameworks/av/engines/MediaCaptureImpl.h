@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnIOInterrupt.h"
+#include "VnLogWindow.h"
 #include "VnMediaParams.h"
 #include "VnNetFlowStats.h"
 #include "VnNetPtsMapper.h"
@@ -187,6 +188,9 @@ private:
     int64_t oooDropped_ = 0;
     int64_t oooWindowStartMs_ = -1;
     int oooWindowLines_ = 0;
+    // Lines about damaged input: a stream of bad frames gives a few per window, not one per frame.
+    VnLogWindow corruptPktLog_{5, 10000}, corruptFrameLog_{5, 10000}, sendFailLog_{5, 10000}, receiveFailLog_{5, 10000};
+    bool admitLog(VnLogWindow& window, const char* tag);
     std::array<int64_t, 24> latchRing_{};
     int latchIndex_ = 0, latchFill_ = 0, latchStreak_ = 0;
     uint64_t latchNormal_ = 0, latchSub_ = 0, latchHigh_ = 0, latchRebuilds_ = 0, latchCooldown_ = 0, latchWarmup_ = 0,

@@ -134,12 +134,13 @@ void MediaCaptureImpl::captureLoop()
             }
             if (corrupt) {
                 const uint64_t total = flow_.countCorruptPacket();
-                printLog(format("[RIST-CORRUPT] pkt type=%s | size=%d | pts=%lld | corruptPktTotal=%llu | "
-                                "sinceFirstCorrupt=%lldms | action=%s",
-                                key ? "I(byKeyFlag)" : "P/B(byKeyFlag)", packet->size, (long long)packet->pts,
-                                (unsigned long long)total, (long long)flow_.markCorruptAndGetSinceFirstMs(),
-                                "passThrough"),
-                         0);
+                const int64_t sinceFirst = flow_.markCorruptAndGetSinceFirstMs();
+                if (admitLog(corruptPktLog_, "[RIST-CORRUPT] pkt"))
+                    printLog(format("[RIST-CORRUPT] pkt type=%s | size=%d | pts=%lld | corruptPktTotal=%llu | "
+                                    "sinceFirstCorrupt=%lldms | action=%s",
+                                    key ? "I(byKeyFlag)" : "P/B(byKeyFlag)", packet->size, (long long)packet->pts,
+                                    (unsigned long long)total, (long long)sinceFirst, "passThrough"),
+                             0);
             }
             processVideoPacket(packet);
         } else if (audioStreamIndex_ >= 0 && packet->stream_index == audioStreamIndex_) {
@@ -153,6 +154,18 @@ void MediaCaptureImpl::captureLoop()
     }
     av_packet_free(&packet);
     printLog("[Thread] MediaCaptureImpl captureLoop stopped", 0);
+}
+
+bool MediaCaptureImpl::admitLog(VnLogWindow& window, const char* tag)
+{
+    uint64_t heldBack = 0;
+    int64_t spanMs = 0;
+    const bool admitted = window.admit(steadyMs(), heldBack, spanMs);
+    if (heldBack > 0)
+        printLog(format("%s: %llu similar lines not logged in the last %lld s", tag, (unsigned long long)heldBack,
+                        (long long)(spanMs / 1000)),
+                 0);
+    return admitted;
 }
 
 void MediaCaptureImpl::processVideoPacket(AVPacket* packet)
@@ -181,7 +194,8 @@ void MediaCaptureImpl::processVideoPacket(AVPacket* packet)
     const auto t0 = Steady::now();
     int ret = avcodec_send_packet(videoDecoder_, packet);
     if (ret < 0) {
-        printLog("video avcodec_send_packet failed: " + VnFFmpegHelper::err2str(ret), ret);
+        if (admitLog(sendFailLog_, "video avcodec_send_packet failed"))
+            printLog("video avcodec_send_packet failed: " + VnFFmpegHelper::err2str(ret), ret);
         return;
     }
     AVFrame* frame = av_frame_alloc();
@@ -190,7 +204,7 @@ void MediaCaptureImpl::processVideoPacket(AVPacket* packet)
         if (ret == AVERROR(EAGAIN))
             break;
         if (ret < 0) {
-            if (ret != AVERROR_EOF)
+            if (ret != AVERROR_EOF && admitLog(receiveFailLog_, "video avcodec_receive_frame failed"))
                 printLog("video avcodec_receive_frame failed: " + VnFFmpegHelper::err2str(ret), ret);
             break;
         }
@@ -206,16 +220,19 @@ void MediaCaptureImpl::processVideoPacket(AVPacket* packet)
         if (errType) {
             const uint64_t total = flow_.countCorruptFrame();
             ++corruptVideoFrames_;
-            printLog(format("[RIST-CORRUPT] frame pictType=%c | errType=%s | decodeErrFlags=%d | frameFlags=%d | "
-                            "pts=%lld | corruptFrameTotal=%llu | sinceFirstCorrupt=%lldms | outputFrameCnt=%d | "
-                            "action=%s",
-                            av_get_picture_type_char(frame->pict_type), errType, frame->decode_error_flags,
-                            frame->flags, (long long)frame->pts, (unsigned long long)total,
-                            (long long)flow_.markCorruptAndGetSinceFirstMs(), outputFrameCount_.load(), "renderAnyway"),
-                     0);
-            printLog(std::string("[FILTER-OFF] Video frame ") + errType +
-                         ", render anyway, decode_error_flags: " + str(frame->decode_error_flags),
-                     0);
+            const int64_t sinceFirst = flow_.markCorruptAndGetSinceFirstMs();
+            if (admitLog(corruptFrameLog_, "[RIST-CORRUPT] frame")) {
+                printLog(format("[RIST-CORRUPT] frame pictType=%c | errType=%s | decodeErrFlags=%d | frameFlags=%d | "
+                                "pts=%lld | corruptFrameTotal=%llu | sinceFirstCorrupt=%lldms | outputFrameCnt=%d | "
+                                "action=%s",
+                                av_get_picture_type_char(frame->pict_type), errType, frame->decode_error_flags,
+                                frame->flags, (long long)frame->pts, (unsigned long long)total, (long long)sinceFirst,
+                                outputFrameCount_.load(), "renderAnyway"),
+                         0);
+                printLog(std::string("[FILTER-OFF] Video frame ") + errType +
+                             ", render anyway, decode_error_flags: " + str(frame->decode_error_flags),
+                         0);
+            }
         }
         FramePoolManager* pools = FramePoolManager::instance();
         if (!pools) {

@@ -155,3 +155,31 @@ TEST(FFmpegLogFilterTest, LoggedTextKeepsItsEncoding)
                   QStringLiteral("FFmpeg log: ") + QString::fromUtf8(line.data(), qsizetype(line.size())));
     }
 }
+
+// Lines as VnFFmpegHelper hands them over: "[letter] text" from FFmpeg's log, and its version line.
+TEST(FFmpegLogFilterTest, LevelFollowsFFmpegsOwnLevel)
+{
+    const struct {
+        const char* line;
+        QtMsgType type;
+    } cases[] = {
+        {"FFmpeg version:7.1 logLevel=16[E]", QtInfoMsg},
+        {"[P] [h264 @ 0x55d9] panic", QtCriticalMsg},
+        {"[F] fatal text", QtCriticalMsg},
+        {"[E] [h264 @ 0x55d9] error while decoding MB 12 4", QtCriticalMsg},
+        {"[W] [mpegts @ 0x55d9] Packet corrupt (stream = 0, dts = 1)", QtWarningMsg},
+        {"[I] [rist @ 0x55d9] connected", QtInfoMsg},
+        {"[V] verbose text", QtInfoMsg},
+        {"[D] debug text", QtInfoMsg},
+        {"[T] trace text", QtInfoMsg},
+        {"decode error at 12", QtCriticalMsg},
+        {"[W]no blank", QtCriticalMsg},
+    };
+    for (const auto& c : cases) {
+        vn::ManualClock clock(1000);
+        VnFFmpegLogFilter f({}, vn::Clock(&clock));
+        vn::test::LogCapture log;
+        f.filter(c.line);
+        EXPECT_EQ(log.count(QStringLiteral("FFmpeg log: ") + QString::fromUtf8(c.line), c.type), 1) << c.line;
+    }
+}

@@ -39,9 +39,9 @@ TEST(MediaControllerTest, ThreadBuildsItsObjectsAndShutsDownOnce)
     (new OnControllerThread(*c))->run([&] { mixer = c->mixer(), canvas = c->canvasCapture(); });
     EXPECT_NE(mixer, nullptr);
     EXPECT_NE(canvas, nullptr);
-    // FFmpeg's version report passes the log filter once, at critical level.
-    EXPECT_TRUE(vn::test::waitUntil(
-        [&] { return log.count(QStringLiteral("FFmpeg log: FFmpeg version:"), QtCriticalMsg) == 1; }));
+    // FFmpeg's version report passes the log filter once, at info level (it reports no fault).
+    EXPECT_TRUE(
+        vn::test::waitUntil([&] { return log.count(QStringLiteral("FFmpeg log: FFmpeg version:"), QtInfoMsg) == 1; }));
 
     c->shutdown();
     EXPECT_EQ(log.count(QStringLiteral("VnMediaController shutdown: begin")), 1);

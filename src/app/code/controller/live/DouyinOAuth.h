@@ -25,6 +25,8 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
+    QStringList loadedSecretFields() const override { return {QStringLiteral("clientId")}; }
+    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -35,7 +37,7 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
 
     const LiveEndpoints endpoints_;
-    const QString clientId_;
+    QString clientId_;  // from the secure store, once the link is loaded
 };
 
 }  // namespace LivePlatform

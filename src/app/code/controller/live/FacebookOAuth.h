@@ -47,6 +47,11 @@ protected:
     QUrl authorizationUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
     QStringList extraSecretFields() const override { return {QStringLiteral("targetToken")}; }
+    QStringList loadedSecretFields() const override
+    {
+        return {QStringLiteral("targetToken"), QStringLiteral("clientId")};
+    }
+    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -60,10 +65,11 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
     QNetworkReply* graphGet(const QString& path, const QString& token);
     void saveSelectedTarget();
-    void loadSelectedTarget();
+    // The target saved with the link, with its token as loadCredentials read it.
+    void loadSelectedTarget(const QString& token);
 
     const LiveEndpoints endpoints_;
-    const QString clientId_;
+    QString clientId_;  // from the secure store, once the link is loaded
     QList<FacebookTarget> targets_;
     FacebookTarget selectedTarget_;
     qint32 pendingTargetFetches_ = 0;

@@ -192,13 +192,31 @@ QString VnFFmpegLogFilter::admit(const std::string& line)
     return text;
 }
 
+QtMsgType VnFFmpegLogFilter::levelOf(const std::string& line)
+{
+    // FFmpeg's own level letter ("[W] ..."); its version line, and informational ones, are no error.
+    if (line.rfind("FFmpeg version:", 0) == 0)
+        return QtInfoMsg;
+    if (line.size() >= 4 && line[0] == '[' && line[2] == ']' && line[3] == ' ') {
+        switch (line[1]) {
+        case 'W': return QtWarningMsg;
+        case 'I':
+        case 'V':
+        case 'D':
+        case 'T': return QtInfoMsg;
+        default: break;
+        }
+    }
+    return QtCriticalMsg;
+}
+
 void VnFFmpegLogFilter::filter(const std::string& line)
 {
     const QString out = admit(line);
     if (!out.isEmpty()) {
         // Straight to the message handler: a stream would add a text stream per line.
         static constexpr QMessageLogContext context(__FILE__, __LINE__, "VnFFmpegLogFilter::filter", "default");
-        qt_message_output(QtCriticalMsg, context, out);
+        qt_message_output(levelOf(line), context, out);
     }
 }
 

@@ -29,6 +29,9 @@ public:
 
     // The line with every run of decimal digits replaced by "#".
     static std::string keyOf(const std::string& line);
+    // The level a line is logged at: FFmpeg's warnings as warnings, its version line and its
+    // informational lines as info, everything else (errors, lines without a letter) critical.
+    static QtMsgType levelOf(const std::string& line);
 
 private:
     // One key of the table. Slots are kept when the table empties (a new generation), so

@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -39,23 +40,32 @@ namespace {
 constexpr qint64 kMB = 1ll << 20;
 const char* const kAppName = "VANTREL STUDIO";
 
+// Where the thread tag and the message start in a handler line; all 0 when unknown (no folding).
+struct LineParts {
+    quint16 threadBegin = 0;
+    quint16 threadEnd = 0;
+    quint16 textBegin = 0;  // the blank before the message
+};
+
 // Lines waiting to be written: their text back to back and, for each, where it ends, its
-// time (for the merge of the queues) and whether it counts towards the separator. Cleared
-// without giving back its room, so a steady logger allocates nothing per line.
+// time (for the merge of the queues), whether it counts towards the separator (handler
+// lines, which are also echoed) and its parts. Cleared without giving back its room, so a
+// steady logger allocates nothing per line.
 struct LineBatch {
     struct Line {
         qsizetype end;
         qint64 key;
         bool counts;
+        LineParts parts;
     };
     QString text;
     std::vector<Line> lines;
 
     bool empty() const { return lines.empty(); }
-    void append(QStringView line, qint64 key, bool counts)
+    void append(QStringView line, qint64 key, bool counts, LineParts parts = {})
     {
         text += line;
-        lines.push_back({text.size(), key, counts});
+        lines.push_back({text.size(), key, counts, parts});
     }
     QStringView at(size_t i) const
     {
@@ -83,6 +93,19 @@ struct ThreadQueue {
     LineBatch taken;  // the writer's copy; under fileMu
     std::atomic<bool> hasLines{false};
     std::atomic<bool> ownerGone{false};
+};
+
+// A line seen lately: repeats of it within the window are counted instead of written.
+struct FoldSlot {
+    size_t hash = 0;
+    QString key;            // level and category tags, then position and message
+    qsizetype headLen = 0;  // the level and category part of key
+    qsizetype posLen = 0;   // the position part after it
+    QString threadTag;      // of the last repeat
+    qint64 firstNs = 0;
+    qint64 endNs = 0;  // window end
+    int repeats = 0;
+    bool used = false;
 };
 
 struct LogState {
@@ -115,6 +138,28 @@ struct LogState {
     LineBatch batch;  // the writer's copy of queue; under fileMu
     std::vector<std::shared_ptr<ThreadQueue>> threads;  // under threadsMu
     std::atomic<bool> writerWaiting{false};             // the writer sleeps on queueCv: a new line must wake it
+    std::atomic<qint64> queuedChars{0};                 // in the threads' queues
+    std::atomic<qint64> queueLimit{qint64(8) << 20};    // characters; a line beyond it is dropped
+    std::atomic<quint64> dropped{0};                    // lines dropped since the last report
+
+    // Folding of repeated lines; under fileMu.
+    std::vector<FoldSlot> folds = std::vector<FoldSlot>(512);
+    qint64 foldWindowNs = 10000000000ll;
+    qint64 nextFoldDue = std::numeric_limits<qint64>::max();
+    qint64 lastTakeNs = 0;  // when the queues were last taken: every later line is stamped after it
+
+    // Standard-output echo, written by its own thread so that a stalled reader stalls nobody.
+    QByteArray echoPending;  // lines of the current write pass; under fileMu
+    std::mutex echoMu;
+    std::condition_variable echoCv;      // new bytes for the echo thread
+    std::condition_variable echoDoneCv;  // bytes written
+    QByteArray echoBuf;                  // under echoMu
+    qint64 echoQueued = 0;               // bytes handed over in all; under echoMu
+    qint64 echoWritten = 0;              // bytes written or given up in all; under echoMu
+    bool echoStuck = false;              // a bounded wait ran out; under echoMu
+    bool echoStarted = false;            // under echoMu
+    quint64 echoDropped = 0;             // lines not echoed for want of room; under echoMu
+    qint64 echoReportedMs = 0;           // under fileMu
     bool queueCreated = false;
     std::atomic<bool> running{false};
     bool writerPaused = false;  // tests only: the writer leaves the queue alone
@@ -289,9 +334,152 @@ void localTimeTag(char* out, const timespec& ts)
     *p = ']';
 }
 
+constexpr qsizetype kEchoLimit = qsizetype(1) << 20;  // bytes waiting for standard output
+
+void writeAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, -1);
+        } else {
+            return;  // closed or not writable: the rest is given up
+        }
+    }
+}
+
+void echoLoop()
+{
+    LogState& s = st();
+    QByteArray out;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(s.echoMu);
+            s.echoCv.wait(lk, [&] { return !s.echoBuf.isEmpty(); });
+            out.swap(s.echoBuf);
+        }
+        writeAll(STDOUT_FILENO, out.constData(), size_t(out.size()));
+        {
+            std::lock_guard<std::mutex> lk(s.echoMu);
+            s.echoWritten += out.size();
+            s.echoStuck = false;
+        }
+        s.echoDoneCv.notify_all();
+        if (out.capacity() > kEchoLimit)
+            out = QByteArray();
+        else
+            out.resize(0);
+    }
+}
+
+// Hands bytes to the echo thread; `lines` lines are dropped and counted when they do not
+// fit. Answers the byte count to wait for, or -1.
+qint64 echoBytes(const QByteArray& bytes, int lines)
+{
+    LogState& s = st();
+    if (bytes.isEmpty())
+        return -1;
+    std::lock_guard<std::mutex> lk(s.echoMu);
+    if (!s.echoStarted) {
+        s.echoStarted = true;
+        std::thread(echoLoop).detach();  // lives as long as the process
+    }
+    if (s.echoBuf.size() + bytes.size() > kEchoLimit) {
+        s.echoDropped += quint64(std::max(lines, 1));
+        return -1;
+    }
+    s.echoBuf += bytes;
+    s.echoQueued += bytes.size();
+    s.echoCv.notify_one();
+    return s.echoQueued;
+}
+
+// Waits at most `ms` for the echo thread to write up to `target`; once a wait has run out,
+// later ones return at once until standard output takes bytes again.
+void echoWait(qint64 target, int ms)
+{
+    LogState& s = st();
+    if (target < 0)
+        return;
+    std::unique_lock<std::mutex> lk(s.echoMu);
+    if (s.echoStuck)
+        return;
+    if (!s.echoDoneCv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return s.echoWritten >= target; }))
+        s.echoStuck = true;
+}
+
 void writeStdout(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    echoBytes(bytes, 1);
+}
+
+// --- output relay ----------------------------------------------------------------------
+
+// A pipe in place of a standard stream: one thread drains it into a bounded buffer at once,
+// another writes that buffer to the real stream. Whatever writes the stream (printf, puts,
+// libraries) never waits on whoever should read it; what does not fit is dropped.
+struct OutputRelay {
+    int realFd = -1;
+    std::mutex mu;
+    std::condition_variable cv;
+    QByteArray buf;         // under mu
+    quint64 dropped = 0;    // bytes, since the last report; under mu
+    qint64 reportedMs = 0;  // under mu
+};
+
+constexpr qsizetype kRelayLimit = qsizetype(4) << 20;
+
+void relayWrite(OutputRelay* r)
+{
+    QByteArray out;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(r->mu);
+            r->cv.wait(lk, [&] { return !r->buf.isEmpty(); });
+            out.swap(r->buf);
+        }
+        writeAll(r->realFd, out.constData(), size_t(out.size()));
+        if (out.capacity() > kRelayLimit)
+            out = QByteArray();
+        else
+            out.resize(0);
+    }
+}
+
+void relayRead(int readFd, OutputRelay* r)
+{
+    std::vector<char> chunk(size_t(1) << 16);
+    for (;;) {
+        const ssize_t n = ::read(readFd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        quint64 report = 0;
+        {
+            std::lock_guard<std::mutex> lk(r->mu);
+            if (r->buf.size() + n > kRelayLimit) {
+                r->dropped += quint64(n);
+                const qint64 now = nowMs();
+                if (now - r->reportedMs >= 10000) {
+                    report = r->dropped;
+                    r->dropped = 0;
+                    r->reportedMs = now;
+                }
+            } else {
+                r->buf.append(chunk.data(), n);
+                r->cv.notify_one();
+            }
+        }
+        if (report)
+            qWarning("standard output does not take what is written: %llu bytes dropped", (unsigned long long)report);
+    }
 }
 
 // --- volume file (callers hold fileMu) ---------------------------------------------
@@ -348,11 +536,22 @@ void logWriteLine(QStringView line)
         s.fileSize += n;
 }
 
-void logFlush()
+// Flushes the volume and hands the pass's echo to the echo thread; answers the byte count to
+// wait for (echoWait), or -1.
+qint64 logFlush()
 {
     LogState& s = st();
     if (s.file && s.file->isOpen())
         s.file->flush();
+    qint64 target = -1;
+    if (!s.echoPending.isEmpty()) {
+        target = echoBytes(s.echoPending, int(s.echoPending.count('\n') / 2));
+        if (s.echoPending.capacity() > kEchoLimit)
+            s.echoPending = QByteArray();
+        else
+            s.echoPending.resize(0);
+    }
+    return target;
 }
 
 struct PruneCandidate {
@@ -410,17 +609,25 @@ void logPrune()
 
 // --- queue ---------------------------------------------------------------------------
 
+// The time tag of the thread's last line, kept for the rest of its millisecond.
+thread_local qint64 t_tagMs = std::numeric_limits<qint64>::min();
+thread_local char16_t t_timeTag[kTimeTagSize];
+
 // Writes the local time into the line's "[hh:mm:ss.zzz]" head; returns the time in ns.
 qint64 stampLine(QString& line)
 {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
-    char timeTag[kTimeTagSize];
-    localTimeTag(timeTag, ts);
-    QChar* head = line.data();
-    for (int k = 0; k < kTimeTagSize; ++k)
-        head[k] = QLatin1Char(timeTag[k]);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    const qint64 ns = qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    if (ns / 1000000 != t_tagMs) {
+        char timeTag[kTimeTagSize];
+        localTimeTag(timeTag, ts);
+        for (int k = 0; k < kTimeTagSize; ++k)
+            t_timeTag[k] = char16_t(timeTag[k]);
+        t_tagMs = ns / 1000000;
+    }
+    std::copy(t_timeTag, t_timeTag + kTimeTagSize, reinterpret_cast<char16_t*>(line.data()));
+    return ns;
 }
 
 qint64 nowKey()
@@ -468,19 +675,165 @@ QString dueSeparator(LogState& s, bool counts)
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
-// Writes one line to the volume, after the separator when one is due; under fileMu.
-void logWriteCounted(QStringView line, bool counts)
+// Writes one line to the volume, after the separator when one is due, and echoes handler
+// lines (counted ones); under fileMu.
+void logWriteOne(QStringView line, bool counts, bool echo = true)
 {
     LogState& s = st();
     const QString separator = dueSeparator(s, counts);
     if (!separator.isEmpty())
         logWriteLine(separator);
     logWriteLine(line);
+    if (counts && echo && s.echo.load(std::memory_order_relaxed)) {
+        s.echoPending += line.toLocal8Bit();
+        s.echoPending += '\n';
+    }
+}
+
+QString timeTagOf(qint64 ns)
+{
+    timespec ts{};
+    ts.tv_sec = time_t(ns / 1000000000);
+    ts.tv_nsec = long(ns % 1000000000);
+    char tag[kTimeTagSize];
+    localTimeTag(tag, ts);
+    return QString::fromLatin1(tag, kTimeTagSize);
+}
+
+// A line of the log itself, in the handler's format without a position.
+void logWriteOwn(const char* level, const QString& message, qint64 ns, bool echo = true)
+{
+    logWriteOne(timeTagOf(ns) + QLatin1String(level) + QLatin1String(threadTag()) + QLatin1Char(' ') + message +
+                    QLatin1Char('\n'),
+                true, echo);
+}
+
+// "… repeated N times in S s" for a slot with repeats, stamped `ns`; the slot starts afresh.
+void foldSummary(FoldSlot& f, qint64 ns)
+{
+    const QStringView key(f.key);
+    const qint64 seconds = std::max<qint64>(1, (std::min(ns, f.endNs) - f.firstNs + 500000000) / 1000000000);
+    QString line = timeTagOf(ns);
+    line += key.left(f.headLen);
+    line += f.threadTag;
+    line += key.mid(f.headLen, f.posLen);
+    line += QStringLiteral(" \u2026 repeated %1 times in %2 s\n").arg(f.repeats).arg(seconds);
+    logWriteOne(line, true);
+    f.repeats = 0;
+}
+
+// Writes the summaries of windows that end by `ns`, oldest first.
+void foldDue(qint64 ns)
+{
+    LogState& s = st();
+    if (ns < s.nextFoldDue)
+        return;
+    std::vector<FoldSlot*> due;
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (FoldSlot& f : s.folds) {
+        if (!f.used || f.repeats == 0)
+            continue;
+        if (f.endNs <= ns)
+            due.push_back(&f);
+        else
+            next = std::min(next, f.endNs);
+    }
+    std::sort(due.begin(), due.end(), [](const FoldSlot* a, const FoldSlot* b) { return a->endNs < b->endNs; });
+    for (FoldSlot* f : due)
+        foldSummary(*f, f->endNs);
+    s.nextFoldDue = next;
+}
+
+// Writes every pending summary, stamped now.
+void foldFlushAll()
+{
+    LogState& s = st();
+    const qint64 ns = nowKey();
+    foldDue(ns);
+    for (FoldSlot& f : s.folds)
+        if (f.used && f.repeats > 0)
+            foldSummary(f, ns);
+    s.nextFoldDue = std::numeric_limits<qint64>::max();
+}
+
+// Writes a handler line unless it repeats, from the same place with the same level and text,
+// a line written less than the fold window ago; then it is only counted. Under fileMu.
+void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts parts = {})
+{
+    LogState& s = st();
+    if (!counts || parts.textBegin == 0 || !s.running.load() || s.foldWindowNs <= 0) {
+        logWriteOne(line, counts);
+        return;
+    }
+    foldDue(ns);
+    const QStringView head = line.mid(kTimeTagSize, parts.threadBegin - kTimeTagSize);
+    const QStringView rest = line.mid(parts.threadEnd);
+    const size_t hash = qHash(head) ^ (qHash(rest) * 1000003u);
+    // A line looks at a few neighbouring slots; when all hold other lines, the oldest makes room.
+    constexpr size_t kProbe = 8;
+    FoldSlot* room = nullptr;
+    for (size_t k = 0; k < kProbe; ++k) {
+        FoldSlot& f = s.folds[(hash + k) % s.folds.size()];
+        const QStringView key(f.key);
+        if (f.used && f.hash == hash && key.left(f.headLen) == head && key.mid(f.headLen) == rest) {
+            if (ns < f.endNs) {
+                ++f.repeats;
+                f.threadTag = line.mid(parts.threadBegin, parts.threadEnd - parts.threadBegin).toString();
+                s.nextFoldDue = std::min(s.nextFoldDue, f.endNs);
+                return;
+            }
+            room = &f;  // its window is over (and its count written by foldDue)
+            break;
+        }
+        if (!f.used || (f.repeats == 0 && f.endNs <= ns)) {
+            if (!room || room->used)
+                room = &f;
+        } else if (!room || (room->used && f.firstNs < room->firstNs)) {
+            room = &f;
+        }
+    }
+    FoldSlot& f = *room;
+    if (f.used && f.repeats > 0)
+        foldSummary(f, ns);  // a different line takes the slot
+    f.used = true;
+    f.hash = hash;
+    f.key = head.toString();
+    f.key += rest;
+    f.headLen = head.size();
+    f.posLen = parts.textBegin - parts.threadEnd;
+    f.firstNs = ns;
+    f.endNs = ns + s.foldWindowNs;
+    f.repeats = 0;
+    logWriteOne(line, counts);
+}
+
+// Reports lines dropped for want of room; under fileMu.
+void reportDrops(bool final)
+{
+    LogState& s = st();
+    const qint64 ns = nowKey();
+    if (const quint64 n = s.dropped.exchange(0))
+        logWriteOwn("[W]", QStringLiteral("log queue full: %1 lines dropped").arg(n), ns);
+    quint64 notEchoed = 0;
+    {
+        std::lock_guard<std::mutex> lk(s.echoMu);
+        // once the echo has caught up, or every 10 s while standard output stays stalled
+        if (s.echoDropped && (final || s.echoBuf.isEmpty() || ns / 1000000 - s.echoReportedMs >= 10000)) {
+            notEchoed = s.echoDropped;
+            s.echoDropped = 0;
+        }
+    }
+    if (notEchoed) {
+        s.echoReportedMs = ns / 1000000;
+        // file only: standard output is what failed
+        logWriteOwn("[W]", QStringLiteral("standard output did not take log lines: %1 lines not echoed").arg(notEchoed),
+                    ns, false);
+    }
 }
 
 // Takes every queue over and writes the lines in time order, each queue's own order kept;
 // `urgent` (already stamped with `urgentKey`) joins the merge. Under fileMu.
-void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
+void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {})
 {
     LogState& s = st();
     LineBatch own;  // should a line written here log again, the batch in hand stays intact
@@ -500,6 +853,7 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
         held.reserve(threads.size());
         for (const auto& q : threads)
             held.emplace_back(q->mu);
+        s.lastTakeNs = nowKey();
         std::swap(shared, s.queue);
         if (!shared.empty())
             batches.push_back(&shared);
@@ -511,6 +865,7 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
                 into = &spare.emplace_back();
             q->hasLines.store(false);
             std::swap(*into, q->lines);
+            s.queuedChars.fetch_sub(into->text.size(), std::memory_order_relaxed);
             batches.push_back(into);
         }
     }
@@ -529,7 +884,7 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
             }
         }
         if (!urgentDone && (best < 0 || urgentKey < bestKey)) {
-            logWriteCounted(*urgent, true);
+            logWriteCounted(*urgent, true, urgentKey, urgentParts);
             urgentDone = true;
             continue;
         }
@@ -537,7 +892,7 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0)
             break;
         LineBatch& from = *batches[size_t(best)];
         const size_t i = next[size_t(best)]++;
-        logWriteCounted(from.at(i), from.lines[i].counts);
+        logWriteCounted(from.at(i), from.lines[i].counts, from.lines[i].key, from.lines[i].parts);
     }
     for (LineBatch* b : batches)
         b->clear();
@@ -587,12 +942,12 @@ void logEnqueue(const QString& line)
 // Writes what is queued and `line` on the calling thread and flushes, so the line is in the
 // file when this returns (critical and fatal messages). Stamped before the queues are taken,
 // so every line already queued with an earlier time comes before it.
-void logWriteNow(QString& line)
+qint64 logWriteNow(QString& line, LineParts parts)
 {
     std::lock_guard<std::recursive_mutex> fl(st().fileMu);
     const qint64 key = stampLine(line);
-    logDrain(&line, key);
-    logFlush();
+    logDrain(&line, key, parts);
+    return logFlush();
 }
 
 // --- log.xml ---------------------------------------------------------------------------
@@ -750,6 +1105,9 @@ void writerLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::recursive_mutex> fl(s.fileMu);
         logDrain();
+        if (s.running)
+            foldDue(s.lastTakeNs);
+        reportDrops(false);
         logFlush();
         logReloadConfig(false);
     }
@@ -876,6 +1234,17 @@ void setSeparatorInterval(int interval)
     st().sepInterval = interval;
 }
 
+void setQueueLimit(qint64 characters)
+{
+    st().queueLimit.store(characters);
+}
+
+void setFoldWindow(int ms)
+{
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    st().foldWindowNs = qint64(ms) * 1000000;
+}
+
 void pauseWriter(bool paused)
 {
     LogState& s = st();
@@ -907,6 +1276,20 @@ void reset()
         s.writerPaused = false;
         s.sepCounter = 0;
         s.sepInterval = 10000;
+        s.queuedChars.store(0);
+    }
+    s.queueLimit.store(qint64(8) << 20);
+    s.dropped.store(0);
+    s.folds.assign(s.folds.size(), FoldSlot());
+    s.foldWindowNs = 10000000000ll;
+    s.nextFoldDue = std::numeric_limits<qint64>::max();
+    s.echoPending.clear();
+    {
+        std::lock_guard<std::mutex> lk(s.echoMu);
+        s.echoWritten += s.echoBuf.size();
+        s.echoBuf.clear();
+        s.echoDropped = 0;
+        s.echoStuck = false;
     }
     s.sw = LogSwitches();
     applyFlags(s.sw);
@@ -987,21 +1370,36 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     line += QLatin1String("[00:00:00.000]");
     line += QLatin1String(level);
     line += category;
+    LineParts parts;
+    const qsizetype threadBegin = line.size();
     line += QLatin1String(threadTag());
+    const qsizetype threadEnd = line.size();
     line += position;
+    const qsizetype textBegin = line.size();
+    if (textBegin < 0xffff) {
+        parts.threadBegin = quint16(threadBegin);
+        parts.threadEnd = quint16(threadEnd);
+        parts.textBegin = quint16(textBegin);
+    }
     line += QLatin1Char(' ');
     line += message;
     line += QLatin1Char('\n');
 
     const bool urgent = type == QtCriticalMsg || type == QtFatalMsg;
-    if (!urgent && !s.echo.load(std::memory_order_relaxed) && s.running.load()) {
+    if (!urgent && s.running.load()) {
         // The common case: into this thread's own queue, stamped there, so each queue is in
-        // time order and the writer merges them.
+        // time order and the writer merges them. A full queue drops the line and counts it.
         if (ThreadQueue* q = threadQueue(tags)) {
+            if (s.queuedChars.load(std::memory_order_relaxed) + line.size() >
+                s.queueLimit.load(std::memory_order_relaxed)) {
+                s.dropped.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
             {
                 std::lock_guard<std::mutex> lk(q->mu);
                 const qint64 key = stampLine(line);
-                q->lines.append(line, key, true);
+                q->lines.append(line, key, true, parts);
+                s.queuedChars.fetch_add(line.size(), std::memory_order_relaxed);
                 q->hasLines.store(true);
             }
             wakeWriter(s);
@@ -1014,36 +1412,39 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         }
     }
 
-    std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
-    if (urgent) {
-        // The process may end right after a fatal message: put the line in the file now.
-        logWriteNow(line);
-    } else {
-        bool queued = false;
-        {
-            std::lock_guard<std::mutex> lk(s.queueMu);
-            if (s.queueCreated && s.running) {
+    // The echo is written by the echo thread; only a fatal line, after which the process
+    // ends, and lines after LogShutdown wait for it, and never longer than a moment.
+    qint64 echoed = -1;
+    {
+        std::lock_guard<std::recursive_mutex> hl(s.handlerLock);
+        if (urgent) {
+            // The process may end right after a fatal message: put the line in the file now.
+            echoed = logWriteNow(line, parts);
+        } else {
+            bool queued = false;
+            {
+                std::lock_guard<std::mutex> lk(s.queueMu);
+                if (s.queueCreated && s.running) {
+                    const qint64 key = stampLine(line);
+                    s.queue.append(line, key, true, parts);
+                    if (s.writerWaiting.exchange(false))
+                        s.queueCv.notify_one();
+                    queued = true;
+                }
+            }
+            if (!queued) {
+                std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+                logDrain();  // what is still queued comes first
                 const qint64 key = stampLine(line);
-                s.queue.append(line, key, true);
-                if (s.writerWaiting.exchange(false))
-                    s.queueCv.notify_one();
-                queued = true;
+                logWriteCounted(line, true, key, parts);
+                echoed = logFlush();
             }
         }
-        if (!queued) {
-            std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-            logDrain();  // what is still queued comes first
-            stampLine(line);
-            logWriteCounted(line, true);
-            logFlush();
-        }
     }
-    if (s.echo.load(std::memory_order_relaxed)) {
-        QByteArray out = line.toLocal8Bit();
-        out.append('\n');
-        writeStdout(out);
-        std::fflush(stdout);
-    }
+    if (type == QtFatalMsg)
+        echoWait(echoed, 500);
+    else if (!s.running.load())
+        echoWait(echoed, 100);
 }
 
 void LogInit(const QString& logDir, const QString& version)
@@ -1113,6 +1514,31 @@ void LogInit(const QString& logDir, const QString& version)
                                    vnlog::configSummary(sw))));
 }
 
+bool LogRelayOutput(int fd)
+{
+    const int real = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (real < 0)
+        return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ::close(real);
+        return false;
+    }
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for a burst; the reader drains it anyway
+    if (::dup2(fds[1], fd) < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::close(real);
+        return false;
+    }
+    ::close(fds[1]);
+    auto* relay = new OutputRelay;  // lives as long as the process, as do its threads
+    relay->realFd = real;
+    std::thread(relayWrite, relay).detach();
+    std::thread(relayRead, fds[0], relay).detach();
+    return true;
+}
+
 void LogShutdown()
 {
     LogState& s = st();
@@ -1125,7 +1551,18 @@ void LogShutdown()
     }
     if (s.writer.joinable() && s.writer.get_id() != std::this_thread::get_id())
         s.writer.join();
-    std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-    if (s.file && s.file->isOpen())
-        s.file->close();
+    qint64 echoed = -1;
+    {
+        std::lock_guard<std::recursive_mutex> fl(s.fileMu);
+        foldFlushAll();
+        reportDrops(true);
+        logFlush();
+        if (s.file && s.file->isOpen())
+            s.file->close();
+    }
+    {
+        std::lock_guard<std::mutex> lk(s.echoMu);
+        echoed = s.echoQueued;  // everything the writer handed over too
+    }
+    echoWait(echoed, 1000);
 }

@@ -3,14 +3,20 @@
 #include <QString>
 #include <QtGlobal>
 
-// Process-wide logger: a Qt message handler that formats each message into one
-// line, echoes it to standard output and hands it to a writer thread, which appends
-// it to the current log volume, rotates and prunes volumes and rereads "log.xml".
+// Process-wide logger: a Qt message handler that formats each message into one line
+// and hands it to a writer thread, which appends it to the current log volume, rotates
+// and prunes volumes and rereads "log.xml"; an echo thread copies the lines to standard
+// output. No caller waits on either: a full queue drops lines and counts them, and a
+// line repeated from the same place within 10 s is counted instead of written.
 
 // Installs the handler and starts the writer. Call once, on the GUI thread.
 void LogInit(const QString& logDir, const QString& version);
 // Writes everything queued, stops the writer and closes the volume. Not from the writer.
 void LogShutdown();
+// Puts a pipe drained by two threads of the log's own in place of the stream `fd` (1 or 2),
+// so that no writer of it waits on its reader; beyond 4 MB waiting, output is dropped and
+// the count logged at most every 10 s. False when the stream stays as it was.
+bool LogRelayOutput(int fd);
 // The installed Qt message handler; any thread.
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
@@ -43,6 +49,10 @@ void setConfigPath(const QString& path);
 void setEcho(bool on);
 // Sets the separator interval (0 or less disables it).
 void setSeparatorInterval(int interval);
+// Sets the queue's room in characters (lines beyond it are dropped and counted).
+void setQueueLimit(qint64 characters);
+// Sets the window within which repeated lines are folded (0 or less disables folding).
+void setFoldWindow(int ms);
 // Holds the writer thread so that queued lines stay queued.
 void pauseWriter(bool paused);
 // After LogShutdown: forget everything so that LogInit can start afresh.

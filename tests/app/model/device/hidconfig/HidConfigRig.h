@@ -58,6 +58,13 @@ struct HidConfigProbe {
         return m.rollAxisReadbacks_;
     }
     static QSet<QString>& limitPoll(HidConfigManage& m) { return m.gimbalLimitPollKeys_; }
+    // Waits for the motor-position queries and handles their replies.
+    static void settleMotorQueries(HidConfigManage& m)
+    {
+        if (m.motorQueries_)
+            m.motorQueries_->waitForDone();
+        QCoreApplication::processEvents();
+    }
     static QMap<QString, ObjectTrackMode>& trackModes(HidConfigManage& m) { return m.objectTrackModes_; }
     static QHash<QString, quint64>& resetAck(HidConfigManage& m) { return m.resetAckPendingKeys_; }
 };
@@ -243,9 +250,16 @@ public:
     // Moves the manual clock, letting queued work and replies run first.
     void advance(qint64 ms)
     {
-        QCoreApplication::processEvents();
+        settle();
         clock.advance(ms);
+        settle();
+    }
+    // Runs what is queued, the motor-position queries on their worker included.
+    void settle()
+    {
         QCoreApplication::processEvents();
+        if (hid)
+            HidConfigProbe::settleMotorQueries(*hid);
     }
 
     std::optional<VideoDeviceInfo> record(const RigCamera& c) const { return registry->findVideoDeviceByKey(c.key); }

@@ -466,7 +466,8 @@ TEST_F(HidFamiliesTest, ImmediateForTwoDevicesRereadsOnlyTheLast)
     auto& hid = w.make();
     setRoll(a, 4.5f);
     hid.rereadRollAxis(a.key, HidConfigManage::RollAxisReadbackMode::Immediate);
-    EXPECT_EQ(cfg(a).rollAxisAngle, 4);  // reported at once, without a read-back
+    w.settle();
+    EXPECT_EQ(cfg(a).rollAxisAngle, 4);  // reported on the reply, without a read-back
     w.advance(200);
     hid.rereadRollAxis(b.key, HidConfigManage::RollAxisReadbackMode::Immediate);
     w.advance(500);
@@ -523,6 +524,7 @@ TEST_F(HidFamiliesTest, GimbalStatusQueryAndPowerOnPositionAfterConnection)
     hid.startRollAxisConnectionInitReadback(cam.key, false);
     w.advance(500);
     w.inject(cam, powerOn);
+    w.settle();
     EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 1);
     EXPECT_TRUE(log.contains("Current angle readback deferred until connection init delay elapsed. deviceKey: " +
                              cam.key + " | elapsedMs: 500"));
@@ -530,6 +532,7 @@ TEST_F(HidFamiliesTest, GimbalStatusQueryAndPowerOnPositionAfterConnection)
     EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 2);
     w.advance(100);
     w.inject(cam, powerOn);
+    w.settle();
     EXPECT_EQ(HidRigWorld::countHead(cam, kGetMotorPos), 3);
     // A controller that is gone cancels the delayed status query.
     hid.scheduleConnectionInitGimbalReadback(cam.key, std::shared_ptr<UsbHidCtrl>(), false, true, false);
@@ -545,13 +548,17 @@ TEST_F(HidFamiliesTest, SynchronousPositionQueryWaitsForADelayedAnswer)
     setRoll(cam, 7.9f);
     cam.device->setReplyDelayMs(30);
     hid.sendGetMotorPos(cam.key, QString(), MotorType::Roll);
-    EXPECT_EQ(cfg(cam).rollAxisAngle, 7);  // handled before the call returned
+    // The caller does not wait: the reply is handled on this thread once it is back.
+    EXPECT_FALSE(cfg(cam).rollAxisAngle.has_value());
+    w.settle();
+    EXPECT_EQ(cfg(cam).rollAxisAngle, 7);
     // No answer within the query's 200 polls: the wait counts polls of at least 1 ms, so a
     // late answer could still land inside them on a loaded machine; a lost one cannot.
     cam.device->setReplyDelayMs(0);
     cam.device->dropNextReplies(1);
     setRoll(cam, 3.f);
     hid.sendGetMotorPos(cam.key, QString(), MotorType::Roll);
+    w.settle();
     EXPECT_TRUE(log.contains("HID WaitTimeout"));
     EXPECT_EQ(cfg(cam).rollAxisAngle, 7);
 }

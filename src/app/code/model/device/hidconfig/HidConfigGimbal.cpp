@@ -30,7 +30,29 @@ void HidConfigManage::sendGetMotorPos(const QString& deviceKey, const QString& e
     if (!ctrl)
         return;
     qInfo().noquote() << "[HidConfigManage] sendGetMotorPos. type:" << int(type) << "| deviceKey:" << deviceKey;
-    H::hidCmdSendGetMotorPos(ctrl.get(), type, true, getCallback(deviceKey, extraParam), kMotorPosQueryTimeout);
+    // A camera that does not answer holds the worker for the time-out, not this thread.
+    if (!motorQueries_) {
+        motorQueries_ = std::make_unique<QThreadPool>();
+        motorQueries_->setMaxThreadCount(1);
+        motorQueries_->setExpiryTimeout(-1);
+    }
+    motorQueries_->start([this, ctrl, deviceKey, extraParam, type] {
+        H::hidCmdSendGetMotorPos(
+            ctrl.get(), type, true,
+            [this, deviceKey, extraParam](RetType ret, const quint8* data, quint16 length) {
+                const QByteArray reply = data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray();
+                // Posted while this object is alive (its destructor waits for the worker).
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, deviceKey, extraParam, ret, reply] {
+                        handleHidResponse(deviceKey, extraParam, ret,
+                                          reply.isNull() ? nullptr : reinterpret_cast<const quint8*>(reply.constData()),
+                                          quint16(reply.size()));
+                    },
+                    Qt::QueuedConnection);
+            },
+            kMotorPosQueryTimeout);
+    });
 }
 
 void HidConfigManage::sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed)

@@ -78,6 +78,8 @@ HidConfigManage::HidConfigManage(Options options, QObject* parent) : QObject(par
 
 HidConfigManage::~HidConfigManage()
 {
+    if (motorQueries_)
+        motorQueries_->waitForDone();
     stopSsidHistory();
     if (g_instance == this)
         g_instance = nullptr;

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -175,7 +176,8 @@ public:
     static constexpr int kZoomRereadMs = 500;
 
     // Motors, gimbal and posture. The motor-position query is the one synchronous
-    // request: its reply is handled before the call returns.
+    // request: it waits for its reply on the motor-query worker, one query at a time in the
+    // order sent, and the reply is handled afterwards on this object's thread.
     void sendSetMotorPos(const QString& deviceKey, const MotorType& type, float toPos);
     void sendGetMotorPos(const QString& deviceKey, const QString& extraParam, const MotorType& type);
     void sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed);
@@ -538,6 +540,9 @@ private:
     QMap<QString, ObjectTrackMode> objectTrackModes_;
     // When the reply intake began parsing the reply being handled (monotonic microseconds).
     qint64 parseEntryUs_ = 0;
+    // Runs the motor-position queries; one thread, so they keep their order. Waited for at
+    // destruction, so its tasks may post to this object.
+    std::unique_ptr<QThreadPool> motorQueries_;
 };
 
 template <class Source> void HidConfigManage::attachUsbSignals(Source* source)

@@ -376,8 +376,9 @@ void UsbDeviceManager::enumerateUsbDevices(QList<VnUsbDevice>& normal, QList<VnU
             hidMs += watch.restart();
             UsbDeviceHelper::applyMicPath(device);
             micMs += watch.restart();
+            // a camera without a microphone has no audio index: nothing wrong
             if (getSystemAudioIndex(device.serialNumber.c_str(), device.vendorId, device.productId) == -1)
-                qCritical().noquote() << "getSystemAudioIndex err device=" << qs(device.toString());
+                qInfo().noquote() << "getSystemAudioIndex err device=" << qs(device.toString());
             bool ok = !device.uvcUniqueId.empty() && getSystemVideoIndex(device.uvcUniqueId.c_str()) != -1;
             if (!ok)
                 qCritical().noquote() << "getSystemVideoIndex err device=" << qs(device.toString());
