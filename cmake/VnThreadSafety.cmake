@@ -43,14 +43,14 @@ set(VN_THREADED_LIBS
 
 # Controllers and engines that own threads but are not compiled with -Wthread-safety:
 # the tests that link one of them (directly or through libraries of its own folder)
-# are labelled "threaded" too.
+# are labelled "threaded" too. A test of a library not listed here that runs its threads
+# (vntp's sessions) sets the target property VN_THREADED_TEST.
 set(VN_THREAD_OWNERS
   vn_media_controller
   vn_device_view_controller
   vn_av_engines
   vn_media_capturers
   vn_media_net_capturer
-  vntp_internal
 )
 
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
@@ -149,12 +149,15 @@ function(vn_thread_safety_apply)
     if(left_out)
       continue()
     endif()
+    get_target_property(hit ${t} VN_THREADED_TEST)
     foreach(lib IN LISTS VN_THREADED_LIBS VN_THREAD_OWNERS)
-      get_target_property(area ${lib} SOURCE_DIR)
-      if(lib IN_LIST VN_THREADED_LIBS)
-        get_filename_component(area "${area}" DIRECTORY)
+      if(NOT hit)
+        get_target_property(area ${lib} SOURCE_DIR)
+        if(lib IN_LIST VN_THREADED_LIBS)
+          get_filename_component(area "${area}" DIRECTORY)
+        endif()
+        _vn_links_threaded(${t} ${lib} "${area}" hit)
       endif()
-      _vn_links_threaded(${t} ${lib} "${area}" hit)
       if(hit)
         add_dependencies(vn_threaded_tests ${t})
         # Labelled once ctest has read the test list of ${t} (discovered or not).
