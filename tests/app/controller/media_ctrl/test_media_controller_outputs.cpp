@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -295,8 +294,6 @@ protected:
     {
         c_->shutdown();
         c_.reset();
-        // The push starts run on Qt's global pool: none is left for the next test.
-        QThreadPool::globalInstance()->waitForDone();
     }
     template <typename F> void on(F f) { tasks_->run(f); }
     void advance(qint64 ms)
