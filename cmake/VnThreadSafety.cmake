@@ -41,12 +41,26 @@ set(VN_THREADED_LIBS
   vn_retouch_effect
 )
 
+# Controllers and engines that own threads but are not compiled with -Wthread-safety:
+# the tests that link one of them (directly or through libraries of its own folder)
+# are labelled "threaded" too. A test of a library not listed here that runs its threads
+# (vntp's sessions) sets the target property VN_THREADED_TEST.
+set(VN_THREAD_OWNERS
+  vn_media_controller
+  vn_device_view_controller
+  vn_av_engines
+  vn_media_capturers
+  vn_media_net_capturer
+)
+
 option(VN_THREAD_SAFETY_CHECK "Compile the threaded libraries with clang's -Wthread-safety as an error" OFF)
 
 # Test executables that link a threaded library, directly or through libraries of the
-# library's own area (the parent folder of its source folder), so that tests of the
-# layers above are not swept in.
+# library's own area (the parent folder of its source folder; for VN_THREAD_OWNERS the
+# source folder itself) or through the tests' own rigs, so that tests of the layers
+# above are not swept in.
 function(_vn_links_threaded target lib area out)
+  set(tests "${CMAKE_SOURCE_DIR}/tests")
   set(found FALSE)
   set(todo ${target})
   set(seen "")
@@ -70,7 +84,7 @@ function(_vn_links_threaded target lib area out)
       if(TARGET ${d})
         get_target_property(dir ${d} SOURCE_DIR)
         get_target_property(imported ${d} IMPORTED)
-        if(NOT imported AND dir MATCHES "^${area}/")
+        if(NOT imported AND (dir STREQUAL area OR dir MATCHES "^${area}/" OR dir MATCHES "^${tests}/"))
           list(APPEND todo ${d})
         endif()
       endif()
@@ -93,9 +107,9 @@ function(_vn_collect_targets dir out)
 endfunction()
 
 function(vn_thread_safety_apply)
-  foreach(lib IN LISTS VN_THREADED_LIBS)
+  foreach(lib IN LISTS VN_THREADED_LIBS VN_THREAD_OWNERS)
     if(NOT TARGET ${lib})
-      message(FATAL_ERROR "VN_THREADED_LIBS names ${lib}, which is not a target")
+      message(FATAL_ERROR "${lib} in cmake/VnThreadSafety.cmake is not a target")
     endif()
   endforeach()
   _vn_collect_targets(${CMAKE_SOURCE_DIR} all)
@@ -130,10 +144,20 @@ function(vn_thread_safety_apply)
     if(NOT type STREQUAL "EXECUTABLE" OR NOT dir MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
       continue()
     endif()
-    foreach(lib IN LISTS VN_THREADED_LIBS)
-      get_target_property(libdir ${lib} SOURCE_DIR)
-      get_filename_component(area "${libdir}" DIRECTORY)
-      _vn_links_threaded(${t} ${lib} "${area}" hit)
+    # A test left out of the ThreadSanitizer stage names its reason in this property.
+    get_target_property(left_out ${t} VN_TSAN_LEFT_OUT)
+    if(left_out)
+      continue()
+    endif()
+    get_target_property(hit ${t} VN_THREADED_TEST)
+    foreach(lib IN LISTS VN_THREADED_LIBS VN_THREAD_OWNERS)
+      if(NOT hit)
+        get_target_property(area ${lib} SOURCE_DIR)
+        if(lib IN_LIST VN_THREADED_LIBS)
+          get_filename_component(area "${area}" DIRECTORY)
+        endif()
+        _vn_links_threaded(${t} ${lib} "${area}" hit)
+      endif()
       if(hit)
         add_dependencies(vn_threaded_tests ${t})
         # Labelled once ctest has read the test list of ${t} (discovered or not).

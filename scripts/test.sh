@@ -79,10 +79,9 @@ cmake --build --preset tsa -j "$JOBS"
 prune build/tsa
 cmake --preset tsan
 cmake --build --preset tsan-threaded -j "$JOBS"
-# A test whose first run fails is run once more: handovers through Qt's own locks (not
-# built with the tool) are now and then reported as races. A report on both runs fails
-# the stage.
-run_tests tsan-threaded build/tsan 2
+# One try: a report fails the stage. A hand-over inside a library not built with the tool
+# (Qt's futex locks, libpulse, libobs, Mesa) is suppressed per test, the file naming it.
+run_tests tsan-threaded build/tsan 1
 stage sanitizers
 prune build/tsan
 

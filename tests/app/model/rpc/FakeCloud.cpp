@@ -10,32 +10,33 @@ QString FakeCloud::scriptPath()
     return QStringLiteral(VN_FAKE_CLOUD_DIR "/fake_cloud.py");
 }
 
-FakeCloud::FakeCloud() : process_(std::make_unique<QProcess>())
+FakeCloud::FakeCloud()
 {
     start(0);
 }
 
 bool FakeCloud::start(int port)
 {
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args{scriptPath(), dir_.path()};
     if (port > 0)
         args << QString::number(port);
-    process_->start(QStringLiteral("/usr/bin/python3"), args);
     QByteArray out;
-    // Certificates are made on the first start; wait for the ready line.
-    while (!out.contains('\n') && process_->waitForReadyRead(60000))
-        out += process_->readAllStandardOutput();
+    if (process_.start(QStringLiteral("/usr/bin/python3"), args)) {
+        // Certificates are made on the first start; wait for the ready line.
+        while (!out.contains('\n') && process_.waitForReadyRead(60000))
+            out += process_.readAllStandardOutput();
+    }
     port_ = out.startsWith("READY ") ? out.mid(6).trimmed().toInt() : 0;
     if (port_ <= 0)
-        error_ = QStringLiteral("fake cloud did not start: ") + QString::fromUtf8(out);
+        error_ = QStringLiteral("fake cloud did not start: ") + QString::fromUtf8(out) +
+                 QString::fromUtf8(process_.readAllStandardError());
     return port_ > 0;
 }
 
 void FakeCloud::stop()
 {
-    process_->kill();
-    process_->waitForFinished(5000);
+    process_.kill();
+    process_.waitForFinished(5000);
 }
 
 bool FakeCloud::restart()
@@ -47,8 +48,8 @@ bool FakeCloud::restart()
 
 FakeCloud::~FakeCloud()
 {
-    process_->kill();
-    process_->waitForFinished(5000);
+    process_.kill();
+    process_.waitForFinished(5000);
 }
 
 QString FakeCloud::origin() const

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "VnChildProcess.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <memory>
-
 namespace vn::test {
 
-// The fake cloud (fake_cloud.py) on a loopback port with its own test CA.
+// The fake cloud (fake_cloud.py) on a loopback port with its own test CA. Started with
+// posix_spawn (ChildProcess), so that threaded tests may use it under ThreadSanitizer.
 class FakeCloud {
 public:
     FakeCloud();
@@ -18,7 +18,7 @@ public:
     FakeCloud(const FakeCloud&) = delete;
     FakeCloud& operator=(const FakeCloud&) = delete;
 
-    bool isRunning() const { return port_ > 0 && process_->state() == QProcess::Running; }
+    bool isRunning() const { return port_ > 0 && process_.running(); }
     // Stops the server (the port then refuses connections) and starts it again on the
     // same port with the same certificates.
     void stop();
@@ -40,7 +40,7 @@ private:
     bool start(int port);
 
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
+    ChildProcess process_;
     int port_ = 0;
     QString error_;
 };

@@ -7,6 +7,7 @@
 
 #include <QMediaDevices>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,13 @@ QStringList labels(const AudioVM& vm)
 
 }  // namespace
 
-TEST(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
+// The enumerations run on Qt's global pool: each test ends with none of them left.
+class AudioVMSpeakers : public ::testing::Test {
+protected:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+TEST_F(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
 {
     PrivatePulse pulse;
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
@@ -159,7 +166,7 @@ TEST(AudioVMSpeakers, FollowsTheNullSinksOfThePrivateDaemon)
     EXPECT_EQ(QString::fromUtf8(speakers.back().id()), defaultSink);
 }
 
-TEST(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
+TEST_F(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
 {
     PrivatePulse pulse;
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
