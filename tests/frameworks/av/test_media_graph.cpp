@@ -207,6 +207,49 @@ TEST(MediaGraphSenders, DeliveryRuleSkipsExpiredAndDeduplicates)
     EXPECT_EQ(senders.deliver(makeFrame(6)), 0);
 }
 
+// Sinks die between inserts and removes; every sink removed afterwards must stop
+// receiving, whatever bucket or order its handle shares with the dead ones.
+TEST(MediaGraphSenders, RemovedSinkGetsNothingAfterAnotherSinkDied)
+{
+    for (int round = 0; round < 20; ++round) {
+        vn::FrameSenderSet senders;
+        std::vector<std::shared_ptr<vn::FrameStream>> sinks;
+        for (int i = 0; i < 64; ++i) {
+            sinks.push_back(std::make_shared<vn::FrameStream>());
+            senders.insert(vn::FrameSenderPointer(sinks.back()));
+        }
+        for (size_t i = round % 2; i < sinks.size(); i += 2)
+            sinks[i].reset();
+        // A later insert may reorganise the set after the deaths.
+        auto late = std::make_shared<vn::FrameStream>();
+        senders.insert(vn::FrameSenderPointer(late));
+        for (const auto& s : sinks)
+            if (s)
+                senders.remove(vn::FrameSenderPointer(s));
+        EXPECT_EQ(senders.deliver(makeFrame(7)), 1) << "round " << round;
+        for (size_t i = 0; i < sinks.size(); ++i)
+            if (sinks[i])
+                EXPECT_TRUE(sinks[i]->empty()) << "removed sink " << i << " still fed, round " << round;
+        EXPECT_EQ(late->size(), 1u);
+    }
+}
+
+// A handle kept by the caller still removes its entry after its sink died.
+TEST(MediaGraphSenders, ExpiredHandleRemovesOnlyItsOwnEntry)
+{
+    vn::FrameSenderSet senders;
+    auto a = std::make_shared<vn::FrameStream>();
+    auto b = std::make_shared<vn::FrameStream>();
+    vn::FrameSenderPointer ha(a);
+    senders.insert(ha);
+    senders.insert(vn::FrameSenderPointer(b));
+    a.reset();
+    senders.remove(ha);
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders.deliver(makeFrame(8)), 1);
+    EXPECT_EQ(b->size(), 1u);
+}
+
 TEST(MediaGraphSenders, StrongPtrHashAndEquality)
 {
     auto s = std::make_shared<vn::FrameStream>();

@@ -1,11 +1,16 @@
 #include "VnMediaTool.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -285,17 +290,39 @@ int VnVideoConvert::saveI420ToImage(AVFrame* frame, const std::string& path)
         return -9;
     if (avcodec_receive_packet(ctx.get(), pkt.get()) < 0)
         return -10;
-    FILE* file = openFileForWriting(path);
-    if (!file)
+    const auto size = static_cast<size_t>(pkt->size);
+    if (!writeFileReplacing(path, [&](FILE* file) { return std::fwrite(pkt->data, 1, size, file) == size; }))
         return -11;
-    std::fwrite(pkt->data, 1, static_cast<size_t>(pkt->size), file);
-    std::fclose(file);
     return 0;
 }
 
-FILE* VnVideoConvert::openFileForWriting(const std::string& path)
+bool VnVideoConvert::writeFileReplacing(const std::string& path, const std::function<bool(FILE*)>& write)
 {
-    return std::fopen(path.c_str(), "wb");
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0)
+        return false;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    bool ok = write(file);
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+std::string VnVideoConvert::defaultScreenshotDir()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty() || !QDir().mkpath(pictures))
+        return QDir::homePath().toStdString();
+    return pictures.toStdString();
 }
 
 bool VnVideoConvert::saveYUVToFile(AVFrame* frame, const std::string& path)
@@ -330,17 +357,18 @@ bool VnVideoConvert::saveYUVToFile(AVFrame* frame, const std::string& path)
         break;
     default: return false;
     }
-    FILE* file = openFileForWriting(path);
-    if (!file)
-        return false;
-    for (int r = 0; r < frame->height; ++r)
-        std::fwrite(frame->data[0] + static_cast<ptrdiff_t>(r) * frame->linesize[0], 1,
-                    static_cast<size_t>(frame->width), file);
-    for (int p = 1; p <= chromaPlanes; ++p) {
-        for (int r = 0; r < chromaRows; ++r)
-            std::fwrite(frame->data[p] + static_cast<ptrdiff_t>(r) * frame->linesize[p], 1,
-                        static_cast<size_t>(chromaBytes), file);
-    }
-    std::fclose(file);
-    return true;
+    return writeFileReplacing(path, [&](FILE* file) {
+        bool ok = true;
+        for (int r = 0; r < frame->height; ++r)
+            ok = std::fwrite(frame->data[0] + static_cast<ptrdiff_t>(r) * frame->linesize[0], 1,
+                             static_cast<size_t>(frame->width), file) == static_cast<size_t>(frame->width) &&
+                 ok;
+        for (int p = 1; p <= chromaPlanes; ++p) {
+            for (int r = 0; r < chromaRows; ++r)
+                ok = std::fwrite(frame->data[p] + static_cast<ptrdiff_t>(r) * frame->linesize[p], 1,
+                                 static_cast<size_t>(chromaBytes), file) == static_cast<size_t>(chromaBytes) &&
+                     ok;
+        }
+        return ok;
+    });
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,10 @@ public:
     static void i420Free(AVFrame* frame);
     // PNG, or JPEG for a .jpg / .jpeg path; 0 on success, -1 to -11 by failing step.
     static int saveI420ToImage(AVFrame* frame, const std::string& path);
-    static FILE* openFileForWriting(const std::string& path);
+    // Writes a new private file (0600) beside path and renames it over path, so a
+    // link planted at path is replaced, never followed. False when any step fails.
+    static bool writeFileReplacing(const std::string& path, const std::function<bool(FILE*)>& write);
+    // The user's pictures folder, or the home folder when there is none.
+    static std::string defaultScreenshotDir();
     static bool saveYUVToFile(AVFrame* frame, const std::string& path);
 };

@@ -517,7 +517,7 @@ void MediaCaptureImpl::handleScreenshot(AVFrame* frame)
         ext = shotExt_;
     }
     if (dir.empty())
-        dir = "/tmp";
+        dir = VnVideoConvert::defaultScreenshotDir();
     if (name.empty()) {
         const std::time_t t = std::time(nullptr);
         std::tm local{};

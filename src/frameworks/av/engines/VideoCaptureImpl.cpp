@@ -859,7 +859,7 @@ void VideoCaptureImpl::handleScreenshotRequest(AVFrame* frame)
         ext = screenshotExt_;
     }
     if (dir.empty())
-        dir = "/tmp";
+        dir = VnVideoConvert::defaultScreenshotDir();
     if (name.empty()) {
         const std::time_t t = std::time(nullptr);
         std::tm local{};

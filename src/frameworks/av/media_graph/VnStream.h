@@ -108,13 +108,16 @@ using FrameSenderPointer = strong_ptr<StreamSender<FramePointer>>;
 
 }  // namespace vn
 
+#include <algorithm>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 namespace vn {
 
 // A producer's set of sink handles and the delivery rule: expired handles are
-// skipped, the same pointer goes to every live sink, the producer never waits.
+// dropped, the same pointer goes to every live sink, the producer never waits.
+// Handles are matched by the sink's ownership, which does not change when the sink
+// dies, so a dead sink never hides another from a remove.
 class FrameSenderSet {
 public:
     // An expired handle is ignored; a handle already held is not added twice.
@@ -123,37 +126,44 @@ public:
         if (p.expired())
             return;
         std::lock_guard<std::mutex> lk(mutex_);
-        senders_.insert(p);
+        if (std::none_of(senders_.begin(), senders_.end(),
+                         [&p](const FrameSenderPointer& h) { return h.sameOwner(p); }))
+            senders_.push_back(p);
     }
     void remove(const FrameSenderPointer& p)
     {
         std::lock_guard<std::mutex> lk(mutex_);
-        senders_.erase(p);
+        std::erase_if(senders_, [&p](const FrameSenderPointer& h) { return h.sameOwner(p); });
     }
     size_t size() const
     {
         std::lock_guard<std::mutex> lk(mutex_);
         return senders_.size();
     }
-    // Returns the number of sinks reached.
+    // Returns the number of sinks reached; beforePush runs once per live sink.
     int deliver(const FramePointer& frame)
+    {
+        return deliver(frame, [] {});
+    }
+    template <typename BeforePush> int deliver(const FramePointer& frame, BeforePush&& beforePush)
     {
         int reached = 0;
         std::lock_guard<std::mutex> lk(mutex_);
-        for (const auto& h : senders_) {
-            if (h.expired())
-                continue;
-            if (auto s = h.lock()) {
-                s->push(frame);
-                ++reached;
-            }
-        }
+        std::erase_if(senders_, [&](const FrameSenderPointer& h) {
+            auto s = h.lock();
+            if (!s)
+                return true;
+            beforePush();
+            s->push(frame);
+            ++reached;
+            return false;
+        });
         return reached;
     }
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_set<FrameSenderPointer> senders_;
+    std::vector<FrameSenderPointer> senders_;
 };
 
 }  // namespace vn

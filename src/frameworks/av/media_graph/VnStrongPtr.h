@@ -17,6 +17,10 @@ public:
     bool expired() const { return weak_.expired(); }
     std::shared_ptr<T> lock() const { return weak_.lock(); }
 
+    // Same object as o, by the ownership captured at construction: stays true after
+    // the object is gone, unlike operator== and the hash, which use the locked pointer.
+    bool sameOwner(const strong_ptr& o) const { return !weak_.owner_before(o.weak_) && !o.weak_.owner_before(weak_); }
+
     bool operator==(const strong_ptr& o) const { return lock() == o.lock(); }
     bool operator!=(const strong_ptr& o) const { return !(*this == o); }
 

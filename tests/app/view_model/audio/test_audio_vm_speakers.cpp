@@ -197,3 +197,40 @@ TEST_F(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
     EXPECT_EQ(vm.outputDeviceSelect(), "Follow System(vn_c)");
     EXPECT_EQ(speakers.back().description(), "vn_c");
 }
+
+// The virtual microphone's sink, known by its sink name or by its description, is never
+// offered: monitoring into it would loop the mix into the virtual microphone.
+TEST(AudioVMSpeakers, OwnVirtualSinkIsNotOffered)
+{
+    PrivatePulse pulse;
+    VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
+    const QString byId = pactlOutput({"load-module", "module-null-sink", "sink_name=VANTREL_VirtualAudio_next_UID",
+                                      "sink_properties=device.description=vn_own_by_id"})
+                             .trimmed();
+    const QString byName = pactlOutput({"load-module", "module-null-sink", "sink_name=vn_own_by_name",
+                                        "sink_properties='device.description=\"VANTREL Virtual Audio\"'"})
+                               .trimmed();
+    ASSERT_FALSE(byId.isEmpty() || byName.isEmpty() || loadSink("vn_other").isEmpty());
+    ASSERT_TRUE(vn::test::waitUntil(
+        [] { return listed("vn_own_by_id") && listed("VANTREL Virtual Audio") && listed("vn_other"); }, 10000));
+    AudioVMHarness h;
+    AudioVM::Neighbours n = h.neighbours();
+    n.enumerateOutputs = [] {
+        return std::make_pair(QMediaDevices::defaultAudioOutput(), QMediaDevices::audioOutputs());
+    };
+    AudioVM vm(n);
+    QSignalSpy applied(&vm, &AudioVM::outputDeviceListChanged);
+    vm.on_outputDeviceListChanged();
+    h.clock.advance(300);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return applied.count() >= 1; }, 10000));
+    const QStringList offered = labels(vm);
+    EXPECT_TRUE(offered.contains("vn_other")) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains("vn_own_by_id")) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains("VANTREL Virtual Audio")) << offered.join(", ").toStdString();
+    // A stored choice of the virtual sink falls back to following the system.
+    vm.setOutputDeviceSelect("vn_own_by_id");
+    vm.on_outputDeviceListChanged();
+    h.clock.advance(300);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return applied.count() >= 2; }, 10000));
+    EXPECT_TRUE(vm.outputDeviceSelect().startsWith("Follow System(")) << vm.outputDeviceSelect().toStdString();
+}

@@ -2,6 +2,9 @@
 #include "VnMediaTool.h"
 #include "VnTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -215,5 +218,35 @@ TEST(MediaTool, StillImagesDecodeElsewhere)
     EXPECT_EQ(VnVideoConvert::saveI420ToImage(f, ""), -1);
     EXPECT_EQ(VnVideoConvert::saveI420ToImage(nullptr, (dir.path() + "/x.png").toStdString()), -1);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/x.png"));
+    VnVideoConvert::i420Free(f);
+}
+
+// A link planted where a still goes is replaced by a private file; its target is
+// left untouched. A second save to the same name replaces the first.
+TEST(MediaTool, StillReplacesPlantedLinkWithoutFollowingIt)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.path() + "/victim";
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("keep");
+    }
+    const QString path = dir.path() + "/VANTREL-Screenshot-20260101-000000.png";
+    ASSERT_TRUE(QFile::link(victim, path));
+    AVFrame* f = ramp();
+    ASSERT_EQ(VnVideoConvert::saveI420ToImage(f, path.toStdString()), 0);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep"));
+    const QFileInfo info(path);
+    EXPECT_FALSE(info.isSymLink());
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    const QString probe = run(VN_FFPROBE_BIN, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                               "stream=codec_name,width,height", "-of", "csv=p=0", path});
+    EXPECT_EQ(probe, QStringLiteral("png,64,48"));
+    ASSERT_EQ(VnVideoConvert::saveI420ToImage(f, path.toStdString()), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2) << "no temporary file left";
     VnVideoConvert::i420Free(f);
 }

@@ -8,6 +8,8 @@
 #include "VnSimCaptureInput.h"
 #include "VnTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,41 @@ TEST_F(VideoCaptureImplTest, ScreenshotDecodesToFrameSize)
         runTool(VN_FFPROBE_BIN, {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                  "stream=codec_name,width,height", "-of", "csv=p=0", QString::fromStdString(shot)});
     EXPECT_EQ(probe.trimmed(), QByteArray("png,96,64"));
+}
+
+// Without a folder the still goes to the user's pictures folder, never to a shared one.
+TEST_F(VideoCaptureImplTest, ScreenshotWithoutFolderGoesToPictures)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    VideoCaptureImpl& e = make();
+    std::mutex m;
+    std::string shot;
+    bool ok = false;
+    e.registerScreenshotCallback([&](const std::string& path, bool success) {
+        std::lock_guard<std::mutex> lock(m);
+        shot = path;
+        ok = success;
+    });
+    ASSERT_TRUE(e.open("0x1100000abcd1234", {96, 64}, 30));
+    e.requestScreenshot("", "", "png");
+    e.startCapture();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return !shot.empty();
+    }));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_TRUE(ok);
+    const QFileInfo info(QString::fromStdString(shot));
+    EXPECT_EQ(info.absolutePath(), home.path() + "/Pictures");
+    EXPECT_TRUE(info.fileName().startsWith("VANTREL-Screenshot-")) << shot;
+    EXPECT_TRUE(info.isFile());
 }
 
 }  // namespace

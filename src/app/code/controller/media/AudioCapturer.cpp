@@ -57,7 +57,6 @@ AudioCapturer::AudioCapturer(unsigned long long index, std::shared_ptr<MicContex
     : QObject(parent), srcParams_(vn::CreateDefaultMediaContext()), index_(uint32_t(index)),
       context_(std::move(context))
 {
-    audioSenders_.max_load_factor(1.0f);
     initialized_ = context_ != nullptr;
 }
 
@@ -215,13 +214,7 @@ void AudioCapturer::onAudioFrame(AVFrame* frame)
         emit VnGlobalSignalSlot::instance()->sigVolumeChanged(index_, input.first, input.second);
     }
     const vn::FramePointer shared = record;
-    std::lock_guard<std::mutex> lock(audioSendersMutex_);
-    for (const vn::FrameSenderPointer& s : audioSenders_) {
-        if (s.expired())
-            continue;
-        if (auto sender = s.lock())
-            sender->push(shared);
-    }
+    audioSenders_.deliver(shared);
 }
 
 bool AudioCapturer::isWorking() const
@@ -231,18 +224,12 @@ bool AudioCapturer::isWorking() const
 
 void AudioCapturer::insertAudioSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    std::lock_guard<std::mutex> lock(audioSendersMutex_);
     audioSenders_.insert(sender);
 }
 
 void AudioCapturer::removeAudioSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    std::lock_guard<std::mutex> lock(audioSendersMutex_);
-    audioSenders_.erase(sender);
+    audioSenders_.remove(sender);
 }
 
 void AudioCapturer::setAudioEnabled(bool enabled)

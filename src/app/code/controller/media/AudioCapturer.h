@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 
 struct AVFrame;
 class AudioCaptureImpl;
@@ -71,8 +70,7 @@ private:
     void runTask(void (AudioCapturer::*task)());
 
     VnSrcMediaParamContext srcParams_;
-    std::unordered_set<vn::FrameSenderPointer> audioSenders_;
-    std::mutex audioSendersMutex_;
+    vn::FrameSenderSet audioSenders_;
     std::atomic<bool> audioEnabled_{true};
     std::atomic<bool> working_{false};
     VnAudioGainer gainer_;

@@ -334,15 +334,10 @@ void MediaCapturer::onVideoFrameComing(NetVideoHandOver handOver)
     handOver.frame->enabled = isVideoEnabled();
     const vn::FramePointer record = std::move(handOver.frame);
     const auto report = hook(g_latencyReport);
-    std::lock_guard<std::mutex> lock(videoSendersMutex_);
-    for (const vn::FrameSenderPointer& s : videoSenders_) {
-        if (s.expired())
-            continue;
+    videoSenders_.deliver(record, [&] {
         if (report)
             report(kLatencyNodeQueue, record->pts);
-        if (auto sender = s.lock())
-            sender->push(record);
-    }
+    });
 }
 
 void MediaCapturer::onAudioFrameComing(AVFramePtr incoming)
@@ -383,13 +378,7 @@ void MediaCapturer::onAudioFrameComing(AVFramePtr incoming)
         emit VnGlobalSignalSlot::instance()->sigVolumeChanged(deviceIndex_, input.first, input.second);
     }
     const vn::FramePointer shared = record;
-    std::lock_guard<std::mutex> lock(audioSendersMutex_);
-    for (const vn::FrameSenderPointer& s : audioSenders_) {
-        if (s.expired())
-            continue;
-        if (auto sender = s.lock())
-            sender->push(shared);
-    }
+    audioSenders_.deliver(shared);
 }
 
 void MediaCapturer::onWindow(double fps, double minGapMs, double recentMaxGapMs)
@@ -445,16 +434,12 @@ void MediaCapturer::onLinkHealthSample()
 
 void MediaCapturer::insertVideoSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    std::lock_guard<std::mutex> lock(videoSendersMutex_);
     videoSenders_.insert(sender);
 }
 
 void MediaCapturer::removeVideoSender(vn::FrameSenderPointer sender)
 {
-    std::lock_guard<std::mutex> lock(videoSendersMutex_);
-    videoSenders_.erase(sender);
+    videoSenders_.remove(sender);
 }
 
 void MediaCapturer::setVideoEnabled(bool enabled)
@@ -469,16 +454,12 @@ bool MediaCapturer::isVideoEnabled() const
 
 void MediaCapturer::insertAudioSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    std::lock_guard<std::mutex> lock(audioSendersMutex_);
     audioSenders_.insert(sender);
 }
 
 void MediaCapturer::removeAudioSender(vn::FrameSenderPointer sender)
 {
-    std::lock_guard<std::mutex> lock(audioSendersMutex_);
-    audioSenders_.erase(sender);
+    audioSenders_.remove(sender);
 }
 
 void MediaCapturer::setAudioEnabled(bool enabled)

@@ -18,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 
 struct AVFrame;
 class MediaCaptureImpl;
@@ -143,11 +142,9 @@ private:
     void onWindow(double fps, double minGapMs, double recentMaxGapMs);
     void reconnect();
 
-    std::unordered_set<vn::FrameSenderPointer> videoSenders_;
-    std::mutex videoSendersMutex_;
+    vn::FrameSenderSet videoSenders_;
     std::atomic<bool> videoEnabled_{true};
-    std::unordered_set<vn::FrameSenderPointer> audioSenders_;
-    std::mutex audioSendersMutex_;
+    vn::FrameSenderSet audioSenders_;
     std::atomic<bool> audioEnabled_{true};
     std::atomic<bool> working_{false};
     const uint32_t deviceIndex_;

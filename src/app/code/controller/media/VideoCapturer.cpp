@@ -281,15 +281,10 @@ void VideoCapturer::onVideoFrameComing(AVFrame* frame)
     f->fromPool = true;
     vn::FramePointer record = f;
     const LatencyReport report = latencyReport();
-    std::lock_guard<std::mutex> lock(videoSendersMutex_);
-    for (const vn::FrameSenderPointer& s : videoSenders_) {
-        if (s.expired())
-            continue;
+    videoSenders_.deliver(record, [&] {
         if (report)
             report(kLatencyNodeCapturer, record->pts);
-        if (auto sender = s.lock())
-            sender->push(record);
-    }
+    });
 }
 
 void VideoCapturer::onWindow(double fps, double minGapMs, double recentMaxGapMs)
@@ -426,16 +421,12 @@ void VideoCapturer::unlockCamera(int)
 
 void VideoCapturer::insertVideoSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    std::lock_guard<std::mutex> lock(videoSendersMutex_);
     videoSenders_.insert(sender);
 }
 
 void VideoCapturer::removeVideoSender(vn::FrameSenderPointer sender)
 {
-    std::lock_guard<std::mutex> lock(videoSendersMutex_);
-    videoSenders_.erase(sender);
+    videoSenders_.remove(sender);
 }
 
 void VideoCapturer::setVideoEnabled(bool enabled)

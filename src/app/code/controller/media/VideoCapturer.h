@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 
 struct AVFrame;
 struct VnUsbDevice;
@@ -104,8 +103,7 @@ private:
     QString uuid_;
     std::unique_ptr<VideoCaptureImpl> capImpl_;
     mutable std::mutex captureMutex_;
-    std::unordered_set<vn::FrameSenderPointer> videoSenders_;
-    std::mutex videoSendersMutex_;
+    vn::FrameSenderSet videoSenders_;
     std::atomic<bool> videoEnabled_{true};
     std::atomic<bool> working_{false};
     std::atomic<bool> captureRunning_{false};

@@ -143,19 +143,12 @@ void VnAudioMixer::resizePlayerBuffers()
 
 void VnAudioMixer::insertAudioSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    vn::LockGuard<vn::Mutex> lk(sendersMutex_);
-    if (std::find(senders_.begin(), senders_.end(), sender) == senders_.end())
-        senders_.push_back(std::move(sender));
+    senders_.insert(sender);
 }
 
 void VnAudioMixer::removeAudioSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    vn::LockGuard<vn::Mutex> lk(sendersMutex_);
-    senders_.erase(std::remove(senders_.begin(), senders_.end(), sender), senders_.end());
+    senders_.remove(sender);
 }
 
 void VnAudioMixer::startWork()

@@ -9,6 +9,7 @@
 #include "VnAudioGainer.h"
 #include "VnClock.h"
 #include "VnMutex.h"
+#include "VnStream.h"
 #include "VnStreamInterfaces.h"
 #include "vn_thread_annotations.h"
 
@@ -95,8 +96,8 @@ public:
     vn::FrameSenderPointer createAudioReceiver(quint32 index, AudioLineType type) VN_EXCLUDES(receiversMutex_);
     void deleteAudioReceiver(quint32 index) override VN_EXCLUDES(receiversMutex_);
     vn::FrameSenderPointer getAudioReceiver(quint32 index) VN_EXCLUDES(receiversMutex_);
-    void insertAudioSender(vn::FrameSenderPointer sender) override VN_EXCLUDES(sendersMutex_);
-    void removeAudioSender(vn::FrameSenderPointer sender) override VN_EXCLUDES(sendersMutex_);
+    void insertAudioSender(vn::FrameSenderPointer sender) override;
+    void removeAudioSender(vn::FrameSenderPointer sender) override;
     void startWork() override;
     // Always returns: the worker is woken under its lock, so the stop is never missed.
     void stopWork() override VN_EXCLUDES(receiversMutex_);
@@ -158,7 +159,7 @@ private:
     // True when the frame is to be fed.
     bool applyBusDelivery(const SnapshotEntry& e, const vn::FramePointer& frame) VN_EXCLUDES(receiversMutex_);
     void fillDeliveryGap(quint32 index, const vn::FramePointer& frame, uint64_t gap);
-    int mixOut(MixOutState& st, AVFrame* block) VN_EXCLUDES(sendersMutex_, driftMutex_, neighboursMutex_);
+    int mixOut(MixOutState& st, AVFrame* block) VN_EXCLUDES(driftMutex_, neighboursMutex_);
     void requestMix() VN_EXCLUDES(handlerMutex_);
 
     std::shared_ptr<VnQaudioOutput> player_;
@@ -182,10 +183,7 @@ private:
     std::condition_variable receiversChanged_;
     std::condition_variable dataCond_;
 
-    mutable vn::Mutex sendersMutex_;
-    // A list, not a hash set: a handle's hash follows its sender, so one whose sender
-    // went would hide the entries after it from a remove.
-    std::vector<vn::FrameSenderPointer> senders_ VN_GUARDED_BY(sendersMutex_);
+    vn::FrameSenderSet senders_;
 
     std::thread worker_;
     std::atomic<bool> working_{false};

@@ -436,7 +436,6 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
         }
     }
 
-    vn::LockGuard<vn::Mutex> lk(sendersMutex_);
     const int64_t prev = g_lastHandedPts.load();
     const int rate = out->frame->sample_rate;
     if (prev > 0 && rate > 0) {
@@ -458,16 +457,7 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
         qInfo().noquote()
             << QString("[MIXOUT-AGE] wall=%1 | pts=%2 | age=%3ms").arg(wall).arg(out->pts).arg(wall - out->pts);
     }
-    // A handle whose sender has gone is dropped here.
-    senders_.erase(std::remove_if(senders_.begin(), senders_.end(),
-                                  [&out](const vn::FrameSenderPointer& handle) {
-                                      auto sender = handle.lock();
-                                      if (!sender)
-                                          return true;
-                                      sender->push(out);
-                                      return false;
-                                  }),
-                   senders_.end());
+    senders_.deliver(out);
     return size;
 }
 

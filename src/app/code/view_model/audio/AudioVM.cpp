@@ -3,6 +3,7 @@
 #include "Debouncer.h"
 #include "FileStoreManager.h"
 #include "ListItemConfig.h"
+#include "UsbDeviceMac.h"
 #include "VnSlowCallGuard.h"
 
 #include <QCoreApplication>
@@ -908,7 +909,12 @@ void AudioVM::applyOutputDeviceList(const QAudioDevice& defaultDevice, const QLi
     VnSlowCallGuard slow("AudioVM::applyOutputDeviceList", 50, n_.clock);
     const QAudioDevice previous = resolveOutputDevice(outputDeviceSelect_);
     defaultOutput_ = defaultDevice;
-    outputDevices_ = devices;
+    // Our own virtual sink would loop the mix into the virtual microphone.
+    QList<QAudioDevice> offered;
+    for (const QAudioDevice& d : devices)
+        if (!UsbDiscoveryRules::isOwnVirtualDevice(d.description().toStdString(), d.id().toStdString()))
+            offered.append(d);
+    outputDevices_ = offered;
     const QString previousLabel = outputDeviceSelect_;
     const QString follow = followLabel(defaultDevice);
     QList<ListItemConfig*> list;
@@ -920,7 +926,7 @@ void AudioVM::applyOutputDeviceList(const QAudioDevice& defaultDevice, const QLi
         setOutputDeviceSelect(follow);
         found = true;
     }
-    for (const QAudioDevice& d : devices) {
+    for (const QAudioDevice& d : offered) {
         qInfo() << "Output Device:" << d.description();
         auto* entry = new ListItemConfig();
         entry->setLabel(d.description());

@@ -38,6 +38,12 @@ bool isOwnVirtualMic(const std::string& name)
     return UsbCommonUtils::stringContainsSub(name, "VANTREL Virtual");
 }
 
+bool isOwnVirtualDevice(const std::string& name, const std::string& id)
+{
+    return isOwnVirtualMic(name) || UsbCommonUtils::stringContainsSub(name, "VANTREL STUDIO Virtual Camera") ||
+           id.rfind("VANTREL_VirtualAudio", 0) == 0;
+}
+
 namespace {
 bool parseHex16(const std::string& text, quint16& out)
 {
@@ -66,7 +72,7 @@ bool parseHex16(const std::string& text, quint16& out)
 std::optional<VnMicDevice> micFromAudioDevice(const std::string& name, quint32 objectId, const std::string& uid,
                                               const std::string& modelUid)
 {
-    if (name.empty() || isOwnVirtualMic(name))
+    if (name.empty() || isOwnVirtualDevice(name, uid))
         return std::nullopt;
     VnMicDevice mic(name, std::to_string(objectId));
     mic.uid = uid;

@@ -52,6 +52,9 @@ std::string fitTextBuffer(const std::string& text);
 std::string makeUvcUniqueId(quint32 locationId, quint16 vendorId, quint16 productId);
 // The system's own virtual microphone is never listed.
 bool isOwnVirtualMic(const std::string& name);
+// The system's own virtual devices (the virtual microphone's sink and its monitor, the
+// virtual camera), by name or by device id: never offered as an input or an output.
+bool isOwnVirtualDevice(const std::string& name, const std::string& id);
 // The microphone record of one input device (name, object id, uid, model uid), or
 // nothing when the device is skipped.
 std::optional<VnMicDevice> micFromAudioDevice(const std::string& name, quint32 objectId, const std::string& uid,

@@ -242,6 +242,20 @@ TEST_F(Discovery, MicrophonesCarryTheirUsbIds)
     EXPECT_EQ(cam.micPath, "usb:1A2B:00C4:CAM1:alsa_input.usb-cam");
 }
 
+// Our own virtual devices are never microphones, whether the sound server shows them by
+// their description or only by their device id.
+TEST_F(Discovery, OwnVirtualDevicesAreNoMicrophones)
+{
+    audio_->addDevice({21, "VANTREL Virtual Audio", "vn.virtual.audio", "", true});
+    audio_->addDevice({22, "VANTREL_VirtualAudio_next_UID", "VANTREL_VirtualAudio_next_UID.source", "", true});
+    audio_->addDevice({23, "Loopback", "VANTREL_VirtualAudio_next_2_UID", "", true});
+    audio_->addDevice({24, "VANTREL STUDIO Virtual Camera", "vn.vcam", "", true});
+    audio_->addDevice({25, "Desk Mic", "alsa_input.pci-desk", "", true});
+    const auto mics = getMicDeviceSet();
+    ASSERT_EQ(mics.size(), 1u);
+    EXPECT_EQ(mics.begin()->name, "Desk Mic");
+}
+
 TEST_F(Discovery, CaptureIndexLookups)
 {
     audio_->addDevice({1, "Built-in", "pci-src", "", true});
