@@ -4,7 +4,6 @@
 #include "OAuthBase.h"
 #include "VnChildProcess.h"
 #include "VnSecureStore.h"
-#include "VnTestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -12,21 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace vn::test {
-
-// Waits until the platform has read its saved link (the secure store is read on a worker).
-template <class P> P* loaded(P* platform)
-{
-    EXPECT_TRUE(vn::test::waitUntil([&] { return !platform->isLoadingCredentials(); }, 20000));
-    return platform;
-}
-template <class P> std::unique_ptr<P> loaded(std::unique_ptr<P> platform)
-{
-    loaded(platform.get());
-    return platform;
-}
 
 // A platform of the tests' own over the base, with its protected members opened.
 class TestPlatform : public LivePlatform::OAuthBase {
@@ -34,7 +19,6 @@ public:
     TestPlatform(QString name, vn::Clock clock = vn::Clock::wall()) : OAuthBase(nullptr, clock), name_(std::move(name))
     {
         loadCredentials();
-        loaded(this);
     }
     QString platformName() const override { return name_; }
     void startLogin() override { setState(LivePlatform::Authorizing); }

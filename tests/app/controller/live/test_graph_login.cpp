@@ -96,7 +96,7 @@ template <class P> struct Login {
 template <class P> Login<P> runLogin(vn::ManualClock& clock, vn::test::BrowserStub& browser)
 {
     Login<P> l;
-    l.p = vn::test::loaded(std::make_unique<P>(nullptr, GraphEnv::get().endpoints, RelayTimings{}, clock));
+    l.p = std::make_unique<P>(nullptr, GraphEnv::get().endpoints, RelayTimings{}, clock);
     l.succeeded = std::make_unique<QSignalSpy>(l.p.get(), &OAuthBase::loginSucceeded);
     l.failed = std::make_unique<QSignalSpy>(l.p.get(), &OAuthBase::loginFailed);
     l.ready = std::make_unique<QSignalSpy>(l.p.get(), &OAuthBase::streamInfoReady);
@@ -199,7 +199,6 @@ TEST(FacebookLogin, LinksTheAccountAndListsItsTargets)
     // A new run keeps the selected target, its token from the secure store.
     l.p.reset();
     FacebookOAuth again(nullptr, env.endpoints);
-    vn::test::loaded(&again);
     EXPECT_EQ(again.state(), LoggedIn);
     EXPECT_EQ(again.selectedTarget().id, QStringLiteral("graph-user"));
     EXPECT_EQ(again.selectedTarget().type, Personal);
@@ -214,7 +213,6 @@ TEST(FacebookLogin, LinksTheAccountAndListsItsTargets)
     again.logout();
     env.platforms.clearRequests();
     FacebookOAuth third(nullptr, env.endpoints);
-    vn::test::loaded(&third);
     QSignalSpy none(&third, &OAuthBase::streamInfoFailed);
     third.fetchStreamInfo();
     ASSERT_EQ(none.count(), 1);
@@ -287,7 +285,6 @@ TEST(FacebookLogin, ExchangeAndProfileFailuresKeepNothing)
         EXPECT_EQ(l.p->state(), LoginFailed);
         // A login that did not complete keeps no link for the next run.
         FacebookOAuth next(nullptr, env.endpoints);
-        vn::test::loaded(&next);
         EXPECT_EQ(next.state(), NotLoggedIn);
         EXPECT_FALSE(vn::test::readJsonFile(next.credentialsFilePath()).contains("facebook"));
     }
@@ -299,7 +296,7 @@ namespace {
 std::unique_ptr<FacebookOAuth> linkedFacebook()
 {
     vn::test::restoreLink("facebook", OAuthCredentials{"at-user", {}, nowSecs() + 3600, "u-1", "U"});
-    auto p = vn::test::loaded(std::make_unique<FacebookOAuth>(nullptr, GraphEnv::get().endpoints));
+    auto p = std::make_unique<FacebookOAuth>(nullptr, GraphEnv::get().endpoints);
     p->setSelectedTarget({Page, QStringLiteral("page-9"), QStringLiteral("P (Page)"), QStringLiteral("pt-9")});
     return p;
 }
@@ -392,7 +389,6 @@ TEST(FacebookLive, ExtensionGoesThroughTheMakerServer)
         vn::test::LogCapture log;
         vn::test::restoreLink("facebook", OAuthCredentials{"at-user", {}, nowSecs() + 100, "u-1", "U"});
         FacebookOAuth p(nullptr, env.endpoints);
-        vn::test::loaded(&p);
         p.setSelectedTarget({Group, QStringLiteral("g-1"), QStringLiteral("G (Group)"), QStringLiteral("at-user")});
         QSignalSpy done(&p, &OAuthBase::tokenRefreshed);
         QSignalSpy failed(&p, &OAuthBase::tokenRefreshFailed);
@@ -490,7 +486,6 @@ TEST(InstagramLogin, FindsTheBusinessAccountThroughTheFirstPage)
     l.p.reset();
     env.platforms.clearRequests();
     InstagramOAuth again(nullptr, env.endpoints);
-    vn::test::loaded(&again);
     EXPECT_EQ(again.instagramAccountId(), QStringLiteral("ig-account"));
     QSignalSpy ready(&again, &OAuthBase::streamInfoReady);
     again.fetchStreamInfo();
@@ -589,7 +584,6 @@ TEST(InstagramLogin, ExchangeAndProfileFailures)
             << l.failed->at(0).at(0).toString().toStdString();
         EXPECT_EQ(l.p->state(), LoginFailed);
         InstagramOAuth next(nullptr, env.endpoints);
-        vn::test::loaded(&next);
         EXPECT_EQ(next.state(), NotLoggedIn) << "a login that did not complete keeps no link";
     }
 }
@@ -621,7 +615,6 @@ TEST(InstagramLive, StreamFailureTable)
         env.reset(script);
         linkInstagram(QStringLiteral("ig-9"));
         InstagramOAuth p(nullptr, env.endpoints);
-        vn::test::loaded(&p);
         ASSERT_EQ(p.state(), LoggedIn);
         QSignalSpy failed(&p, &OAuthBase::streamInfoFailed);
         p.fetchStreamInfo();
@@ -659,7 +652,6 @@ TEST(InstagramLive, ExtensionTable)
         vn::test::LogCapture log;
         linkInstagram(QStringLiteral("ig-9"), QString::fromLatin1(r.token));
         InstagramOAuth p(nullptr, env.endpoints);
-        vn::test::loaded(&p);
         if (QByteArray(r.token).isEmpty()) {
             // A link without a token loads as no link: give the object one to refresh.
             EXPECT_EQ(p.state(), NotLoggedIn);
@@ -707,7 +699,7 @@ TEST(GraphRtmp, FacebookAndInstagramTargetsPublishAsServerSlashKey)
         } else {
             env.reset({{"/v18.0/ig-9/live_videos", videos(base + "/app/ig-key")}});
             linkInstagram(QStringLiteral("ig-9"));
-            p = vn::test::loaded(std::make_unique<InstagramOAuth>(nullptr, env.endpoints));
+            p = std::make_unique<InstagramOAuth>(nullptr, env.endpoints);
         }
         QSignalSpy ready(p.get(), &OAuthBase::streamInfoReady);
         p->fetchStreamInfo();

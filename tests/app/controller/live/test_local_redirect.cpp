@@ -95,10 +95,10 @@ std::unique_ptr<LocalRedirectOAuth> make(const QString& name, vn::Clock clock)
 {
     const LiveEndpoints& e = LoginEnv::get().endpoints;
     if (name == QLatin1String("YouTube"))
-        return vn::test::loaded(std::make_unique<YouTubeOAuth>(nullptr, e, YouTubeOAuth::kPort, clock));
+        return std::make_unique<YouTubeOAuth>(nullptr, e, YouTubeOAuth::kPort, clock);
     if (name == QLatin1String("Twitch"))
-        return vn::test::loaded(std::make_unique<TwitchOAuth>(nullptr, e, TwitchOAuth::kPort, clock));
-    return vn::test::loaded(std::make_unique<TrovoOAuth>(nullptr, e, TrovoOAuth::kPort, clock));
+        return std::make_unique<TwitchOAuth>(nullptr, e, TwitchOAuth::kPort, clock);
+    return std::make_unique<TrovoOAuth>(nullptr, e, TrovoOAuth::kPort, clock);
 }
 
 bool portAccepts(quint16 port)

@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
 using LivePlatform::OAuthCredentials;
 using LivePlatform::OAuthState;
 using LivePlatform::StreamInfo;
@@ -315,93 +311,4 @@ TEST(OAuthForm, BodyEqualsPythonUrlencode)
              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
         EXPECT_EQ(LivePlatform::OAuthBase::formBody(form), py);
     }
-}
-
-namespace {
-
-// A keyring that does not answer: find waits until released (or 30 s at most).
-class HeldStore : public ks::SecureStore {
-public:
-    explicit HeldStore(std::shared_ptr<ks::SecureStore> inner) : inner_(std::move(inner)) {}
-    ks::FindResult find(const QString& service, const QString& account) override
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++waiting_;
-        cv_.wait_for(lock, std::chrono::seconds(30), [&] { return released_; });
-        return inner_->find(service, account);
-    }
-    ks::StoreStatus add(const QString& s, const QString& a, const QByteArray& v) override
-    {
-        return inner_->add(s, a, v);
-    }
-    ks::StoreStatus replace(const QString& s, const QString& a, const QByteArray& v) override
-    {
-        return inner_->replace(s, a, v);
-    }
-    ks::StoreStatus remove(const QString& s, const QString& a) override { return inner_->remove(s, a); }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-    int waiting()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::shared_ptr<ks::SecureStore> inner_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool released_ = false;
-    int waiting_ = 0;
-};
-
-// The platform as the program makes it: the link is read without waiting here.
-class PlainPlatform : public LivePlatform::OAuthBase {
-public:
-    PlainPlatform() : OAuthBase(nullptr) { loadCredentials(); }
-    QString platformName() const override { return QStringLiteral("YouTube"); }
-    void startLogin() override {}
-    void fetchStreamInfo() override {}
-    using OAuthBase::setCredentials;
-};
-
-}  // namespace
-
-// A keyring that does not answer holds a worker, not the caller: the saved link follows
-// when the store answers, unless the link was set meanwhile.
-TEST_F(OAuthBaseTest, UnansweringStoreHoldsNoCallerAndANewerLinkWins)
-{
-    writeLinks({{"youtube", QJsonObject{{"expiresAt", now() + 600}, {"userId", "u"}}}});
-    putSecret(QStringLiteral("youtube.accessToken"), QStringLiteral("saved"));
-    struct Case {
-        bool setMeanwhile;
-        OAuthState state;
-        QString access;
-    };
-    for (const Case& c : {Case{false, LivePlatform::LoggedIn, "saved"}, Case{true, LivePlatform::LoggedIn, "newer"}}) {
-        SCOPED_TRACE(c.setMeanwhile);
-        auto fresh = std::make_shared<HeldStore>(store_);
-        ks::setSecureStore(fresh);
-        PlainPlatform p;  // returns while the store holds the read
-        QSignalSpy loaded(&p, &LivePlatform::OAuthBase::credentialsLoaded);
-        ASSERT_TRUE(vn::test::waitUntil([&] { return fresh->waiting() > 0; }, 20000));
-        EXPECT_TRUE(p.isLoadingCredentials());
-        EXPECT_EQ(p.state(), LivePlatform::NotLoggedIn);
-        if (c.setMeanwhile) {
-            ks::setSecureStore(store_);  // the save itself answers at once
-            p.setCredentials(OAuthCredentials{"newer", {}, now() + 600, "u", "U"});
-            ks::setSecureStore(fresh);
-        }
-        fresh->release();
-        ASSERT_TRUE(vn::test::waitUntil([&] { return loaded.count() == 1; }, 20000));
-        EXPECT_FALSE(p.isLoadingCredentials());
-        EXPECT_EQ(p.credentials().accessToken, c.access);
-        if (!c.setMeanwhile)
-            EXPECT_EQ(p.state(), c.state);
-    }
-    ks::setSecureStore(store_);
 }

@@ -108,13 +108,12 @@ std::unique_ptr<RelayPortalOAuth> make(const QString& name, vn::Clock clock,
 {
     const LiveEndpoints& e = endpoints ? *endpoints : RelayEnv::get().endpoints;
     if (name == QLatin1String("Douyin"))
-        return vn::test::loaded(std::make_unique<DouyinOAuth>(nullptr, e, timings.value_or(RelayTimings{}), clock));
+        return std::make_unique<DouyinOAuth>(nullptr, e, timings.value_or(RelayTimings{}), clock);
     if (name == QLatin1String("TikTok"))
-        return vn::test::loaded(std::make_unique<TikTokOAuth>(nullptr, e, timings.value_or(RelayTimings{}), clock));
+        return std::make_unique<TikTokOAuth>(nullptr, e, timings.value_or(RelayTimings{}), clock);
     if (name == QLatin1String("Twitter"))
-        return vn::test::loaded(std::make_unique<TwitterOAuth>(nullptr, e, timings.value_or(RelayTimings{}), clock));
-    return vn::test::loaded(
-        std::make_unique<KuaishouOAuth>(nullptr, e, timings.value_or(KuaishouOAuth::defaultTimings()), clock));
+        return std::make_unique<TwitterOAuth>(nullptr, e, timings.value_or(RelayTimings{}), clock);
+    return std::make_unique<KuaishouOAuth>(nullptr, e, timings.value_or(KuaishouOAuth::defaultTimings()), clock);
 }
 
 qint64 nowMs()

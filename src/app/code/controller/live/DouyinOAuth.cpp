@@ -9,14 +9,9 @@ namespace LivePlatform {
 
 DouyinOAuth::DouyinOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
     : RelayPortalOAuth(parent, {QStringLiteral("Douyin"), QStringLiteral("[DouyinOAuth]")}, timings, clock),
-      endpoints_(endpoints)
+      endpoints_(endpoints), clientId_(liveStoreItem(QStringLiteral("douyin.clientId")))
 {
     loadCredentials();
-}
-
-void DouyinOAuth::onCredentialsLoaded(const QMap<QString, QString>& secrets)
-{
-    clientId_ = secrets.value(QStringLiteral("clientId"));
 }
 
 QString DouyinOAuth::callbackUrl() const

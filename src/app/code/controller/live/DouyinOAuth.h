@@ -25,8 +25,6 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
-    QStringList loadedSecretFields() const override { return {QStringLiteral("clientId")}; }
-    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -37,7 +35,7 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
 
     const LiveEndpoints endpoints_;
-    QString clientId_;  // from the secure store, once the link is loaded
+    const QString clientId_;
 };
 
 }  // namespace LivePlatform

@@ -28,15 +28,10 @@ FacebookOAuth::FacebookOAuth(QObject* parent, const LiveEndpoints& endpoints, Re
                        {QStringLiteral("Facebook"), QStringLiteral("[FacebookOAuth]"), RelayMember::StateForm::Uuid,
                         false, false, false},
                        timings, clock),
-      endpoints_(endpoints)
+      endpoints_(endpoints), clientId_(liveStoreItem(QStringLiteral("facebook.clientId")))
 {
     loadCredentials();
-}
-
-void FacebookOAuth::onCredentialsLoaded(const QMap<QString, QString>& secrets)
-{
-    clientId_ = secrets.value(QStringLiteral("clientId"));
-    loadSelectedTarget(secrets.value(kTargetToken));
+    loadSelectedTarget();
 }
 
 QString FacebookOAuth::tokenUrl() const
@@ -219,13 +214,14 @@ void FacebookOAuth::saveSelectedTarget()
     saveSecretField(kTargetToken, selectedTarget_.accessToken);
 }
 
-void FacebookOAuth::loadSelectedTarget(const QString& token)
+void FacebookOAuth::loadSelectedTarget()
 {
     if (state() == NotLoggedIn)
         return;
     const QJsonObject o = linkField(kTargetField).toObject();
     const int type = o.value(QLatin1String("type")).toInt(-1);
     const QString id = o.value(QLatin1String("id")).toString();
+    const QString token = secretField(kTargetToken);
     if (type < Personal || type > Group || id.isEmpty() || token.isEmpty())
         return;
     selectedTarget_ = {FacebookTargetType(type), id, o.value(QLatin1String("name")).toString(), token};

@@ -47,11 +47,6 @@ protected:
     QUrl authorizationUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
     QStringList extraSecretFields() const override { return {QStringLiteral("targetToken")}; }
-    QStringList loadedSecretFields() const override
-    {
-        return {QStringLiteral("targetToken"), QStringLiteral("clientId")};
-    }
-    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -65,11 +60,10 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
     QNetworkReply* graphGet(const QString& path, const QString& token);
     void saveSelectedTarget();
-    // The target saved with the link, with its token as loadCredentials read it.
-    void loadSelectedTarget(const QString& token);
+    void loadSelectedTarget();
 
     const LiveEndpoints endpoints_;
-    QString clientId_;  // from the secure store, once the link is loaded
+    const QString clientId_;
     QList<FacebookTarget> targets_;
     FacebookTarget selectedTarget_;
     qint32 pendingTargetFetches_ = 0;

@@ -21,15 +21,10 @@ QString graphPath(const QString& id, const char* rest)
 
 InstagramOAuth::InstagramOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
     : RelayPortalOAuth(parent, {QStringLiteral("Instagram"), QStringLiteral("[InstagramOAuth]")}, timings, clock),
-      endpoints_(endpoints)
+      endpoints_(endpoints), appId_(liveStoreItem(QStringLiteral("instagram.appId"))),
+      appSecret_(liveStoreItem(QStringLiteral("instagram.appSecret")))
 {
     loadCredentials();
-}
-
-void InstagramOAuth::onCredentialsLoaded(const QMap<QString, QString>& secrets)
-{
-    appId_ = secrets.value(QStringLiteral("appId"));
-    appSecret_ = secrets.value(QStringLiteral("appSecret"));
     if (state() != NotLoggedIn)
         instagramAccountId_ = linkField(kAccountField).toString();
 }

@@ -32,8 +32,6 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
-    QStringList loadedSecretFields() const override { return {QStringLiteral("appId"), QStringLiteral("appSecret")}; }
-    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -50,8 +48,8 @@ private:
     QNetworkReply* graphGet(const QString& path, const QString& token);
 
     const LiveEndpoints endpoints_;
-    QString appId_;  // from the secure store, once the link is loaded
-    QString appSecret_;
+    const QString appId_;
+    const QString appSecret_;
     QString instagramAccountId_;
 };
 

@@ -4,7 +4,6 @@
 #include "VnClockTimer.h"
 #include "VnSecureStore.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -12,8 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace LivePlatform {
@@ -132,14 +129,12 @@ void OAuthBase::refreshToken()
 
 void OAuthBase::setCredentials(const OAuthCredentials& credentials)
 {
-    ++linkGeneration_;
     credentials_ = credentials;
     saveCredentials();
 }
 
 void OAuthBase::setStreamInfo(const StreamInfo& info)
 {
-    ++linkGeneration_;
     streamInfo_ = info;
     saveStreamInfo();
 }
@@ -170,18 +165,6 @@ QString storedSecret(const QString& service, const QString& account, const QStri
 {
     const ks::FindResult r = ks::secureStore()->find(service, account);
     return r.status == ks::StoreStatus::Ok ? QString::fromUtf8(r.secret) : fallback;
-}
-
-// Reads the secrets of the saved links: a keyring that does not answer holds one of these
-// threads for its time limit, never the GUI thread.
-QThreadPool* secretReaders()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        return p;
-    }();
-    return pool;
 }
 
 }  // namespace
@@ -227,62 +210,24 @@ void OAuthBase::saveStreamInfo()
 void OAuthBase::loadCredentials()
 {
     QJsonObject top;
-    const bool hasLink = readTop(credentialsFilePath(), top) == FileRead::Ok && top.contains(platformKey());
-    const QJsonObject object = hasLink ? top.value(platformKey()).toObject() : QJsonObject();
-    OAuthCredentials credentials = OAuthCredentials::fromJson(object);
-    std::optional<StreamInfo> info;
-    if (object.contains(kStreamInfo))
-        info = StreamInfo::fromJson(object.value(kStreamInfo).toObject());
-    loading_ = true;
-    const quint64 generation = linkGeneration_;
-    const QString service = secretService();
-    const QString access = secretAccount(kAccess), refresh = secretAccount(kRefresh), key = secretAccount(kStreamKey);
-    QMap<QString, QString> fields;  // field -> account
-    for (const QString& field : loadedSecretFields())
-        fields.insert(field, secretAccount(field));
-    QPointer<OAuthBase> self(this);
-    secretReaders()->start([=]() mutable {
-        if (hasLink) {
-            credentials.accessToken = storedSecret(service, access, credentials.accessToken);
-            credentials.refreshToken = storedSecret(service, refresh, credentials.refreshToken);
-            if (info)
-                info->streamKey = storedSecret(service, key, info->streamKey);
-        }
-        QMap<QString, QString> secrets;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            secrets.insert(it.key(), storedSecret(service, it.value(), {}));
-        // Applied on the GUI thread, where `self` is checked.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, hasLink, credentials, info, secrets] {
-                if (self)
-                    self->applyLoadedCredentials(generation, hasLink, credentials, info, secrets);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void OAuthBase::applyLoadedCredentials(quint64 generation, bool hasLink, const OAuthCredentials& credentials,
-                                       const std::optional<StreamInfo>& info, const QMap<QString, QString>& secrets)
-{
-    loading_ = false;
-    // A link set, changed or cleared meanwhile is newer than what was read.
-    if (hasLink && generation == linkGeneration_) {
-        credentials_ = credentials;
-        if (info)
-            streamInfo_ = *info;
-        if (!credentials_.accessToken.isEmpty() && nowSecs() < credentials_.expiresAt)
-            setState(LoggedIn);
-        else if (!credentials_.accessToken.isEmpty())
-            setState(TokenExpired);
+    if (readTop(credentialsFilePath(), top) != FileRead::Ok || !top.contains(platformKey()))
+        return;
+    const QJsonObject object = top.value(platformKey()).toObject();
+    credentials_ = OAuthCredentials::fromJson(object);
+    credentials_.accessToken = storedSecret(secretService(), secretAccount(kAccess), credentials_.accessToken);
+    credentials_.refreshToken = storedSecret(secretService(), secretAccount(kRefresh), credentials_.refreshToken);
+    if (object.contains(kStreamInfo)) {
+        streamInfo_ = StreamInfo::fromJson(object.value(kStreamInfo).toObject());
+        streamInfo_.streamKey = storedSecret(secretService(), secretAccount(kStreamKey), streamInfo_.streamKey);
     }
-    onCredentialsLoaded(secrets);
-    emit credentialsLoaded();
+    if (!credentials_.accessToken.isEmpty() && nowSecs() < credentials_.expiresAt)
+        setState(LoggedIn);
+    else if (!credentials_.accessToken.isEmpty())
+        setState(TokenExpired);
 }
 
 void OAuthBase::clearCredentials()
 {
-    ++linkGeneration_;
     credentials_ = {};
     auto store = ks::secureStore();
     for (const QString& field : QStringList{kAccess, kRefresh, kStreamKey} + extraSecretFields()) {

@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -46,8 +44,6 @@ public:
     const OAuthCredentials& credentials() const { return credentials_; }
     const StreamInfo& streamInfo() const { return streamInfo_; }
     QString errorString() const { return error_; }
-    // The saved link is being read (the secrets come from the secure store on a worker).
-    bool isLoadingCredentials() const { return loading_; }
     // A linked token past its expiry that no refresh replaced: the link needs a refresh.
     void markTokenExpired()
     {
@@ -72,8 +68,6 @@ signals:
     void streamInfoFailed(const QString& error);
     void tokenRefreshed();
     void tokenRefreshFailed(const QString& error);
-    // loadCredentials finished: the saved link, if any, is in place.
-    void credentialsLoaded();
 
 protected slots:
     void onAuthTimeout();
@@ -83,8 +77,6 @@ protected:
     void setError(const QString& error) { error_ = error; }
     void setCredentials(const OAuthCredentials& credentials);
     void saveCredentials();
-    // Reads the saved link: the file at once, the secrets on a worker; the credentials, the
-    // stream target and the state follow on this thread, then credentialsLoaded.
     void loadCredentials();
     void clearCredentials();
     void setStreamInfo(const StreamInfo& info);
@@ -98,10 +90,6 @@ protected:
     QString secretField(const QString& field) const;
     // The fields saveSecretField keeps for this platform.
     virtual QStringList extraSecretFields() const { return {}; }
-    // The secret fields loadCredentials reads too, and what it read of them (empty when the
-    // store has none), handed over after the link is in place.
-    virtual QStringList loadedSecretFields() const { return extraSecretFields(); }
-    virtual void onCredentialsLoaded(const QMap<QString, QString>& secrets) { Q_UNUSED(secrets); }
 
     QNetworkReply* httpGet(const QString& url, const QMap<QString, QString>& headers);
     QNetworkReply* httpPost(const QString& url, const QByteArray& body, const QMap<QString, QString>& headers);
@@ -116,8 +104,6 @@ protected:
     QNetworkAccessManager* network() const { return network_; }
 
 private:
-    void applyLoadedCredentials(quint64 generation, bool hasLink, const OAuthCredentials& credentials,
-                                const std::optional<StreamInfo>& info, const QMap<QString, QString>& secrets);
     QNetworkRequest request(const QString& url, const QByteArray& contentType,
                             const QMap<QString, QString>& headers) const;
 
@@ -128,8 +114,6 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     vn::ClockTimer* authTimer_ = nullptr;
     vn::Clock clock_;
-    quint64 linkGeneration_ = 0;  // counts the changes of the link in memory
-    bool loading_ = false;
 };
 
 }  // namespace LivePlatform

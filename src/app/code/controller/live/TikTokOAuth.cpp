@@ -9,15 +9,10 @@ namespace LivePlatform {
 
 TikTokOAuth::TikTokOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
     : RelayPortalOAuth(parent, {QStringLiteral("TikTok"), QStringLiteral("[TikTokOAuth]")}, timings, clock),
-      endpoints_(endpoints)
+      endpoints_(endpoints), clientKey_(liveStoreItem(QStringLiteral("tiktok.clientKey"))),
+      clientSecret_(liveStoreItem(QStringLiteral("tiktok.clientSecret")))
 {
     loadCredentials();
-}
-
-void TikTokOAuth::onCredentialsLoaded(const QMap<QString, QString>& secrets)
-{
-    clientKey_ = secrets.value(QStringLiteral("clientKey"));
-    clientSecret_ = secrets.value(QStringLiteral("clientSecret"));
 }
 
 QString TikTokOAuth::callbackUrl() const

@@ -25,11 +25,6 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
-    QStringList loadedSecretFields() const override
-    {
-        return {QStringLiteral("clientKey"), QStringLiteral("clientSecret")};
-    }
-    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -40,8 +35,8 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
 
     const LiveEndpoints endpoints_;
-    QString clientKey_;  // from the secure store, once the link is loaded
-    QString clientSecret_;
+    const QString clientKey_;
+    const QString clientSecret_;
     QMap<QString, QString> bearer() const;
 };
 

@@ -1,6 +1,7 @@
 #include "TrovoOAuth.h"
 
 #include "LiveReplies.h"
+#include "VnSecureStore.h"
 
 #include <QNetworkReply>
 
@@ -24,17 +25,19 @@ RedirectMember trovoMember(const LiveEndpoints& e, quint16 port)
     return m;
 }
 
+QString storeItem(const QString& account)
+{
+    const auto r = vn::os::keychain::secureStore()->find(OAuthBase::secretService(), account);
+    return r.status == vn::os::keychain::StoreStatus::Ok ? QString::fromUtf8(r.secret) : QString();
+}
+
 }  // namespace
 
 TrovoOAuth::TrovoOAuth(QObject* parent, const LiveEndpoints& endpoints, quint16 port, vn::Clock clock)
     : LocalRedirectOAuth(parent, trovoMember(endpoints, port), clock), endpoints_(endpoints)
 {
+    setAppCredentials(storeItem(QStringLiteral("trovo.clientId")), storeItem(QStringLiteral("trovo.clientSecret")));
     loadCredentials();
-}
-
-void TrovoOAuth::onCredentialsLoaded(const QMap<QString, QString>& secrets)
-{
-    setAppCredentials(secrets.value(QStringLiteral("clientId")), secrets.value(QStringLiteral("clientSecret")));
 }
 
 QMap<QString, QString> TrovoOAuth::trovoHeaders() const

@@ -19,11 +19,6 @@ public:
 
 protected:
     void fetchUserInfo() override;
-    QStringList loadedSecretFields() const override
-    {
-        return {QStringLiteral("clientId"), QStringLiteral("clientSecret")};
-    }
-    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleUserInfoReply(QNetworkReply* reply);

@@ -13,15 +13,10 @@ TwitterOAuth::TwitterOAuth(QObject* parent, const LiveEndpoints& endpoints, Rela
     : RelayPortalOAuth(
           parent, {QStringLiteral("Twitter"), QStringLiteral("[TwitterOAuth]"), RelayMember::StateForm::Uuid, true},
           timings, clock),
-      endpoints_(endpoints)
+      endpoints_(endpoints), clientId_(liveStoreItem(QStringLiteral("twitter.clientId"))),
+      clientSecret_(liveStoreItem(QStringLiteral("twitter.clientSecret")))
 {
     loadCredentials();
-}
-
-void TwitterOAuth::onCredentialsLoaded(const QMap<QString, QString>& secrets)
-{
-    clientId_ = secrets.value(QStringLiteral("clientId"));
-    clientSecret_ = secrets.value(QStringLiteral("clientSecret"));
 }
 
 QString TwitterOAuth::callbackUrl() const

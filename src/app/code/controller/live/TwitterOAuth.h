@@ -27,11 +27,6 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
-    QStringList loadedSecretFields() const override
-    {
-        return {QStringLiteral("clientId"), QStringLiteral("clientSecret")};
-    }
-    void onCredentialsLoaded(const QMap<QString, QString>& secrets) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -45,8 +40,8 @@ private:
     QMap<QString, QString> bearer() const;
 
     const LiveEndpoints endpoints_;
-    QString clientId_;  // from the secure store, once the link is loaded
-    QString clientSecret_;
+    const QString clientId_;
+    const QString clientSecret_;
     QString broadcastId_;
 };
 
