@@ -210,15 +210,17 @@ TEST_F(LogTest, LineFormatAndStartLines)
     EXPECT_TRUE(log.contains(QString("Qt version:  ") + qVersion() + "\n"));
     EXPECT_TRUE(log.contains("Log file:  \"" + volumes().first() +
                              "\" (single stream; rotate at 100 MB per file, total cap 1024 MB)\n"));
-    EXPECT_TRUE(QRegularExpression(R"(\n\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[CFG\] VANTREL STUDIO V1\.2\.3-Beta\.6 \| )"
-                                   R"(source=default path=)" +
-                                   QRegularExpression::escape(QDir::cleanPath(xml_)) +
-                                   R"( \| debug=off info=on warn=on \| file=100MB total=1024MB\n)")
-                    .match(log)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(\n\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[CFG\] VANTREL STUDIO V1\.2\.3-Beta\.6 \| )"
+                           R"(source=default path=)" +
+                           QRegularExpression::escape(QDir::cleanPath(xml_)) +
+                           R"( \| debug=off info=on warn=on \| file=100MB total=1024MB\n)")
+            .match(log)
+            .hasMatch())
         << log.toStdString();
     // The volume name carries the start stamp and the volume number.
-    EXPECT_TRUE(QRegularExpression(R"(/VNSTUDIO_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_00\.log$)").match(volumes().first()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(R"(/VNSTUDIO_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_00\.log$)").match(volumes().first()).hasMatch());
 }
 
 TEST_F(LogTest, SeparatorEveryNthMessageOnlyInVolume)
@@ -226,7 +228,7 @@ TEST_F(LogTest, SeparatorEveryNthMessageOnlyInVolume)
     vnlog::testing::setSeparatorInterval(3);
     vnlog::testing::setEcho(false);
     LogInit(logDir_, QString());  // no banner: only two start messages count
-    qInfo("%s", "");            // empty: not counted
+    qInfo("%s", "");              // empty: not counted
     for (int i = 1; i <= 6; ++i)
         qInfo("m%d", i);
     LogShutdown();
@@ -381,7 +383,9 @@ TEST_F(LogTest, MalformedLogXmlRejectedKeepsSwitches)
         EXPECT_NE(QProcess::execute("xmllint", {"--noout", f}), 0);
     }
     writeFile(xml_, broken, t0.addSecs(10));
-    auto rejected = [&] { return allVolumes().count("[CFG] log.xml rejected, keep current (" + QDir::cleanPath(xml_) + "): "); };
+    auto rejected = [&] {
+        return allVolumes().count("[CFG] log.xml rejected, keep current (" + QDir::cleanPath(xml_) + "): ");
+    };
     ASSERT_TRUE(vn::test::waitUntil([&] { return rejected() == 1; }, 3000));
     EXPECT_TRUE(vnlog::currentSwitches().debug);
     EXPECT_EQ(vnlog::currentSwitches().maxFileSize, 5 << 20);
@@ -461,7 +465,8 @@ TEST_F(LogTest, ManyThreadsLinesWholeAndOrdered)
         th.join();
     LogShutdown();
     const QStringList lines = allVolumes().split('\n');
-    const QRegularExpression re(kLinePrefix + R"(\[test_log\.cpp:\d+\]\[TestBody\] worker (\d) seq (\d+) payload-(\d{100})$)");
+    const QRegularExpression re(kLinePrefix +
+                                R"(\[test_log\.cpp:\d+\]\[TestBody\] worker (\d) seq (\d+) payload-(\d{100})$)");
     std::map<int, int> next;
     std::map<int, QString> tidOf;
     int matched = 0;
@@ -540,7 +545,8 @@ TEST_F(LogTest, FatalAndCriticalReachTheFileBeforeTheProcessDies)
                                    QRegularExpression::MultilineOption)
                     .match(log)
                     .hasMatch());
-    EXPECT_TRUE(QRegularExpression(R"(\[F\]\[\d+\]\[log_fatal_probe\.cpp:\d+\]\[main\] the end\n$)").match(log).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(\[F\]\[\d+\]\[log_fatal_probe\.cpp:\d+\]\[main\] the end\n$)").match(log).hasMatch())
         << log.right(300).toStdString();
 }
 
@@ -707,6 +713,7 @@ TEST_F(LogTest, RepeatedLinesFromOnePlaceAreFolded)
 {
     vnlog::testing::setEcho(false);
     vnlog::testing::setFoldWindow(300);
+    vnlog::testing::setFoldAfter(1);
     LogInit(logDir_, QString());
     for (int i = 0; i < 20; ++i) {
         logAtSiteA(QtInfoMsg, "same text");
@@ -739,6 +746,28 @@ TEST_F(LogTest, RepeatedLinesFromOnePlaceAreFolded)
     const qsizetype counted = summaryRe.match(log).capturedStart();
     EXPECT_LT(first, counted);
     EXPECT_LT(counted, log.lastIndexOf("[I]" + QString("[%1]").arg(threadIdText()) + siteA + "same text\n"));
+}
+
+// By default the first lines alike of a window are written as they come: a few repeats are
+// events a reader counts, only what follows them is folded.
+TEST_F(LogTest, FirstLinesAlikeOfAWindowAreWritten)
+{
+    vnlog::testing::setEcho(false);
+    vnlog::testing::setFoldWindow(60000);
+    LogInit(logDir_, QString());
+    for (int i = 0; i < 40; ++i)
+        logAtSiteA(QtInfoMsg, "alike");
+    logAtSiteA(QtInfoMsg, "last");
+    const QString siteA = QString("[test_log.cpp:%1][logAtSiteA] ").arg(g_siteA);
+    // the writer has taken them all (lines still queued at shutdown are written as they are)
+    ASSERT_TRUE(
+        vn::test::waitUntil([&] { return readAll(vnlog::currentVolumePath()).contains(siteA + "last\n"); }, 20000));
+    LogShutdown();
+    const QString log = allVolumes();
+    EXPECT_EQ(log.count(siteA + "alike\n"), 32) << log.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QString(R"(\[logAtSiteA\] \x{2026} repeated 8 times in \d+ s\n)")).match(log).hasMatch())
+        << log.toStdString();
 }
 
 // Through the output relay every writer of standard output goes on, printf included; what

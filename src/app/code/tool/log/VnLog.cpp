@@ -104,7 +104,8 @@ struct FoldSlot {
     QString threadTag;      // of the last repeat
     qint64 firstNs = 0;
     qint64 endNs = 0;  // window end
-    int repeats = 0;
+    int written = 0;   // lines written in this window
+    int repeats = 0;   // lines only counted
     bool used = false;
 };
 
@@ -122,7 +123,7 @@ struct LogState {
     QString xmlPathOverride;
     QString xmlPath;
     bool sourceXml = false;
-    qint64 appliedTime = -1;   // modification time in ns, -1: none
+    qint64 appliedTime = -1;  // modification time in ns, -1: none
     qint64 rejectedTime = -1;
     qint64 nextCheckMs = 0;
 
@@ -145,6 +146,9 @@ struct LogState {
     // Folding of repeated lines; under fileMu.
     std::vector<FoldSlot> folds = std::vector<FoldSlot>(512);
     qint64 foldWindowNs = 10000000000ll;
+    // The first lines of a window are written as they come (a few alike are events, not a
+    // flood); only the ones after are counted.
+    int foldAfter = 32;
     qint64 nextFoldDue = std::numeric_limits<qint64>::max();
     qint64 lastTakeNs = 0;  // when the queues were last taken: every later line is stamped after it
 
@@ -491,13 +495,15 @@ void logOpenVolume()
     LogState& s = st();
     if (s.file && s.file->isOpen())
         s.file->close();
-    s.volumePath = s.logDir.isEmpty()
-                       ? QString()
-                       : QStringLiteral("%1/VNSTUDIO_%2_%3.log").arg(s.logDir, s.stamp).arg(s.volume, 2, 10, QLatin1Char('0'));
+    s.volumePath =
+        s.logDir.isEmpty()
+            ? QString()
+            : QStringLiteral("%1/VNSTUDIO_%2_%3.log").arg(s.logDir, s.stamp).arg(s.volume, 2, 10, QLatin1Char('0'));
     logPrune();
     s.file = std::make_unique<QFile>(s.volumePath);
     if (!s.file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QString msg = QStringLiteral("[Warn] open log volume failed: %1 %2\n").arg(s.volumePath, s.file->errorString());
+        const QString msg =
+            QStringLiteral("[Warn] open log volume failed: %1 %2\n").arg(s.volumePath, s.file->errorString());
         writeStdout(msg.toLocal8Bit());
         std::fflush(stdout);
         s.fileSize = 0;
@@ -777,6 +783,11 @@ void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts par
         const QStringView key(f.key);
         if (f.used && f.hash == hash && key.left(f.headLen) == head && key.mid(f.headLen) == rest) {
             if (ns < f.endNs) {
+                if (f.written < s.foldAfter) {
+                    ++f.written;
+                    logWriteOne(line, counts);
+                    return;
+                }
                 ++f.repeats;
                 f.threadTag = line.mid(parts.threadBegin, parts.threadEnd - parts.threadBegin).toString();
                 s.nextFoldDue = std::min(s.nextFoldDue, f.endNs);
@@ -803,6 +814,7 @@ void logWriteCounted(QStringView line, bool counts, qint64 ns = 0, LineParts par
     f.posLen = parts.textBegin - parts.threadEnd;
     f.firstNs = ns;
     f.endNs = ns + s.foldWindowNs;
+    f.written = 1;
     f.repeats = 0;
     logWriteOne(line, counts);
 }
@@ -955,11 +967,13 @@ qint64 logWriteNow(QString& line, LineParts parts)
 bool parseBool(const QString& text, bool& out)
 {
     const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("on") || t == QLatin1String("yes")) {
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("on") ||
+        t == QLatin1String("yes")) {
         out = true;
         return true;
     }
-    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("off") || t == QLatin1String("no")) {
+    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("off") ||
+        t == QLatin1String("no")) {
         out = false;
         return true;
     }
@@ -1041,7 +1055,8 @@ void logReloadConfig(bool force)
         s.appliedTime = mtime;
         s.rejectedTime = -1;
         if (!force) {
-            logEnqueue(configLine(QStringLiteral("log.xml applied (%1): %2").arg(s.xmlPath, vnlog::configSummary(copy))));
+            logEnqueue(
+                configLine(QStringLiteral("log.xml applied (%1): %2").arg(s.xmlPath, vnlog::configSummary(copy))));
             logPrune();
         }
     } else {
@@ -1245,6 +1260,12 @@ void setFoldWindow(int ms)
     st().foldWindowNs = qint64(ms) * 1000000;
 }
 
+void setFoldAfter(int lines)
+{
+    std::lock_guard<std::recursive_mutex> fl(st().fileMu);
+    st().foldAfter = std::max(1, lines);
+}
+
 void pauseWriter(bool paused)
 {
     LogState& s = st();
@@ -1282,6 +1303,7 @@ void reset()
     s.dropped.store(0);
     s.folds.assign(s.folds.size(), FoldSlot());
     s.foldWindowNs = 10000000000ll;
+    s.foldAfter = 32;
     s.nextFoldDue = std::numeric_limits<qint64>::max();
     s.echoPending.clear();
     {
@@ -1326,8 +1348,7 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         if (!s.warnOn.load(std::memory_order_relaxed))
             return;
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (message.isEmpty()) {
@@ -1459,7 +1480,8 @@ void LogInit(const QString& logDir, const QString& version)
         s.stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
         if (!s.logDir.isEmpty()) {
             const QDir dir(s.logDir);
-            while (!dir.entryList({QStringLiteral("VNSTUDIO_") + s.stamp + QStringLiteral("_*.log")}, QDir::Files).isEmpty())
+            while (!dir.entryList({QStringLiteral("VNSTUDIO_") + s.stamp + QStringLiteral("_*.log")}, QDir::Files)
+                        .isEmpty())
                 s.stamp += QLatin1Char('a');
         }
         s.volume = 0;
@@ -1482,7 +1504,8 @@ void LogInit(const QString& logDir, const QString& version)
         qInfo("%s", "");
         qInfo("%s", "");
         const QString row1 = QStringLiteral("  %1 V%2").arg(QLatin1String(kAppName), version);
-        const QString row2 = QStringLiteral("  Date: %1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        const QString row2 =
+            QStringLiteral("  Date: %1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         const int w = int(std::max(row1.size(), row2.size())) + 2;
         const QString border = QStringLiteral("        +%1+").arg(QString(w, QLatin1Char('-')));
         const QString banner = QLatin1Char('\n') + border + QStringLiteral("\n        |") + row1.leftJustified(w) +

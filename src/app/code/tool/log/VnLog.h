@@ -53,6 +53,8 @@ void setSeparatorInterval(int interval);
 void setQueueLimit(qint64 characters);
 // Sets the window within which repeated lines are folded (0 or less disables folding).
 void setFoldWindow(int ms);
+// Lines alike written in a window before the rest are only counted (default 32).
+void setFoldAfter(int lines);
 // Holds the writer thread so that queued lines stay queued.
 void pauseWriter(bool paused);
 // After LogShutdown: forget everything so that LogInit can start afresh.
