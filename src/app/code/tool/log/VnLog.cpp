@@ -1587,5 +1587,7 @@ void LogShutdown()
         std::lock_guard<std::mutex> lk(s.echoMu);
         echoed = s.echoQueued;  // everything the writer handed over too
     }
-    echoWait(echoed, 1000);
+    // A loaded machine can keep the echo thread from the pipe for a while; a reader that
+    // takes nothing has marked the echo stuck already and is not waited for.
+    echoWait(echoed, 5000);
 }
