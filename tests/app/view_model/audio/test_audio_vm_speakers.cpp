@@ -200,7 +200,7 @@ TEST_F(AudioVMSpeakers, NewDefaultSinkRelabelsTheFirstEntry)
 
 // The virtual microphone's sink, known by its sink name or by its description, is never
 // offered: monitoring into it would loop the mix into the virtual microphone.
-TEST(AudioVMSpeakers, OwnVirtualSinkIsNotOffered)
+TEST_F(AudioVMSpeakers, OwnVirtualSinkIsNotOffered)
 {
     PrivatePulse pulse;
     VN_REQUIRE_OR_SKIP(pulse.started(), "a private PulseAudio daemon (package pulseaudio)");
