@@ -88,7 +88,7 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, merged_ ? out[1] : err[1], STDERR_FILENO);
     std::vector<QByteArray> storage{QFile::encodeName(program)};
     for (const QString& a : arguments)
         storage.push_back(a.toLocal8Bit());
@@ -96,8 +96,16 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments)
     for (QByteArray& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> envStorage;
+    for (const QString& e : environment_)
+        envStorage.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : envStorage)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment_.isEmpty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
