@@ -209,11 +209,13 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
     EXPECT_LT(before.indexOf("[drive] compareFinished true"), before.indexOf("[drive] compareFinished false"));
 
     // The upgrade's start: the colour link is closed (only the peer's own end stays open)
-    // and the module is disabled.
+    // and the module is disabled. Both follow the upgrade's start signal, in the order of
+    // its connections: each is awaited, the upgrade still running after both.
     const QByteArray since = run_.output().mid(upgradeAt);
     EXPECT_TRUE(since.contains("[Lut3dCdcManage] upgrade started, release cdc for firmware upgrade"));
     EXPECT_TRUE(waitFor([&] { return run_.output().mid(upgradeAt).contains("[drive] module enabled false"); }));
-    EXPECT_EQ(openCount(run_.processId(), pty), 1);
+    EXPECT_TRUE(waitFor([&] { return openCount(run_.processId(), pty) == 1; }, 10000))
+        << openCount(run_.processId(), pty) << " ends of " << pty.toStdString() << " open";
     ASSERT_FALSE(run_.output().mid(upgradeAt).contains("[drive] upgradeActive false"))
         << "the upgrade ended too soon to look";
     // Its end (the garbage file fails): the module is enabled again, attaches again, and the
