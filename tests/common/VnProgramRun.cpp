@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace vn::test {
 
@@ -34,6 +36,34 @@ kill $D 2>/dev/null
 )";
 
 }  // namespace
+
+int loggedCount(const QByteArray& out, const QByteArray& text)
+{
+    // "[time][level(][category)][thread][file:line][function] text": the place is all but
+    // the time and the thread.
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\[[0-9:.]+\]((?:\[[^\]\n]*\])*?)\[\d+\](\[[^\]\n]+:\d+\]\[[^\]\n]*\]) (.*)$)"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression repeated(QStringLiteral(R"(^\x{2026} repeated (\d+) times in \d+ s$)"));
+    const QString all = QString::fromUtf8(out);
+    const QString wanted = QString::fromUtf8(text);
+    QSet<QString> places;
+    QList<std::pair<QString, int>> summaries;
+    for (auto it = line.globalMatch(all); it.hasNext();) {
+        const auto m = it.next();
+        const QString place = m.captured(1) + m.captured(2);
+        const auto r = repeated.match(m.captured(3));
+        if (r.hasMatch())
+            summaries.append({place, r.captured(1).toInt()});
+        else if (m.captured(3).contains(wanted))
+            places.insert(place);
+    }
+    int n = int(out.count(text));
+    for (const auto& [place, count] : summaries)
+        if (places.contains(place))
+            n += count;
+    return n;
+}
 
 ProgramHome::ProgramHome()
 {

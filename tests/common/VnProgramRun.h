@@ -22,6 +22,11 @@
 
 namespace vn::test {
 
+// How many lines with `text` the program's log output holds, the repeats it folded into
+// "… repeated N times" lines counted: those of every place that logged `text`, so `text`
+// should be all that its places log. Summaries come once their window ends or at the exit.
+int loggedCount(const QByteArray& out, const QByteArray& text);
+
 class ProgramHome {
 public:
     ProgramHome();

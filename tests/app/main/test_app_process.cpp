@@ -317,8 +317,9 @@ TEST_P(DamagedStartupFiles, StartWithDefaultsAndEndOnTerm)
     ASSERT_TRUE(waitForShown(*p)) << p->tail();
     // The beauty settings are saved again 500 ms after they were read.
     const QString beauty = full("data/VANTREL STUDIO/BeautyFilter.json");
-    if (kind == Damage::Numbers)
+    if (kind == Damage::Numbers) {
         ASSERT_TRUE(p->waitFor([&] { return !read(beauty).contains("1e+300"); }, 10000)) << p->tail();
+    }
     ASSERT_TRUE(p->terminatesWith(0, 20000));
     // Every line reaches the output, the ones after logging starts also the log file.
     const QString log = QString::fromLocal8Bit(p->output());
@@ -349,8 +350,9 @@ TEST_P(DamagedStartupFiles, StartWithDefaultsAndEndOnTerm)
         // A new sound file or nothing stands in its place.
         const mode_t now = typeAt(path);
         EXPECT_TRUE(now == 0 || now == S_IFREG) << f.path;
-        if (now == S_IFREG)
+        if (now == S_IFREG) {
             EXPECT_LT(QFileInfo(path).size(), 1 << 20) << f.path;
+        }
     }
 }
 

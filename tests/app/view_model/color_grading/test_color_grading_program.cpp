@@ -126,7 +126,7 @@ protected:
 QList<QByteArray> linkRecords(const QByteArray& out, const QString& kind)
 {
     static const QRegularExpression line(
-        QStringLiteral("\\[sim\\] colour link %1 (\\w+) (\\d+) bytes: ([0-9a-f ]*)").arg(kSerial));
+        QStringLiteral("\\[sim\\] colour link %1 (\\w+) (\\d+) bytes: ([0-9a-f ]*) \\(record \\d+\\)").arg(kSerial));
     QList<QByteArray> found;
     for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
         const auto m = it.next();

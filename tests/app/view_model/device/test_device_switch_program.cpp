@@ -38,7 +38,8 @@ Timer {
         lines.pop();
         for (; done < lines.length; ++done) {
             const parts = lines[done].split(" ");
-            console.info("switch driver:", parts[0], parts[1]);
+            // With the line's number: the log folds a line that repeats another.
+            console.info("switch driver:", parts[0], parts[1], "#" + (done + 1));
             if (parts[0] === "refreshConnect")
                 videoDeviceVM.refreshConnect(parts[1]);
             else if (parts[0] === "toggleConnectedType")

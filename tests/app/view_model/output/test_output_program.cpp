@@ -268,12 +268,15 @@ QString lastCard(const QByteArray& out)
 // Every push the program turned on was turned off again: the AV side's count and the
 // media controller's pushers are back at 0. A failed start is removed by the media
 // controller and again by the stop that follows (a no-op), so removals may outnumber adds.
+// Read after the exit, which writes the counts of the lines the log folded.
 void expectNoActivePusher(const QByteArray& out)
 {
-    EXPECT_GT(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"), 0);
-    EXPECT_GE(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher false"),
-              out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"));
-    EXPECT_GE(out.count("++++++++++++removePusher++++++++++++"), out.count("++++++++++++addPusher++++++++++++"));
+    using vn::test::loggedCount;
+    EXPECT_GT(loggedCount(out, ">>>>>>>>>>>>>>>>>>>> enablePusher true"), 0);
+    EXPECT_GE(loggedCount(out, ">>>>>>>>>>>>>>>>>>>> enablePusher false"),
+              loggedCount(out, ">>>>>>>>>>>>>>>>>>>> enablePusher true"));
+    EXPECT_GE(loggedCount(out, "++++++++++++removePusher++++++++++++"),
+              loggedCount(out, "++++++++++++addPusher++++++++++++"));
 }
 
 bool keyInLog(const QByteArray& out)
@@ -351,8 +354,8 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
 
     askStop();
     ASSERT_TRUE(waitFor([&] { return lastCard(out) == "idle"; })) << out.right(4000).toStdString();
-    expectNoActivePusher(out);
     ASSERT_TRUE(run_.terminatesWith(0, 20000));
+    expectNoActivePusher(out);
     EXPECT_FALSE(keyInLog(out)) << out.toStdString();
 }
 
@@ -381,8 +384,8 @@ TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)
     EXPECT_TRUE(out.contains("[Reconnect] Max retries reached for url:"));
     EXPECT_EQ(out.count("[drive] live failed"), 1);
     EXPECT_FALSE(out.contains("Pusher re-enabled for url:"));
-    expectNoActivePusher(out);
     ASSERT_TRUE(run_.terminatesWith(0, 20000));
+    expectNoActivePusher(out);
     EXPECT_FALSE(keyInLog(out));
 }
 
@@ -400,8 +403,8 @@ TEST_F(OutputProgram, PortWithoutServerFailsAtTheWatchdog)
     ASSERT_TRUE(waitFor([&] { return out.contains("[drive] live failed"); }, 90000)) << out.right(4000).toStdString();
     ASSERT_TRUE(waitFor([&] { return lastCard(out) == "idle"; }, 10000)) << out.right(4000).toStdString();
     EXPECT_FALSE(out.contains("[drive] card playing timed"));
-    expectNoActivePusher(out);
     ASSERT_TRUE(run_.terminatesWith(0, 20000));
+    expectNoActivePusher(out);
     EXPECT_FALSE(keyInLog(out));
 }
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -62,12 +61,9 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
 
     const QByteArray highest = "Using highest resolution: name:2K";
     const QByteArray held = "init with 1080P 30fps";
-    // The preview's own save line (other parts of the program log the same words).
-    const QRegularExpression written(QStringLiteral("PreviewVMJson[^\\n]*write to json file\\."));
-    const auto writtenAfter = [&](qsizetype from) {
-        return written.match(QString::fromUtf8(out.mid(from))).hasMatch();
-    };
-    const auto heldAndSaved = [&] { return out.contains(held) && writtenAfter(out.indexOf(held)); };
+    // Saved while the program runs: the file itself, as the log folds a save line that
+    // repeats one of the last 10 s.
+    const auto heldAndSaved = [&] { return out.contains(held) && savedFormat(state, key) == "1920 1080 30"; };
 
     ASSERT_TRUE(run.start());
     const bool first = waitFor([&] { return out.contains(highest) && heldAndSaved(); });

@@ -261,11 +261,11 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
 
     const QString text = QString::fromUtf8(out);
     const QString sonixKey = QStringLiteral("\"261_12943_VNSIMIMG0105\"");
-    const auto times = [&](const QString& pattern) {
+    const auto times = [&](const QString& pattern, bool keyed = true) {
         static const QRegularExpression stamp(QStringLiteral("^\\[(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})\\]"));
         QList<qint64> ms;
         for (const QString& l : text.split('\n')) {
-            if (!l.contains(pattern) || !l.contains(sonixKey))
+            if (!l.contains(pattern) || (keyed && !l.contains(sonixKey)))
                 continue;
             const auto m = stamp.match(l);
             if (m.hasMatch())
@@ -276,12 +276,18 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
         }
         return ms;
     };
-    const QList<qint64> commits = times("commitSonixParam: (re)start reopen debounce for Sonix device");
+    // Both releases were committed; the log folds the second (the same line), so the reopen
+    // is timed from the driver's line written right after it.
+    EXPECT_EQ(vn::test::loggedCount(out, "commitSonixParam: (re)start reopen debounce for Sonix device, deviceKey: " +
+                                             sonixKey.toUtf8()),
+              2)
+        << out.right(8000).toStdString();
+    const QList<qint64> released = times("[drive] sonix released", false);
     const QList<qint64> reopens = times("scheduleSonixReopen: debounce elapsed, force reopen");
-    ASSERT_EQ(commits.size(), 2) << out.right(8000).toStdString();
+    ASSERT_EQ(released.size(), 1) << out.right(8000).toStdString();
     ASSERT_EQ(reopens.size(), 1) << out.right(8000).toStdString();
     // (A coarse timer may fire up to 5% early.)
-    const qint64 delay = reopens[0] - commits[1];
+    const qint64 delay = reopens[0] - released[0];
     EXPECT_GE(delay, 284) << "the reopen came early";
     EXPECT_LE(delay, 1000) << "the reopen came late";
     const qsizetype reopenAt = out.indexOf("scheduleSonixReopen: debounce elapsed");
