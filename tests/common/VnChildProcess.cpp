@@ -43,6 +43,22 @@ bool drain(int fd, QByteArray& into)
     }
 }
 
+// Strings as exec takes them: an array of pointers ending in a null one.
+class CStrings {
+public:
+    explicit CStrings(std::vector<QByteArray> strings) : strings_(std::move(strings))
+    {
+        for (QByteArray& s : strings_)
+            pointers_.push_back(s.data());
+        pointers_.push_back(nullptr);
+    }
+    char** data() { return pointers_.data(); }
+
+private:
+    std::vector<QByteArray> strings_;
+    std::vector<char*> pointers_;
+};
+
 }  // namespace
 
 ChildProcess::~ChildProcess()
@@ -88,16 +104,18 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<QByteArray> storage{QFile::encodeName(program)};
+    posix_spawn_file_actions_adddup2(&actions, merged_ ? out[1] : err[1], STDERR_FILENO);
+    std::vector<QByteArray> args{QFile::encodeName(program)};
     for (const QString& a : arguments)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+        args.push_back(a.toLocal8Bit());
+    std::vector<QByteArray> env;
+    for (const QString& e : environment_)
+        env.push_back(e.toLocal8Bit());
+    CStrings argv(std::move(args));
+    CStrings envp(std::move(env));
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv.data()[0], &actions, nullptr, argv.data(),
+                                environment_.isEmpty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);

@@ -25,9 +25,14 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Looks the program up in PATH when it has no slash; the environment is the
-    // caller's at the time of the call. False when it cannot be started or still runs.
+    // Looks the program up in PATH when it has no slash; the environment is the one set
+    // below, else the caller's at the time of the call. False when it cannot be started
+    // or still runs.
     bool start(const QString& program, const QStringList& arguments = {});
+    // "NAME=value" entries for the next starts; none: the caller's environment.
+    void setEnvironment(const QStringList& environment) { environment_ = environment; }
+    // Standard error into the pipe of standard output, in the order written.
+    void setMergedChannels(bool merged) { merged_ = merged; }
     bool running() const;
     pid_t processId() const { return pid_; }
 
@@ -49,6 +54,8 @@ private:
     // Waits for the child and forgets it.
     void reset();
 
+    QStringList environment_;
+    bool merged_ = false;
     pid_t pid_ = -1;
     int pidfd_ = -1;
     int outFd_ = -1;

@@ -2,22 +2,15 @@
 // upgrade-device search through the chip libraries lists the Sonix webcam in upgrade
 // mode and the FIC760x camera in boot mode with its real product id; a malformed chip
 // entry gives one critical line and the program still ends normally.
+#include "VnProgramRun.h"
 #include "VnSimFic760x.h"
-#include "VnTestSupport.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_CHIP_SCENARIO
 #error "VN_CHIP_SCENARIO names the sample scenario"
 #endif
@@ -27,46 +20,17 @@ namespace {
 // One run until its output holds `done` `times` times (or it ends), then SIGTERM; returns the log.
 QString runProgram(const QString& simulate, const QByteArray& done, int times)
 {
-    QTemporaryDir tmp;
     QTemporaryDir boot;
     EXPECT_TRUE(vn::sim::simFicWriteBootLoaders(boot.path().toStdString()));
-    vn::test::PrivateHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    env.insert("VN_FIC760X_BOOT_DIR", boot.path());
-    env.insert("VN_SIMULATE", simulate);
-
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const bool reached = vn::test::waitUntil(
-        [&] {
-            out += p.readAll();
-            return out.count(done) >= times || p.state() == QProcess::NotRunning;
-        },
-        40000);
-    EXPECT_TRUE(reached && p.state() == QProcess::Running) << out.toStdString();
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-
-    const QString logDir = home.stateHome() + "/VANTREL STUDIO/Logs";
-    const QStringList logs = QDir(logDir).entryList({"VNSTUDIO_*.log"}, QDir::Files, QDir::Name);
-    EXPECT_EQ(logs.size(), 1);
-    QFile f(logDir + "/" + logs.value(0));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    vn::test::ProgramHome home;
+    home.setEnv("VN_FIC760X_BOOT_DIR", boot.path());
+    home.setScenario(simulate);
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    EXPECT_TRUE(run.start());
+    EXPECT_TRUE(run.waitForOutput(done, 40000, times)) << run.output().toStdString();
+    EXPECT_TRUE(run.terminatesWith(0));
+    EXPECT_EQ(home.logFiles().size(), 1);
+    return home.logText();
 }
 
 }  // namespace

@@ -1,66 +1,26 @@
 // Starts the program itself (under Xvfb, in a private home) with VN_SIMULATE: the
 // scenario is named in the log, a broken one gives its critical line and the program
 // still starts and ends normally; without the variable nothing is simulated.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
 // One run: starts, waits for the shown window, ends with SIGTERM; returns the log.
 QString runProgram(const char* simulate)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    env.remove("VN_SIMULATE");
-    if (simulate)
-        env.insert("VN_SIMULATE", QString::fromUtf8(simulate));
-
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const bool shown = vn::test::waitUntil(
-        [&] {
-            out += p.readAll();
-            return out.contains("Camera permission granted:") || p.state() == QProcess::NotRunning;
-        },
-        20000);
-    EXPECT_TRUE(shown && p.state() == QProcess::Running) << out.toStdString();
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-
-    const QString logDir = home.stateHome() + "/VANTREL STUDIO/Logs";
-    const QStringList logs = QDir(logDir).entryList({"VNSTUDIO_*.log"}, QDir::Files, QDir::Name);
-    EXPECT_EQ(logs.size(), 1);
-    QFile f(logDir + "/" + logs.value(0));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    vn::test::ProgramHome home;
+    home.setScenario(simulate ? QString::fromUtf8(simulate) : QString());
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    EXPECT_TRUE(run.start());
+    EXPECT_TRUE(run.waitForOutput("Camera permission granted:", 20000)) << run.output().toStdString();
+    EXPECT_TRUE(run.terminatesWith(0));
+    EXPECT_EQ(home.logFiles().size(), 1);
+    return home.logText();
 }
 
 }  // namespace

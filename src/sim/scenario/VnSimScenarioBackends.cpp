@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -598,12 +599,16 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             auto link = std::make_shared<SimColorLink>(d.vendorId, d.productId, QString::fromStdString(d.serial),
                                                        d.colorLinkLegacy ? SimColorLink::Form::Legacy
                                                                          : SimColorLink::Form::Counted);
+            // Numbered: the log folds a line that repeats another, and a table sent twice
+            // would show once.
             if (d.colorLinkLogCommands)
-                link->setObserver([serial = QString::fromStdString(d.serial)](const SimColorLink::Record& r) {
-                    qInfo().noquote() << QStringLiteral("[sim] colour link %1 %2 %3 bytes: %4")
+                link->setObserver([serial = QString::fromStdString(d.serial),
+                                   count = std::make_shared<std::atomic<int>>(0)](const SimColorLink::Record& r) {
+                    qInfo().noquote() << QStringLiteral("[sim] colour link %1 %2 %3 bytes: %4 (record %5)")
                                              .arg(serial, QString::fromLatin1(r.kind))
                                              .arg(r.payload.size())
-                                             .arg(QString::fromLatin1(r.payload.left(64).toHex(' ')));
+                                             .arg(QString::fromLatin1(r.payload.left(64).toHex(' ')))
+                                             .arg(++*count);
                 });
             qInfo().noquote() << "[sim] colour link of" << QString::fromStdString(d.serial) << "at"
                               << link->port().path;

@@ -4,22 +4,17 @@
 // all fourteen languages twice. After every switch the program runs, its main window is
 // still mapped, the chip clicked is the one shown chosen, the menu's title was translated
 // anew and languageSetting.json holds the language; SIGTERM then ends it with status 0.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -114,43 +109,9 @@ QList<int> textBands(const QImage& shot, const QRect& area)
 
 class LanguageProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp_.path());
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.configHome());
-        env.insert("XDG_DATA_HOME", home_.dataHome());
-        env.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env.insert("XDG_STATE_HOME", home_.stateHome());
-        env.insert("VN_SIMULATE", "gimbal-camera");
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env.contains("TSAN_OPTIONS"))
-            env.insert("TSAN_OPTIONS", "exitcode=0");
-        p_.setProcessEnvironment(env);
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-    }
+    void SetUp() override { home_.setScenario("gimbal-camera"); }
 
-    void TearDown() override
-    {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.kill();
-            p_.waitForFinished(10000);
-        }
-    }
-
-    bool waitFor(const std::function<bool()>& done, int ms = 30000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out_ += p_.readAll();
-                       return done() || p_.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p_.state() == QProcess::Running;
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
     // A helper's standard output and a space, so that a success is never empty; empty when it failed.
     QString run(const QString& program, const QStringList& args)
@@ -159,7 +120,7 @@ protected:
         q.start(program, args);
         const bool ok =
             vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-        out_ += p_.readAll();
+        run_.output();
         return ok ? QString::fromUtf8(q.readAllStandardOutput()) + " " : QString();
     }
 
@@ -170,7 +131,7 @@ protected:
 
     QImage screenshot()
     {
-        const QString shot = tmp_.path() + "/shot.png";
+        const QString shot = home_.tmpFile("shot.png");
         if (run("import", {"-window", "root", shot}).isEmpty())
             return {};
         return QImage(shot);
@@ -181,7 +142,7 @@ protected:
     // The stored language as Python's json module reads languageSetting.json.
     int storedLanguage()
     {
-        const QString file = home_.dataHome() + "/VANTREL STUDIO/languageSetting.json";
+        const QString file = home_.appDataDir() + "/languageSetting.json";
         const QString v =
             run("/usr/bin/python3", {"-c", "import json,sys; print(json.load(open(sys.argv[1]))['language'])", file});
         bool ok = false;
@@ -189,10 +150,8 @@ protected:
         return ok ? value : -1;
     }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcess p_;
-    QByteArray out_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
     QString windowId_;
 };
 
@@ -200,9 +159,11 @@ protected:
 
 TEST_F(LanguageProgram, EveryLanguageTwiceByTheMouseKeepsTheWindowAndEndsCleanly)
 {
-    p_.start(VN_APP_BINARY, {});
-    ASSERT_TRUE(waitFor([&] { return out_.contains("base resolution") && out_.contains("setupAndShow done"); }, 60000))
-        << out_.right(3000).toStdString();
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(waitFor(
+        [&] { return run_.output().contains("base resolution") && run_.output().contains("setupAndShow done"); },
+        60000))
+        << run_.tail(3000);
 
     windowId_ = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"})
                     .section('\n', 0, 0)
@@ -220,9 +181,9 @@ TEST_F(LanguageProgram, EveryLanguageTwiceByTheMouseKeepsTheWindowAndEndsCleanly
     static const QRegularExpression sizeLine("\\[TitleExpandWindow\\] setSource status:.* size: (\\d+) x (\\d+)");
     static const QRegularExpression posLine(
         "\\[TitleExpandWindow\\] setupAndShow done,.* pos: QPoint\\((-?\\d+),(-?\\d+)\\)");
-    const auto size = sizeLine.match(QString::fromUtf8(out_));
-    const auto pos = posLine.match(QString::fromUtf8(out_));
-    ASSERT_TRUE(size.hasMatch() && pos.hasMatch()) << out_.right(3000).toStdString();
+    const auto size = sizeLine.match(QString::fromUtf8(run_.output()));
+    const auto pos = posLine.match(QString::fromUtf8(run_.output()));
+    ASSERT_TRUE(size.hasMatch() && pos.hasMatch()) << run_.tail(3000);
     const QPoint more(pos.captured(1).toInt() + size.captured(1).toInt() - 14,
                       pos.captured(2).toInt() + size.captured(2).toInt() / 2);
 
@@ -266,12 +227,12 @@ TEST_F(LanguageProgram, EveryLanguageTwiceByTheMouseKeepsTheWindowAndEndsCleanly
         const int next = (current + 1) % kChipCount;
         const Chip& want = kChips[next];
         const QImage before = shot.copy(title);
-        const qsizetype from = out_.size();
+        const qsizetype from = run_.output().size();
         ASSERT_TRUE(click(chips[next].rect.center())) << want.code;
         const QByteArray switched = "emit sigLanguageChanged " + QByteArray::number(want.value) + " ";
         // Switched, shown chosen and the menu's title translated anew.
         const auto switchedShown = [&] {
-            if (out_.indexOf(switched, from) < 0)
+            if (run_.output().indexOf(switched, from) < 0)
                 return false;
             shot = screenshot();
             chips = shot.isNull() ? std::vector<Found>{} : findChips(shot, page);
@@ -280,22 +241,13 @@ TEST_F(LanguageProgram, EveryLanguageTwiceByTheMouseKeepsTheWindowAndEndsCleanly
         ASSERT_TRUE(waitFor(switchedShown))
             << "step " << step << " to " << want.code << ": chips " << chips.size() << ", chosen " << chosen(chips)
             << ", main window " << (mapped() ? "mapped" : "not mapped") << "\n"
-            << out_.mid(from).right(3000).toStdString();
+            << run_.output().mid(from).right(3000).toStdString();
         ASSERT_TRUE(mapped()) << "step " << step << " to " << want.code;
         EXPECT_TRUE(vn::test::waitUntil([&] { return storedLanguage() == want.value; }, 10000)) << want.code;
         current = next;
     }
 
-    p_.terminate();
-    ASSERT_TRUE(vn::test::waitUntil(
-        [&] {
-            out_ += p_.readAll();
-            return p_.state() == QProcess::NotRunning;
-        },
-        60000));
-    out_ += p_.readAll();
-    EXPECT_EQ(p_.exitStatus(), QProcess::NormalExit) << out_.right(4000).toStdString();
-    EXPECT_EQ(p_.exitCode(), 0) << out_.right(4000).toStdString();
-    EXPECT_FALSE(out_.contains("Sanitizer")) << out_.right(6000).toStdString();
-    EXPECT_FALSE(out_.contains("runtime error:")) << out_.right(6000).toStdString();
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
+    EXPECT_FALSE(run_.output().contains("Sanitizer")) << run_.tail(6000);
+    EXPECT_FALSE(run_.output().contains("runtime error:")) << run_.tail(6000);
 }

@@ -1,7 +1,7 @@
 // Runs the program itself (under Xvfb) in a private home and a private IPC
 // namespace folder, checks the single-instance rule, the shutdown path and that the
 // canvas reaches the window.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QColor>
 #include <QDir>
@@ -13,13 +13,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <signal.h>
 #include <sys/stat.h>
 
 #if !defined(VN_APP_BINARY) || !defined(VN_APP_FAULTS_BINARY)
@@ -30,35 +28,15 @@ namespace {
 
 class AppProcess : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        // The guard's lock and key files are in the runtime folder: a private one keeps
-        // this test apart from any other running copy.
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("XDG_RUNTIME_DIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        // Sanitizer builds: the GL driver leaks and the uninstrumented Qt threads give
-        // reports that are not ours; the unit tests check our code under the sanitizers.
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-        logDir_ = home_.stateHome() + "/VANTREL STUDIO/Logs";
-    }
+    void SetUp() override { logDir_ = home_.logDir(); }
 
-    std::unique_ptr<QProcess> start(QProcess::ProcessChannelMode mode = QProcess::MergedChannels,
-                                    const char* program = VN_APP_BINARY)
+    // A run of the program (or of its fault-switch build), started; standard error apart
+    // from standard output with `separate`.
+    std::unique_ptr<vn::test::ProgramRun> start(bool separate = false, const char* program = VN_APP_BINARY)
     {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(mode);
-        p->start(program, {});
+        auto p = std::make_unique<vn::test::ProgramRun>(home_, program);
+        p->setSeparateChannels(separate);
+        EXPECT_TRUE(p->start());
         return p;
     }
 
@@ -77,66 +55,21 @@ protected:
         return out;
     }
 
-    QStringList volumes() const
-    {
-        return QDir(logDir_).entryList({"VNSTUDIO_*.log"}, QDir::Files, QDir::Name);
-    }
+    QStringList volumes() const { return home_.logFiles(); }
 
-    QString volumeText(const QString& name) const
-    {
-        QFile f(logDir_ + "/" + name);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString volumeText(const QString& name) const { return home_.logText(name); }
 
-    bool waitForShown(QProcess& p, QByteArray* output = nullptr)
+    bool waitForShown(vn::test::ProgramRun& p)
     {
         // The camera-permission line comes after the window is shown and the settings are
         // loaded (a first start writes the settings file); the guard was taken first. The
         // scene collection is saved from the event loop, after the last start-up step.
-        QByteArray local;
-        QByteArray& out = output ? *output : local;
-        const QString scenes = home_.dataHome() + "/VANTREL STUDIO/obs/basic/scenes/Untitled.json";
-        return vn::test::waitUntil(
-            [&] {
-                out += p.readAll();
-                return (out.contains("Camera permission granted:") && QFileInfo::exists(scenes)) ||
-                       p.state() == QProcess::NotRunning;
-            },
-            20000) &&
-               p.state() == QProcess::Running;
+        const QString scenes = home_.appDataDir() + "/obs/basic/scenes/Untitled.json";
+        return p.waitFor([&] { return p.output().contains("Camera permission granted:") && QFileInfo::exists(scenes); },
+                         20000);
     }
 
-    // Sends SIGTERM to a program started with separate channels and waits for its end,
-    // reading both channels meanwhile. `errAfterExit` gets what reached standard error
-    // after "APP exit 0" reached standard output (counted from the read before the one that
-    // showed the line, so nothing written after it is missed); false when it did not end.
-    bool terminateAndWait(QProcess& p, QByteArray& out, QByteArray& errAfterExit, bool& sawExitLine)
-    {
-        QByteArray err;
-        qsizetype errAtExit = -1;
-        p.terminate();
-        const bool ended = vn::test::waitUntil(
-            [&] {
-                const bool finished = p.state() == QProcess::NotRunning;
-                out += p.readAllStandardOutput();
-                if (errAtExit < 0 && out.contains("] APP exit 0\n"))
-                    errAtExit = err.size();
-                err += p.readAllStandardError();
-                return finished;
-            },
-            30000);
-        out += p.readAllStandardOutput();
-        if (errAtExit < 0 && out.contains("] APP exit 0\n"))
-            errAtExit = err.size();
-        err += p.readAllStandardError();
-        sawExitLine = errAtExit >= 0;
-        errAfterExit = sawExitLine ? err.mid(errAtExit) : QByteArray();
-        return ended;
-    }
-
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
     QString logDir_;
 };
 
@@ -145,7 +78,7 @@ protected:
 TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
 {
     auto first = start();
-    ASSERT_TRUE(waitForShown(*first)) << first->readAll().toStdString();
+    ASSERT_TRUE(waitForShown(*first)) << first->output().toStdString();
     ASSERT_EQ(volumes().size(), 1);
 
     // A second copy returns -1 at once, creates nothing and logs nothing; it says why
@@ -159,28 +92,24 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
         },
         10000);
     const QStringList before = tree();
-    auto second = start(QProcess::SeparateChannels);
-    ASSERT_TRUE(second->waitForFinished(5000));
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 255);
-    EXPECT_TRUE(second->readAllStandardOutput().isEmpty());
-    EXPECT_EQ(second->readAllStandardError().toStdString(),
+    auto second = start(true);
+    ASSERT_TRUE(second->waitForExit(5000));
+    EXPECT_TRUE(second->exitedWith(255));
+    EXPECT_TRUE(second->output().isEmpty());
+    EXPECT_EQ(second->errorOutput().toStdString(),
               "VANTREL STUDIO does not start: another instance is running (process " +
                   std::to_string(first->processId()) + ")\n");
     EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
 
     // After SIGKILL of the first, a new copy starts.
     first->kill();
-    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(first->waitForExit(10000));
     auto third = start();
-    ASSERT_TRUE(waitForShown(*third)) << third->readAll().toStdString();
+    ASSERT_TRUE(waitForShown(*third)) << third->output().toStdString();
     ASSERT_EQ(volumes().size(), 2);
 
     // SIGTERM takes the normal shutdown path and ends with status 0.
-    third->terminate();
-    ASSERT_TRUE(third->waitForFinished(15000));
-    EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(third->exitCode(), 0);
+    ASSERT_TRUE(third->terminatesWith(0));
     const QString log = volumeText(volumes().last());
     const QStringList order = {"] initBeforeUI succeeded\n",
                                "] initAfterUI succeeded\n",
@@ -224,14 +153,12 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
 TEST_F(AppProcess, WrittenFilesAreTheUsersAlone)
 {
     // An earlier run left the data folder open to everyone.
-    const QString data = home_.dataHome() + "/VANTREL STUDIO";
+    const QString data = home_.appDataDir();
     ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-    auto p = start(QProcess::SeparateChannels);
-    ASSERT_TRUE(waitForShown(*p));
-    QByteArray out, err;
-    bool sawExit = false;
-    ASSERT_TRUE(terminateAndWait(*p, out, err, sawExit));
+    auto p = start(true);
+    ASSERT_TRUE(waitForShown(*p)) << p->tail();
+    ASSERT_TRUE(p->stop(30000)) << p->tail();
     int files = 0;
     for (const QString& home : {home_.dataHome(), home_.cacheHome(), home_.stateHome()}) {
         const QString own = home + "/VANTREL STUDIO";
@@ -263,13 +190,10 @@ TEST_F(AppProcess, SettingsFilesThatArePipesGiveDefaults)
         ASSERT_EQ(::mkfifo(QFile::encodeName(config + f).constData(), 0644), 0) << f.toStdString();
 
     auto p = start();
-    QByteArray output;
-    ASSERT_TRUE(waitForShown(*p, &output)) << output.toStdString();
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(15000));
-    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_TRUE(waitForShown(*p)) << p->output().toStdString();
+    ASSERT_TRUE(p->terminatesWith(0));
     // Every line reaches the output, the ones after logging starts also the log file.
-    const QString log = QString::fromLocal8Bit(output + p->readAll());
+    const QString log = QString::fromLocal8Bit(p->output());
     for (const QString& f : files) {
         // Logged once and kept beside it as "<name>.bad".
         const QString refused = "Settings file " + config + f + " not used (" + config + f +
@@ -390,18 +314,15 @@ TEST_P(DamagedStartupFiles, StartWithDefaultsAndEndOnTerm)
         }
     }
     auto p = start();
-    QByteArray output;
-    ASSERT_TRUE(waitForShown(*p, &output)) << output.right(3000).toStdString();
+    ASSERT_TRUE(waitForShown(*p)) << p->tail();
     // The beauty settings are saved again 500 ms after they were read.
     const QString beauty = full("data/VANTREL STUDIO/BeautyFilter.json");
-    if (kind == Damage::Numbers)
-        ASSERT_TRUE(vn::test::waitUntil([&] { return !read(beauty).contains("1e+300"); }, 10000));
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(20000));
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 0);
+    if (kind == Damage::Numbers) {
+        ASSERT_TRUE(p->waitFor([&] { return !read(beauty).contains("1e+300"); }, 10000)) << p->tail();
+    }
+    ASSERT_TRUE(p->terminatesWith(0, 20000));
     // Every line reaches the output, the ones after logging starts also the log file.
-    const QString log = QString::fromLocal8Bit(output + p->readAll());
+    const QString log = QString::fromLocal8Bit(p->output());
 
     if (kind == Damage::Numbers) {
         // Out-of-range values take the defaults; the others are kept.
@@ -429,8 +350,9 @@ TEST_P(DamagedStartupFiles, StartWithDefaultsAndEndOnTerm)
         // A new sound file or nothing stands in its place.
         const mode_t now = typeAt(path);
         EXPECT_TRUE(now == 0 || now == S_IFREG) << f.path;
-        if (now == S_IFREG)
+        if (now == S_IFREG) {
             EXPECT_LT(QFileInfo(path).size(), 1 << 20) << f.path;
+        }
     }
 }
 
@@ -445,12 +367,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStartupFiles,
 
 TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
 {
-    env_.insert("VN_FAIL_STEP", "main window");
+    home_.setEnv("VN_FAIL_STEP", "main window");
     auto p = start();
-    ASSERT_TRUE(p->waitForFinished(20000));
-    const QString out = QString::fromLocal8Bit(p->readAll());
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 255) << out.toStdString();
+    ASSERT_TRUE(p->waitForExit(20000));
+    const QString out = QString::fromLocal8Bit(p->output());
+    EXPECT_TRUE(p->exitedWith(255));
     // No window, no quit path; the log was shut down, so every line written before the
     // failure is in the file, and lines of static destructors after it still are.
     EXPECT_FALSE(out.contains("Camera permission granted:"));
@@ -460,12 +381,10 @@ TEST_F(AppProcess, ForcedStepFailureEndsWithMinusOneAndStopsWhatRan)
     EXPECT_TRUE(log.contains("getLogPath              ():" + logDir_ + "/"));
     EXPECT_TRUE(log.endsWith("] ~VnGlobalSignalSlot()\n")) << log.right(500).toStdString();
     // The guard was released: the next start runs.
-    env_.remove("VN_FAIL_STEP");
+    home_.unsetEnv("VN_FAIL_STEP");
     auto next = start();
-    ASSERT_TRUE(waitForShown(*next)) << next->readAll().toStdString();
-    next->terminate();
-    ASSERT_TRUE(next->waitForFinished(15000));
-    EXPECT_EQ(next->exitCode(), 0);
+    ASSERT_TRUE(waitForShown(*next)) << next->output().toStdString();
+    ASSERT_TRUE(next->terminatesWith(0));
 }
 
 TEST_F(AppProcess, TestPatternReachesTheWindow)
@@ -475,22 +394,19 @@ TEST_F(AppProcess, TestPatternReachesTheWindow)
     for (int y = 0; y < pattern.height(); ++y)
         for (int x = 0; x < pattern.width(); ++x)
             pattern.setPixel(x, y, y < 54 ? (x < 96 ? 0xFF0000 : 0x00FF00) : (x < 96 ? 0x0000FF : 0xFFFFFF));
-    const QString file = tmp_.filePath("pattern.png");
+    const QString file = home_.tmpFile("pattern.png");
     ASSERT_TRUE(pattern.save(file));
-    env_.insert("VANTREL_TEST_PATTERN", file);
-    env_.insert("VN_SIMULATE", "gimbal-camera");
+    home_.setEnv("VANTREL_TEST_PATTERN", file);
+    home_.setScenario("gimbal-camera");
     auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitForShown(*p, &out)) << out.toStdString();
-    ASSERT_TRUE(vn::test::waitUntil(
-        [&] {
-            out += p->readAll();
-            return out.contains("initQtSide COMPLETE") && out.count("[CanvasPreviewMac] updatePaintNode #") >= 20;
-        },
+    const QByteArray& out = p->output();
+    ASSERT_TRUE(waitForShown(*p)) << out.toStdString();
+    ASSERT_TRUE(p->waitFor(
+        [&] { return out.contains("initQtSide COMPLETE") && out.count("[CanvasPreviewMac] updatePaintNode #") >= 20; },
         20000))
-        << out.right(3000).toStdString();
+        << p->tail();
     // The X server's own picture of the screen; the 1440 x 760 window is at its origin.
-    const QString shot = tmp_.filePath("screen.png");
+    const QString shot = home_.tmpFile("screen.png");
     QProcess grab;
     grab.start("import", {"-window", "root", shot});
     ASSERT_TRUE(grab.waitForFinished(20000));
@@ -509,22 +425,20 @@ TEST_F(AppProcess, TestPatternReachesTheWindow)
                   6)
             << probe.at.x() << "," << probe.at.y() << ": " << QColor(got).name().toStdString();
     }
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(15000));
-    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_TRUE(p->terminatesWith(0));
 }
 
 TEST_F(AppProcess, TermDuringAnOfflineUpgradeEndsCleanly)
 {
     // An offline file the simulated camera cannot take: the attempt runs for about 20 s
     // before it fails, so the program is ended while the transfer is still going.
-    const QString firmware = tmp_.filePath("R6830.bin");
+    const QString firmware = home_.tmpFile("R6830.bin");
     {
         QFile fw(firmware);
         ASSERT_TRUE(fw.open(QIODevice::WriteOnly));
         fw.write(QByteArray(4096, '\x5a'));
     }
-    const QString driver = tmp_.filePath("driver.qml");
+    const QString driver = home_.tmpFile("driver.qml");
     {
         QFile f(driver);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -542,31 +456,24 @@ Timer {
 )")
                     .replace("@FIRMWARE@", firmware.toUtf8()));
     }
-    env_.insert("VN_SIMULATE", "colour-grading");
-    env_.insert("VN_QML_DRIVER", driver);
-    auto p = start(QProcess::SeparateChannels);
-    QByteArray out;
+    home_.setScenario("colour-grading");
+    home_.setEnv("VN_QML_DRIVER", driver);
+    auto p = start(true);
+    const QByteArray& out = p->output();
     // The device has taken the start: the transfer is under way. The camera's open has
     // ended too, else the close handler takes its immediate exit.
-    ASSERT_TRUE(vn::test::waitUntil(
-                    [&] {
-                        out += p->readAllStandardOutput();
-                        return (out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") &&
-                                out.contains("[OCCUPY][TRACE] open result")) ||
-                               p->state() == QProcess::NotRunning;
-                    },
-                    60000) &&
-                p->state() == QProcess::Running)
-        << out.right(6000).toStdString();
+    ASSERT_TRUE(p->waitFor(
+        [&] {
+            return out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") &&
+                   out.contains("[OCCUPY][TRACE] open result");
+        },
+        60000))
+        << p->tail(6000);
     static const QRegularExpression ended(R"(onUpgStaChg,from: \d+ to: [123]\b)");
     ASSERT_FALSE(ended.match(QString::fromUtf8(out)).hasMatch()) << "the upgrade ended before the program did";
-    QByteArray errAfterExit;
-    bool sawExitLine = false;
-    ASSERT_TRUE(terminateAndWait(*p, out, errAfterExit, sawExitLine));
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.right(6000).toStdString();
-    EXPECT_EQ(p->exitCode(), 0);
-    ASSERT_TRUE(sawExitLine) << out.right(6000).toStdString();
-    EXPECT_EQ(errAfterExit.toStdString(), "");
+    ASSERT_TRUE(p->terminatesWith(0, 30000));
+    ASSERT_TRUE(p->sawExitLine()) << p->tail(6000);
+    EXPECT_EQ(p->errorAfterExitLine().toStdString(), "");
     // The channel the upgrade still holds was closed with the device stack: the simulated
     // camera receives no command after the exit line.
     static const QRegularExpression command(R"(\[sim\] camera \S+ command )");
@@ -603,20 +510,12 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         if (m.scenario)
-            env_.insert("VN_SIMULATE", m.scenario);
+            home_.setScenario(m.scenario);
         else
-            env_.remove("VN_SIMULATE");
-        auto p = start(QProcess::SeparateChannels);
-        QByteArray out;
-        ASSERT_TRUE(vn::test::waitUntil(
-                        [&] {
-                            out += p->readAllStandardOutput();
-                            p->readAllStandardError();
-                            return out.contains(m.line) || p->state() == QProcess::NotRunning;
-                        },
-                        60000) &&
-                    p->state() == QProcess::Running)
-            << out.right(3000).toStdString();
+            home_.setScenario({});
+        auto p = start(true);
+        const QByteArray& out = p->output();
+        ASSERT_TRUE(p->waitForOutput(m.line, 60000)) << p->tail();
         if (m.resize) {
             QProcess xdotool;
             xdotool.start("xdotool",
@@ -624,18 +523,15 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
             ASSERT_TRUE(vn::test::finishProcess(xdotool, 20000));
             ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
         }
-        QByteArray errAfterExit;
-        bool sawExitLine = false;
-        ASSERT_TRUE(terminateAndWait(*p, out, errAfterExit, sawExitLine)) << out.right(3000).toStdString();
-        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.right(3000).toStdString();
-        EXPECT_EQ(p->exitCode(), 0) << out.right(3000).toStdString();
-        EXPECT_TRUE(sawExitLine) << out.right(3000).toStdString();
-        EXPECT_EQ(errAfterExit.toStdString(), "");
+        ASSERT_TRUE(p->stop(30000)) << p->tail();
+        EXPECT_TRUE(p->exitedWith(0));
+        EXPECT_TRUE(p->sawExitLine()) << p->tail();
+        EXPECT_EQ(p->errorAfterExitLine().toStdString(), "");
         // libobs was shut down with every source let go, before the exit line.
         const qsizetype shut = out.indexOf("] [VnOBSApp] libobs shutdown: end\n");
         EXPECT_GE(shut, 0);
         EXPECT_LT(shut, out.indexOf("] APP exit 0\n"));
-        EXPECT_FALSE(out.contains("libobs shutdown: source still held")) << out.right(3000).toStdString();
+        EXPECT_FALSE(out.contains("libobs shutdown: source still held")) << p->tail();
     }
 }
 
@@ -699,33 +595,27 @@ TEST_F(AppProcess, StartupLinesComeInOrderAndTheWindowIsSized)
         probe += QString("    if (!has(function() { return %1 })) missing.push(\"%1\")\n").arg(n);
     probe += "    console.info(\"[probe] root-context properties missing: \" + missing.length + \" \" + "
              "missing.join(\",\"))\n  }\n}\n";
-    const QString driver = tmp_.filePath("probe.qml");
+    const QString driver = home_.tmpFile("probe.qml");
     {
         QFile f(driver);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(probe.toUtf8());
     }
-    env_.insert("VN_QML_DRIVER", driver);
-    env_.insert("VN_SIMULATE", "gimbal-camera");
-    auto p = start(QProcess::SeparateChannels);
-    QByteArray out;
-    ASSERT_TRUE(waitForShown(*p, &out)) << out.toStdString();
+    home_.setEnv("VN_QML_DRIVER", driver);
+    home_.setScenario("gimbal-camera");
+    auto p = start(true);
+    const QByteArray& out = p->output();
+    ASSERT_TRUE(waitForShown(*p)) << out.toStdString();
     // Discovery starts after the window is shown: the scenario camera is attached and the
     // network scan has begun.
-    ASSERT_TRUE(vn::test::waitUntil(
-        [&] {
-            out += p->readAll();
-            return out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice");
-        },
-        20000))
-        << out.right(3000).toStdString();
+    ASSERT_TRUE(p->waitFor(
+        [&] { return out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice"); }, 20000))
+        << p->tail();
 
     const QString window = xclient("xwininfo", {"-name", "VANTREL STUDIO"});
     const QString hints = xclient("xprop", {"-name", "VANTREL STUDIO", "WM_NORMAL_HINTS"});
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(15000));
-    EXPECT_EQ(p->exitCode(), 0);
-    const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+    ASSERT_TRUE(p->terminatesWith(0));
+    const QString err = QString::fromLocal8Bit(p->errorOutput());
 
     ASSERT_EQ(volumes().size(), 1);
     const QString log = volumeText(volumes().last());
@@ -779,7 +669,7 @@ TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
 {
     // The gimbal camera of the shipped scenario, whose capture never delivers: its open
     // waits for the open time-out (3 s), and the program is closed meanwhile.
-    const QString scenario = tmp_.filePath("stalled.json");
+    const QString scenario = home_.tmpFile("stalled.json");
     {
         QFile f(scenario);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -789,23 +679,12 @@ TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
             "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG", "fps": [30]}]},
   "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}}]})");
     }
-    env_.insert("VN_SIMULATE", scenario);
+    home_.setScenario(scenario);
     auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(vn::test::waitUntil(
-                    [&] {
-                        out += p->readAll();
-                        return out.contains("<USB> Opening stream index=") || p->state() == QProcess::NotRunning;
-                    },
-                    30000) &&
-                p->state() == QProcess::Running)
-        << out.right(3000).toStdString();
+    const QByteArray& out = p->output();
+    ASSERT_TRUE(p->waitForOutput("<USB> Opening stream index=", 30000)) << p->tail();
     ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(10000));
-    out += p->readAll();
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_TRUE(p->terminatesWith(0, 10000));
     ASSERT_FALSE(out.contains("[OCCUPY][TRACE] open result")) << "the open ended before the close";
     const QString log = volumeText(volumes().last());
     EXPECT_TRUE(log.contains("] [main] abnormal exit: in-flight/stuck video open exists (count=1), "
@@ -817,19 +696,17 @@ TEST_F(AppProcess, CloseDuringAStalledCameraOpenEndsAtOnceWithTheWarningLogged)
 
 TEST_F(AppProcess, RootDocumentThatDoesNotParseEndsWithMinusOne)
 {
-    const QString root = tmp_.filePath("Main.qml");
+    const QString root = home_.tmpFile("Main.qml");
     {
         QFile f(root);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("import QtQuick\nimport QtQuick.Window\nWindow {\n    width: 100\n    height: \n");
     }
-    env_.insert("VN_SIMULATE", "gimbal-camera");
-    env_.insert("VN_TEST_ROOT_DOCUMENT", root);
-    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
-    ASSERT_TRUE(p->waitForFinished(30000));
-    const QString out = QString::fromLocal8Bit(p->readAll());
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 255) << out.right(3000).toStdString();
+    home_.setScenario("gimbal-camera");
+    home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
+    auto p = start(false, VN_APP_FAULTS_BINARY);
+    ASSERT_TRUE(p->waitForExit(30000));
+    EXPECT_TRUE(p->exitedWith(255));
     ASSERT_EQ(volumes().size(), 1);
     const QString log = volumeText(volumes().last());
     // The failure line, then one line per error naming the document.
@@ -846,24 +723,15 @@ TEST_F(AppProcess, RootDocumentThatDoesNotParseEndsWithMinusOne)
 
 TEST_F(AppProcess, MissingGraphicsModuleFailsInitAfterUIAndStartupGoesOn)
 {
-    env_.insert("VN_SIMULATE", "gimbal-camera");
-    env_.insert("VN_TEST_GRAPHICS_MODULE", "libobs-no-such-module");
-    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
-    QByteArray out;
+    home_.setScenario("gimbal-camera");
+    home_.setEnv("VN_TEST_GRAPHICS_MODULE", "libobs-no-such-module");
+    auto p = start(false, VN_APP_FAULTS_BINARY);
+    const QByteArray& out = p->output();
     // Without a canvas no scene collection is saved: wait for discovery alone.
-    ASSERT_TRUE(vn::test::waitUntil(
-                    [&] {
-                        out += p->readAll();
-                        return (out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice")) ||
-                               p->state() == QProcess::NotRunning;
-                    },
-                    30000) &&
-                p->state() == QProcess::Running)
-        << out.right(3000).toStdString();
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(15000));
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_TRUE(p->waitFor(
+        [&] { return out.contains("Normal usb device attached:") && out.contains("to beginScanNetDevice"); }, 30000))
+        << p->tail();
+    ASSERT_TRUE(p->terminatesWith(0));
     const QString log = volumeText(volumes().last());
     const qsizetype failed = log.indexOf("] initAfterUI failed\n");
     EXPECT_GE(failed, 0) << log.right(3000).toStdString();
@@ -874,19 +742,16 @@ TEST_F(AppProcess, MissingGraphicsModuleFailsInitAfterUIAndStartupGoesOn)
 
 TEST_F(AppProcess, DebugLogShowsTheQmlImportPaths)
 {
-    const QString xml = tmp_.filePath("log.xml");
+    const QString xml = home_.tmpFile("log.xml");
     {
         QFile f(xml);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"(<?xml version="1.0"?><log><level debug="true" info="true" warn="true"/></log>)");
     }
-    env_.insert("VN_TEST_LOG_XML", xml);
-    auto p = start(QProcess::MergedChannels, VN_APP_FAULTS_BINARY);
-    QByteArray out;
-    ASSERT_TRUE(waitForShown(*p, &out)) << out.right(3000).toStdString();
-    p->terminate();
-    ASSERT_TRUE(p->waitForFinished(15000));
-    EXPECT_EQ(p->exitCode(), 0);
+    home_.setEnv("VN_TEST_LOG_XML", xml);
+    auto p = start(false, VN_APP_FAULTS_BINARY);
+    ASSERT_TRUE(waitForShown(*p)) << p->tail();
+    ASSERT_TRUE(p->terminatesWith(0));
     const QString log = volumeText(volumes().last());
     ASSERT_TRUE(log.contains("debug=on")) << log.left(2000).toStdString();
     // Between the version lines and the OBS host's second half, with both import paths.

@@ -3,27 +3,16 @@
 // OpenCV measures the fine detail (mean absolute Laplacian of the luma) in the camera pattern's
 // noise squares; the effect library's edge-preserving blur, run by Python on testsrc2's frames,
 // brings it from about 36 to about 26.5 there, so the smoothed shots must lose a clear share.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -79,63 +68,26 @@ double detail(const QString& path)
 
 class BeautyCanvasProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "gimbal-camera");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
+    void SetUp() override { home_.setScenario("gimbal-camera"); }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
 };
 
 }  // namespace
 
 TEST_F(BeautyCanvasProgram, SmoothingOnTheCanvasTakesAwayFineDetail)
 {
-    const QString driver = tmp_.path() + "/driver.qml";
-    {
-        QFile f(driver);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kDriver);
-    }
-    env_.insert("VN_QML_DRIVER", driver);
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const auto waitFor = [&](const std::function<bool()>& done, int ms) {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    };
-    ASSERT_TRUE(waitFor([&] { return out.count("[drive] shot on") >= 9; }, 150000)) << out.right(4000).toStdString();
-    const QString log = QString::fromUtf8(out);
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(home_.setDriver(kDriver));
+    vn::test::ProgramRun run(home_, VN_APP_BINARY);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return run.output().count("[drive] shot on") >= 9; }, 150000)) << run.tail(4000);
+    const QString log = QString::fromUtf8(run.output());
+    ASSERT_TRUE(run.terminatesWith(0));
 
     EXPECT_TRUE(log.contains("[volcengine-beauty] SDK init done")) << log.right(4000).toStdString();
     EXPECT_FALSE(log.contains("SDK stalled on")) << "the effect was given up";
     EXPECT_FALSE(log.contains("[drive] shot on failed"));
-    EXPECT_TRUE(QFileInfo(home_.stateHome() + "/VANTREL STUDIO/Logs/retouch-filter/beautySDK.log").exists());
+    EXPECT_TRUE(QFileInfo(home_.logDir() + "/retouch-filter/beautySDK.log").exists());
 
     // Shots taken once the library is ready (its line comes before them in the log).
     const int ready = log.indexOf("[volcengine-beauty] SDK init done");

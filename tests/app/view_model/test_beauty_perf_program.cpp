@@ -2,7 +2,7 @@
 // IPC folder, driven through the beauty panel by pointer and keys: the settings file,
 // the OBS filter's state in the log, a restart, and the window at its initial and its
 // minimum size.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QColor>
 #include <QDir>
@@ -10,67 +10,20 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
 class BeautyPerfProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "gimbal-camera");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
+    void SetUp() override { home_.setScenario("gimbal-camera"); }
 
-    std::unique_ptr<QProcess> start()
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(VN_APP_BINARY, {});
-        return p;
-    }
-
-    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 30000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    }
-
-    void stop(QProcess& p)
-    {
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(15000));
-        EXPECT_EQ(p.exitCode(), 0);
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
     static bool run(const QString& program, const QStringList& args)
     {
@@ -87,7 +40,7 @@ protected:
         return QImage(shot);
     }
 
-    QString configFile() const { return home_.dataHome() + "/VANTREL STUDIO/BeautyFilter.json"; }
+    QString configFile() const { return home_.appDataDir() + "/BeautyFilter.json"; }
 
     // "key type value" per key, sorted, as Python's json module reads the file.
     static QStringList pythonView(const QString& path)
@@ -111,9 +64,8 @@ protected:
         return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 }  // namespace
@@ -129,12 +81,11 @@ constexpr int kBeautySlider[2] = {420, 111};
 
 TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
 {
-    auto p = start();
-    QByteArray out;
+    ASSERT_TRUE(run_.start());
     const QString file = configFile();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("Camera permission granted:") && QFile::exists(file); }))
-        << out.right(3000).toStdString();
-    EXPECT_TRUE(out.contains("[VnOBSManager] addBeautyFilter: filter added"));
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("Camera permission granted:") && QFile::exists(file); }))
+        << run_.tail();
+    EXPECT_TRUE(run_.output().contains("[VnOBSManager] addBeautyFilter: filter added"));
     EXPECT_EQ(pythonView(file).size(), 15);
 
     // No camera stream is reported, so the indicator stays empty and nothing is graded.
@@ -157,21 +108,21 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
         return !s.isNull() && isPlainTab(s.pixel(kSmoothTab[0] - 30, kSmoothTab[1])) &&
                isAccent(s.pixel(kBeautyNoneTab[0] - 30, kBeautyNoneTab[1]));
     }));
-    const int writes = out.count("write to json file.");
+    const int writes = run_.output().count("write to json file.");
     ASSERT_TRUE(click(kSmoothTab));
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[VnOBSManager] applyBeautyFilter active = true"); }));
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("[VnOBSManager] applyBeautyFilter active = true"); }));
 
     // The slider takes the focus on a click; arrow keys then step it to 55, as the
     // saved file reports.
     ASSERT_TRUE(click(kBeautySlider));
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("write to json file.") > writes; }));
+    ASSERT_TRUE(waitFor([&] { return run_.output().count("write to json file.") > writes; }));
     double v = smooth();
     for (int round = 0; round < 3 && v != 55; ++round) {
         const int steps = int(std::lround(55 - v));
-        const int before = out.count("write to json file.");
+        const int before = run_.output().count("write to json file.");
         ASSERT_TRUE(run("xdotool", {"key", "--repeat", QString::number(std::abs(steps)), "--delay", "20",
                                     steps > 0 ? "Right" : "Left"}));
-        ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("write to json file.") > before && smooth() != v; }));
+        ASSERT_TRUE(waitFor([&] { return run_.output().count("write to json file.") > before && smooth() != v; }));
         v = smooth();
     }
     ASSERT_EQ(v, 55);
@@ -188,13 +139,12 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
                colourDistance(shot.pixel(190, 200), 0x2a2b31) < 8 &&
                isAccent(shot.pixel(kSmoothTab[0] - 30, kSmoothTab[1]));
     }));
-    stop(*p);
+    ASSERT_TRUE(run_.terminatesWith(0));
 
     // After a restart the panel opens on the saved choice.
-    out.clear();
-    p = start();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("Camera permission granted:"); }));
-    EXPECT_TRUE(out.contains("[VnOBSManager] applyBeautyFilter active = true"));
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("Camera permission granted:"); }));
+    EXPECT_TRUE(run_.output().contains("[VnOBSManager] applyBeautyFilter active = true"));
     ASSERT_TRUE(click(kBeautyButton));
     ASSERT_TRUE(vn::test::waitUntil([&] {
         const QImage s = screenshot("program_restart.png");
@@ -205,16 +155,16 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
     EXPECT_EQ(smooth(), 55);
 
     // "None" in both rows switches the filter off.
-    const int offBefore = out.count("[VnOBSManager] applyBeautyFilter active = false");
+    const int offBefore = run_.output().count("[VnOBSManager] applyBeautyFilter active = false");
     ASSERT_TRUE(click(kBeautyNoneTab));
     ASSERT_TRUE(click(kFaceNoneTab));
-    ASSERT_TRUE(waitFor(*p, out, [&] {
-        return out.count("[VnOBSManager] applyBeautyFilter active = false") > offBefore &&
+    ASSERT_TRUE(waitFor([&] {
+        return run_.output().count("[VnOBSManager] applyBeautyFilter active = false") > offBefore &&
                pythonView(file).contains("beautyEnabled bool False");
     }));
     EXPECT_EQ(smooth(), 55);
-    EXPECT_FALSE(out.contains("[PerfStall]"));
-    EXPECT_FALSE(out.contains("BeautyPanel.qml:")) << "QML warnings of the panel";
-    EXPECT_FALSE(out.contains("PerfIndicator.qml:")) << "QML warnings of the indicator";
-    stop(*p);
+    EXPECT_FALSE(run_.output().contains("[PerfStall]"));
+    EXPECT_FALSE(run_.output().contains("BeautyPanel.qml:")) << "QML warnings of the panel";
+    EXPECT_FALSE(run_.output().contains("PerfIndicator.qml:")) << "QML warnings of the indicator";
+    ASSERT_TRUE(run_.terminatesWith(0));
 }

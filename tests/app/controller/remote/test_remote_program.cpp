@@ -4,7 +4,7 @@
 // the lens maximum, the restore window, the preset cycle, privacy and back, mute, a
 // recording ffprobe reads, then the picture-pan camera and a device key beyond the
 // cameras.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,7 +16,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +24,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <signal.h>
 #include <vector>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_REMOTE_SCENARIO
 #error "VN_REMOTE_SCENARIO names the scenario file"
 #endif
@@ -189,42 +184,23 @@ int warningPixels(const QString& file)
 
 TEST(RemoteProgram, ScriptedKeysReachTheCameras)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
+    vn::test::ProgramHome home;
     ASSERT_TRUE(seedPresets(home.dataHome()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    env.insert("VN_SIMULATE", VN_REMOTE_SCENARIO);
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
+    home.setScenario(VN_REMOTE_SCENARIO);
+    vn::test::ProgramRun app(home, VN_APP_BINARY);
+    ASSERT_TRUE(app.start());
+    const QByteArray& out = app.output();
     // The whole log beside the screenshots, for a failure's reader.
-    const std::unique_ptr<QByteArray, std::function<void(QByteArray*)>> keep(&out, [](QByteArray* log) {
-        QFile f(QStringLiteral(VN_SCREENSHOT_DIR) + "/remote_program.log");
-        if (f.open(QIODevice::WriteOnly))
-            f.write(*log);
-    });
+    const std::unique_ptr<const QByteArray, std::function<void(const QByteArray*)>> keep(
+        &out, [](const QByteArray* log) {
+            QFile f(QStringLiteral(VN_SCREENSHOT_DIR) + "/remote_program.log");
+            if (f.open(QIODevice::WriteOnly))
+                f.write(*log);
+        });
     // The log so far as text: positions in it order the events and the commands.
     QString log;
     const auto waitFor = [&](const QByteArray& text, int ms = kRunWaitMs) {
-        const bool found = vn::test::waitUntil(
-                               [&] {
-                                   out += p.readAll();
-                                   return out.contains(text) || p.state() == QProcess::NotRunning;
-                               },
-                               ms) &&
-                           out.contains(text);
+        const bool found = app.waitForOutput(text, ms);
         log = QString::fromUtf8(out);
         return found;
     };
@@ -345,7 +321,7 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
 
     // Device one: the picture-pan camera. Up moves its picture, no motor.
     ASSERT_TRUE(waitFor("remote moves the picture of")) << tail(out);
-    const QString probe = tmp.path() + "/probe.png";
+    const QString probe = home.tmpFile("probe.png");
     const int before = warningPixels(probe);
     ASSERT_GE(before, 0);
     ASSERT_TRUE(waitFor("[sim] event at 80000 ms: key 2 down")) << tail(out);
@@ -376,8 +352,7 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
     const qsizetype last = eventAt(log, kStart + 46000, 12, true);
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
-            out += p.readAll();
-            log = QString::fromUtf8(out);
+            log = QString::fromUtf8(app.output());
             return log.indexOf("masterMute: true", last) >= 0;
         },
         30000))
@@ -396,7 +371,5 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
         << file.toStdString();
     EXPECT_GT(duration.trimmed().toDouble(), 3.0) << duration.toStdString();
 
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(app.terminatesWith(0));
 }

@@ -1,24 +1,18 @@
 // The program itself under Xvfb with the simulated gimbal camera and the hotkeys stored
 // on and system-wide: xdotool types Alt+T, which toggles the camera's tracking mode; a
 // second X client holding Alt+T makes only that hotkey fail to register.
-#include "VnChildProcess.h"
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <signal.h>
 #include <vector>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_GRAB_CLIENT
 #error "VN_GRAB_CLIENT names the X client that holds Alt+T"
 #endif
@@ -28,14 +22,17 @@ namespace {
 const QByteArray kKey = "278_12943_VNSIM4720001";
 const QByteArray kFailed = "Hotkey registration failed:";
 
-class ProgramRun {
+// The program with the hotkeys stored on and system-wide. Its output is read by a thread of
+// its own: while the test waits on xdotool the program's logging, and with it the thread
+// that times the repeats, never blocks on a full pipe.
+class HotkeyRun {
 public:
     // The scenario the program sees; savedList, when given, is the saved device list it starts with.
-    explicit ProgramRun(const char* scenario = "gimbal-camera", const QByteArray& savedList = {})
+    explicit HotkeyRun(const char* scenario = "gimbal-camera", const QByteArray& savedList = {})
     {
         if (!savedList.isEmpty()) {
-            QDir().mkpath(home_.dataHome() + "/VANTREL STUDIO");
-            QFile list(home_.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json");
+            QDir().mkpath(home_.appDataDir());
+            QFile list(home_.appDataDir() + "/wiressDeviceListConfig.json");
             EXPECT_TRUE(list.open(QIODevice::WriteOnly));
             list.write(savedList);
         }
@@ -44,75 +41,28 @@ public:
         EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[General]\nisHotkeyOpenV2=true\nisGlobalUsedV2=true\n");
         settings.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp_.path());
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.configHome());
-        env.insert("XDG_DATA_HOME", home_.dataHome());
-        env.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env.insert("XDG_STATE_HOME", home_.stateHome());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env.contains("TSAN_OPTIONS"))
-            env.insert("TSAN_OPTIONS", "exitcode=0");
-        env.insert("VN_SIMULATE", scenario);
-        p_.setProcessEnvironment(env);
-        // Into a file, not a pipe: while the test waits on xdotool nothing reads a pipe, a
-        // full one blocks the program's logging and with it the thread that times the repeats.
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-        p_.setStandardOutputFile(tmp_.filePath("program.log"));
-        p_.start(VN_APP_BINARY, {});
-    }
-    ~ProgramRun()
-    {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.terminate();
-            p_.waitForFinished(15000);
-        }
+        home_.setEnv("QT_QPA_PLATFORM", "xcb");
+        home_.setScenario(scenario);
+        EXPECT_TRUE(run_.start());
     }
 
     bool waitFor(const QByteArray& text, int timeoutMs = 40000, int count = 1)
     {
-        return vn::test::waitUntil(
-                   [&] {
-                       readNew();
-                       return out_.count(text) >= count || p_.state() == QProcess::NotRunning;
-                   },
-                   timeoutMs) &&
-               out_.count(text) >= count;
+        return run_.waitForOutput(text, timeoutMs, count);
     }
-    const QByteArray& out() const { return out_; }
-    // Reads what the program printed so far.
-    const QByteArray& poll()
-    {
-        readNew();
-        return out_;
-    }
+    // What the program printed so far.
+    const QByteArray& out() { return run_.output(); }
+    const QByteArray& poll() { return run_.output(); }
     bool stop()
     {
-        p_.terminate();
-        const bool finished = p_.waitForFinished(15000);
-        readNew();
-        EXPECT_EQ(p_.exitStatus(), QProcess::NormalExit) << out_.right(3000).toStdString();
-        EXPECT_EQ(p_.exitCode(), 0) << out_.right(3000).toStdString();
-        return finished && p_.exitStatus() == QProcess::NormalExit && p_.exitCode() == 0;
+        const ::testing::AssertionResult clean = run_.terminatesWith(0);
+        EXPECT_TRUE(clean);
+        return clean;
     }
 
 private:
-    void readNew()
-    {
-        QFile log(tmp_.filePath("program.log"));
-        if (!log.open(QIODevice::ReadOnly) || !log.seek(out_.size()))
-            return;
-        out_ += log.readAll();
-    }
-
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcess p_;
-    QByteArray out_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 void xdotool(const QStringList& args)
@@ -127,7 +77,7 @@ void xdotool(const QStringList& args)
 
 TEST(HotkeyProgram, AltTTogglesTrackingOfTheControlledCamera)
 {
-    ProgramRun run;
+    HotkeyRun run;
     ASSERT_TRUE(run.waitFor("[HID][ConfigInit] finish deviceKey= " + kKey)) << run.out().toStdString();
     ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
         << run.out().toStdString();
@@ -153,7 +103,7 @@ TEST(HotkeyProgram, KeyHeldByAnotherClientFailsOnlyThatHotkey)
     ASSERT_TRUE(other.waitForReadyRead(10000));
     ASSERT_EQ(other.readAllStandardOutput().trimmed(), "grabbed");
 
-    ProgramRun run;
+    HotkeyRun run;
     ASSERT_TRUE(run.waitFor(kFailed)) << run.out().toStdString();
     ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
         << run.out().toStdString();
@@ -237,7 +187,7 @@ QByteArray lastControlled(const QByteArray& out)
 // stored preset.
 TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
 {
-    ProgramRun run("two-cameras", twoCamerasSavedList());
+    HotkeyRun run("two-cameras", twoCamerasSavedList());
     ASSERT_TRUE(run.waitFor("[HID][ConfigInit] finish deviceKey= " + kPtzKey)) << run.out().toStdString();
     ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kWebcamKey +
                             "\" | newConnectedType: 1 | newConnectedSta: 1"))
@@ -328,7 +278,7 @@ TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
 // steps per press.
 TEST(HotkeyProgram, AltEqualsStepsTheLensThenTheSoftZoom)
 {
-    ProgramRun run;
+    HotkeyRun run;
     ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey + "\""))
         << run.out().toStdString();
     ASSERT_TRUE(run.waitFor("writeJson] Info:")) << run.out().right(3000).toStdString();

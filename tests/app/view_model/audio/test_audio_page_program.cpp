@@ -5,7 +5,7 @@
 // halves the level, "All Mute" silences it and releasing restores it, in the smallest
 // window too; after a restart Audio.json brings the row's level and the speaker back.
 #include "PrivatePulse.h"
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QImage>
@@ -13,17 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -50,43 +43,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pulse_.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
-        ASSERT_TRUE(tmp_.isValid());
         ASSERT_TRUE(run("pactl", {"load-module", "module-null-sink", "sink_name=" + kSecondSink,
                                   "sink_properties=device.description=" + kSecondSpeaker}));
         ASSERT_TRUE(pactlOutput({"list", "short", "sinks"}).contains(kSecondSink));
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("VN_SIMULATE", QStringLiteral(VN_SCENARIO));
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
+        home_.setScenario(QStringLiteral(VN_SCENARIO));
     }
 
-    void start()
-    {
-        p_ = std::make_unique<QProcess>();
-        p_->setProcessEnvironment(env_);
-        p_->setProcessChannelMode(QProcess::MergedChannels);
-        p_->start(VN_APP_BINARY, {});
-        out_.clear();
-    }
-    bool waitFor(const std::function<bool()>& done, int ms = 60000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out_ += p_->readAll();
-                       return done() || p_->state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p_->state() == QProcess::Running;
-    }
-    void stop()
-    {
-        p_->terminate();
-        ASSERT_TRUE(p_->waitForFinished(30000));
-        out_ += p_->readAll();
-        EXPECT_EQ(p_->exitStatus(), QProcess::NormalExit) << out_.right(4000).toStdString();
-        EXPECT_EQ(p_->exitCode(), 0) << out_.right(4000).toStdString();
-    }
+    bool start() { return run_.start(); }
+    bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
     static bool run(const QString& program, const QStringList& args)
     {
         QProcess q;
@@ -125,12 +89,7 @@ protected:
     {
         QProcess q;
         q.start("/usr/bin/python3", {VN_MONITOR_LEVEL, sink + ".monitor", "2"});
-        vn::test::waitUntil(
-            [&] {
-                out_ += p_->readAll();
-                return q.state() == QProcess::NotRunning;
-            },
-            30000);
+        vn::test::waitUntil([&] { return q.state() == QProcess::NotRunning; }, 30000);
         if (q.state() != QProcess::NotRunning || q.exitCode() != 0)
             return -1;
         return QString::fromUtf8(q.readAllStandardOutput()).trimmed().toDouble();
@@ -157,7 +116,7 @@ protected:
     }
     QJsonObject audioJson() const
     {
-        QFile f(home_.dataHome() + "/VANTREL STUDIO/Audio.json");
+        QFile f(home_.appDataDir() + "/Audio.json");
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(f.readAll()).object();
@@ -171,12 +130,9 @@ protected:
     }
     int rowValue(const QString& name) const { return row(name).value("value").toInt(-1); }
 
-    QTemporaryDir tmp_;
     PrivatePulse pulse_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
-    std::unique_ptr<QProcess> p_;
-    QByteArray out_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 }  // namespace
@@ -184,17 +140,17 @@ protected:
 TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
 {
     const auto rowsUp = [&] {
-        return out_.contains("Speaker init sync on startup") &&
-               (out_.contains("add 3rd mic:") || out_.contains("update 3rd mic index:"));
+        return run_.output().contains("Speaker init sync on startup") &&
+               (run_.output().contains("add 3rd mic:") || run_.output().contains("update 3rd mic index:"));
     };
-    start();
-    ASSERT_TRUE(waitFor(rowsUp)) << out_.right(3000).toStdString();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitFor(rowsUp)) << run_.tail(3000);
     ASSERT_TRUE(click(kAudioButton));
     ASSERT_TRUE(click(kOutputSection));
     ASSERT_TRUE(click(kMonitoring));
-    ASSERT_TRUE(waitFor([&] { return out_.contains("Monitor output started:"); })) << out_.right(3000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("Monitor output started:"); })) << run_.tail(3000);
     // The other maker's microphone starts "Audio Off": its capture is not opened.
-    EXPECT_TRUE(out_.contains("audioInit: mic switched off, not opened:")) << out_.right(3000).toStdString();
+    EXPECT_TRUE(run_.output().contains("audioInit: mic switched off, not opened:")) << run_.tail(3000);
 
     // The second sink chosen in the speaker list: the monitor moves there.
     ASSERT_TRUE(click(kSpeakerList));
@@ -211,9 +167,8 @@ TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
     ASSERT_TRUE(vn::test::waitUntil([&] { return row(kOtherMic).value("isMute").toBool(); }, 10000));
     const double full = soundLevel();
     screenshot("audio_program_rows.png");
-    out_ += p_->readAll();
     ASSERT_GT(full, 0.01) << "the camera's tone on the chosen sink\n"
-                          << QJsonDocument(audioJson()).toJson().toStdString() << out_.right(6000).toStdString();
+                          << QJsonDocument(audioJson()).toJson().toStdString() << run_.tail(6000);
     const int fullValue = rowValue(kCamera);
     ASSERT_GT(fullValue, 0);
     EXPECT_TRUE(silent("vn_test_sink")) << "the default sink, not chosen";
@@ -240,16 +195,16 @@ TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
     EXPECT_NEAR(soundLevel(), half, 0.05 * half);
     ASSERT_TRUE(click(kOutputSection));
     screenshot("audio_program_output_1124x580.png");
-    stop();
+    ASSERT_TRUE(run_.terminatesWith(0, 30000));
 
     // A restart: the rows and the speaker come back from Audio.json, so monitoring plays
     // the same level on the second sink.
-    start();
-    ASSERT_TRUE(waitFor(rowsUp)) << out_.right(3000).toStdString();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitFor(rowsUp)) << run_.tail(3000);
     ASSERT_TRUE(click(kAudioButton));
     ASSERT_TRUE(click(kOutputSection));
     ASSERT_TRUE(click(kMonitoring));
-    ASSERT_TRUE(waitFor([&] { return out_.contains("Monitor output started:"); })) << out_.right(3000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("Monitor output started:"); })) << run_.tail(3000);
     screenshot("audio_program_restart_output.png");
     EXPECT_EQ(audioJson().value("outputSelect").toString(), kSecondSpeaker);
     ASSERT_TRUE(click(kInputSection));
@@ -257,5 +212,5 @@ TEST_F(AudioPageProgram, MonitoringLevelsAllMuteAndARestart)
     EXPECT_EQ(rowValue(kCamera), halfValue);
     EXPECT_TRUE(row(kOtherMic).value("isMute").toBool());
     EXPECT_NEAR(soundLevel(), half, 0.05 * half);
-    stop();
+    ASSERT_TRUE(run_.terminatesWith(0, 30000));
 }

@@ -7,14 +7,13 @@
 // answer; an upgrade start (an offline file the camera cannot take) closes the link
 // (checked on the process's descriptors) and disables the module, and its end opens
 // the link again with the filter replayed. The sims log what they receive.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -22,11 +21,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -118,43 +112,21 @@ class ColorGradingProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "colour-grading");
+        home_.setScenario("colour-grading");
         // The driver reads the test's word from a file.
-        env_.insert("QML_XHR_ALLOW_FILE_READ", "1");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
+        home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
     }
 
-    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 90000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 90000) { return run_.waitFor(done, ms); }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 QList<QByteArray> linkRecords(const QByteArray& out, const QString& kind)
 {
     static const QRegularExpression line(
-        QStringLiteral("\\[sim\\] colour link %1 (\\w+) (\\d+) bytes: ([0-9a-f ]*)").arg(kSerial));
+        QStringLiteral("\\[sim\\] colour link %1 (\\w+) (\\d+) bytes: ([0-9a-f ]*) \\(record \\d+\\)").arg(kSerial));
     QList<QByteArray> found;
     for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
         const auto m = it.next();
@@ -189,47 +161,35 @@ int openCount(qint64 pid, const QString& path)
 
 TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
 {
-    const QString driver = tmp_.path() + "/driver.qml";
-    {
-        QFile fw(tmp_.path() + "/R6830.bin");
-        ASSERT_TRUE(fw.open(QIODevice::WriteOnly));
-        fw.write(QByteArray(4096, '\x5a'));
-        QFile f(driver);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(kDriver)
-                    .replace("@FIRMWARE@", fw.fileName().toUtf8())
-                    .replace("@GO@", QUrl::fromLocalFile(tmp_.path() + "/go").toString().toUtf8()));
-    }
-    env_.insert("VN_QML_DRIVER", driver);
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    ASSERT_TRUE(waitFor(p, out, [&] {
-        return out.contains("[drive] done") && !linkRecords(out, "cube").isEmpty() &&
-               !hidPayloads(out, "set filter intensity").isEmpty() &&
-               hidPayloads(out, "set filter intensity").last().startsWith("2f");
-    })) << out.right(8000).toStdString();
+    const QString firmware = home_.writeFile("R6830.bin", QByteArray(4096, '\x5a'));
+    ASSERT_FALSE(firmware.isEmpty());
+    ASSERT_TRUE(home_.setDriver(QByteArray(kDriver)
+                                    .replace("@FIRMWARE@", firmware.toUtf8())
+                                    .replace("@GO@", QUrl::fromLocalFile(home_.tmpFile("go")).toString().toUtf8())));
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(waitFor([&] {
+        return run_.output().contains("[drive] done") && !linkRecords(run_.output(), "cube").isEmpty() &&
+               !hidPayloads(run_.output(), "set filter intensity").isEmpty() &&
+               hidPayloads(run_.output(), "set filter intensity").last().startsWith("2f");
+    })) << run_.tail(8000);
     static const QRegularExpression at(QStringLiteral("\\[sim\\] colour link of %1 at (\\S+)").arg(kSerial));
-    const QString pty = at.match(QString::fromUtf8(out)).captured(1);
+    const QString pty = at.match(QString::fromUtf8(run_.output())).captured(1);
     ASSERT_FALSE(pty.isEmpty());
     // The simulated peer holds one end itself; the program's link is the second.
-    EXPECT_EQ(openCount(p.processId(), pty), 2);
+    EXPECT_EQ(openCount(run_.processId(), pty), 2);
     {
-        QFile go(tmp_.path() + "/go");
+        QFile go(home_.tmpFile("go"));
         ASSERT_TRUE(go.open(QIODevice::WriteOnly));
         go.write("go\n");
     }
-    ASSERT_TRUE(waitFor(p, out, [&] { return out.contains("[drive] upgradeActive true"); }))
-        << out.right(8000).toStdString();
-    const qsizetype upgradeAt = out.indexOf("[drive] upgrade\n");
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("[drive] upgradeActive true"); })) << run_.tail(8000);
+    const qsizetype upgradeAt = run_.output().indexOf("[drive] upgrade\n");
     ASSERT_GT(upgradeAt, 0);
-    const QByteArray before = out.left(upgradeAt);
+    const QByteArray before = run_.output().left(upgradeAt);
 
     // The hue burst: one 37-byte set, Green's record (second) at 150 (0x96).
     const QList<QByteArray> sets = linkRecords(before, "set");
-    ASSERT_EQ(sets.size(), 1) << out.right(8000).toStdString();
+    ASSERT_EQ(sets.size(), 1) << run_.tail(8000);
     EXPECT_TRUE(sets[0].startsWith("37 06 ff 00 00 80 80 80 00 ff 00 96 80 80")) << sets[0].toStdString();
 
     // LUT modes over HID: Origin's 1 at activation, J-Film's 3, compare's 0 and 3 again at
@@ -249,34 +209,34 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
     EXPECT_LT(before.indexOf("[drive] compareFinished true"), before.indexOf("[drive] compareFinished false"));
 
     // The upgrade's start: the colour link is closed (only the peer's own end stays open)
-    // and the module is disabled.
-    const QByteArray since = out.mid(upgradeAt);
+    // and the module is disabled. Both follow the upgrade's start signal, in the order of
+    // its connections: each is awaited, the upgrade still running after both.
+    const QByteArray since = run_.output().mid(upgradeAt);
     EXPECT_TRUE(since.contains("[Lut3dCdcManage] upgrade started, release cdc for firmware upgrade"));
-    EXPECT_TRUE(waitFor(p, out, [&] { return out.mid(upgradeAt).contains("[drive] module enabled false"); }));
-    EXPECT_EQ(openCount(p.processId(), pty), 1);
-    ASSERT_FALSE(out.mid(upgradeAt).contains("[drive] upgradeActive false")) << "the upgrade ended too soon to look";
+    EXPECT_TRUE(waitFor([&] { return run_.output().mid(upgradeAt).contains("[drive] module enabled false"); }));
+    EXPECT_TRUE(waitFor([&] { return openCount(run_.processId(), pty) == 1; }, 10000))
+        << openCount(run_.processId(), pty) << " ends of " << pty.toStdString() << " open";
+    ASSERT_FALSE(run_.output().mid(upgradeAt).contains("[drive] upgradeActive false"))
+        << "the upgrade ended too soon to look";
     // Its end (the garbage file fails): the module is enabled again, attaches again, and the
     // reopened link gets J-Film's table once more.
     ASSERT_TRUE(waitFor(
-        p, out,
         [&] {
-            return out.mid(upgradeAt).contains("[drive] module enabled true") &&
-                   linkRecords(out.mid(upgradeAt), "cube").size() == 1;
+            return run_.output().mid(upgradeAt).contains("[drive] module enabled true") &&
+                   linkRecords(run_.output().mid(upgradeAt), "cube").size() == 1;
         },
         150000))
-        << out.right(8000).toStdString();
-    EXPECT_EQ(linkRecords(out.mid(upgradeAt), "cube").value(0), cubes[0]);
-    EXPECT_EQ(openCount(p.processId(), pty), 2);
+        << run_.tail(8000);
+    EXPECT_EQ(linkRecords(run_.output().mid(upgradeAt), "cube").value(0), cubes[0]);
+    EXPECT_EQ(openCount(run_.processId(), pty), 2);
 
     // The list is saved shortly after the change.
-    const QString saved = home_.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
-    EXPECT_TRUE(waitFor(p, out, [&] {
+    const QString saved = home_.appDataDir() + "/wiressDeviceListConfig.json";
+    EXPECT_TRUE(waitFor([&] {
         QFile f(saved);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("\"gradingFilter\": 3");
     }));
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(run_.terminatesWith(0));
 
     // The saved device list holds the filter.
     QProcess q;

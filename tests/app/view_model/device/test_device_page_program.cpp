@@ -3,24 +3,17 @@
 // its notice, a click on the second camera hands control over, the copy icon fills the
 // clipboard with the card's rows, a drag reorders the cameras, the receiver is listed and
 // leaves at its unplug, and removing both cameras empties the saved list.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -44,49 +37,9 @@ QPoint tile(int i)
 
 class DevicePageProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "device-page");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
+    void SetUp() override { home_.setScenario("device-page"); }
 
-    std::unique_ptr<QProcess> start()
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(VN_APP_BINARY, {});
-        return p;
-    }
-
-    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 30000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    }
-
-    void stop(QProcess& p)
-    {
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(15000));
-        EXPECT_EQ(p.exitCode(), 0);
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
     static bool run(const QString& program, const QStringList& args)
     {
@@ -127,7 +80,7 @@ protected:
     // The keys in the saved list, as Python's json module reads the file.
     QString savedKeys() const
     {
-        const QString path = home_.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
+        const QString path = home_.appDataDir() + "/wiressDeviceListConfig.json";
         if (!QFile::exists(path))
             return {};
         QProcess q;
@@ -142,19 +95,17 @@ protected:
         return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
     }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 }  // namespace
 
 TEST_F(DevicePageProgram, CamerasOnThePage)
 {
-    auto p = start();
-    QByteArray out;
+    ASSERT_TRUE(run_.start());
     const QString both = QString("%1:1 %2:1").arg(QString(kGimbalKey), QString(kWebcamKey));
-    ASSERT_TRUE(waitFor(*p, out, [&] { return savedKeys() == both; })) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return savedKeys() == both; })) << run_.tail();
     ASSERT_TRUE(mouse(kDevicesButton));
     ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_page.png").isNull(); }));
 
@@ -163,10 +114,11 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
     // after the scenario's plug.)
     const QByteArray notice = "[VideoDeviceVM] wireless camera not in the list, deviceKey: \"" + kWifiKey + "\"";
     const QByteArray replug = "[sim] event at 12000 ms: plug ";
-    ASSERT_TRUE(waitFor(*p, out, [&] {
+    ASSERT_TRUE(waitFor([&] {
+        const QByteArray& out = run_.output();
         const qsizetype at = out.indexOf(replug);
         return at >= 0 && out.indexOf(notice, at) >= 0;
-    })) << out.right(3000).toStdString();
+    })) << run_.tail();
     screenshot("device_program_wireless.png");
     ASSERT_TRUE(run("xdotool", {"key", "Escape"}));
 
@@ -174,14 +126,14 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
     // The notice also opens the Wi-Fi candidates over the page: a click outside closes them
     // first, so the click is repeated until the control changes.
     const auto handedOver = [&] {
-        return out.contains("[VideoDeviceVM] changeControlledDeviceKey: \"" + kGimbalKey + "\"") &&
-               out.contains("newKey= " + kGimbalKey);
+        return run_.output().contains("[VideoDeviceVM] changeControlledDeviceKey: \"" + kGimbalKey + "\"") &&
+               run_.output().contains("newKey= " + kGimbalKey);
     };
     for (int i = 0; i < 3 && !handedOver(); ++i) {
         ASSERT_TRUE(mouse(tile(1)));
-        waitFor(*p, out, handedOver, 15000);
+        waitFor(handedOver, 15000);
     }
-    ASSERT_TRUE(handedOver()) << out.right(3000).toStdString();
+    ASSERT_TRUE(handedOver()) << run_.tail();
     screenshot("device_program_webcam.png");
 
     // The copy icon of the serial row fills the clipboard.
@@ -191,20 +143,19 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
         << QGuiApplication::clipboard()->text().toStdString();
 
     // The receiver of the scenario is listed; both cameras stay saved.
-    EXPECT_TRUE(out.contains("[RemoteDeviceVM] Device added:"));
+    EXPECT_TRUE(run_.output().contains("[RemoteDeviceVM] Device added:"));
     ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_card.png").isNull(); }));
     EXPECT_EQ(savedKeys(), both);
 
     // A drag of the second camera onto the first puts it first.
     ASSERT_TRUE(drag(tile(1), tile(0)));
-    ASSERT_TRUE(waitFor(*p, out, [&] {
-        return out.contains("[VideoDeviceVM] display order: \"" + kGimbalKey + "," + kWebcamKey + "\"");
-    })) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return run_.output().contains("[VideoDeviceVM] display order: \"" + kGimbalKey + "," + kWebcamKey + "\"");
+    })) << run_.tail();
 
     // The receiver's unplug (20 s into the scenario) reaches the remote list.
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[RemoteDeviceVM] Device removed:"); }, 60000))
-        << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("[RemoteDeviceVM] Device removed:"); }, 60000))
+        << run_.tail();
 
     // Removing both cameras through the tile menu: the saved list holds neither (cameras
     // that are only discovered are not written).
@@ -216,11 +167,10 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
             return !shot.isNull() && qGray(shot.pixel(tile(0) + kMenuRemove)) > 200;
         })) << i;
         ASSERT_TRUE(mouse(tile(0) + kMenuRemove));
-        ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("[VideoDeviceVM] removed:") >= i + 1; }))
-            << out.right(3000).toStdString();
+        ASSERT_TRUE(waitFor([&] { return run_.output().count("[VideoDeviceVM] removed:") >= i + 1; })) << run_.tail();
     }
-    ASSERT_TRUE(waitFor(*p, out, [&] { return savedKeys().isEmpty(); })) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return savedKeys().isEmpty(); })) << run_.tail();
     ASSERT_TRUE(vn::test::waitUntil([&] { return !screenshot("device_program_empty.png").isNull(); }));
 
-    stop(*p);
+    ASSERT_TRUE(run_.terminatesWith(0));
 }

@@ -3,42 +3,25 @@
 // camera. A QML driver calls the view model's operations from lines the test appends to
 // a command file; the outcomes are read from the registry's announcements in the log,
 // and the link's index and the scans from the network link's own lines.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_DEVSIM
 #error "VN_DEVSIM names the vn-devsim program"
 #endif
 
 namespace {
-
-// $1 vn-devsim, $2 folder, $3 saved list, $4 vn-devsim's extra option, then the program.
-const char kScript[] = R"(ip link set lo up || exit 3
-"$1" --name "Switch Cam" --id SWITCH-1 --save-record "$3" $4 >"$2/devsim.log" 2>&1 & D=$!
-until grep -q "vn-devsim: ready" "$2/devsim.log"; do kill -0 $D || exit 4; sleep 0.1; done
-shift 4
-"$@" & A=$!
-trap 'kill -TERM $A; wait $A; kill $D; wait $D; exit 0' TERM
-wait $A
-kill $D
-)";
 
 const QString kUsbKey = QStringLiteral("278_12943_VNSIM4720001");
 
@@ -55,7 +38,8 @@ Timer {
         lines.pop();
         for (; done < lines.length; ++done) {
             const parts = lines[done].split(" ");
-            console.info("switch driver:", parts[0], parts[1]);
+            // With the line's number: the log folds a line that repeats another.
+            console.info("switch driver:", parts[0], parts[1], "#" + (done + 1));
             if (parts[0] === "refreshConnect")
                 videoDeviceVM.refreshConnect(parts[1]);
             else if (parts[0] === "toggleConnectedType")
@@ -73,47 +57,38 @@ QString outcomeLine(const QString& key, bool connected, int type)
 }
 
 struct SwitchRun {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
-    QString saved = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
-    QString commands = tmp.path() + "/commands.txt";
-    QProcess p;
+    vn::test::ProgramHome home;
+    vn::test::ProgramRun program{home, VN_APP_BINARY};
+    QString saved = home.appDataDir() + "/wiressDeviceListConfig.json";
+    QString commands = home.tmpFile("commands.txt");
     // The log so far; offsets below count its characters.
     QString out;
+    qsizetype read_ = 0;
     QStringDecoder utf8{QStringDecoder::Utf8};
 
-    void read() { out += utf8.decode(p.readAll()); }
-
-    void start(bool loopback, const QString& devsimOption)
+    void read()
     {
-        QFile(commands).open(QIODevice::WriteOnly);
-        QFile driver(tmp.path() + "/driver.qml");
-        driver.open(QIODevice::WriteOnly);
-        driver.write(QString::fromLatin1(kDriver).arg(QUrl::fromLocalFile(commands).toString()).toUtf8());
-        driver.close();
+        const QByteArray all = program.output();
+        out += utf8.decode(all.mid(read_));
+        read_ = all.size();
+    }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp.path());
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.configHome());
-        env.insert("XDG_DATA_HOME", home.dataHome());
-        env.insert("XDG_CACHE_HOME", home.cacheHome());
-        env.insert("XDG_STATE_HOME", home.stateHome());
-        env.insert("VN_SIMULATE", "gimbal-camera");
-        env.insert("VN_QML_DRIVER", driver.fileName());
-        env.insert("QML_XHR_ALLOW_FILE_READ", "1");
+    bool start(bool loopback, const QString& devsimOption)
+    {
+        if (home.writeFile("commands.txt", {}).isEmpty() ||
+            !home.setDriver(QString::fromLatin1(kDriver).arg(QUrl::fromLocalFile(commands).toString()).toUtf8()))
+            return false;
+        home.setScenario("gimbal-camera");
+        home.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
         if (loopback)
-            env.insert("VN_NETCAM_LOOPBACK", "1");
+            home.setEnv("VN_NETCAM_LOOPBACK", "1");
         else
-            env.remove("VN_NETCAM_LOOPBACK");
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env.contains("TSAN_OPTIONS"))
-            env.insert("TSAN_OPTIONS", "exitcode=0");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("unshare",
-                {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, devsimOption, VN_APP_BINARY});
+            home.unsetEnv("VN_NETCAM_LOOPBACK");
+        QStringList devsim{VN_DEVSIM, "--name", "Switch Cam", "--id", "SWITCH-1", "--save-record", saved};
+        if (!devsimOption.isEmpty())
+            devsim << devsimOption;
+        program.setNetworkNamespace({devsim, "vn-devsim: ready", {}});
+        return program.start();
     }
 
     QString wifiKey() const
@@ -129,13 +104,14 @@ struct SwitchRun {
 
     bool waitFor(const std::function<bool()>& done, int ms = 60000)
     {
-        return vn::test::waitUntil(
-                   [&] {
-                       read();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               done();
+        program.waitFor(
+            [&] {
+                read();
+                return done();
+            },
+            ms);
+        read();
+        return done();
     }
 
     // Appends commands and returns the log offset from which their effects count.
@@ -171,11 +147,7 @@ struct SwitchRun {
         return waitFor([&] { return lineAt(pattern, from) >= 0; });
     }
 
-    void stop()
-    {
-        p.terminate();
-        EXPECT_TRUE(p.waitForFinished(20000));
-    }
+    void stop() { EXPECT_TRUE(program.stop(20000)); }
 };
 
 }  // namespace
@@ -186,8 +158,7 @@ TEST(DeviceSwitchProgram, UnknownLinkedAndUsbCameras)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start(true, "");
+    ASSERT_TRUE(run.start(true, ""));
     ASSERT_TRUE(run.waitLine("QML driver loaded:")) << run.out.toStdString();
     static const QRegularExpression verified(
         R"(connStaChgSig deviceName and index: "Switch Cam" (\d+) , from: \d+ , to: 6)");
@@ -218,8 +189,7 @@ TEST(DeviceSwitchProgram, ScanWithoutTheCameraGivesTenAtItsEnd)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start(true, "--no-discovery");
+    ASSERT_TRUE(run.start(true, "--no-discovery"));
     ASSERT_TRUE(run.waitLine("QML driver loaded:")) << run.out.toStdString();
     // The start-up scan for the saved camera ends first.
     ASSERT_TRUE(run.waitLine("deviceScanEndSig deviceScanTid_:")) << run.out.toStdString();
@@ -242,8 +212,7 @@ TEST(DeviceSwitchProgram, NoLocalNetworkGivesFive)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start(false, "--no-discovery");
+    ASSERT_TRUE(run.start(false, "--no-discovery"));
     ASSERT_TRUE(run.waitLine("QML driver loaded:")) << run.out.toStdString();
     const QString wifi = run.wifiKey();
     ASSERT_FALSE(wifi.isEmpty());
@@ -261,8 +230,7 @@ TEST(DeviceSwitchProgram, RefusedCameraGivesEightWithoutAScan)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     SwitchRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start(true, "--verify=refuse");
+    ASSERT_TRUE(run.start(true, "--verify=refuse"));
     ASSERT_TRUE(run.waitLine("QML driver loaded:")) << run.out.toStdString();
     ASSERT_TRUE(run.waitLine(R"(connStaChgSig deviceName and index: "Switch Cam" \d+ , from: 5 , to: 7)"))
         << run.out.toStdString();

@@ -11,8 +11,8 @@
 // image to the camera's FIC760x main chip, which restarts into it: the dialog shows
 // success and the camera comes back with the new version.
 #include "FirmwareServer.h"
+#include "VnProgramRun.h"
 #include "VnSimFicImage.h"
-#include "VnTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,16 +23,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -188,9 +182,9 @@ bool hasSimCommand(const QByteArray& out, const QByteArray& serial, const QByteA
 
 // The keys in the saved list with their connection types, as Python's json module reads
 // the file.
-QString savedKeys(const vn::test::PrivateHome& home)
+QString savedKeys(const vn::test::ProgramHome& home)
 {
-    const QString path = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
+    const QString path = home.appDataDir() + "/wiressDeviceListConfig.json";
     if (!QFile::exists(path))
         return {};
     QProcess q;
@@ -315,15 +309,14 @@ QString cardOf(const QByteArray& out, const QByteArray& key)
 
 TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
+    vn::test::ProgramHome home;
     // The firmware server the program asks for offers (upgrade.json in the data folder).
     const QByteArray signingKey = "0123456789abcdef0123456789abcdef";
     FirmwareServer server(signingKey);
     ASSERT_GT(server.port(), 0);
     writeOffer(server);
     {
-        const QString folder = home.dataHome() + "/VANTREL STUDIO";
+        const QString folder = home.appDataDir();
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile f(folder + "/upgrade.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -341,37 +334,13 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         f.write(R"({"device":{"pid":"0x00DD"},"firmwares":[{"list":[{"name":"a"},{"name":"b"}]},)"
                 R"({"list":[{"name":"c"},{"name":"d"},{"name":"e"},{"name":"f"}]}]})");
     }
-    {
-        QFile f(tmp.path() + "/driver.qml");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kDriver);
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VN_QML_DRIVER", tmp.path() + "/driver.qml");
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    env.insert("VN_SIMULATE", "device-extras");
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
+    ASSERT_TRUE(home.setDriver(kDriver));
+    home.setScenario("device-extras");
+    vn::test::ProgramRun app(home, VN_APP_BINARY);
+    ASSERT_TRUE(app.start());
+    const QByteArray& out = app.output();
     const auto waitUntil = [&](const std::function<bool()>& done, int ms = kLogWaitMs) {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               done();
+        return app.waitFor(done, ms);
     };
     // A click a held-up program may lose: clicked again until `done`.
     const auto clickUntil = [&](QPoint at, const std::function<bool()>& done) {
@@ -659,10 +628,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_TRUE(waitUntil([&] { return since("[drive] upgrading key \"\""); })) << tail();
 
     // No line of the whole run holds the password.
-    out += p.readAll();
-    EXPECT_FALSE(out.contains(kPassword));
+    EXPECT_FALSE(app.output().contains(kPassword));
 
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(app.terminatesWith(0));
 }

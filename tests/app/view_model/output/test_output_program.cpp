@@ -3,8 +3,8 @@
 // settings' folder; a custom destination on a private nginx goes live, survives a server
 // restart with one publisher, goes idle with the failure shown when the server stays down,
 // and a port where nothing listens fails.
+#include "VnProgramRun.h"
 #include "VnRtmpServer.h"
-#include "VnTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,19 +13,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -91,24 +84,12 @@ class OutputProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "gimbal-camera");
-        env_.insert("QML_XHR_ALLOW_FILE_READ", "1");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
+        home_.setScenario("gimbal-camera");
+        home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
         ASSERT_TRUE(QDir().mkpath(configDir()));
     }
 
-    QString configDir() const { return home_.dataHome() + "/VANTREL STUDIO"; }
+    QString configDir() const { return home_.appDataDir(); }
     // The settings name `folder` as the recordings' folder.
     void recordInto(const QString& folder)
     {
@@ -118,48 +99,15 @@ protected:
         f.write(QStringLiteral("{\"recordFilePath\": \"%1\"}").arg(folder).toUtf8());
     }
 
-    void drive(const QString& body)
-    {
-        const QString path = tmp_.path() + "/driver.qml";
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(driverText(tmp_.path(), body).toUtf8());
-        env_.insert("VN_QML_DRIVER", path);
-    }
+    void drive(const QString& body) { ASSERT_TRUE(home_.setDriver(driverText(home_.tmpPath(), body).toUtf8())); }
     void askStop()
     {
-        QFile f(tmp_.path() + "/stop");
+        QFile f(home_.tmpFile("stop"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("stop");
     }
 
-    std::unique_ptr<QProcess> start()
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(VN_APP_BINARY, {});
-        return p;
-    }
-
-    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 60000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    }
-
-    void stop(QProcess& p, QByteArray& out)
-    {
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(20000));
-        out += p.readAll();
-        EXPECT_EQ(p.exitCode(), 0);
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
 
     static QString run(const QString& program, const QStringList& args, bool* ok = nullptr)
     {
@@ -220,9 +168,8 @@ protected:
         return line.match(QString::fromUtf8(out)).captured(1).trimmed();
     }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 // A screenshot 3 s after the camera is up; 6 s later the recording starts, stopped once the
@@ -242,12 +189,12 @@ const char* const kRecordBody = "      if (d.phase === 0 && d.cameraReady) { d.p
 
 TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder)
 {
-    const QString folder = tmp_.path() + "/Rec Out";
+    const QString folder = home_.tmpFile("Rec Out");
     ASSERT_NO_FATAL_FAILURE(recordInto(folder));
     drive(kRecordBody);
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] shot"); })) << out.right(4000).toStdString();
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] shot"); })) << out.right(4000).toStdString();
     EXPECT_TRUE(out.contains("[drive] shot true")) << out.right(4000).toStdString();
     const QString shot = pathAfter(out, "[drive] shot true");
     EXPECT_EQ(QDir(QFileInfo(shot).absolutePath()).canonicalPath(), QDir(folder).canonicalPath()) << shot.toStdString();
@@ -255,15 +202,14 @@ TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder
     EXPECT_FALSE(image.isNull()) << shot.toStdString();
     EXPECT_GT(image.width(), 0);
 
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] recording true"); }))
-        << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] recording true"); })) << out.right(4000).toStdString();
     EXPECT_TRUE(out.contains("[drive] tips"));
     screenshot("output_recording_1440x760.png");
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] finished"); })) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] finished"); })) << out.right(4000).toStdString();
     EXPECT_TRUE(out.contains("[drive] time 00:00:05"));
     EXPECT_TRUE(out.contains("[drive] recording false"));
     EXPECT_FALSE(out.contains("[drive] record error")) << out.right(4000).toStdString();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.count("[drive] shot") >= 2; })) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return out.count("[drive] shot") >= 2; })) << out.right(4000).toStdString();
     EXPECT_EQ(out.count("[drive] shot true"), 2) << out.right(4000).toStdString();
     EXPECT_FALSE(out.contains("Canvas screenshot not taken"));
 
@@ -285,7 +231,7 @@ TEST_F(OutputProgram, RecordsFiveSecondsAndTakesAScreenshotIntoTheSettingsFolder
     run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}, &ok);
     EXPECT_TRUE(ok);
     screenshot("output_notice_1124x580.png");
-    stop(*p, out);
+    ASSERT_TRUE(run_.terminatesWith(0, 20000));
 }
 
 namespace {
@@ -322,12 +268,15 @@ QString lastCard(const QByteArray& out)
 // Every push the program turned on was turned off again: the AV side's count and the
 // media controller's pushers are back at 0. A failed start is removed by the media
 // controller and again by the stop that follows (a no-op), so removals may outnumber adds.
+// Read after the exit, which writes the counts of the lines the log folded.
 void expectNoActivePusher(const QByteArray& out)
 {
-    EXPECT_GT(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"), 0);
-    EXPECT_GE(out.count(">>>>>>>>>>>>>>>>>>>> enablePusher false"),
-              out.count(">>>>>>>>>>>>>>>>>>>> enablePusher true"));
-    EXPECT_GE(out.count("++++++++++++removePusher++++++++++++"), out.count("++++++++++++addPusher++++++++++++"));
+    using vn::test::loggedCount;
+    EXPECT_GT(loggedCount(out, ">>>>>>>>>>>>>>>>>>>> enablePusher true"), 0);
+    EXPECT_GE(loggedCount(out, ">>>>>>>>>>>>>>>>>>>> enablePusher false"),
+              loggedCount(out, ">>>>>>>>>>>>>>>>>>>> enablePusher true"));
+    EXPECT_GE(loggedCount(out, "++++++++++++removePusher++++++++++++"),
+              loggedCount(out, "++++++++++++addPusher++++++++++++"));
 }
 
 bool keyInLog(const QByteArray& out)
@@ -346,10 +295,9 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     ASSERT_TRUE(server.start());
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port());
     drive(liveBody(url));
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[drive] card playing timed"); }, 90000))
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000))
         << out.right(4000).toStdString();
     EXPECT_TRUE(out.contains("[drive] tips"));
     EXPECT_FALSE(out.contains("[drive] live failed"));
@@ -380,7 +328,6 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     server.kill();
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(waitFor(
-        *p, out,
         [&] {
             return out.contains("[Reconnect] Reconnect succeeded for url:") &&
                    (out.contains("Resume left to the media controller's reconnect for url:") ||
@@ -390,13 +337,13 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
         << out.right(4000).toStdString();
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
-            out += p->readAll();
+            run_.output();
             const QStringList files = published();
             return files.size() >= 2 && QFileInfo(recorded.filePath(files.last())).size() > 200000;
         },
         90000))
         << published().join(' ').toStdString() << out.right(4000).toStdString();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("[drive] card playing timed"); }));
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }));
     EXPECT_EQ(published().size(), 2) << published().join(' ').toStdString();
     EXPECT_EQ(out.count("[Reconnect] Attempting reconnect for url:"), 1);
     EXPECT_FALSE(out.contains("Pusher re-enabled for url:"));
@@ -406,9 +353,9 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     EXPECT_EQ(codecs(recorded.filePath(published().last())), "h264,aac");
 
     askStop();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return lastCard(out) == "idle"; })) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return lastCard(out) == "idle"; })) << out.right(4000).toStdString();
+    ASSERT_TRUE(run_.terminatesWith(0, 20000));
     expectNoActivePusher(out);
-    stop(*p, out);
     EXPECT_FALSE(keyInLog(out)) << out.toStdString();
 }
 
@@ -420,19 +367,14 @@ TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)
     vn::test::RtmpServer server;
     ASSERT_TRUE(server.start());
     drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[drive] card playing timed"); }, 90000))
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000))
         << out.right(4000).toStdString();
     server.kill();
     // 1 s of debounce and attempts after 2, 4, 8, 16 and 30 s.
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[drive] live failed"); }, 150000))
-        << out.right(4000).toStdString();
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return lastCard(out) == "idle"; }, 10000))
-        << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] live failed"); }, 150000)) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return lastCard(out) == "idle"; }, 10000)) << out.right(4000).toStdString();
     for (const auto& [attempt, delay] :
          {std::pair{2, 4000}, std::pair{3, 8000}, std::pair{4, 16000}, std::pair{5, 30000}})
         EXPECT_EQ(
@@ -442,8 +384,8 @@ TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)
     EXPECT_TRUE(out.contains("[Reconnect] Max retries reached for url:"));
     EXPECT_EQ(out.count("[drive] live failed"), 1);
     EXPECT_FALSE(out.contains("Pusher re-enabled for url:"));
+    ASSERT_TRUE(run_.terminatesWith(0, 20000));
     expectNoActivePusher(out);
-    stop(*p, out);
     EXPECT_FALSE(keyInLog(out));
 }
 
@@ -456,17 +398,13 @@ TEST_F(OutputProgram, PortWithoutServerFailsAtTheWatchdog)
         port = probe.serverPort();
     }
     drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)));
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[drive] live failed"); }, 90000))
-        << out.right(4000).toStdString();
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return lastCard(out) == "idle"; }, 10000))
-        << out.right(4000).toStdString();
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] live failed"); }, 90000)) << out.right(4000).toStdString();
+    ASSERT_TRUE(waitFor([&] { return lastCard(out) == "idle"; }, 10000)) << out.right(4000).toStdString();
     EXPECT_FALSE(out.contains("[drive] card playing timed"));
+    ASSERT_TRUE(run_.terminatesWith(0, 20000));
     expectNoActivePusher(out);
-    stop(*p, out);
     EXPECT_FALSE(keyInLog(out));
 }
 
@@ -500,26 +438,26 @@ double decodedSeconds(const QString& file)
 // SIGKILL 3 s and 20 s later. After a restart each file plays to within 2 s of the kill.
 TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
 {
-    const QString folder = tmp_.path() + "/Rec Out";
+    const QString folder = home_.tmpFile("Rec Out");
     ASSERT_NO_FATAL_FAILURE(recordInto(folder));
     drive(kStartRecordBody);
     QStringList files;
     QList<double> killedAt;
     for (const int seconds : {3, 20}) {
         const QStringList before = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
-        auto p = start();
-        QByteArray out;
-        ASSERT_TRUE(waitFor(
-            *p, out, [&] { return out.contains("[VnMuxer] mux thread started, url=" + folder.toUtf8()); }, 90000))
-            << out.right(4000).toStdString();
+        ASSERT_TRUE(run_.start());
+        const QByteArray& out = run_.output();
+        ASSERT_TRUE(
+            waitFor([&] { return out.contains("[VnMuxer] mux thread started, url=" + folder.toUtf8()); }, 90000))
+            << run_.tail(4000);
         QElapsedTimer writing;
         writing.start();
-        ASSERT_TRUE(waitFor(
-            *p, out, [&] { return writing.elapsed() >= seconds * 1000; }, seconds * 1000 + 5000));
-        p->kill();
+        ASSERT_TRUE(waitFor([&] { return writing.elapsed() >= seconds * 1000; }, seconds * 1000 + 5000))
+            << run_.tail(4000);
+        run_.kill();
         killedAt << writing.elapsed() / 1000.0;
-        ASSERT_TRUE(p->waitForFinished(20000));
-        EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(run_.waitForExit(20000));
+        EXPECT_TRUE(run_.endedBySignal());
         QStringList added = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
         for (const QString& b : before)
             added.removeAll(b);
@@ -529,11 +467,9 @@ TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
     // A restart leaves both as they are, and ends normally.
     {
         drive("");
-        auto p = start();
-        QByteArray out;
-        ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("Camera permission granted:"); }))
-            << out.right(4000).toStdString();
-        stop(*p, out);
+        ASSERT_TRUE(run_.start());
+        ASSERT_TRUE(waitFor([&] { return run_.output().contains("Camera permission granted:"); })) << run_.tail(4000);
+        ASSERT_TRUE(run_.terminatesWith(0, 20000));
     }
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(codecs(files[i]), "h264,aac") << files[i].toStdString();

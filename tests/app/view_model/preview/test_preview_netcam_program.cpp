@@ -3,37 +3,20 @@
 // format, the preview takes it for the new camera, then holds the network camera to
 // 1080P at 30 and writes Preview.json in the same step rather than after its delay.
 
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_DEVSIM
 #error "VN_DEVSIM names the vn-devsim program"
 #endif
 
 namespace {
-
-const char kScript[] = R"(ip link set lo up || exit 3
-"$1" --name "Net Cam" --id NET-1 --push-formats 1280x720@30,2560x1440@30,1920x1080@30 --save-record "$3" \
-  >"$2/devsim.log" 2>&1 & D=$!
-until grep -q "vn-devsim: ready" "$2/devsim.log"; do kill -0 $D || exit 4; sleep 0.1; done
-shift 3
-"$@" & A=$!
-trap 'kill -TERM $A; wait $A; kill $D; wait $D; exit 0' TERM
-wait $A
-kill $D
-)";
 
 // "w h fps" of the saved entry of `key`, as Python's json module reads the file.
 QString savedFormat(const QString& file, const QString& key)
@@ -60,64 +43,29 @@ QString savedFormat(const QString& file, const QString& key)
 TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    vn::test::PrivateHome home;
-    const QString saved = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
-    const QString state = home.dataHome() + "/VANTREL STUDIO/Preview.json";
+    vn::test::ProgramHome home;
+    const QString saved = home.appDataDir() + "/wiressDeviceListConfig.json";
+    const QString state = home.appDataDir() + "/Preview.json";
     const QString key = QStringLiteral("221_0_NET-1");  // vn-devsim's saved record
     // No USB camera: the Wi-Fi camera is the one the preview controls.
-    const QString scenario = tmp.path() + "/no-usb.json";
-    {
-        QFile f(scenario);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({ "version": 1, "name": "no-usb", "devices": [] })");
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    env.insert("VN_NETCAM_LOOPBACK", "1");
-    env.insert("VN_SIMULATE", scenario);
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    QProcess p;
-    QByteArray out;
-    const auto start = [&] {
-        out.clear();
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("unshare", {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, VN_APP_BINARY});
-    };
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   90000) &&
-               done();
-    };
-    const auto stop = [&] {
-        p.terminate();
-        EXPECT_TRUE(p.waitForFinished(20000));
-    };
+    home.setNoDevices();
+    home.setEnv("VN_NETCAM_LOOPBACK", "1");
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    run.setNetworkNamespace({{VN_DEVSIM, "--name", "Net Cam", "--id", "NET-1", "--push-formats",
+                              "1280x720@30,2560x1440@30,1920x1080@30", "--save-record", saved},
+                             "vn-devsim: ready",
+                             {}});
+    const QByteArray& out = run.output();
+    const auto waitFor = [&](const std::function<bool()>& done) { return run.waitFor(done, 90000); };
+    const auto stop = [&] { EXPECT_TRUE(run.stop(20000)); };
 
     const QByteArray highest = "Using highest resolution: name:2K";
     const QByteArray held = "init with 1080P 30fps";
-    // The preview's own save line (other parts of the program log the same words).
-    const QRegularExpression written(QStringLiteral("PreviewVMJson[^\\n]*write to json file\\."));
-    const auto writtenAfter = [&](qsizetype from) {
-        return written.match(QString::fromUtf8(out.mid(from))).hasMatch();
-    };
-    const auto heldAndSaved = [&] { return out.contains(held) && writtenAfter(out.indexOf(held)); };
+    // Saved while the program runs: the file itself, as the log folds a save line that
+    // repeats one of the last 10 s.
+    const auto heldAndSaved = [&] { return out.contains(held) && savedFormat(state, key) == "1920 1080 30"; };
 
-    start();
+    ASSERT_TRUE(run.start());
     const bool first = waitFor([&] { return out.contains(highest) && heldAndSaved(); });
     if (!first)
         stop();
@@ -139,7 +87,7 @@ TEST(PreviewNetcamProgram, TwoKIsHeldTo1080P30AndSavedAtOnce)
     ASSERT_TRUE(vn::test::finishProcess(edit, 20000) && edit.exitCode() == 0);
     ASSERT_EQ(savedFormat(state, key), "2560 1440 30");
 
-    start();
+    ASSERT_TRUE(run.start());
     const bool ok = waitFor(heldAndSaved);
     if (!ok)
         stop();

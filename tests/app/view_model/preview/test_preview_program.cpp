@@ -2,72 +2,25 @@
 // preview opens the controlled camera and shows its pattern, a 720P choice on the page
 // reopens the capture at 1280x720 and is kept in Preview.json across a restart; the
 // page at the window's initial and minimum size.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
 class PreviewProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "gimbal-camera");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
+    void SetUp() override { home_.setScenario("gimbal-camera"); }
 
-    std::unique_ptr<QProcess> start()
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(VN_APP_BINARY, {});
-        return p;
-    }
-
-    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 30000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    }
-
-    void stop(QProcess& p)
-    {
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(15000));
-        EXPECT_EQ(p.exitCode(), 0);
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
     static bool run(const QString& program, const QStringList& args)
     {
@@ -84,7 +37,7 @@ protected:
         return QImage(shot);
     }
 
-    QString stateFile() const { return home_.dataHome() + "/VANTREL STUDIO/Preview.json"; }
+    QString stateFile() const { return home_.appDataDir() + "/Preview.json"; }
 
     // "w h fps" of the first saved camera, as Python's json module reads the file.
     QString savedFormat() const
@@ -120,9 +73,8 @@ protected:
         return !s.isNull() && columnIs(s, 100, height, 0xff2000) && columnIs(s, width / 4, height, 0x00d000);
     }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 }  // namespace
@@ -132,12 +84,11 @@ constexpr int kResolutionBox[2] = {907, 23};
 
 TEST_F(PreviewProgram, ControlledCameraOpensAndTheChosenFormatIsKept)
 {
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(*p, out, [&] {
-        return out.contains("onStarVideoCapturer successed 1") && savedFormat() == "1920 1080 30";
-    })) << out.right(3000).toStdString();
-    EXPECT_FALSE(out.contains("Invalid camIndex"));
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(waitFor([&] {
+        return run_.output().contains("onStarVideoCapturer successed 1") && savedFormat() == "1920 1080 30";
+    })) << run_.tail();
+    EXPECT_FALSE(run_.output().contains("Invalid camIndex"));
     QImage shot;
     ASSERT_TRUE(vn::test::waitUntil([&] {
         shot = screenshot("preview_1440x760.png");
@@ -147,12 +98,12 @@ TEST_F(PreviewProgram, ControlledCameraOpensAndTheChosenFormatIsKept)
     // 720P from the page: the capture reopens at 1280x720 and the choice is saved.
     ASSERT_TRUE(run("xdotool", {"mousemove", QString::number(kResolutionBox[0]), QString::number(kResolutionBox[1]),
                                 "click", "1"}));
-    ASSERT_TRUE(waitFor(*p, out, [&] {
+    ASSERT_TRUE(waitFor([&] {
         run("xdotool", {"key", "Down", "Return"});
-        return out.contains("on_resolutionChanged");
-    })) << out.right(3000).toStdString();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("res=1280x720") && savedFormat() == "1280 720 30"; }))
-        << out.right(3000).toStdString();
+        return run_.output().contains("on_resolutionChanged");
+    })) << run_.tail();
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("res=1280x720") && savedFormat() == "1280 720 30"; }))
+        << run_.tail();
 
     ASSERT_TRUE(
         run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
@@ -160,45 +111,38 @@ TEST_F(PreviewProgram, ControlledCameraOpensAndTheChosenFormatIsKept)
         shot = screenshot("preview_1124x580.png");
         return !shot.isNull() && colourDistance(shot.pixel(1200, 700), 0) < 8 && showsPattern(shot, 1124, 580);
     }));
-    stop(*p);
+    ASSERT_TRUE(run_.terminatesWith(0));
 
-    out.clear();
-    p = start();
-    ASSERT_TRUE(waitFor(*p, out, [&] { return out.contains("onStarVideoCapturer successed 1"); }))
-        << out.right(3000).toStdString();
-    EXPECT_TRUE(out.contains("res=1280x720"));
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("onStarVideoCapturer successed 1"); })) << run_.tail();
+    EXPECT_TRUE(run_.output().contains("res=1280x720"));
     EXPECT_EQ(savedFormat(), "1280 720 30");
-    stop(*p);
+    ASSERT_TRUE(run_.terminatesWith(0));
 }
 
 namespace {
 
 // A QML file the program runs in its root context: it drives the preview's first item
 // through the view model and writes what it sees as "[drive]" lines.
-QString writeDriver(const QString& folder, const QString& body)
+QByteArray driver(const QString& body)
 {
-    const QString path = folder + "/driver.qml";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(QStringLiteral("import QtQuick\n"
-                           "QtObject {\n"
-                           "  id: driver\n"
-                           "  property int phase: 0\n"
-                           "  readonly property var item: previewVM.previewItemList.length > 0 "
-                           "? previewVM.previewItemList[0] : null\n"
-                           "  property var selections: Connections {\n"
-                           "    target: VnGlobalSignalSlot\n"
-                           "    function onSelectedCameraChanged(n, o) { console.info('[drive] sel', n, o) }\n"
-                           "  }\n"
-                           "  property var ticker: Timer {\n"
-                           "    interval: 100; repeat: true; running: true\n"
-                           "    onTriggered: {\n%1\n    }\n"
-                           "  }\n"
-                           "}\n")
-                .arg(body)
-                .toUtf8());
-    return path;
+    return QStringLiteral("import QtQuick\n"
+                          "QtObject {\n"
+                          "  id: driver\n"
+                          "  property int phase: 0\n"
+                          "  readonly property var item: previewVM.previewItemList.length > 0 "
+                          "? previewVM.previewItemList[0] : null\n"
+                          "  property var selections: Connections {\n"
+                          "    target: VnGlobalSignalSlot\n"
+                          "    function onSelectedCameraChanged(n, o) { console.info('[drive] sel', n, o) }\n"
+                          "  }\n"
+                          "  property var ticker: Timer {\n"
+                          "    interval: 100; repeat: true; running: true\n"
+                          "    onTriggered: {\n%1\n    }\n"
+                          "  }\n"
+                          "}\n")
+        .arg(body)
+        .toUtf8();
 }
 
 }  // namespace
@@ -207,67 +151,56 @@ QString writeDriver(const QString& folder, const QString& body)
 // camera's own report brings it back into the item's zoom.
 TEST_F(PreviewProgram, HalfZoomReachesTheCameraAndReadsBack)
 {
-    env_.insert(
-        "VN_QML_DRIVER",
-        writeDriver(tmp_.path(),
-                    "      var it = driver.item\n"
-                    "      if (!it || !it.zoom) return\n"
-                    "      if (driver.phase === 0 && it.zoom.max > it.zoom.min) {\n"
-                    "        console.info('[drive] range', it.zoom.min, it.zoom.max, 'mode', it.deviceZoomMode,\n"
-                    "                    'available', it.deviceZoomAvailable)\n"
-                    "        it.deviceZoomChanged(0.5)\n"
-                    "        driver.phase = 1\n"
-                    "      } else if (driver.phase === 1 && it.zoom.val === 300) {\n"
-                    "        console.info('[drive] zoom', it.zoom.val)\n"
-                    "        driver.phase = 2\n"
-                    "      }"));
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[drive] zoom 300"); }, 60000))
-        << out.right(4000).toStdString();
-    EXPECT_TRUE(out.contains("QML driver loaded:"));
-    EXPECT_TRUE(out.contains("[drive] range 100 500")) << out.right(4000).toStdString();
-    stop(*p);
+    ASSERT_TRUE(home_.setDriver(
+        driver("      var it = driver.item\n"
+               "      if (!it || !it.zoom) return\n"
+               "      if (driver.phase === 0 && it.zoom.max > it.zoom.min) {\n"
+               "        console.info('[drive] range', it.zoom.min, it.zoom.max, 'mode', it.deviceZoomMode,\n"
+               "                    'available', it.deviceZoomAvailable)\n"
+               "        it.deviceZoomChanged(0.5)\n"
+               "        driver.phase = 1\n"
+               "      } else if (driver.phase === 1 && it.zoom.val === 300) {\n"
+               "        console.info('[drive] zoom', it.zoom.val)\n"
+               "        driver.phase = 2\n"
+               "      }")));
+    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("[drive] zoom 300"); }, 60000)) << run_.tail(4000);
+    EXPECT_TRUE(run_.output().contains("QML driver loaded:"));
+    EXPECT_TRUE(run_.output().contains("[drive] range 100 500")) << run_.tail(4000);
+    ASSERT_TRUE(run_.terminatesWith(0));
 }
 
 // The scenario unplugs the camera after 5 s and plugs it again after 8 s: the preview
 // closes it (0, i) and, on its return, opens it again with no camera before it (j, 0).
 TEST_F(PreviewProgram, UnplugClosesTheCameraAndReplugReopensIt)
 {
-    env_.insert("VN_SIMULATE", QStringLiteral(VN_SOURCE_DIR) + "/src/sim/scenario/samples/gimbal-camera-replug.json");
-    env_.insert("VN_QML_DRIVER",
-                writeDriver(tmp_.path(), "      var it = driver.item\n"
-                                         "      if (it && driver.phase === 0 && it.deviceKey !== '') {\n"
-                                         "        console.info('[drive] item', it.cameraIndex, 'end')\n"
-                                         "        driver.phase = 1\n"
-                                         "      }"));
-    auto p = start();
-    QByteArray out;
+    home_.setScenario(QStringLiteral(VN_SOURCE_DIR) + "/src/sim/scenario/samples/gimbal-camera-replug.json");
+    ASSERT_TRUE(home_.setDriver(driver("      var it = driver.item\n"
+                                       "      if (it && driver.phase === 0 && it.deviceKey !== '') {\n"
+                                       "        console.info('[drive] item', it.cameraIndex, 'end')\n"
+                                       "        driver.phase = 1\n"
+                                       "      }")));
+    ASSERT_TRUE(run_.start());
     const QRegularExpression itemLine("\\[drive\\] item (\\d+) end");
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return itemLine.match(QString::fromUtf8(out)).hasMatch(); }, 60000))
-        << out.right(4000).toStdString();
-    const QString index = itemLine.match(QString::fromUtf8(out)).captured(1);
+    ASSERT_TRUE(waitFor([&] { return itemLine.match(QString::fromUtf8(run_.output())).hasMatch(); }, 60000))
+        << run_.tail(4000);
+    const QString index = itemLine.match(QString::fromUtf8(run_.output())).captured(1);
     const QByteArray closedLine = QStringLiteral("[drive] sel 0 %1").arg(index).toUtf8();
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains(closedLine); }, 30000))
-        << out.right(4000).toStdString();
-    const qsizetype closed = out.indexOf(closedLine);
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains(closedLine); }, 30000)) << run_.tail(4000);
+    const qsizetype closed = run_.output().indexOf(closedLine);
     const QRegularExpression reopen("\\[drive\\] sel (\\d+) 0");
     QString reopened;
     ASSERT_TRUE(waitFor(
-        *p, out,
         [&] {
-            const auto m = reopen.match(QString::fromUtf8(out.mid(closed)));
+            const auto m = reopen.match(QString::fromUtf8(run_.output().mid(closed)));
             reopened = m.captured(1);
             return m.hasMatch();
         },
         30000))
-        << out.right(4000).toStdString();
+        << run_.tail(4000);
     ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.indexOf("onStarVideoCapturer successed " + reopened.toUtf8(), closed) > closed; },
+        [&] { return run_.output().indexOf("onStarVideoCapturer successed " + reopened.toUtf8(), closed) > closed; },
         30000))
-        << out.right(4000).toStdString();
-    stop(*p);
+        << run_.tail(4000);
+    ASSERT_TRUE(run_.terminatesWith(0));
 }

@@ -13,7 +13,7 @@
 // press moves pitch by 30, a new preset shows as "No.1" with its picture and applying it
 // drives pitch back, the roll slider at 20 reaches the roll axis and is read back at 20,
 // and the protection exit goes once the camera reports its motors on.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,20 +21,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -191,61 +184,21 @@ struct Item {
 
 class PtzModulesProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        clock_.start();
-    }
-
-    void TearDown() override
-    {
-        if (p_ && p_->state() != QProcess::NotRunning) {
-            p_->terminate();
-            p_->waitForFinished(15000);
-        }
-    }
+    void SetUp() override { clock_.start(); }
 
     void start(const QByteArray& scenario)
     {
-        const QString scenarioFile = tmp_.path() + "/scenario.json";
-        const QString driverFile = tmp_.path() + "/driver.qml";
-        QFile s(scenarioFile), d(driverFile);
-        ASSERT_TRUE(s.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
-        s.write(scenario);
-        d.write(kDriver);
-        s.close();
-        d.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp_.path());
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.configHome());
-        env.insert("XDG_DATA_HOME", home_.dataHome());
-        env.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env.insert("XDG_STATE_HOME", home_.stateHome());
-        env.insert("VN_SIMULATE", scenarioFile);
-        env.insert("VN_QML_DRIVER", driverFile);
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env.contains("TSAN_OPTIONS"))
-            env.insert("TSAN_OPTIONS", "exitcode=0");
-        p_ = std::make_unique<QProcess>();
-        p_->setProcessEnvironment(env);
-        p_->setProcessChannelMode(QProcess::MergedChannels);
-        p_->start(VN_APP_BINARY, {});
-        ASSERT_TRUE(p_->waitForStarted(30000));
-    }
-
-    void stop()
-    {
-        p_->terminate();
-        ASSERT_TRUE(p_->waitForFinished(15000));
-        EXPECT_EQ(p_->exitCode(), 0);
+        const QString scenarioFile = home_.writeFile("scenario.json", scenario);
+        ASSERT_FALSE(scenarioFile.isEmpty());
+        ASSERT_TRUE(home_.setDriver(kDriver));
+        home_.setScenario(scenarioFile);
+        ASSERT_TRUE(run_.start());
     }
 
     // Reads what the program wrote and takes in the driver's reports.
     void pump()
     {
-        out_ += p_->readAll();
+        run_.output();
         static const QRegularExpression line(
             QStringLiteral("\\[drive\\] at (\\S+) (-?\\d+) (-?\\d+) (\\d+) (\\d+) ([01]) ?(.*)$"));
         for (qsizetype nl; (nl = out_.indexOf('\n', parsed_)) >= 0; parsed_ = nl + 1) {
@@ -265,13 +218,12 @@ protected:
 
     bool waitUntil(const std::function<bool()>& done, int ms = kLogWaitMs)
     {
-        return vn::test::waitUntil(
-                   [&] {
-                       pump();
-                       return done() || p_->state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p_->state() == QProcess::Running;
+        return run_.waitFor(
+            [&] {
+                pump();
+                return done();
+            },
+            ms);
     }
 
     bool waitLog(const QByteArray& text, qsizetype from = 0, int ms = kLogWaitMs)
@@ -358,7 +310,7 @@ protected:
     // Most of a small patch around the point passes `test` in a fresh screenshot.
     bool waitForPixel(QPoint p, const std::function<bool(const QColor&)>& test)
     {
-        const QString file = tmp_.path() + "/probe.png";
+        const QString file = home_.tmpFile("probe.png");
         return waitUntil(
             [&] {
                 if (!run("import", {"-window", "root", file}))
@@ -413,10 +365,10 @@ protected:
 
     std::string tail() const { return out_.right(4000).toStdString(); }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    std::unique_ptr<QProcess> p_;
-    QByteArray out_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
+    // The program's output so far.
+    const QByteArray& out_ = run_.output();
     qsizetype parsed_ = 0;
     std::map<QString, Item> items_;
     QElapsedTimer clock_;
@@ -542,7 +494,7 @@ TEST_F(PtzModulesProgram, FillLightCardsFavouritesPaletteAndSupply)
     shoot("ptz_modules_fill_light_palette_1124x580.png");
     // Still one supply notice: all of the above came within ten minutes.
     EXPECT_EQ(out_.count("[PtzDeviceOptVM] insufficient supply for the fill light"), 1);
-    stop();
+    ASSERT_TRUE(run_.terminatesWith(0));
 }
 
 TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
@@ -677,5 +629,5 @@ TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
     shoot("ptz_modules_view_1124x580.png");
     EXPECT_TRUE(reveal("ptzRollAxis"));
     shoot("ptz_modules_gimbal_1124x580.png");
-    stop();
+    ASSERT_TRUE(run_.terminatesWith(0));
 }

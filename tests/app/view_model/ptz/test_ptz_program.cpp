@@ -3,13 +3,12 @@
 // is sent trimmed, refused by the camera with a notice on the card, then taken and read
 // back, a box drawn on the preview reaches the camera mapped and
 // numbered, the camera's reports draw the frame and its close button ends tracking.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +16,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -157,32 +151,11 @@ bool click(QPoint at)
 
 TEST(PtzProgram, PrivacyRenameAndTracking)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    env.insert("VN_SIMULATE", "ptz-tracking-camera");
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const auto waitFor = [&](const QByteArray& text, int ms = kLogWaitMs) {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return out.contains(text) || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               out.contains(text);
-    };
+    vn::test::ProgramHome home;
+    home.setScenario("ptz-tracking-camera");
+    vn::test::ProgramRun app(home, VN_APP_BINARY);
+    ASSERT_TRUE(app.start());
+    const auto waitFor = [&](const QByteArray& text, int ms = kLogWaitMs) { return app.waitForOutput(text, ms); };
     // A click a held-up program may lose: clicked again until the log shows its effect.
     const auto clickFor = [&](QPoint at, const QByteArray& text) {
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -195,14 +168,14 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     };
 
     // The camera's mode is known: the page may offer its buttons.
-    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 0")) << out.right(3000).toStdString();
-    const QString probe = tmp.path() + "/probe.png";
+    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 0")) << app.tail(3000);
+    const QString probe = home.tmpFile("probe.png");
     ASSERT_TRUE(click(kDevicesButton));
     // The page is up once Manual shows marked beside a plain Privacy.
     ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "no camera-mode buttons";
     ASSERT_TRUE(waitForPixel(kPrivacyButton, isGrey, probe)) << "no camera-mode buttons";
-    ASSERT_TRUE(clickFor(kPrivacyButton, "hidCmdSendSetDeviceMode,deviceMode: 2")) << out.right(3000).toStdString();
-    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_MODE_VAL isSucced.code: 32")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kPrivacyButton, "hidCmdSendSetDeviceMode,deviceMode: 2")) << app.tail(3000);
+    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_MODE_VAL isSucced.code: 32")) << app.tail(3000);
     // Marked from the camera's stored mode, once it answered.
     ASSERT_TRUE(waitForPixel(kPrivacyButton, isAccent, probe)) << "Privacy not marked";
 
@@ -211,9 +184,9 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     ASSERT_TRUE(xdo({"key", "ctrl+a"}));
     ASSERT_TRUE(xdo({"type", "  Desk cam "}));
     ASSERT_TRUE(clickFor(kNameSave, "sendSetDeviceAlias: deviceKey= 278_12943_VNSIM4720011 alias= Desk cam\n"))
-        << out.right(3000).toStdString();
+        << app.tail(3000);
     // The camera refuses the first rename: the card says so in the English text.
-    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL fail code: 33")) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor("CMD_SET_DEVICE_ALIAS_VAL fail code: 33")) << app.tail(3000);
     const int noticeWidth = textWidth("Failed to save device name");
     const QString refusedShot = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_page_1440x760.png";
     int shown = 0;
@@ -229,12 +202,12 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
                      "3", "1"}));
     ASSERT_TRUE(xdo({"key", "ctrl+a"}));
     ASSERT_TRUE(xdo({"type", "Desk cam"}));
-    ASSERT_TRUE(clickFor(kNameSave, "CMD_SET_DEVICE_ALIAS_VAL success")) << out.right(3000).toStdString();
-    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kNameSave, "CMD_SET_DEVICE_ALIAS_VAL success")) << app.tail(3000);
+    ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << app.tail(3000);
     EXPECT_TRUE(vn::test::waitUntil([&] { return noticeSpan(probe) == 0; }, kScreenWaitMs)) << "notice still shown";
 
     // Back to Manual, then a box on the preview.
-    ASSERT_TRUE(clickFor(kManualButton, "hidCmdSendSetDeviceMode,deviceMode: 0")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(kManualButton, "hidCmdSendSetDeviceMode,deviceMode: 0")) << app.tail(3000);
     ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "Manual not marked";
     ASSERT_TRUE(click(kPageClose));
     ASSERT_TRUE(waitForPixel(
@@ -247,10 +220,10 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
         ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxTo.x()), QString::number(kBoxTo.y()), "mouseup", "1"}));
         drawn = waitFor("hidCmdSendSetObjectTrack,mode: 1", kLogWaitMs / 3);
     }
-    ASSERT_TRUE(drawn) << out.right(3000).toStdString();
+    ASSERT_TRUE(drawn) << app.tail(3000);
     ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: true"));
     // The camera tracks the box under the id the request carried.
-    ASSERT_TRUE(waitFor("mode=1 objId=1")) << out.right(3000).toStdString();
+    ASSERT_TRUE(waitFor("mode=1 objId=1")) << app.tail(3000);
 
     // The frame is drawn over the box: its close button sits at its top-right corner.
     const QPoint closeAt(kBoxTo.x(), kBoxFrom.y());
@@ -281,7 +254,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     }
     ASSERT_TRUE(resizeWindow(1440, 760));
     EXPECT_TRUE(waitForPixel(closeAt, isGrey, probe)) << "the frame did not come back";
-    ASSERT_TRUE(clickFor(closeAt, "hidCmdSendSetObjectTrack,mode: 0")) << out.right(3000).toStdString();
+    ASSERT_TRUE(clickFor(closeAt, "hidCmdSendSetObjectTrack,mode: 0")) << app.tail(3000);
     ASSERT_TRUE(waitFor("hidCmdSendSetObjectTrackReport,enable: false"));
 
     // The page in the small window: the same modules, whole, and they still work.
@@ -291,12 +264,9 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     ASSERT_TRUE(waitForPixel(kSmallPrivacyButton, isGrey, smallPage)) << "no camera-mode buttons";
     EXPECT_TRUE(waitForPixel(kSmallNameSave, isAccent, smallPage)) << "no save button";
     EXPECT_TRUE(waitForPixel(kSmallManualButton, isAccent, smallPage)) << "Manual not marked";
-    out.clear();
-    ASSERT_TRUE(clickFor(kSmallPrivacyButton, "hidCmdSendSetDeviceMode,deviceMode: 2"))
-        << out.right(3000).toStdString();
+    app.clearOutput();
+    ASSERT_TRUE(clickFor(kSmallPrivacyButton, "hidCmdSendSetDeviceMode,deviceMode: 2")) << app.tail(3000);
     EXPECT_TRUE(waitForPixel(kSmallPrivacyButton, isAccent, probe)) << "Privacy not marked";
 
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(app.terminatesWith(0));
 }

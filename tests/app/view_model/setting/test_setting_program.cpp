@@ -3,13 +3,12 @@
 // (each screenshot shows the dialog whole and nothing of a page past its margins), then
 // switches the canvas to portrait (the progress animates to 1.0, the setting is stored
 // after it, libobs resets to 1080x1920) and, on the way back, turns round at 0.4.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -18,11 +17,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -107,27 +101,11 @@ class SettingProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        stepFile_ = tmp_.path() + "/step";
+        stepFile_ = home_.tmpFile("step");
         ASSERT_TRUE(setStep(0));
-        QFile driver(tmp_.path() + "/driver.qml");
-        ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
-        driver.write(driverQml(stepFile_).toUtf8());
-        driver.close();
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "gimbal-camera");
-        env_.insert("VN_QML_DRIVER", driver.fileName());
-        env_.insert("QML_XHR_ALLOW_FILE_READ", "1");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
+        ASSERT_TRUE(home_.setDriver(driverQml(stepFile_).toUtf8()));
+        home_.setScenario("gimbal-camera");
+        home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
     }
 
     bool setStep(int step)
@@ -136,16 +114,7 @@ protected:
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QByteArray::number(step)) > 0;
     }
 
-    bool waitFor(const std::function<bool()>& done, int ms = 30000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out_ += p_.readAll();
-                       return done() || p_.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p_.state() == QProcess::Running;
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
     static bool run(const QString& program, const QStringList& args)
     {
@@ -165,7 +134,7 @@ protected:
     // The "aspectRatio" of the stored settings as Python's json module reads the file.
     QString storedAspect() const
     {
-        const QString file = home_.dataHome() + "/VANTREL STUDIO/globalSettingConfig.json";
+        const QString file = home_.appDataDir() + "/globalSettingConfig.json";
         QProcess q;
         q.start("/usr/bin/python3",
                 {"-c", "import json,sys; print(json.load(open(sys.argv[1])).get('aspectRatio'))", file});
@@ -189,12 +158,11 @@ protected:
 
     qsizetype at(const char* needle, qsizetype from = 0) const { return out_.indexOf(needle, from); }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
     QString stepFile_;
-    QProcess p_;
-    QByteArray out_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
+    // The program's output so far.
+    const QByteArray& out_ = run_.output();
 };
 
 int distance(QRgb a, QRgb b)
@@ -244,9 +212,7 @@ QSize aspectShape(const QImage& s)
 
 TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
 {
-    p_.setProcessEnvironment(env_);
-    p_.setProcessChannelMode(QProcess::MergedChannels);
-    p_.start(VN_APP_BINARY, {});
+    ASSERT_TRUE(run_.start());
     ASSERT_TRUE(waitFor([&] { return out_.contains("QML driver loaded:") && out_.contains("base resolution"); }))
         << out_.right(3000).toStdString();
     ASSERT_TRUE(
@@ -382,7 +348,5 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     EXPECT_LT(at("Aspect ratio changed to: 0", backAt), 0) << out_.mid(backAt).toStdString();
     EXPECT_EQ(storedAspect(), "1");
 
-    p_.terminate();
-    ASSERT_TRUE(p_.waitForFinished(15000));
-    EXPECT_EQ(p_.exitCode(), 0);
+    ASSERT_TRUE(run_.terminatesWith(0));
 }

@@ -6,23 +6,16 @@
 // they receive; the preset file is read with Python's json module. On the Sonix webcam a
 // burst of slider releases gives one stream reopen 300 ms after the last, and the exposure
 // lock switch flips only once the simulated unit has taken the write (it ignores the first).
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
-#include <memory>
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -122,53 +115,12 @@ QtObject {
 
 class UvcProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "image-parameters");
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
+    void SetUp() override { home_.setScenario("image-parameters"); }
 
-    std::unique_ptr<QProcess> start()
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(VN_APP_BINARY, {});
-        return p;
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
 
-    bool waitFor(QProcess& p, QByteArray& out, const std::function<bool()>& done, int ms = 60000)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               p.state() == QProcess::Running;
-    }
-
-    void stop(QProcess& p)
-    {
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(15000));
-        EXPECT_EQ(p.exitCode(), 0);
-    }
-
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 // Values the simulated camera was set to after `from` in the log: "<unit> 0x<sel>" -> values.
@@ -218,17 +170,11 @@ qsizetype at(const QByteArray& out, const char* marker)
 
 TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
 {
-    const QString driver = tmp_.path() + "/driver.qml";
-    {
-        QFile f(driver);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kDriver);
-    }
-    env_.insert("VN_QML_DRIVER", driver);
-    auto p = start();
-    QByteArray out;
-    ASSERT_TRUE(waitFor(
-        *p, out, [&] { return out.contains("[drive] brightness row") || out.contains("[drive] ev not"); }, 90000))
+    ASSERT_TRUE(home_.setDriver(kDriver));
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    ASSERT_TRUE(
+        waitFor([&] { return out.contains("[drive] brightness row") || out.contains("[drive] ev not"); }, 90000))
         << out.right(6000).toStdString();
     EXPECT_TRUE(out.contains("QML driver loaded:"));
 
@@ -273,7 +219,7 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
         return out.contains("[drive] done") && manual.count("PU 0x04") && presetDone && flicker.count("PU 0x05") &&
                flicker["PU 0x05"].last() == 2 && !direction.isEmpty();
     };
-    const bool arrived = waitFor(*p, out, collect);
+    const bool arrived = waitFor(collect);
     {
         QFile log(QStringLiteral(VN_LOG_DIR) + "/test_uvc_program.log");
         if (log.open(QIODevice::WriteOnly))
@@ -301,26 +247,25 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
 
     // The Sonix webcam: the burst of two releases gives one stream reopen, 300 ms after the
     // last; the exposure lock flips only once the unit has taken the write.
-    const bool sonixDone = waitFor(*p, out, [&] { return out.contains("[drive] sonix done"); });
+    const bool sonixDone = waitFor([&] { return out.contains("[drive] sonix done"); });
     {
         QFile log(QStringLiteral(VN_LOG_DIR) + "/test_uvc_program.log");
         if (log.open(QIODevice::WriteOnly))
             log.write(out);
     }
     ASSERT_TRUE(sonixDone) << out.right(8000).toStdString();
-    stop(*p);
-    out += p->readAll();
+    ASSERT_TRUE(run_.terminatesWith(0));
     EXPECT_TRUE(out.contains("[drive] sonix controlled, locks true false")) << out.right(8000).toStdString();
     // At connect the unit was read through the chip: its package serial number from the flash.
     EXPECT_TRUE(out.contains("initUvcExtLockConfig got packageSn: VNSIMIMG0105"));
 
     const QString text = QString::fromUtf8(out);
     const QString sonixKey = QStringLiteral("\"261_12943_VNSIMIMG0105\"");
-    const auto times = [&](const QString& pattern) {
+    const auto times = [&](const QString& pattern, bool keyed = true) {
         static const QRegularExpression stamp(QStringLiteral("^\\[(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})\\]"));
         QList<qint64> ms;
         for (const QString& l : text.split('\n')) {
-            if (!l.contains(pattern) || !l.contains(sonixKey))
+            if (!l.contains(pattern) || (keyed && !l.contains(sonixKey)))
                 continue;
             const auto m = stamp.match(l);
             if (m.hasMatch())
@@ -331,12 +276,18 @@ TEST_F(UvcProgram, PageControlsReachTheSimulatedCamera)
         }
         return ms;
     };
-    const QList<qint64> commits = times("commitSonixParam: (re)start reopen debounce for Sonix device");
+    // Both releases were committed; the log folds the second (the same line), so the reopen
+    // is timed from the driver's line written right after it.
+    EXPECT_EQ(vn::test::loggedCount(out, "commitSonixParam: (re)start reopen debounce for Sonix device, deviceKey: " +
+                                             sonixKey.toUtf8()),
+              2)
+        << out.right(8000).toStdString();
+    const QList<qint64> released = times("[drive] sonix released", false);
     const QList<qint64> reopens = times("scheduleSonixReopen: debounce elapsed, force reopen");
-    ASSERT_EQ(commits.size(), 2) << out.right(8000).toStdString();
+    ASSERT_EQ(released.size(), 1) << out.right(8000).toStdString();
     ASSERT_EQ(reopens.size(), 1) << out.right(8000).toStdString();
     // (A coarse timer may fire up to 5% early.)
-    const qint64 delay = reopens[0] - commits[1];
+    const qint64 delay = reopens[0] - released[0];
     EXPECT_GE(delay, 284) << "the reopen came early";
     EXPECT_LE(delay, 1000) << "the reopen came late";
     const qsizetype reopenAt = out.indexOf("scheduleSonixReopen: debounce elapsed");

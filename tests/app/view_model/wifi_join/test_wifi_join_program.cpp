@@ -7,38 +7,22 @@
 // the waiting dialog until vn-devsim, started once the camera reports the join, is
 // discovered under the camera's name, and the camera is then kept as a Wi-Fi camera. No
 // line of the program's log holds either password.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_DEVSIM
 #error "VN_DEVSIM names the vn-devsim program"
 #endif
 
 namespace {
-
-// The program starts at once; vn-devsim (the camera's network side, under the camera's
-// product name, on the network it was told to join) once "$T/start-devsim" exists.
-const char kScript[] = R"(ip link set lo up || exit 3
-shift 3
-"$@" & A=$!
-(until [ -e "$T/start-devsim" ]; do kill -0 $A 2>/dev/null || exit 0; sleep 0.05; done
- exec "$DEVSIM" --name R4710 --id EXTR00DD --ssid SimNet >"$T/devsim.log" 2>&1) & D=$!
-trap 'kill -TERM $A; wait $A; kill $D 2>/dev/null; wait $D; exit 0' TERM
-wait $A
-kill $D 2>/dev/null
-)";
 
 const QByteArray kMicCamKey = "278_12943_VNSIMEXTR0116";
 const QByteArray kWifiKey = "221_12943_VNSIMEXTR00DD";
@@ -136,9 +120,9 @@ QList<QByteArray> simCommands(const QByteArray& out, const QByteArray& function)
 }
 
 // The saved list's keys with their connection types, as Python's json module reads it.
-QString savedKeys(const vn::test::PrivateHome& home)
+QString savedKeys(const vn::test::ProgramHome& home)
 {
-    const QString path = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
+    const QString path = home.appDataDir() + "/wiressDeviceListConfig.json";
     if (!QFile::exists(path))
         return {};
     QProcess q;
@@ -179,46 +163,22 @@ QtObject {
 TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    vn::test::PrivateHome home;
+    vn::test::ProgramHome home;
     const QString digest = sha256Of(kPassword);
     ASSERT_EQ(digest.size(), 64);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    env.insert("VN_SIMULATE", "device-extras");
-    env.insert("VN_NETCAM_LOOPBACK", "1");
-    env.insert("VN_SIM_WIFI_KEY_SHA256", digest);
-    env.insert("T", tmp.path());
-    {
-        QFile f(tmp.path() + "/driver.qml");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kDriver);
-    }
-    env.insert("VN_QML_DRIVER", tmp.path() + "/driver.qml");
-    env.insert("DEVSIM", VN_DEVSIM);
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("unshare", {"-n", "sh", "-c", kScript, "sh", "-", "-", "-", VN_APP_BINARY});
-    QByteArray out;
+    home.setScenario("device-extras");
+    home.setEnv("VN_NETCAM_LOOPBACK", "1");
+    home.setEnv("VN_SIM_WIFI_KEY_SHA256", digest);
+    ASSERT_TRUE(home.setDriver(kDriver));
+    // The program starts at once; vn-devsim (the camera's network side, under the camera's
+    // product name, on the network it was told to join) once start-devsim exists.
+    const QString startDevsim = home.tmpFile("start-devsim");
+    vn::test::ProgramRun app(home, VN_APP_BINARY);
+    app.setNetworkNamespace({{VN_DEVSIM, "--name", "R4710", "--id", "EXTR00DD", "--ssid", "SimNet"}, {}, startDevsim});
+    ASSERT_TRUE(app.start());
+    const QByteArray& out = app.output();
     const auto waitUntil = [&](const std::function<bool()>& done, int ms = kLogWaitMs) {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               done();
+        return app.waitFor(done, ms);
     };
     const auto clickUntil = [&](QPoint at, const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -301,14 +261,14 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     EXPECT_TRUE(waitUntil([&] { return out.indexOf("deviceScanEndSig", joinFrom) >= 0; })) << tail();
     EXPECT_TRUE(waitForPixel(
         kWaitingCancel, [](const QColor& c) { return c.lightness() > 25; }, "wifi_join_waiting_1440x760.png"));
-    out += p.readAll();
+    app.output();
     ASSERT_LT(since("[drive] waiting false"), 0) << tail();
     ASSERT_FALSE(outcome(true) || outcome(false)) << tail();
     // The camera's network side comes up: a new scan finds it under the camera's name, the
     // link is made, and the wait ends with the success.
     const qsizetype upFrom = out.size();
     {
-        QFile f(tmp.path() + "/start-devsim");
+        QFile f(startDevsim);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ASSERT_TRUE(waitUntil([&] { return outcome(true) || outcome(false); })) << tail();
@@ -329,19 +289,18 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     waitForPixel(kStatusTab + QPoint(0, 17), isAccent, "wifi_join_wifi_status_1440x760.png", kScreenWaitMs / 4);
 
     // No line of the whole run holds a password, as text or as the bytes sent.
-    out += p.readAll();
+    app.output();
     for (const QByteArray& secret : {kPassword, kWrongPassword}) {
         EXPECT_FALSE(out.contains(secret));
         EXPECT_FALSE(out.contains(secret.toHex(' ')));
         EXPECT_FALSE(out.contains(secret.toHex()));
     }
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(app.stop(20000));
     // Nor any file the program left in its home or its temporary folder (grep exits 1
     // when nothing matches).
     for (const QByteArray& secret : {kPassword, kWrongPassword}) {
         QProcess g;
-        g.start("grep", {"-rlaF", "--", QString::fromLatin1(secret), home.path(), tmp.path()});
+        g.start("grep", {"-rlaF", "--", QString::fromLatin1(secret), home.path(), home.tmpPath()});
         ASSERT_TRUE(vn::test::finishProcess(g, 60000));
         EXPECT_EQ(g.exitCode(), 1) << g.readAllStandardOutput().toStdString();
     }

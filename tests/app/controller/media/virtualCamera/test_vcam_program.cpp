@@ -5,16 +5,13 @@
 // extension's placeholder picture; on again, the camera, and at exit the stats line again and status 0.
 
 #include "PrivatePulse.h"
-#include "VnChildProcess.h"
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -24,10 +21,6 @@
 #include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace {
 
@@ -74,44 +67,39 @@ bool looksLike(const QByteArray& frame, const QByteArray& reference)
 // ("on" or "off") from a file and sets the virtual camera view model's `running` to it, or,
 // with `button`, does what the output bar's button and its dialogs do (the landscape tips
 // and the close confirmation accepted).
-QString writeDriver(const QString& folder, const QString& requestFile, bool button)
+QByteArray driver(const QString& requestFile, bool button)
 {
-    const QString path = folder + "/driver.qml";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(QStringLiteral("import QtQuick\n"
-                           "QtObject {\n"
-                           "  id: driver\n"
-                           "  property string applied: ''\n"
-                           "  function apply(want) {\n"
-                           "    if ((want !== 'on' && want !== 'off') || want === applied) return\n"
-                           "    applied = want\n"
-                           "    if (!%2) vCameraVM.running = want === 'on'\n"
-                           "    else if (vCameraVM.running !== (want === 'on')) outputFlowVM.toggleVcam()\n"
-                           "    console.info('[drive] virtual camera', want, vCameraVM.running)\n"
-                           "  }\n"
-                           "  property var flow: Connections {\n"
-                           "    target: outputFlowVM\n"
-                           "    function onSigLandscapeTipsRequired() { console.info('[drive] tips'); "
-                           "outputFlowVM.confirmPendingAction() }\n"
-                           "    function onSigVcamCloseConfirmRequired() { outputFlowVM.confirmVcamClose() }\n"
-                           "  }\n"
-                           "  property var ticker: Timer {\n"
-                           "    interval: 100; repeat: true; running: true\n"
-                           "    onTriggered: {\n"
-                           "      var xhr = new XMLHttpRequest()\n"
-                           "      xhr.onreadystatechange = function() {\n"
-                           "        if (xhr.readyState === XMLHttpRequest.DONE) driver.apply(xhr.responseText.trim())\n"
-                           "      }\n"
-                           "      xhr.open('GET', '%1')\n"
-                           "      xhr.send()\n"
-                           "    }\n"
-                           "  }\n"
-                           "}\n")
-                .arg(QUrl::fromLocalFile(requestFile).toString(), button ? "true" : "false")
-                .toUtf8());
-    return path;
+    return QStringLiteral("import QtQuick\n"
+                          "QtObject {\n"
+                          "  id: driver\n"
+                          "  property string applied: ''\n"
+                          "  function apply(want) {\n"
+                          "    if ((want !== 'on' && want !== 'off') || want === applied) return\n"
+                          "    applied = want\n"
+                          "    if (!%2) vCameraVM.running = want === 'on'\n"
+                          "    else if (vCameraVM.running !== (want === 'on')) outputFlowVM.toggleVcam()\n"
+                          "    console.info('[drive] virtual camera', want, vCameraVM.running)\n"
+                          "  }\n"
+                          "  property var flow: Connections {\n"
+                          "    target: outputFlowVM\n"
+                          "    function onSigLandscapeTipsRequired() { console.info('[drive] tips'); "
+                          "outputFlowVM.confirmPendingAction() }\n"
+                          "    function onSigVcamCloseConfirmRequired() { outputFlowVM.confirmVcamClose() }\n"
+                          "  }\n"
+                          "  property var ticker: Timer {\n"
+                          "    interval: 100; repeat: true; running: true\n"
+                          "    onTriggered: {\n"
+                          "      var xhr = new XMLHttpRequest()\n"
+                          "      xhr.onreadystatechange = function() {\n"
+                          "        if (xhr.readyState === XMLHttpRequest.DONE) driver.apply(xhr.responseText.trim())\n"
+                          "      }\n"
+                          "      xhr.open('GET', '%1')\n"
+                          "      xhr.send()\n"
+                          "    }\n"
+                          "  }\n"
+                          "}\n")
+        .arg(QUrl::fromLocalFile(requestFile).toString(), button ? "true" : "false")
+        .toUtf8();
 }
 
 // The BGRA output of an FFmpeg filter graph on the given inputs, one 1280x720 frame.
@@ -167,9 +155,9 @@ protected:
                 p->waitForFinished();
             }
         }
-        if (app_ && app_->state() != QProcess::NotRunning) {
-            app_->kill();
-            app_->waitForFinished();
+        if (app_.running()) {
+            app_.kill();
+            app_.waitForExit(30000);
         }
         if (pipewire_.running()) {
             ::kill(-pid_t(pipewire_.processId()), SIGTERM);
@@ -184,19 +172,14 @@ protected:
             return false;
         return p.readAllStandardOutput().contains(QByteArray("node.name = \"") + kNode + "\"");
     }
-    void startApp()
+    bool startApp()
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", runtime_.path());
-        env.insert("VN_SIMULATE", "gimbal-camera");
-        env.insert("VN_QML_DRIVER", writeDriver(runtime_.path(), requestFile(), GetParam()));
-        env.insert("QML_XHR_ALLOW_FILE_READ", "1");
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        app_ = std::make_unique<QProcess>();
-        app_->setProcessEnvironment(env);
-        app_->setProcessChannelMode(QProcess::MergedChannels);
-        app_->start(VN_APP_BINARY, {});
+        // The runtime folder of the private PipeWire server.
+        home_.setEnv("TMPDIR", runtime_.path());
+        home_.setEnv("XDG_RUNTIME_DIR", runtime_.path());
+        home_.setScenario("gimbal-camera");
+        home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
+        return home_.setDriver(driver(requestFile(), GetParam())) && app_.start();
     }
     QString requestFile() const { return runtime_.path() + "/vcam-request"; }
     // Asks the driver to switch the virtual camera on or off.
@@ -210,16 +193,7 @@ protected:
         QFile::remove(requestFile());
         return QFile::rename(part, requestFile());
     }
-    bool waitForApp(const std::function<bool()>& done, int ms)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out_ += app_->readAll();
-                       return done() || app_->state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               app_->state() == QProcess::Running;
-    }
+    bool waitForApp(const std::function<bool()>& done, int ms) { return app_.waitFor(done, ms); }
     QString framesFile() const { return runtime_.path() + "/frames.raw"; }
     // pipewiresrc writing up to `frames` 1280x720 BGRA frames to framesFile() as they come.
     bool startReader(int frames)
@@ -247,7 +221,7 @@ protected:
             return {};
         vn::test::waitUntil(
             [&] {
-                out_ += app_->readAll();
+                app_.output();
                 return !reader_.running();
             },
             60000);
@@ -257,12 +231,13 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    vn::test::PrivateHome home_;
+    vn::test::ProgramHome home_;
     QTemporaryDir runtime_;
     QByteArray saved_;
     vn::test::ChildProcess pipewire_, extension_, reader_;
-    std::unique_ptr<QProcess> app_;
-    QByteArray out_;
+    vn::test::ProgramRun app_{home_, VN_APP_BINARY};
+    // The program's output so far.
+    const QByteArray& out_ = app_.output();
 };
 
 }  // namespace
@@ -335,7 +310,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
 
     // On through the view model.
     ASSERT_TRUE(request(true));
-    startApp();
+    ASSERT_TRUE(startApp());
     ASSERT_TRUE(waitForApp([&] { return out_.contains("virtual camera stream ready"); }, 90000))
         << out_.right(4000).toStdString();
     EXPECT_TRUE(out_.contains("[drive] virtual camera on true")) << out_.right(4000).toStdString();
@@ -359,7 +334,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     int next = 1, placeholderFrames = 0, cameraAfter = 0;
     vn::test::waitUntil(
         [&] {
-            out_ += app_->readAll();
+            app_.output();
             if (statsMs < 0 && statsLines() == 1)
                 statsMs = since.elapsed();
             while ((frame = frameAt(next))) {
@@ -373,8 +348,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
                     ++cameraAfter;
                 }
             }
-            return (statsMs >= 0 && placeholderFrames >= 30) || !reader_.running() ||
-                   app_->state() != QProcess::Running;
+            return (statsMs >= 0 && placeholderFrames >= 30) || !reader_.running() || !app_.running();
         },
         30000);
     std::printf("switched off: stats line after %lld ms, placeholder after %lld ms (%d frames)\n",
@@ -384,7 +358,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
             .save(QStringLiteral(VN_SCREENSHOT_DIR) + "/vcam_program_off.png");
     reader_.terminate();
     reader_.waitForFinished(10000);
-    ASSERT_EQ(app_->state(), QProcess::Running) << out_.right(4000).toStdString();
+    ASSERT_TRUE(app_.running()) << out_.right(4000).toStdString();
     EXPECT_TRUE(out_.contains("[drive] virtual camera off false")) << out_.right(4000).toStdString();
     // About 1 s each, with room for a loaded machine.
     EXPECT_GE(statsMs, 0) << out_.right(4000).toStdString();
@@ -402,9 +376,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     checkCamera("vcam_program_last.png");
 
     // A closing window: the stats line again and status 0.
-    app_->terminate();
-    ASSERT_TRUE(app_->waitForFinished(30000));
-    out_ += app_->readAll();
+    ASSERT_TRUE(app_.stop(30000));
     EXPECT_EQ(statsLines(), 2) << out_.right(4000).toStdString();
     // Each session sent frames, counted from zero again after the first.
     const QRegularExpression okCount("virtual camera session stats: .*\\| ok (\\d+) ");
@@ -413,8 +385,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
         const QRegularExpressionMatch m = it.next();
         EXPECT_GT(m.captured(1).toInt(), 0) << m.captured(0).toStdString();
     }
-    EXPECT_EQ(app_->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app_->exitCode(), 0);
+    EXPECT_TRUE(app_.exitedWith(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, VcamProgram, ::testing::Values(false, true),

@@ -3,23 +3,15 @@
 // with_secret_service.sh) and the fake cloud, the program restores the session.
 #include "FakeCloud.h"
 #include "TokenStorage.h"
+#include "VnProgramRun.h"
 #include "VnSecureStore.h"
-#include "VnTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 
 namespace ks = vn::os::keychain;
 
@@ -27,62 +19,22 @@ namespace {
 
 class AuthStartupProcess : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
-    void TearDown() override
-    {
-        if (p_ && p_->state() != QProcess::NotRunning) {
-            p_->terminate();
-            if (!p_->waitForFinished(15000))
-                p_->kill();
-            p_->waitForFinished(5000);
-        }
-    }
+    bool runUntil(const QByteArray& needle) { return run_.start() && run_.waitForOutput(needle, 60000); }
 
-    bool runUntil(const QByteArray& needle)
-    {
-        p_ = std::make_unique<QProcess>();
-        p_->setProcessEnvironment(env_);
-        p_->setProcessChannelMode(QProcess::MergedChannels);
-        p_->start(VN_APP_BINARY, {});
-        return vn::test::waitUntil(
-                   [&] {
-                       out_ += p_->readAll();
-                       return out_.contains(needle) || p_->state() == QProcess::NotRunning;
-                   },
-                   60000) &&
-               out_.contains(needle);
-    }
-
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
-    std::unique_ptr<QProcess> p_;
-    QByteArray out_;
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
 
 }  // namespace
 
 TEST_F(AuthStartupProcess, NoStoredTokenAfterTheRegions)
 {
-    env_.insert("VN_SIMULATE", "gimbal-camera");  // the in-memory secure store: empty
-    ASSERT_TRUE(runUntil("[AuthManager] no stored token, state -> LoggedOut")) << out_.toStdString();
-    const qsizetype region = out_.indexOf("[RegionManager] initialized");
+    home_.setScenario("gimbal-camera");  // the in-memory secure store: empty
+    ASSERT_TRUE(runUntil("[AuthManager] no stored token, state -> LoggedOut")) << run_.output().toStdString();
+    const qsizetype region = run_.output().indexOf("[RegionManager] initialized");
     ASSERT_GE(region, 0);
-    EXPECT_LT(region, out_.indexOf("[AuthManager]")) << "the session step follows the regions";
-    EXPECT_TRUE(out_.contains("[AuthManager] state: 0 -> 1"));
+    EXPECT_LT(region, run_.output().indexOf("[AuthManager]")) << "the session step follows the regions";
+    EXPECT_TRUE(run_.output().contains("[AuthManager] state: 0 -> 1"));
 }
 
 TEST_F(AuthStartupProcess, StoredTokenIsRestoredAtTheFakeCloud)
@@ -96,7 +48,7 @@ TEST_F(AuthStartupProcess, StoredTokenIsRestoredAtTheFakeCloud)
                              QJsonObject{{"reply", QJsonObject{{"msg", "UserProto.RefreshUserTokenResp"},
                                                                {"values", QJsonObject{{"token", "tok-2"}}}}}}}}}});
     // The program's configuration folder in the private home: the fake for both regions.
-    const QString configDir = home_.dataHome() + "/VANTREL STUDIO";
+    const QString configDir = home_.appDataDir();
     ASSERT_TRUE(QDir().mkpath(configDir));
     QFile settings(configDir + "/cloud.json");
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -110,12 +62,12 @@ TEST_F(AuthStartupProcess, StoredTokenIsRestoredAtTheFakeCloud)
               ks::StoreStatus::Ok);
 
     // The Linux backends (no VN_SIMULATE), so that the program reads the Secret Service.
-    env_.remove("VN_SIMULATE");
-    ASSERT_TRUE(runUntil("[AuthManager] session restored successfully")) << out_.toStdString();
+    home_.setScenario({});
+    ASSERT_TRUE(runUntil("[AuthManager] session restored successfully")) << run_.output().toStdString();
     const auto reqs = cloud.requests();
     ASSERT_GE(reqs.size(), 1);
     EXPECT_EQ(reqs.first().value("method").toString(), "user.refreshUserToken");
     EXPECT_EQ(reqs.first().value("envelope").toObject().value("user_token").toString(), "tok-stored");
-    EXPECT_FALSE(out_.contains("tok-stored")) << "no token in the log";
-    EXPECT_FALSE(out_.contains("tok-2"));
+    EXPECT_FALSE(run_.output().contains("tok-stored")) << "no token in the log";
+    EXPECT_FALSE(run_.output().contains("tok-2"));
 }

@@ -2,73 +2,34 @@
 // shipped domestic channel, and a global-channel copy pointed at the fake cloud takes
 // the IP check's host.
 #include "FakeCloud.h"
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
-
 namespace {
 
 class CloudStartupProcess : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TMPDIR", tmp_.path());
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.configHome());
-        env_.insert("XDG_DATA_HOME", home_.dataHome());
-        env_.insert("XDG_CACHE_HOME", home_.cacheHome());
-        env_.insert("XDG_STATE_HOME", home_.stateHome());
-        env_.insert("VN_SIMULATE", "gimbal-camera");  // simulated backends: the in-memory secure store
-        if (!env_.contains("ASAN_OPTIONS"))
-            env_.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env_.contains("TSAN_OPTIONS"))
-            env_.insert("TSAN_OPTIONS", "exitcode=0");
-    }
-    void TearDown() override
-    {
-        if (p_ && p_->state() != QProcess::NotRunning) {
-            p_->terminate();
-            if (!p_->waitForFinished(15000))
-                p_->kill();
-            p_->waitForFinished(5000);
-        }
-    }
+    // Simulated backends: the in-memory secure store.
+    void SetUp() override { home_.setScenario("gimbal-camera"); }
 
     bool runUntil(const QString& program, const QByteArray& needle)
     {
-        p_ = std::make_unique<QProcess>();
-        p_->setProcessEnvironment(env_);
-        p_->setProcessChannelMode(QProcess::MergedChannels);
-        p_->start(program, {});
-        return vn::test::waitUntil(
-                   [&] {
-                       out_ += p_->readAll();
-                       return out_.contains(needle) || p_->state() == QProcess::NotRunning;
-                   },
-                   30000) &&
-               out_.contains(needle);
+        run_ = std::make_unique<vn::test::ProgramRun>(home_, program);
+        return run_->start() && run_->waitForOutput(needle, 30000);
     }
+    QByteArray out() const { return run_ ? run_->output() : QByteArray(); }
 
-    QTemporaryDir tmp_;
-    vn::test::PrivateHome home_;
-    QProcessEnvironment env_;
-    std::unique_ptr<QProcess> p_;
-    QByteArray out_;
+    vn::test::ProgramHome home_;
+    std::unique_ptr<vn::test::ProgramRun> run_;
 };
 
 }  // namespace
@@ -76,10 +37,10 @@ protected:
 TEST_F(CloudStartupProcess, ShippedDomesticChannelInitializesTheRegion)
 {
     // The window is shown long after the region step.
-    ASSERT_TRUE(runUntil(VN_APP_BINARY, "Camera permission granted:")) << out_.toStdString();
-    EXPECT_TRUE(out_.contains("[RegionManager] initialized, region: 0 internal=true release=true"));
-    EXPECT_TRUE(out_.contains("[RegionManager] skip resolveApiHostByIp: production domestic app"));
-    EXPECT_FALSE(out_.contains("resolveApiHostByIp POST")) << "the domestic channel sends nothing";
+    ASSERT_TRUE(runUntil(VN_APP_BINARY, "Camera permission granted:")) << out().toStdString();
+    EXPECT_TRUE(out().contains("[RegionManager] initialized, region: 0 internal=true release=true"));
+    EXPECT_TRUE(out().contains("[RegionManager] skip resolveApiHostByIp: production domestic app"));
+    EXPECT_FALSE(out().contains("resolveApiHostByIp POST")) << "the domestic channel sends nothing";
 }
 
 TEST_F(CloudStartupProcess, GlobalChannelResolvesTheHostAtTheFakeCloud)
@@ -94,7 +55,7 @@ TEST_F(CloudStartupProcess, GlobalChannelResolvesTheHostAtTheFakeCloud)
                                   {"data", QJsonObject{{"host", eu}, {"country_code", "DE"}, {"ip", "127.0.0.1"}}}}}}},
         {"ipCheckKey", ""}});  // the simulated secure store holds no signing key
     // A copy of the program beside a global-channel configuration folder.
-    QDir root(tmp_.path());
+    QDir root(home_.tmpPath());
     ASSERT_TRUE(root.mkpath("app/bin") && root.mkpath("app/config"));
     const QString program = root.filePath("app/bin/vantrel-studio");
     ASSERT_TRUE(QFile::copy(VN_APP_BINARY, program));
@@ -103,7 +64,7 @@ TEST_F(CloudStartupProcess, GlobalChannelResolvesTheHostAtTheFakeCloud)
     internal.write(R"({"internal": false})");
     internal.close();
     // The cloud settings in the private home's configuration folder.
-    const QString configDir = home_.dataHome() + "/VANTREL STUDIO";
+    const QString configDir = home_.appDataDir();
     ASSERT_TRUE(QDir().mkpath(configDir));
     QFile settings(configDir + "/cloud.json");
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -113,9 +74,9 @@ TEST_F(CloudStartupProcess, GlobalChannelResolvesTheHostAtTheFakeCloud)
                        .toJson());
     settings.close();
 
-    ASSERT_TRUE(runUntil(program, "[RegionManager] resolveApiHostByIp OK")) << out_.toStdString();
-    EXPECT_TRUE(out_.contains("[RegionManager] initialized, region: 1 internal=false release=true"));
-    EXPECT_TRUE(out_.contains("[RegionManager] resolveApiHostByIp OK: host=" + eu.toUtf8()));
+    ASSERT_TRUE(runUntil(program, "[RegionManager] resolveApiHostByIp OK")) << out().toStdString();
+    EXPECT_TRUE(out().contains("[RegionManager] initialized, region: 1 internal=false release=true"));
+    EXPECT_TRUE(out().contains("[RegionManager] resolveApiHostByIp OK: host=" + eu.toUtf8()));
     const auto reqs = cloud.requests();
     ASSERT_EQ(reqs.size(), 1);
     EXPECT_EQ(reqs.first().value("path").toString(), "/ip2location/api/v1/ip/check");

@@ -2,60 +2,29 @@
 // battery on arrival, and the gimbal camera is configured when it connects and has its
 // firmware offer fetched from a loopback firmware server.
 #include "FirmwareServer.h"
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_WIFI_SCENARIO
 #error "VN_WIFI_SCENARIO names the scenario"
 #endif
 
 TEST(HidConfigProgram, WifiCameraReportsItsBatteryOnArrival)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    env.insert("VN_SIMULATE", VN_WIFI_SCENARIO);
-
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const bool answered = vn::test::waitUntil(
-        [&] {
-            out += p.readAll();
-            return out.contains("[HidConfigManage] battery level in record") || p.state() == QProcess::NotRunning;
-        },
-        40000);
-    EXPECT_TRUE(answered && p.state() == QProcess::Running) << out.toStdString();
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
-    out += p.readAll();
+    vn::test::ProgramHome home;
+    home.setScenario(VN_WIFI_SCENARIO);
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(run.waitForOutput("[HidConfigManage] battery level in record", 40000)) << run.output().toStdString();
+    EXPECT_TRUE(run.terminatesWith(0));
+    const QByteArray out = run.output();
 
     EXPECT_TRUE(out.contains("VnHidCmdHelper::CMD_GET_BATTERY_LEVEL_VAL success.level: 73 | ret: 0"));
     // The record the reply went into holds the level in tens.
@@ -69,50 +38,32 @@ TEST(HidConfigProgram, WifiCameraReportsItsBatteryOnArrival)
 // channel and the connection burst runs; the record then holds what the camera reported.
 TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    env.insert("VN_SIMULATE", "gimbal-camera");
+    vn::test::ProgramHome home;
+    home.setScenario("gimbal-camera");
     const QByteArray key = "278_12943_VNSIM4720001";
 
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const bool configured = vn::test::waitUntil(
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(run.waitFor(
         [&] {
-            out += p.readAll();
-            return (out.contains("[HID][ConfigInit] finish deviceKey= " + key) &&
-                    out.contains("[HidConfigManage] sd card in record, deviceKey: " + key) &&
-                    out.contains("VnHidCmdHelper::CMD_GET_DEVICE_ALIAS_VAL alias: R4720") &&
-                    out.contains("CMD_GET_PRIVACY_TRIGGER_TIME_VAL.privacyTime: 900")) ||
-                   p.state() == QProcess::NotRunning;
+            const QByteArray out = run.output();
+            return out.contains("[HID][ConfigInit] finish deviceKey= " + key) &&
+                   out.contains("[HidConfigManage] sd card in record, deviceKey: " + key) &&
+                   out.contains("VnHidCmdHelper::CMD_GET_DEVICE_ALIAS_VAL alias: R4720") &&
+                   out.contains("CMD_GET_PRIVACY_TRIGGER_TIME_VAL.privacyTime: 900");
         },
-        40000);
-    EXPECT_TRUE(configured && p.state() == QProcess::Running) << out.toStdString();
+        40000))
+        << run.output().toStdString();
     // The list is saved a moment after the last field update: let that write land first.
-    const QString listPath = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
-    vn::test::waitUntil(
+    const QString listPath = home.appDataDir() + "/wiressDeviceListConfig.json";
+    run.waitFor(
         [&] {
             QFile f(listPath);
-            return p.state() == QProcess::NotRunning || (f.open(QIODevice::ReadOnly) && f.readAll().contains("R4720"));
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("R4720");
         },
         10000);
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
-    out += p.readAll();
+    EXPECT_TRUE(run.terminatesWith(0));
+    const QByteArray out = run.output();
 
     EXPECT_TRUE(out.contains("[HID][Ready] status is open (active report or response), start HID initialization. "
                              "deviceKey= " +
@@ -140,53 +91,35 @@ TEST(HidConfigProgram, GimbalCameraFirmwareOfferIsLogged)
     ASSERT_GT(server.port(), 0);
     server.put("answers/R4720.json", R"({"code":0,"data":{"display_version":"9.8.7","firmwares":[]}})");
 
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
+    vn::test::ProgramHome home;
     QJsonObject settings;
     settings.insert("firmwareApiHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
     settings.insert("signingKey", QString::fromLatin1(signingKey));
     settings.insert("extraCaFile", server.certPath());
     // The application's data folder: the settings step reads it before the application
     // object exists.
-    const QString folder = home.dataHome() + "/VANTREL STUDIO";
+    const QString folder = home.appDataDir();
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         QFile f(folder + "/upgrade.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(settings).toJson());
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CACHE_HOME", home.cacheHome());
-    env.insert("XDG_STATE_HOME", home.stateHome());
-    if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (!env.contains("TSAN_OPTIONS"))
-        env.insert("TSAN_OPTIONS", "exitcode=0");
-    env.insert("VN_SIMULATE", "gimbal-camera");
+    home.setScenario("gimbal-camera");
     const QByteArray key = "278_12943_VNSIM4720001";
 
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VN_APP_BINARY, {});
-    QByteArray out;
-    const bool offered = vn::test::waitUntil(
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(run.waitFor(
         [&] {
-            out += p.readAll();
-            return (out.contains("newest Firmware Version: 9.8.7") &&
-                    out.contains("[HID][ConfigInit] finish deviceKey= " + key)) ||
-                   p.state() == QProcess::NotRunning;
+            const QByteArray out = run.output();
+            return out.contains("newest Firmware Version: 9.8.7") &&
+                   out.contains("[HID][ConfigInit] finish deviceKey= " + key);
         },
-        40000);
-    EXPECT_TRUE(offered && p.state() == QProcess::Running) << out.toStdString();
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0);
-    out += p.readAll();
+        40000))
+        << run.output().toStdString();
+    EXPECT_TRUE(run.terminatesWith(0));
+    const QByteArray out = run.output();
 
     EXPECT_TRUE(server.requests().contains("POST /api/v3/firmware/models/R4720"))
         << server.requests().join('\n').toStdString();

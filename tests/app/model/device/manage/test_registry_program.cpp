@@ -3,23 +3,16 @@
 // heartbeat answered once the handshake has opened it), it becomes the controlled device and
 // its record is saved as a USB camera; the unplug leaves the record offline, and a
 // second start without the camera loads it disconnected.
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_REPLUG_SCENARIO
 #error "VN_REPLUG_SCENARIO names the sample scenario"
 #endif
@@ -27,47 +20,6 @@
 namespace {
 
 const QString kKey = QStringLiteral("278_12943_VNSIM4720001");
-
-struct Program {
-    Program(const vn::test::PrivateHome& home, const QString& tmp, const QString& scenario)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp);
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.configHome());
-        env.insert("XDG_DATA_HOME", home.dataHome());
-        env.insert("XDG_CACHE_HOME", home.cacheHome());
-        env.insert("XDG_STATE_HOME", home.stateHome());
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env.contains("TSAN_OPTIONS"))
-            env.insert("TSAN_OPTIONS", "exitcode=0");
-        env.insert("VN_SIMULATE", scenario);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(VN_APP_BINARY, {});
-    }
-    bool waitFor(const QByteArray& needle, int timeoutMs, int count = 1)
-    {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return out.count(needle) >= count || p.state() == QProcess::NotRunning;
-                   },
-                   timeoutMs) &&
-               out.count(needle) >= count;
-    }
-    void stop()
-    {
-        p.terminate();
-        EXPECT_TRUE(p.waitForFinished(15000));
-        out += p.readAll();
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
-    }
-    QProcess p;
-    QByteArray out;
-};
 
 QString savedListPath(const QString& home)
 {
@@ -87,39 +39,41 @@ QJsonObject savedEntry(const QString& home)
 
 TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
 {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
+    vn::test::ProgramHome home;
+    home.setScenario(VN_REPLUG_SCENARIO);
     {
-        Program run(home, tmp.path(), VN_REPLUG_SCENARIO);
-        ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey.toUtf8() + "\"", 30000))
-            << run.out.toStdString();
-        // The first save follows the arrival by the save delay.
+        vn::test::ProgramRun run(home, VN_APP_BINARY);
+        ASSERT_TRUE(run.start());
         ASSERT_TRUE(
-            run.waitFor("onSaveWiressDeviceListToJson, deviceKey: \"" + kKey.toUtf8() + "\" | connectedType: 1", 10000))
-            << run.out.toStdString();
+            run.waitForOutput("EMIT controlledDeviceChanged.controlledDeviceKey: \"" + kKey.toUtf8() + "\"", 30000))
+            << run.output().toStdString();
+        // The first save follows the arrival by the save delay.
+        ASSERT_TRUE(run.waitForOutput(
+            "onSaveWiressDeviceListToJson, deviceKey: \"" + kKey.toUtf8() + "\" | connectedType: 1", 10000))
+            << run.output().toStdString();
         // The line comes before the file is committed.
         EXPECT_TRUE(vn::test::waitUntil(
             [&] { return savedEntry(home.dataHome()).value("connectedType").toInt(-1) == 1; }, 5000))
             << savedListPath(home.dataHome()).toStdString();
         // Unplugged at 5 s: the record goes offline and stays.
-        ASSERT_TRUE(run.waitFor("[sim] event at 5000 ms: unplug", 15000)) << run.out.toStdString();
-        ASSERT_TRUE(run.waitFor(
+        ASSERT_TRUE(run.waitForOutput("[sim] event at 5000 ms: unplug", 15000)) << run.output().toStdString();
+        ASSERT_TRUE(run.waitForOutput(
             "EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() + "\" | connectedSta: 0", 10000))
-            << run.out.toStdString();
+            << run.output().toStdString();
         EXPECT_EQ(savedEntry(home.dataHome()).value("deviceKey").toString(), kKey);
         // Plugged again at 8 s: the channel comes back and the camera is connected again.
-        ASSERT_TRUE(run.waitFor("[HID][Recover] channel restored, vid=12943 pid=278 sn=\"VNSIM4720001\"", 15000))
-            << run.out.toStdString();
-        ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() +
-                                    "\" | newConnectedType: 1 | newConnectedSta: 1",
-                                10000, 2))
-            << run.out.toStdString();
+        ASSERT_TRUE(run.waitForOutput("[HID][Recover] channel restored, vid=12943 pid=278 sn=\"VNSIM4720001\"", 15000))
+            << run.output().toStdString();
+        ASSERT_TRUE(run.waitForOutput("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() +
+                                          "\" | newConnectedType: 1 | newConnectedSta: 1",
+                                      10000, 2))
+            << run.output().toStdString();
         // Once the handshake has opened it again, the quiet channel's heartbeat probe is answered.
         const QByteArray alive = "[HID][Heartbeat] alive, probe answered, vid=12943, pid=278, sn=VNSIM4720001";
-        ASSERT_TRUE(run.waitFor(alive, 30000)) << run.out.toStdString();
-        run.stop();
+        ASSERT_TRUE(run.waitForOutput(alive, 30000)) << run.output().toStdString();
+        EXPECT_TRUE(run.terminatesWith(0));
 
-        const QString log = QString::fromUtf8(run.out);
+        const QString log = QString::fromUtf8(run.output());
         const auto at = [&](const QString& s, qsizetype from = 0) { return log.indexOf(s, from); };
         const qsizetype arrival = at("onUsbDeviceAdded generateDeviceType: 278");
         EXPECT_GE(arrival, 0) << log.toStdString();
@@ -142,19 +96,15 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
     EXPECT_EQ(saved.value("connectedType").toInt(-1), 1);
 
     // Second start without the camera.
-    const QString empty = tmp.path() + "/no-camera.json";
-    {
-        QFile f(empty);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"version": 1, "name": "no-camera", "description": "no devices", "devices": []})");
-    }
-    Program again(home, tmp.path(), empty);
-    ASSERT_TRUE(again.waitFor("setControlledDevice,not FindConnectedDevice,set firstConfiguredDevice. deviceKey: \"" +
-                                  kKey.toUtf8() + "\"",
-                              30000))
-        << again.out.toStdString();
-    again.stop();
-    const QString log = QString::fromUtf8(again.out);
+    home.setNoDevices();
+    vn::test::ProgramRun again(home, VN_APP_BINARY);
+    ASSERT_TRUE(again.start());
+    ASSERT_TRUE(again.waitForOutput(
+        "setControlledDevice,not FindConnectedDevice,set firstConfiguredDevice. deviceKey: \"" + kKey.toUtf8() + "\"",
+        30000))
+        << again.output().toStdString();
+    EXPECT_TRUE(again.terminatesWith(0));
+    const QString log = QString::fromUtf8(again.output());
     EXPECT_TRUE(log.contains("loadDeviceListFromJson, deviceKey: \"" + kKey + "\" | connectedType: 1"))
         << log.toStdString();
     EXPECT_FALSE(log.contains("onUsbDeviceAdded"));

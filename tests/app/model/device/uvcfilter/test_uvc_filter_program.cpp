@@ -3,41 +3,25 @@
 // registry records, and a device mode sent after configuration reaches each camera and
 // is stored only after the camera's reply.
 
-#include "VnTestSupport.h"
+#include "VnProgramRun.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iostream>
 
-#ifndef VN_APP_BINARY
-#error "VN_APP_BINARY names the program under test"
-#endif
 #ifndef VN_DEVSIM
 #error "VN_DEVSIM names the vn-devsim program"
 #endif
 
 namespace {
-
-const char kScript[] = R"(ip link set lo up || exit 3
-"$1" --name "Uvc Cam" --id UVC-1 --save-record "$3" >"$2/devsim.log" 2>&1 & D=$!
-until grep -q "vn-devsim: ready" "$2/devsim.log"; do kill -0 $D || exit 4; sleep 0.1; done
-shift 3
-"$@" & A=$!
-trap 'kill -TERM $A; wait $A; kill $D; wait $D; exit 0' TERM
-wait $A
-kill $D
-)";
 
 const QByteArray kUsbKey = "278_12943_VNSIM4720001";
 
@@ -53,33 +37,21 @@ QSet<QString> keysWithParameters(const QByteArray& out)
 }
 
 // The program and vn-devsim in a private network namespace; extra variables go to the program.
-struct ProgramRun {
-    QTemporaryDir tmp;
-    vn::test::PrivateHome home;
-    QString saved = home.dataHome() + "/VANTREL STUDIO/wiressDeviceListConfig.json";
-    QProcess p;
+struct UvcRun {
+    vn::test::ProgramHome home;
+    vn::test::ProgramRun program{home, VN_APP_BINARY};
+    QString saved = home.appDataDir() + "/wiressDeviceListConfig.json";
     QByteArray out;
 
-    void start(const QMap<QString, QString>& extra = {})
+    bool start(const QMap<QString, QString>& extra = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp.path());
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.configHome());
-        env.insert("XDG_DATA_HOME", home.dataHome());
-        env.insert("XDG_CACHE_HOME", home.cacheHome());
-        env.insert("XDG_STATE_HOME", home.stateHome());
-        env.insert("VN_NETCAM_LOOPBACK", "1");
-        env.insert("VN_SIMULATE", "gimbal-camera");
-        if (!env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        if (!env.contains("TSAN_OPTIONS"))
-            env.insert("TSAN_OPTIONS", "exitcode=0");
+        home.setEnv("VN_NETCAM_LOOPBACK", "1");
+        home.setScenario("gimbal-camera");
         for (auto it = extra.begin(); it != extra.end(); ++it)
-            env.insert(it.key(), it.value());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("unshare", {"-n", "sh", "-c", kScript, "sh", VN_DEVSIM, tmp.path(), saved, VN_APP_BINARY});
+            home.setEnv(it.key(), it.value());
+        program.setNetworkNamespace(
+            {{VN_DEVSIM, "--name", "Uvc Cam", "--id", "UVC-1", "--save-record", saved}, "vn-devsim: ready", {}});
+        return program.start();
     }
 
     // The Wi-Fi camera's key is the one its saved record has.
@@ -97,20 +69,17 @@ struct ProgramRun {
 
     bool waitFor(const std::function<bool()>& done)
     {
-        return vn::test::waitUntil(
-                   [&] {
-                       out += p.readAll();
-                       return done() || p.state() == QProcess::NotRunning;
-                   },
-                   60000) &&
-               done();
+        program.waitFor(
+            [&] {
+                out = program.output();
+                return done();
+            },
+            60000);
+        out = program.output();
+        return done();
     }
 
-    void stop()
-    {
-        p.terminate();
-        EXPECT_TRUE(p.waitForFinished(20000));
-    }
+    void stop() { EXPECT_TRUE(program.stop(20000)); }
 };
 
 // Offset of the first line of `out` from `from` on that matches, or -1.
@@ -126,9 +95,8 @@ qsizetype lineAt(const QByteArray& out, const QString& pattern, qsizetype from =
 TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
-    ProgramRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start();
+    UvcRun run;
+    ASSERT_TRUE(run.start());
     const auto bothLoaded = [&] {
         const QSet<QString> keys = keysWithParameters(run.out);
         const QString wifi = run.wifiKey();
@@ -149,9 +117,8 @@ TEST(UvcFilterProgram, BothCamerasParametersReachTheirRecords)
 TEST(UvcFilterProgram, DeviceModeReachesTheUsbCameraAndIsStoredAfterTheReply)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
-    ProgramRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}});
+    UvcRun run;
+    ASSERT_TRUE(run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}}));
     const QString usb = QString::fromUtf8(kUsbKey);
     const QString key = QRegularExpression::escape(usb);
     const QString stored = QStringLiteral("VN_DEVICE_MODE_AFTER_CONFIG: registry mode deviceKey= %1 mode= 1$").arg(key);
@@ -177,9 +144,8 @@ TEST(UvcFilterProgram, DeviceModeReachesTheUsbCameraAndIsStoredAfterTheReply)
 TEST(UvcFilterProgram, DeviceModeReachesTheWifiCameraAndIsStoredAfterTheReply)
 {
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
-    ProgramRun run;
-    ASSERT_TRUE(run.tmp.isValid());
-    run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}});
+    UvcRun run;
+    ASSERT_TRUE(run.start({{"VN_DEVICE_MODE_AFTER_CONFIG", "1"}}));
     QString wifi;
     ASSERT_TRUE(run.waitFor([&] { return !(wifi = run.wifiKey()).isEmpty(); })) << run.out.toStdString();
     const QString key = QRegularExpression::escape(wifi);
