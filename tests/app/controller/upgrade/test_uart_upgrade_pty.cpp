@@ -382,8 +382,9 @@ TEST(UartUpgradePty, EveryFlashOrLinkFaultEndsInFailure)
         Watch w(&c);
         ASSERT_TRUE(c.initUpgradeModel(m.model.get()));
         c.startUpgradeDevice();
-        if (k.options.first() == "--lost")
+        if (k.options.first() == "--lost") {
             ASSERT_TRUE(endsAfterQuiet(dev, clock, w, k.options.last().toInt()));
+        }
         ASSERT_TRUE(vn::test::waitUntil([&] { return w.ended(); }, 30000)) << dev.out.constData();
         EXPECT_EQ(w.states.last(), 2);
         EXPECT_FALSE(w.states.contains(3));
