@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const GlobalSettingInfo live = g_manager->settingInfo();
     if (!loaded) {
         check(sameRecord(live, defaults), "a refused file leaves the record");
-        check(fileBytes(path) == bytes, "a refused file is not rewritten");
+        // A damaged file is kept: where it was, or set aside beside it as ".bad".
+        check(fileBytes(path) == bytes || fileBytes(path + QStringLiteral(".bad")) == bytes,
+              "a refused file is kept unchanged");
         return 0;
     }
 
