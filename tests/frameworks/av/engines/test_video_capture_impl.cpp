@@ -26,6 +26,7 @@ extern "C" {
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -272,25 +273,39 @@ TEST_F(VideoCaptureImplTest, StopDuringStalledReadIsFast)
     EXPECT_EQ(stopped_.load(), 1);
 }
 
+// Asks for a PNG still into `folder` and starts the capture: the path and success the
+// callback reported, an empty path when none came.
+std::pair<std::string, bool> screenshotOf(VideoCaptureImpl& e, const std::string& folder, const std::string& name)
+{
+    // Shared with the callback, which the engine keeps after this returns.
+    struct Result {
+        std::mutex m;
+        std::string shot;
+        bool ok = false;
+    };
+    const auto r = std::make_shared<Result>();
+    e.registerScreenshotCallback([r](const std::string& path, bool success) {
+        std::lock_guard<std::mutex> lock(r->m);
+        r->shot = path;
+        r->ok = success;
+    });
+    e.requestScreenshot(folder, name, "png");
+    e.startCapture();
+    waitUntil([&] {
+        std::lock_guard<std::mutex> lock(r->m);
+        return !r->shot.empty();
+    });
+    std::lock_guard<std::mutex> lock(r->m);
+    return {r->shot, r->ok};
+}
+
 TEST_F(VideoCaptureImplTest, ScreenshotDecodesToFrameSize)
 {
     QTemporaryDir dir;
     VideoCaptureImpl& e = make();
-    std::mutex m;
-    std::string shot;
-    bool ok = false;
-    e.registerScreenshotCallback([&](const std::string& path, bool success) {
-        std::lock_guard<std::mutex> lock(m);
-        shot = path;
-        ok = success;
-    });
     ASSERT_TRUE(e.open("0x1100000abcd1234", {96, 64}, 30));
-    e.requestScreenshot(dir.path().toStdString(), "shot", "png");
-    e.startCapture();
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard<std::mutex> lock(m);
-        return !shot.empty();
-    }));
+    const auto [shot, ok] = screenshotOf(e, dir.path().toStdString(), "shot");
+    ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(ok);
     EXPECT_EQ(shot, dir.path().toStdString() + "/shot.png");
     const QByteArray probe =
@@ -307,21 +322,9 @@ TEST_F(VideoCaptureImplTest, ScreenshotWithoutFolderGoesToPictures)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     VideoCaptureImpl& e = make();
-    std::mutex m;
-    std::string shot;
-    bool ok = false;
-    e.registerScreenshotCallback([&](const std::string& path, bool success) {
-        std::lock_guard<std::mutex> lock(m);
-        shot = path;
-        ok = success;
-    });
     ASSERT_TRUE(e.open("0x1100000abcd1234", {96, 64}, 30));
-    e.requestScreenshot("", "", "png");
-    e.startCapture();
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard<std::mutex> lock(m);
-        return !shot.empty();
-    }));
+    const auto [shot, ok] = screenshotOf(e, "", "");
+    ASSERT_FALSE(shot.empty());
     qputenv("HOME", oldHome);
     if (oldConfig.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
