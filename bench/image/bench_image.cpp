@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <libyuv.h>
 #include <libyuv/scale_rgb.h>
@@ -97,28 +98,17 @@ void BM_RemapI420_Ours(benchmark::State &st)
     }
 }
 
-// Luma bilinear, chroma nearest: the same work as the I420 remap.
-void BM_RemapI420_OpenCvWarpPerspective(benchmark::State &st)
-{
-    const Images &img = images();
-    cv::Mat M = pitchHomography(W, H), Mc = pitchHomography(W / 2, H / 2);
-    Mc.row(0) *= 0.5;
-    Mc.row(1) *= 0.5;
-    cv::Mat y(H, W, CV_8UC1, const_cast<uint8_t *>(img.y())), u(H / 2, W / 2, CV_8UC1, const_cast<uint8_t *>(img.u())),
-        v(H / 2, W / 2, CV_8UC1, const_cast<uint8_t *>(img.v()));
-    cv::Mat oy, ou, ov;
-    for (auto _ : st) {
-        cv::warpPerspective(y, oy, M, cv::Size(W, H), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP);
-        cv::warpPerspective(u, ou, Mc, cv::Size(W / 2, H / 2), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP);
-        cv::warpPerspective(v, ov, Mc, cv::Size(W / 2, H / 2), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP);
-        benchmark::ClobberMemory();
-    }
-}
+// OpenCV's remap with stored maps, the same work as ours: luma bilinear from a fixed-point map,
+// chroma nearest from integer maps of the chroma planes.
+struct CvMaps {
+    cv::Mat y1, y2; // luma: integer positions and fixed-point fractions
+    cv::Mat c;      // chroma: integer positions in the chroma planes, one per chroma output sample
+};
 
-// OpenCV's remap with precomputed fixed-point maps: the closest match to a stored map.
-void BM_RemapLuma_OpenCvRemapFixedPoint(benchmark::State &st)
+// The pitch correction's source position of every output pixel; chroma from the luma position
+// of its even column (and, for I420, even row), halved as ours does.
+CvMaps cvMaps(int chromaRows)
 {
-    const Images &img = images();
     cv::Mat M = pitchHomography(W, H);
     cv::Mat fx(H, W, CV_32F), fy(H, W, CV_32F);
     for (int i = 0; i < H; ++i)
@@ -127,21 +117,57 @@ void BM_RemapLuma_OpenCvRemapFixedPoint(benchmark::State &st)
             fx.at<float>(i, j) = float((M.at<double>(0, 0) * j + M.at<double>(0, 1) * i + M.at<double>(0, 2)) / w);
             fy.at<float>(i, j) = float((M.at<double>(1, 0) * j + M.at<double>(1, 1) * i + M.at<double>(1, 2)) / w);
         }
-    cv::Mat m1, m2, out;
-    cv::convertMaps(fx, fy, m1, m2, CV_16SC2);
-    cv::Mat y(H, W, CV_8UC1, const_cast<uint8_t *>(img.y()));
+    CvMaps m;
+    cv::convertMaps(fx, fy, m.y1, m.y2, CV_16SC2);
+    const int step = H / chromaRows;
+    m.c.create(chromaRows, W / 2, CV_16SC2);
+    for (int i = 0; i < chromaRows; ++i)
+        for (int j = 0; j < W / 2; ++j) {
+            float x = std::clamp(fx.at<float>(i * step, 2 * j), 0.0f, float(W - 2));
+            float y = std::clamp(fy.at<float>(i * step, 2 * j), 0.0f, float(H - 2));
+            m.c.at<cv::Vec2s>(i, j) = cv::Vec2s(short(int(x) >> 1), short(int(y) >> 1));
+        }
+    return m;
+}
+
+void BM_RemapI420_OpenCvRemap(benchmark::State &st)
+{
+    const Images &img = images();
+    const CvMaps m = cvMaps(H / 2);
+    cv::Mat y(H, W, CV_8UC1, const_cast<uint8_t *>(img.y())), u(H / 2, W / 2, CV_8UC1, const_cast<uint8_t *>(img.u())),
+        v(H / 2, W / 2, CV_8UC1, const_cast<uint8_t *>(img.v()));
+    cv::Mat oy, ou, ov;
     for (auto _ : st) {
-        cv::remap(y, out, m1, m2, cv::INTER_LINEAR);
+        cv::remap(y, oy, m.y1, m.y2, cv::INTER_LINEAR);
+        cv::remap(u, ou, m.c, cv::noArray(), cv::INTER_NEAREST);
+        cv::remap(v, ov, m.c, cv::noArray(), cv::INTER_NEAREST);
         benchmark::ClobberMemory();
     }
 }
 
-void BM_RemapLuma_Ours(benchmark::State &st)
+// I420 in, YUYV out: OpenCV's remap of the three planes (chroma to 4:2:2) and libyuv's packing.
+void BM_RemapI420ToYuyv_OpenCvRemap(benchmark::State &st)
 {
-    // luma part alone, for comparison with the luma-only OpenCV remap
+    const Images &img = images();
+    const CvMaps m = cvMaps(H);
+    cv::Mat y(H, W, CV_8UC1, const_cast<uint8_t *>(img.y())), u(H / 2, W / 2, CV_8UC1, const_cast<uint8_t *>(img.u())),
+        v(H / 2, W / 2, CV_8UC1, const_cast<uint8_t *>(img.v()));
+    cv::Mat oy, ou, ov;
+    std::vector<uint8_t> out(2 * W * H);
+    for (auto _ : st) {
+        cv::remap(y, oy, m.y1, m.y2, cv::INTER_LINEAR);
+        cv::remap(u, ou, m.c, cv::noArray(), cv::INTER_NEAREST);
+        cv::remap(v, ov, m.c, cv::noArray(), cv::INTER_NEAREST);
+        libyuv::I422ToYUY2(oy.data, W, ou.data, W / 2, ov.data, W / 2, out.data(), 2 * W, W, H);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RemapI420ToYuyv_Ours(benchmark::State &st)
+{
     const Images &img = images();
     remap_window_s win{0, 0, W, H, W, H};
-    std::vector<uint8_t> map(merge_remap_map_size(REMAP_TYPE_YUYV, win)), out(2 * W * H);
+    std::vector<uint8_t> map(merge_remap_map_size(REMAP_TYPE_I420_TO_YUYV, win)), out(2 * W * H);
     get_perspective_map_i420_to_yuyv(pitchQuad(), map.data(), W, H, win);
     image_planes_s s{const_cast<uint8_t *>(img.y()), nullptr, nullptr};
     for (auto _ : st) {
@@ -334,8 +360,8 @@ template <void (*F)(benchmark::State &)> void oneThread(benchmark::State &st)
 
 const bool kOneThreadRegistered = [] {
     const std::pair<const char *, void (*)(benchmark::State &)> runs[] = {
-        {"BM_RemapI420_OpenCvWarpPerspective/threads:1", oneThread<BM_RemapI420_OpenCvWarpPerspective>},
-        {"BM_RemapLuma_OpenCvRemapFixedPoint/threads:1", oneThread<BM_RemapLuma_OpenCvRemapFixedPoint>},
+        {"BM_RemapI420_OpenCvRemap/threads:1", oneThread<BM_RemapI420_OpenCvRemap>},
+        {"BM_RemapI420ToYuyv_OpenCvRemap/threads:1", oneThread<BM_RemapI420ToYuyv_OpenCvRemap>},
         {"BM_ScaleI420_OpenCvResize/threads:1", oneThread<BM_ScaleI420_OpenCvResize>},
         {"BM_ScaleBgr_OpenCvResize/threads:1", oneThread<BM_ScaleBgr_OpenCvResize>},
         {"BM_I420ToBgr_OpenCv/threads:1", oneThread<BM_I420ToBgr_OpenCv>},
@@ -350,9 +376,9 @@ const bool kOneThreadRegistered = [] {
 
 BENCHMARK(BM_RemapMapBuild_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapI420_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemapI420_OpenCvWarpPerspective)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemapLuma_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemapLuma_OpenCvRemapFixedPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapI420_OpenCvRemap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapI420ToYuyv_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapI420ToYuyv_OpenCvRemap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleI420_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleI420_Libyuv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleI420_OpenCvResize)->Unit(benchmark::kMillisecond);

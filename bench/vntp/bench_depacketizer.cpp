@@ -76,8 +76,9 @@ void BM_VntpDepacketize_1200BytePackets(benchmark::State &state)
 }
 BENCHMARK(BM_VntpDepacketize_1200BytePackets);
 
-// GStreamer's rtph264depay on the same packets repeated: the wall time of the pipeline with
-// the depayloader minus the same pipeline without it.
+// GStreamer's rtph264depay on the same packets repeated: the CPU time of the pipeline with the
+// depayloader minus the same pipeline without it, measured anew for every repetition so that it
+// interleaves with ours.
 struct GstFigure {
     double packets = 0, seconds = 0;
     bool ok = false;
@@ -85,20 +86,17 @@ struct GstFigure {
 
 GstFigure gstFigure()
 {
-    static GstFigure fig = [] {
-        GstFigure g;
-        std::string cmd = std::string(VNTP_BENCH_PYTHON) + " " + VNTP_GST_SCRIPT + " " + VNTP_BENCH_CAPTURE + " 2000";
-        FILE *p = popen(cmd.c_str(), "r");
-        if (!p) return g;
-        double with = 0, without = 0;
-        if (fscanf(p, "packets=%lf with_depay=%lf without_depay=%lf", &g.packets, &with, &without) == 3) {
-            g.seconds = with - without;
-            g.ok = g.seconds > 0;
-        }
-        pclose(p);
-        return g;
-    }();
-    return fig;
+    GstFigure g;
+    std::string cmd = std::string(VNTP_BENCH_PYTHON) + " " + VNTP_GST_SCRIPT + " " + VNTP_BENCH_CAPTURE + " 2000";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return g;
+    double with = 0, without = 0;
+    if (fscanf(p, "packets=%lf with_depay=%lf without_depay=%lf", &g.packets, &with, &without) == 3) {
+        g.seconds = with - without;
+        g.ok = g.seconds > 0;
+    }
+    pclose(p);
+    return g;
 }
 
 void BM_GstRtph264depay_Capture(benchmark::State &state)

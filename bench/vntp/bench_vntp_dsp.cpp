@@ -1,10 +1,8 @@
-// libvntp signal-processing hot paths. NumPy's FFT of the same size is reported
-// beside ours as a reference figure (measured once by python3, shown as manual time).
+// libvntp signal-processing hot paths. FFTW's single-precision FFT of the same size runs
+// beside ours in the same process, timed by the same clock.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,8 +14,8 @@ extern "C" {
 #include "util/vntp_xcorr.h"
 }
 
-#ifndef VNTP_BENCH_PYTHON
-#define VNTP_BENCH_PYTHON "/usr/bin/python3"
+#if VNTP_BENCH_FFTW
+#include <fftw3.h>
 #endif
 
 namespace {
@@ -58,36 +56,50 @@ void BM_Fft(benchmark::State &state)
 }
 BENCHMARK(BM_Fft)->RangeMultiplier(2)->Range(256, 16384);
 
-// Seconds per complex64 FFT of n points in NumPy, or a negative value when unavailable.
-double numpy_seconds(int n)
+#if VNTP_BENCH_FFTW
+// FFTW's single-precision transform on the same split layout, one thread, FFTW_MEASURE plans:
+// forward and inverse in turn with the inverse scaled by 1/n, as the loop above does.
+void BM_FftwfReference(benchmark::State &state)
 {
-    static std::map<int, double> cache;
-    auto it = cache.find(n);
-    if (it != cache.end()) return it->second;
-    std::string cmd = std::string(VNTP_BENCH_PYTHON) +
-                      " -c \"import numpy as np,timeit; n=" + std::to_string(n) +
-                      "; x=(np.random.rand(n)+1j*np.random.rand(n)).astype(np.complex64); "
-                      "t=timeit.Timer(lambda: np.fft.fft(x)); k,_=t.autorange(); print(min(t.repeat(5,k))/k)\" 2>/dev/null";
-    double secs = -1.0;
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        if (fscanf(p, "%lf", &secs) != 1) secs = -1.0;
-        pclose(p);
+    const int n = int(state.range(0));
+    float *re = fftwf_alloc_real(size_t(n)), *im = fftwf_alloc_real(size_t(n));
+    fftwf_iodim dim{n, 1, 1};
+    // the inverse of a split transform is the forward one with the two parts swapped
+    fftwf_plan fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
+    fftwf_plan inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, im, re, im, re, FFTW_MEASURE);
+    if (!fwd || !inv) {
+        state.SkipWithError("no FFTW plan");
+    } else {
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        for (int i = 0; i < n; i++) {
+            re[i] = d(rng);
+            im[i] = d(rng);
+        }
+        const float s = 1.0f / float(n);
+        int dir = 0;
+        for (auto _ : state) {
+            if (dir) {
+                fftwf_execute(inv);
+                for (int i = 0; i < n; i++) {
+                    re[i] *= s;
+                    im[i] *= s;
+                }
+            } else {
+                fftwf_execute(fwd);
+            }
+            dir ^= 1;
+            benchmark::DoNotOptimize(re);
+        }
+        state.SetItemsProcessed(state.iterations());
     }
-    cache[n] = secs;
-    return secs;
+    if (fwd) fftwf_destroy_plan(fwd);
+    if (inv) fftwf_destroy_plan(inv);
+    fftwf_free(re);
+    fftwf_free(im);
 }
-
-void BM_NumpyFftReference(benchmark::State &state)
-{
-    double secs = numpy_seconds(int(state.range(0)));
-    if (secs <= 0) {
-        state.SkipWithError("python3 with numpy not available");
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(secs);
-    state.SetLabel("numpy.fft.fft complex64, measured by python3");
-}
-BENCHMARK(BM_NumpyFftReference)->RangeMultiplier(2)->Range(256, 16384)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_FftwfReference)->RangeMultiplier(2)->Range(256, 16384);
+#endif
 
 void BM_Phat8192(benchmark::State &state)
 {

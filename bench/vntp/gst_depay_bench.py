@@ -3,13 +3,14 @@
 libvntp fixtures store them), repeated with renumbered sequence numbers and timestamps.
 
   gst_depay_bench.py <capture> <repeat>
-prints "packets=<n> with_depay=<s> without_depay=<s>": wall times of the same pipeline with
-and without the depayloader, so the difference is the depayloader's own share."""
+prints "packets=<n> with_depay=<s> without_depay=<s>": CPU times (user and system, every
+thread of gst-launch) of the same pipeline with and without the depayloader, so the difference is
+the depayloader's own share, timed by the clock the benchmarks use for our side."""
 import os
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def main():
@@ -38,13 +39,17 @@ def main():
         path = f.name
     caps = "application/x-rtp-stream,media=video,clock-rate=90000,encoding-name=H264,payload=96"
     try:
+        def cpu():
+            r = resource.getrusage(resource.RUSAGE_CHILDREN)
+            return r.ru_utime + r.ru_stime
+
         def timed(tail):
-            t0 = time.perf_counter()
+            t0 = cpu()
             subprocess.run(["gst-launch-1.0", "-q", "filesrc", f"location={path}", "blocksize=65536", "!", caps,
                             "!", "rtpstreamdepay", "!"] + tail + ["fakesink", "sync=false"], check=True)
-            return time.perf_counter() - t0
-        without = min(timed([]) for _ in range(2))
-        with_depay = min(timed(["rtph264depay", "!"]) for _ in range(2))
+            return cpu() - t0
+        without = timed([])
+        with_depay = timed(["rtph264depay", "!"])
     finally:
         os.unlink(path)
     print(f"packets={len(pkts) * repeat} with_depay={with_depay:.6f} without_depay={without:.6f}")

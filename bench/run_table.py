@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""The table of bench/run.sh, from the Google Benchmark JSON files in one folder.
+
+Every repetition is a sample; a row shows each side's median (min-max), the ratio of the
+medians, and "faster" or "slower" only when the two ranges do not overlap ("overlap" otherwise).
+"""
+import json
+import os
+import statistics
+import sys
+
+UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def load(folder):
+    samples, items, walls, errors = {}, {}, {}, {}
+    for f in sorted(os.listdir(folder)):
+        for b in json.load(open(os.path.join(folder, f))).get("benchmarks", []):
+            if b.get("run_type") == "aggregate":
+                continue
+            name = b.get("run_name", b["name"])
+            if b.get("error_occurred"):
+                errors[name] = b.get("error_message", "error")
+                continue
+            # CPU time of the measuring thread; the time a benchmark sets itself (the GStreamer
+            # reference's process CPU time), or wall time where it asks for it (the log lines)
+            wall = "manual_time" in name or "real_time" in name
+            t = (b["real_time"] if wall else b["cpu_time"]) * UNIT[b.get("time_unit", "ns")]
+            samples.setdefault(name, []).append(t)
+            walls.setdefault(name, []).append(b["real_time"] * UNIT[b.get("time_unit", "ns")])
+            if b.get("items_per_second"):
+                items.setdefault(name, []).append(1.0 / b["items_per_second"])
+    return samples, items, walls, errors
+
+
+def fmt(t):
+    return f"{t * 1e3:.3f} ms" if t >= 1e-3 else f"{t * 1e6:.2f} us"
+
+
+def spread(s):
+    return f"{fmt(s[0])} ({fmt(s[1])}-{fmt(s[2])})"
+
+
+def verdict(o, lo, hi):
+    if o[2] < lo:
+        return "faster"
+    if o[1] > hi:
+        return "slower"
+    return "overlap"
+
+
+def main():
+    samples, items, walls, errors = load(sys.argv[1])
+
+    def stats(name, per_item=False, wall=False):
+        v = (walls if wall else items if per_item else samples).get(name)
+        return (statistics.median(v), min(v), max(v)) if v else None
+
+    rows = []
+
+    def row(path, ours, ref=None, bar=None, label="", per_item=False):
+        o = stats(ours, per_item)
+        if o is None:
+            rows.append((path, "missing: " + errors.get(ours, "not run"), "", "", ""))
+        elif bar is not None:
+            rows.append((path, spread(o), fmt(bar) + " bar", f"{o[0] / bar:.2f}", verdict(o, bar, bar)))
+        elif (r := stats(ref, per_item)) is None:
+            rows.append((path, spread(o), "reference missing (" + errors.get(ref, "not run") + ")", "", ""))
+        else:
+            name = label or ref.split("/")[0].replace("BM_", "")
+            rows.append((path, spread(o), spread(r) + " " + name, f"{o[0] / r[0]:.2f}", verdict(o, r[1], r[2])))
+
+    one = "/threads:1"
+    row("I420 to BGR 1080p", "BM_I420ToBgr_Ours", "BM_I420ToBgr_Libyuv")
+    row("NV12 to BGR 1080p", "BM_Nv12ToBgr_Ours", "BM_Nv12ToBgr_Libyuv")
+    row("YUYV to BGR 1080p", "BM_YuyvToBgr_Ours", "BM_YuyvToBgr_OpenCv" + one)
+    row("BGRA to YUYV 1080p", "BM_BgraToYuyv_Ours", "BM_BgraToYuyv_Libyuv")
+    row("scale I420 to 512x288", "BM_ScaleI420_Ours", "BM_ScaleI420_Libyuv")
+    row("scale BGR to 512x288", "BM_ScaleBgr_Ours", "BM_ScaleBgr_LibyuvRgb")
+    row("remap I420 (map given)", "BM_RemapI420_Ours", "BM_RemapI420_OpenCvRemap" + one)
+    row("remap I420 to YUYV (map given)", "BM_RemapI420ToYuyv_Ours", "BM_RemapI420ToYuyv_OpenCvRemap" + one,
+        label="OpenCvRemap+I422ToYUY2")
+    row("perspective map build", "BM_RemapMapBuild_Ours", bar=1.0 / 30 / 4)
+    for n in (256, 512, 1024, 2048, 4096, 8192, 16384):
+        row(f"FFT {n} points", f"BM_Fft/{n}", f"BM_FftwfReference/{n}", label="FFTW3f")
+    for lines in (4, 8):
+        row(f"resample + mix, {lines} lines", f"BM_EngineResampleAndMix/{lines}", f"BM_SwrResampleAndSum/{lines}")
+    # per packet: both count the capture's packets as items
+    row("H.264 depacketize, per packet", "BM_VntpDepacketize_Capture",
+        "BM_GstRtph264depay_Capture/iterations:1/manual_time", label="rtph264depay", per_item=True)
+    row("one log line, 1 thread", "BM_LogLine/real_time/threads:1", bar=1e-6, per_item=True)
+    row("log line per line, 4 threads", "BM_LogLine/real_time/threads:4", "BM_LogLine/real_time/threads:1",
+        label="1 thread", per_item=True)
+
+    print()
+    print("One-thread references (median (min-max) of the samples; ratio = ours / reference, medians):")
+    head = ("path", "ours", "reference", "ratio", "verdict")
+    w = [max(len(r[k]) for r in rows + [head]) for k in range(5)]
+    print("  ".join(h.ljust(w[k]) for k, h in enumerate(head)))
+    for r in rows:
+        print("  ".join(c.ljust(w[k]) for k, c in enumerate(r)))
+
+    print()
+    print("OpenCV with its default threads (what a user would pick), wall time, for comparison:")
+    for ours, ref in (("BM_I420ToBgr_Ours", "BM_I420ToBgr_OpenCv"), ("BM_YuyvToBgr_Ours", "BM_YuyvToBgr_OpenCv"),
+                      ("BM_ScaleI420_Ours", "BM_ScaleI420_OpenCvResize"),
+                      ("BM_ScaleBgr_Ours", "BM_ScaleBgr_OpenCvResize"),
+                      ("BM_RemapI420_Ours", "BM_RemapI420_OpenCvRemap"),
+                      ("BM_RemapI420ToYuyv_Ours", "BM_RemapI420ToYuyv_OpenCvRemap")):
+        o, r = stats(ours, wall=True), stats(ref, wall=True)
+        ratio = f"{o[0] / r[0]:.2f}" if o and r else "-"
+        print(f"  {ref.replace('BM_', ''):40s} ours {fmt(o[0]) if o else '-':>10s}  "
+              f"OpenCV {fmt(r[0]) if r else '-':>10s}  ratio {ratio}")
+
+
+if __name__ == "__main__":
+    main()
