@@ -101,8 +101,8 @@ void BM_RemapI420_Ours(benchmark::State &st)
 // OpenCV's remap with stored maps, the same work as ours: luma bilinear from a fixed-point map,
 // chroma nearest from integer maps of the chroma planes.
 struct CvMaps {
-    cv::Mat y1, y2; // luma: integer positions and fixed-point fractions
-    cv::Mat c;      // chroma: integer positions in the chroma planes, one per chroma output sample
+    cv::Mat y1, y2;  // luma: integer positions and fixed-point fractions
+    cv::Mat c;       // chroma: integer positions in the chroma planes, one per chroma output sample
 };
 
 // The pitch correction's source position of every output pixel; chroma from the luma position

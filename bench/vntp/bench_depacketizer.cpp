@@ -89,7 +89,8 @@ GstFigure gstFigure()
     GstFigure g;
     std::string cmd = std::string(VNTP_BENCH_PYTHON) + " " + VNTP_GST_SCRIPT + " " + VNTP_BENCH_CAPTURE + " 2000";
     FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return g;
+    if (!p)
+        return g;
     double with = 0, without = 0;
     if (fscanf(p, "packets=%lf with_depay=%lf without_depay=%lf", &g.packets, &with, &without) == 3) {
         g.seconds = with - without;

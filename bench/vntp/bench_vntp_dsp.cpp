@@ -93,8 +93,10 @@ void BM_FftwfReference(benchmark::State &state)
         }
         state.SetItemsProcessed(state.iterations());
     }
-    if (fwd) fftwf_destroy_plan(fwd);
-    if (inv) fftwf_destroy_plan(inv);
+    if (fwd)
+        fftwf_destroy_plan(fwd);
+    if (inv)
+        fftwf_destroy_plan(inv);
     fftwf_free(re);
     fftwf_free(im);
 }
