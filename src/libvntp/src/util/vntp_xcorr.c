@@ -326,12 +326,153 @@ __attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *
 #endif
 
 static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse);
+static void fft_stages(float *re, float *im, uint32_t n, int levels, int inverse);
+
+/* A per-thread work area of two arrays of n floats, kept for the thread's next call. */
+static pthread_key_t g_scratch_key;
+static pthread_once_t g_scratch_once = PTHREAD_ONCE_INIT;
+static int g_scratch_ok;
+
+typedef struct {
+    uint32_t cap;
+    float *re, *im;
+} fft_scratch_s;
+
+static void scratch_free(void *p)
+{
+    fft_scratch_s *s = p;
+    if (!s) return;
+    free(s->re);
+    free(s->im);
+    free(s);
+}
+
+static void scratch_key_make(void) { g_scratch_ok = pthread_key_create(&g_scratch_key, scratch_free) == 0; }
+
+static fft_scratch_s *scratch(uint32_t n)
+{
+    pthread_once(&g_scratch_once, scratch_key_make);
+    if (!g_scratch_ok) return NULL;
+    fft_scratch_s *s = pthread_getspecific(g_scratch_key);
+    if (s && s->cap >= n) return s;
+    float *re = aligned_alloc(64, sizeof(float) * (n < 16 ? 16 : n));
+    float *im = aligned_alloc(64, sizeof(float) * (n < 16 ? 16 : n));
+    fft_scratch_s *ns = s ? s : calloc(1, sizeof *ns);
+    if (!re || !im || !ns || pthread_setspecific(g_scratch_key, ns) != 0) {
+        free(re);
+        free(im);
+        if (!s) free(ns);
+        return NULL;
+    }
+    free(ns->re);
+    free(ns->im);
+    ns->re = re;
+    ns->im = im;
+    ns->cap = n < 16 ? 16 : n;
+    return ns;
+}
+
+/* The bit-reversal permutation and the first two stages in one pass, into dst: each
+ * four-point transform reads its inputs from their bit-reversed places and writes its outputs
+ * in order. The same operations as fft_first_two after the permutation, so the same bits,
+ * without the scattered in-place swaps. */
+static void fft_first_two_from(float *dre, float *dim, const float *re, const float *im, const uint32_t *rev,
+                               uint32_t n, int inverse)
+{
+    const float sg = inverse ? -1.0f : 1.0f;
+    for (uint32_t k = 0; k < n; k += 4) {
+        const uint32_t i0 = rev[k], i1 = rev[k + 1], i2 = rev[k + 2], i3 = rev[k + 3];
+        float ar = re[i0] + re[i1], ai = im[i0] + im[i1];
+        float br = re[i0] - re[i1], bi = im[i0] - im[i1];
+        float cr = re[i2] + re[i3], ci = im[i2] + im[i3];
+        float dr = re[i2] - re[i3], di = im[i2] - im[i3];
+        float tr = sg * di, ti = -sg * dr;
+        dre[k] = ar + cr;
+        dim[k] = ai + ci;
+        dre[k + 2] = ar - cr;
+        dim[k + 2] = ai - ci;
+        dre[k + 1] = br + tr;
+        dim[k + 1] = bi + ti;
+        dre[k + 3] = br - tr;
+        dim[k + 3] = bi - ti;
+    }
+}
+
+#if defined(__SSE2__)
+/* The same pass four transforms at a time, in source order: the transform that writes
+ * positions 4 rev(m) .. 4 rev(m) + 3 (rev over n / 4) reads m, m + n/2, m + n/4 and m + 3n/4, so
+ * four consecutive m read four consecutive floats of each quarter, and the four outputs of each
+ * transform go out together after a 4x4 transpose. */
+static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im,
+                                    const uint32_t *rev4, uint32_t n, int inverse)
+{
+    const __m128 sg = _mm_set1_ps(inverse ? -1.0f : 1.0f), nsg = _mm_set1_ps(inverse ? 1.0f : -1.0f);
+    const uint32_t q = n / 4;
+    for (uint32_t m = 0; m < q; m += 4) {
+        __m128 r0 = _mm_loadu_ps(re + m), r1 = _mm_loadu_ps(re + m + 2 * q);
+        __m128 r2 = _mm_loadu_ps(re + m + q), r3 = _mm_loadu_ps(re + m + 3 * q);
+        __m128 i0 = _mm_loadu_ps(im + m), i1 = _mm_loadu_ps(im + m + 2 * q);
+        __m128 i2 = _mm_loadu_ps(im + m + q), i3 = _mm_loadu_ps(im + m + 3 * q);
+        __m128 ar = _mm_add_ps(r0, r1), ai = _mm_add_ps(i0, i1);
+        __m128 br = _mm_sub_ps(r0, r1), bi = _mm_sub_ps(i0, i1);
+        __m128 cr = _mm_add_ps(r2, r3), ci = _mm_add_ps(i2, i3);
+        __m128 dr = _mm_sub_ps(r2, r3), di = _mm_sub_ps(i2, i3);
+        __m128 tr = _mm_mul_ps(sg, di), ti = _mm_mul_ps(nsg, dr);
+        __m128 o0 = _mm_add_ps(ar, cr), o1 = _mm_add_ps(br, tr), o2 = _mm_sub_ps(ar, cr),
+               o3 = _mm_sub_ps(br, tr);
+        __m128 p0 = _mm_add_ps(ai, ci), p1 = _mm_add_ps(bi, ti), p2 = _mm_sub_ps(ai, ci),
+               p3 = _mm_sub_ps(bi, ti);
+        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        const uint32_t k0 = 4 * rev4[m], k1 = 4 * rev4[m + 1], k2 = 4 * rev4[m + 2], k3 = 4 * rev4[m + 3];
+        _mm_storeu_ps(dre + k0, o0);
+        _mm_storeu_ps(dre + k1, o1);
+        _mm_storeu_ps(dre + k2, o2);
+        _mm_storeu_ps(dre + k3, o3);
+        _mm_storeu_ps(dim + k0, p0);
+        _mm_storeu_ps(dim + k1, p1);
+        _mm_storeu_ps(dim + k2, p2);
+        _mm_storeu_ps(dim + k3, p3);
+    }
+}
+#endif
+
+/* Transform order by the fused first pass into the work area, the remaining stages there, and
+ * the result (scaled, for the inverse) copied back. 0 when a table or the area is missing. */
+static int fft_out_of_place(float *re, float *im, uint32_t n, int levels, int inverse)
+{
+    if (levels < 3 || levels > FFT_LEVELS) return 0;
+    for (int l = 2; l < levels; l++)
+        if (!twiddles(l)) return 0;
+    const uint32_t *rev = bitrev_table(levels);
+    fft_scratch_s *w = rev ? scratch(n) : NULL;
+    if (!w) return 0;
+#if defined(__SSE2__)
+    const uint32_t *rev4 = levels >= 4 && fft_path() ? bitrev_table(levels - 2) : NULL;
+    if (rev4) fft_first_two_from_sse2(w->re, w->im, re, im, rev4, n, inverse);
+    else
+#endif
+        fft_first_two_from(w->re, w->im, re, im, rev, n, inverse);
+    fft_stages(w->re, w->im, n, levels, inverse);
+    if (inverse) {
+        const float s = 1.0f / (float)n;
+        for (uint32_t i = 0; i < n; i++) {
+            re[i] = w->re[i] * s;
+            im[i] = w->im[i] * s;
+        }
+    } else {
+        memcpy(re, w->re, sizeof(float) * n);
+        memcpy(im, w->im, sizeof(float) * n);
+    }
+    return 1;
+}
 
 void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
 {
     if (!re || !im || n < 2 || (n & (n - 1)) != 0) return;
     int levels = 0;
     while ((1u << levels) < n) levels++;
+    if (fft_out_of_place(re, im, n, levels, inverse)) return;
     uint32_t npairs = 0;
     const uint32_t *pairs = levels <= FFT_LEVELS ? bitrev_pairs(levels, &npairs) : NULL;
     if (pairs) {
@@ -359,37 +500,8 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
     if (!tables) {
         fft_recurrence(re, im, n, inverse);
     } else {
-        const float sg = inverse ? -1.0f : 1.0f;
-        const int path = fft_path();
         fft_first_two(re, im, n, inverse);
-        for (int l = 2; l < levels; l++) {
-            const float *t = twiddles(l);
-            uint32_t h = 1u << l;
-#if defined(FFT_AVX)
-            if (path == 2 && h >= 8) {
-                if (l + 1 < levels) {
-                    fft_two_stages_avx(re, im, n, h, t, twiddles(l + 1), sg);
-                    l++;
-                } else {
-                    fft_stage_avx(re, im, n, h, t, t + h, sg);
-                }
-                continue;
-            }
-#endif
-#if defined(__SSE2__)
-            if (path) {
-                if (l + 1 < levels) {
-                    const float *t2 = twiddles(l + 1);
-                    fft_two_stages_sse2(re, im, n, h, t, t2, sg);
-                    l++;
-                } else {
-                    fft_stage_sse2(re, im, n, h, t, t + h, sg);
-                }
-                continue;
-            }
-#endif
-            fft_stage_scalar(re, im, n, h, t, t + h, sg);
-        }
+        fft_stages(re, im, n, levels, inverse);
     }
     if (inverse) {
         float s = 1.0f / (float)n;
@@ -398,6 +510,60 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
             im[i] *= s;
         }
     }
+}
+
+/* The stages after the first two, with every stage's table present. */
+/* Stages l0 .. l1 - 1 over n points. */
+static void fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int inverse)
+{
+    const float sg = inverse ? -1.0f : 1.0f;
+    const int path = fft_path();
+    for (int l = l0; l < l1; l++) {
+        const float *t = twiddles(l);
+        uint32_t h = 1u << l;
+#if defined(FFT_AVX)
+        if (path == 2 && h >= 8) {
+            if (l + 1 < l1) {
+                fft_two_stages_avx(re, im, n, h, t, twiddles(l + 1), sg);
+                l++;
+            } else {
+                fft_stage_avx(re, im, n, h, t, t + h, sg);
+            }
+            continue;
+        }
+#endif
+#if defined(__SSE2__)
+        if (path) {
+            if (l + 1 < l1) {
+                const float *t2 = twiddles(l + 1);
+                fft_two_stages_sse2(re, im, n, h, t, t2, sg);
+                l++;
+            } else {
+                fft_stage_sse2(re, im, n, h, t, t + h, sg);
+            }
+            continue;
+        }
+#endif
+        fft_stage_scalar(re, im, n, h, t, t + h, sg);
+    }
+}
+
+/* A stage of half-length h works inside blocks of 2h points: the stages that fit a block of
+ * FFT_BLOCK_LEVELS run block by block while the block stays in the first-level cache, the rest
+ * over the whole array. The same butterflies in another order: the same bits. */
+#define FFT_BLOCK_LEVELS 11
+
+/* The stages after the first two, with every stage's table present. */
+static void fft_stages(float *re, float *im, uint32_t n, int levels, int inverse)
+{
+    if (levels <= FFT_BLOCK_LEVELS) {
+        fft_stage_range(re, im, n, 2, levels, inverse);
+        return;
+    }
+    const uint32_t block = 1u << FFT_BLOCK_LEVELS;
+    for (uint32_t b = 0; b < n; b += block)
+        fft_stage_range(re + b, im + b, block, 2, FFT_BLOCK_LEVELS, inverse);
+    fft_stage_range(re, im, n, FFT_BLOCK_LEVELS, levels, inverse);
 }
 
 _Static_assert(VNTP_XCORR_N == 2 * VNTP_XCORR_BLOCK && VNTP_XCORR_N == 1 << 14,
