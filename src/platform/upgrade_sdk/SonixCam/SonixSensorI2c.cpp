@@ -20,6 +20,21 @@ void pause()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Reads the control register until `done` shows, ten tries 1 ms apart; false when a read
+// fails. `status` holds the last value read.
+bool pollDone(Camera& c, uint16_t control, uint8_t done, uint8_t& status)
+{
+    for (int i = 0; i < kPolls; ++i) {
+        if (!c.regRead(control, status))
+            return false;
+        if (status & done)
+            return true;
+        if (i + 1 < kPolls)
+            pause();
+    }
+    return true;
+}
+
 // The address bytes, most significant first.
 void putAddress(uint8_t* out, uint32_t address, uint8_t n)
 {
@@ -120,14 +135,7 @@ bool Camera::burstTransfer(uint16_t base, uint8_t slave, uint8_t* data, uint8_t 
     if (!regWrite(uint16_t(base + 10), start))
         return false;
     uint8_t status = 0;
-    for (int i = 0; i < kPolls; ++i) {
-        if (!regRead(base, status))
-            return false;
-        if (status & 0x40)
-            break;
-        pause();
-    }
-    if (!(status & 0x40) || (status & 0x80))
+    if (!pollDone(*this, base, 0x40, status) || !(status & 0x40) || (status & 0x80))
         return false;
     // The first master hands back at most seven bytes.
     return !read || regReads(uint16_t(base + 2), data, first ? std::min<uint8_t>(n, 7) : n);
@@ -150,14 +158,7 @@ bool Camera::classicTransfer(uint8_t slave, uint8_t* data, uint8_t length, bool 
         std::memcpy(out, data, n);
     if (!regWrites(first, out, 5) || !regWrite(regs_[kRegI2cStart], 0x10))
         return false;
-    for (int i = 0; i < kPolls; ++i) {
-        if (!regRead(control, v))
-            return false;
-        if (v & 0x04)
-            break;
-        pause();
-    }
-    if ((v & 0x0C) != 0x04)
+    if (!pollDone(*this, control, 0x04, v) || (v & 0x0C) != 0x04)
         return false;
     if (!read)
         return true;
