@@ -21,17 +21,21 @@ struct Reply {
     Bytes data;
 };
 
-// Sends one request on the rig's channel and returns the reply its callback saw.
+// Sends one request on the rig's channel and returns the reply its callback saw. The
+// record outlives a callback that would come after the send gave up.
 template <typename Send> Reply ask(Send send)
 {
-    std::mutex mutex;
-    std::vector<Reply> replies;
-    send([&](RetType r, const quint8* d, quint16 n) {
-        std::lock_guard<std::mutex> lock(mutex);
-        replies.push_back({r, d ? Bytes(d, d + n) : Bytes()});
+    struct Log {
+        std::mutex mutex;
+        std::vector<Reply> replies;
+    };
+    auto log = std::make_shared<Log>();
+    send([log](RetType r, const quint8* d, quint16 n) {
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->replies.push_back({r, d ? Bytes(d, d + n) : Bytes()});
     });
-    std::lock_guard<std::mutex> lock(mutex);
-    return replies.empty() ? Reply{RetType::WaitTimeout, {}} : replies.front();
+    std::lock_guard<std::mutex> lock(log->mutex);
+    return log->replies.empty() ? Reply{RetType::WaitTimeout, {}} : log->replies.front();
 }
 
 struct ManagerRig {
