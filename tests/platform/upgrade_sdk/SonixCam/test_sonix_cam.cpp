@@ -739,6 +739,16 @@ TEST(SonixSensorTest, SensorWindowsCarryTheDocumentedBlocksToTheSensor)
     uint8_t status = 0;
     ASSERT_TRUE(c->xu5Read(status));
     EXPECT_EQ(status, 0x5A);
+
+    // No requests for zero registers; a camera without an interface reaches nothing.
+    cam->camera()->clearRequests();
+    EXPECT_TRUE(c->regReads(0x1000, out, 0));
+    EXPECT_TRUE(cam->camera()->requests().empty());
+    sonix::Camera standalone(nullptr);
+    uint8_t b4[4] = {};
+    EXPECT_FALSE(standalone.xuRead(3, 1, b4, 4));
+    EXPECT_FALSE(standalone.sensorRead(0x6C, 0x0100, 2, out, 1));
+    EXPECT_FALSE(standalone.i2cRead(0x50, out, 1));
 }
 
 TEST(SonixI2cTest, EachMasterReachesTheDeviceAndFailsOnSilence)
