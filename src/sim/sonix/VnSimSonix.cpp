@@ -439,10 +439,12 @@ IOReturn SimSonixCamera::answerLocked(uint8_t selector, uint8_t request, uint8_t
             data[3 + 6] = 'V';
         }
         return kIOReturnSuccess;
+    case 2: return sensorLocked(set, data, length);
     case 5:
         if (set || length != 11)
             return kIOReturnNotResponding;
         std::memset(data, 0, length);
+        data[3] = config_.xu5Status;
         return kIOReturnSuccess;
     case 6: {
         if (length > 64)
@@ -498,6 +500,9 @@ IOReturn SimSonixCamera::answerLocked(uint8_t selector, uint8_t request, uint8_t
 
 uint8_t SimSonixCamera::regReadLocked(uint16_t address)
 {
+    uint8_t busy = 0;
+    if (i2cBusyLocked(address, busy))
+        return busy;
     if (address == 0x101F)
         return config_.reg101F;
     if (address == 0x80F0)
@@ -550,6 +555,8 @@ void SimSonixCamera::regWriteLocked(uint16_t address, uint8_t value)
             return;
     }
     regs_[address] = value;
+    if (i2cStartLocked(address, value))
+        return;
     const bool direct = regs_[r(kSpiDirect)] == 1;
     if (address == r(kSpiCs) && direct) {
         spiSelectLocked(value == 0);

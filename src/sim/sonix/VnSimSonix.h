@@ -53,6 +53,9 @@ struct SimSonixConfig {
     uint8_t wpGpioMask = 0x04;
     uint8_t chipInfoByte6 = 0;
     int busyPolls = 1;  // status reads that report write-in-progress after an erase
+    // Control reads of an I2C master that still show the transfer running after its start.
+    int i2cBusyPolls = 1;
+    uint8_t xu5Status = 0;  // byte 3 of the selector-5 block
 };
 
 class SimSonixCamera : public std::enable_shared_from_this<SimSonixCamera> {
@@ -96,6 +99,22 @@ public:
     // after a number of extension-unit requests.
     void setFaults(const SimChipFaults& faults) VN_EXCLUDES(mutex_);
 
+    // I2C devices behind the chip: bus 0 carries the image sensor (selector 2) and the first
+    // master, bus 1 the second master. A device takes `addressLength` register-address
+    // bytes (most significant first) at the start of a write, then data at consecutive
+    // registers; a read continues from the last address. An absent slave does not answer.
+    void addI2cDevice(int bus, uint8_t slave, uint8_t addressLength) VN_EXCLUDES(mutex_);
+    uint8_t i2cRegister(int bus, uint8_t slave, uint32_t address) const VN_EXCLUDES(mutex_);
+    void setI2cRegister(int bus, uint8_t slave, uint32_t address, uint8_t value) VN_EXCLUDES(mutex_);
+    // Transfers seen by the devices: (bus, slave, read, bytes).
+    struct I2cTransfer {
+        int bus;
+        uint8_t slave;
+        bool read;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<I2cTransfer> i2cTransfers() const VN_EXCLUDES(mutex_);
+
     IOReturn handle(uint64_t generation, uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
                     uint32_t* transferred) VN_EXCLUDES(mutex_);
 
@@ -112,7 +131,26 @@ private:
         uint32_t end = 0;
     };
 
+    struct I2cDevice {
+        uint8_t addressLength = 1;
+        std::map<uint32_t, uint8_t> registers;
+        uint32_t pointer = 0;
+    };
+    struct SensorLatch {
+        uint8_t id = 0;
+        bool ok = false;
+        std::vector<uint8_t> address;
+        std::vector<uint8_t> data;
+    };
+
     IOReturn answerLocked(uint8_t selector, uint8_t request, uint8_t* data, uint16_t length) VN_REQUIRES(mutex_);
+    IOReturn sensorLocked(bool set, uint8_t* data, uint16_t length) VN_REQUIRES(mutex_);
+    bool i2cWriteLocked(int bus, uint8_t slave, const std::vector<uint8_t>& bytes) VN_REQUIRES(mutex_);
+    bool i2cReadLocked(int bus, uint8_t slave, uint32_t count, std::vector<uint8_t>& out) VN_REQUIRES(mutex_);
+    // The masters: a start written to a register; false when the write started nothing.
+    bool i2cStartLocked(uint16_t address, uint8_t value) VN_REQUIRES(mutex_);
+    bool i2cBusyLocked(uint16_t address, uint8_t& value) VN_REQUIRES(mutex_);
+    uint16_t chipIdLocked() const;
     void regWriteLocked(uint16_t address, uint8_t value) VN_REQUIRES(mutex_);
     uint8_t regReadLocked(uint16_t address) VN_REQUIRES(mutex_);
     void spiSelectLocked(bool selected) VN_REQUIRES(mutex_);
@@ -167,6 +205,13 @@ private:
     SimChipFaults faults_ VN_GUARDED_BY(mutex_);
     uint64_t requests_ VN_GUARDED_BY(mutex_) = 0;
     uint64_t lostFrom_ VN_GUARDED_BY(mutex_) = 0;
+    std::map<std::pair<int, uint8_t>, I2cDevice> i2c_ VN_GUARDED_BY(mutex_);
+    std::vector<I2cTransfer> i2cLog_ VN_GUARDED_BY(mutex_);
+    SensorLatch sensor_ VN_GUARDED_BY(mutex_);
+    // The master control register still showing busy, and for how many more reads.
+    uint16_t i2cBusyAt_ VN_GUARDED_BY(mutex_) = 0;
+    int i2cBusy_ VN_GUARDED_BY(mutex_) = 0;
+    uint8_t i2cBusyMask_ VN_GUARDED_BY(mutex_) = 0;
     struct Arrival {
         bool pending = false;
         uint64_t generation = 0;

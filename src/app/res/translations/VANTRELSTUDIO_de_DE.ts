@@ -988,6 +988,22 @@
         <translation>E-Mail</translation>
     </message>
     <message>
+        <source>Phone</source>
+        <translation>Telefonnummer</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Kaufort</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Bild hinzufügen</translation>
+    </message>
+    <message>
         <source>SendDeviceDetails</source>
         <translation>Gerätedaten senden</translation>
     </message>

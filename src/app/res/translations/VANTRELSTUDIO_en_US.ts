@@ -1012,6 +1012,22 @@
         <translation>E-mail</translation>
     </message>
     <message>
+        <source>Phone</source>
+        <translation>Phone number</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Where purchased</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Add picture</translation>
+    </message>
+    <message>
         <source>SendDeviceDetails</source>
         <translation>Send device details</translation>
     </message>

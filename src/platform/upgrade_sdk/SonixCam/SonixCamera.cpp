@@ -11,7 +11,7 @@ using namespace vn::os::uvc;
 
 namespace {
 
-constexpr uint16_t kUnit = 3;
+constexpr uint16_t kUnit = kXuUnit;
 constexpr uint8_t kSet = 0x01, kGet = 0x81;
 
 }  // namespace
@@ -68,7 +68,7 @@ void Camera::setInfo(const std::string& name, uint16_t vendorId, uint16_t produc
 }
 
 bool Camera::controlTransfer(uint8_t requestType, uint8_t request, uint16_t selector, uint16_t unit, uint8_t* data,
-                             uint16_t length)
+                             uint16_t length, uint32_t)
 {
     if (!link_)
         return false;
@@ -95,26 +95,26 @@ bool Camera::controlTransfer(uint8_t requestType, uint8_t request, uint16_t sele
     return true;
 }
 
-bool Camera::xuRead(uint16_t selector, uint8_t* data, uint16_t length)
+bool Camera::xuRead(uint16_t unit, uint16_t selector, uint8_t* data, uint16_t length)
 {
-    return controlTransfer(0xA1, kGet, selector, kUnit, data, length);
+    return controlTransfer(0xA1, kGet, selector, unit, data, length);
 }
 
-bool Camera::xuWrite(uint16_t selector, uint8_t* data, uint16_t length)
+bool Camera::xuWrite(uint16_t unit, uint16_t selector, uint8_t* data, uint16_t length)
 {
-    return controlTransfer(0x21, kSet, selector, kUnit, data, length);
+    return controlTransfer(0x21, kSet, selector, unit, data, length);
 }
 
 bool Camera::isConnect()
 {
     uint8_t b[4] = {};
-    return xuRead(1, b, 4);
+    return xuRead(kUnit, 1, b, 4);
 }
 
 bool Camera::regRead(uint16_t address, uint8_t& value)
 {
     uint8_t b[4] = {uint8_t(address), uint8_t(address >> 8), 0x00, 0xFF};
-    if (!xuWrite(1, b, 4) || !xuRead(1, b, 4))
+    if (!xuWrite(kUnit, 1, b, 4) || !xuRead(kUnit, 1, b, 4))
         return false;
     value = b[2];
     return true;
@@ -123,7 +123,7 @@ bool Camera::regRead(uint16_t address, uint8_t& value)
 bool Camera::regWrite(uint16_t address, uint8_t value)
 {
     uint8_t b[4] = {uint8_t(address), uint8_t(address >> 8), value, 0x00};
-    return xuWrite(1, b, 4);
+    return xuWrite(kUnit, 1, b, 4);
 }
 
 bool Camera::regReads(uint16_t address, uint8_t* data, uint32_t count)
@@ -163,7 +163,7 @@ bool Camera::disableAsicRegBit(uint16_t address, uint8_t bit)
 bool Camera::romRead(uint16_t address, uint8_t* out, uint32_t length)
 {
     uint8_t b[11] = {uint8_t(address), uint8_t(address >> 8), 8};
-    if (!xuWrite(4, b, 11) || !xuRead(4, b, 11))
+    if (!xuWrite(kUnit, 4, b, 11) || !xuRead(kUnit, 4, b, 11))
         return false;
     std::memcpy(out, b + 3, std::min<uint32_t>(length, 8));
     return true;
@@ -182,7 +182,7 @@ bool Camera::xu3Read(uint32_t address, uint8_t* data, uint32_t count)
     count = std::min<uint32_t>(count, 8);
     uint8_t b[11] = {};
     xu3Header(b, address, true, count);
-    if (!xuWrite(3, b, 11) || !xuRead(3, b, 11))
+    if (!xuWrite(kUnit, 3, b, 11) || !xuRead(kUnit, 3, b, 11))
         return false;
     std::memcpy(data, b + 3, count);
     return true;
@@ -196,14 +196,14 @@ bool Camera::xu3Write(uint32_t address, const uint8_t* data, uint32_t count)
     uint8_t b[11] = {};
     xu3Header(b, address, false, count);
     std::memcpy(b + 3, data, count);
-    return xuWrite(3, b, 11);
+    return xuWrite(kUnit, 3, b, 11);
 }
 
 bool Camera::xu6Read(uint32_t, uint8_t* data, uint32_t count)
 {
     count = std::min<uint32_t>(count, 64);
     uint8_t b[64] = {};
-    if (!xuRead(6, b, uint16_t(xu6ExactLength_ ? count : 64)))
+    if (!xuRead(kUnit, 6, b, uint16_t(xu6ExactLength_ ? count : 64)))
         return false;
     std::memcpy(data, b, count);
     return true;
@@ -214,7 +214,7 @@ bool Camera::xu6Write(uint32_t, const uint8_t* data, uint32_t count)
     count = std::min<uint32_t>(count, 64);
     uint8_t b[64] = {};
     std::memcpy(b, data, count);
-    return xuWrite(6, b, uint16_t(xu6ExactLength_ ? count : 64));
+    return xuWrite(kUnit, 6, b, uint16_t(xu6ExactLength_ ? count : 64));
 }
 
 bool Camera::clearResForXu6()
@@ -239,7 +239,7 @@ static bool xu6Setup(Camera& c, bool read, uint32_t start, uint32_t length, uint
     blk[11] = 0x01;
     if (exact)
         blk[12] = uint8_t(chunk >> 8);
-    return c.xuWrite(6, blk, 64);
+    return c.xuWrite(kUnit, 6, blk, 64);
 }
 
 bool Camera::setReadXU6(uint32_t start, uint32_t length, uint32_t chunk, bool a, bool b)

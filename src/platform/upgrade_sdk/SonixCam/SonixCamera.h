@@ -14,6 +14,9 @@
 
 namespace sonix {
 
+// The chip's extension unit.
+inline constexpr uint16_t kXuUnit = 3;
+
 enum AsicArch : int {
     kArchNone = -1,
     kArch1000 = 0,
@@ -41,6 +44,12 @@ enum Reg : int {
     kRegSpiStart = 10,
     kRegSpiCmd = 11,
     kRegSpiAddr = 12,
+    kRegI2cControl = 13,
+    kRegI2cSetupA = 14,
+    kRegI2cStart = 15,
+    kRegI2cSetupB = 16,
+    kRegI2cSlave = 17,
+    kRegI2cData = 18,
 };
 
 struct RomRow {
@@ -79,10 +88,12 @@ public:
     bool isConnect();
 
     // Transport and registers.
+    // The timeout is not used: the platform's request has its own.
     bool controlTransfer(uint8_t requestType, uint8_t request, uint16_t selector, uint16_t unit, uint8_t* data,
-                         uint16_t length);
-    bool xuRead(uint16_t selector, uint8_t* data, uint16_t length);
-    bool xuWrite(uint16_t selector, uint8_t* data, uint16_t length);
+                         uint16_t length, uint32_t timeout = 0);
+    // A raw GET_CUR / SET_CUR on any unit and selector.
+    bool xuRead(uint16_t unit, uint16_t selector, uint8_t* data, uint16_t length);
+    bool xuWrite(uint16_t unit, uint16_t selector, uint8_t* data, uint16_t length);
     bool regRead(uint16_t address, uint8_t& value);
     bool regWrite(uint16_t address, uint8_t value);
     bool regReads(uint16_t address, uint8_t* data, uint32_t count);
@@ -98,6 +109,25 @@ public:
     bool setReadXU6(uint32_t start, uint32_t length, uint32_t chunk, bool a = false, bool b = false);
     bool setWriteXU6(uint32_t start, uint32_t length, uint32_t chunk, bool a = false, bool b = false);
     bool clearResForXu6();
+    // Byte 3 of the read-only status block (selector 5).
+    bool xu5Read(uint8_t& out);
+
+    // Image sensor through the firmware (selector 2): the 8-byte form carries at most five
+    // address and data bytes, the 64-byte form up to 60 data bytes.
+    bool sensorRead(uint8_t sensorId, uint32_t address, uint8_t addressLength, uint8_t* data, uint8_t length);
+    bool sensorWrite(uint8_t sensorId, uint32_t address, uint8_t addressLength, const uint8_t* data, uint8_t length);
+    bool readI2C64(uint8_t sensorId, uint32_t address, uint8_t addressLength, uint8_t* data, uint8_t length);
+    bool writeI2C64(uint8_t sensorId, uint32_t address, uint8_t addressLength, const uint8_t* data, uint8_t length);
+
+    // The chip's I2C masters, driven register by register: the burst master (8 data
+    // registers) or the classic one (5), and the second master of some arch-1 chips.
+    bool i2cRead(uint8_t slave, uint8_t* data, uint8_t length);
+    bool i2cWrite(uint8_t slave, const uint8_t* data, uint8_t length);
+    bool i2cRead(uint8_t slave, uint32_t address, uint8_t addressLength, uint8_t* data, uint8_t length);
+    bool i2cWrite(uint8_t slave, uint32_t address, uint8_t addressLength, const uint8_t* data, uint8_t length);
+    bool i2c2Read(uint8_t slave, uint8_t* data, uint8_t length);
+    bool i2c2Write(uint8_t slave, const uint8_t* data, uint8_t length);
+    bool i2cBurst() const { return i2cBurst_; }
 
     // Serial flash.
     uint32_t getSerialFlashType();
@@ -184,6 +214,9 @@ private:
     bool windowRead(uint32_t address, uint8_t* data, uint32_t count);
     bool windowWrite(uint32_t address, const uint8_t* data, uint32_t count);
     bool aiRdsr(uint8_t& status);
+    bool burstTransfer(uint16_t base, uint8_t slave, uint8_t* data, uint8_t length, bool read);
+    bool classicTransfer(uint8_t slave, uint8_t* data, uint8_t length, bool read);
+    bool i2c2Transfer(uint8_t slave, uint8_t* data, uint8_t length, bool read);
     bool bootVariable(bool prepare, bool flashHasBootLoader);
 
     std::shared_ptr<vn::os::uvc::UvcCameraLink> link_;

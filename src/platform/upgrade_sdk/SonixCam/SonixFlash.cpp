@@ -173,7 +173,7 @@ bool Camera::setControlSCK_SF()
         return false;
     regWrite(0x0DDB, 0x00);
     uint8_t info[64] = {};
-    if (xuRead(0x10, info, 64) && (info[6] & 0x20))
+    if (xuRead(kXuUnit, 0x10, info, 64) && (info[6] & 0x20))
         regWrite(0x0ABC, 0x01);
     return true;
 }

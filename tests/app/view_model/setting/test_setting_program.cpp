@@ -194,6 +194,9 @@ bool near(const QImage& s, int x, int y, QRgb colour)
 // on the left 200 wide (over the dialog's left edge), the page beside it with margins of 24.
 constexpr int kLeft = 10, kTop = 10, kRight = 1114, kBottom = 570, kMenuRight = kLeft + 200;
 constexpr QRgb kBackground = 0x1e1f24, kSurface = 0x2a2b31, kBorder = 0x44454d, kText = 0xe8e8ec, kAccent = 0x8f6bff;
+// The menu's rows, 40 apart, the first centred here; the chosen one is raised.
+constexpr int kMenuRow0 = kTop + 69;
+constexpr QRgb kRaised = 0x34353c;
 
 // The accent outline of the canvas shape on the aspect page: its size.
 QSize aspectShape(const QImage& s)
@@ -239,6 +242,9 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
                 shot = screenshot(name);
                 if (shot.isNull() || distance(shot.pixel(kLeft, 300), kSurface) > 8 ||
                     !near(shot, kRight - 1, 300, kBorder))
+                    return false;
+                // A frame of the page before still has the earlier row raised.
+                if (distance(shot.pixel(kLeft + 170, kMenuRow0 + 40 * i), kRaised) > 6)
                     return false;
                 const QRect title(kMenuRight + 24, kTop + 24, 400, 30);
                 return previous.isNull() || shot.copy(title) != previous.copy(title);

@@ -616,8 +616,11 @@ TEST(SonixStreamTest, StreamBitByRomFamily)
         uint8_t chip;
         std::vector<std::pair<uint16_t, uint8_t>> registers;
         bool on;
+        uint16_t romAddress = 0xAFF8;
     };
     const std::vector<Case> cases = {
+        {"292R0", 0x85, {{0x1101, 0x10}}, true, 0x9FF8},  // bit 4 of 0x1101 on 292R
+        {"292R0", 0x85, {{0x1101, 0x20}}, false, 0x9FF8},
         {"283R0", 0x85, {{0x1101, 0x01}}, true},
         {"267R0", 0x85, {{0x1101, 0x10}}, false},  // bit 4 counts on 292R only
         {"287R0", 0x85, {{0x4891, 0x01}, {0x1101, 0x01}}, true},
@@ -633,10 +636,12 @@ TEST(SonixStreamTest, StreamBitByRomFamily)
         SimSonixConfig config = config85(0x05000000 + (++port << 20));
         config.serial = "S" + std::to_string(port);
         config.romString = c.rom;
+        config.romAddress = c.romAddress;
         config.reg80F0 = c.chip;
         auto cam = bench.add(config);
         const std::vector<scDevice_t> all = bench.enumerate();
         ASSERT_EQ(all.size(), 1u) << c.rom;
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(SonixBench::camera(all[0])->romVersion()), 5), c.rom);
         for (const auto& [address, value] : c.registers)
             cam->setReg(address, value);
         sonix::Camera* camera = SonixBench::camera(all[0]);
@@ -657,4 +662,248 @@ TEST(SonixStreamTest, StreamBitByRomFamily)
     bool on = false;
     EXPECT_TRUE(SonixBench::camera(all[0])->checkStreamOn(on));
     EXPECT_FALSE(on);
+}
+
+namespace {
+
+// The selector-1 writes of a request log as (register, value).
+std::vector<std::pair<uint16_t, uint8_t>> regWritesIn(const std::vector<SimUvcRequest>& log)
+{
+    std::vector<std::pair<uint16_t, uint8_t>> out;
+    for (const Bytes& b : sets(log, 1))
+        if (b.size() == 4 && b[3] == 0x00)
+            out.push_back({uint16_t(b[0] | (b[1] << 8)), b[2]});
+    return out;
+}
+
+}  // namespace
+
+TEST(SonixSensorTest, SensorWindowsCarryTheDocumentedBlocksToTheSensor)
+{
+    SonixBench bench;
+    SimSonixConfig config = config85(0x07700000);
+    config.xu5Status = 0x5A;
+    auto cam = bench.add(config);
+    cam->addI2cDevice(0, 0x6C, 2);  // 16-bit register addresses
+    cam->addI2cDevice(0, 0x20, 4);  // 32-bit register addresses
+    const std::vector<scDevice_t> all = bench.enumerate();
+    ASSERT_EQ(all.size(), 1u);
+    sonix::Camera* c = SonixBench::camera(all[0]);
+    ASSERT_NE(c, nullptr);
+
+    cam->camera()->clearRequests();
+    const uint8_t two[2] = {0xAB, 0xCD};
+    ASSERT_TRUE(c->sensorWrite(0x6C, 0x3012, 2, two, 2));
+    EXPECT_EQ(sets(cam->camera()->requests(), 2), (std::vector<Bytes>{{0x6C, 0x24, 0x30, 0x12, 0xAB, 0xCD, 0, 0x00}}));
+    EXPECT_EQ(cam->i2cRegister(0, 0x6C, 0x3012), 0xAB);
+    EXPECT_EQ(cam->i2cRegister(0, 0x6C, 0x3013), 0xCD);
+
+    cam->setI2cRegister(0, 0x6C, 0x0100, 0x5A);
+    cam->setI2cRegister(0, 0x6C, 0x0101, 0x3C);
+    cam->camera()->clearRequests();
+    uint8_t out[4] = {};
+    ASSERT_TRUE(c->sensorRead(0x6C, 0x0100, 2, out, 2));
+    EXPECT_EQ(Bytes(out, out + 2), (Bytes{0x5A, 0x3C}));
+    EXPECT_EQ(sets(cam->camera()->requests(), 2), (std::vector<Bytes>{{0x6C, 0x24, 0x01, 0x00, 0, 0, 0, 0xFF}}));
+
+    // A 4-byte address leaves room for one data byte.
+    cam->setI2cRegister(0, 0x20, 0x12345678, 0x77);
+    cam->setI2cRegister(0, 0x20, 0x12345679, 0x88);
+    uint8_t wide[3] = {0xEE, 0xEE, 0xEE};
+    cam->camera()->clearRequests();
+    ASSERT_TRUE(c->sensorRead(0x20, 0x12345678, 4, wide, 3));
+    EXPECT_EQ(Bytes(wide, wide + 3), (Bytes{0x77, 0xEE, 0xEE}));
+    EXPECT_EQ(sets(cam->camera()->requests(), 2).at(0), (Bytes{0x20, 0x45, 0x12, 0x34, 0x56, 0x78, 0, 0xFF}));
+
+    // The 64-byte form: data last byte first on the wire, in order in the sensor.
+    Bytes ten(10);
+    for (uint8_t i = 0; i < 10; ++i)
+        ten[i] = uint8_t(0x10 + i);
+    cam->camera()->clearRequests();
+    ASSERT_TRUE(c->writeI2C64(0x6C, 0x4000, 2, ten.data(), 10));
+    Bytes block(64, 0);
+    block[0] = 0x6C, block[1] = 2, block[2] = 12, block[3] = 0x40, block[4] = 0x00;
+    for (int j = 0; j < 10; ++j)
+        block[5 + j] = ten[9 - j];
+    EXPECT_EQ(sets(cam->camera()->requests(), 2), std::vector<Bytes>{block});
+    for (uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(cam->i2cRegister(0, 0x6C, 0x4000 + i), ten[i]) << i;
+    uint8_t back[10] = {};
+    ASSERT_TRUE(c->readI2C64(0x6C, 0x4000, 2, back, 10));
+    EXPECT_EQ(Bytes(back, back + 10), ten);
+
+    // A sensor that does not answer fails both forms; the status block's byte 3.
+    EXPECT_FALSE(c->sensorRead(0x42, 0x0100, 2, out, 1));
+    EXPECT_FALSE(c->readI2C64(0x42, 0x0100, 2, out, 1));
+    EXPECT_FALSE(c->sensorWrite(0x42, 0x0100, 2, two, 1));
+    uint8_t status = 0;
+    ASSERT_TRUE(c->xu5Read(status));
+    EXPECT_EQ(status, 0x5A);
+
+    // No requests for zero registers; a camera without an interface reaches nothing.
+    cam->camera()->clearRequests();
+    EXPECT_TRUE(c->regReads(0x1000, out, 0));
+    EXPECT_TRUE(cam->camera()->requests().empty());
+    sonix::Camera standalone(nullptr);
+    uint8_t b4[4] = {};
+    EXPECT_FALSE(standalone.xuRead(3, 1, b4, 4));
+    EXPECT_FALSE(standalone.sensorRead(0x6C, 0x0100, 2, out, 1));
+    EXPECT_FALSE(standalone.i2cRead(0x50, out, 1));
+}
+
+TEST(SonixI2cTest, EachMasterReachesTheDeviceAndFailsOnSilence)
+{
+    struct Case {
+        const char* what;
+        SimSonixConfig config;
+        uint8_t room;  // bytes of one transfer
+    };
+    SimSonixConfig classic1 = config85(0x07100000);
+    SimSonixConfig classic0 = config85(0x07200000);
+    classic0.reg101F = 0x70;
+    classic0.arch8000 = false;
+    classic0.romAddress = 0xBFF8;
+    classic0.romString = "270R0";
+    SimSonixConfig burst = config85(0x07300000);
+    burst.reg80F0 = 0x86;
+    const std::vector<Case> cases = {
+        {"0x85 classic, 0x86xx", classic1, 5}, {"0x70 classic, 0x10Dx", classic0, 5}, {"0x86 burst", burst, 8}};
+    for (const Case& k : cases) {
+        SonixBench bench;
+        auto cam = bench.add(k.config);
+        cam->addI2cDevice(0, 0x50, 1);
+        const std::vector<scDevice_t> all = bench.enumerate();
+        ASSERT_EQ(all.size(), 1u) << k.what;
+        sonix::Camera* c = SonixBench::camera(all[0]);
+        ASSERT_EQ(c->i2cBurst(), k.room == 8) << k.what;
+
+        // Register address then data; what does not fit the master's registers is cut.
+        const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8};
+        ASSERT_TRUE(c->i2cWrite(0x50, 0x10, 1, data.data(), 8)) << k.what;
+        for (uint8_t i = 0; i < 8; ++i)
+            EXPECT_EQ(cam->i2cRegister(0, 0x50, 0x10 + i), i + 1 < k.room ? data[i] : 0) << k.what << " " << int(i);
+        uint8_t out[4] = {};
+        ASSERT_TRUE(c->i2cRead(0x50, 0x11, 1, out, 2)) << k.what;
+        EXPECT_EQ(Bytes(out, out + 2), (Bytes{2, 3})) << k.what;
+        // A plain read continues where the last one stopped, with nothing written before it.
+        ASSERT_TRUE(c->i2cRead(0x50, out, 1)) << k.what;
+        EXPECT_EQ(out[0], 4) << k.what;
+        const auto log = cam->i2cTransfers();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_TRUE(log.back().read && log[log.size() - 2].read) << k.what;
+        // A slave that does not answer.
+        EXPECT_FALSE(c->i2cWrite(0x51, data.data(), 2)) << k.what;
+        EXPECT_FALSE(c->i2cRead(0x51, out, 2)) << k.what;
+    }
+}
+
+TEST(SonixI2cTest, RegisterSequencesAndPolling)
+{
+    // The classic master of a 0x85 chip: set-up, control, slave, five data registers, start.
+    {
+        SonixBench bench;
+        auto cam = bench.add(config85(0x07600000));
+        cam->addI2cDevice(0, 0x50, 1);
+        cam->setReg(0x8600, 0x84);  // bit 7 and an old done bit
+        const std::vector<scDevice_t> all = bench.enumerate();
+        sonix::Camera* c = SonixBench::camera(all[0]);
+        cam->camera()->clearRequests();
+        const uint8_t two[2] = {0x10, 0x99};
+        ASSERT_TRUE(c->i2cWrite(0x50, two, 2));
+        const std::vector<std::pair<uint16_t, uint8_t>> want = {
+            {0x8609, 1},    {0x8608, 1},    {0x8600, 0xA4}, {0x8601, 0x50}, {0x8602, 0x10},
+            {0x8603, 0x99}, {0x8604, 0x00}, {0x8605, 0x00}, {0x8606, 0x00}, {0x8607, 0x10}};
+        EXPECT_EQ(regWritesIn(cam->camera()->requests()), want);
+        cam->setI2cRegister(0, 0x50, 0x11, 0x5E);
+        cam->camera()->clearRequests();
+        uint8_t one = 0;
+        ASSERT_TRUE(c->i2cRead(0x50, &one, 1));
+        EXPECT_EQ(one, 0x5E);
+        EXPECT_EQ(cam->i2cRegister(0, 0x50, 0x10), 0x99);
+        // Control (1 << 4) | (old & 0x0D) | 0x82 after a write left done set: 0x96.
+        EXPECT_EQ(regWritesIn(cam->camera()->requests()).at(2), (std::pair<uint16_t, uint8_t>{0x8600, 0x96}));
+    }
+    // The burst master: start (n << 5) - 15 for a write, 0x19 | (n - 1) << 5 for a read.
+    {
+        SonixBench bench;
+        SimSonixConfig b = config85(0x07500000);  // a camera object of its own
+        b.reg80F0 = 0x89;
+        auto cam = bench.add(b);
+        cam->addI2cDevice(0, 0x30, 1);
+        const std::vector<scDevice_t> all = bench.enumerate();
+        sonix::Camera* c = SonixBench::camera(all[0]);
+        cam->camera()->clearRequests();
+        const uint8_t three[3] = {0x00, 0xA1, 0xA2};
+        ASSERT_TRUE(c->i2cWrite(0x30, three, 3));
+        const auto w = regWritesIn(cam->camera()->requests());
+        ASSERT_EQ(w.size(), 6u);
+        EXPECT_EQ(w[0], (std::pair<uint16_t, uint8_t>{0x8601, 0x30}));
+        EXPECT_EQ(w[4].first, 0x8600);
+        EXPECT_EQ(w[4].second & 0x19, 0x09);
+        EXPECT_EQ(w[5], (std::pair<uint16_t, uint8_t>{0x860A, 0x51}));
+        cam->camera()->clearRequests();
+        uint8_t a[2] = {};
+        ASSERT_TRUE(c->i2cRead(0x30, 0x00, 1, a, 2));
+        EXPECT_EQ(Bytes(a, a + 2), (Bytes{0xA1, 0xA2}));
+        const auto r = regWritesIn(cam->camera()->requests());
+        EXPECT_EQ(r.back(), (std::pair<uint16_t, uint8_t>{0x860A, 0x39}));
+        // Zero bytes cannot be started on this master.
+        cam->camera()->clearRequests();
+        EXPECT_FALSE(c->i2cWrite(0x30, three, 0));
+        EXPECT_TRUE(cam->camera()->requests().empty());
+    }
+    // Ten control reads: done on the tenth succeeds, still running after it fails.
+    for (int busy : {9, 10}) {
+        SonixBench bench;
+        SimSonixConfig k = config85(0x07400000 + uint32_t(busy << 20));
+        k.i2cBusyPolls = busy;
+        auto cam = bench.add(k);
+        cam->addI2cDevice(0, 0x50, 1);
+        const std::vector<scDevice_t> all = bench.enumerate();
+        const uint8_t two[2] = {0x01, 0x02};
+        EXPECT_EQ(SonixBench::camera(all[0])->i2cWrite(0x50, two, 2), busy < 10) << busy;
+    }
+}
+
+TEST(SonixI2cTest, SecondMasterByChip)
+{
+    struct Case {
+        uint8_t chip;
+        bool has;
+        uint16_t start;  // register that starts the transfer
+    };
+    const std::vector<Case> cases = {
+        {0x85, true, 0x8621}, {0x86, true, 0x862A}, {0x89, true, 0x864A},
+        {0x90, true, 0x864A}, {0x98, true, 0x868A}, {0x88, false, 0},
+    };
+    uint32_t port = 0;
+    for (const Case& k : cases) {
+        SonixBench bench;
+        SimSonixConfig config = config85(0x08000000 + (++port << 20));
+        config.reg80F0 = k.chip;
+        auto cam = bench.add(config);
+        cam->addI2cDevice(1, 0x48, 1);
+        cam->addI2cDevice(0, 0x48, 1);  // the same address on the first bus stays untouched
+        const std::vector<scDevice_t> all = bench.enumerate();
+        ASSERT_EQ(all.size(), 1u);
+        sonix::Camera* c = SonixBench::camera(all[0]);
+        cam->camera()->clearRequests();
+        const uint8_t data[3] = {0x07, 0x61, 0x62};
+        EXPECT_EQ(c->i2c2Write(0x48, data, 3), k.has) << int(k.chip);
+        if (!k.has) {
+            EXPECT_TRUE(cam->camera()->requests().empty());
+            continue;
+        }
+        const auto w = regWritesIn(cam->camera()->requests());
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w.back().first, k.start) << int(k.chip);
+        EXPECT_EQ(cam->i2cRegister(1, 0x48, 0x07), 0x61) << int(k.chip);
+        EXPECT_EQ(cam->i2cRegister(1, 0x48, 0x08), 0x62) << int(k.chip);
+        EXPECT_EQ(cam->i2cRegister(0, 0x48, 0x07), 0x00) << int(k.chip);
+        const uint8_t at = 0x07;
+        ASSERT_TRUE(c->i2c2Write(0x48, &at, 1));
+        uint8_t out[2] = {};
+        ASSERT_TRUE(c->i2c2Read(0x48, out, 2)) << int(k.chip);
+        EXPECT_EQ(Bytes(out, out + 2), (Bytes{0x61, 0x62})) << int(k.chip);
+    }
 }

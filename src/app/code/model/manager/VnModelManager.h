@@ -22,6 +22,7 @@
 #include <optional>
 
 class VnModelManagerServices;
+enum class RetType : quint8;
 
 // Which devices are shown in which scene, with which view and output settings; the
 // settings file, the four scene files, the device list made at construction and the
@@ -143,6 +144,9 @@ public:
     void updateVersion(int module, quint16 version, QString sn, quint16 pid, quint16 vid);
     void updateShowSn(quint16 pid, quint16 vid, QString sn, QString showSn);
     void updateVersionForHidTimeout(quint16 pid, quint16 vid, QString sn, int module);
+    // A reply of a device's HID channel (serial number or module version), handed to
+    // getVersionByHid. GUI thread.
+    void hidCallback(RetType ret, const quint8* data, quint8 length, QString sn, quint16 pid, quint16 vid);
     QString getAllVersionStr(const VnDeviceSetting& setting, DeviceType type) const;
     void setDeviceVersion(const int& module, const QString& deviceKey, const QString& text, VnDeviceSetting& setting);
 
@@ -188,6 +192,8 @@ signals:
 
 private slots:
     void checkDevicesConnect() {}
+    // Stores the serial number or version a HID reply carries; other replies are ignored.
+    void getVersionByHid(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
 
 private:
     void loadSettingData();

@@ -1,12 +1,16 @@
 // The device half of the model manager: the list made at construction, device types,
 // version texts and upgrade flags, and the remote receivers.
 
+#include "HIDOldCmdHelper.h"
 #include "VersionUtil.h"
 #include "VnDeviceUpgradeInfo.h"
+#include "VnHidCmdHelper.h"
 #include "VnModelManager.h"
 #include "VnModelManagerServices.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -313,6 +317,39 @@ void VnModelManager::updateVersion(int module, quint16 version, QString sn, quin
             setDeviceVersion(module, key, text, r.second);
             r.second.version = getAllVersionStr(r.second, kRemoteType);
         }
+}
+
+void VnModelManager::hidCallback(RetType, const quint8* data, quint8 length, QString sn, quint16 pid, quint16 vid)
+{
+    const QByteArray bytes = data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray();
+    getVersionByHid(vid, pid, sn, bytes, length);
+}
+
+void VnModelManager::getVersionByHid(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length)
+{
+    const size_t n = std::min<size_t>(length, size_t(data.size()));
+    if (n < 8)
+        return;
+    const auto* b = reinterpret_cast<const quint8*>(data.constData());
+    // The type byte's top bits name the module; the head compares its low five bits.
+    const VnHidCmdV2Head head(b[0], quint8(b[1] & 0x1F), b[2], b[3]);
+    const quint16 len = quint16(std::min<size_t>(n, 0xFFFF));
+    if (services_->isOldHidProtocol(toDeviceType(pid))) {
+        // The version sits in bytes 7 to 9.
+        if (head == HIDOldCmdHelper::CMD_GET_VER_OLD && n >= 10)
+            updateVersion(HIDOldCmdHelper::getVersionByParsePacket(b), sn, pid, vid);
+        return;
+    }
+    LibDeviceType_e module{};
+    if (head == VnHidCmdHelper::CMD_GET_SN) {
+        QString showSn;
+        if (VnHidCmdHelper::hidCmdParseGetSn(b, len, module, showSn) == 0)
+            updateShowSn(pid, vid, sn, showSn);
+    } else if (head == VnHidCmdHelper::CMD_GET_VER) {
+        quint16 version = 0;
+        if (VnHidCmdHelper::hidCmdParseGetVer(b, len, module, version) == 0)
+            updateVersion(int(module), version, sn, pid, vid);
+    }
 }
 
 void VnModelManager::updateShowSn(quint16 pid, quint16 vid, QString sn, QString showSn)

@@ -17,6 +17,8 @@ Popup {
     property string errorText: ""
 
     function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
+
+    component ContactField: VnTextField { width: 274 }
     function showError(key) { errorText = tr(key); errorTimer.restart() }
 
     modal: true
@@ -42,7 +44,7 @@ Popup {
         }
         function onSigLogZipFailed(errorType) { dialog.showError(errorType) }
         function onSigFeedbackSubmitted(success, message) {
-            if (success) { dialog.showError("FeedbackSubmitSuccess"); feedbackText.text = ""; feedbackEmail.text = "" }
+            if (success) { dialog.showError("FeedbackSubmitSuccess"); feedbackPage.clearForm() }
             else { dialog.errorText = message !== "" ? message : dialog.tr("SendFailed"); errorTimer.restart() }
         }
     }
@@ -62,6 +64,13 @@ Popup {
         fileMode: FileDialog.SaveFile
         nameFilters: ["Zip (*.zip)"]
         onAccepted: if (dialog.vm) dialog.vm.saveLogZipTo(selectedFile.toString())
+    }
+
+    FileDialog {
+        id: pictureDialog
+        fileMode: FileDialog.OpenFiles
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.bmp *.webp)"]
+        onAccepted: feedbackPage.addPictures(selectedFiles)
     }
 
     contentItem: RowLayout {
@@ -237,16 +246,50 @@ Popup {
                         }
                     }
                 }
-                // Feedback: the log tools.
+                // Feedback: the report form and the log tools.
                 Column {
+                    id: feedbackPage
                     objectName: "pageFeedback"
-                    spacing: 16
+                    spacing: 14
+                    // URLs of the chosen pictures, three at most.
+                    property var pictures: []
+                    readonly property int maxPictures: 3
+
+                    function addPictures(urls) {
+                        const next = pictures.slice()
+                        for (let i = 0; i < urls.length && next.length < maxPictures; ++i) {
+                            const u = urls[i].toString()
+                            if (next.indexOf(u) < 0)
+                                next.push(u)
+                        }
+                        pictures = next
+                    }
+                    function removePicture(index) {
+                        const next = pictures.slice()
+                        next.splice(index, 1)
+                        pictures = next
+                    }
+                    function contactJson() {
+                        return JSON.stringify({ "email": feedbackEmail.text, "phone": feedbackPhone.text,
+                                                "serial_number": feedbackSerial.text,
+                                                "purchase_channel": feedbackChannel.text })
+                    }
+                    function clearForm() {
+                        feedbackText.text = ""
+                        feedbackEmail.text = ""
+                        feedbackPhone.text = ""
+                        feedbackSerial.text = ""
+                        feedbackChannel.text = ""
+                        pictures = []
+                    }
+
                     Text { textFormat: Text.PlainText; text: dialog.tr("Feedback"); color: Theme.text; font.pixelSize: Theme.titleSize }
                     TextArea {
                         id: feedbackText
                         objectName: "feedbackDescription"
-                        width: 560; height: 110
+                        width: 560; height: 96
                         placeholderText: dialog.tr("FeedbackDescription")
+                        placeholderTextColor: Theme.textDim
                         color: Theme.text
                         wrapMode: TextEdit.Wrap
                         background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: Theme.radius }
@@ -255,32 +298,81 @@ Popup {
                             if (clean !== text) text = clean
                         }
                     }
-                    // The address is sent as typed: filtering would change it.
-                    TextField {
-                        id: feedbackEmail
-                        objectName: "feedbackEmail"
-                        width: 560
-                        placeholderText: dialog.tr("Email")
-                        color: Theme.text
-                        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: Theme.radius }
+                    // The chosen pictures, each with its remove button, then the add tile.
+                    Row {
+                        objectName: "feedbackPictures"
+                        spacing: 10
+                        Repeater {
+                            model: feedbackPage.pictures
+                            delegate: Rectangle {
+                                id: thumb
+                                required property string modelData
+                                required property int index
+                                objectName: "feedbackPicture_" + index
+                                width: 64; height: 64; radius: Theme.radius
+                                color: Theme.surface; border.color: Theme.border; clip: true
+                                Image {
+                                    objectName: "feedbackPictureImage_" + thumb.index
+                                    anchors { fill: parent; margins: 1 }
+                                    source: thumb.modelData
+                                    fillMode: Image.PreserveAspectCrop
+                                    sourceSize: Qt.size(128, 128)
+                                    asynchronous: true
+                                }
+                                Rectangle {
+                                    objectName: "feedbackPictureRemove_" + thumb.index
+                                    anchors { top: parent.top; right: parent.right; margins: 2 }
+                                    width: 18; height: 18; radius: 9
+                                    color: Theme.background; border.color: Theme.border
+                                    Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "×"; color: Theme.text; font.pixelSize: 12 }
+                                    MouseArea { anchors.fill: parent; onClicked: feedbackPage.removePicture(thumb.index) }
+                                }
+                            }
+                        }
+                        Rectangle {
+                            objectName: "feedbackAddPicture"
+                            visible: feedbackPage.pictures.length < feedbackPage.maxPictures
+                            width: 64; height: 64; radius: Theme.radius
+                            color: Theme.surface; border.color: Theme.border
+                            Column {
+                                anchors.centerIn: parent
+                                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "+"; color: Theme.text; font.pixelSize: 20 }
+                                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: feedbackPage.pictures.length + "/" + feedbackPage.maxPictures; color: Theme.textDim; font.pixelSize: 11 }
+                            }
+                            MouseArea { anchors.fill: parent; onClicked: pictureDialog.open() }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: feedbackPage.pictures.length < feedbackPage.maxPictures
+                            textFormat: Text.PlainText; text: dialog.tr("AddPicture"); color: Theme.textDim; font.pixelSize: Theme.fontSize
+                        }
+                    }
+                    // Contact details. The address is sent as typed: filtering would change it.
+                    Grid {
+                        columns: 2
+                        rowSpacing: 8; columnSpacing: 12
+                        ContactField { id: feedbackEmail; objectName: "feedbackEmail"; placeholderText: dialog.tr("Email") }
+                        ContactField { id: feedbackPhone; objectName: "feedbackPhone"; placeholderText: dialog.tr("Phone") }
+                        ContactField { id: feedbackSerial; objectName: "feedbackSerial"; placeholderText: dialog.tr("SerialNumber") }
+                        ContactField { id: feedbackChannel; objectName: "feedbackChannel"; placeholderText: dialog.tr("PurchaseChannel") }
                     }
                     Row {
                         spacing: 16
-                        CheckBox { id: sendDevice; checked: true; text: dialog.tr("SendDeviceDetails") }
-                        CheckBox { id: sendLogs; checked: true; text: dialog.tr("SendLogs") }
-                        CheckBox { id: sendCrash; checked: true; text: dialog.tr("SendCrashLogs") }
-                    }
-                    VnButton {
-                        objectName: "feedbackSubmit"
-                        primary: true
-                        text: dialog.tr("Submit")
-                        enabled: dialog.vm && !dialog.vm.isSubmittingFeedback && feedbackText.text.trim() !== ""
-                        onClicked: dialog.vm.submitFeedback(feedbackText.text,
-                                                            JSON.stringify({ "email": feedbackEmail.text }), [],
-                                                            sendDevice.checked, sendLogs.checked, sendCrash.checked)
+                        CheckBox { id: sendDevice; objectName: "feedbackSendDevice"; checked: true; text: dialog.tr("SendDeviceDetails") }
+                        CheckBox { id: sendLogs; objectName: "feedbackSendLogs"; checked: true; text: dialog.tr("SendLogs") }
+                        CheckBox { id: sendCrash; objectName: "feedbackSendCrash"; checked: true; text: dialog.tr("SendCrashLogs") }
                     }
                     Row {
                         spacing: 12
+                        VnButton {
+                            objectName: "feedbackSubmit"
+                            primary: true
+                            text: dialog.tr("Submit")
+                            enabled: dialog.vm && !dialog.vm.isSubmittingFeedback && feedbackText.text.trim() !== ""
+                            onClicked: dialog.vm.submitFeedback(feedbackText.text, feedbackPage.contactJson(),
+                                                                feedbackPage.pictures, sendDevice.checked,
+                                                                sendLogs.checked, sendCrash.checked)
+                        }
                         VnButton {
                             objectName: "downloadLogButton"
                             text: dialog.tr("DownloadLog")
@@ -288,10 +380,11 @@ Popup {
                             onClicked: dialog.vm.downloadLogZip()
                         }
                         VnButton { text: dialog.tr("OpenLogFolder"); onClicked: dialog.vm.openLogFolder() }
-                    }
-                    BusyIndicator {
-                        running: dialog.vm && (dialog.vm.isDownloadingLog || dialog.vm.isSubmittingFeedback)
-                        visible: running
+                        BusyIndicator {
+                            height: 36; width: 36
+                            running: dialog.vm && (dialog.vm.isDownloadingLog || dialog.vm.isSubmittingFeedback)
+                            visible: running
+                        }
                     }
                 }
                 // Display
