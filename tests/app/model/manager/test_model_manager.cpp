@@ -221,6 +221,103 @@ TEST(ModelManagerDevices, FiveDevicesGiveFiveSettingsFourInTheMap)
     EXPECT_EQ(listed.at(0).at(4).toString(), "SNA");
 }
 
+// Each step sets the connected USB devices and names the device list (keys in order,
+// each with its device index) and the map keys the manager must then hold, and the
+// notices it must give: one map announcement per real change, none otherwise.
+TEST(ModelManagerDevices, DeviceListFollowsArrivalsAndDepartures)
+{
+    Fixture f;
+    const auto key = [](const char* sn) { return QString("199_%1_%2").arg(0x328F).arg(sn); };
+    f.fake->usb = {usbDevice(10, 199, "A"), usbDevice(11, 199, "B")};
+    auto m = f.make();
+    QSignalSpy mapped(m.get(), &VnModelManager::sigDeviceSettingMapChanged);
+    QSignalSpy listed(m.get(), &VnModelManager::sigDeviceSettingListChanged);
+
+    struct Step {
+        QList<VnUsbDevice> usb;
+        QStringList list;  // "sn@index" in list order
+        int mapSize;
+        bool announced;
+        QStringList added, removed;
+    };
+    const Step steps[] = {
+        // a third camera arrives behind the two
+        {{usbDevice(10, 199, "A"), usbDevice(11, 199, "B"), usbDevice(12, 199, "C")},
+         {"A@10", "B@11", "C@12"},
+         3,
+         true,
+         {"C"},
+         {}},
+        // the same devices again: nothing to tell
+        {{usbDevice(12, 199, "C"), usbDevice(10, 199, "A"), usbDevice(11, 199, "B")},
+         {"A@10", "B@11", "C@12"},
+         3,
+         false,
+         {},
+         {}},
+        // the first leaves: the others move up
+        {{usbDevice(11, 199, "B"), usbDevice(12, 199, "C")}, {"B@11", "C@12"}, 2, true, {}, {"A"}},
+        // it comes back under a new index, behind the others
+        {{usbDevice(20, 199, "A"), usbDevice(11, 199, "B"), usbDevice(12, 199, "C")},
+         {"B@11", "C@12", "A@20"},
+         3,
+         true,
+         {"A"},
+         {}},
+        // a camera re-enumerated under another index keeps its place
+        {{usbDevice(20, 199, "A"), usbDevice(31, 199, "B"), usbDevice(12, 199, "C")},
+         {"B@31", "C@12", "A@20"},
+         3,
+         true,
+         {},
+         {}},
+        // six devices: all listed, four in the map
+        {{usbDevice(20, 199, "A"), usbDevice(31, 199, "B"), usbDevice(12, 199, "C"), usbDevice(13, 199, "D"),
+          usbDevice(14, 199, "E"), usbDevice(15, 199, "F")},
+         {"B@31", "C@12", "A@20", "D@13", "E@14", "F@15"},
+         4,
+         true,
+         {"D", "E", "F"},
+         {}},
+        // all gone: an empty map is announced
+        {{}, {}, 0, true, {}, {"B", "C", "A", "D", "E", "F"}},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        mapped.clear();
+        listed.clear();
+        f.fake->usb = step.usb;
+        m->checkDevicesConnect();
+
+        QStringList got;
+        const auto list = m->deviceSettingList();
+        for (int p = 0; p < list.size(); ++p) {
+            EXPECT_EQ(list[p].order, p + 1);
+            EXPECT_TRUE(list[p].isPresent);
+            got.append(QString("%1@%2").arg(list[p].serialNumber.section('_', 2)).arg(list[p].index));
+        }
+        EXPECT_EQ(got, step.list);
+
+        const QMap<int, VnDeviceSetting> map = m->getDeviceSettingMap();
+        ASSERT_EQ(map.size(), step.mapSize);
+        for (int p = 1; p <= step.mapSize; ++p) {
+            EXPECT_EQ(map.value(p).serialNumber, key(step.list[p - 1].section('@', 0, 0).toLatin1().constData()));
+            EXPECT_EQ(map.value(p).order, p);
+        }
+        ASSERT_EQ(mapped.count(), step.announced ? 1 : 0);
+        using SettingMap = QMap<int, VnDeviceSetting>;
+        if (step.announced)
+            EXPECT_EQ(mapped.at(0).at(0).value<SettingMap>().keys(), map.keys());
+
+        QStringList added, removed;
+        for (const auto& args : listed)
+            (args.at(1).toBool() ? added : removed).append(args.at(0).toString().section('_', 2));
+        EXPECT_EQ(added, step.added);
+        EXPECT_EQ(removed, step.removed);
+    }
+}
+
 TEST(ModelManagerDevices, SceneDevicesFollowConnectedDevices)
 {
     Fixture f;

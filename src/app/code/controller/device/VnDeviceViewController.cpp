@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaObject>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -473,8 +474,10 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
             emit hub->sigAllDeviceRemoved();
         }
     }
-    if (list.isEmpty())
+    if (list.isEmpty()) {
+        qInfo() << "device view controller device list: devices 0";
         return;
+    }
 
     if (!scenesMap_.isEmpty()) {
         scenesMap_[0].deviceCount = list.size();
@@ -527,6 +530,11 @@ void VnDeviceViewController::onSettingDeviceListChanged(const QList<VnDeviceSett
     emit sigGetDevicesMap(devicesMap_);
     loadPreviewedDeviceIndexList(devicesMap_);
     loadControlledDevicesIndex(devicesMap_);
+    QStringList shown;
+    for (auto it = devicesMap_.cbegin(); it != devicesMap_.cend(); ++it)
+        shown.append(QStringLiteral("%1:%2@%3").arg(it.key()).arg(it->deviceKey).arg(it->deviceIndex));
+    qInfo().noquote() << "device view controller device list: devices" << devicesMap_.size() << "controlled"
+                      << controlledDeviceIndex_ << shown.join(QLatin1Char(' '));
 }
 
 void VnDeviceViewController::initDeviceData()

@@ -155,6 +155,10 @@ public slots:
     void checkUpgradeByJson();
     void onRemoteAdded(quint16 vid, quint16 pid, QString sn, quint32 index);
     void onRemoteRemoved(quint16 vid, quint16 pid, QString sn, quint32 index);
+    // USB arrivals and departures (UsbDeviceManager::deviceListChanged): the device list
+    // follows the connected devices and the first four reach the map through
+    // updateDeviceSettingOrder.
+    void checkDevicesConnect();
 
 signals:
     void sigWhiteBoardScanComplete(uint deviceIndex, bool isSucceed);
@@ -191,7 +195,6 @@ signals:
     void sigRemoteDevicesChanged(int remoteDeviceListsize);
 
 private slots:
-    void checkDevicesConnect() {}
     // Stores the serial number or version a HID reply carries; other replies are ignored.
     void getVersionByHid(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
 

@@ -146,6 +146,64 @@ void VnModelManager::getDeviceList()
         onRemoteAdded(r.vendorId, r.productId, QString::fromStdString(r.path), r.index);
 }
 
+void VnModelManager::checkDevicesConnect()
+{
+    const QList<VnUsbDevice> devices = services_->usbDevices();
+    auto keyOf = [](const VnUsbDevice& d) {
+        return generateUniqueSn(d.vendorId, d.productId, QString::fromStdString(d.serialNumber));
+    };
+    // Devices still connected keep their places (and what the version refresh learnt of
+    // them); newcomers follow in the manager's order.
+    QList<VnDeviceSetting> list;
+    QList<bool> taken(devices.size(), false);
+    for (const VnDeviceSetting& old : std::as_const(deviceSettingList_)) {
+        for (int i = 0; i < devices.size(); ++i) {
+            if (taken[i] || keyOf(devices[i]) != old.serialNumber)
+                continue;
+            taken[i] = true;
+            VnDeviceSetting s = old;
+            s.index = static_cast<qint32>(devices[i].index);
+            s.isPresent = true;
+            list.append(s);
+            break;
+        }
+    }
+    for (int i = 0; i < devices.size(); ++i) {
+        if (taken[i])
+            continue;
+        VnDeviceSetting s;
+        generateDeviceSettingItem(devices[i], int(list.size()), s);
+        list.append(s);
+        // A newcomer makes the list differ from the old one, so the announcement follows.
+        emit sigDeviceSettingListChanged(s.serialNumber, true, s.productId, s.vendorId,
+                                         QString::fromStdString(devices[i].serialNumber), s.product, s.realProductId);
+    }
+    for (int p = 0; p < list.size(); ++p)
+        list[p].order = p + 1;
+
+    bool same = list.size() == deviceSettingList_.size();
+    for (int p = 0; same && p < list.size(); ++p)
+        same =
+            list[p].serialNumber == deviceSettingList_[p].serialNumber && list[p].index == deviceSettingList_[p].index;
+    if (same)
+        return;
+
+    for (const VnDeviceSetting& old : std::as_const(deviceSettingList_)) {
+        const bool stays = std::any_of(list.begin(), list.end(),
+                                       [&](const VnDeviceSetting& s) { return s.serialNumber == old.serialNumber; });
+        if (!stays)
+            emit sigDeviceSettingListChanged(old.serialNumber, false, old.productId, old.vendorId, old.showSn,
+                                             old.product, old.realProductId);
+    }
+    deviceSettingList_ = list;
+    QStringList keys;
+    for (int p = 0; p < list.size() && p < 4; ++p)
+        keys.append(list[p].serialNumber);
+    qInfo() << "model manager device list:" << list.size() << "devices" << keys;
+    updateDeviceStatus();
+    updateDeviceSettingOrder(keys);
+}
+
 void VnModelManager::updateDeviceStatus()
 {
     if (scenesMap_.isEmpty())

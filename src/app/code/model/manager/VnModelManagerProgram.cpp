@@ -35,6 +35,8 @@ public:
     void connectNotices(VnModelManager* manager) override
     {
         UsbDeviceManager* usb = UsbDeviceManager::instance();
+        QObject::connect(usb, &UsbDeviceManager::deviceListChanged, manager, &VnModelManager::checkDevicesConnect,
+                         Qt::QueuedConnection);
         QObject::connect(usb, &UsbDeviceManager::remoteAddedSig, manager, &VnModelManager::onRemoteAdded);
         QObject::connect(usb, &UsbDeviceManager::remoteRemovedSig, manager, &VnModelManager::onRemoteRemoved);
         QObject::connect(VnDeviceUpgradeManager::Instance(), &VnDeviceUpgradeManager::sigJsonInfoUpdated, manager,
