@@ -336,6 +336,38 @@ TEST(SimScenario, ChipsPutTheirDevicesOnTheBus)
     EXPECT_EQ(seen, expected);
 }
 
+// Events start with the first backend; a device they unplug before the bus, the HID and
+// the audio backends are made is missing from them until its plug event.
+TEST(SimScenario, DeviceUnpluggedBeforeItsBackendsAreMadeStaysAway)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(R"({"version": 1, "devices": [
+        {"vendorId": "0x328F", "productId": "0x0116", "serial": "A", "ports": "2",
+         "hid": {"model": "gimbal-v2", "usagePage": "0x0083", "interface": 3}},
+        {"vendorId": "0x328F", "productId": "0x0151", "serial": "B", "ports": "3",
+         "hid": {"model": "webcam-v2", "usagePage": "0x0083", "interface": 3},
+         "microphone": {"name": "B Microphone", "source": "b-source"}}],
+        "events": [{"atMs": 0, "action": "unplug", "device": 1},
+                   {"atMs": 86400000, "action": "plug", "device": 1}]})",
+                              &s, &error))
+        << error;
+    ScenarioBackends b(std::move(s));
+    ASSERT_NE(made<vn::os::network::WifiBackend>(b), nullptr);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return b.eventsDone() == 1; }, 5000));
+
+    auto bus = made<usb::UsbBackend>(b);
+    std::vector<usb::UsbWalkEntry> walk;
+    ASSERT_EQ(bus->walk(walk), 0);
+    ASSERT_EQ(walk.size(), 1u);
+    EXPECT_EQ(walk[0].serialNumber, "A");
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    EXPECT_EQ(hid->enumerate(0x328F, 0x0116).size(), 1u);
+    EXPECT_TRUE(hid->enumerate(0x328F, 0x0151).empty());
+    auto audio = made<vn::os::audio::AudioBackend>(b);
+    EXPECT_TRUE(audio->devices().empty());
+}
+
 namespace {
 
 // One register access of the Sonix extension unit (selector 1: address, value, 0xFF to read).

@@ -625,6 +625,19 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             uvc_ = makeUvc(scenario_);
         chips_.clear();
         makeChips(scenario_, usb_, uvc_, chipLinks_, &chips_);
+        // What the events unplugged before the bus was made stays away.
+        for (size_t i = 0; i < devicePlugged_.size(); ++i) {
+            if (devicePlugged_[i])
+                continue;
+            const ScenarioDevice& d = scenario_.devices[i];
+            if (i < chips_.size() && chips_[i])
+                chips_[i](false);
+            else
+                usb_->unplug(d.vendorId, d.productId, d.serial);
+        }
+        for (size_t i = 0; i < remotePlugged_.size(); ++i)
+            if (!remotePlugged_[i])
+                usb_->unplug(scenario_.remotes[i].vendorId, scenario_.remotes[i].productId, std::string());
         return usb_;
     }
     if (area == typeid(vn::os::uvc::UvcBackend)) {
@@ -634,6 +647,9 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
     }
     if (area == typeid(vn::os::audio::AudioBackend)) {
         audio_ = makeAudio(scenario_);
+        for (size_t i = 0; i < devicePlugged_.size(); ++i)
+            if (!devicePlugged_[i] && scenario_.devices[i].hasMicrophone)
+                audio_->removeDevice(micIdOf(scenario_, i));
         return audio_;
     }
     if (area == typeid(vn::os::capture::CaptureBackend))
@@ -672,7 +688,12 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
                                              .arg(r.note.empty() ? QString() : "; " + QString::fromStdString(r.note));
                 });
             camera->attach(device);
-            hid->addDevice(device);
+            // A device the events unplugged before this backend was made (its chip's
+            // device aside, which the chip takes along) appears with its plug event.
+            if (devicePlugged_[i] || (i < chipLinks_.size() && chipLinks_[i]))
+                hid->addDevice(device);
+            else
+                device->setReadFailure(true, L"device disconnected");
             deviceHid_[i] = device;
             if (i < chipLinks_.size() && chipLinks_[i])
                 chipLinks_[i]->setHid(camera, device, hid);
@@ -688,7 +709,8 @@ std::shared_ptr<void> ScenarioBackends::make(std::type_index area)
             info.usagePage = r.usagePage;
             info.interfaceNumber = r.hidInterface;
             remoteHid_[i] = std::make_shared<SimHidDevice>(info);
-            hid->addDevice(remoteHid_[i]);
+            if (remotePlugged_[i])
+                hid->addDevice(remoteHid_[i]);
         }
         hid_ = hid;
         return hid;
