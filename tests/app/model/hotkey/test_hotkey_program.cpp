@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #ifndef VN_GRAB_CLIENT
@@ -320,5 +322,170 @@ TEST(HotkeyProgram, AltEqualsStepsTheLensThenTheSoftZoom)
     ASSERT_TRUE(softAfter(from, "3.9")) << linesWith(run.out().mid(from), "softZoom");
     EXPECT_EQ(run.out().mid(from).indexOf(lensLine), -1) << "the lens moved before the soft zoom";
     EXPECT_EQ(run.out().mid(start).count(" softZoom:4.1 "), 0);
+    EXPECT_TRUE(run.stop());
+}
+
+namespace {
+
+// The PTZ camera with eight presets, preset-n at yaw 5n and pitch -n, and the webcam.
+QByteArray eightPresetsSavedList()
+{
+    QByteArray presets;
+    for (int n = 1; n <= 8; ++n)
+        presets += QByteArray(n > 1 ? "," : "") + "{ \"presetPosKey\": \"preset-" + QByteArray::number(n) +
+                   "\", \"yawPos\": " + QByteArray::number(5 * n) + ", \"pitchPos\": " + QByteArray::number(-n) +
+                   ", \"zoomValue\": -1 }";
+    return R"({
+  "278_12943_VNSIMHOTKEY116": {
+    "connectedType": 1, "deviceKey": "278_12943_VNSIMHOTKEY116", "deviceSn": "VNSIMHOTKEY116",
+    "deviceType": 278, "productId": 278, "realProductId": 278, "productName": "R4720",
+    "presetPosConfig": [ )" +
+           presets + R"( ]
+  },
+  "337_12943_VNSIMHOTKEY151": {
+    "connectedType": 1, "deviceKey": "337_12943_VNSIMHOTKEY151", "deviceSn": "VNSIMHOTKEY151",
+    "deviceType": 337, "productId": 337, "realProductId": 337, "productName": "Webcam"
+  }
+})";
+}
+
+// A motor command's payload as the camera logs it: the axis byte, then the float's bytes
+// (little-endian), in lower-case hex.
+QString motorPayload(int axis, float value)
+{
+    const auto bits = std::bit_cast<quint32>(value);
+    QString text = QString::asprintf("%02x", axis);
+    for (int i = 0; i < 4; ++i)
+        text += QString::asprintf(" %02x", (bits >> (8 * i)) & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+// Every key combination of the table, pressed once each, with the effect it must have on
+// the controlled camera: the device switch by display order (main and keypad digits; the
+// numbers past the two cameras name no camera), each zoom-in and zoom-out combination one
+// lens step of 20 (5 % of 100..500), the four PTZ moves by one degree on their axis, the
+// centring, the eight presets (main and keypad digits) and tracking on and off.
+TEST(HotkeyProgram, EveryHotkeyOfTheTableActsOnTheControlledCamera)
+{
+    HotkeyRun run("two-cameras", eightPresetsSavedList());
+    ASSERT_TRUE(run.waitFor("[HID][ConfigInit] finish deviceKey= " + kPtzKey)) << run.out().toStdString();
+    ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kWebcamKey +
+                            "\" | newConnectedType: 1 | newConnectedSta: 1"))
+        << run.out().right(3000).toStdString();
+    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"")) << run.out().toStdString();
+    EXPECT_FALSE(run.out().contains(kFailed)) << run.out().toStdString();
+
+    // Device switch: the action names the camera it picks; the registry then makes it
+    // controlled (no change when it already is).
+    const auto pickAndWait = [&](const char* keys, int n) -> QByteArray {
+        const qsizetype from = run.poll().size();
+        xdotool({"key", keys});
+        const QByteArray mark = "hotkey switch device " + QByteArray::number(n) + " \"";
+        EXPECT_TRUE(vn::test::waitUntil([&] { return run.poll().indexOf(mark, from) >= 0; }, 15000))
+            << keys << "\n"
+            << linesWith(run.out().mid(from), "witch");
+        const qsizetype at = run.out().indexOf(mark, from) + mark.size();
+        const QByteArray key = run.out().mid(at, run.out().indexOf('"', at) - at);
+        EXPECT_TRUE(vn::test::waitUntil([&] { return lastControlled(run.poll()) == key; }, 15000))
+            << keys << " " << key.toStdString() << "\n"
+            << linesWith(run.out(), "ontrolledDevice");
+        return key;
+    };
+    const QByteArray second = pickAndWait("ctrl+alt+2", 2);
+    const QByteArray first = pickAndWait("ctrl+alt+1", 1);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QList<QByteArray>({kPtzKey, kWebcamKey}).contains(first)) << first.toStdString();
+    EXPECT_EQ(pickAndWait("ctrl+alt+KP_2", 2), second);
+    EXPECT_EQ(pickAndWait("ctrl+alt+KP_1", 1), first);
+    if (first != kPtzKey)
+        pickAndWait("ctrl+alt+2", 2);
+    ASSERT_EQ(lastControlled(run.out()), kPtzKey);
+
+    // Zoom: each combination one lens step, read back from the camera into the registry.
+    ASSERT_TRUE(run.waitFor("writeJson] Info:")) << run.out().right(3000).toStdString();
+    const QByteArray lensLine =
+        "[UvcApply] write into device model | deviceKey: \"" + kPtzKey + "\" | uvcKey: 10 | val: ";
+    int lens = 100;
+    const struct {
+        const char* keys;
+        int step;
+    } zooms[] = {{"alt+equal", 20},  {"alt+plus", 20},   {"alt+shift+equal", 20}, {"alt+shift+plus", 20},
+                 {"alt+KP_Add", 20}, {"alt+minus", -20}, {"alt+KP_Subtract", -20}};
+    for (const auto& z : zooms) {
+        const qsizetype from = run.poll().size();
+        xdotool({"key", z.keys});
+        lens += z.step;
+        ASSERT_TRUE(vn::test::waitUntil(
+            [&] { return run.poll().indexOf(lensLine + QByteArray::number(lens) + " ", from) >= 0; }, 15000))
+            << z.keys << " to " << lens << "\n"
+            << linesWith(run.out().mid(from), "uvcKey: 10");
+    }
+
+    // PTZ moves by one degree, and the centring: yaw and pitch to 0, as the camera answered them.
+    const struct {
+        const char* keys;
+        const char* function;
+        QStringList payloads;
+    } moves[] = {
+        {"alt+Up", "move motor by", {motorPayload(2, 1.0f)}},
+        {"alt+Down", "move motor by", {motorPayload(2, -1.0f)}},
+        {"alt+Left", "move motor by", {motorPayload(1, 1.0f)}},
+        {"alt+Right", "move motor by", {motorPayload(1, -1.0f)}},
+        {"alt+z", "set motor position", {motorPayload(1, 0.0f), motorPayload(2, 0.0f)}},
+    };
+    for (const auto& m : moves) {
+        const qsizetype from = run.poll().size();
+        xdotool({"key", m.keys});
+        const auto answered = [&] {
+            QStringList missing = m.payloads;
+            for (const CameraCommand& c : cameraCommands(run.poll().mid(from)))
+                if (c.function == m.function)
+                    missing.removeAll(c.payload);
+            return missing.isEmpty();
+        };
+        ASSERT_TRUE(vn::test::waitUntil(answered, 15000))
+            << m.keys << " " << m.payloads.join(", ").toStdString() << "\n"
+            << linesWith(run.out().mid(from), "[sim] camera");
+    }
+
+    // Presets: the n-th stored preset, its yaw reaching the camera.
+    for (int n = 1; n <= 8; ++n) {
+        for (const QString& keys : {QString("alt+%1").arg(n), QString("alt+KP_%1").arg(n)}) {
+            const qsizetype from = run.poll().size();
+            xdotool({"key", keys});
+            const QByteArray applied = "EMIT sigRemoteAppliedPresetPos, deviceKey: \"" + kPtzKey +
+                                       "\" | presetPosKey: \"preset-" + QByteArray::number(n) + "\"";
+            ASSERT_TRUE(vn::test::waitUntil([&] { return run.poll().indexOf(applied, from) >= 0; }, 15000))
+                << keys.toStdString() << "\n"
+                << linesWith(run.out().mid(from), "resetPos");
+            const QString yaw = motorPayload(1, 5.0f * float(n));
+            const auto reached = [&] {
+                for (const CameraCommand& c : cameraCommands(run.poll().mid(from)))
+                    if (c.function == "set motor position" && c.payload == yaw)
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(vn::test::waitUntil(reached, 15000)) << keys.toStdString() << " " << yaw.toStdString() << "\n"
+                                                             << linesWith(run.out().mid(from), "[sim] camera");
+        }
+    }
+
+    // Tracking on, then off once the camera's read-back of its mode is in the registry.
+    const auto toggle = [&](int mode) {
+        const qsizetype from = run.poll().size();
+        xdotool({"key", "alt+t"});
+        const QByteArray sent = "hidCmdSendSetDeviceMode,deviceMode: " + QByteArray::number(mode);
+        const QByteArray readBack = "CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: " + QByteArray::number(mode);
+        return vn::test::waitUntil(
+            [&] {
+                const qsizetype at = run.poll().indexOf(sent, from);
+                return at >= 0 && run.out().indexOf(readBack, at) >= 0;
+            },
+            15000);
+    };
+    ASSERT_TRUE(toggle(1)) << linesWith(run.out(), "DeviceMode");
+    ASSERT_TRUE(toggle(0)) << linesWith(run.out(), "DeviceMode");
     EXPECT_TRUE(run.stop());
 }

@@ -6,6 +6,8 @@
 #include "HotkeyServices.h"
 #include "PreviewItem.h"
 
+#include <QDebug>
+
 #include <array>
 #include <cmath>
 
@@ -48,6 +50,7 @@ void HotkeyManager::switchDevice(int n)
     if (n < 1 || n > 9 || n > connected.size())
         return;
     const VideoDeviceInfo& d = connected.at(n - 1);
+    qInfo() << "hotkey switch device" << n << d.deviceKey();
     services_->setControlledDevice(d.deviceKey(), d.deviceIndex());
 }
 

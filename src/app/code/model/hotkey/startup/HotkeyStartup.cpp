@@ -1,6 +1,7 @@
 #include "HotkeyStartup.h"
 
 #include "HotkeyManager.h"
+#include "VnDeviceViewNeighbours.h"
 
 namespace hotkey {
 
@@ -8,13 +9,17 @@ vn::startup::Step hotkeyManager()
 {
     return {kHotkeys, [] {
                 HotkeyManager* m = HotkeyManager::Instance();
-                // The device view controller's handlers, for as long as no such controller exists.
-                QObject::connect(m, &HotkeyManager::sigLarge, m, [m] { m->zoom(true); });
-                QObject::connect(m, &HotkeyManager::sigReduce, m, [m] { m->zoom(false); });
-                QObject::connect(m, &HotkeyManager::sigSwitchDevice, m, &HotkeyManager::switchDevice);
-                QObject::connect(m, &HotkeyManager::sigAi, m, &HotkeyManager::toggleTracking);
-                QObject::connect(m, &HotkeyManager::sigTripodMove, m, &HotkeyManager::movePtz);
-                QObject::connect(m, &HotkeyManager::sigPosition, m, [m](PosButtonId n) { m->applyPreset(n); });
+                // The device view controller binds its handlers to these eight (bindHotKey) through
+                // the application models; the table's own hotkeys run their actions directly.
+                VnAppModels* models = VnAppModels::instance();
+                QObject::connect(m, &HotkeyManager::sigLarge, models, &VnAppModels::sigLarge);
+                QObject::connect(m, &HotkeyManager::sigReduce, models, &VnAppModels::sigReduce);
+                QObject::connect(m, &HotkeyManager::sigSwitchDevice, models, &VnAppModels::sigSwitchDevice);
+                QObject::connect(m, &HotkeyManager::sigAi, models, &VnAppModels::sigAi);
+                QObject::connect(m, &HotkeyManager::sigBoard, models, &VnAppModels::sigBoard);
+                QObject::connect(m, &HotkeyManager::sigDesk, models, &VnAppModels::sigDesk);
+                QObject::connect(m, &HotkeyManager::sigTripodMove, models, &VnAppModels::sigTripodMove);
+                QObject::connect(m, &HotkeyManager::sigPosition, models, &VnAppModels::sigPosition);
                 return true;
             }};
 }
