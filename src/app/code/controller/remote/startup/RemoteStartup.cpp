@@ -61,6 +61,17 @@ public:
     int getOutputCapabilIndex() override { return m_->outputCapabilIndex(); }
     int getOutputModeIndex() override { return m_->outputModeIndex(); }
     int getRecordTime() override { return m_->getRecordTime(); }
+    // The per-device view values are the model manager's (its settingViewConfig.json).
+    int getRotateValue(const QString& deviceKey) override { return int(m_->getRotateValue(deviceKey)); }
+    void updateRotateValue(const QString& deviceKey, int value) override
+    {
+        m_->updateRotateValue(deviceKey, RotationType(value));
+    }
+    bool getHorizontalFlip(const QString& deviceKey) override { return m_->getHorizontalFlip(deviceKey); }
+    void updateHorizontalFlip(const QString& deviceKey, bool v) override { m_->updateHorizontalFlip(deviceKey, v); }
+    bool getVerticalFlip(const QString& deviceKey) override { return m_->getVerticalFlip(deviceKey); }
+    void updateVerticalFlip(const QString& deviceKey, bool v) override { m_->updateVerticalFlip(deviceKey, v); }
+    void updateMode(bool vertical) override { m_->updateMode(vertical ? 1 : 0); }
     double getScaleValue(const QString& deviceKey) override { return m_->getScaleValue(deviceKey); }
     void updateScaleValue(const QString& deviceKey, double value) override { m_->updateScaleValue(deviceKey, value); }
     void resolutionChangedToSetting(int position) override { m_->resolutionChangedToSetting(position); }
