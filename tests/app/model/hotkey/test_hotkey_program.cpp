@@ -181,6 +181,21 @@ QByteArray lastControlled(const QByteArray& out)
     return out.mid(from, out.indexOf('"', from) - from);
 }
 
+// Both cameras connected and one of them controlled, every hotkey registered.
+::testing::AssertionResult bothCamerasUp(HotkeyRun& run)
+{
+    for (const QByteArray& line : {"[HID][ConfigInit] finish deviceKey= " + kPtzKey,
+                                   "EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kWebcamKey +
+                                       "\" | newConnectedType: 1 | newConnectedSta: 1",
+                                   QByteArray("EMIT controlledDeviceChanged.controlledDeviceKey: \"")})
+        if (!run.waitFor(line))
+            return ::testing::AssertionFailure() << "no " << line.constData() << "\n"
+                                                 << run.out().right(3000).constData();
+    if (run.out().contains(kFailed))
+        return ::testing::AssertionFailure() << run.out().constData();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Two cameras, the hotkeys stored on and system-wide: Ctrl+Alt+digit picks the camera by
@@ -190,12 +205,7 @@ QByteArray lastControlled(const QByteArray& out)
 TEST(HotkeyProgram, TwoCamerasSwitchMoveAndRecall)
 {
     HotkeyRun run("two-cameras", twoCamerasSavedList());
-    ASSERT_TRUE(run.waitFor("[HID][ConfigInit] finish deviceKey= " + kPtzKey)) << run.out().toStdString();
-    ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kWebcamKey +
-                            "\" | newConnectedType: 1 | newConnectedSta: 1"))
-        << run.out().right(3000).toStdString();
-    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"")) << run.out().toStdString();
-    EXPECT_FALSE(run.out().contains(kFailed)) << run.out().toStdString();
+    ASSERT_TRUE(bothCamerasUp(run));
 
     // Ctrl+Alt+1 and Ctrl+Alt+2 pick the two cameras by display order, one each.
     const auto changes = [&] { return run.poll().count("EMIT controlledDeviceChanged.controlledDeviceKey:"); };
@@ -363,19 +373,14 @@ QString motorPayload(int axis, float value)
 }  // namespace
 
 // Every key combination of the table, pressed once each, with the effect it must have on
-// the controlled camera: the device switch by display order (main and keypad digits; the
-// numbers past the two cameras name no camera), each zoom-in and zoom-out combination one
+// the controlled camera: the device switch by display order (main and keypad digits of the
+// two cameras), each zoom-in and zoom-out combination one
 // lens step of 20 (5 % of 100..500), the four PTZ moves by one degree on their axis, the
 // centring, the eight presets (main and keypad digits) and tracking on and off.
 TEST(HotkeyProgram, EveryHotkeyOfTheTableActsOnTheControlledCamera)
 {
     HotkeyRun run("two-cameras", eightPresetsSavedList());
-    ASSERT_TRUE(run.waitFor("[HID][ConfigInit] finish deviceKey= " + kPtzKey)) << run.out().toStdString();
-    ASSERT_TRUE(run.waitFor("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kWebcamKey +
-                            "\" | newConnectedType: 1 | newConnectedSta: 1"))
-        << run.out().right(3000).toStdString();
-    ASSERT_TRUE(run.waitFor("EMIT controlledDeviceChanged.controlledDeviceKey: \"")) << run.out().toStdString();
-    EXPECT_FALSE(run.out().contains(kFailed)) << run.out().toStdString();
+    ASSERT_TRUE(bothCamerasUp(run));
 
     // Device switch: the action names the camera it picks; the registry then makes it
     // controlled (no change when it already is).
