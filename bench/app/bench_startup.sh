@@ -10,10 +10,16 @@
 # reference on the same machine and load. Medians of N runs; GUI-thread events over 100 ms
 # after the window is shown are listed per run in the detail file.
 #
+# Each program (and the reference) runs in a private home. By default the N counted starts
+# share one home per scenario after a start that is not counted (ended at its first
+# picture), so they are repeat starts with the caches of the earlier ones (QML, shaders);
+# BENCH_COLD=1 gives every start a new home (first starts).
+#
 # Usage: bench/app/bench_startup.sh [N]     (N default 10; 3 for a quick run)
 # Environment: BUILD (default build/default), BENCH_OUT (folder for logs and the detail
 # file, default a new temporary folder), BENCH_STDOUT=pipe (the program's stdout on a pipe
-# that is never read; default a file), BENCH_SCENARIOS (default "gimbal-camera two-cameras").
+# that is never read; default a file), BENCH_SCENARIOS (default "gimbal-camera two-cameras"),
+# BENCH_COLD=1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,6 +29,7 @@ APP="$BUILD/bin/vantrel-studio"
 BARE="$BUILD/bench/bin/bare_preview"
 SCENARIOS=${BENCH_SCENARIOS:-gimbal-camera two-cameras}
 STDOUT_MODE=${BENCH_STDOUT:-file}
+COLD=${BENCH_COLD:-0}
 OUT=${BENCH_OUT:-$(mktemp -d /tmp/bench_startup.XXXXXX)}
 mkdir -p "$OUT"
 command -v xvfb-run >/dev/null || bash scripts/install-deps.sh
@@ -31,12 +38,34 @@ for f in "$APP" "$BARE"; do
 done
 export TZ=UTC
 
-# One run of the program in a private home; the log folder's path on stdout.
+# The private home's variables for a start in home $1 with temporary folder $2.
+home_env() {
+  export HOME="$1" TMPDIR="$2" XDG_RUNTIME_DIR="$2"
+  export XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share"
+  export XDG_STATE_HOME="$1/.local/state" XDG_CACHE_HOME="$1/.cache"
+}
+
+# Ends the program of pid $1: SIGTERM, SIGKILL after 30 s.
+end_program() {
+  local pid=$1
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+# One start of the program in home $3 with run folder $2: until 60 s of recording (begun
+# 30 s after launch), or with "warmup" as $4 until its first picture. The start's log
+# folder is moved into the run folder.
 run_app() {
-  local scenario=$1 dir=$2
-  mkdir -p "$dir/home" "$dir/tmp" "$dir/rec" "$dir/home/.local/share/VANTREL STUDIO"
+  local scenario=$1 dir=$2 home=$3 mode=${4:-}
+  local logs="$home/.local/state/VANTREL STUDIO/Logs"
+  mkdir -p "$dir/tmp" "$dir/rec" "$home/.local/share/VANTREL STUDIO"
   chmod 700 "$dir/tmp"
-  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$dir/home/.local/share/VANTREL STUDIO/globalSettingConfig.json"
+  rm -rf "$logs"
+  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$home/.local/share/VANTREL STUDIO/globalSettingConfig.json"
   # The driver starts the recording 30 s after launch, once a camera is in the preview.
   cat >"$dir/driver.qml" <<EOF
 import QtQuick
@@ -64,10 +93,8 @@ QtObject {
 }
 EOF
   (
-    export HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" VN_SIMULATE="$scenario"
-    export XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share"
-    export XDG_STATE_HOME="$dir/home/.local/state" XDG_CACHE_HOME="$dir/home/.cache"
-    export VN_QML_DRIVER="$dir/driver.qml"
+    home_env "$home" "$dir/tmp"
+    export VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml"
     # The launch is stamped just before the program replaces the wrapper (same pid).
     local start='d=$1; date +%s%3N >"$d/launch"; sed -i "s/LAUNCH/$(cat "$d/launch")/" "$d/driver.qml"
       echo $$ >"$d/pid"; exec "$2"'
@@ -87,45 +114,62 @@ EOF
     done
     local pid
     pid=$(cat "$dir/pid")
-    # The recording's start (at most 120 s after launch), then 60 s of it.
+    # At most 120 s for the recording's start (or the first picture).
+    local until="\[bench\] recording true" hold=60
+    if [ "$mode" = warmup ]; then
+      until="\[CanvasPreviewMac\] first picture shown"
+      hold=0
+    fi
     for _ in $(seq 1200); do
-      grep -qs "\[bench\] recording true" "$dir"/home/.local/state/VANTREL\ STUDIO/Logs/VNSTUDIO_*.log && {
-        sleep 60
+      if grep -qs "$until" "$logs"/VNSTUDIO_*.log; then
+        sleep "$hold"
         break
-      }
-      sleep 0.1
-    done
-    kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 300); do
+      fi
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    end_program "$pid"
     [ -n "$reader" ] && kill "$reader" 2>/dev/null
     wait "$runner" 2>/dev/null || true
   )
+  mv "$logs" "$dir/Logs" 2>/dev/null || true
+  rm -rf "$dir/rec"
 }
 
+# One start of the reference in home $2 with run folder $1, 35 s long.
 run_bare() {
-  local dir=$1
-  mkdir -p "$dir/tmp"
+  local dir=$1 home=$2
+  mkdir -p "$dir/tmp" "$home"
   chmod 700 "$dir/tmp"
   (
-    export TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp"
+    home_env "$home" "$dir/tmp"
     xvfb-run -a -s "-screen 0 1920x1080x24" bash -c 'date +%s%3N >"$1"; exec timeout -s TERM 35 "$2" 1920 1080 30' \
       bare "$dir/launch" "$(realpath "$BARE")" >"$dir/stdout" 2>"$dir/stderr" || true
   )
 }
 
+# The home of start $2 of $1.
+home_of() {
+  if [ "$COLD" = 1 ]; then echo "$OUT/$1-$2/home"; else echo "$OUT/$1-home"; fi
+}
+
 for scenario in $SCENARIOS; do
+  if [ "$COLD" != 1 ]; then
+    echo "run $scenario warm-up" >&2
+    run_app "$scenario" "$OUT/$scenario-0" "$(home_of "$scenario" 0)" warmup
+  fi
   for i in $(seq "$N"); do
     echo "run $scenario $i/$N" >&2
-    run_app "$scenario" "$OUT/$scenario-$i"
+    run_app "$scenario" "$OUT/$scenario-$i" "$(home_of "$scenario" "$i")"
   done
 done
+if [ "$COLD" != 1 ]; then
+  echo "run bare warm-up" >&2
+  run_bare "$OUT/bare-0" "$(home_of bare 0)"
+fi
 for i in $(seq "$N"); do
   echo "run bare $i/$N" >&2
-  run_bare "$OUT/bare-$i"
+  run_bare "$OUT/bare-$i" "$(home_of bare "$i")"
 done
 
 python3 - "$OUT" "$N" "$SCENARIOS" <<'EOF'
@@ -145,7 +189,7 @@ def day_ms(line):
 def app_run(d):
     launch = int(open(os.path.join(d, 'launch')).read()) % 86400000
     lines = []
-    for f in sorted(glob.glob(os.path.join(d, 'home/.local/state/VANTREL STUDIO/Logs/VNSTUDIO_*.log'))):
+    for f in sorted(glob.glob(os.path.join(d, 'Logs/VNSTUDIO_*.log'))):
         lines += open(f, encoding='utf-8', errors='replace').read().splitlines()
     shown = frame = rec = None
     events = []
@@ -202,7 +246,7 @@ for name in scenarios + ['bare']:
                 detail.write('  +%d ms: %d ms %s %s\n' % (t, took, receiver, ev))
     rows[name] = runs
 
-print('medians of %d runs (ms since launch; longest GUI-thread event in ms)' % n)
+print('medians of %d %s starts (ms since launch; longest GUI-thread event in ms)' % (n, 'first' if os.environ.get('BENCH_COLD') == '1' else 'repeat'))
 print('%-14s %8s %8s %8s %8s %7s' % ('', 'shown', 'frame', 'gui30', 'rec60', 'ratio'))
 bare_frame = statistics.median([r[1] for r in rows['bare'] if r[1] is not None] or [0])
 for name in scenarios + ['bare']:
