@@ -214,6 +214,7 @@ void CanvasPreviewItemBase::itemChange(ItemChange change, const ItemChangeData& 
             windowConnections_.append(
                 connect(win, &QQuickWindow::frameSwapped, this, &vnprobe::onFrameSwapped, Qt::DirectConnection));
             vn_probe_event("window hooked");
+            vnprobe::traceFirstFrame(win);
         }
         windowConnections_.append(connect(win, &QQuickWindow::frameSwapped, this,
                                           &CanvasPreviewItemBase::onWindowFrameSwapped, Qt::DirectConnection));

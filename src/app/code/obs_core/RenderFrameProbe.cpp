@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -194,6 +195,36 @@ void noteUpdateRequested(const QQuickWindow* window)
     char text[64];
     std::snprintf(text, sizeof(text), "window vis=%d exposed=%d", visible, exposed);
     vn_probe_event(text);
+}
+
+void traceFirstFrame(QQuickWindow* window)
+{
+    if (!g_enabled.load() || !window)
+        return;
+    // Render-thread stages; each logs its first pass only.
+    struct Stage {
+        void (QQuickWindow::*signal)();
+        const char* name;
+    };
+    static constexpr Stage kStages[] = {
+        {&QQuickWindow::sceneGraphInitialized, "first frame: scene graph initialized"},
+        {&QQuickWindow::beforeSynchronizing, "first frame: sync begins"},
+        {&QQuickWindow::afterSynchronizing, "first frame: sync done"},
+        {&QQuickWindow::beforeRendering, "first frame: render begins"},
+        {&QQuickWindow::afterRendering, "first frame: render done"},
+        {&QQuickWindow::frameSwapped, "first frame: swapped"},
+    };
+    for (const Stage& stage : kStages) {
+        auto once = std::make_shared<std::atomic<bool>>(false);
+        const char* name = stage.name;
+        QObject::connect(
+            window, stage.signal, window,
+            [once, name] {
+                if (!once->exchange(true))
+                    vn_probe_event(name);
+            },
+            Qt::DirectConnection);
+    }
 }
 
 void onFrameSwapped()

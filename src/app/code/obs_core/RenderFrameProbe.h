@@ -20,6 +20,9 @@ void markNewFrame();
 void noteShownFrame(long long seq, long long ageNs);
 void noteShownContent(unsigned long long signature, int meanLuma, bool newSeq);
 void noteUpdateRequested(const QQuickWindow* window);
+// Logs, once, when the window's scene graph starts and its first frame passes each stage
+// (sync, render, swap): the parts of the first expose.
+void traceFirstFrame(QQuickWindow* window);
 
 // Tests: the steady clock (ns) every note reads; null restores the real one. Also
 // forgets every statistic and switches the probe off.

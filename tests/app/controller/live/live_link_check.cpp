@@ -5,6 +5,8 @@
 #include "VnSecureStore.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -17,6 +19,17 @@ int main(int argc, char** argv)
     LivePlatform::LivePlatformService* live = LivePlatform::LivePlatformService::installed();
     if (!live)
         return 3;
+    // Links come from the Secret Service on a worker: wait for the manager's word.
+    QEventLoop wait;
+    QObject::connect(live, &LivePlatform::LivePlatformService::sigPlatformLinkLoaded, &wait, [&] {
+        if (live->linksLoaded())
+            wait.quit();
+    });
+    QTimer::singleShot(120000, &wait, &QEventLoop::quit);
+    if (!live->linksLoaded())
+        wait.exec();
+    if (!live->linksLoaded())
+        return 4;
     for (const QString& name : live->supportedPlatforms())
         std::printf("%s %d %s\n", qPrintable(name), live->isLoggedIn(name) ? 1 : 0, qPrintable(live->userName(name)));
     std::fflush(stdout);

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using LivePlatform::OAuthCredentials;
 using LivePlatform::OAuthState;
 using LivePlatform::StreamInfo;
@@ -46,6 +50,54 @@ qint64 now()
 {
     return QDateTime::currentSecsSinceEpoch();
 }
+
+// A store that can wait: every find waits until release() (at most 10 s), then answers
+// from the inner store.
+class HeldStore final : public ks::SecureStore {
+public:
+    explicit HeldStore(std::shared_ptr<ks::SecureStore> inner) : inner_(std::move(inner)) {}
+    ks::FindResult find(const QString& service, const QString& account) override
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        cv_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+        --waiting_;
+        lock.unlock();
+        return inner_->find(service, account);
+    }
+    ks::StoreStatus add(const QString& service, const QString& account, const QByteArray& secret) override
+    {
+        return inner_->add(service, account, secret);
+    }
+    ks::StoreStatus replace(const QString& service, const QString& account, const QByteArray& secret) override
+    {
+        return inner_->replace(service, account, secret);
+    }
+    ks::StoreStatus remove(const QString& service, const QString& account) override
+    {
+        return inner_->remove(service, account);
+    }
+    bool mayWait() const override { return true; }
+
+    bool findWaiting() const
+    {
+        std::lock_guard lock(mutex_);
+        return waiting_ > 0;
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::shared_ptr<ks::SecureStore> inner_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    int waiting_ = 0;
+    bool released_ = false;
+};
 
 }  // namespace
 
@@ -310,5 +362,32 @@ TEST(OAuthForm, BodyEqualsPythonUrlencode)
                             "sys.stdout.write(u.urlencode(sorted(d.items()), quote_via=u.quote, safe=''))"),
              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
         EXPECT_EQ(LivePlatform::OAuthBase::formBody(form), py);
+    }
+}
+
+// A store that can wait is read on a worker: the constructor returns while the read
+// waits, the stored link comes with linkLoaded; a link set meanwhile is newer and stays.
+TEST_F(OAuthBaseTest, AStoreThatWaitsIsReadOffTheConstructorsThread)
+{
+    putSecret(QStringLiteral("youtube.accessToken"), QStringLiteral("stored"));
+    writeLinks({{"youtube", QJsonObject{{"expiresAt", now() + 3600}, {"userName", "U"}}}});
+    for (const bool loginMeanwhile : {false, true}) {
+        SCOPED_TRACE(loginMeanwhile ? "login while the read waits" : "nothing meanwhile");
+        auto held = std::make_shared<HeldStore>(store_);
+        ks::setSecureStore(held);
+        TestPlatform p(QStringLiteral("YouTube"));
+        QSignalSpy loaded(&p, &LivePlatform::OAuthBase::linkLoaded);
+        EXPECT_FALSE(p.isLinkLoaded());
+        EXPECT_EQ(p.state(), LivePlatform::NotLoggedIn);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return held->findWaiting(); }, 10000));
+        if (loginMeanwhile)
+            p.setCredentials(OAuthCredentials{"fresh", "", now() + 100, "id", "N"});
+        held->release();
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+        EXPECT_TRUE(p.isLinkLoaded());
+        EXPECT_EQ(p.credentials().accessToken, QString::fromLatin1(loginMeanwhile ? "fresh" : "stored"));
+        EXPECT_EQ(p.state(), loginMeanwhile ? LivePlatform::NotLoggedIn : LivePlatform::LoggedIn);
+        ks::setSecureStore(store_);
+        putSecret(QStringLiteral("youtube.accessToken"), QStringLiteral("stored"));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,11 @@ TEST(SecretService, SecretsLiveInTheStoreOnly)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains("ss-"));
 
+    // The Secret Service is read on a worker: the link arrives after the constructor.
     vn::test::TestPlatform again(QStringLiteral("YouTube"));
+    EXPECT_FALSE(again.isLinkLoaded());
+    QSignalSpy loaded(&again, &LivePlatform::OAuthBase::linkLoaded);
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(again.state(), LivePlatform::LoggedIn);
     EXPECT_EQ(again.credentials().accessToken, QStringLiteral("ss-access"));
     again.logout();

@@ -485,6 +485,27 @@ TEST_F(LiveVMTest, RestoreFromCacheAndStartupRefresh)
     EXPECT_EQ(completed.count(), 1);  // no login was under way
 }
 
+// A link read after start-up: before the start-up restore it waits for it; after it, it is
+// restored at once; the login state is announced either way.
+TEST_F(LiveVMTest, LateLinkIsRestoredOnceTheStartupRestoreHasRun)
+{
+    auto vm = make();
+    QSignalSpy youtube(vm.get(), &LiveVM::youtubeLoggedInChanged);
+    platforms_.loggedIn = {"youtube"};
+    emit platforms_.sigPlatformLinkLoaded("YouTube");
+    EXPECT_EQ(youtube.count(), 1);
+    EXPECT_TRUE(platforms_.calls.isEmpty());
+    clock_.advance(1000);
+    EXPECT_EQ(platforms_.calls, (QStringList{"request:YouTube"}));
+
+    platforms_.calls.clear();
+    platforms_.expired = {"twitch"};
+    emit platforms_.sigPlatformLinkLoaded("Twitch");
+    EXPECT_EQ(platforms_.calls, (QStringList{"refresh:Twitch"}));
+    emit platforms_.sigPlatformLinkLoaded("Douyin");  // nothing stored
+    EXPECT_EQ(platforms_.calls, (QStringList{"refresh:Twitch"}));
+}
+
 TEST_F(LiveVMTest, ReconnectLooks)
 {
     for (const auto& [reach, resumeAtMs] :

@@ -9,9 +9,14 @@ namespace LivePlatform {
 
 DouyinOAuth::DouyinOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
     : RelayPortalOAuth(parent, {QStringLiteral("Douyin"), QStringLiteral("[DouyinOAuth]")}, timings, clock),
-      endpoints_(endpoints), clientId_(liveStoreItem(QStringLiteral("douyin.clientId")))
+      endpoints_(endpoints)
 {
-    loadCredentials();
+    loadCredentials({kClientIdItem});
+}
+
+void DouyinOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    clientId_ = items.value(kClientIdItem);
 }
 
 QString DouyinOAuth::callbackUrl() const

@@ -25,6 +25,7 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
+    void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -35,7 +36,8 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
 
     const LiveEndpoints endpoints_;
-    const QString clientId_;
+    static inline const QString kClientIdItem = QStringLiteral("douyin.clientId");
+    QString clientId_;
 };
 
 }  // namespace LivePlatform

@@ -28,10 +28,15 @@ FacebookOAuth::FacebookOAuth(QObject* parent, const LiveEndpoints& endpoints, Re
                        {QStringLiteral("Facebook"), QStringLiteral("[FacebookOAuth]"), RelayMember::StateForm::Uuid,
                         false, false, false},
                        timings, clock),
-      endpoints_(endpoints), clientId_(liveStoreItem(QStringLiteral("facebook.clientId")))
+      endpoints_(endpoints)
 {
-    loadCredentials();
-    loadSelectedTarget();
+    loadCredentials({kClientIdItem});
+}
+
+void FacebookOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    clientId_ = items.value(kClientIdItem);
+    loadSelectedTarget(items.value(secretAccount(kTargetToken)));
 }
 
 QString FacebookOAuth::tokenUrl() const
@@ -214,14 +219,13 @@ void FacebookOAuth::saveSelectedTarget()
     saveSecretField(kTargetToken, selectedTarget_.accessToken);
 }
 
-void FacebookOAuth::loadSelectedTarget()
+void FacebookOAuth::loadSelectedTarget(const QString& token)
 {
     if (state() == NotLoggedIn)
         return;
     const QJsonObject o = linkField(kTargetField).toObject();
     const int type = o.value(QLatin1String("type")).toInt(-1);
     const QString id = o.value(QLatin1String("id")).toString();
-    const QString token = secretField(kTargetToken);
     if (type < Personal || type > Group || id.isEmpty() || token.isEmpty())
         return;
     selectedTarget_ = {FacebookTargetType(type), id, o.value(QLatin1String("name")).toString(), token};

@@ -46,6 +46,7 @@ signals:
 protected:
     QUrl authorizationUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
+    void onLinkLoaded(const QMap<QString, QString>& items) override;
     QStringList extraSecretFields() const override { return {QStringLiteral("targetToken")}; }
 
 private:
@@ -60,10 +61,11 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
     QNetworkReply* graphGet(const QString& path, const QString& token);
     void saveSelectedTarget();
-    void loadSelectedTarget();
+    void loadSelectedTarget(const QString& token);
 
     const LiveEndpoints endpoints_;
-    const QString clientId_;
+    static inline const QString kClientIdItem = QStringLiteral("facebook.clientId");
+    QString clientId_;
     QList<FacebookTarget> targets_;
     FacebookTarget selectedTarget_;
     qint32 pendingTargetFetches_ = 0;

@@ -21,10 +21,15 @@ QString graphPath(const QString& id, const char* rest)
 
 InstagramOAuth::InstagramOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
     : RelayPortalOAuth(parent, {QStringLiteral("Instagram"), QStringLiteral("[InstagramOAuth]")}, timings, clock),
-      endpoints_(endpoints), appId_(liveStoreItem(QStringLiteral("instagram.appId"))),
-      appSecret_(liveStoreItem(QStringLiteral("instagram.appSecret")))
+      endpoints_(endpoints)
 {
-    loadCredentials();
+    loadCredentials({kAppIdItem, kAppSecretItem});
+}
+
+void InstagramOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    appId_ = items.value(kAppIdItem);
+    appSecret_ = items.value(kAppSecretItem);
     if (state() != NotLoggedIn)
         instagramAccountId_ = linkField(kAccountField).toString();
 }

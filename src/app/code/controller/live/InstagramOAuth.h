@@ -32,6 +32,7 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
+    void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -48,8 +49,10 @@ private:
     QNetworkReply* graphGet(const QString& path, const QString& token);
 
     const LiveEndpoints endpoints_;
-    const QString appId_;
-    const QString appSecret_;
+    static inline const QString kAppIdItem = QStringLiteral("instagram.appId");
+    static inline const QString kAppSecretItem = QStringLiteral("instagram.appSecret");
+    QString appId_;
+    QString appSecret_;
     QString instagramAccountId_;
 };
 

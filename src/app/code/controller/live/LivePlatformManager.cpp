@@ -73,6 +73,7 @@ void LivePlatformManager::setupConnections()
                 [this, name](const StreamInfo& info) { emit sigStreamReady(name, info.rtmpUrl, info.streamKey); });
         connect(p, &OAuthBase::streamInfoFailed, this,
                 [this, name](const QString& error) { emit sigStreamFailed(name, error); });
+        connect(p, &OAuthBase::linkLoaded, this, [this, name] { emit sigPlatformLinkLoaded(name); });
     }
     if (auto* facebook = qobject_cast<FacebookOAuth*>(platforms_[2]))
         connect(facebook, &FacebookOAuth::targetsReady, this, &LivePlatformService::sigFacebookTargetsReady);
@@ -139,6 +140,14 @@ StreamInfo LivePlatformManager::getStreamInfo(const QString& platform) const
 {
     const OAuthBase* p = getPlatform(platform);
     return p ? p->streamInfo() : StreamInfo{};
+}
+
+bool LivePlatformManager::linksLoaded() const
+{
+    for (const OAuthBase* p : platforms_)
+        if (!p->isLinkLoaded())
+            return false;
+    return true;
 }
 
 QStringList LivePlatformManager::supportedPlatforms() const

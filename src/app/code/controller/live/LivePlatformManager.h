@@ -43,6 +43,7 @@ public:
     void requestStreamInfo(const QString& platform) override;
     StreamInfo getStreamInfo(const QString& platform) const override;
     QStringList supportedPlatforms() const override;
+    bool linksLoaded() const override;
 
     OAuthBase* getPlatform(const QString& platform) const;
 

@@ -26,6 +26,8 @@ public:
     virtual void requestStreamInfo(const QString& platform) = 0;
     virtual StreamInfo getStreamInfo(const QString& platform) const = 0;
     virtual QStringList supportedPlatforms() const = 0;
+    // False while a platform's stored link is still being read (sigPlatformLinkLoaded follows).
+    virtual bool linksLoaded() const { return true; }
 
     // The service the view models reach; null until start-up installs one.
     static LivePlatformService* installed();
@@ -39,6 +41,8 @@ signals:
     void sigStreamReady(const QString& platform, const QString& rtmpUrl, const QString& streamKey);
     void sigStreamFailed(const QString& platform, const QString& error);
     void sigFacebookTargetsReady(const QList<LivePlatform::FacebookTarget>& targets);
+    // A platform's stored link was read after start-up: its state may have changed.
+    void sigPlatformLinkLoaded(const QString& platform);
 };
 
 }  // namespace LivePlatform

@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace LivePlatform {
 
@@ -129,12 +131,14 @@ void OAuthBase::refreshToken()
 
 void OAuthBase::setCredentials(const OAuthCredentials& credentials)
 {
+    ++linkChanges_;
     credentials_ = credentials;
     saveCredentials();
 }
 
 void OAuthBase::setStreamInfo(const StreamInfo& info)
 {
+    ++linkChanges_;
     streamInfo_ = info;
     saveStreamInfo();
 }
@@ -207,27 +211,95 @@ void OAuthBase::saveStreamInfo()
     writeTop(path, top, platformName());
 }
 
-void OAuthBase::loadCredentials()
+namespace {
+
+// What the links file and the secure store hold of one platform's link.
+struct StoredLink {
+    bool inFile = false;
+    OAuthCredentials credentials;
+    bool hasStreamInfo = false;
+    StreamInfo streamInfo;
+    QMap<QString, QString> items;  // account -> value of the further items read
+};
+
+// The secrets of a link read from the file (tokens, stream key) and the further items.
+StoredLink withSecrets(StoredLink link, const QString& service, const QString& key)
 {
-    QJsonObject top;
-    if (readTop(credentialsFilePath(), top) != FileRead::Ok || !top.contains(platformKey()))
-        return;
-    const QJsonObject object = top.value(platformKey()).toObject();
-    credentials_ = OAuthCredentials::fromJson(object);
-    credentials_.accessToken = storedSecret(secretService(), secretAccount(kAccess), credentials_.accessToken);
-    credentials_.refreshToken = storedSecret(secretService(), secretAccount(kRefresh), credentials_.refreshToken);
-    if (object.contains(kStreamInfo)) {
-        streamInfo_ = StreamInfo::fromJson(object.value(kStreamInfo).toObject());
-        streamInfo_.streamKey = storedSecret(secretService(), secretAccount(kStreamKey), streamInfo_.streamKey);
+    const auto account = [&key](const QString& field) { return key + QLatin1Char('.') + field; };
+    if (link.inFile) {
+        link.credentials.accessToken = storedSecret(service, account(kAccess), link.credentials.accessToken);
+        link.credentials.refreshToken = storedSecret(service, account(kRefresh), link.credentials.refreshToken);
+        if (link.hasStreamInfo)
+            link.streamInfo.streamKey = storedSecret(service, account(kStreamKey), link.streamInfo.streamKey);
     }
-    if (!credentials_.accessToken.isEmpty() && nowSecs() < credentials_.expiresAt)
-        setState(LoggedIn);
-    else if (!credentials_.accessToken.isEmpty())
-        setState(TokenExpired);
+    for (auto it = link.items.begin(); it != link.items.end(); ++it)
+        it.value() = storedSecret(service, it.key(), {});
+    return link;
+}
+
+}  // namespace
+
+void OAuthBase::loadCredentials(const QStringList& items)
+{
+    StoredLink link;
+    QJsonObject top;
+    if (readTop(credentialsFilePath(), top) == FileRead::Ok && top.contains(platformKey())) {
+        const QJsonObject object = top.value(platformKey()).toObject();
+        link.inFile = true;
+        link.credentials = OAuthCredentials::fromJson(object);
+        link.hasStreamInfo = object.contains(kStreamInfo);
+        if (link.hasStreamInfo)
+            link.streamInfo = StreamInfo::fromJson(object.value(kStreamInfo).toObject());
+        for (const QString& field : extraSecretFields())
+            link.items.insert(secretAccount(field), {});
+    }
+    for (const QString& account : items)
+        link.items.insert(account, {});
+    const auto apply = [this](const StoredLink& read) {
+        if (read.inFile) {
+            credentials_ = read.credentials;
+            if (read.hasStreamInfo)
+                streamInfo_ = read.streamInfo;
+            if (!credentials_.accessToken.isEmpty() && nowSecs() < credentials_.expiresAt)
+                setState(LoggedIn);
+            else if (!credentials_.accessToken.isEmpty())
+                setState(TokenExpired);
+        }
+        onLinkLoaded(read.items);
+    };
+    if (link.items.isEmpty() && !link.inFile) {
+        linkLoaded_ = true;
+        return;
+    }
+    const QString service = secretService();
+    if (!ks::secureStore()->mayWait()) {
+        apply(withSecrets(link, service, platformKey()));
+        linkLoaded_ = true;
+        return;
+    }
+    // The store can wait on its daemon: read on a worker, apply here. A link changed in
+    // the meantime (a login, a logout) is newer than what was stored and stays.
+    auto* watcher = new QFutureWatcher<StoredLink>(this);
+    const quint64 changes = linkChanges_;
+    connect(watcher, &QFutureWatcher<StoredLink>::finished, this, [this, watcher, apply, changes] {
+        watcher->deleteLater();
+        StoredLink read = watcher->result();
+        if (linkChanges_ != changes && read.inFile) {
+            qInfo().noquote() << "[OAuthBase] link of" << platformName()
+                              << "changed while it was read: the stored one is dropped";
+            read.inFile = false;
+        }
+        apply(read);
+        linkLoaded_ = true;
+        emit linkLoaded();
+    });
+    watcher->setFuture(
+        QtConcurrent::run([link, service, key = platformKey()] { return withSecrets(link, service, key); }));
 }
 
 void OAuthBase::clearCredentials()
 {
+    ++linkChanges_;
     credentials_ = {};
     auto store = ks::secureStore();
     for (const QString& field : QStringList{kAccess, kRefresh, kStreamKey} + extraSecretFields()) {
@@ -271,6 +343,7 @@ QJsonValue OAuthBase::linkField(const QString& name) const
 
 bool OAuthBase::saveSecretField(const QString& field, const QString& value)
 {
+    ++linkChanges_;
     auto store = ks::secureStore();
     const ks::StoreStatus status = value.isEmpty()
                                        ? store->remove(secretService(), secretAccount(field))

@@ -41,6 +41,8 @@ public:
     virtual void fetchStreamInfo() = 0;
 
     OAuthState state() const { return state_; }
+    // False while the stored link is still being read from the secure store (see linkLoaded).
+    bool isLinkLoaded() const { return linkLoaded_; }
     const OAuthCredentials& credentials() const { return credentials_; }
     const StreamInfo& streamInfo() const { return streamInfo_; }
     QString errorString() const { return error_; }
@@ -68,6 +70,9 @@ signals:
     void streamInfoFailed(const QString& error);
     void tokenRefreshed();
     void tokenRefreshFailed(const QString& error);
+    // The stored link was read after the constructor returned (a store that can wait is
+    // read on a worker); the state now is the stored one.
+    void linkLoaded();
 
 protected slots:
     void onAuthTimeout();
@@ -77,7 +82,13 @@ protected:
     void setError(const QString& error) { error_ = error; }
     void setCredentials(const OAuthCredentials& credentials);
     void saveCredentials();
-    void loadCredentials();
+    // Reads the stored link and the further store items named (accounts of
+    // secretService()): at once from a store that answers at once, else on a worker with
+    // the result applied on this object's thread and linkLoaded emitted.
+    void loadCredentials(const QStringList& items = {});
+    // Once the stored link is applied: by account, the further items and the
+    // extraSecretFields of a stored link (empty when the store has none).
+    virtual void onLinkLoaded(const QMap<QString, QString>& items) { Q_UNUSED(items) }
     void clearCredentials();
     void setStreamInfo(const StreamInfo& info);
     void saveStreamInfo();
@@ -108,6 +119,8 @@ private:
                             const QMap<QString, QString>& headers) const;
 
     OAuthState state_ = NotLoggedIn;
+    bool linkLoaded_ = false;
+    quint64 linkChanges_ = 0;  // changes of the link in memory (login, logout, stream target)
     OAuthCredentials credentials_;
     StreamInfo streamInfo_;
     QString error_;

@@ -2,7 +2,6 @@
 
 #include "RelayReplies.h"
 #include "VnClockTimer.h"
-#include "VnSecureStore.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -16,12 +15,6 @@ namespace LivePlatform {
 
 namespace {
 const char* const kAttemptProperty = "vnRelayAttempt";
-}
-
-QString liveStoreItem(const QString& account)
-{
-    const auto r = vn::os::keychain::secureStore()->find(OAuthBase::secretService(), account);
-    return r.status == vn::os::keychain::StoreStatus::Ok ? QString::fromUtf8(r.secret) : QString();
 }
 
 RelayPortalOAuth::RelayPortalOAuth(QObject* parent, RelayMember member, RelayTimings timings, vn::Clock clock)

@@ -109,7 +109,4 @@ private:
     bool grantStored_ = false;   // this attempt's tokens are saved
 };
 
-// Reads one secure-store item of the live platforms; empty when there is none.
-QString liveStoreItem(const QString& account);
-
 }  // namespace LivePlatform

@@ -9,10 +9,15 @@ namespace LivePlatform {
 
 TikTokOAuth::TikTokOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
     : RelayPortalOAuth(parent, {QStringLiteral("TikTok"), QStringLiteral("[TikTokOAuth]")}, timings, clock),
-      endpoints_(endpoints), clientKey_(liveStoreItem(QStringLiteral("tiktok.clientKey"))),
-      clientSecret_(liveStoreItem(QStringLiteral("tiktok.clientSecret")))
+      endpoints_(endpoints)
 {
-    loadCredentials();
+    loadCredentials({kClientKeyItem, kClientSecretItem});
+}
+
+void TikTokOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    clientKey_ = items.value(kClientKeyItem);
+    clientSecret_ = items.value(kClientSecretItem);
 }
 
 QString TikTokOAuth::callbackUrl() const

@@ -25,6 +25,7 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
+    void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -35,8 +36,10 @@ private:
     void handleTokenRefreshReply(QNetworkReply* reply);
 
     const LiveEndpoints endpoints_;
-    const QString clientKey_;
-    const QString clientSecret_;
+    static inline const QString kClientKeyItem = QStringLiteral("tiktok.clientKey");
+    static inline const QString kClientSecretItem = QStringLiteral("tiktok.clientSecret");
+    QString clientKey_;
+    QString clientSecret_;
     QMap<QString, QString> bearer() const;
 };
 

@@ -1,7 +1,6 @@
 #include "TrovoOAuth.h"
 
 #include "LiveReplies.h"
-#include "VnSecureStore.h"
 
 #include <QNetworkReply>
 
@@ -25,19 +24,20 @@ RedirectMember trovoMember(const LiveEndpoints& e, quint16 port)
     return m;
 }
 
-QString storeItem(const QString& account)
-{
-    const auto r = vn::os::keychain::secureStore()->find(OAuthBase::secretService(), account);
-    return r.status == vn::os::keychain::StoreStatus::Ok ? QString::fromUtf8(r.secret) : QString();
-}
+const QString kClientIdItem = QStringLiteral("trovo.clientId");
+const QString kClientSecretItem = QStringLiteral("trovo.clientSecret");
 
 }  // namespace
 
 TrovoOAuth::TrovoOAuth(QObject* parent, const LiveEndpoints& endpoints, quint16 port, vn::Clock clock)
     : LocalRedirectOAuth(parent, trovoMember(endpoints, port), clock), endpoints_(endpoints)
 {
-    setAppCredentials(storeItem(QStringLiteral("trovo.clientId")), storeItem(QStringLiteral("trovo.clientSecret")));
-    loadCredentials();
+    loadCredentials({kClientIdItem, kClientSecretItem});
+}
+
+void TrovoOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    setAppCredentials(items.value(kClientIdItem), items.value(kClientSecretItem));
 }
 
 QMap<QString, QString> TrovoOAuth::trovoHeaders() const

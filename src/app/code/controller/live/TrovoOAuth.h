@@ -19,6 +19,7 @@ public:
 
 protected:
     void fetchUserInfo() override;
+    void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
     void handleUserInfoReply(QNetworkReply* reply);

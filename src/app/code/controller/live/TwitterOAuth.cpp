@@ -13,10 +13,15 @@ TwitterOAuth::TwitterOAuth(QObject* parent, const LiveEndpoints& endpoints, Rela
     : RelayPortalOAuth(
           parent, {QStringLiteral("Twitter"), QStringLiteral("[TwitterOAuth]"), RelayMember::StateForm::Uuid, true},
           timings, clock),
-      endpoints_(endpoints), clientId_(liveStoreItem(QStringLiteral("twitter.clientId"))),
-      clientSecret_(liveStoreItem(QStringLiteral("twitter.clientSecret")))
+      endpoints_(endpoints)
 {
-    loadCredentials();
+    loadCredentials({kClientIdItem, kClientSecretItem});
+}
+
+void TwitterOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    clientId_ = items.value(kClientIdItem);
+    clientSecret_ = items.value(kClientSecretItem);
 }
 
 QString TwitterOAuth::callbackUrl() const

@@ -27,6 +27,7 @@ protected:
     QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
+    void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
     void handleTokenReply(QNetworkReply* reply);
@@ -40,8 +41,10 @@ private:
     QMap<QString, QString> bearer() const;
 
     const LiveEndpoints endpoints_;
-    const QString clientId_;
-    const QString clientSecret_;
+    static inline const QString kClientIdItem = QStringLiteral("twitter.clientId");
+    static inline const QString kClientSecretItem = QStringLiteral("twitter.clientSecret");
+    QString clientId_;
+    QString clientSecret_;
     QString broadcastId_;
 };
 

@@ -26,6 +26,8 @@ namespace {
 // libobs renders into a target with its first row at the top of the picture, as the
 // scene graph samples textures.
 constexpr uint64_t kFenceWaitNs = 100'000'000;
+// Mean luma (0-255) of the 64 probe points up to which a shown frame is the empty canvas.
+constexpr int kEmptyCanvasLuma = 24;
 
 int64_t monoNs()
 {
@@ -857,6 +859,11 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
                 int luma = -1;
                 signatureOf(samples, sig, luma);
                 vnprobe::noteShownContent(sig, luma, shownSeq_ != s0);
+                // The empty canvas is black: the first brighter frame is the first picture on screen.
+                if (!pictureShown_ && luma > kEmptyCanvasLuma) {
+                    pictureShown_ = true;
+                    qInfo() << "[CanvasPreviewMac] first picture shown  seq=" << shownSeq_ << " luma=" << luma;
+                }
             }
         }
     }

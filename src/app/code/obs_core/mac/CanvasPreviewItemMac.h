@@ -136,6 +136,7 @@ private:
     double shownAspect_ = 0.0;
     qint64 shownSeq_ = -1;
     bool shownSeqSteady_ = false;
+    bool pictureShown_ = false;  // a shown frame was brighter than the empty canvas
     int qtGeneration_ = -1;
     QOpenGLContext* qtContext_ = nullptr;
     QtOrphans orphans_;

@@ -35,6 +35,9 @@ public:
     virtual StoreStatus replace(const QString& service, const QString& account, const QByteArray& secret) = 0;
     // Ok also when there was nothing to delete.
     virtual StoreStatus remove(const QString& service, const QString& account) = 0;
+    // True when a call can wait on another process (up to the time limit): such calls
+    // belong on a worker thread, never the GUI thread.
+    virtual bool mayWait() const { return false; }
 };
 
 // Replaces the item when it exists, else adds it.

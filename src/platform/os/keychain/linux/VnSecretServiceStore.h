@@ -28,6 +28,7 @@ public:
     StoreStatus add(const QString& service, const QString& account, const QByteArray& secret) override;
     StoreStatus replace(const QString& service, const QString& account, const QByteArray& secret) override;
     StoreStatus remove(const QString& service, const QString& account) override;
+    bool mayWait() const override { return true; }
 
     struct Outcome {
         bool answered = false;

@@ -112,6 +112,10 @@ public:
     bool restoreLiveItemFromCache(const QString& platform);
     void restoreLiveItemsFromCacheOnStartup();
     void refreshOAuthTokensOnStartup();
+    // The start-up restore of one platform: its stream target, or a token refresh first.
+    void restorePlatformOnStartup(const QString& platform);
+    // A link read late: the login state changed; restored as at start-up once that has run.
+    void onPlatformLinkLoaded(const QString& platform);
     void setupOAuthConnections();
 
     void startReconnect(const QString& url);
@@ -200,4 +204,5 @@ private:
     LivePlatform::LivePlatformService* platforms_ = nullptr;
     vn::Clock clock_;
     vn::ClockTimer* startupRefreshTimer_ = nullptr;
+    bool startupRefreshDone_ = false;
 };

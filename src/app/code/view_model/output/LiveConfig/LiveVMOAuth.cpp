@@ -17,6 +17,7 @@ void LiveVM::setupOAuthConnections()
     connect(platforms_, &LivePlatformService::sigPlatformLoginFailed, this, &LiveVM::onPlatformLoginFailed);
     connect(platforms_, &LivePlatformService::sigStreamReady, this, &LiveVM::onStreamReady);
     connect(platforms_, &LivePlatformService::sigStreamFailed, this, &LiveVM::onStreamFailed);
+    connect(platforms_, &LivePlatformService::sigPlatformLinkLoaded, this, &LiveVM::onPlatformLinkLoaded);
 }
 
 bool LiveVM::isPlatformLoggedIn(const QString& platform) const
@@ -200,16 +201,29 @@ void LiveVM::restoreLiveItemsFromCacheOnStartup()
 void LiveVM::refreshOAuthTokensOnStartup()
 {
     qInfo() << "Refreshing OAuth tokens on startup...";
+    startupRefreshDone_ = true;
     if (!platforms_)
         return;
-    for (const QString& platform : platforms_->supportedPlatforms()) {
-        if (platforms_->isLoggedIn(platform)) {
-            qInfo().noquote() << QStringLiteral("Platform %1 is logged in, requesting stream info...").arg(platform);
-            platforms_->requestStreamInfo(platform);
-        } else if (platforms_->needsTokenRefresh(platform)) {
-            qInfo().noquote() << QStringLiteral("Platform %1 token expired, refreshing before restoring stream info...")
-                                     .arg(platform);
-            platforms_->refreshTokenAndRetry(platform);
-        }
+    for (const QString& platform : platforms_->supportedPlatforms())
+        restorePlatformOnStartup(platform);
+}
+
+void LiveVM::restorePlatformOnStartup(const QString& platform)
+{
+    if (platforms_->isLoggedIn(platform)) {
+        qInfo().noquote() << QStringLiteral("Platform %1 is logged in, requesting stream info...").arg(platform);
+        platforms_->requestStreamInfo(platform);
+    } else if (platforms_->needsTokenRefresh(platform)) {
+        qInfo().noquote()
+            << QStringLiteral("Platform %1 token expired, refreshing before restoring stream info...").arg(platform);
+        platforms_->refreshTokenAndRetry(platform);
     }
+}
+
+void LiveVM::onPlatformLinkLoaded(const QString& platform)
+{
+    qInfo().noquote() << QStringLiteral("Stored link of %1 read").arg(platform);
+    emitLoginStateChanged(platform);
+    if (startupRefreshDone_)
+        restorePlatformOnStartup(platform);
 }
