@@ -302,6 +302,8 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
     }
     for (const auto& known : std::as_const(devices_)) {
         if (known->deviceId() == device->deviceId()) {
+            if (!acceptAnswerAddress(*known, device->ipTo(), now))
+                return;
             known->mergeInfo(device, now);
             const quint32 index = known->index();
             enqueueTask([this, index] {
@@ -331,6 +333,43 @@ void NetDeviceManager::onNetDeviceArrived(int instanceNo, std::shared_ptr<VnNetD
         emit deviceAddedSig(model, name, index);
     });
     trimUnlinked();
+}
+
+bool NetDeviceManager::acceptAnswerAddress(const VnNetDevice& known, const QString& address, qint64 now)
+{
+    const quint32 index = known.index();
+    if (address.isEmpty() || address == known.ipTo()) {
+        if (auto it = claims_.find(index); it != claims_.end())
+            it->address.clear();
+        return true;
+    }
+    AddressClaim& claim = claims_[index];
+    if (!claim.reported.contains(address) && claim.reported.size() < kMaxConflictReports) {
+        claim.reported.insert(address);
+        qWarning().noquote() << "discovery conflict: camera" << known.deviceId() << "at" << known.ipTo()
+                             << "also answered from" << address << "- not linked";
+        const QString name = known.deviceName();
+        const QString at = known.ipTo();
+        enqueueTask([this, name, index, at, address] { emit deviceConflictSig(name, index, at, address); });
+    }
+    const int state = known.getState();
+    const bool alive = known.isTcpConnected() || state == NetDeviceState::Connecting ||
+                       state == NetDeviceState::Verifying || state == NetDeviceState::Verified;
+    if (alive) {
+        claim.address.clear();
+        return false;
+    }
+    if (claim.address != address) {
+        claim.address = address;
+        claim.sinceMs = now;
+        return false;
+    }
+    // The old address must have stayed silent for the whole window since the new one spoke.
+    if (known.lastSeenMs() >= claim.sinceMs || now - claim.sinceMs < kMoveQuietMs)
+        return false;
+    qInfo().noquote() << "camera" << known.deviceId() << "moves from" << known.ipTo() << "to" << address;
+    claim.address.clear();
+    return true;
 }
 
 void NetDeviceManager::trimUnlinked()
@@ -454,6 +493,7 @@ void NetDeviceManager::dropDevices(const QList<std::shared_ptr<VnNetDevice>>& go
 {
     for (const auto& device : gone) {
         devices_.removeOne(device);
+        claims_.remove(device->index());
         enqueueTask([this, device] {
             qInfo() << "deviceRemovedSig deviceName:" << device->deviceName();
             emit deviceRemovedSig(device->deviceModel(), device->deviceName(), device->index());

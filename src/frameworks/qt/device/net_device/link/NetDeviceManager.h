@@ -7,9 +7,11 @@
 #include "lib_vlink.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -37,6 +39,11 @@ public:
     static bool isNetDevice(quint32 index) { return (index >> 31) != 0; }
     // Cameras found but never linked that are kept; the least recently seen go first.
     static constexpr int kMaxUnlinkedFound = 32;
+    // A known camera moves to a new address only after its old one has not answered for
+    // this long while the new one did, and never while its link is alive.
+    static constexpr qint64 kMoveQuietMs = 3000;
+    // Other addresses reported per camera; further ones are refused without a report.
+    static constexpr int kMaxConflictReports = 8;
 
     void initialize(quint16 ntpPort);
     // 0 started, -1 no usable network, -2 a scan runs.
@@ -88,6 +95,9 @@ signals:
     void deviceInfoChgSig(quint32 index);
     void cmdRespRecvSig(quint32 index, int cmd, QByteArray json);
     void uvcParamRecvSig(quint32 index, UvcKind kind, UVCParameter param, UvcParamSource source);
+    // Another address answered with a known camera's id and was refused: once per camera
+    // and address.
+    void deviceConflictSig(QString deviceName, quint32 index, QString knownAddress, QString otherAddress);
 
 public slots:
     void onUdpReadyRead();
@@ -107,11 +117,22 @@ private:
     void dropDevices(const QList<std::shared_ptr<VnNetDevice>>& gone) VN_REQUIRES(devicesMutex_);
     void installCallbacks(VnNetDevice& device);
     void releaseDiscovery(quint32 number);
+    // Whether an answer for a known camera from address may update it (and move it there).
+    bool acceptAnswerAddress(const VnNetDevice& known, const QString& address, qint64 now) VN_REQUIRES(devicesMutex_);
+
+    // A known camera's answers from other addresses: the one that may take over once the
+    // old address stays silent, and those already reported.
+    struct AddressClaim {
+        QString address;
+        qint64 sinceMs = 0;
+        QSet<QString> reported;
+    };
 
     mutable vn::RecursiveMutex devicesMutex_;
     vn::ClockTimer* seedTimer_ = nullptr;
     QList<std::shared_ptr<VnNetDevice>> devices_ VN_GUARDED_BY(devicesMutex_);
     quint32 nextDeviceNo_ VN_GUARDED_BY(devicesMutex_) = 1;
+    QHash<quint32, AddressClaim> claims_ VN_GUARDED_BY(devicesMutex_);
     quint32 nextInstanceNo_ = 1;
     QMap<quint32, QUdpSocket*> udpSockets_;
     QMap<quint32, lib_vlink_t*> vlinkInstances_;

@@ -4,6 +4,7 @@
 #include "VlinkSimCamera.h"
 
 #include <QFile>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -29,12 +30,12 @@ TEST_F(NetRegistry, IndicesAndRepeatedAnswers)
     lib_vlink_device_discovery_probe_resp_info_s again{};
     std::strcpy(again.device_id, "A");
     std::strcpy(again.device_name, "Same name");
-    std::strcpy(again.src_ip, "127.0.0.9");
+    std::strcpy(again.src_ip, "127.0.0.1");
     again.battery_level = 42;
     mgr_->onNetDeviceArrived(0, NetDeviceHelper::getNetDeviceFromResInfo(&again));
     ASSERT_TRUE(waitUntil([&] { return changed.size() == 1; }));
     EXPECT_EQ(changed.at(0).at(0).toUInt(), a->index());
-    EXPECT_EQ(a->ipTo(), "127.0.0.9");
+    EXPECT_EQ(a->ipTo(), "127.0.0.1");
     EXPECT_EQ(a->batteryLevel(), 42);
     EXPECT_EQ(mgr_->getNetDevices().size(), 2);
     ASSERT_TRUE(waitUntil([&] { return added.size() == 2; }));
@@ -129,6 +130,75 @@ qint64 residentKb()
     return -1;
 }
 
+// The port of the newest discovery socket on loopback, 0 when there is none.
+quint16 loopbackDiscoveryPort(NetDeviceManager* mgr)
+{
+    quint16 port = 0;
+    for (QUdpSocket* s : mgr->findChildren<QUdpSocket*>())
+        if (s->localAddress() == QHostAddress(QHostAddress::LocalHost))
+            port = s->localPort();
+    return port;
+}
+
+// Someone on the network answering the scan's probe, from an address of its own, with
+// whatever the answer is made to say.
+class DiscoveryPeer {
+public:
+    DiscoveryPeer(const QHostAddress& from, quint16 port)
+        : cam_(linkConfig(), [this, port](const uint8_t* f, size_t n) {
+              socket_.writeDatagram(reinterpret_cast<const char*>(f), static_cast<qint64>(n), QHostAddress::LocalHost,
+                                    port);
+          })
+    {
+        socket_.setProxy(QNetworkProxy::NoProxy);
+        bound_ = socket_.bind(from, 0);
+        if (g_probe.empty())
+            frameProbe();
+    }
+    bool bound() const { return bound_ && !g_probe.empty(); }
+
+    void answer(const std::string& id, const std::string& name, const char* srcIp = "127.0.0.1", int battery = 0)
+    {
+        lib_vlink_device_discovery_probe_resp_info_s r{};
+        std::strncpy(r.src_ip, srcIp, sizeof r.src_ip - 1);
+        std::strncpy(r.device_id, id.c_str(), sizeof r.device_id - 1);
+        std::strncpy(r.device_name, name.c_str(), sizeof r.device_name - 1);
+        std::strncpy(r.device_model, "VN-SIM", sizeof r.device_model - 1);
+        r.battery_level = battery;
+        cam_.setReply(LIB_VLINK_CMD_device_discovery_probe_set, &r, sizeof r);
+        cam_.feed(g_probe.data(), g_probe.size());
+    }
+
+private:
+    static vn::sim::VlinkLinkConfig linkConfig()
+    {
+        vn::sim::VlinkLinkConfig link;
+        std::memcpy(link.key.data(), testLinkKey().constData(), link.key.size());
+        return link;
+    }
+
+    // The probe as the program frames it, for the peer's camera to answer.
+    static void frameProbe()
+    {
+        lib_vlink_init_info info{};
+        info.send_cb = &keepProbe;
+        info.crypto_enable = 1;
+        info.crypto_type = LIB_VLINK_CRYPTO_AES_128_CBC;
+        std::memcpy(info.key, testLinkKey().constData(), sizeof info.key);
+        lib_vlink_t* prober = lib_vlink_create(&info);
+        if (!prober)
+            return;
+        lib_vlink_start(prober);
+        lib_vlink_send_device_discovery_probe_set_cmd(prober, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
+                                                      NetDeviceHelper::createReqPacketInfo());
+        lib_vlink_exit(prober);
+    }
+
+    QUdpSocket socket_;
+    vn::sim::VlinkSimCamera cam_;
+    bool bound_ = false;
+};
+
 }  // namespace
 
 // Answers to the scan's probe with 10,000 invented ids, sent over loopback to the
@@ -141,45 +211,17 @@ TEST_F(NetRegistry, ForgedAnswersKeepTheFoundListBounded)
     ticks(1);
     auto linked = addCamera("linked", 1);
     linked->connectManually();
-    quint16 port = 0;
-    for (QUdpSocket* s : mgr_->findChildren<QUdpSocket*>())
-        if (s->localAddress() == QHostAddress(QHostAddress::LocalHost))
-            port = s->localPort();
+    const quint16 port = loopbackDiscoveryPort(mgr_);
     ASSERT_NE(port, 0);
+    DiscoveryPeer forger(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(forger.bound());
 
-    // The probe as the program frames it, for the forger's camera to answer.
-    lib_vlink_init_info info{};
-    info.send_cb = &keepProbe;
-    info.crypto_enable = 1;
-    info.crypto_type = LIB_VLINK_CRYPTO_AES_128_CBC;
-    std::memcpy(info.key, testLinkKey().constData(), sizeof info.key);
-    lib_vlink_t* prober = lib_vlink_create(&info);
-    ASSERT_NE(prober, nullptr);
-    lib_vlink_start(prober);
-    lib_vlink_send_device_discovery_probe_set_cmd(prober, LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
-                                                  NetDeviceHelper::createReqPacketInfo());
-    lib_vlink_exit(prober);
-    ASSERT_FALSE(g_probe.empty());
-
-    QUdpSocket forger;
-    ASSERT_TRUE(forger.bind(QHostAddress::LocalHost, 0));
-    vn::sim::VlinkLinkConfig link;
-    std::memcpy(link.key.data(), testLinkKey().constData(), link.key.size());
-    vn::sim::VlinkSimCamera cam(link, [&](const uint8_t* f, size_t n) {
-        forger.writeDatagram(reinterpret_cast<const char*>(f), static_cast<qint64>(n), QHostAddress::LocalHost, port);
-    });
     QSignalSpy added(mgr_, &NetDeviceManager::deviceAddedSig);
     auto forge = [&](int from, int to) {
         for (int i = from; i < to; i += 50) {
             for (int k = i; k < i + 50 && k < to; ++k) {
-                lib_vlink_device_discovery_probe_resp_info_s r{};
-                std::strncpy(r.src_ip, "127.0.0.1", sizeof r.src_ip - 1);
                 const std::string id = "forged-" + std::to_string(k);
-                std::strncpy(r.device_id, id.c_str(), sizeof r.device_id - 1);
-                std::strncpy(r.device_name, id.c_str(), sizeof r.device_name - 1);
-                std::strncpy(r.device_model, "VN-SIM", sizeof r.device_model - 1);
-                cam.setReply(LIB_VLINK_CMD_device_discovery_probe_set, &r, sizeof r);
-                cam.feed(g_probe.data(), g_probe.size());
+                forger.answer(id, id);
             }
             const int want = std::min(i + 50, to);
             if (!waitUntil([&] { return added.size() >= want; }))
@@ -202,4 +244,94 @@ TEST_F(NetRegistry, ForgedAnswersKeepTheFoundListBounded)
     EXPECT_LT(growthKb, 20 * 1024);
     mgr_->endScanNetDevice();
     NetLinkSettings::setLoopbackDiscovery(false);
+}
+
+// A second address answering with a linked camera's id, even naming the camera's own
+// address in its answer, is a conflict reported once: the camera keeps its address, its
+// link and its values, and the other address is never connected to.
+TEST_F(NetRegistry, AnswerFromAnotherAddressDoesNotTakeOverALinkedCamera)
+{
+    NetLinkSettings::setLoopbackDiscovery(true);
+    vn::sim::DevSim real(simConfig());
+    ASSERT_TRUE(real.start());
+    auto rogueConfig = simConfig();
+    rogueConfig.address = "127.0.0.2";
+    vn::sim::DevSim rogue(rogueConfig);
+    ASSERT_TRUE(rogue.start());
+    ASSERT_EQ(mgr_->beginScanNetDevice(), 0);
+    ticks(1);
+    const quint16 port = loopbackDiscoveryPort(mgr_);
+    ASSERT_NE(port, 0);
+    DiscoveryPeer camera(QHostAddress::LocalHost, port);
+    DiscoveryPeer other(QHostAddress("127.0.0.2"), port);
+    ASSERT_TRUE(camera.bound() && other.bound());
+
+    QSignalSpy added(mgr_, &NetDeviceManager::deviceAddedSig);
+    QSignalSpy changed(mgr_, &NetDeviceManager::deviceInfoChgSig);
+    QSignalSpy conflicts(mgr_, &NetDeviceManager::deviceConflictSig);
+    camera.answer("CAM-R", "Real", "127.0.0.1", 50);
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 1; }));
+    const auto d = mgr_->getNetDevice(added.at(0).at(2).toUInt());
+    ASSERT_NE(d, nullptr);
+    d->setPort(real.controlPort());
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 6));
+
+    for (const char* claimed : {"127.0.0.2", "127.0.0.1", "127.0.0.2"})
+        other.answer("CAM-R", "Real", claimed, 5);
+    // The camera's own next answer comes after the other's on the same socket.
+    camera.answer("CAM-R", "Real", "127.0.0.1", 77);
+    ASSERT_TRUE(waitUntil([&] { return changed.size() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(conflicts.size(), 1);
+    EXPECT_EQ(conflicts.at(0).at(0).toString(), "Real");
+    EXPECT_EQ(conflicts.at(0).at(1).toUInt(), d->index());
+    EXPECT_EQ(conflicts.at(0).at(2).toString(), "127.0.0.1");
+    EXPECT_EQ(conflicts.at(0).at(3).toString(), "127.0.0.2");
+    EXPECT_EQ(d->ipTo(), "127.0.0.1");
+    EXPECT_EQ(d->batteryLevel(), 77);
+    EXPECT_EQ(mgr_->getNetDevices(), (QList<std::shared_ptr<VnNetDevice>>{d}));
+    ticks(5);
+    EXPECT_EQ(d->getState(), 6);
+    EXPECT_EQ(rogue.requestCount(LIB_VLINK_CMD_identity_verify_set), 0);
+    EXPECT_EQ(real.requestCount(LIB_VLINK_CMD_identity_verify_set), 1);
+    mgr_->endScanNetDevice();
+    NetLinkSettings::setLoopbackDiscovery(false);
+}
+
+// Once the link is lost, the camera moves to another address only after its old one
+// stayed silent for the quiet window while the new one kept answering.
+TEST_F(NetRegistry, LostCameraMovesOnlyAfterItsOldAddressFellSilent)
+{
+    QSignalSpy conflicts(mgr_, &NetDeviceManager::deviceConflictSig);
+    auto answer = [&](const char* ip, int battery) {
+        lib_vlink_device_discovery_probe_resp_info_s r{};
+        std::strcpy(r.src_ip, ip);
+        std::strcpy(r.device_id, "CAM-M");
+        std::strcpy(r.device_name, "Mover");
+        r.battery_level = battery;
+        mgr_->onNetDeviceArrived(0, NetDeviceHelper::getNetDeviceFromResInfo(&r));
+    };
+    answer("127.0.0.1", 10);
+    const auto d = mgr_->getNetDevices().value(0);
+    ASSERT_NE(d, nullptr);
+    const qint64 quiet = NetDeviceManager::kMoveQuietMs;
+
+    answer("127.0.0.3", 1);
+    netClock().advance(1000);
+    answer("127.0.0.1", 11);  // the old address still answers: the claim starts again
+    netClock().advance(quiet);
+    answer("127.0.0.3", 2);
+    EXPECT_EQ(d->ipTo(), "127.0.0.1");
+    netClock().advance(quiet - 1);
+    answer("127.0.0.3", 3);
+    EXPECT_EQ(d->ipTo(), "127.0.0.1");
+    EXPECT_EQ(d->batteryLevel(), 11);
+    netClock().advance(1);
+    answer("127.0.0.3", 4);
+    EXPECT_EQ(d->ipTo(), "127.0.0.3");
+    EXPECT_EQ(d->batteryLevel(), 4);
+    ASSERT_TRUE(waitUntil([&] { return conflicts.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(conflicts.size(), 1);
 }
