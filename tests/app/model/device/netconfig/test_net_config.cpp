@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 using namespace vn::test;
@@ -173,7 +175,7 @@ TEST_F(NetConfig, ConnectionStateFollowsTheLink)
 {
     vn::sim::DevSim sim(simConfig());
     ASSERT_TRUE(sim.start());
-    auto d = addCamera("CAM-E", sim.controlPort());
+    auto d = addCamera("ID-E", sim.controlPort(), "CAM-E");
     auto rec = makeDevice(kKey, 0x00DD, WIFI_CONNECTED, CONNECTED_STA_INITIAL, 0);
     rec.setProductName("CAM-E");
     reg_->addVideoDevice(rec);
@@ -193,6 +195,53 @@ TEST_F(NetConfig, ConnectionStateFollowsTheLink)
     // The camera goes away: the record is no longer connected.
     sim.stop();
     EXPECT_TRUE(tickUntil([&] { return reg_->findVideoDeviceByKey(kKey)->connectedSta() == CONNECTED_STA_INITIAL; }));
+}
+
+// The record's product name is the name a camera is announced with; its serial ends with
+// the camera's id, and a record with a serial takes no camera whose id does not end it.
+TEST_F(NetConfig, CameraOfARecordIsFoundByAnnouncedNameOrBySerial)
+{
+    auto desk = addCamera("ID-A", 1, "Desk");
+    auto hall = addCamera("Desk", 1, "Hall");
+    const struct {
+        const char* productName;
+        const char* sn;
+        std::shared_ptr<VnNetDevice> want;
+    } cases[] = {
+        {"Desk", "", desk},
+        {"Hall", "", hall},
+        {"Desk", "SN-ID-A", desk},
+        {"Desk", "SN-OTHER", {}},
+        {"Hall", "SN-Desk", hall},
+        {"Nobody", "", {}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cfg_->getNetDeviceByProductName(c.productName, c.sn), c.want) << c.productName << " / " << c.sn;
+}
+
+// Whole-record writes of a copy taken before another thread's change would undo it: the
+// name a second thread writes is never seen reverted while the link state is refreshed.
+TEST_F(NetConfig, LinkStateRefreshKeepsWhatOthersWroteMeanwhile)
+{
+    vn::sim::DevSim sim(simConfig());
+    camera(sim, "CAM-L");
+    std::atomic_bool done{false};
+    std::atomic_int reverted{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = QString::number(i);
+            reg_->updateCustomDeviceName(kKey, name);
+            if (reg_->findVideoDeviceByKey(kKey)->customDeviceName() != name)
+                ++reverted;
+        }
+        done = true;
+    });
+    while (!done)
+        cfg_->updateConnStaByProductName("CAM-L");
+    writer.join();
+    EXPECT_EQ(reverted.load(), 0);
+    EXPECT_EQ(reg_->findVideoDeviceByKey(kKey)->customDeviceName(), "2999");
 }
 
 TEST_F(NetConfig, DisconnectEndsAfterThirtySecondsOrOnCancel)
@@ -239,6 +288,14 @@ TEST_F(NetConfig, RepliesWithoutRecordOrHandlerAreDropped)
     EXPECT_TRUE(log.contains("net reply not handled"));
     const auto c = ctrl();
     EXPECT_FALSE(c && c->privacyTime.has_value());
+
+    // A camera whose link is not verified does not speak for the record.
+    sim.stop();
+    ASSERT_TRUE(tickUntil([&] { return d->getState() != 6; }));
+    cfg_->onCmdResp(d->index(), 24, R"({"code": 60})");
+    EXPECT_TRUE(log.contains("not verified, cmd: 24"));
+    const auto after = ctrl();
+    EXPECT_FALSE(after && after->privacyTime.has_value());
 }
 
 TEST_F(NetConfig, SavedRecordOfTheSimulatedCameraIsAdoptedOnDiscovery)

@@ -111,6 +111,7 @@ public:
     // Field updates.
     void updateDeviceIsSavedByDeviceKey(const QString& deviceKey, bool isSaved);
     void updateDeviceIsSavedByProductName(const QString& productName, bool isSaved);
+    void updateDeviceIndexByKey(const QString& deviceKey, quint32 index);
     void updateDeviceIsSameNetAsComputer(const QString& deviceKey, bool isSame);
     void updateDeviceIsUsed(const QString& deviceKey, bool isUsed);
     void updateDeviceIsUvcUsed(const QString& deviceKey, bool isUsed);

@@ -306,6 +306,19 @@ void VideoDeviceManage::updateDeviceConnectedStaByProductName(const QString& pro
     emit sigDeviceConnectedStaChanged(key, sta, type, index);
 }
 
+void VideoDeviceManage::updateDeviceIndexByKey(const QString& deviceKey, quint32 index)
+{
+    bool changed = false;
+    modifyByKey(deviceKey, [&](VideoDeviceInfo& d) {
+        if (d.deviceIndex() != index) {
+            d.setDeviceIndex(index);
+            changed = true;
+        }
+    });
+    if (changed)
+        emit sigDeviceIndexUpdated(deviceKey, index);
+}
+
 void VideoDeviceManage::updateDeviceIndexByProductName(const QString& productName, quint32 index)
 {
     QString key;

@@ -102,12 +102,16 @@ NetDeviceManager* NetConfigManage::link() const
 std::shared_ptr<VnNetDevice> NetConfigManage::getNetDeviceByProductName(const QString& productName,
                                                                         const QString& sn) const
 {
+    // A record with a serial takes only the camera whose id ends it; one without, the
+    // camera announced under its name (as the registry matched it).
     for (const auto& d : link()->getNetDevices()) {
-        const QString id = d->deviceId();
-        if (id.isEmpty())
-            continue;
-        if (id == productName || sn.endsWith(id))
+        if (!sn.isEmpty()) {
+            const QString id = d->deviceId();
+            if (!id.isEmpty() && sn.endsWith(id))
+                return d;
+        } else if (!productName.isEmpty() && d->deviceName() == productName) {
             return d;
+        }
     }
     return {};
 }
@@ -142,9 +146,9 @@ void NetConfigManage::updateConnStaByProductName(const QString& productName)
     const auto device = getNetDeviceByProductName(productName, record->deviceSn());
     if (!device)
         return;
-    record->setDeviceIndex(device->index());
-    record->setIsSaved(true);
-    registry()->updateVideoDeviceByKey(record->deviceKey(), *record);
+    // Field by field: a whole-record write of this copy would undo what others changed meanwhile.
+    registry()->updateDeviceIndexByKey(record->deviceKey(), device->index());
+    registry()->updateDeviceIsSavedByDeviceKey(record->deviceKey(), true);
     if (!isVerified(device)) {
         qInfo() << "updateConnStaByProductName Tcp Not Connected! To Connect Tcp";
         device->connectManually();

@@ -6,6 +6,7 @@
 #include "NetDeviceDto.h"
 #include "NetDeviceManager.h"
 #include "NetDeviceResp.h"
+#include "NetDeviceState.h"
 #include "VideoDeviceManage.h"
 #include "VnNetCmdHelper.h"
 #include "VnNetDevice.h"
@@ -82,6 +83,11 @@ void NetConfigManage::onCmdResp(quint32 index, int cmd, const QByteArray& json)
         return;
     }
     const Device device = link()->getNetDevice(index);
+    // Only a verified link speaks for the camera of the record.
+    if (!device || device->getState() != NetDeviceState::Verified) {
+        qInfo() << "net reply dropped, link of index" << index << "not verified, cmd:" << cmd;
+        return;
+    }
     if (isSetReply(cmd))
         onSetReply(record->deviceKey(), device, cmd, json);
     else

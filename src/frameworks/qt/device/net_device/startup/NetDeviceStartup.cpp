@@ -42,7 +42,8 @@ public:
     {
         QList<RegistryNetCamera> out;
         for (const auto& d : mgr_->getNetDevices())
-            out.append({d->deviceModel(), d->deviceId(), d->index()});
+            // The name the cameras are announced with (deviceAddedSig), which records match.
+            out.append({d->deviceModel(), d->deviceName(), d->index()});
         return out;
     }
     std::optional<int> deviceState(quint32 index) override
