@@ -169,7 +169,8 @@ bool DevSim::start(std::string *error)
                 ::sendto(answerFd_, f, n, 0, reinterpret_cast<const sockaddr *>(probeFrom_.data()),
                          sizeof(sockaddr_in));
         });
-        lib_vlink_device_discovery_probe_resp_info_s answer{};
+        lib_vlink_device_discovery_probe_resp_info_s &answer = answer_;
+        answer = {};
         putText(answer.src_ip, config_.address);
         putText(answer.device_name, config_.name);
         putText(answer.device_model, config_.model);
@@ -467,8 +468,19 @@ void DevSim::onProbeDatagram()
     probeFrom_.assign(reinterpret_cast<uint8_t *>(&from), reinterpret_cast<uint8_t *>(&from) + sizeof from);
     const int before = discovery_->requestCount(LIB_VLINK_CMD_device_discovery_probe_set);
     discovery_->feed(buf.data(), static_cast<size_t>(n));
-    if (discovery_->requestCount(LIB_VLINK_CMD_device_discovery_probe_set) > before)
+    if (discovery_->requestCount(LIB_VLINK_CMD_device_discovery_probe_set) > before) {
         ++probes_;
+        for (int k = 0; k < config_.forgedAnswers; ++k) {
+            lib_vlink_device_discovery_probe_resp_info_s forged = answer_;
+            const std::string id = config_.id + "-f" + std::to_string(++forgedSent_);
+            putText(forged.device_id, id);
+            putText(forged.device_name, id);
+            discovery_->setReply(LIB_VLINK_CMD_device_discovery_probe_set, &forged, sizeof forged);
+            discovery_->feed(buf.data(), static_cast<size_t>(n));
+        }
+        if (config_.forgedAnswers > 0)
+            discovery_->setReply(LIB_VLINK_CMD_device_discovery_probe_set, &answer_, sizeof answer_);
+    }
     probeFrom_.clear();
 }
 

@@ -56,6 +56,9 @@ struct DevSimConfig {
     std::string ssid;
     // The RIST push formats the camera reports (empty: none).
     std::vector<lib_vlink_rist_supported_video_param_s> pushFormats;
+    // > 0: after its own answer, each probe also gets this many answers with ids never
+    // used before ("<id>-f<n>"), as a forger would send them.
+    int forgedAnswers = 0;
 
     // The key the cameras use unless told otherwise.
     static std::array<uint8_t, 16> defaultKey();
@@ -123,6 +126,8 @@ private:
     uint16_t controlPort_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> probes_{0};
+    int forgedSent_ = 0;
+    lib_vlink_device_discovery_probe_resp_info_s answer_{};
     std::atomic<int> connections_{0};
     std::atomic<int> burstReplies_{0};
     std::atomic<size_t> lastBurstBytes_{0};

@@ -51,7 +51,8 @@ void usage(FILE *out)
                       "                       2560x1440@30,1920x1080@30 (each may add :MAX:DEFAULT:MIN kbit/s;\n"
                       "                       default: none)\n"
                       "  --save-record FILE   add the (first) camera's Wi-Fi record to the program's saved\n"
-                      "                       device list FILE (wiressDeviceListConfig.json), keeping other entries\n");
+                      "                       device list FILE (wiressDeviceListConfig.json), keeping other entries\n"
+                      "  --forge-answers N    answer each probe also with N answers of ids never used before\n");
 }
 
 bool nextAddress(const std::string &base, int k, std::string *out)
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
         kSsid,
         kPrivacyTime,
         kPushFormats,
+        kForge,
         kHelp
     };
     static const option opts[] = {
@@ -121,6 +123,7 @@ int main(int argc, char **argv)
         {"ssid", required_argument, nullptr, kSsid},
         {"privacy-time", required_argument, nullptr, kPrivacyTime},
         {"push-formats", required_argument, nullptr, kPushFormats},
+        {"forge-answers", required_argument, nullptr, kForge},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -181,6 +184,7 @@ int main(int argc, char **argv)
             }
             break;
         }
+        case kForge: base.forgedAnswers = std::atoi(arg.c_str()); break;
         case kHelp: usage(stdout); return 0;
         default: usage(stderr); return 2;
         }

@@ -6,7 +6,9 @@
 #include "VnDevSimSavedList.h"
 #include "VnProgramRun.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,6 +26,41 @@ QJsonObject savedRecord(const QString& path, const QString& key)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(f.readAll()).object().value(key).toObject();
+}
+
+// The process running `binary` among the descendants of `root`, 0 when there is none.
+qint64 descendantRunning(qint64 root, const QString& binary)
+{
+    const QString want = QFileInfo(binary).canonicalFilePath();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != want)
+            continue;
+        for (qint64 p = pid; p > 1;) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(p));
+            if (!stat.open(QIODevice::ReadOnly))
+                break;
+            // pid (comm) state ppid ...: the parent follows the last ')'.
+            const QByteArray text = stat.readAll();
+            p = text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+            if (p == root)
+                return pid;
+        }
+    }
+    return 0;
+}
+
+// Resident set size of a process in kB, -1 when it cannot be read.
+qint64 residentKb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 }  // namespace
@@ -61,4 +98,39 @@ TEST(NetConfigProgram, SavedCameraConnectsSyncsItsClockAndReportsItsSettings)
     EXPECT_EQ(record.value("customDeviceName").toString(), "Hall cam");
     EXPECT_EQ(record.value("deviceCtrlConfig").toObject().value("privacyTime").toInt(), 900);
     EXPECT_FALSE(out.contains("QORVA-STLUP-MAZ4"));
+}
+
+// Someone on the camera network answers every discovery probe with a stream of invented
+// cameras while the device page keeps scanning: after 10,000 of them the program holds
+// little more memory than after the first 2,000.
+TEST(NetConfigProgram, ForgedDiscoveryAnswersKeepTheProgramsMemorySmall)
+{
+    VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
+    vn::test::ProgramHome home;
+    home.setEnv("VN_NETCAM_LOOPBACK", "1");
+    // Scans back to back, as a user keeping the device page's search running would.
+    ASSERT_TRUE(home.setDriver(R"(import QtQuick
+Timer { interval: 6000; repeat: true; running: true; triggeredOnStart: true
+        onTriggered: wirelessDeviceModel.scanNetDevice() }
+)"));
+    vn::test::ProgramRun run(home, VN_APP_BINARY);
+    run.setNetworkNamespace({{VN_DEVSIM, "--name", "Forger", "--id", "FORGED", "--forge-answers", "200"},
+                             "vn-devsim: ready",
+                             {}});
+    ASSERT_TRUE(run.start());
+    const auto added = [&] { return vn::test::loggedCount(run.output(), "deviceAddedSig deviceName:"); };
+    ASSERT_TRUE(run.waitFor([&] { return added() >= 2000; }, 90000)) << run.tail();
+    const qint64 pid = descendantRunning(run.processId(), VN_APP_BINARY);
+    ASSERT_NE(pid, 0);
+    const qint64 before = residentKb(pid);
+    const int addedBefore = added();
+    ASSERT_TRUE(run.waitFor([&] { return added() >= addedBefore + 10000; }, 240000)) << run.tail();
+    const qint64 after = residentKb(pid);
+    ASSERT_GT(before, 0);
+    std::printf("program RSS %lld kB after %d found cameras, %lld kB after %d (growth %lld kB)\n",
+                static_cast<long long>(before), addedBefore, static_cast<long long>(after), added(),
+                static_cast<long long>(after - before));
+    EXPECT_LT(after - before, 20 * 1024);
+    EXPECT_TRUE(run.stop(20000));
+    EXPECT_TRUE(run.exitedCleanly()) << run.tail();
 }
