@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -174,6 +175,8 @@ void NetDeviceManager::scanNetDevice()
             if (ip.protocol() != QAbstractSocket::IPv4Protocol || (ip.isLoopback() && !(loopback && isLoop)))
                 continue;
             auto* socket = new QUdpSocket(this);
+            // Local multicast: no system proxy look-up (and no proxy thread behind it).
+            socket->setProxy(QNetworkProxy::NoProxy);
             if (!socket->bind(ip, 0)) {
                 socket->deleteLater();
                 continue;
