@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -217,6 +218,17 @@ bool finishProcess(QProcess& process, int timeoutMs)
 bool strictEnvironment()
 {
     return qgetenv("VN_TEST_STRICT") == "1" || qgetenv("CI") == "true";
+}
+
+qint64 residentKb(qint64 pid)
+{
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 bool canMakeNetworkNamespace()

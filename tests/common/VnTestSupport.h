@@ -85,6 +85,9 @@ bool strictEnvironment();
 // True when `unshare -n` makes a network namespace here (root, or CAP_SYS_ADMIN).
 bool canMakeNetworkNamespace();
 
+// Resident set size of a process (0: this one) in kB, from /proc; -1 when unreadable.
+qint64 residentKb(qint64 pid = 0);
+
 }  // namespace vn::test
 
 // Ends the test (or its SetUp) when `cond` is false, with "missing: <what>": a failure under

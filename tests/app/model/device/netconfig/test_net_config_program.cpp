@@ -51,18 +51,6 @@ qint64 descendantRunning(qint64 root, const QString& binary)
     return 0;
 }
 
-// Resident set size of a process in kB, -1 when it cannot be read.
-qint64 residentKb(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 }  // namespace
 
 TEST(NetConfigProgram, SavedCameraConnectsSyncsItsClockAndReportsItsSettings)
@@ -114,18 +102,17 @@ Timer { interval: 6000; repeat: true; running: true; triggeredOnStart: true
         onTriggered: wirelessDeviceModel.scanNetDevice() }
 )"));
     vn::test::ProgramRun run(home, VN_APP_BINARY);
-    run.setNetworkNamespace({{VN_DEVSIM, "--name", "Forger", "--id", "FORGED", "--forge-answers", "200"},
-                             "vn-devsim: ready",
-                             {}});
+    run.setNetworkNamespace(
+        {{VN_DEVSIM, "--name", "Forger", "--id", "FORGED", "--forge-answers", "200"}, "vn-devsim: ready", {}});
     ASSERT_TRUE(run.start());
     const auto added = [&] { return vn::test::loggedCount(run.output(), "deviceAddedSig deviceName:"); };
     ASSERT_TRUE(run.waitFor([&] { return added() >= 2000; }, 90000)) << run.tail();
     const qint64 pid = descendantRunning(run.processId(), VN_APP_BINARY);
     ASSERT_NE(pid, 0);
-    const qint64 before = residentKb(pid);
+    const qint64 before = vn::test::residentKb(pid);
     const int addedBefore = added();
     ASSERT_TRUE(run.waitFor([&] { return added() >= addedBefore + 10000; }, 240000)) << run.tail();
-    const qint64 after = residentKb(pid);
+    const qint64 after = vn::test::residentKb(pid);
     ASSERT_GT(before, 0);
     std::printf("program RSS %lld kB after %d found cameras, %lld kB after %d (growth %lld kB)\n",
                 static_cast<long long>(before), addedBefore, static_cast<long long>(after), added(),

@@ -3,7 +3,6 @@
 #include "NetLinkTestSupport.h"
 #include "VlinkSimCamera.h"
 
-#include <QFile>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -116,18 +115,6 @@ std::vector<uint8_t> g_probe;
 void keepProbe(lib_vlink_init_info, const uint8_t* frame, uint16_t len)
 {
     g_probe.assign(frame, frame + len);
-}
-
-// Resident set size of this process in kB, from /proc.
-qint64 residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // The port of the newest discovery socket on loopback, 0 when there is none.
