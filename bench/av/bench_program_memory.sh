@@ -126,14 +126,15 @@ run_program() {
 }
 
 run_reference() {
-  local scenario=$1 dir="$work/reference-$1"
+  local scenario=$1 dir="$work/reference-$1" width height
   mkdir -p "$dir"
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$REFERENCE" "$(cat "$work/program-$scenario/canvas-size")" 30 1 "$PREVIEW_S" "$RECORD_S" \
+  read -r width height <"$work/program-$scenario/canvas-size"
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$REFERENCE" "$width" "$height" 30 1 "$PREVIEW_S" "$RECORD_S" \
     "$dir/reference.mp4" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
   pid=$(find_pid "$REFERENCE")
-  [ -n "$pid" ] || { echo "the reference did not start" >&2; return 1; }
+  [ -n "$pid" ] || { echo "the reference did not start" >&2; cat "$dir/out.log" >&2; return 1; }
   sample "$pid" "$dir/out.log" "$dir/rss" &
   local sampler=$!
   wait "$runner" || echo "the reference ended with an error" >&2
@@ -155,7 +156,7 @@ for scenario in $SCENARIOS; do
   rpeak=$(ratio "$(( pp > pr ? pp : pr ))" "$(( rp > rr ? rp : rr ))")
   rfinal=$(ratio "$pf" "$rf")
   verdict=ok
-  awk -v a="$rpeak" -v b="$rfinal" 'BEGIN { exit !(a + 0 <= 1.3 && b + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
+  awk -v a="$rpeak" -v b="$rfinal" 'BEGIN { exit !(a != "n/a" && b != "n/a" && a + 0 <= 1.3 && b + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
   printf '%-14s %-9s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "" "$rpeak" "$rfinal" \
     "$verdict" "$(tr ' ' x <"$work/program-$scenario/canvas-size")" "$(tr '\n' ' ' <"$work/program-$scenario/files")"
 done
