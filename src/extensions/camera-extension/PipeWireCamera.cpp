@@ -236,13 +236,19 @@ struct PipeWireCamera::Impl {
             pw_stream_queue_buffer(self->stream, b);
             return;
         }
-        const int rowBytes = self->width * 4;
+        // The application mirrors every frame for the camera and the extension draws its
+        // placeholder mirrored too; a PipeWire client shows what it gets as it is, so the
+        // mirror is undone here and clients see the picture as the preview shows it.
         const int stride = self->stride;
         const uint8_t* src = frame.image->lock(true);
         auto* dst = static_cast<uint8_t*>(d.data);
-        for (int y = 0; y < self->height && size_t(y + 1) * size_t(stride) <= d.maxsize; ++y)
-            std::memcpy(dst + size_t(y) * size_t(stride), src + size_t(y) * size_t(frame.image->bytesPerRow()),
-                        size_t(rowBytes));
+        const int w = self->width;
+        for (int y = 0; y < self->height && size_t(y + 1) * size_t(stride) <= d.maxsize; ++y) {
+            const auto* in = src + size_t(y) * size_t(frame.image->bytesPerRow());
+            auto* out = dst + size_t(y) * size_t(stride);
+            for (int x = 0; x < w; ++x)
+                std::memcpy(out + size_t(x) * 4, in + size_t(w - 1 - x) * 4, 4);
+        }
         frame.image->unlock();
         d.chunk->offset = 0;
         d.chunk->stride = stride;

@@ -220,13 +220,16 @@ std::optional<DeviceState> VirtualAudioPublisher::state(std::string* error)
     return s;
 }
 
+// The name goes in both keys: PulseAudio shows device.description, PipeWire's pulse
+// server names the node by node.description and falls back to the UID without it.
 Result VirtualAudioPublisher::load(int rate, std::string* error)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
-    const std::string args =
-        std::string("sink_name=") + kDeviceUid + " format=float32le channels=2 rate=" + std::to_string(rate) +
-        " sink_properties='device.description=\"" + kDeviceName + "\" device.vendor.name=\"" + kManufacturer +
-        "\" device.model_uid=\"" + kModelUid + "\" " + kPublisherProperty + "=\"" + kPublisherValue + "\"'";
+    const std::string args = std::string("sink_name=") + kDeviceUid +
+                             " format=float32le channels=2 rate=" + std::to_string(rate) +
+                             " sink_properties='device.description=\"" + kDeviceName + "\" node.description=\"" +
+                             kDeviceName + "\" device.vendor.name=\"" + kManufacturer + "\" device.model_uid=\"" +
+                             kModelUid + "\" " + kPublisherProperty + "=\"" + kPublisherValue + "\"'";
     Reply<uint32_t> loaded;
     pa_operation* op = pa_context_load_module(
         pulse_->context, "module-null-sink", args.c_str(),

@@ -81,15 +81,28 @@ protected:
         QFile f(home_.dataHome() + "/" + appGroupId() + "/Logs/vcam/VNSTUDIO_vcam.log");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    // Starts pipewiresrc writing `frames` 1280x720 frames into a file.
-    void startReader(int frames)
+    // Starts pipewiresrc writing `frames` frames of the given size into a file.
+    void startReader(int frames, int width = 1280, int height = 720)
     {
         out_ = runtime_.path() + "/frames.raw";
         QFile::remove(out_);
-        ASSERT_TRUE(reader_.start("gst-launch-1.0", {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
-                                                     QString("num-buffers=%1").arg(frames), "!",
-                                                     "video/x-raw,format=BGRA,width=1280,height=720", "!", "filesink",
-                                                     "location=" + out_}));
+        ASSERT_TRUE(reader_.start("gst-launch-1.0",
+                                  {"-q", "pipewiresrc", QString("target-object=%1").arg(kNode),
+                                   QString("num-buffers=%1").arg(frames), "!",
+                                   QString("video/x-raw,format=BGRA,width=%1,height=%2").arg(width).arg(height), "!",
+                                   "filesink", "location=" + out_}));
+    }
+    // FFmpeg's picture of the placeholder, unscaled and centred on black, as BGRA.
+    static QByteArray placeholderAt(int width, int height)
+    {
+        vn::test::ChildProcess ref;
+        if (!ref.start("ffmpeg",
+                       {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
+                        QString("format=bgra,pad=%1:%2:(ow-iw)/2:(oh-ih)/2:color=black@0").arg(width).arg(height),
+                        "-pix_fmt", "bgra", "-f", "rawvideo", "-"}) ||
+            !ref.waitForFinished(30000))
+            return {};
+        return ref.readAllStandardOutput();
     }
     QByteArray frames()
     {
@@ -112,13 +125,8 @@ protected:
 
 TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
 {
-    // The placeholder, byte for byte.
-    vn::test::ChildProcess ref;
-    ASSERT_TRUE(ref.start("ffmpeg", {"-v", "error", "-i", VN_VCAM_PLACEHOLDER, "-vf",
-                                     "format=bgra,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black@0,hflip", "-pix_fmt",
-                                     "bgra", "-f", "rawvideo", "-"}));
-    ASSERT_TRUE(ref.waitForFinished(30000));
-    const QByteArray placeholder = ref.readAllStandardOutput();
+    // The placeholder, byte for byte, the right way round.
+    const QByteArray placeholder = placeholderAt(1280, 720);
     ASSERT_EQ(placeholder.size(), kFrame);
     startReader(3);
     ASSERT_TRUE(reader_.waitForFinished(20000));
@@ -164,4 +172,27 @@ TEST_F(VcamPipeWire, ReadsThePlaceholderThenTheProducersFrames)
     }
     EXPECT_TRUE(vn::test::waitUntil([&] { return scnt() == 0; }));
     EXPECT_TRUE(logText().contains("PipeWire format 1280x720"));
+}
+
+// Clients get the placeholder the right way round (its lamp on the left) at every size
+// the camera offers, the size being the client's choice.
+TEST_F(VcamPipeWire, EachOfferedSizeGivesThePictureTheRightWayRound)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1920, 1080}, Size{2560, 1440}, Size{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const qsizetype bytes = qsizetype(size.width) * size.height * 4;
+        const QByteArray placeholder = placeholderAt(size.width, size.height);
+        ASSERT_EQ(placeholder.size(), bytes);
+        startReader(2, size.width, size.height);
+        ASSERT_TRUE(reader_.waitForFinished(30000));
+        ASSERT_EQ(reader_.exitCode(), 0) << reader_.readAllStandardError().toStdString();
+        const QByteArray got = frames();
+        ASSERT_EQ(got.size(), 2 * bytes);
+        EXPECT_TRUE(got.left(bytes) == placeholder);
+        EXPECT_TRUE(got.mid(bytes) == placeholder);
+        EXPECT_TRUE(logText().contains(QString("PipeWire format %1x%2").arg(size.width).arg(size.height)));
+    }
 }

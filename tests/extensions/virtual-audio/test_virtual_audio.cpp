@@ -124,6 +124,8 @@ TEST_F(VirtualAudio, PublishesOneSinkWithTheDeviceIdentity)
     EXPECT_EQ(sink.value("sample_specification").toString(), "float32le 2ch 48000Hz");
     EXPECT_EQ(sink.value("description").toString(), "VANTREL Virtual Audio");
     const QJsonObject props = sink.value("properties").toObject();
+    // The name PipeWire's mixers show.
+    EXPECT_EQ(props.value("node.description").toString(), "VANTREL Virtual Audio");
     EXPECT_EQ(props.value("device.vendor.name").toString(), "VANTREL");
     EXPECT_EQ(props.value("device.model_uid").toString(), "VANTREL_VirtualAudio_next_ModelUID");
     EXPECT_EQ(sink.value("monitor_source").toString(), QString(kDeviceUid) + ".monitor");

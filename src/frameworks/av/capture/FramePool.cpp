@@ -3,6 +3,8 @@
 #include "VnFrame.h"
 #include "VnThreadName.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
@@ -52,15 +54,8 @@ void FramePool::setNowForTest(Now now)
 }
 
 FramePool::FramePool(int width, int height, AVPixelFormat format, int count)
-    : width_(width), height_(height), capacity_(count), format_(format),
-      bufferSize_(av_image_get_buffer_size(format, width, height, 1)), lastAccess_(now())
-{
-    std::lock_guard lock(mutex_);
-    for (int i = 0; i < count; ++i) {
-        if (AVFrame* f = createBackingFrame(width_, height_, format_))
-            free_.push_back(f);
-    }
-}
+    : width_(width), height_(height), capacity_(count), format_(format), lastAccess_(now())
+{}
 
 FramePool::~FramePool()
 {
@@ -68,6 +63,27 @@ FramePool::~FramePool()
     for (AVFrame* f : free_)
         freeBackingFrame(f);
     free_.clear();
+}
+
+int64_t FramePool::imageBytes(const AVFrame* backing)
+{
+    return av_image_get_buffer_size(static_cast<AVPixelFormat>(backing->format), backing->width, backing->height, 1);
+}
+
+// Odd widths get a chroma line of half the width rounded up, so rows never overlap.
+bool FramePool::fits(int imageWidth, int imageHeight, int w, int h)
+{
+    const int64_t chromaLine = (w + 1) / 2;
+    const int64_t chromaRows = (h + 1) / 2;
+    const int64_t imageChroma = static_cast<int64_t>((imageWidth + 1) / 2) * ((imageHeight + 1) / 2);
+    return static_cast<int64_t>(w) * h <= static_cast<int64_t>(imageWidth) * imageHeight &&
+           chromaLine * chromaRows <= imageChroma;
+}
+
+void FramePool::freeImageLocked(AVFrame* backing)
+{
+    bytes_ -= imageBytes(backing);
+    freeBackingFrame(backing);
 }
 
 AVFrame* FramePool::createBackingFrame(int w, int h, AVPixelFormat format)
@@ -103,28 +119,44 @@ AVFrame* FramePool::getFrame(int w, int h)
     updateLastAccessTime();
     if (w < 1 || h < 1)
         return nullptr;
-    // Odd widths get a chroma line of half the width rounded up, so rows never overlap.
-    const int64_t chromaLine = (w + 1) / 2;
-    const int64_t chromaRows = (h + 1) / 2;
-    const int64_t backingChroma = static_cast<int64_t>((width_ + 1) / 2) * ((height_ + 1) / 2);
-    if (static_cast<int64_t>(w) * h > static_cast<int64_t>(width_) * height_ || chromaLine * chromaRows > backingChroma)
-        return nullptr;  // would write past the backing image
+    if (!fits(width_, height_, w, h))
+        return nullptr;  // larger than any image of this pool may be
+    const int chromaLine = (w + 1) / 2;
 
     AVFrame* backing = nullptr;
     uint64_t generation = 0;
     {
         std::lock_guard lock(mutex_);
-        if (free_.empty())
-            return nullptr;
-        backing = free_.front();
-        free_.pop_front();
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if (fits((*it)->width, (*it)->height, w, h)) {
+                backing = *it;
+                free_.erase(it);
+                break;
+            }
+        }
+        if (!backing) {
+            // Every free image is too small: one makes room for an image of this size.
+            if (allocated_ >= capacity_ && !free_.empty()) {
+                freeImageLocked(free_.front());
+                free_.pop_front();
+                --allocated_;
+            }
+            if (allocated_ >= capacity_)
+                return nullptr;
+            backing = createBackingFrame(w, h, format_);
+            if (!backing)
+                return nullptr;
+            ++allocated_;
+            bytes_ += imageBytes(backing);
+        }
+        peakInUse_ = std::max(peakInUse_, allocated_ - static_cast<int>(free_.size()));
         generation = generation_;
     }
     AVFrame* frame = av_frame_alloc();
     auto* release = frame ? new Release{weak_from_this(), generation, backing} : nullptr;
-    AVBufferRef* buf =
-        release ? av_buffer_create(backing->data[0], static_cast<size_t>(bufferSize_), releaseBuffer, release, 0)
-                : nullptr;
+    AVBufferRef* buf = release ? av_buffer_create(backing->data[0], static_cast<size_t>(imageBytes(backing)),
+                                                  releaseBuffer, release, 0)
+                               : nullptr;
     if (!buf) {
         delete release;
         av_frame_free(&frame);
@@ -138,8 +170,8 @@ AVFrame* FramePool::getFrame(int w, int h)
     for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i)
         frame->data[i] = backing->data[i];
     frame->linesize[0] = w;
-    frame->linesize[1] = static_cast<int>(chromaLine);
-    frame->linesize[2] = static_cast<int>(chromaLine);
+    frame->linesize[1] = chromaLine;
+    frame->linesize[2] = chromaLine;
     frame->buf[0] = buf;
     return frame;
 }
@@ -153,7 +185,7 @@ void FramePool::recycleOrFreeFrame(uint64_t generation, AVFrame* backing)
 {
     std::lock_guard lock(mutex_);
     if (generation != generation_)
-        freeBackingFrame(backing);
+        freeImageLocked(backing);
     else
         free_.push_back(backing);
 }
@@ -162,12 +194,24 @@ void FramePool::reset()
 {
     std::lock_guard lock(mutex_);
     ++generation_;
-    while (static_cast<int>(free_.size()) < capacity_) {
-        AVFrame* f = createBackingFrame(width_, height_, format_);
-        if (!f)
-            break;
-        free_.push_back(f);
+    allocated_ = static_cast<int>(free_.size());
+    peakInUse_ = 0;
+}
+
+int FramePool::trim()
+{
+    std::lock_guard lock(mutex_);
+    const int inUse = allocated_ - static_cast<int>(free_.size());
+    const int keep = std::max(peakInUse_, inUse) + 1;
+    int freed = 0;
+    while (allocated_ > keep && !free_.empty()) {
+        freeImageLocked(free_.back());
+        free_.pop_back();
+        --allocated_;
+        ++freed;
     }
+    peakInUse_ = inUse;
+    return freed;
 }
 
 int FramePool::freeCount() const
@@ -179,8 +223,19 @@ int FramePool::freeCount() const
 int FramePool::inUseCount() const
 {
     std::lock_guard lock(mutex_);
-    const int free = static_cast<int>(free_.size());
-    return free > capacity_ ? 0 : capacity_ - free;
+    return allocated_ - static_cast<int>(free_.size());
+}
+
+int FramePool::allocatedCount() const
+{
+    std::lock_guard lock(mutex_);
+    return allocated_;
+}
+
+int64_t FramePool::allocatedBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return bytes_;
 }
 
 void FramePool::registerLogCallback(std::function<void(const std::string&)> cb)
@@ -260,10 +315,12 @@ void FramePoolManager::cleanupUnusedPools()
     const auto now = FramePool::now();
     std::lock_guard lock(poolsMutex_);
     for (auto it = indexFramePoolMap_.begin(); it != indexFramePoolMap_.end();) {
-        if (now - it->second->lastAccessTime() >= idle_)
+        if (now - it->second->lastAccessTime() >= idle_) {
             it = indexFramePoolMap_.erase(it);
-        else
+        } else {
+            it->second->trim();
             ++it;
+        }
     }
 }
 
@@ -345,6 +402,20 @@ int FramePoolManager::capacity(uint32_t index) const
     std::lock_guard lock(poolsMutex_);
     const auto it = indexFramePoolMap_.find(index);
     return it == indexFramePoolMap_.end() ? -1 : it->second->capacity();
+}
+
+int FramePoolManager::allocatedCount(uint32_t index) const
+{
+    std::lock_guard lock(poolsMutex_);
+    const auto it = indexFramePoolMap_.find(index);
+    return it == indexFramePoolMap_.end() ? -1 : it->second->allocatedCount();
+}
+
+int64_t FramePoolManager::allocatedBytes(uint32_t index) const
+{
+    std::lock_guard lock(poolsMutex_);
+    const auto it = indexFramePoolMap_.find(index);
+    return it == indexFramePoolMap_.end() ? -1 : it->second->allocatedBytes();
 }
 
 std::string FramePoolManager::dumpUsage() const

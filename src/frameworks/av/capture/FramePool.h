@@ -17,9 +17,11 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-// Pre-allocated backing images of one video source. A handed-out frame is an ordinary
+// Backing images of one video source. A handed-out frame is an ordinary
 // reference-counted AVFrame whose one buffer covers a backing image; when its last
 // reference goes the image comes back (or is freed when the pool was reset or is gone).
+// Images are made on demand at the size asked for, up to `count` of them and never
+// larger than width x height; trim() frees the free ones that recent use did not need.
 // Any thread.
 class FramePool : public std::enable_shared_from_this<FramePool> {
 public:
@@ -28,15 +30,22 @@ public:
     FramePool(const FramePool&) = delete;
     FramePool& operator=(const FramePool&) = delete;
 
-    // Null when no image is free, the request does not fit an image, or allocation fails.
+    // Null when all `count` images are out, the request is larger than width x height,
+    // or allocation fails. A free image too small for the request is replaced.
     AVFrame* getFrame(int w, int h);
     void returnFrame(AVFrame* frame);
-    // New generation: images out now are freed when they come back; the free list is
-    // refilled to the capacity.
+    // New generation: images out now are freed when they come back; the free ones stay.
     void reset();
+    // Frees free images beyond the most that were out at once since the last trim, plus
+    // one spare; returns how many were freed.
+    int trim();
     int freeCount() const;
     int inUseCount() const;
     int capacity() const { return capacity_; }
+    // Images of the current generation (free or out), and the bytes of every image the
+    // pool has made and not yet freed (stale ones still out included).
+    int allocatedCount() const;
+    int64_t allocatedBytes() const;
     std::chrono::steady_clock::time_point lastAccessTime() const { return lastAccess_.load(); }
     void updateLastAccessTime();
 
@@ -49,6 +58,7 @@ public:
     // Used by the buffer's free function.
     void recycleOrFreeFrame(uint64_t generation, AVFrame* backing);
     static void freeBackingFrame(AVFrame* backing);
+    static int64_t imageBytes(const AVFrame* backing);
 
     // For tests: the time source of the last-access stamp.
     using Now = std::chrono::steady_clock::time_point (*)();
@@ -56,21 +66,27 @@ public:
     static std::chrono::steady_clock::time_point now();
 
 private:
+    static bool fits(int imageWidth, int imageHeight, int w, int h);
+    void freeImageLocked(AVFrame* backing);
+
     const int width_;
     const int height_;
     const int capacity_;
     const AVPixelFormat format_;
-    const int64_t bufferSize_;
     std::deque<AVFrame*> free_;
     mutable std::mutex mutex_;
     std::atomic<std::chrono::steady_clock::time_point> lastAccess_;
     uint64_t generation_ = 1;
+    int allocated_ = 0;  // guarded by mutex_
+    int peakInUse_ = 0;  // guarded by mutex_, since the last trim
+    int64_t bytes_ = 0;  // guarded by mutex_
     std::mutex logMutex_;
     std::function<void(const std::string&)> log_;
 };
 
-// One FramePool per source index, created on first use (3840 x 3840 YUV420P, 16
-// images), reset when a source closes, dropped after 10 s without a request. Pooled
+// One FramePool per source index, created on first use (YUV420P, at most 16 images of
+// at most 3840 x 3840, each made at the size the source asks for), reset when a source
+// closes, trimmed at every cleanup pass and dropped after 10 s without a request. Pooled
 // vn::Frames come back through the hook this installs. Never destroyed.
 class FramePoolManager {
 public:
@@ -85,11 +101,15 @@ public:
     void reset(uint32_t index);
     int inUseCount(uint32_t index) const;
     int capacity(uint32_t index) const;
+    // -1 when the index has no pool.
+    int allocatedCount(uint32_t index) const;
+    int64_t allocatedBytes(uint32_t index) const;
     std::string dumpUsage() const;
     void registerLogCallback(const std::function<void(const std::string&)>& cb);
     void printLog(const std::string& message);
 
-    // Erases every pool idle for the idle time or longer (the cleanup thread's pass).
+    // Erases every pool idle for the idle time or longer and trims the others (the
+    // cleanup thread's pass).
     void cleanupUnusedPools();
 
     // For tests: a manager of its own with the cleanup period and idle time given

@@ -94,6 +94,8 @@ bool VnMuxer::init(const std::string& name, const VnEncoder& encoder)
     }
     fmtCtx_->interrupt_callback.callback = &VnMuxer::interruptCallback;
     fmtCtx_->interrupt_callback.opaque = this;
+    if (pushType_ == AV_PUSH_RTMP)
+        fmtCtx_->max_interleave_delta = kRtmpInterleaveDeltaUs;
 
     if (AVCodecContext* v = encoder.videoContext()) {
         videoStream_ = avformat_new_stream(fmtCtx_, nullptr);

@@ -30,6 +30,10 @@ public:
     static constexpr int64_t kFileQueueBytes = 128LL * 1024 * 1024;
     // An RTMP connect and header that take longer than this are given up.
     static constexpr int64_t kRtmpConnectTimeoutUs = 10000000;
+    // Longest an RTMP packet waits in FFmpeg's interleaving for the other stream. An
+    // output whose audio is switched off gets no audio packets, and FFmpeg's default of
+    // 10 s would hold every picture that long, so a dead peer would show only then.
+    static constexpr int64_t kRtmpInterleaveDeltaUs = 500000;
 
     VnMuxer();
     ~VnMuxer() override;

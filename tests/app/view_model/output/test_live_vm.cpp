@@ -610,8 +610,8 @@ TEST_F(LiveVMTest, ControllerReconnectGovernsItsFailure)
         EXPECT_EQ(log.count("KEY"), 0);
     }
 
-    // After the run succeeded, a broken pipe the controller does not take up (no run
-    // follows) is resumed here again.
+    // After the run succeeded, a broken pipe the controller does not take up (not an
+    // output write error, so no run follows) is resumed here again.
     av_.pushes.clear();
     av_.reach = OutputPeers::Reachability::Online;
     auto vm = make();
@@ -622,9 +622,61 @@ TEST_F(LiveVMTest, ControllerReconnectGovernsItsFailure)
     emit av_.pusherReconnecting(url, 1);
     emit av_.pusherReconnectSuccess(url);
     const int before = av_.pushes.size();
-    emit av_.pusherEventRecv(url, 3, 2, -32);
+    emit av_.pusherEventRecv(url, 7, 2, -32);
     clock_.advance(3000);
     EXPECT_EQ(av_.pushes.mid(before), (QList<QPair<QString, bool>>{{url, false}, {url, true}}));
+}
+
+// An output write error (event 3 or 6) is the media controller's to resume even when its
+// run is announced only after the look (a busy controller thread): the look asks for no
+// second pusher. A resume of the live view logs its outcome: the running time again, or
+// the pusher's failure.
+TEST_F(LiveVMTest, WriteErrorsAreTheControllersAndTheViewsResumeLogsItsOutcome)
+{
+    const QString url = QStringLiteral("rtmp://h/live/KEY");
+    for (const int event : {3, 6}) {
+        SCOPED_TRACE(event);
+        av_.pushes.clear();
+        av_.reach = OutputPeers::Reachability::Online;
+        auto vm = make();
+        vm->customeConfirm(-1, "N", "rtmp://h/live", "KEY", "RTMP");
+        LiveItem* item = vm->liveList().first();
+        item->setPlaying(true);
+        flush();
+        const int before = av_.pushes.size();
+        vn::test::LogCapture log;
+        emit av_.pusherEventRecv(url, event, 3, -32);
+        clock_.advance(3000);
+        flush();
+        EXPECT_TRUE(av_.pushes.mid(before).isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("Resume left to the media controller's reconnect")));
+        emit av_.pusherReconnecting(url, 1);
+        emit av_.pusherReconnectSuccess(url);
+        EXPECT_TRUE(item->playing());
+        EXPECT_EQ(log.count("KEY"), 0);
+    }
+
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        auto vm = make();
+        LiveItem* item = vm->liveList().first();
+        item->setPlaying(true);
+        flush();
+        vn::test::LogCapture log;
+        emit av_.pusherEventRecv(url, 7, 3, -32);
+        clock_.advance(3000);
+        ASSERT_TRUE(log.contains(QStringLiteral("[Reconnect] Resume by the live view attempted for url:")));
+        if (succeeds)
+            emit av_.pusherTimeRecv(url, 2000);
+        else
+            emit av_.pusherFailed(url);
+        EXPECT_EQ(log.count(QStringLiteral("[Reconnect] Resume by the live view succeeded for url:")),
+                  succeeds ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("[Reconnect] Resume by the live view failed for url:")), succeeds ? 0 : 1);
+        // One outcome per attempt.
+        emit av_.pusherTimeRecv(url, 3000);
+        EXPECT_EQ(log.count(QStringLiteral("[Reconnect] Resume by the live view")), 2);
+    }
 }
 
 #include "test_live_vm.moc"

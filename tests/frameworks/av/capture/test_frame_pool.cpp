@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -73,9 +78,9 @@ TEST(FramePoolManager, SixteenFramesThenNull)
     EXPECT_EQ(first->width, 1920);
     EXPECT_EQ(first->linesize[0], 1920);
     EXPECT_EQ(first->linesize[1], 960);
-    // The planes sit at the backing image's offsets.
-    EXPECT_EQ(first->data[1] - first->data[0], 3840 * 3840);
-    EXPECT_EQ(first->data[2] - first->data[1], 1920 * 1920);
+    // The planes sit at the offsets of an image made at the size asked for.
+    EXPECT_EQ(first->data[1] - first->data[0], 1920 * 1080);
+    EXPECT_EQ(first->data[2] - first->data[1], 960 * 540);
     for (int i = 1; i < 16; ++i) {
         AVFrame* f = mgr.m->getFrame(5, 1920, 1080);
         ASSERT_NE(f, nullptr) << i;
@@ -94,6 +99,72 @@ TEST(FramePoolManager, SixteenFramesThenNull)
     for (AVFrame* f : out)
         mgr.m->returnFrame(5, f);
     EXPECT_EQ(mgr.m->inUseCount(5), 0);
+}
+
+// Images are made as they are asked for, at the size asked for (FFmpeg's own size of a
+// YUV420P picture is the oracle); a larger request replaces a free image too small; the
+// cleanup pass frees what the last period did not need, keeping one spare.
+TEST(FramePoolManager, GrowsOnDemandAtTheSizeAskedForAndTrimsWhatIdles)
+{
+    Manager mgr;
+    g_nowMs = 1000;
+    const auto bytes = [](int w, int h) { return int64_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, w, h, 1)); };
+    std::vector<AVFrame*> out;
+    for (int i = 0; i < 3; ++i)
+        out.push_back(mgr.m->getFrame(5, 1920, 1080));
+    ASSERT_EQ(std::count(out.begin(), out.end(), nullptr), 0);
+    EXPECT_EQ(mgr.m->allocatedCount(5), 3);
+    EXPECT_EQ(mgr.m->allocatedBytes(5), 3 * bytes(1920, 1080));
+    for (AVFrame* f : out)
+        mgr.m->returnFrame(5, f);
+    out.clear();
+    // Taken again: the same images, none new.
+    for (int i = 0; i < 3; ++i)
+        out.push_back(mgr.m->getFrame(5, 1280, 720));
+    EXPECT_EQ(mgr.m->allocatedCount(5), 3);
+    for (AVFrame* f : out)
+        mgr.m->returnFrame(5, f);
+    out.clear();
+
+    // Three were out at once in this period: all kept. A quiet period leaves one spare.
+    mgr.m->cleanupUnusedPools();
+    EXPECT_EQ(mgr.m->allocatedCount(5), 3);
+    mgr.m->cleanupUnusedPools();
+    EXPECT_EQ(mgr.m->allocatedCount(5), 1);
+    EXPECT_EQ(mgr.m->allocatedBytes(5), bytes(1920, 1080));
+
+    // A 4K source: the 1080p image is too small, so a 4K one is made beside it, and at
+    // the limit of 16 images the small free ones make room.
+    AVFrame* big = mgr.m->getFrame(5, 3840, 2160);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(mgr.m->allocatedCount(5), 2);
+    EXPECT_EQ(mgr.m->allocatedBytes(5), bytes(1920, 1080) + bytes(3840, 2160));
+    mgr.m->returnFrame(5, big);
+    for (int i = 0; i < 16; ++i)
+        out.push_back(mgr.m->getFrame(5, 640, 480));
+    ASSERT_EQ(std::count(out.begin(), out.end(), nullptr), 0);
+    EXPECT_EQ(mgr.m->getFrame(5, 640, 480), nullptr);
+    for (AVFrame* f : out)
+        mgr.m->returnFrame(5, f);
+    out.clear();
+    for (int i = 0; i < 16; ++i)
+        out.push_back(mgr.m->getFrame(5, 1920, 1080));
+    ASSERT_EQ(std::count(out.begin(), out.end(), nullptr), 0);
+    EXPECT_EQ(mgr.m->allocatedCount(5), 16);
+    EXPECT_LE(mgr.m->allocatedBytes(5), bytes(3840, 2160) + 15 * bytes(1920, 1080));
+    for (AVFrame* f : out)
+        mgr.m->returnFrame(5, f);
+    // A stale image still out counts until it comes back, then is freed.
+    AVFrame* stale = mgr.m->getFrame(5, 1920, 1080);
+    mgr.m->reset(5);
+    EXPECT_EQ(mgr.m->allocatedCount(5), 15);
+    mgr.m->returnFrame(5, stale);
+    EXPECT_EQ(mgr.m->allocatedCount(5), 15);
+    mgr.m->cleanupUnusedPools();
+    mgr.m->cleanupUnusedPools();
+    EXPECT_EQ(mgr.m->allocatedCount(5), 1);
+    EXPECT_LE(mgr.m->allocatedBytes(5), bytes(3840, 2160));
+    EXPECT_EQ(mgr.m->allocatedCount(6), -1);
 }
 
 TEST(FramePoolManager, RefusedRequestsAndQueries)
@@ -126,7 +197,7 @@ TEST(FramePoolManager, ResetFreesStaleFrames)
     AVFrame* f = mgr.m->getFrame(5, 1280, 720);
     ASSERT_NE(f, nullptr);
     mgr.m->reset(5);
-    EXPECT_EQ(mgr.m->inUseCount(5), 0);  // refilled to 16 free
+    EXPECT_EQ(mgr.m->inUseCount(5), 0);
     mgr.m->returnFrame(5, f);            // stale: freed, not recycled
     EXPECT_EQ(mgr.m->inUseCount(5), 0);
     EXPECT_EQ(mgr.m->dumpUsage(), "5:0/16");

@@ -149,6 +149,10 @@ void DouyinOAuth::handleStreamInfoReply(QNetworkReply* reply)
         return;
     }
     const relay::PushTarget t = relay::splitPushUrl(pushUrl);
+    if (t.streamKey.isEmpty()) {
+        fail(QStringLiteral("No stream key returned from Douyin"));
+        return;
+    }
     StreamInfo info;
     info.rtmpUrl = t.rtmpUrl;
     info.streamKey = t.streamKey;

@@ -202,6 +202,10 @@ void KuaishouOAuth::handlePushUrlReply(QNetworkReply* reply)
         info.streamKey = credentials().userId;
     } else {
         const relay::PushTarget t = relay::splitPushUrl(pushUrl);
+        if (t.streamKey.isEmpty()) {
+            fail(QStringLiteral("No stream key returned from Kuaishou"));
+            return;
+        }
         info.rtmpUrl = t.rtmpUrl;
         info.streamKey = t.streamKey;
     }

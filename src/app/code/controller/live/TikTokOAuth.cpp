@@ -153,6 +153,10 @@ void TikTokOAuth::handleStreamInfoReply(QNetworkReply* reply)
         return;
     }
     const relay::PushTarget t = relay::splitPushUrl(pushUrl);
+    if (t.streamKey.isEmpty()) {
+        fail(QStringLiteral("No stream key returned from TikTok"));
+        return;
+    }
     StreamInfo info;
     info.rtmpUrl = t.rtmpUrl;
     info.streamKey = t.streamKey;

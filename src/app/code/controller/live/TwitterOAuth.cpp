@@ -191,6 +191,10 @@ void TwitterOAuth::handleStreamInfoReply(QNetworkReply* reply)
         return;
     }
     const relay::PushTarget t = relay::splitPushUrl(pushUrl);
+    if (t.streamKey.isEmpty()) {
+        fail(QStringLiteral("No stream key returned from X. Live streaming may require special permissions."));
+        return;
+    }
     StreamInfo info{t.rtmpUrl, t.streamKey, broadcastId_};
     qInfo().noquote() << "[TwitterOAuth] Stream info ready, rtmpUrl:" << QUrl(info.rtmpUrl).toString(QUrl::RemoveQuery);
     setStreamInfo(info);

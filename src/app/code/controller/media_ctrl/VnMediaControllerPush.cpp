@@ -95,6 +95,8 @@ void VnMediaController::onStartPushResp(QString url, bool success)
             canvasCapture_->insertVideoSender(streamPusher_->getVideoSender());
         return;
     }
+    if (reconnecting)
+        qInfo().noquote() << "[Reconnect] Attempt" << it->attempt << "failed for url:" << logUrl(url);
     if (reconnecting && it->attempt >= kPushMaxAttempts) {
         qInfo().noquote() << "[Reconnect] Max retries reached for url:" << logUrl(url);
         pusherReconnectStates_.erase(it);

@@ -36,6 +36,17 @@ Rectangle {
     Component.onCompleted: vm.setLiveItem(page)
     Component.onDestruction: vm.setLiveItem(null)
 
+    // The reason a platform's login or stream target failed (for example no stream key),
+    // shown until the next attempt.
+    property string loginError: ""
+    Connections {
+        target: page.vm
+        function onSigOAuthLoginStarted(platform) { page.loginError = "" }
+        function onSigOAuthLoginCompleted(platform, success, error) {
+            page.loginError = success ? "" : platform + ": " + error
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -46,6 +57,16 @@ Rectangle {
             Label { textFormat: Text.PlainText; text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize }
             Item { Layout.fillWidth: true }
             Button { objectName: "liveCloseButton"; text: "×"; onClicked: page.closeRequested() }
+        }
+
+        Label {
+            textFormat: Text.PlainText
+            objectName: "liveLoginError"
+            visible: page.loginError !== ""
+            text: page.loginError
+            color: "#ff6b6b"
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
 
         GridLayout {

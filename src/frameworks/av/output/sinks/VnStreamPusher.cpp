@@ -121,41 +121,68 @@ bool VnStreamPusher::addPusher(QString url)
 {
     if (url.isEmpty())
         return false;
-    vn::LockGuard lock(mutex_);
-    if (urls_.contains(url)) {
-        qDebug() << "Url contains:" << logUrl(url);
+    std::shared_ptr<VnSyncer> syncer;
+    VnEncoderParamContext context;
+    quint64 attempt = 0;
+    {
+        vn::LockGuard lock(mutex_);
+        if (urls_.contains(url)) {
+            qDebug() << "Url contains:" << logUrl(url);
+            return false;
+        }
+        if (urls_.isEmpty()) {
+            syncer_ = std::make_shared<VnSyncer>(false, 6, std::string());
+            syncer_->setEventCallback([this](std::string u, PusherEvent_E event, const PusherErrInfo_T& err) {
+                qInfo() << "Pusher event, url:" << vnLogUrl(u).c_str() << ", event:" << int(event)
+                        << ", errType:" << int(err.type) << ", errCode:" << err.code;
+                emit sigEventRecv(QString::fromStdString(u), event, err.type, err.code);
+            });
+            syncer_->setTimeCallback([this](std::string u, uint64_t ms) {
+                qDebug() << "Pusher time, url:" << vnLogUrl(u).c_str() << ", time:" << ms;
+                emit sigTimeRecv(QString::fromStdString(u), ms);
+            });
+            if (!audioStream_)
+                audioStream_ = std::make_shared<vn::FrameStream>();
+            if (!videoStream_)
+                videoStream_ = std::make_shared<vn::FrameStream>();
+            audioStream_->start([this](vn::FramePointer&& f) { deliverAudio(std::move(f)); });
+            videoStream_->start([this](vn::FramePointer&& f) { deliverVideo(std::move(f)); });
+        }
+        qInfo() << "push path:" << logUrl(url) << ", push frame res" << qMakePair(context_.width, context_.height);
+        urls_.insert(url);
+        attempt = ++lastAttempt_;
+        attempts_.insert(url, attempt);
+        syncer = syncer_;
+        context = context_;
+    }
+    // The connect may take the whole RTMP time-out: no lock is held meanwhile, so the
+    // other calls go on and removePusher interrupts it.
+    PusherErrInfo_T err;
+    const bool connected = syncer->addSender(url.toStdString(), &context, err, 0);
+    bool withdrawn = false;
+    {
+        vn::LockGuard lock(mutex_);
+        withdrawn = attempts_.value(url) != attempt || syncer_ != syncer;
+        if (!withdrawn && !connected) {
+            // A failed URL stays held until the owner removes it.
+            attempts_.remove(url);
+        }
+    }
+    if (withdrawn) {
+        // Removed while connecting: an output that got through anyway is taken down.
+        qInfo() << "push withdrawn while connecting, path:" << logUrl(url);
+        if (connected)
+            syncer->removeSender(url.toStdString());
         return false;
     }
-    if (urls_.isEmpty()) {
-        syncer_ = std::make_shared<VnSyncer>(false, 6, std::string());
-        syncer_->setEventCallback([this](std::string u, PusherEvent_E event, const PusherErrInfo_T& err) {
-            qInfo() << "Pusher event, url:" << vnLogUrl(u).c_str() << ", event:" << int(event)
-                    << ", errType:" << int(err.type) << ", errCode:" << err.code;
-            emit sigEventRecv(QString::fromStdString(u), event, err.type, err.code);
-        });
-        syncer_->setTimeCallback([this](std::string u, uint64_t ms) {
-            qDebug() << "Pusher time, url:" << vnLogUrl(u).c_str() << ", time:" << ms;
-            emit sigTimeRecv(QString::fromStdString(u), ms);
-        });
-        if (!audioStream_)
-            audioStream_ = std::make_shared<vn::FrameStream>();
-        if (!videoStream_)
-            videoStream_ = std::make_shared<vn::FrameStream>();
-        audioStream_->start([this](vn::FramePointer&& f) { deliverAudio(std::move(f)); });
-        videoStream_->start([this](vn::FramePointer&& f) { deliverVideo(std::move(f)); });
-    }
-    qInfo() << "push path:" << logUrl(url) << ", push frame res" << qMakePair(context_.width, context_.height);
-    PusherErrInfo_T err;
-    const bool ok = syncer_->addSender(url.toStdString(), &context_, err, 0);
-    urls_.insert(url);
-    if (ok) {
+    if (connected) {
         emit sigStartResp(url, true, 0);
     } else {
         qInfo() << "push error, path:" << logUrl(url) << ", error code:" << err.code;
-        syncer_->removeSender(url.toStdString());
+        syncer->removeSender(url.toStdString());
         emit sigStartResp(url, false, err.code);
     }
-    return ok;
+    return connected;
 }
 
 bool VnStreamPusher::removePusher(QString url)
@@ -164,6 +191,7 @@ bool VnStreamPusher::removePusher(QString url)
     if (!urls_.contains(url))
         return false;
     urls_.remove(url);
+    attempts_.remove(url);
     if (urls_.isEmpty()) {
         if (syncer_)
             syncer_->interruptAllEncoders();

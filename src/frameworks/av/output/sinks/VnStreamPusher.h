@@ -5,6 +5,7 @@
 #include "VnSinkTypes.h"
 #include "VnStreamInterfaces.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,7 +17,8 @@ class VnSyncer;
 
 // Live-stream sink: one network-output syncer encodes once for every destination URL;
 // the first URL starts the frame intake and the removal of the last one stops it.
-// addPusher runs on pool threads, everything else on the owner's thread.
+// addPusher runs on pool threads and holds no lock while it connects; everything else
+// runs on the owner's thread.
 class VnStreamPusher : public QObject,
                        public vn::VideoRendererInterface,
                        public vn::AudioRendererInterface,
@@ -68,4 +70,8 @@ private:
     std::atomic<bool> videoEnabled_{true};
     std::atomic<bool> audioEnabled_{true};
     QSet<QString> urls_ VN_GUARDED_BY(mutex_);
+    // The add of each URL in progress or held; a removal drops it, so a connect that
+    // ends afterwards knows it was withdrawn.
+    QHash<QString, quint64> attempts_ VN_GUARDED_BY(mutex_);
+    quint64 lastAttempt_ VN_GUARDED_BY(mutex_) = 0;
 };

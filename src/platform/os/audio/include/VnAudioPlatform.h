@@ -18,7 +18,7 @@
 namespace vn::os::audio {
 
 struct AudioDeviceEntry {
-    uint32_t id = 0;            // object id of the device (PulseAudio source index)
+    uint32_t id = 0;            // object id of the device (PulseAudio source index + 1); 0 is none
     std::string name;           // human-readable name
     std::string uid;
     std::string modelUid;
@@ -27,7 +27,7 @@ struct AudioDeviceEntry {
 
 // An output device (PulseAudio sink).
 struct AudioOutputEntry {
-    uint32_t id = 0;   // object id of the device (PulseAudio sink index)
+    uint32_t id = 0;   // object id of the device (PulseAudio sink index + 1); 0 is none
     std::string name;  // human-readable name
     std::string uid;   // sink name
 };

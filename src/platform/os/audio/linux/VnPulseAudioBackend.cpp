@@ -50,6 +50,18 @@ std::string usbSerialOf(const std::string& sysfsRoot, const char* sysfsPath)
     return {};
 }
 
+// Object ids are PulseAudio indexes plus one: 0 stays "no device" for the callers, and
+// the server's first source (index 0) can still be reached.
+uint32_t objectIdOf(uint32_t index)
+{
+    return index == PA_INVALID_INDEX ? 0 : index + 1;
+}
+
+uint32_t paIndexOf(uint32_t id)
+{
+    return id == 0 ? PA_INVALID_INDEX : id - 1;
+}
+
 // Range of a source without a decibel volume.
 constexpr double kDefaultMinDb = -60.0;
 constexpr double kDefaultMaxDb = 0.0;
@@ -199,10 +211,10 @@ public:
     int setSourceMute(uint32_t id, uint32_t mute) override
     {
         std::lock_guard<std::mutex> lock(connectMutex_);
-        if (!connect())
+        if (id == 0 || !connect())
             return -1;
         return runSuccessOp([&](pa_context_success_cb_t cb, void* req) {
-            return pa_context_set_source_mute_by_index(ctx_, id, mute ? 1 : 0, cb, req);
+            return pa_context_set_source_mute_by_index(ctx_, paIndexOf(id), mute ? 1 : 0, cb, req);
         })
                    ? 0
                    : -1;
@@ -345,7 +357,7 @@ private:
             return;
         }
         AudioOutputEntry entry;
-        entry.id = info->index;
+        entry.id = objectIdOf(info->index);
         entry.uid = info->name ? info->name : "";
         entry.name = info->description && *info->description ? info->description : entry.uid;
         request->out->push_back(std::move(entry));
@@ -456,7 +468,7 @@ private:
         if (facility != PA_SUBSCRIPTION_EVENT_SOURCE)
             return;
         if (kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
-            self->queueSourceChange(index);
+            self->queueSourceChange(objectIdOf(index));
             return;
         }
         std::lock_guard<std::mutex> lock(self->listenerMutex_);
@@ -474,7 +486,7 @@ private:
             return;
         }
         AudioDeviceEntry entry;
-        entry.id = info->index;
+        entry.id = objectIdOf(info->index);
         entry.name = info->description ? info->description : "";
         entry.hasInput = info->monitor_of_sink == PA_INVALID_INDEX;
         const std::string sourceName = info->name ? info->name : "";
@@ -563,12 +575,15 @@ private:
     // Under connectMutex_, connected.
     bool readSourceLocked(uint32_t id, SourceState& out)
     {
+        if (id == 0)
+            return false;
         InfoRequest request{this, &out, false, false};
         pa_threaded_mainloop_lock(loop_);
         {
             std::lock_guard<std::mutex> handover(resultMutex_);
         }
-        pa_operation* op = pa_context_get_source_info_by_index(ctx_, id, &PulseAudioBackend::onSourceState, &request);
+        pa_operation* op =
+            pa_context_get_source_info_by_index(ctx_, paIndexOf(id), &PulseAudioBackend::onSourceState, &request);
         if (op) {
             while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isContextGood())
                 pa_threaded_mainloop_wait(loop_);
@@ -596,13 +611,13 @@ private:
         pa_cvolume cv;
         pa_cvolume_set(&cv, st.volume.channels, v);
         return runSuccessOp([&](pa_context_success_cb_t cb, void* req) {
-            return pa_context_set_source_volume_by_index(ctx_, id, &cv, cb, req);
+            return pa_context_set_source_volume_by_index(ctx_, paIndexOf(id), &cv, cb, req);
         })
                    ? 0
                    : -1;
     }
 
-    // Main-loop thread: hands a source change to the notifier thread.
+    // Main-loop thread: hands a source change (by object id) to the notifier thread.
     void queueSourceChange(uint32_t index)
     {
         {

@@ -1,7 +1,8 @@
 // The program with the sample scenario under Xvfb, its virtual camera switched through the
 // view model, or through the output bar's button, by a QML driver: a private PipeWire daemon and the camera's extension
 // program, and GStreamer's pipewiresrc reading the camera node. Switched on, the frames show the scenario camera's
-// picture (FFmpeg's testsrc2 colour bars) mirrored left to right; switched off, the session stats line and the
+// picture (FFmpeg's testsrc2 colour bars) the right way round, as the preview shows it, at
+// a size the client chose (1920x1080); switched off, the session stats line and the
 // extension's placeholder picture; on again, the camera, and at exit the stats line again and status 0.
 
 #include "PrivatePulse.h"
@@ -25,11 +26,11 @@
 namespace {
 
 const char* kNode = "VANTREL STUDIO Virtual Camera";
-constexpr int kW = 1280;
-constexpr int kH = 720;
+constexpr int kW = 1920;
+constexpr int kH = 1080;
 constexpr qsizetype kFrame = qsizetype(kW) * kH * 4;
 // A row below the moving parts of testsrc2, and the centres of its six bars.
-constexpr int kRow = 700;
+constexpr int kRow = kH * 35 / 36;
 constexpr int kBars = 6;
 int barX(int i)
 {
@@ -102,7 +103,7 @@ QByteArray driver(const QString& requestFile, bool button)
         .toUtf8();
 }
 
-// The BGRA output of an FFmpeg filter graph on the given inputs, one 1280x720 frame.
+// The BGRA output of an FFmpeg filter graph on the given inputs, one kW x kH frame.
 QByteArray ffmpegFrame(const QStringList& inputs, const QString& graph)
 {
     vn::test::ChildProcess ref;
@@ -195,7 +196,7 @@ protected:
     }
     bool waitForApp(const std::function<bool()>& done, int ms) { return app_.waitFor(done, ms); }
     QString framesFile() const { return runtime_.path() + "/frames.raw"; }
-    // pipewiresrc writing up to `frames` 1280x720 BGRA frames to framesFile() as they come.
+    // pipewiresrc writing up to `frames` kW x kH BGRA frames to framesFile() as they come.
     bool startReader(int frames)
     {
         QFile::remove(framesFile());
@@ -213,7 +214,7 @@ protected:
             return std::nullopt;
         return f.read(kFrame);
     }
-    // `frames` 1280x720 BGRA frames read by pipewiresrc.
+    // `frames` kW x kH BGRA frames read by pipewiresrc.
     QByteArray readFrames(int frames)
     {
         const QString file = framesFile();
@@ -242,10 +243,10 @@ protected:
 
 }  // namespace
 
-TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
+TEST_P(VcamProgram, OnShowsTheCameraOffThePlaceholderOnAgainTheCamera)
 {
     // The oracles: FFmpeg's own testsrc2 at the node's size, its six bars on one row; and
-    // the extension's placeholder picture mirrored left to right, centred on black.
+    // the extension's placeholder picture centred on black; both the right way round.
     const QByteArray pattern = ffmpegFrame({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30"},
                                            QString("scale=%1:%2,format=bgra").arg(kW).arg(kH));
     ASSERT_EQ(pattern.size(), kFrame);
@@ -256,7 +257,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     const QString picture =
         program.left(program.lastIndexOf('/')) + QStringLiteral("/../share/vantrel-vcam/placeholder.png");
     const QByteArray placeholder =
-        ffmpegFrame({"-i", picture}, QString("hflip,pad=%1:%2:(ow-iw)/2:(oh-ih)/2:black,format=bgra").arg(kW).arg(kH));
+        ffmpegFrame({"-i", picture}, QString("pad=%1:%2:(ow-iw)/2:(oh-ih)/2:black,format=bgra").arg(kW).arg(kH));
     ASSERT_EQ(placeholder.size(), kFrame) << picture.toStdString();
 
     // A bar matches where most of five points across it do (testsrc2's moving cross may
@@ -283,7 +284,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     auto checkCamera = [&](const QString& shot) {
         int mirrored = 0, unmirrored = 0, tries = 0;
         QByteArray last;
-        while (mirrored == 0 && tries++ < 6) {
+        while (unmirrored == 0 && tries++ < 6) {
             const QByteArray got = readFrames(30);
             ASSERT_EQ(got.size(), 30 * kFrame) << reader_.readAllStandardError().toStdString();
             for (int i = 0; i < 30; ++i) {
@@ -296,15 +297,14 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
         std::printf("camera frames: %d mirrored, %d not, in %d reads\n", mirrored, unmirrored, tries);
         QImage(reinterpret_cast<const uchar*>(last.constData()), kW, kH, QImage::Format_ARGB32)
             .save(QStringLiteral(VN_SCREENSHOT_DIR) + "/" + shot);
-        if (mirrored == 0) {
+        if (unmirrored == 0) {
             for (int i = 0; i < kBars; ++i) {
                 const Bgr b = at(last, barX(i), kRow);
-                std::printf("bar %d: got %d,%d,%d want %d,%d,%d\n", i, b.b, b.g, b.r, bars[kBars - 1 - i].b,
-                            bars[kBars - 1 - i].g, bars[kBars - 1 - i].r);
+                std::printf("bar %d: got %d,%d,%d want %d,%d,%d\n", i, b.b, b.g, b.r, bars[i].b, bars[i].g, bars[i].r);
             }
         }
-        EXPECT_GT(mirrored, 0) << out_.right(4000).toStdString();
-        EXPECT_EQ(unmirrored, 0);
+        EXPECT_GT(unmirrored, 0) << out_.right(4000).toStdString();
+        EXPECT_EQ(mirrored, 0);
     };
     auto statsLines = [&] { return out_.count("virtual camera session stats:"); };
 
@@ -325,7 +325,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     ASSERT_TRUE(startReader(600));
     std::optional<QByteArray> frame;
     ASSERT_TRUE(vn::test::waitUntil([&] { return bool(frame = frameAt(0)); }, 30000));
-    EXPECT_TRUE(mirroredCamera(*frame));
+    EXPECT_TRUE(unmirroredCamera(*frame));
     QByteArray lastOff;
     QElapsedTimer since;
     ASSERT_TRUE(request(false));
@@ -369,7 +369,7 @@ TEST_P(VcamProgram, OnShowsTheMirroredCameraOffThePlaceholderOnAgainTheCamera)
     EXPECT_EQ(cameraAfter, 0);
     EXPECT_EQ(statsLines(), 1);
 
-    // On again: the camera, mirrored.
+    // On again: the camera, the right way round.
     ASSERT_TRUE(request(true));
     ASSERT_TRUE(waitForApp([&] { return out_.count("virtual camera stream ready") == 2; }, 60000))
         << out_.right(4000).toStdString();

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace outtest;
 using namespace sinktest;
 
@@ -48,7 +55,78 @@ void expectNoKey(const vn::test::LogCapture& qtLog, const LogSink& log)
         EXPECT_FALSE(m.contains("secretkey")) << m.toStdString();
 }
 
+// A loopback peer that takes connections and never answers: an RTMP handshake with it
+// waits for the connect time-out.
+class SilentPeer {
+public:
+    SilentPeer()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(a);
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(fd_, 4) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentPeer()
+    {
+        if (client_ >= 0)
+            close(client_);
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int port() const { return port_; }
+    // True once a client connected (its bytes are never read).
+    bool accepted()
+    {
+        if (client_ < 0)
+            client_ = accept(fd_, nullptr, nullptr);
+        return client_ >= 0;
+    }
+
+private:
+    int fd_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace
+
+// A connect to a silent peer holds no lock of the pusher: its other calls answer while
+// the connect still waits, and a removal withdraws the connect, with no start response
+// and nothing left behind.
+TEST(VnStreamPusher, ASlowConnectHoldsNoLockAndARemovalWithdrawsIt)
+{
+    vn::test::LogCapture qtLog;
+    SilentPeer peer;
+    ASSERT_GT(peer.port(), 0);
+    VnStreamPusher pusher;
+    QSignalSpy start(&pusher, &VnStreamPusher::sigStartResp);
+    pusher.setEncoderContext(params(160, 120));
+    const QString url = rtmpUrl(peer.port());
+    std::atomic<bool> done{false};
+    std::atomic<bool> result{true};
+    std::thread adder([&] {
+        result = pusher.addPusher(url);
+        done = true;
+    });
+    ASSERT_TRUE(vn::test::waitUntil([&] { return peer.accepted(); }, 10000));
+    // The connect is bounded by a time-out of 10 s; these answer well before it ends.
+    EXPECT_TRUE(pusher.getUrlSet().contains(url));
+    pusher.setAudioEnabled(true);
+    EXPECT_FALSE(done) << "the pusher's calls waited for the connect";
+    EXPECT_TRUE(pusher.removePusher(url));
+    adder.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(start.count(), 0);
+    EXPECT_TRUE(pusher.getUrlSet().isEmpty());
+    EXPECT_FALSE(pusher.isWorking());
+    EXPECT_EQ(qtLog.count("push withdrawn while connecting"), 1);
+    EXPECT_EQ(pusher.syncer()->counters().senders, 0u);
+}
 
 // Two destinations share one syncer; removing the first keeps the second going, the
 // last removal stops the intake with sigResEmpty before its sigStopResp.
@@ -158,6 +236,36 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     for (size_t i = 1; i < again.size(); ++i)
         EXPECT_LE(again[i].pts - again[i - 1].pts, 34) << "a picture missing before " << again[i].pts;
     expectNoKey(qtLog, log);
+}
+
+// With the audio switched off the output gets pictures only. A killed receiver still
+// shows as the output's write error (and the syncer gives up its only output) within a
+// few seconds of pictures, not after FFmpeg's 10 s interleaving hold.
+TEST(VnStreamPusher, AudioOffAKilledReceiverShowsWithinAFewSecondsOfPictures)
+{
+    LogSink log;
+    TempDir dir;
+    Receiver a(dir, "a.flv");
+    ASSERT_TRUE(a.child);
+    VnStreamPusher pusher;
+    pusher.setEncoderContext(params(160, 120));
+    ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
+    pusher.setAudioEnabled(false);
+    const auto syncer = pusher.syncer();
+    Feeder feeder(log, pusher.getVideoSender(), pusher.getAudioSender(), syncer);
+    feeder.more(1000);
+    ASSERT_FALSE(syncer->counters().fatal);
+    a.child->kill(SIGKILL);
+    int64_t fedMs = 0;
+    while (!syncer->counters().fatal && fedMs < 20000) {
+        feeder.more(100);
+        fedMs += 100;
+    }
+    std::printf("pictures fed after the kill until the output failed: %lld ms\n", static_cast<long long>(fedMs));
+    EXPECT_TRUE(syncer->counters().fatal);
+    EXPECT_LE(fedMs, 3000);
+    EXPECT_EQ(log.count("[SENDER] output write failed"), 1);
+    pusher.stopWork();
 }
 
 // A closed port: sigStartResp(url, false, code); the URL stays in the set and the

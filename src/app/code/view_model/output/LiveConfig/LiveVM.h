@@ -199,6 +199,8 @@ private:
     QHash<QString, Reconnect> reconnects_;
     // URLs in a reconnection run of the media controller.
     QSet<QString> controllerRuns_;
+    // URLs this view model re-enabled whose outcome (running time or failure) is awaited.
+    QSet<QString> viewResumes_;
 
     OutputPeers* av_ = nullptr;
     LivePlatform::LivePlatformService* platforms_ = nullptr;

@@ -9,6 +9,9 @@
 void LiveVM::onPusherTimeRecv(const QString& url, qulonglong ms)
 {
     qInfo().noquote() << QStringLiteral("url:%1 event:%2").arg(live_url::masked(url)).arg(ms);
+    if (viewResumes_.remove(url))
+        qInfo().noquote()
+            << QStringLiteral("[Reconnect] Resume by the live view succeeded for url:%1").arg(live_url::masked(url));
     for (LiveItem* item : std::as_const(liveList_)) {
         if (item->playing() && item->activeUrl() == url) {
             item->setPlayTimeStr(live_url::elapsedText(ms));
@@ -22,6 +25,9 @@ void LiveVM::onPusherFailed(const QString& url)
     if (const LiveItem* item = findLiveItemByUrl(url))
         qInfo().noquote()
             << QStringLiteral("Pusher failed for platform: %1, url: %2").arg(item->platform(), live_url::masked(url));
+    if (viewResumes_.remove(url))
+        qInfo().noquote()
+            << QStringLiteral("[Reconnect] Resume by the live view failed for url:%1").arg(live_url::masked(url));
     // The pusher is gone: nothing left to resume.
     controllerRuns_.remove(url);
     stopReconnect(url);
@@ -65,6 +71,17 @@ void LiveVM::onPusherEventRecv(const QString& url, int event, int errType, int e
                                  "Network disconnected error detected during write, starting reconnect for url:%1")
                                  .arg(live_url::masked(url));
         startReconnect(url);
+        // An output write error (events 3 and 6) is always taken up by the media
+        // controller's own run, which starts after its debounce: decided here, so that a
+        // late start of that run cannot leave both resuming the stream.
+        if (event == 3 || event == 6) {
+            auto it = reconnects_.find(url);
+            if (it != reconnects_.end() && !it->controllerResumes) {
+                it->controllerResumes = true;
+                qInfo().noquote() << QStringLiteral("[Reconnect] Resume of url:%1 left to the media controller")
+                                         .arg(live_url::masked(url));
+            }
+        }
     }
 }
 
@@ -110,7 +127,10 @@ void LiveVM::onReconnectTimeout(const QString& url)
             // The broken pusher goes first, so one pusher runs afterwards.
             av_->enablePusher(url, false);
             av_->enablePusher(url, true);
+            viewResumes_.insert(url);
             qInfo().noquote() << QStringLiteral("Pusher re-enabled for url:%1").arg(live_url::masked(url));
+            qInfo().noquote() << QStringLiteral("[Reconnect] Resume by the live view attempted for url:%1")
+                                     .arg(live_url::masked(url));
         }
         return;
     }

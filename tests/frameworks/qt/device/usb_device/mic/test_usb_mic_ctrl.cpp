@@ -353,6 +353,41 @@ TEST(MicCtrlPulse, ReadsSetsAndReportsAgreeWithPactl)
     EXPECT_FLOAT_EQ(step, 1.0f);
 }
 
+// The daemon's first source has PulseAudio index 0 (pactl's own list says so): it is
+// controlled like any other, and a change made outside is reported.
+TEST(MicCtrlPulse, TheSourceWithIndexZeroIsControlled)
+{
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+    QString first;
+    for (const auto& line : pactlOutput({"list", "short", "sources"}).split('\n'))
+        if (line.section('\t', 0, 0) == "0")
+            first = line.section('\t', 1, 1);
+    ASSERT_FALSE(first.isEmpty()) << "no source with index 0";
+    auto backend = vn::os::audio::makePulseAudioBackend();
+    BackendScope scope(backend);
+    const uint32_t id = sourceIndex(*backend, first.toStdString());
+    ASSERT_NE(id, UINT32_MAX);
+    Reports reports;
+    UsbMicCtrlMac mic(1, id, reports.callback());
+
+    quint32 raw = 0;
+    double db = 0;
+    ASSERT_EQ(mic.setAudioDeviceVolumeScalar(0.25f), 0);
+    ASSERT_TRUE(pactlVolume(first, raw, db));
+    EXPECT_EQ(raw, 16384u);
+    ASSERT_EQ(mic.setAudioDeviceMute(true), 0);
+    EXPECT_EQ(pactlOutput({"get-source-mute", first}).trimmed(), "Mute: yes");
+    int mute = 0;
+    ASSERT_EQ(mic.getAudioDeviceMute(mute), 0);
+    EXPECT_EQ(mute, 1);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return reports.size() == 2; }, 10000));
+    ASSERT_TRUE(pactl({"set-source-mute", first, "0"}));
+    ASSERT_TRUE(vn::test::waitUntil([&] { return reports.size() >= 3; }, 10000));
+    EXPECT_FALSE(reports.all()[2].muted);
+    EXPECT_FLOAT_EQ(reports.all()[2].scalar, 0.25f);
+}
+
 TEST(MicCtrlPulse, NoReportAfterDestructionWhileTheSourceKeepsChanging)
 {
     PrivatePulse pulse;

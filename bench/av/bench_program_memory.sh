@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Memory of the program against a bare libobs pipeline doing the same work, in one run.
+#
+# For each scenario (gimbal-camera, then two-cameras): the program under its own virtual
+# X server with the simulated cameras, PREVIEW_S seconds of preview, then RECORD_S seconds
+# of recording; then obs_reference_pipeline (a libobs canvas of the same size, one FFmpeg
+# source like the one camera the canvas shows, the recording output) for the same times. The resident set is read
+# from /proc twice a second: the peak of each part and the size at the end of recording.
+# The target: ours at most 1.3 times the reference.
+#
+#   bash bench/av/bench_program_memory.sh            (60 s + 60 s per part)
+#   PREVIEW_S=20 RECORD_S=20 bash bench/av/bench_program_memory.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+PREVIEW_S=${PREVIEW_S:-60}
+RECORD_S=${RECORD_S:-60}
+BUILD=${BUILD:-build/default}
+# Absolute paths: the processes are found by them, apart from other runs on the machine.
+PROGRAM="$PWD/$BUILD/bin/vantrel-studio"
+REFERENCE="$PWD/$BUILD/bench/bin/obs_reference_pipeline"
+SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
+
+if [ ! -x "$PROGRAM" ] || [ ! -x "$REFERENCE" ]; then
+  cmake --build "$BUILD" --target vantrel_studio obs_reference_pipeline -j "${JOBS:-8}"
+fi
+
+work=$(mktemp -d)
+[ -n "${KEEP_WORK:-}" ] && echo "work folder: $work"
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+kib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+# Samples the resident set of $1 until it ends; the part it is in is the last "phase X"
+# word found in the file $2. Writes "<part> <kB>" lines to $3.
+sample() {
+  local pid=$1 log=$2 out=$3 part rss
+  set +e +o pipefail
+  while kill -0 "$pid" 2>/dev/null; do
+    part=$(grep -oE '(\[drive\] )?phase [a-z]+' "$log" 2>/dev/null | tail -n 1 | awk '{print $NF}')
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+    [ -n "$rss" ] && echo "${part:-start} $rss" >>"$out"
+    sleep 0.5
+  done
+}
+
+# The newest process whose command line starts with $1, waited for up to 30 s.
+find_pid() {
+  local pid=""
+  for _ in $(seq 300); do
+    pid=$(pgrep -f "^$1" -n 2>/dev/null || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  echo "$pid"
+}
+
+# Peak of a part, and the last sample of the recording part (the size at its end).
+peak() { awk -v p="$2" '$1 == p && $2 > m { m = $2 } END { print m + 0 }' "$1"; }
+final() { awk '$1 == "recording" { v = $2 } END { print v + 0 }' "$1"; }
+
+driver() {
+  cat <<EOF
+import QtQuick
+QtObject {
+  id: d
+  property int ticks: 0
+  property int mark: -1
+  property int phase: 0
+  readonly property var item: previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0] : null
+  readonly property bool cameraReady: d.item !== null && d.item.deviceKey !== ''
+  property var flow: Connections {
+    target: outputFlowVM
+    function onSigLandscapeTipsRequired() { outputFlowVM.confirmPendingAction() }
+  }
+  property var ticker: Timer {
+    interval: 100; repeat: true; running: true
+    onTriggered: {
+      d.ticks++
+      if (d.phase === 0 && d.cameraReady) {
+        d.phase = 1; d.mark = d.ticks; console.info('[drive] phase preview')
+      } else if (d.phase === 1 && d.ticks - d.mark >= $PREVIEW_S * 10) {
+        d.phase = 2; outputFlowVM.toggleRecording()
+      } else if (d.phase === 2 && recordVM.recording) {
+        d.phase = 3; d.mark = d.ticks; console.info('[drive] phase recording')
+      } else if (d.phase === 3 && d.ticks - d.mark >= $RECORD_S * 10) {
+        d.phase = 4; console.info('[drive] phase done'); outputFlowVM.toggleRecording()
+      }
+    }
+  }
+}
+EOF
+}
+
+run_program() {
+  local scenario=$1 dir="$work/program-$1"
+  mkdir -p "$dir/home" "$dir/tmp" "$dir/config" "$dir/data/VANTREL STUDIO" "$dir/cache" "$dir/state" "$dir/rec"
+  chmod 700 "$dir/tmp"
+  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$dir/data/VANTREL STUDIO/globalSettingConfig.json"
+  driver >"$dir/driver.qml"
+  HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
+    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
+    VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
+  local runner=$!
+  local pid
+  pid=$(find_pid "$PROGRAM")
+  [ -n "$pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; return 1; }
+  sample "$pid" "$dir/out.log" "$dir/rss" &
+  local sampler=$!
+  local limit=$((PREVIEW_S + RECORD_S + 180))
+  for _ in $(seq $((limit * 2))); do
+    grep -q '\[drive\] phase done' "$dir/out.log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  grep -q '\[drive\] phase done' "$dir/out.log" || { echo "the program did not finish its parts" >&2; tail -50 "$dir/out.log" >&2; }
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$runner" 2>/dev/null || true
+  wait "$sampler" 2>/dev/null || true
+  # The canvas: its width as the program logs it, 16:9.
+  local width
+  width=$(grep -m1 -oE 'base_width_= [0-9]+' "$dir/out.log" | grep -oE '[0-9]+$' || echo 1920)
+  echo "$width $((width * 9 / 16))" >"$dir/canvas-size"
+  ls "$dir/rec" >"$dir/files" 2>/dev/null || true
+}
+
+run_reference() {
+  local scenario=$1 dir="$work/reference-$1" width height
+  mkdir -p "$dir"
+  read -r width height <"$work/program-$scenario/canvas-size"
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$REFERENCE" "$width" "$height" 30 1 "$PREVIEW_S" "$RECORD_S" \
+    "$dir/reference.mp4" >"$dir/out.log" 2>&1 &
+  local runner=$!
+  local pid
+  pid=$(find_pid "$REFERENCE")
+  [ -n "$pid" ] || { echo "the reference did not start" >&2; cat "$dir/out.log" >&2; return 1; }
+  sample "$pid" "$dir/out.log" "$dir/rss" &
+  local sampler=$!
+  wait "$runner" || echo "the reference ended with an error" >&2
+  wait "$sampler" 2>/dev/null || true
+}
+
+printf '%-14s %-9s %14s %14s %14s  (MiB; %s s preview, %s s recording)\n' scenario process \
+  "preview peak" "record peak" "final" "$PREVIEW_S" "$RECORD_S"
+status=0
+for scenario in $SCENARIOS; do
+  run_program "$scenario"
+  run_reference "$scenario"
+  p="$work/program-$scenario/rss" r="$work/reference-$scenario/rss"
+  pp=$(peak "$p" preview) pr=$(peak "$p" recording) pf=$(final "$p")
+  rp=$(peak "$r" preview) rr=$(peak "$r" recording) rf=$(final "$r")
+  printf '%-14s %-9s %14s %14s %14s\n' "$scenario" ours "$(kib "$pp")" "$(kib "$pr")" "$(kib "$pf")"
+  printf '%-14s %-9s %14s %14s %14s\n' "$scenario" libobs "$(kib "$rp")" "$(kib "$rr")" "$(kib "$rf")"
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+  rpeak=$(ratio "$(( pp > pr ? pp : pr ))" "$(( rp > rr ? rp : rr ))")
+  rfinal=$(ratio "$pf" "$rf")
+  verdict=ok
+  awk -v a="$rpeak" -v b="$rfinal" 'BEGIN { exit !(a != "n/a" && b != "n/a" && a + 0 <= 1.3 && b + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
+  printf '%-14s %-9s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "" "$rpeak" "$rfinal" \
+    "$verdict" "$(tr ' ' x <"$work/program-$scenario/canvas-size")" "$(tr '\n' ' ' <"$work/program-$scenario/files")"
+done
+exit $status
