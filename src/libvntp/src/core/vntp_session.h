@@ -238,8 +238,10 @@ struct vntp_session_s {
     vntp_mutex_t *snap_lock;
     vntp_sync_snapshot_s snap;
     vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
-    /* clock correction sent to the camera */
+    /* clock correction sent to the camera: from the audio capture times */
     vntp_mcal_off_s mcal;
+    /* the same measure from the sender reports' wall clock, published beside it */
+    vntp_mcal_off_s mcal_sr;
     int64_t cs_quiet_end_us; /* 0: no quiet period */
     int64_t cs_last_sent_us;
     uint64_t cs_sent;

@@ -184,6 +184,8 @@ static void snapshot_update(vntp_session_s *s, const vntp_frame_s *f, int64_t no
     n->cs_ready = (uint32_t)vntp_mcal_off_ready(&s->mcal);
     n->cs_offset_us = n->cs_ready ? vntp_mcal_off_us(&s->mcal) : 0;
     n->cs_samples = (int32_t)s->mcal.updates;
+    n->cs2_ready = (uint32_t)vntp_mcal_off_ready(&s->mcal_sr);
+    n->cs2_offset_us = n->cs2_ready ? vntp_mcal_off_us(&s->mcal_sr) : 0;
     vntp_mutex_unlock(s->snap_lock);
 }
 
@@ -1097,7 +1099,7 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
         }
         s->sr_seen[slot] = 1;
         s->sr_arrival_ms[slot] = c->now / 1000;
-        if (wall != 0) vntp_mcal_off_update(&s->mcal, wall, vntp_plat_steady_wall_us(), c->now, s->rtt_us);
+        if (wall != 0) vntp_mcal_off_update(&s->mcal_sr, wall, vntp_plat_steady_wall_us(), c->now, s->rtt_us);
     }
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));
