@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../vntp_tools.h"
+#include "pcm_decoder.h"
 
 extern "C" {
 #include "core/vntp_session.h"
@@ -359,20 +360,6 @@ TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
     EXPECT_EQ(ledger.unknown_release, 0);
 }
 
-namespace {
-
-int32_t pcmDecode(void *, const uint8_t *payload, int32_t length, int32_t, int16_t *pcm, int32_t capacity,
-                  int32_t *type)
-{
-    int32_t n = length / 2;
-    if (n > capacity) return -1;
-    memcpy(pcm, payload, size_t(n) * 2);
-    if (type) *type = 1;
-    return n;
-}
-
-}  // namespace
-
 // A camera whose capture clock runs 60 ms behind the clock of its sender reports. Its pictures
 // and its sound must land on our time line where they were captured, within one 10 ms audio
 // frame, or it is out of step with every other camera and microphone. The truth is our own
@@ -398,12 +385,7 @@ TEST(VntpMcamLoopback, CaptureClockApartFromReportClockStaysInStep)
     vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, nullptr);
     ASSERT_NE(mixer, nullptr);
     ASSERT_EQ(vntp_mcam_set_mixer(g, mixer), 0);
-    vntp_audio_decoder_s dec{};
-    dec.decode = pcmDecode;
-    dec.reset = [](void *) {};
-    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
-    dec.channels = [](void *) -> int32_t { return 1; };
-    dec.packet_duration = [](void *, const uint8_t *, int32_t len) -> int32_t { return len / 2; };
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
     vntp_config_s rc;
     vntp_config_default(&rc);
     rc.role = 1;

@@ -24,6 +24,7 @@
 
 #include "../vntp_tools.h"
 #include "VnSimVntpSender.h"
+#include "pcm_decoder.h"
 
 #include "../recv_pipeline.h"
 
@@ -838,17 +839,6 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     vntp_session_destroy(rx);
 }
 
-// PCM carried as the payload, so that what NetEq plays can be compared with what was sent.
-int32_t pcmDecode(void *, const uint8_t *payload, int32_t length, int32_t, int16_t *pcm, int32_t capacity,
-                  int32_t *type)
-{
-    int32_t n = length / 2;
-    if (n > capacity) return -1;
-    memcpy(pcm, payload, size_t(n) * 2);
-    if (type) *type = 1;
-    return n;
-}
-
 // A lossless run through a PCM passthrough decoder: after the start the pulled PCM is the sent
 // PCM at one steady lag (cross-correlation of each half), with no concealment.
 TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
@@ -857,12 +847,7 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
     auto rcfg = recvConfig();
     vntp_session_s *rx = vntp_session_create(&rcfg);
     ASSERT_NE(rx, nullptr);
-    vntp_audio_decoder_s dec{};
-    dec.decode = pcmDecode;
-    dec.reset = [](void *) {};
-    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
-    dec.channels = [](void *) -> int32_t { return 1; };
-    dec.packet_duration = [](void *, const uint8_t *, int32_t len) -> int32_t { return len / 2; };
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
     ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
     uint16_t port = 0;
     vntp_session_local_port(rx, &port);
