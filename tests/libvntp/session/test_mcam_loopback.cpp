@@ -54,6 +54,21 @@ std::vector<Unit> probeUnits(const std::string &path)
     return units;
 }
 
+// The H.264 fixture, its access units and where its first key frame is (the unit count when none).
+struct H264Fixture {
+    std::vector<uint8_t> bytes;
+    std::vector<Unit> units;
+    size_t first_key = 0;
+};
+
+H264Fixture loadH264Fixture()
+{
+    const std::string h264 = fixture("ff_h264.h264");
+    H264Fixture fx{readFile(h264), probeUnits(h264), 0};
+    while (fx.first_key < fx.units.size() && !fx.units[fx.first_key].key) fx.first_key++;
+    return fx;
+}
+
 // Which pictures exist and which the host is looking at; shared by every lane's decoder.
 struct Ledger {
     std::mutex m;
@@ -191,12 +206,10 @@ void onPictures(void *u, const vntp_picture_s *pics, int32_t n, const vntp_pictu
 
 TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
 {
-    const std::string h264 = fixture("ff_h264.h264");
-    auto vbytes = readFile(h264);
-    auto units = probeUnits(h264);
-    ASSERT_FALSE(units.empty());
-    size_t first_key = 0;
-    while (first_key < units.size() && !units[first_key].key) first_key++;
+    const H264Fixture fx = loadH264Fixture();
+    const auto &vbytes = fx.bytes;
+    const auto &units = fx.units;
+    const size_t first_key = fx.first_key;
     ASSERT_LT(first_key, units.size());
 
     constexpr int N = 3;
@@ -368,12 +381,10 @@ TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
 // sender.
 TEST(VntpMcamLoopback, CaptureClockApartFromReportClockStaysInStep)
 {
-    const std::string h264 = fixture("ff_h264.h264");
-    auto vbytes = readFile(h264);
-    auto units = probeUnits(h264);
-    ASSERT_FALSE(units.empty());
-    size_t first_key = 0;
-    while (first_key < units.size() && !units[first_key].key) first_key++;
+    const H264Fixture fx = loadH264Fixture();
+    const auto &vbytes = fx.bytes;
+    const auto &units = fx.units;
+    const size_t first_key = fx.first_key;
     ASSERT_LT(first_key, units.size());
     constexpr int64_t kCaptureBehindUs = 60000;
     constexpr int64_t kAudioFrameUs = 1024 * 1000000 / 48000;

@@ -125,6 +125,17 @@ vntp_config_s fastSendConfig(uint16_t port)
     return c;
 }
 
+// A 440 Hz AAC (ADTS) tone of the given seconds in dir; empty when FFmpeg fails.
+std::string toneAac(const TempDir &dir, const std::string &name, int seconds)
+{
+    const std::string aac = dir.file(name);
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+            std::to_string(seconds) + " -c:a aac -f adts '" + aac + "'",
+        &st);
+    return st == 0 ? aac : std::string();
+}
+
 struct Unit {
     size_t pos, size;
     bool key;
@@ -772,12 +783,8 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
 {
     TempDir dir;
     const std::string h264 = fixture("ff_h264.h264");
-    const std::string aac = dir.file("tone.aac");
-    int st = 0;
-    run(std::string(VNTP_FFMPEG) +
-            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -f adts '" + aac + "'",
-        &st);
-    ASSERT_EQ(st, 0);
+    const std::string aac = toneAac(dir, "tone.aac", 1);
+    ASSERT_FALSE(aac.empty());
     auto vbytes = readFile(h264), abytes = readFile(aac);
     auto want = probeUnits(h264);
     auto split = vn::sim::vntpSplitH264(vbytes);
@@ -1440,12 +1447,8 @@ TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
 TEST(VntpSession, VideoComesBackAfterDamagedBursts)
 {
     TempDir dir;
-    const std::string aac = dir.file("tone.aac");
-    int st = 0;
-    run(std::string(VNTP_FFMPEG) +
-            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -f adts '" + aac + "'",
-        &st);
-    ASSERT_EQ(st, 0);
+    const std::string aac = toneAac(dir, "tone.aac", 1);
+    ASSERT_FALSE(aac.empty());
     auto rc = recvConfig();
     rc.jitter_target_ms = 250;  // as the application receives
     vntp_session_s *rx = vntp_session_create(&rc);
