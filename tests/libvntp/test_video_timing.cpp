@@ -109,6 +109,27 @@ TEST(FrameBuffer, FullBufferAndDroppedMissingReference)
     EXPECT_EQ(vntp_fb_size(c.fb), 0);
 }
 
+// The newest continuous key frame behind the next unit: what can let a waiting unit go.
+TEST(FrameBuffer, NewerContinuousKeyFrameBehindTheNextUnit)
+{
+    Fb b;
+    uint32_t ts = 0;
+    EXPECT_EQ(vntp_fb_newer_continuous_key_ts(b.fb, &ts), 0);  // empty
+    EXPECT_EQ(b.insert(10, 1000, {}), 1);
+    EXPECT_EQ(vntp_fb_newer_continuous_key_ts(b.fb, &ts), 0);  // the key frame is the next unit itself
+    EXPECT_EQ(b.insert(20, 2000, {10}), 1);
+    EXPECT_EQ(b.insert(40, 4000, {30}), 1);                    // waits for 30
+    EXPECT_EQ(vntp_fb_newer_continuous_key_ts(b.fb, &ts), 0);  // behind: a delta frame only
+    EXPECT_EQ(b.insert(50, 5000, {}), 1);
+    EXPECT_EQ(b.insert(60, 6000, {}), 1);
+    ASSERT_EQ(vntp_fb_newer_continuous_key_ts(b.fb, &ts), 1);
+    EXPECT_EQ(ts, 6000u);  // the newest of the two
+    EXPECT_EQ(b.extract(), Ids{10});
+    EXPECT_EQ(b.extract(), Ids{20});
+    EXPECT_EQ(b.extract(), Ids{50});                           // 40 dropped: its reference never came
+    EXPECT_EQ(vntp_fb_newer_continuous_key_ts(b.fb, &ts), 0);  // 60 is the next unit now
+}
+
 TEST(FrameBuffer, HistoryWindow)
 {
     Fb b;

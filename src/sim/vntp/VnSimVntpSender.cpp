@@ -158,8 +158,8 @@ void VnSimVntpSender::run(double fps)
         int64_t capture = vntp_plat_wallclock_us();
         if (audio_next) {
             const auto &a = aunits_[ai];
-            vntp_send_encoded_frame(session_, 1, aac_.data() + a.pos, uint32_t(a.size), uint32_t(an * 1024), capture, 0,
-                                    1);
+            vntp_send_encoded_frame(session_, 1, aac_.data() + a.pos, uint32_t(a.size),
+                                    audio_ts0_ + uint32_t(an * 1024), capture, 0, 1);
             ai = (ai + 1) % aunits_.size();
             an++;
             audio_sent_++;
@@ -176,8 +176,8 @@ void VnSimVntpSender::run(double fps)
             kf_answer_at_ = int64_t(vn);
         }
         const auto &v = vunits_[vi];
-        vntp_send_encoded_frame(session_, 0, h264_.data() + v.pos, uint32_t(v.size), uint32_t(vn * 90000 / fps),
-                                capture, 0, v.key);
+        vntp_send_encoded_frame(session_, 0, h264_.data() + v.pos, uint32_t(v.size),
+                                video_ts0_ + uint32_t(vn * 90000 / fps), capture, 0, v.key);
         vi = (vi + 1) % vunits_.size();
         vn++;
         video_sent_++;

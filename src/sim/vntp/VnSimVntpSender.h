@@ -38,6 +38,13 @@ public:
     // access unit or the session cannot be made.
     bool start(const std::string &url, double fps = 30.0, const std::string &localAddress = {});
     void stop();
+    // RTP timestamps of the next start begin here (video at 90 kHz, audio at 48 kHz), as a camera
+    // that picks new origins when it restarts its stream.
+    void setTimestampOrigins(uint32_t video, uint32_t audio)
+    {
+        video_ts0_ = video;
+        audio_ts0_ = audio;
+    }
 
     uint64_t videoFramesSent() const { return video_sent_.load(); }
     uint64_t audioFramesSent() const { return audio_sent_.load(); }
@@ -58,6 +65,7 @@ private:
     std::atomic<bool> kf_wanted_{false};
     std::atomic<uint64_t> video_sent_{0}, audio_sent_{0}, kf_requests_{0};
     std::atomic<int64_t> kf_answer_at_{-1};
+    uint32_t video_ts0_ = 0, audio_ts0_ = 0;
 };
 
 }  // namespace vn::sim

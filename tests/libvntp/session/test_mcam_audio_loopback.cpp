@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../vntp_tools.h"
+#include "pcm_decoder.h"
 
 extern "C" {
 #include "core/vntp_session.h"
@@ -45,16 +46,6 @@ std::vector<int16_t> speech(double delay_ms)
     return v;
 }
 
-int32_t pcmDecode(void *, const uint8_t *payload, int32_t length, int32_t, int16_t *pcm, int32_t capacity,
-                  int32_t *type)
-{
-    int32_t n = length / 2;
-    if (n > capacity) return -1;
-    memcpy(pcm, payload, size_t(n) * 2);
-    if (type) *type = 1;
-    return n;
-}
-
 }  // namespace
 
 TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
@@ -72,12 +63,7 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
     vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, nullptr);
     ASSERT_NE(mixer, nullptr);
     ASSERT_EQ(vntp_mcam_set_mixer(g, mixer), 0);
-    vntp_audio_decoder_s dec{};
-    dec.decode = pcmDecode;
-    dec.reset = [](void *) {};
-    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
-    dec.channels = [](void *) -> int32_t { return 1; };
-    dec.packet_duration = [](void *, const uint8_t *, int32_t len) -> int32_t { return len / 2; };
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
     for (int i = 0; i < N; i++) {
         vntp_config_s rc;
         vntp_config_default(&rc);

@@ -9,6 +9,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -17,10 +20,12 @@
 #include <vector>
 
 #include "../vntp_tools.h"
+#include "pcm_decoder.h"
 
 extern "C" {
 #include "core/vntp_session.h"
 #include "mcam/vntp_mcam_internal.h"
+#include "vntp/vntp_mix.h"
 }
 
 using namespace vntp_test;
@@ -47,6 +52,21 @@ std::vector<Unit> probeUnits(const std::string &path)
         units.push_back({size_t(std::stoull(pos)), size_t(std::stoull(size)), flags.find('K') != std::string::npos});
     }
     return units;
+}
+
+// The H.264 fixture, its access units and where its first key frame is (the unit count when none).
+struct H264Fixture {
+    std::vector<uint8_t> bytes;
+    std::vector<Unit> units;
+    size_t first_key = 0;
+};
+
+H264Fixture loadH264Fixture()
+{
+    const std::string h264 = fixture("ff_h264.h264");
+    H264Fixture fx{readFile(h264), probeUnits(h264), 0};
+    while (fx.first_key < fx.units.size() && !fx.units[fx.first_key].key) fx.first_key++;
+    return fx;
 }
 
 // Which pictures exist and which the host is looking at; shared by every lane's decoder.
@@ -186,12 +206,10 @@ void onPictures(void *u, const vntp_picture_s *pics, int32_t n, const vntp_pictu
 
 TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
 {
-    const std::string h264 = fixture("ff_h264.h264");
-    auto vbytes = readFile(h264);
-    auto units = probeUnits(h264);
-    ASSERT_FALSE(units.empty());
-    size_t first_key = 0;
-    while (first_key < units.size() && !units[first_key].key) first_key++;
+    const H264Fixture fx = loadH264Fixture();
+    const auto &vbytes = fx.bytes;
+    const auto &units = fx.units;
+    const size_t first_key = fx.first_key;
     ASSERT_LT(first_key, units.size());
 
     constexpr int N = 3;
@@ -354,4 +372,161 @@ TEST(VntpMcamLoopback, ThreeCamerasPairPicturesAndStallWhenOneStops)
     EXPECT_TRUE(ledger.alive.empty());
     EXPECT_EQ(ledger.released_while_held, 0);
     EXPECT_EQ(ledger.unknown_release, 0);
+}
+
+// A camera whose capture clock runs 60 ms behind the clock of its sender reports. Its pictures
+// and its sound must land on our time line where they were captured, within one audio frame of
+// the camera (1024 samples at 48 kHz), or it is out of step with every other camera and
+// microphone. The truth is our own clock at the moment each frame was handed to the camera's
+// sender.
+TEST(VntpMcamLoopback, CaptureClockApartFromReportClockStaysInStep)
+{
+    const H264Fixture fx = loadH264Fixture();
+    const auto &vbytes = fx.bytes;
+    const auto &units = fx.units;
+    const size_t first_key = fx.first_key;
+    ASSERT_LT(first_key, units.size());
+    constexpr int64_t kCaptureBehindUs = 60000;
+    constexpr int64_t kAudioFrameUs = 1024 * 1000000 / 48000;
+
+    vntp_mcam_config_s gc;
+    vntp_mcam_config_default(&gc);
+    gc.frame_slots = 48;
+    gc.frame_slot_bytes = 4194304;
+    vntp_mcam_group *g = vntp_mcam_create(&gc);
+    ASSERT_NE(g, nullptr);
+    vntp_mcam_mixer_t *mixer = vntp_mcam_mixer_create(1, 48000, nullptr);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(vntp_mcam_set_mixer(g, mixer), 0);
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
+    vntp_config_s rc;
+    vntp_config_default(&rc);
+    rc.role = 1;
+    strcpy(rc.local_ip, "127.0.0.1");
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    uint16_t port = 0;
+    ASSERT_EQ(vntp_session_local_port(rx, &port), 0);
+    vntp_config_s sc;
+    vntp_config_default(&sc);
+    sc.role = 0;
+    strcpy(sc.remote_ip, "127.0.0.1");
+    sc.remote_port = port;
+    sc.encoder_min_bps = 20000000;
+    sc.bwe_start_bps = 60000000;
+    sc.bwe_max = 100000000;
+    vntp_session_s *tx = vntp_session_create(&sc);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(vntp_session_start(tx), 0);
+    ASSERT_EQ(vntp_mcam_add(g, rx, "cam"), 0);
+
+    // When each audio block (by its RTP timestamp / 480) and each picture (by its capture time)
+    // was handed over, on our monotonic clock.
+    std::mutex truth_mu;
+    std::vector<int64_t> audio_sent_at;
+    std::map<int64_t, int64_t> video_sent_at;
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<int16_t> blk(480, 1000);
+        for (int64_t b = 0, vi = 0; sending; b++) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+            const int64_t local = vntp_clock_now_us();
+            const int64_t cap = vntp_tx_clock_now_us(tx) - kCaptureBehindUs;
+            {
+                std::lock_guard<std::mutex> lk(truth_mu);
+                audio_sent_at.push_back(local);
+                if (b % 3 == 0) video_sent_at[cap] = local;
+            }
+            if (b % 3 == 0) {
+                const Unit &u = units[first_key + size_t(vi) % (units.size() - first_key)];
+                vntp_send_encoded_frame(tx, 0, vbytes.data() + u.pos, uint32_t(u.size), uint32_t(vi * 3000), cap, 0,
+                                        u.key);
+                vi++;
+            }
+            vntp_send_encoded_frame(tx, 1, reinterpret_cast<const uint8_t *>(blk.data()), 960, uint32_t(b * 480), cap,
+                                    0, 1);
+        }
+    });
+    // The camera has taken our first clock correction, and audio stamped after it has arrived.
+    auto snapshot = [&] {
+        vntp_sync_snapshot_s snap{};
+        vntp_get_sync_snapshot(rx, &snap, sizeof snap);
+        return snap;
+    };
+    auto until = [](const std::function<bool()> &pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return pred();
+    };
+    ASSERT_TRUE(until([&] { return vntp_clock_is_synced(tx) == 1; }));
+    const uint64_t synced_updates = snapshot().video_updates;
+    ASSERT_TRUE(until([&] { return snapshot().video_updates >= synced_updates + 50; }));
+
+    // The pump: a mixed pull every 10 ms for 5 s. Each pulled block's tag against when the
+    // block was sent.
+    std::vector<int16_t> out(480);
+    std::vector<int64_t> audio_err;
+    const auto p0 = std::chrono::steady_clock::now();
+    for (int p = 0; p < 500; p++) {
+        std::this_thread::sleep_until(p0 + std::chrono::milliseconds(10 * p));
+        vntp_pcm_info_s info;
+        ASSERT_EQ(vntp_mcam_recv_pcm_mixed_ex(g, 480, out.data(), nullptr, &info), 0);
+        ASSERT_EQ(info.lanes, 1);
+        const vntp_sync_snapshot_s snap = snapshot();
+        if (!info.items[0].tag_us || !snap.audio_capture_us) continue;
+        std::lock_guard<std::mutex> lk(truth_mu);
+        const size_t b = snap.audio_rtp_ts / 480;
+        ASSERT_LT(b, audio_sent_at.size());
+        const int64_t truth = audio_sent_at[b] + int64_t(snap.audio_rtp_ts % 480) * 1000000 / 48000;
+        const int64_t err = info.items[0].tag_us - truth;
+        audio_err.push_back(err);
+    }
+    // The pictures the group holds, each with its capture time on our time line.
+    std::vector<int64_t> video_err;
+    {
+        vntp_mcam_lane *l = g->lanes[0];
+        vntp_mutex_lock(l->mutex);
+        std::lock_guard<std::mutex> lk(truth_mu);
+        for (uint32_t k = 0; k < l->nslots; k++) {
+            const vntp_mcam_slot *sl = l->slots[k];
+            if (!sl->valid || !sl->capture_us) continue;
+            // The wire carries the capture time as NTP: it comes back within a microsecond.
+            auto it = video_sent_at.lower_bound(sl->frame.capture_us - 2);
+            if (it == video_sent_at.end() || it->first > sl->frame.capture_us + 2) continue;
+            const int64_t err = sl->capture_us - it->second;
+            video_err.push_back(err);
+        }
+        vntp_mutex_unlock(l->mutex);
+    }
+    sending = false;
+    sender.join();
+
+    // Where each stream lands: the median error, so that NetEq stretching single blocks under
+    // load does not count as the clock's doing.
+    auto median = [](std::vector<int64_t> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    ASSERT_GT(audio_err.size(), 200u);
+    ASSERT_GT(video_err.size(), 20u);
+    const int64_t audio_off = median(audio_err), video_off = median(video_err);
+    std::cout << "sound " << audio_off << " us, pictures " << video_off << " us from their capture\n";
+    EXPECT_LE(std::abs(audio_off), kAudioFrameUs) << "sound " << audio_off / 1000 << " ms off";
+    EXPECT_LE(std::abs(video_off), kAudioFrameUs) << "pictures " << video_off / 1000 << " ms off";
+    // Lip sync: pictures against sound.
+    EXPECT_LE(std::abs(video_off - audio_off), kAudioFrameUs)
+        << "pictures " << (video_off - audio_off) / 1000 << " ms from their sound";
+    // The report clock's own measure sits beside it, the two clocks' difference plain to see.
+    const vntp_sync_snapshot_s snap = snapshot();
+    EXPECT_EQ(snap.cs2_ready, 1u);
+    EXPECT_NEAR(double(snap.cs2_offset_us - snap.cs_offset_us), double(kCaptureBehindUs), double(kAudioFrameUs));
+
+    vntp_mcam_destroy(g);
+    vntp_mcam_mixer_destroy(mixer);
+    vntp_session_destroy(tx);
+    vntp_session_destroy(rx);
 }

@@ -24,6 +24,7 @@
 
 #include "../vntp_tools.h"
 #include "VnSimVntpSender.h"
+#include "pcm_decoder.h"
 
 #include "../recv_pipeline.h"
 
@@ -124,6 +125,17 @@ vntp_config_s fastSendConfig(uint16_t port)
     return c;
 }
 
+// A 440 Hz AAC (ADTS) tone of the given seconds in dir; empty when FFmpeg fails.
+std::string toneAac(const TempDir &dir, const std::string &name, int seconds)
+{
+    const std::string aac = dir.file(name);
+    int st = 0;
+    run(std::string(VNTP_FFMPEG) + " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+            std::to_string(seconds) + " -c:a aac -f adts '" + aac + "'",
+        &st);
+    return st == 0 ? aac : std::string();
+}
+
 struct Unit {
     size_t pos, size;
     bool key;
@@ -204,6 +216,13 @@ struct Relay {
     std::atomic<bool> stop{false}, lossy{true};
     std::atomic<uint64_t> dropped{0}, reordered{0}, policed{0};
     std::atomic<int64_t> cap_bps{0};  // media-direction policer, 0 = none
+    // Damage to the video stream (nack_ssrc) on its way, in percent of its packets or frames: a
+    // flipped payload bit and a frame stamped minutes ahead, or one of the sequence number's ten
+    // low bits set. It counts the video packets it passes.
+    std::atomic<int> corrupt_pct{0}, flip_seq_pct{0};
+    std::atomic<uint64_t> video_passed{0};
+    uint32_t damage_x = 0x165667B1u, damaged_ts = 0;
+    bool skew_frame = false;
     double bucket = 0;
     std::chrono::steady_clock::time_point last_fill = std::chrono::steady_clock::now();
     // One generator per decision, so that the forward loss falls on the same packet numbers
@@ -296,6 +315,35 @@ struct Relay {
             off += len;
         }
     }
+    void damage(uint8_t *d, size_t n)
+    {
+        if (int pct = corrupt_pct.load()) {
+            // A bit flipped in the payload of some packets, and some whole frames stamped three
+            // minutes ahead.
+            if (int(rnd(damage_x) % 100) < pct) d[12 + rnd(damage_x) % (n - 12)] ^= uint8_t(1u << (rnd(damage_x) % 8));
+            const uint32_t ts = uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
+            if (ts != damaged_ts) {
+                damaged_ts = ts;
+                skew_frame = int(rnd(damage_x) % 100) < pct;
+            }
+            if (skew_frame) {
+                const uint32_t ahead = ts + 180u * 90000u;
+                d[4] = uint8_t(ahead >> 24);
+                d[5] = uint8_t(ahead >> 16);
+                d[6] = uint8_t(ahead >> 8);
+                d[7] = uint8_t(ahead);
+            }
+        }
+        if (int pct = flip_seq_pct.load(); pct && int(rnd(damage_x) % 100) < pct) {
+            // A clear bit set: a jump ahead of 1 to 512.
+            const uint16_t seq = uint16_t(d[2] << 8 | d[3]);
+            unsigned bit = rnd(damage_x) % 10;
+            for (int k = 0; k < 10 && (seq >> bit & 1); k++) bit = (bit + 1) % 10;
+            const uint16_t flipped = uint16_t(seq | 1u << bit);
+            d[2] = uint8_t(flipped >> 8);
+            d[3] = uint8_t(flipped);
+        }
+    }
     void emit(bool back, const uint8_t *d, size_t n)
     {
         if (back) {
@@ -319,6 +367,11 @@ struct Relay {
                 sender = from;
                 have_sender = true;
                 bool media = n > 12 && ((buf[1] >> 5) & 3) != 2;
+                if (media && nack_ssrc &&
+                    (uint32_t(buf[8]) << 24 | uint32_t(buf[9]) << 16 | uint32_t(buf[10]) << 8 | buf[11]) == nack_ssrc) {
+                    video_passed++;
+                    damage(buf, size_t(n));
+                }
                 // A receiver cannot ask for what precedes the first packet it sees, so loss starts
                 // after the first few.
                 bool over = false;
@@ -730,12 +783,8 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
 {
     TempDir dir;
     const std::string h264 = fixture("ff_h264.h264");
-    const std::string aac = dir.file("tone.aac");
-    int st = 0;
-    run(std::string(VNTP_FFMPEG) +
-            " -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -f adts '" + aac + "'",
-        &st);
-    ASSERT_EQ(st, 0);
+    const std::string aac = toneAac(dir, "tone.aac", 1);
+    ASSERT_FALSE(aac.empty());
     auto vbytes = readFile(h264), abytes = readFile(aac);
     auto want = probeUnits(h264);
     auto split = vn::sim::vntpSplitH264(vbytes);
@@ -797,17 +846,6 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     vntp_session_destroy(rx);
 }
 
-// PCM carried as the payload, so that what NetEq plays can be compared with what was sent.
-int32_t pcmDecode(void *, const uint8_t *payload, int32_t length, int32_t, int16_t *pcm, int32_t capacity,
-                  int32_t *type)
-{
-    int32_t n = length / 2;
-    if (n > capacity) return -1;
-    memcpy(pcm, payload, size_t(n) * 2);
-    if (type) *type = 1;
-    return n;
-}
-
 // A lossless run through a PCM passthrough decoder: after the start the pulled PCM is the sent
 // PCM at one steady lag (cross-correlation of each half), with no concealment.
 TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
@@ -816,12 +854,7 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
     auto rcfg = recvConfig();
     vntp_session_s *rx = vntp_session_create(&rcfg);
     ASSERT_NE(rx, nullptr);
-    vntp_audio_decoder_s dec{};
-    dec.decode = pcmDecode;
-    dec.reset = [](void *) {};
-    dec.sample_rate_hz = [](void *) -> int32_t { return 48000; };
-    dec.channels = [](void *) -> int32_t { return 1; };
-    dec.packet_duration = [](void *, const uint8_t *, int32_t len) -> int32_t { return len / 2; };
+    const vntp_audio_decoder_s dec = pcmPassthroughDecoder();
     ASSERT_EQ(vntp_set_audio_decoder(rx, &dec), 0);
     uint16_t port = 0;
     vntp_session_local_port(rx, &port);
@@ -1366,14 +1399,19 @@ TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
     ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 3; }));
     EXPECT_EQ(counters(rx).restarts[0], 0u);
     uint64_t pli = counters(rx).pli_sent;
+    const auto before_restart = std::chrono::steady_clock::now();
     camera.send(port, h264Packet(rc.video_ssrc, 13, 0));  // 10 s back: restarted
     ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 1; }));
     EXPECT_GT(counters(rx).pli_sent, pli);
-    // A second jump back within the second is not acted on again.
+    // A second jump back within the second is not acted on at once, but kept and acted on
+    // when the second has passed.
     camera.send(port, h264Packet(rc.video_ssrc, 14, 900000));
     camera.send(port, h264Packet(rc.video_ssrc, 15, 3000));
     ASSERT_TRUE(waitFor([&] { return counters(rx).rx_video_packets == 6; }));
     EXPECT_EQ(counters(rx).restarts[0], 1u);
+    EXPECT_EQ(counters(rx).restarts_deferred, 1u);
+    ASSERT_TRUE(waitFor([&] { return counters(rx).restarts[0] == 2; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - before_restart, std::chrono::milliseconds(1000));
 
     // Audio, through its sender reports: a consistent later SR changes nothing, one whose RTP time
     // falls back by more than a second of audio is a restart.
@@ -1398,7 +1436,103 @@ TEST(VntpSession, StreamRestartsAreDetectedOncePerSecond)
     }
     vntp_stats_s st{};
     ASSERT_EQ(vntp_get_stats_sized(rx, &st, sizeof st), 0);
-    EXPECT_EQ(st.stream_restarts, 2u);
+    EXPECT_EQ(st.stream_restarts, 3u);
+    vntp_session_destroy(rx);
+}
+
+// A camera through a relay that damages its video in turn: reordering, its stream restarted twice
+// within a second and corrupted packets right after, then flipped sequence numbers. After each, video is
+// back within a second of clean traffic, and the flipped numbers (never sent, so never
+// answered) draw no more requests than the camera sent packets plus the tracker's list.
+TEST(VntpSession, VideoComesBackAfterDamagedBursts)
+{
+    TempDir dir;
+    const std::string aac = toneAac(dir, "tone.aac", 1);
+    ASSERT_FALSE(aac.empty());
+    auto rc = recvConfig();
+    rc.jitter_target_ms = 250;  // as the application receives
+    vntp_session_s *rx = vntp_session_create(&rc);
+    ASSERT_NE(rx, nullptr);
+    uint16_t port = 0;
+    vntp_session_local_port(rx, &port);
+    ASSERT_EQ(vntp_session_start(rx), 0);
+    Relay relay(port, 0, 0);
+    relay.lossy = false;
+    relay.nack_ssrc = rc.video_ssrc;
+    vn::sim::VnSimVntpSender cam(readFile(fixture("ff_h264.h264")), readFile(aac));
+    const std::string url = "vntp://127.0.0.1:" + std::to_string(relay.a_port);
+    ASSERT_TRUE(cam.start(url, 30.0));
+
+    // Delivered video: the newest capture time (the camera stamps its wall clock).
+    std::atomic<int64_t> newest_capture{0};
+    std::atomic<bool> pulling{true};
+    std::thread puller([&] {
+        std::vector<uint8_t> buf(1 << 20);
+        while (pulling) {
+            vntp_frame_s f;
+            while (vntp_recv_frame(rx, buf.data(), uint32_t(buf.size()), &f) == 1)
+                if (f.kind == 0 && f.capture_us > newest_capture) newest_capture = f.capture_us;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // How long after clean traffic resumed a picture captured after that moment came out.
+    auto backAfter = [&](int64_t clean_wall_us) {
+        waitFor([&] { return newest_capture >= clean_wall_us; }, 30000);
+        return newest_capture >= clean_wall_us ? vntp_plat_wallclock_us() - clean_wall_us : INT64_MAX;
+    };
+    ASSERT_LE(backAfter(vntp_plat_wallclock_us()), 3000000) << "no video at the start";
+
+    auto damageFor = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+    struct Phase {
+        const char *name;
+        int64_t back_us;
+    };
+    std::vector<Phase> phases;
+    // Reordering.
+    relay.lossy = true;
+    damageFor(std::chrono::milliseconds(1000));
+    relay.lossy = false;
+    phases.push_back({"reordered", backAfter(vntp_plat_wallclock_us())});
+
+    // The camera restarts its stream twice within a second: a new session (sequence numbers
+    // from 0), its timestamps each time from a new origin a minute back.
+    const uint64_t restarts = counters(rx).restarts[0];
+    for (uint32_t k = 1; k <= 2; k++) {
+        cam.stop();
+        cam.setTimestampOrigins(0u - k * 60u * 90000u, 0u - k * 60u * 48000u);
+        ASSERT_TRUE(cam.start(url, 30.0));
+        if (k == 1) damageFor(std::chrono::milliseconds(700));
+    }
+    phases.push_back({"restarted twice", backAfter(vntp_plat_wallclock_us())});
+    // The second restart is acted on once the limit allows.
+    EXPECT_TRUE(waitFor([&] { return counters(rx).restarts[0] >= restarts + 2; }, 3000))
+        << "the second restart was not acted on";
+
+    // At once corrupted packets: the frames stamped ahead look like restarts again, inside the
+    // once-a-second limit.
+    relay.corrupt_pct = 15;
+    damageFor(std::chrono::milliseconds(700));
+    relay.corrupt_pct = 0;
+    phases.push_back({"restarted, then corrupted", backAfter(vntp_plat_wallclock_us())});
+
+    // Flipped sequence numbers.
+    const uint64_t nacks = relay.nack_seqs, passed = relay.video_passed;
+    relay.flip_seq_pct = 5;
+    damageFor(std::chrono::milliseconds(1500));
+    relay.flip_seq_pct = 0;
+    phases.push_back({"flipped sequence numbers", backAfter(vntp_plat_wallclock_us())});
+    damageFor(std::chrono::milliseconds(1000));  // what the tracker still asks for afterwards
+    const uint64_t asked = relay.nack_seqs - nacks, sent = relay.video_passed - passed;
+
+    pulling = false;
+    puller.join();
+    cam.stop();
+    for (const Phase &p : phases) {
+        std::cout << "video back after " << p.name << ": " << p.back_us / 1000 << " ms\n";
+        EXPECT_LE(p.back_us, 1000000) << p.name << ": " << p.back_us / 1000 << " ms";
+    }
+    std::cout << "retransmission requests " << asked << " for " << sent << " video packets\n";
+    EXPECT_LE(asked, sent + 1000) << "requests for " << sent << " packets sent";
     vntp_session_destroy(rx);
 }
 

@@ -123,6 +123,9 @@ typedef struct vntp_session_counters_s {
     uint64_t tx_padding_sent, tx_padding_bytes, tx_padding_preempted, tx_rtx_padding;
     uint64_t playout_restarts;  /* playout schedules restarted by a frame the queue refused */
     uint64_t tx_probe_clusters; /* probe clusters the feedback handed to the pacer */
+    uint64_t render_discontinuities; /* render times beyond the playout bound: timing restarted */
+    uint64_t units_released_by_key;  /* waiting units let go for a newer key frame due sooner */
+    uint64_t restarts_deferred;      /* restarts detected within the once-a-second limit, applied later */
 } vntp_session_counters_s;
 
 /* Frame-level audio delay while no NetEq runs: arrivals, the delay they call for, its bounds. */
@@ -215,6 +218,7 @@ struct vntp_session_s {
     vntp_recv_stats_s vrs, ars; /* per-stream receive statistics for the reports */
     vntp_srd_s srd[2];          /* restart detectors: video, audio */
     int64_t last_restart_us[2];
+    int32_t restart_pending[2]; /* a restart waits for the once-a-second limit */
     vntp_anack_s *anack;
     int32_t af_rtt_ms[5]; /* audio buffer floor: the last five round trips */
     int32_t af_count, af_next;
@@ -238,8 +242,10 @@ struct vntp_session_s {
     vntp_mutex_t *snap_lock;
     vntp_sync_snapshot_s snap;
     vntp_r2n_s r2n_audio_pub; /* under snap_lock: the audio estimator as the pulling thread sees it */
-    /* clock correction sent to the camera */
+    /* clock correction sent to the camera: from the audio capture times */
     vntp_mcal_off_s mcal;
+    /* the same measure from the sender reports' wall clock, published beside it */
+    vntp_mcal_off_s mcal_sr;
     int64_t cs_quiet_end_us; /* 0: no quiet period */
     int64_t cs_last_sent_us;
     uint64_t cs_sent;

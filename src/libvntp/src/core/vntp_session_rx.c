@@ -24,6 +24,7 @@
 #define CS_QUIET_US 2000000
 #define STALL_KF_US 200000
 #define STALL_US 3000000
+#define RESTART_SPACING_US 1000000 /* a stream's restarts are acted on at most this often */
 
 typedef struct vpayload_s {
     uint8_t *bytes;
@@ -184,6 +185,8 @@ static void snapshot_update(vntp_session_s *s, const vntp_frame_s *f, int64_t no
     n->cs_ready = (uint32_t)vntp_mcal_off_ready(&s->mcal);
     n->cs_offset_us = n->cs_ready ? vntp_mcal_off_us(&s->mcal) : 0;
     n->cs_samples = (int32_t)s->mcal.updates;
+    n->cs2_ready = (uint32_t)vntp_mcal_off_ready(&s->mcal_sr);
+    n->cs2_offset_us = n->cs2_ready ? vntp_mcal_off_us(&s->mcal_sr) : 0;
     vntp_mutex_unlock(s->snap_lock);
 }
 
@@ -303,6 +306,16 @@ static void arm_render(vntp_session_s *s, int64_t now, int64_t due)
     vntp_tq_post_delayed_safe(s->tq, s->flag, render_tick_run, NULL, s, (uint64_t)(due - now));
 }
 
+/* The video timing starts over at now, its bounds and floor kept. */
+static void video_timing_restart(vntp_session_s *s, int64_t now)
+{
+    vntp_timing_init(&s->timing, now);
+    vntp_timing_set_playout_delay(&s->timing, (int64_t)s->der.playout_min_ms * 1000,
+                                  (int64_t)s->der.playout_max_ms * 1000);
+    vntp_ifdv_init(&s->ifdv);
+    vntp_recv_apply_video_floor(s);
+}
+
 static void render_maybe(vntp_session_s *s, int64_t now)
 {
     if (!s->vpipe) return;
@@ -310,16 +323,33 @@ static void render_maybe(vntp_session_s *s, int64_t now)
     uint32_t ts;
     while (vntp_fb_peek_next_ts(s->fb, &ts)) {
         int64_t rt = vntp_timing_render_time(&s->timing, ts, now);
-        if (rt > now) {
-            next_due = rt;
-            break;
+        int released = 0;
+        if (rt > now && rt - now > s->timing.max_playout_us) {
+            /* Beyond any playout delay: the timestamps left the time line the timing learnt. */
+            s->c.render_discontinuities++;
+            VNTP_LOGW(
+                "render: 渲染时刻在 %lld ms 之后，超过最大播放延迟 %lld ms ⇒ 视为时间轴断裂，复位计时并立即渲染",
+                (long long)((rt - now) / 1000), (long long)(s->timing.max_playout_us / 1000));
+            video_timing_restart(s, now);
+            rt = now;
+            released = 1;
+        } else if (rt > now) {
+            /* A newer key frame due sooner than the waiting unit lets the unit go now. */
+            uint32_t kts;
+            if (!vntp_fb_newer_continuous_key_ts(s->fb, &kts) ||
+                vntp_timing_render_time(&s->timing, kts, now) >= rt) {
+                next_due = rt;
+                break;
+            }
+            s->c.units_released_by_key++;
+            released = 1;
         }
         vntp_fb_frame_s *out[8];
         int32_t n = 0;
         if (!vntp_fb_extract_next(s->fb, out, 8, &n)) break;
         int retrans = 0;
         for (int32_t i = 0; i < n; i++) retrans |= out[i]->nacked > 0;
-        if (n == 0 || !retrans) vntp_timing_update_current_delay(&s->timing, rt, now);
+        if (!released && (n == 0 || !retrans)) vntp_timing_update_current_delay(&s->timing, rt, now);
         for (int32_t i = 0; i < n; i++) {
             vntp_fb_frame_s *ff = out[i];
             vntp_frame_s f;
@@ -838,9 +868,32 @@ static void tw_on_seq(vntp_session_s *s, uint16_t twseq, uint32_t ssrc, int64_t 
 
 /* A sender restarted a stream: everything indexed by its old sequence numbers and timestamps
  * starts over, at most once a second per stream. */
+static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now);
+
+static void restart_deferred_run(void *u, int audio)
+{
+    vntp_session_s *s = u;
+    if (!s->restart_pending[audio]) return;
+    s->restart_pending[audio] = 0;
+    recv_restart_if_due(s, audio, vntp_plat_now_us());
+}
+static void restart_deferred_video(void *u) { restart_deferred_run(u, 0); }
+static void restart_deferred_audio(void *u) { restart_deferred_run(u, 1); }
+
 static void recv_restart_if_due(vntp_session_s *s, int audio, int64_t now)
 {
-    if (s->last_restart_us[audio] && now - s->last_restart_us[audio] < 1000000) return;
+    if (s->last_restart_us[audio] && now - s->last_restart_us[audio] < RESTART_SPACING_US) {
+        /* Kept, and applied once the limit allows: the stream may have restarted once more. */
+        if (!s->restart_pending[audio]) {
+            s->restart_pending[audio] = 1;
+            s->c.restarts_deferred++;
+            int64_t wait = s->last_restart_us[audio] + RESTART_SPACING_US - now;
+            vntp_tq_post_delayed_safe(s->tq, s->flag, audio ? restart_deferred_audio : restart_deferred_video,
+                                      NULL, s, (uint64_t)(wait > 0 ? wait : 0));
+        }
+        return;
+    }
+    s->restart_pending[audio] = 0;
     s->last_restart_us[audio] = now ? now : 1;
     uint64_t n = ++s->c.restarts[audio];
     s->c.rx_restarts++;
@@ -1097,7 +1150,7 @@ static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp
         }
         s->sr_seen[slot] = 1;
         s->sr_arrival_ms[slot] = c->now / 1000;
-        if (wall != 0) vntp_mcal_off_update(&s->mcal, wall, vntp_plat_steady_wall_us(), c->now, s->rtt_us);
+        if (wall != 0) vntp_mcal_off_update(&s->mcal_sr, wall, vntp_plat_steady_wall_us(), c->now, s->rtt_us);
     }
     s->lsr[slot] = vntp_rtcp_compact_ntp(sr.ntp);
     s->lsr_arrival[slot] = vntp_rtcp_compact_ntp(vntp_rtcp_ntp_from_wallclock_us(vntp_plat_wallclock_us()));

@@ -245,6 +245,19 @@ int vntp_fb_extract_next(vntp_fb_s *fb, vntp_fb_frame_s **out, int32_t max_out, 
     return 1;
 }
 
+int vntp_fb_newer_continuous_key_ts(const vntp_fb_s *fb, uint32_t *ts)
+{
+    if (!fb || !fb->has_next) return 0;
+    for (int32_t i = fb->count - 1; i > fb->next_last; i--) {
+        const fb_entry_s *e = &fb->entries[i];
+        if (e->continuous && e->frame->keyframe) {
+            if (ts) *ts = e->frame->ts;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int64_t vntp_fb_last_continuous_frame_id(const vntp_fb_s *fb, int *has)
 {
     if (!fb) {

@@ -40,6 +40,8 @@ int vntp_fb_insert(vntp_fb_s *fb, vntp_fb_frame_s *frame);
 int vntp_fb_peek_next_ts(const vntp_fb_s *fb, uint32_t *ts);
 /* 1 and up to max_out frames of the next unit (the caller owns them); 0 when none. */
 int vntp_fb_extract_next(vntp_fb_s *fb, vntp_fb_frame_s **out, int32_t max_out, int32_t *n);
+/* 1 and the timestamp of the newest continuous key frame behind the next unit; 0 when none. */
+int vntp_fb_newer_continuous_key_ts(const vntp_fb_s *fb, uint32_t *ts);
 int64_t vntp_fb_last_continuous_frame_id(const vntp_fb_s *fb, int *has);
 uint64_t vntp_fb_num_continuous_tu(const vntp_fb_s *fb);
 uint64_t vntp_fb_dropped(const vntp_fb_s *fb);

@@ -28,6 +28,8 @@ struct vntp_nack_s {
     uint64_t wasted;
     uint64_t last_process_us;
     uint64_t send_delay_us;
+    int32_t budget; /* requests that may go out: one per received packet, banked up to the list size */
+    uint64_t limited;
     vntp_nack_request_cb request_cb;
     void *request_user;
     vntp_nack_keyframe_cb keyframe_cb;
@@ -51,6 +53,7 @@ vntp_nack_s *vntp_nack_create(vntp_nack_request_cb request_cb, void *request_use
     if (!t) return NULL;
     t->repair_avg_us = NACK_INITIAL_REPAIR_US;
     t->send_delay_us = NACK_INITIAL_DELAY_US;
+    t->budget = VNTP_NACK_MAX_MISSING;
     t->request_cb = request_cb;
     t->request_user = request_user;
     t->keyframe_cb = keyframe_cb;
@@ -163,6 +166,12 @@ static void send_batch(vntp_nack_s *t, uint64_t now_us, int immediate)
             i++;
             continue;
         }
+        if (t->budget <= 0) {
+            t->limited++;
+            i++;
+            continue;
+        }
+        t->budget--;
         t->batch[n++] = e->seq;
         e->retries++;
         e->last_sent_us = now_us;
@@ -179,6 +188,7 @@ static void send_batch(vntp_nack_s *t, uint64_t now_us, int immediate)
 int32_t vntp_nack_on_received(vntp_nack_s *t, uint16_t seq, int fec_restored, uint64_t now_us)
 {
     if (!t) return 0;
+    if (!fec_restored && t->budget < VNTP_NACK_MAX_MISSING) t->budget++;
     if (!t->started) {
         t->started = 1;
         t->highest = seq;
@@ -266,6 +276,7 @@ void vntp_nack_reset(vntp_nack_s *t)
 uint64_t vntp_nack_get_fec_before_nack(const vntp_nack_s *t) { return t ? t->fec_before : 0; }
 uint64_t vntp_nack_get_fec_after_nack(const vntp_nack_s *t) { return t ? t->fec_after : 0; }
 uint64_t vntp_nack_get_wasted_sends(const vntp_nack_s *t) { return t ? t->wasted : 0; }
+uint64_t vntp_nack_get_limited(const vntp_nack_s *t) { return t ? t->limited : 0; }
 uint64_t vntp_nack_get_rtt(const vntp_nack_s *t) { return t ? t->repair_avg_us : 0; }
 uint64_t vntp_nack_get_rtt_max(const vntp_nack_s *t) { return t ? t->repair_peak_us : 0; }
 int32_t vntp_nack_missing_count(const vntp_nack_s *t) { return t ? t->missing_count : 0; }

@@ -1,6 +1,8 @@
 /* Missing-packet tracker of a video receive stream: finds gaps in the RTP
  * sequence numbers, asks for them again at an RTT-derived interval, gives up
  * after 100 requests and asks for a key frame when too much is missing.
+ * Requests draw on a budget of one per packet received (at most the list's
+ * size banked): the sender cannot answer for more packets than it sent.
  * Single-threaded; every time is an argument (monotonic microseconds). */
 #ifndef VNTP_RECV_NACK_TRACKER_H
 #define VNTP_RECV_NACK_TRACKER_H
@@ -49,6 +51,8 @@ void vntp_nack_reset(vntp_nack_s *t);
 uint64_t vntp_nack_get_fec_before_nack(const vntp_nack_s *t);
 uint64_t vntp_nack_get_fec_after_nack(const vntp_nack_s *t);
 uint64_t vntp_nack_get_wasted_sends(const vntp_nack_s *t);
+/* Requests held back because the budget was spent. */
+uint64_t vntp_nack_get_limited(const vntp_nack_s *t);
 uint64_t vntp_nack_get_rtt(const vntp_nack_s *t);
 uint64_t vntp_nack_get_rtt_max(const vntp_nack_s *t);
 int32_t vntp_nack_missing_count(const vntp_nack_s *t);
