@@ -117,6 +117,18 @@ Window {
             target: deviceLoader.item
             function onCloseRequested() { deviceLoader.active = false }
         }
+        // A Wi-Fi-capable camera plugged in while the page is closed: the page opens with the
+        // wireless-connection dialog (the open page answers the notice itself).
+        Connections {
+            target: videoDeviceVM
+            function onSigShowWirelessConnectTipsDlg(deviceKey) {
+                if (deviceLoader.active)
+                    return
+                deviceLoader.active = true
+                if (deviceLoader.item)
+                    deviceLoader.item.showWirelessConnect(deviceKey)
+            }
+        }
     }
 
     Loader {

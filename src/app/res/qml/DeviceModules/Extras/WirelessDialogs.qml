@@ -73,6 +73,16 @@ Item {
         contentItem: Column {
             spacing: 10
             Text { textFormat: Text.PlainText; text: wifi.tr("ConnectWirelessDevice"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Text {
+                objectName: "noWirelessCandidate"
+                textFormat: Text.PlainText
+                width: candidates.availableWidth
+                visible: candidates.visible && wirelessDeviceModel.deviceGroupData.length === 0
+                text: wifi.tr("NoWirelessCandidateTips")
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSize
+                wrapMode: Text.Wrap
+            }
             Repeater {
                 model: candidates.visible ? wirelessDeviceModel.deviceGroupData : []
                 Rectangle {
