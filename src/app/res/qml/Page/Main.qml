@@ -144,6 +144,22 @@ Window {
         }
     }
 
+    // A factory reset asked by the remote's restore key waits for the user's yes, as the
+    // device page's own reset does.
+    VnDialog {
+        id: remoteResetConfirm
+        objectName: "remoteResetConfirm"
+        z: 4
+        title: qsTranslate("VANTRELSTUDIO", "FactoryReset")
+        text: qsTranslate("VANTRELSTUDIO", "FactoryResetTips")
+        rejectText: qsTranslate("VANTRELSTUDIO", "Cancel")
+        onAccepted: ptzDeviceOptVM.resetFactory(deviceKey)
+        Connections {
+            target: VnGlobalSignalSlot
+            function onSigConfirmFactoryReset(deviceKey) { remoteResetConfirm.openFor(deviceKey) }
+        }
+    }
+
     OutputBar {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
         onLiveRequested: liveLoader.active = !liveLoader.active
