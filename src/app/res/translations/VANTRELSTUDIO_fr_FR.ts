@@ -1623,5 +1623,13 @@
         <source>NoWirelessCandidateTips</source>
         <translation>Plug the Wi-Fi camera in over USB: it is listed here to be given a network.</translation>
     </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>The camera is disconnected. Plug it in again or reconnect it to see its picture.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>The camera's firmware is being upgraded; its picture returns when the upgrade is done.</translation>
+    </message>
 </context>
 </TS>
