@@ -280,11 +280,6 @@ Rectangle {
             anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom; margins: 12 }
             clip: true
             contentHeight: modules.implicitHeight
-            // Modules below the fold are reached by the bar or the wheel.
-            ScrollBar.vertical: ScrollBar {
-                objectName: "deviceModuleScroll"
-                policy: moduleArea.contentHeight > moduleArea.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-            }
             Column {
                 id: modules
                 width: moduleArea.width
