@@ -317,8 +317,11 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
         const size_t before = resets();
         for (int press = 1; press <= 2; ++press) {
             ASSERT_TRUE(app.waitForOutput(asked, kRunWaitMs, press)) << tail(out);
-            // The dialog's yes, where the driver saw it last after the ask.
+            // The dialog's yes, where the driver saw it after the ask, once it stayed there
+            // for 800 ms (the dialog's text wraps after its first layout).
             QPoint yes;
+            QPoint seen(-1, -1);
+            QElapsedTimer still;
             ASSERT_TRUE(app.waitFor(
                 [&] {
                     static const QRegularExpression shown(
@@ -329,8 +332,14 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
                         m = it.next();
                     if (!m.hasMatch() || text.lastIndexOf("[drive] reset confirm closed") > m.capturedStart())
                         return false;
-                    yes = {m.captured(1).toInt(), m.captured(2).toInt()};
-                    return true;
+                    const QPoint at(m.captured(1).toInt(), m.captured(2).toInt());
+                    if (at != seen) {
+                        seen = at;
+                        still.start();
+                        return false;
+                    }
+                    yes = at;
+                    return still.elapsed() >= 800;
                 },
                 kRunWaitMs))
                 << tail(out);
