@@ -83,7 +83,7 @@ struct FakeRemoteServices final : RemoteServices {
         calls << QStringLiteral("move %1 %2 %3").arg(key).arg(int(dir)).arg(double(step));
     }
     void sendSetMotorDefaultPos(const QString& key) override { calls << QStringLiteral("home %1").arg(key); }
-    void resetFactory(const QString& key) override { calls << QStringLiteral("reset %1").arg(key); }
+    void confirmFactoryReset(const QString& key) override { calls << QStringLiteral("confirm reset %1").arg(key); }
     bool hasCapability(DeviceType, DeviceCapability cap) const override
     {
         auto it = caps.find(cap);
@@ -284,13 +284,13 @@ TEST(RemoteControl, RestoreActsOncePerThreeSeconds)
     f.tap(1);
     f.clock.advance(1000);
     f.tap(1);
-    EXPECT_EQ(f.fake->calls, QStringList{"reset ptz"});
+    EXPECT_EQ(f.fake->calls, QStringList{"confirm reset ptz"});
     EXPECT_FALSE(av->hFlip());
     EXPECT_EQ(av->rotation(), 0);
     EXPECT_FLOAT_EQ(av->softZoom(), 1.0f);
     f.clock.advance(2500);
     f.tap(1);
-    EXPECT_EQ(f.fake->calls, (QStringList{"reset ptz", "reset ptz"}));
+    EXPECT_EQ(f.fake->calls, (QStringList{"confirm reset ptz", "confirm reset ptz"}));
 }
 
 TEST(RemoteControl, SwitchKeyCyclesPresetsPerDevice)

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -180,6 +181,35 @@ int warningPixels(const QString& file)
     return n;
 }
 
+// Reports where the factory-reset confirmation's yes button is while it shows, and when it closes.
+const char kConfirmDriver[] = R"(import QtQuick
+QtObject {
+  id: d
+  property string last: ""
+  function find(it) {
+    if ((it.objectName || "") === "remoteResetConfirmAccept") return it
+    for (var i = 0; i < it.children.length; ++i) { var r = find(it.children[i]); if (r) return r }
+    return null
+  }
+  property var ticker: Timer {
+    interval: 100; repeat: true; running: true
+    onTriggered: {
+      var l = previewVM.previewItemList
+      if (!l || !l.length || !l[0].item) return
+      var root = l[0].item
+      while (root.parent) root = root.parent
+      var yes = d.find(root)
+      var line = "closed"
+      if (yes && yes.visible && yes.width > 0) {
+        var c = yes.mapToItem(null, yes.width / 2, yes.height / 2)
+        line = Math.round(c.x) + " " + Math.round(c.y)
+      }
+      if (line !== d.last) { d.last = line; console.info("[drive] reset confirm " + line) }
+    }
+  }
+}
+)";
+
 }  // namespace
 
 TEST(RemoteProgram, ScriptedKeysReachTheCameras)
@@ -187,6 +217,7 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
     vn::test::ProgramHome home;
     ASSERT_TRUE(seedPresets(home.dataHome()));
     home.setScenario(VN_REMOTE_SCENARIO);
+    ASSERT_TRUE(home.setDriver(kConfirmDriver));
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     ASSERT_TRUE(app.start());
     const QByteArray& out = app.output();
@@ -277,15 +308,49 @@ TEST(RemoteProgram, ScriptedKeysReachTheCameras)
         EXPECT_EQ(countBetween(log, "[sim] uvc VNSIMREMOTE116 set CT 0x0b", from, to), 0);
     }
 
-    // Restore at 0, 1 and 3.5 s: the camera is reset at the first and the third.
-    ASSERT_TRUE(waitFor("[sim] event at 61000 ms: key 2 down")) << tail(out);
+    // Restore at 0, 1 and 3.5 s: the first and the third press ask to confirm the factory
+    // reset (the second falls in the 3 s window); nothing is reset before the answer, and
+    // each yes, clicked on the dialog, resets the camera once.
     {
-        const auto resets = commands(log, "VNSIMREMOTE116", "factory reset");
-        const qsizetype first = eventAt(log, kStart + 16000, 1, true);
-        const qsizetype third = eventAt(log, kStart + 19500, 1, true);
-        const qsizetype after = eventAt(log, kStart + 21000, 2, true);
-        EXPECT_EQ(between(resets, first, third).size(), 1u) << tail(out);
-        EXPECT_EQ(between(resets, third, after).size(), 1u) << tail(out);
+        const QByteArray asked = "remote restore asks to confirm the factory reset of \"" + kPtzKey.toUtf8() + "\"";
+        const auto resets = [&] { return commands(QString::fromUtf8(out), "VNSIMREMOTE116", "factory reset").size(); };
+        const size_t before = resets();
+        for (int press = 1; press <= 2; ++press) {
+            ASSERT_TRUE(app.waitForOutput(asked, kRunWaitMs, press)) << tail(out);
+            // The dialog's yes, where the driver saw it after the ask, once it stayed there
+            // for 800 ms (the dialog's text wraps after its first layout).
+            QPoint yes;
+            QPoint seen(-1, -1);
+            QElapsedTimer still;
+            ASSERT_TRUE(app.waitFor(
+                [&] {
+                    static const QRegularExpression shown(
+                        QStringLiteral("\\[drive\\] reset confirm (-?\\d+) (-?\\d+)\\n"));
+                    const QString text = QString::fromUtf8(out.mid(out.lastIndexOf(asked)));
+                    QRegularExpressionMatch m;
+                    for (auto it = shown.globalMatch(text); it.hasNext();)
+                        m = it.next();
+                    if (!m.hasMatch() || text.lastIndexOf("[drive] reset confirm closed") > m.capturedStart())
+                        return false;
+                    const QPoint at(m.captured(1).toInt(), m.captured(2).toInt());
+                    if (at != seen) {
+                        seen = at;
+                        still.start();
+                        return false;
+                    }
+                    yes = at;
+                    return still.elapsed() >= 800;
+                },
+                kRunWaitMs))
+                << tail(out);
+            EXPECT_EQ(resets(), before + press - 1) << "reset before the answer\n" << tail(out);
+            ASSERT_TRUE(
+                run("xdotool", {"mousemove", QString::number(yes.x()), QString::number(yes.y()), "click", "1"}));
+            ASSERT_TRUE(app.waitFor([&] { return resets() == before + press; }, kRunWaitMs)) << tail(out);
+        }
+        ASSERT_TRUE(waitFor("[sim] event at 61000 ms: key 2 down")) << tail(out);
+        EXPECT_EQ(vn::test::loggedCount(out, asked), 2) << tail(out);
+        EXPECT_EQ(resets(), before + 2) << tail(out);
     }
 
     // The switch key: presets 0, 1, 2, then 0 again, as motor positions.

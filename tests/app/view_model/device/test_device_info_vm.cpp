@@ -219,3 +219,19 @@ TEST(DeviceInfoVM, AnUnknownControlledCameraKeepsThePreviousOne)
     EXPECT_EQ(rig.vm().deviceInfo().value("deviceKey").toString(), "CAM");
     EXPECT_EQ(rig.rowKeys().size(), 4);
 }
+
+TEST(DeviceInfoVM, AnUpgradeModeCameraIsShownAsSuchWithItsModel)
+{
+    InfoRig rig;
+    EXPECT_FALSE(rig.vm().isUpgradeMode());
+    EXPECT_EQ(rig.vm().upgradeModeModelName(), "");
+    VideoDeviceInfo d = makeDevice("BOOT", 0x0103, 1, 1, 7);
+    d.setProductId(0x6377);  // the Sonix boot loader's ids
+    rig.registry->addVideoDevice(d);
+    QSignalSpy changed(&rig.vm(), &DeviceInfoVM::deviceInfoChanged);
+    rig.registry->setControlledDevice({"BOOT", 7});
+    rig.fx.advance(500);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(rig.vm().isUpgradeMode());
+    EXPECT_EQ(rig.vm().upgradeModeModelName(), "Y305");
+}

@@ -133,6 +133,36 @@ TEST(VideoDeviceVM, DisplayRecordsOfOnlineAndOfflineCameras)
                            {"height", 16}}));
 }
 
+// Cameras enumerated under a chip's boot-loader ids (the upgrade-mode rows of the supported
+// device table), named after the model their flash carries, as the model table names them.
+TEST(VideoDeviceVM, UpgradeModeCamerasShowTheirModelAndTheirState)
+{
+    struct Case {
+        quint16 usbPid;
+        quint32 flashPid;
+        bool upgradeMode;
+        const char* model;
+    };
+    const Case cases[] = {
+        {0x6377, 0x0103, true, "Y305"},     // Sonix upgrade mode
+        {0x7609, 0x0112, true, "Y305 4K"},  // FIC760x boot ROM
+        {0x0116, 0x0116, false, ""},        // a camera running its firmware
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usbPid);
+        ListRig rig;
+        VideoDeviceInfo d = makeDevice("UP", c.flashPid, 1, 1, 1);
+        d.setProductId(c.usbPid);
+        rig.registry->addVideoDevice(d);
+        const auto records = rig.vm().getDeviceGroupData();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].value("isUpgradeMode").toBool(), c.upgradeMode);
+        EXPECT_EQ(VideoDeviceVM::isUpgradeModeDevice(d), c.upgradeMode);
+        if (c.upgradeMode)
+            EXPECT_EQ(records[0].value("bottomTagText").toString(), c.model);
+    }
+}
+
 TEST(VideoDeviceVM, TwoChoicesShowAtOnceAndTheRegistryAnnouncesTheSecond)
 {
     ListRig rig;

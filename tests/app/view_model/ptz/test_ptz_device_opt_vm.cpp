@@ -6,11 +6,14 @@
 #include "PtzDeviceOptVM.h"
 #include "RegistryFakes.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -688,6 +691,44 @@ TEST(PtzDeviceOptVM, FocusAreaDataAndWhiteBalance)
 }
 
 // ---- LED indicators and the supply notice
+
+// The pictures the LED options and the DRAVIK Pro's record name are in the resources, and
+// each LED picture shows the colour its label names (hue ranges of the named colours).
+TEST(PtzDeviceOptVM, LedAndDevicePicturesAreShippedInTheirColours)
+{
+    const std::map<QString, std::pair<int, int>> hues{
+        {"Red", {345, 375}}, {"Yellow", {35, 60}}, {"Green", {100, 150}}, {"Blue", {200, 240}}};
+    const auto load = [](QString url) { return QImage(url.remove(0, url.startsWith("qrc") ? 3 : 0)); };
+    Rig rig;
+    PtzDeviceOptVM& vm = rig.vm();
+    for (const quint32 model : {0x013Fu, 0x00FDu}) {
+        rig.control(QString::number(model), model);
+        ASSERT_FALSE(vm.ledIndicatorColorOptions().isEmpty());
+        for (ListItemConfig* item : vm.ledIndicatorColorOptions()) {
+            SCOPED_TRACE(item->imgUrl().toStdString());
+            const auto [low, high] = hues.at(item->label());
+            for (const QString& url : {item->icon(), item->selIcon(), item->imgUrl()}) {
+                const QImage image = load(url);
+                ASSERT_FALSE(image.isNull()) << url.toStdString();
+                // The light: the icon's centre; on the device picture, the brightest saturated pixel.
+                QColor light = image.pixelColor(image.width() / 2, image.height() / 2);
+                if (url == item->imgUrl())
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (const QColor c = image.pixelColor(x, y);
+                                c.alpha() == 255 && c.hsvSaturation() > light.hsvSaturation())
+                                light = c;
+                const int hue = light.hsvHue() < 30 ? light.hsvHue() + 360 : light.hsvHue();
+                EXPECT_GT(light.hsvSaturation(), 150) << url.toStdString();
+                EXPECT_TRUE(hue >= low && hue <= high) << url.toStdString() << " hue " << hue;
+            }
+        }
+    }
+    const VideoDeviceInfo dravikPro = makeDevice("DP", 0x0116);
+    ASSERT_EQ(VideoDeviceInfo::generateDeviceName(dravikPro.deviceType()), "DRAVIK Pro");
+    EXPECT_FALSE(QImage(dravikPro.generateDeviceImgUrl(dravikPro.deviceType())).isNull());
+    EXPECT_FALSE(QImage(dravikPro.generateDeviceRotateImgUrl(dravikPro.deviceType())).isNull());
+}
 
 TEST(PtzDeviceOptVM, LedColoursPerModel)
 {

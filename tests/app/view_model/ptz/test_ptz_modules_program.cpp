@@ -264,8 +264,27 @@ protected:
             if (!bar)
                 return false;
             const bool down = i.centre.y() + i.size.height() / 2 > bottom;
-            if (!xdo(at({bar->centre.x(), top + 60}) + QStringList{"click", down ? "5" : "4"}))
+            const int offset =
+                down ? i.centre.y() + i.size.height() / 2 - bottom : top - (i.centre.y() - i.size.height() / 2);
+            if (i.shown && offset > 0 && offset < bottom - top - 40) {
+                // Near: a slow drag of the content by the offset, held still before the release
+                // so that it does not flick on (the wheel's steps may straddle the fit). The
+                // content follows the pointer once it passed the drag threshold (16 px covers it).
+                const QPoint from(windowSize_.width() - 40, down ? bottom - 30 : top + 10);
+                const int drag = offset + 4 + 16;
+                QStringList args = at(from) + QStringList{"mousedown", "1"};
+                for (int step = 1; step <= 8; ++step)
+                    args << at(from + QPoint(0, (down ? -1 : 1) * drag * step / 8)) << "sleep"
+                         << "0.03";
+                args << "sleep"
+                     << "0.4"
+                     << "mouseup"
+                     << "1";
+                if (!xdo(args))
+                    return false;
+            } else if (!xdo(at({bar->centre.x(), top + 60}) + QStringList{"click", down ? "5" : "4"})) {
                 return false;
+            }
             const qint64 before = i.changedMs;
             waitUntil([&] { return item(name)->changedMs != before; }, 3000);
             waitItem(name);

@@ -218,7 +218,7 @@ void RemoteControl::restore()
         av->set_rotation(0);
         av->set_softZoom(1.0f);
     }
-    services_->resetFactory(d->deviceKey());
+    services_->confirmFactoryReset(d->deviceKey());
 }
 
 void RemoteControl::handleSwitchKey()

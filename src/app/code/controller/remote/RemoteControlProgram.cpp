@@ -71,7 +71,11 @@ public:
     {
         DeviceControlManage::Instance()->sendSetMotorDefaultPos(deviceKey);
     }
-    void resetFactory(const QString& deviceKey) override { DeviceControlManage::Instance()->resetFactory(deviceKey); }
+    void confirmFactoryReset(const QString& deviceKey) override
+    {
+        qInfo() << "remote restore asks to confirm the factory reset of" << deviceKey;
+        emit VnGlobalSignalSlot::instance()->sigConfirmFactoryReset(deviceKey);
+    }
     bool hasCapability(DeviceType type, DeviceCapability cap) const override
     {
         return DeviceCapabilityConfig::Instance()->hasCapability(type, cap);

@@ -36,7 +36,8 @@ public:
     virtual void sendSetDeviceMode(const QString& deviceKey, DeviceMode mode) = 0;
     virtual void updateRelativePos(const QString& deviceKey, CloudPlatformDirect direction, float step) = 0;
     virtual void sendSetMotorDefaultPos(const QString& deviceKey) = 0;
-    virtual void resetFactory(const QString& deviceKey) = 0;
+    // Asks the user to confirm a factory reset of the camera; the reset follows the answer.
+    virtual void confirmFactoryReset(const QString& deviceKey) = 0;
     virtual bool hasCapability(DeviceType type, DeviceCapability cap) const = 0;
     virtual void applyVirtualPresetPos(const QString& deviceKey, const QString& presetPosKey) = 0;
     virtual void setMotorPos(const QString& deviceKey, const QString& presetPosKey) = 0;

@@ -3,6 +3,7 @@
 #include "DeviceCapabilityConfig.h"
 #include "LanguageManagerV2.h"
 #include "VideoDeviceManage.h"
+#include "VideoDeviceVM.h"
 #include "VnClockTimer.h"
 
 #include <QClipboard>
@@ -129,6 +130,21 @@ QString DeviceInfoVM::displayDeviceName() const
     if (key.isEmpty() || !registry_->findVideoDeviceByKey(key))
         return QString();
     return registry_->getDisplayDeviceName(key);
+}
+
+bool DeviceInfoVM::isUpgradeMode() const
+{
+    const QString key = deviceInfo_.value("deviceKey").toString();
+    const auto device = key.isEmpty() ? std::nullopt : registry_->findVideoDeviceByKey(key);
+    return device && VideoDeviceVM::isUpgradeModeDevice(*device);
+}
+
+QString DeviceInfoVM::upgradeModeModelName() const
+{
+    const QString key = deviceInfo_.value("deviceKey").toString();
+    const auto device = key.isEmpty() ? std::nullopt : registry_->findVideoDeviceByKey(key);
+    return device && VideoDeviceVM::isUpgradeModeDevice(*device) ? VideoDeviceVM::upgradeModeModelName(*device)
+                                                                 : QString();
 }
 
 void DeviceInfoVM::applyNewestVersionPrefix(QJsonObject& object)

@@ -28,6 +28,9 @@ class DeviceInfoVM : public QObject {
     Q_PROPERTY(QJsonObject deviceInfo READ deviceInfo WRITE setDeviceInfo NOTIFY deviceInfoChanged)
     Q_PROPERTY(QList<QJsonObject> infoOptions READ infoOptions NOTIFY infoOptionsChanged)
     Q_PROPERTY(QString displayDeviceName READ displayDeviceName NOTIFY deviceInfoChanged)
+    // The shown camera waits in its chip's upgrade mode; its model's name.
+    Q_PROPERTY(bool isUpgradeMode READ isUpgradeMode NOTIFY deviceInfoChanged)
+    Q_PROPERTY(QString upgradeModeModelName READ upgradeModeModelName NOTIFY deviceInfoChanged)
     Q_PROPERTY(bool isCharging READ isCharging WRITE setIsCharging NOTIFY isChargingChanged)
     Q_PROPERTY(uchar batteryLevel READ batteryLevel WRITE setBatteryLevel NOTIFY batteryLevelChanged)
     Q_PROPERTY(int sdFormatReqSta READ sdFormatReqSta WRITE setSdFormatReqSta NOTIFY sdFormatReqStaChanged)
@@ -55,6 +58,8 @@ public:
     void setDeviceInfo(const QJsonObject& object);
     QList<QJsonObject> infoOptions() const { return infoOptions_; }
     QString displayDeviceName() const;
+    bool isUpgradeMode() const;
+    QString upgradeModeModelName() const;
 
     bool isCharging() const { return isCharging_; }
     void setIsCharging(bool v);

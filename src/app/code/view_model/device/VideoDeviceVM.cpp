@@ -1,5 +1,6 @@
 #include "VideoDeviceVM.h"
 
+#include "SupportDeviceConfig.h"
 #include "VideoDeviceManage.h"
 #include "VnClockTimer.h"
 
@@ -107,19 +108,35 @@ QList<VideoDeviceInfo> VideoDeviceVM::inDisplayOrder(const QList<VideoDeviceInfo
     return online + rest;
 }
 
+bool VideoDeviceVM::isUpgradeModeDevice(const VideoDeviceInfo& device)
+{
+    return SupportDeviceConfig::isUpgradeFailedDevice(device.productId());
+}
+
+QString VideoDeviceVM::upgradeModeModelName(const VideoDeviceInfo& device)
+{
+    const QString name = VideoDeviceInfo::generateDeviceName(device.deviceType());
+    return name.isEmpty() ? VideoDeviceManage::excludedModelName(quint16(quint32(device.deviceType()) & 0xFFFF)) : name;
+}
+
 QJsonObject VideoDeviceVM::displayRecord(const VideoDeviceInfo& d, const QString& name)
 {
     const bool offline = !isOnline(d);
+    const bool upgradeMode = isUpgradeModeDevice(d);
     QJsonObject badge;
     if (offline) {
         badge = {{"isShow", true}, {"badgeIcon", QString::fromLatin1(kOfflineBadge)}, {"width", 16}, {"height", 16}};
     } else {
         badge = {{"isShow", d.isNeedUpdateFireware()}, {"width", 10}, {"height", 10}};
     }
-    return {{"buttonKey", d.deviceKey()}, {"bgImageSource", d.deviceImgUrl()},
-            {"bottomTagText", name},      {"topRightTagText", QString()},
-            {"isOffline", offline},       {"isShowEnabled", offline},
-            {"badgeConfig", badge}};
+    return {{"buttonKey", d.deviceKey()},
+            {"bgImageSource", d.deviceImgUrl()},
+            {"bottomTagText", upgradeMode && name.isEmpty() ? upgradeModeModelName(d) : name},
+            {"topRightTagText", QString()},
+            {"isOffline", offline},
+            {"isShowEnabled", offline},
+            {"badgeConfig", badge},
+            {"isUpgradeMode", upgradeMode}};
 }
 
 QList<QJsonObject> VideoDeviceVM::getDeviceGroupData() const

@@ -53,6 +53,12 @@ public:
     Q_INVOKABLE bool findDeviceIsNetConfiged(const QString& deviceKey);
     Q_INVOKABLE bool findIsComputerUseWifi();
 
+    // A camera enumerated under its chip's boot-loader ids: it waits for a firmware upgrade
+    // and offers nothing else.
+    static bool isUpgradeModeDevice(const VideoDeviceInfo& device);
+    // The model's name of such a camera (it reports none itself), from its flash's product id.
+    static QString upgradeModeModelName(const VideoDeviceInfo& device);
+
 signals:
     void deviceCountChanged();
     void deviceListChanged();

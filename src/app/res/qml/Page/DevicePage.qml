@@ -18,6 +18,15 @@ Rectangle {
     property int currentTab: 0
 
     function tr(key) { return qsTranslate("VANTRELSTUDIO", key) }
+    // The wireless-connection dialog: the Wi-Fi-capable cameras on USB, each to be given a
+    // network (provisioning) or taken over USB.
+    function showWirelessConnect(deviceKey) {
+        console.info("[DevicePage] wireless-connection dialog for " + deviceKey)
+        if (extrasLoader.item)
+            extrasLoader.item.openWirelessCandidates(deviceKey)
+        else
+            wirelessDialog.openFor(deviceKey)
+    }
     function isWirelessCapable(key) {
         var info = deviceInfoVM.getInfoByKey(key)
         return info.deviceType !== undefined && wirelessTypes.indexOf(info.deviceType) >= 0
@@ -59,6 +68,11 @@ Rectangle {
         Row {
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             spacing: 8
+            VnButton {
+                objectName: "addWirelessDevice"
+                text: page.tr("AddWirelessDevice")
+                onClicked: page.showWirelessConnect("")
+            }
             VnButton {
                 id: remoteEntry
                 objectName: "remoteEntry"
@@ -102,6 +116,7 @@ Rectangle {
                     objectName: "deviceTile_" + cell.key
                     anchors { fill: parent; margins: 4 }
                     name: modelData.bottomTagText
+                    status: modelData.isUpgradeMode === true ? page.tr("UpgradeMode") : ""
                     imageSource: modelData.bgImageSource
                     offline: modelData.isOffline
                     badge: modelData.badgeConfig
@@ -224,22 +239,26 @@ Rectangle {
         color: Theme.surface
         visible: videoDeviceVM.deviceCount > 0
 
+        // A camera waiting in its chip's upgrade mode offers the upgrade only.
+        readonly property bool upgradeMode: deviceInfoVM.isUpgradeMode
+
         // The information card of the controlled camera.
         Loader {
             id: infoCard
             objectName: "deviceInfoCard"
             anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 16; rightMargin: 16; topMargin: 8 }
-            sourceComponent: deviceInfoModule
+            sourceComponent: card.upgradeMode ? upgradeModeModule : deviceInfoModule
         }
         Loader {
             id: ptzCardActions
             anchors { left: parent.left; right: parent.right; top: infoCard.bottom; leftMargin: 16; rightMargin: 16; topMargin: 8 }
-            sourceComponent: typeof ptzDeviceOptVM !== "undefined" ? page.ptzModules.deviceCardActions : null
+            sourceComponent: typeof ptzDeviceOptVM !== "undefined" && !card.upgradeMode ? page.ptzModules.deviceCardActions : null
         }
 
         TabBar {
             id: tabs
             objectName: "deviceTabBar"
+            visible: !card.upgradeMode
             anchors { left: parent.left; right: parent.right; top: ptzCardActions.bottom; margins: 8 }
             background: Item {}
             currentIndex: Math.min(page.currentTab, Math.max(0, count - 1))
@@ -256,6 +275,8 @@ Rectangle {
 
         Flickable {
             id: moduleArea
+            objectName: "deviceModuleArea"
+            visible: !card.upgradeMode
             anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom; margins: 12 }
             clip: true
             contentHeight: modules.implicitHeight
@@ -307,6 +328,36 @@ Rectangle {
                         onClicked: extrasLoader.item.openUpgrade(page.controlledKey)
                     }
                 }
+            }
+        }
+    }
+    Component {
+        id: upgradeModeModule
+        Column {
+            objectName: "upgradeModeCard"
+            spacing: 10
+            VnOptionRow {
+                objectName: "upgradeModeModel"
+                width: parent.width
+                implicitHeight: 32
+                label: page.tr("DeviceModel")
+                value: deviceInfoVM.upgradeModeModelName
+            }
+            Text {
+                objectName: "upgradeModeTips"
+                textFormat: Text.PlainText
+                width: parent.width
+                text: page.tr("UpgradeModeTips")
+                color: Theme.text
+                font.pixelSize: Theme.fontSize
+                wrapMode: Text.Wrap
+            }
+            VnButton {
+                objectName: "upgradeModeButton"
+                primary: true
+                visible: extrasLoader.item !== null
+                text: page.tr("Upgrade")
+                onClicked: extrasLoader.item.openUpgrade(page.controlledKey)
             }
         }
     }
@@ -378,12 +429,7 @@ Rectangle {
         target: videoDeviceVM
         function onSigShowUsbConnectedDlg(deviceKey) { usbConnectedDialog.openFor(deviceKey) }
         function onSigShowUsbNotConnectedDlg(deviceKey) { usbNotConnectedDialog.openFor(deviceKey) }
-        function onSigShowWirelessConnectTipsDlg(deviceKey) {
-            if (extrasLoader.item)
-                extrasLoader.item.openWirelessCandidates(deviceKey)
-            else
-                wirelessDialog.openFor(deviceKey)
-        }
+        function onSigShowWirelessConnectTipsDlg(deviceKey) { page.showWirelessConnect(deviceKey) }
     }
     Connections {
         target: deviceInfoVM

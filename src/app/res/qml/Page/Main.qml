@@ -117,6 +117,18 @@ Window {
             target: deviceLoader.item
             function onCloseRequested() { deviceLoader.active = false }
         }
+        // A Wi-Fi-capable camera plugged in while the page is closed: the page opens with the
+        // wireless-connection dialog (the open page answers the notice itself).
+        Connections {
+            target: videoDeviceVM
+            function onSigShowWirelessConnectTipsDlg(deviceKey) {
+                if (deviceLoader.active)
+                    return
+                deviceLoader.active = true
+                if (deviceLoader.item)
+                    deviceLoader.item.showWirelessConnect(deviceKey)
+            }
+        }
     }
 
     Loader {
@@ -129,6 +141,22 @@ Window {
         Connections {
             target: liveLoader.item
             function onCloseRequested() { liveLoader.active = false }
+        }
+    }
+
+    // A factory reset asked by the remote's restore key waits for the user's yes, as the
+    // device page's own reset does.
+    VnDialog {
+        id: remoteResetConfirm
+        objectName: "remoteResetConfirm"
+        z: 4
+        title: qsTranslate("VANTRELSTUDIO", "FactoryReset")
+        text: qsTranslate("VANTRELSTUDIO", "FactoryResetTips")
+        rejectText: qsTranslate("VANTRELSTUDIO", "Cancel")
+        onAccepted: ptzDeviceOptVM.resetFactory(deviceKey)
+        Connections {
+            target: VnGlobalSignalSlot
+            function onSigConfirmFactoryReset(deviceKey) { remoteResetConfirm.openFor(deviceKey) }
         }
     }
 

@@ -94,8 +94,6 @@ Rectangle {
             if (noRemind.checked) {
                 if (typeof cppGlobalViewModel !== "undefined" && cppGlobalViewModel)
                     cppGlobalViewModel.changeLandscapeModeTips(true)
-                else
-                    outputTips.changeLandscapeModeTips(true)
             }
             bar.flow.confirmPendingAction()
         }

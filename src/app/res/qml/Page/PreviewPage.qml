@@ -67,6 +67,31 @@ Item {
                 }
             }
 
+            // The camera left (unplugged, or its network link lost), or its firmware is being
+            // upgraded: the picture stops, and says why.
+            Rectangle {
+                objectName: "cameraStateNotice"
+                anchors.fill: parent
+                color: "#e61e1f24"
+                readonly property bool upgrading: typeof firmwareUpgradeVM !== "undefined" && slot.info
+                                                  && firmwareUpgradeVM.upgradingDeviceKey !== ""
+                                                  && firmwareUpgradeVM.upgradingDeviceKey === slot.info.deviceKey
+                readonly property bool disconnected: !!slot.info && slot.info.deviceKey !== "" && !slot.info.isConnected
+                visible: !!slot.info && !slot.info.isStreamStartFailed && (upgrading || disconnected)
+                Label {
+                    objectName: "cameraStateText"
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 32, implicitWidth)
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: parent.upgrading ? qsTranslate("VANTRELSTUDIO", "CameraUpgradingText")
+                                           : qsTranslate("VANTRELSTUDIO", "CameraDisconnectedText")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                }
+            }
+
             // The camera is held by its other transport or another program.
             Rectangle {
                 objectName: "occupiedMask"

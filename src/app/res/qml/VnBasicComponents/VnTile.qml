@@ -8,6 +8,8 @@ Rectangle {
     property string imageSource: ""
     property string placeholder: "qrc:/res2/data/image/icon/device_page/placeholder.svg"
     property string name: ""
+    // A state line above the name (upgrade mode); empty hides it.
+    property string status: ""
     property bool selected: false
     property bool offline: false
     property var badge: ({})
@@ -21,7 +23,7 @@ Rectangle {
     Image {
         id: picture
         anchors { top: parent.top; topMargin: 10; horizontalCenter: parent.horizontalCenter }
-        width: parent.width - 40; height: parent.height - 44
+        width: parent.width - 40; height: parent.height - (tile.status !== "" ? 60 : 44)
         fillMode: Image.PreserveAspectFit
         sourceSize: Qt.size(width, height)
         source: tile.imageSource !== "" ? tile.imageSource : tile.placeholder
@@ -29,6 +31,18 @@ Rectangle {
         onStatusChanged: if (status === Image.Error && source != tile.placeholder) source = tile.placeholder
     }
     Text {
+        objectName: "tileStatus"
+        textFormat: Text.PlainText
+        visible: tile.status !== ""
+        anchors { left: parent.left; right: parent.right; bottom: nameText.top; leftMargin: 8; rightMargin: 8; bottomMargin: 2 }
+        horizontalAlignment: Text.AlignHCenter
+        text: tile.status
+        color: Theme.accent
+        font.pixelSize: Theme.fontSize - 2
+        elide: Text.ElideRight
+    }
+    Text {
+        id: nameText
         textFormat: Text.PlainText
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
         horizontalAlignment: Text.AlignHCenter

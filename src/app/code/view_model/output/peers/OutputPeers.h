@@ -61,20 +61,3 @@ public:
     virtual bool landscapeModeTips() const = 0;
     virtual void changeLandscapeModeTips(bool value) = 0;
 };
-
-// The landscape-tips choice for a page, over a flag the program gives.
-class LandscapeTipsObject : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool landscapeModeTips READ landscapeModeTips CONSTANT)
-public:
-    explicit LandscapeTipsObject(LandscapeTipsFlag* flag, QObject* parent = nullptr) : QObject(parent), flag_(flag) {}
-    bool landscapeModeTips() const { return flag_ && flag_->landscapeModeTips(); }
-    Q_INVOKABLE void changeLandscapeModeTips(bool value)
-    {
-        if (flag_)
-            flag_->changeLandscapeModeTips(value);
-    }
-
-private:
-    LandscapeTipsFlag* flag_ = nullptr;
-};

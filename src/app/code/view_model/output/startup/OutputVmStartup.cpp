@@ -156,9 +156,6 @@ vn::startup::QmlEntries rows(std::function<RunGuardBase*()> guard, LandscapeTips
              LandscapeTipsFlag* flag = tips ? tips : &state().tips;
              state().flow = new OutputFlowVM(RecordVM::Instance(), state().live, VCameraVM::instance(), flag);
              root->setContextProperty(QStringLiteral("outputFlowVM"), state().flow);
-             // The tips dialog's "Do not remind me again", where no global view model is published.
-             static LandscapeTipsObject tipsObject(flag);
-             root->setContextProperty(QStringLiteral("outputTips"), &tipsObject);
          },
          [] { delete std::exchange(state().flow, nullptr); }},
     };

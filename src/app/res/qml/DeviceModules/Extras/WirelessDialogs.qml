@@ -70,24 +70,52 @@ Item {
     Panel {
         id: candidates
         objectName: "wirelessCandidatesDialog"
+        readonly property var rows: visible ? wirelessDeviceModel.deviceGroupData : []
+        property var keys: []
+        onRowsChanged: {
+            var k = []
+            for (var i = 0; i < rows.length; ++i)
+                k.push(rows[i].key)
+            if (k.join("\n") !== keys.join("\n"))
+                keys = k
+        }
+        function row(key) {
+            for (var i = 0; i < rows.length; ++i)
+                if (rows[i].key === key)
+                    return rows[i]
+            return ({})
+        }
         contentItem: Column {
             spacing: 10
             Text { textFormat: Text.PlainText; text: wifi.tr("ConnectWirelessDevice"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Text {
+                objectName: "noWirelessCandidate"
+                textFormat: Text.PlainText
+                width: candidates.availableWidth
+                visible: candidates.visible && candidates.keys.length === 0
+                text: wifi.tr("NoWirelessCandidateTips")
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSize
+                wrapMode: Text.Wrap
+            }
+            // One row per camera key: a refresh of a camera's record (battery, network
+            // flags) updates its row in place, so a click under way is not lost.
             Repeater {
-                model: candidates.visible ? wirelessDeviceModel.deviceGroupData : []
+                model: candidates.keys
                 Rectangle {
                     objectName: "candidate_" + index
+                    readonly property var candidate: candidates.row(modelData)
                     width: candidates.availableWidth
                     height: 52
                     radius: Theme.radius
                     color: Theme.surfaceRaised
-                    Component.onCompleted: wirelessDeviceModel.refreshIsSameNetAsComputer(modelData.key)
+                    Component.onCompleted: wirelessDeviceModel.refreshIsSameNetAsComputer(modelData)
                     Text {
                         textFormat: Text.PlainText
                         anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
                         width: parent.width - 200
                         elide: Text.ElideRight
-                        text: modelData.name
+                        text: candidate.name || ""
                         color: Theme.text
                         font.pixelSize: Theme.fontSize
                     }
@@ -99,19 +127,19 @@ Item {
                             enabled: wirelessNetworkModel.hasNetwork || !wirelessNetworkModel.isComputerUseWifi
                             text: enabled ? wifi.tr("UseNetwork") : wifi.tr("PleaseCheckNetwork")
                             onClicked: {
-                                if (modelData.computerWiFiIsConfigured && wirelessNetworkModel.isComputerUseWifi) {
+                                if (candidate.computerWiFiIsConfigured && wirelessNetworkModel.isComputerUseWifi) {
                                     wirelessDeviceModel.isWirelessConnDlgLoading = true
-                                    wirelessDeviceModel.currentConnectingDeviceKey = modelData.key
-                                    wirelessDeviceModel.connectedNetworkWithoutPwd(modelData.key)
+                                    wirelessDeviceModel.currentConnectingDeviceKey = modelData
+                                    wirelessDeviceModel.connectedNetworkWithoutPwd(modelData)
                                 } else {
-                                    wirelessDeviceModel.toShowConfigWifiDlg(modelData.key, modelData.name, modelData.imgUrl)
+                                    wirelessDeviceModel.toShowConfigWifiDlg(modelData, candidate.name, candidate.imgUrl)
                                 }
                             }
                         }
                         VnButton {
                             objectName: "useUsb_" + index
                             text: wifi.tr("UseUsb")
-                            onClicked: { wirelessDeviceModel.connectedWithUsb(modelData.key); candidates.close() }
+                            onClicked: { wirelessDeviceModel.connectedWithUsb(modelData); candidates.close() }
                         }
                     }
                 }
@@ -168,7 +196,7 @@ Item {
                     MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: wifi.join(wifi.deviceKey, ssid, isEncrypted) }
                 }
             }
-            VnButton { anchors.right: parent.right; text: wifi.tr("Cancel"); onClicked: networks.close() }
+            VnButton { objectName: "networksCancel"; anchors.right: parent.right; text: wifi.tr("Cancel"); onClicked: networks.close() }
         }
     }
 

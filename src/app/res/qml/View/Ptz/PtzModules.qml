@@ -418,49 +418,78 @@ QtObject {
                 }
             }
             property bool powerOnTab: false
+            Text {
+                objectName: "ptzPresetCount"
+                textFormat: Text.PlainText
+                visible: !presets.powerOnTab
+                text: ptzDeviceOptVM.presetPosGroupData.length === 0
+                      ? modules.tr("PresetPosEmptyTips")
+                      : modules.tr("PresetPosCount").arg(ptzDeviceOptVM.presetPosGroupData.length).arg(8)
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSize - 1
+            }
+            // Each preset: a click on its picture goes there; under it, the current view is
+            // saved into it or it is deleted (after a confirmation).
             Flow {
                 width: presets.width
                 spacing: 8
                 visible: !presets.powerOnTab
                 Repeater {
                     model: ptzDeviceOptVM.presetPosGroupData
-                    Rectangle {
-                        objectName: "ptzPreset_" + index
-                        width: 128
-                        height: 72
-                        radius: Theme.radius
-                        color: Theme.surfaceRaised
-                        border.color: modelData.buttonKey === ptzDeviceOptVM.presetPosKey ? Theme.accent : Theme.border
-                        border.width: 2
-                        clip: true
-                        Image {
-                            objectName: "ptzPresetImage_" + index
-                            anchors.fill: parent
-                            anchors.margins: 2
-                            source: modelData.bgImageSource
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            objectName: "ptzPresetTag_" + index
-                            anchors { right: parent.right; top: parent.top; margins: 4 }
-                            text: modelData.topRightTagText
-                            color: Theme.text
-                            font.pixelSize: Theme.fontSize
-                            style: Text.Outline
-                            styleColor: "#000000"
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            acceptedButtons: Qt.LeftButton | Qt.RightButton
-                            onClicked: function(mouse) {
-                                if (mouse.button === Qt.RightButton)
-                                    ptzDeviceOptVM.deletePresetPos("", modelData.buttonKey)
-                                else
-                                    ptzDeviceOptVM.changePresetPosKey("", modelData.buttonKey)
+                    Column {
+                        spacing: 4
+                        Rectangle {
+                            objectName: "ptzPreset_" + index
+                            width: 128
+                            height: 72
+                            radius: Theme.radius
+                            color: Theme.surfaceRaised
+                            border.color: modelData.buttonKey === ptzDeviceOptVM.presetPosKey ? Theme.accent : Theme.border
+                            border.width: 2
+                            clip: true
+                            Image {
+                                objectName: "ptzPresetImage_" + index
+                                anchors.fill: parent
+                                anchors.margins: 2
+                                source: modelData.bgImageSource
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
                             }
-                            onPressAndHold: ptzDeviceOptVM.updatePresetPos("", modelData.buttonKey)
+                            Text {
+                                textFormat: Text.PlainText
+                                objectName: "ptzPresetTag_" + index
+                                anchors { right: parent.right; top: parent.top; margins: 4 }
+                                text: modelData.topRightTagText
+                                color: Theme.text
+                                font.pixelSize: Theme.fontSize
+                                style: Text.Outline
+                                styleColor: "#000000"
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: ptzDeviceOptVM.changePresetPosKey("", modelData.buttonKey)
+                            }
+                        }
+                        Row {
+                            spacing: 4
+                            VnButton {
+                                objectName: "ptzPresetSave_" + index
+                                width: 62
+                                height: 26
+                                text: modules.tr("Save")
+                                onClicked: ptzDeviceOptVM.updatePresetPos("", modelData.buttonKey)
+                            }
+                            VnButton {
+                                objectName: "ptzPresetDelete_" + index
+                                width: 62
+                                height: 26
+                                text: modules.tr("Delete")
+                                onClicked: {
+                                    presetDeleteDialog.presetKey = modelData.buttonKey
+                                    presetDeleteDialog.text = modules.tr("PresetPosDeleteTips").arg(modelData.topRightTagText)
+                                    presetDeleteDialog.open()
+                                }
+                            }
                         }
                     }
                 }
@@ -469,9 +498,18 @@ QtObject {
                     visible: ptzDeviceOptVM.presetPosGroupData.length < 8
                     width: 128
                     height: 72
-                    text: "+"
+                    text: "+ " + modules.tr("PresetPosAdd")
                     onClicked: ptzDeviceOptVM.addPresetPos()
                 }
+            }
+            VnDialog {
+                id: presetDeleteDialog
+                objectName: "ptzPresetDeleteDialog"
+                property string presetKey: ""
+                title: modules.tr("Delete")
+                acceptText: modules.tr("Delete")
+                rejectText: modules.tr("Cancel")
+                onAccepted: ptzDeviceOptVM.deletePresetPos("", presetKey)
             }
             Row {
                 spacing: 8
