@@ -5,8 +5,10 @@ Reads the .ts files with Python's XML parser and the QML and C++ sources as text
   - each key the sources translate (qsTranslate/qsTr/tr in QML; vntr, translate, trKey and
     the key tables in C++) has a finished, non-empty English translation;
   - an English text is not the raw key (a CamelCase key) and holds no CJK character, unless
-    the text is the same in every language (a language's own name);
-  - no QML text, title, tool tip or placeholder is a bare literal word outside the translations.
+    it is a language's own name, the same in every language;
+  - no QML text, title, tool tip or placeholder is a bare literal word outside the translations;
+  - each language's own name has every character in some
+    installed font, as fontconfig's fc-list reports it (no empty boxes).
 Prints per language how many of the keys still show English (no translation of their own).
 Exit status 1 on the first kind of fault, with each fault listed.
 """
@@ -14,6 +16,8 @@ Exit status 1 on the first kind of fault, with each fault listed.
 import argparse
 import pathlib
 import re
+import shutil
+import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
@@ -48,6 +52,9 @@ CJK = re.compile(r'[\u3040-\u30ff\u3400-\u9fff\uf900-\ufaff\uff66-\uff9f]')
 WORD = re.compile(r'[A-Za-z]{2,}')
 # Shown as they are in every language.
 LITERAL_OK = {"VANTREL STUDIO"}
+# The languages' own names: each shown in its own language whatever the UI language is.
+LANGUAGE_NAMES = {"EngLish", "SimplifiedChinese", "TraditionalChinese", "Japanese", "German", "French", "Spanish",
+                  "Italian", "Portuguese", "Thai", "Vietnamese", "Indonesian", "Malay", "Filipino"}
 # Developer overlays: measurements for the developers, never translated.
 DEVELOPER_ONLY = {"LatencyStatus.qml", "NetworkStatus.qml"}
 
@@ -123,8 +130,8 @@ def main():
     for key, where in used_keys(args.cpp).items():
         keys.setdefault(key, set()).update(where)
 
-    def same_everywhere(key):
-        return all(lang.get(key, "") == english.get(key) for lang in languages.values())
+    def own_name(key):
+        return key in LANGUAGE_NAMES and all(lang.get(key, "") == english.get(key) for lang in languages.values())
 
     faults = []
     for key in sorted(keys):
@@ -134,21 +141,26 @@ def main():
             faults.append(f"no English text: {key!r} ({places})")
         elif CAMEL.match(key) and text == key:
             faults.append(f"English text is the raw key: {key!r} ({places})")
-        elif CJK.search(text) and not same_everywhere(key):
+        elif CJK.search(text) and not own_name(key):
             faults.append(f"English text not English: {key!r} -> {text!r} ({places})")
+    if not shutil.which("fc-list"):
+        faults.append("missing: fc-list (fontconfig)")
+    else:
+        for key in sorted(LANGUAGE_NAMES):
+            for ch in sorted({c for c in english.get(key, "") if ord(c) > 0x7F}):
+                fonts = subprocess.run(["fc-list", f":charset={ord(ch):x}", "family"], capture_output=True, text=True)
+                if not fonts.stdout.strip():
+                    faults.append(f"no installed font draws {ch!r} of {english[key]!r} ({key})")
     for literal in bare_literals(args.qml):
         faults.append(f"text outside the translations: {literal}")
 
-    print(f"{len(keys)} texts in the sources")
+    texts = [k for k in keys if not own_name(k)]
+    print(f"{len(keys)} texts in the sources, {len(texts)} of them to translate")
     for code, messages in languages.items():
         if code == ENGLISH:
             continue
-        still = sorted(
-            k
-            for k in keys
-            if english.get(k) and not same_everywhere(k) and messages.get(k, "") in ("", english[k])
-        )
-        print(f"{code}: {len(still)} of {len(keys)} texts still English")
+        still = [k for k in texts if english.get(k) and messages.get(k, "") in ("", english[k])]
+        print(f"{code}: {len(still)} of {len(texts)} texts still English")
 
     for fault in faults:
         print("FAULT " + fault)
