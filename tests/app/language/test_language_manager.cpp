@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTranslator>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,6 +126,33 @@ TEST(LanguageManagerV2, GermanRetranslatesAndAnnouncesOnNextTurn)
     }
 }
 
+// QML that translates through a function of its own: its bindings follow each switch at
+// once, as the .ts files state the texts.
+TEST(LanguageManagerV2, BindingsThroughAFunctionFollowTheSwitch)
+{
+    Fixture fx;
+    QQmlComponent component(&fx.engine);
+    component.setData("import QtQml\n"
+                      "QtObject {\n"
+                      "  property string key: 'Settings'\n"
+                      "  function tr(k) { return qsTranslate('VANTRELSTUDIO', k) }\n"
+                      "  property string viaFunction: tr(key)\n"
+                      "  property string direct: qsTranslate('VANTRELSTUDIO', 'Settings')\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> o(component.create());
+    ASSERT_TRUE(o) << component.errorString().toStdString();
+    for (const auto& [lang, code] : {std::pair{de_DE, "de_DE"}, {it_IT, "it_IT"}, {en_US, "en_US"}, {ja_JP, "ja_JP"}}) {
+        fx.lm->setCurrentLanguage(lang);
+        const QString want = sourceTranslation(code, "Settings");
+        ASSERT_FALSE(want.isEmpty()) << code;
+        EXPECT_EQ(o->property("viaFunction").toString(), want) << code;
+        EXPECT_EQ(o->property("direct").toString(), want) << code;
+    }
+    fx.lm->setKeyMode(true);
+    EXPECT_EQ(o->property("viaFunction").toString(), "Settings");
+}
+
 TEST(LanguageManagerV2, FollowsTheStoredLanguageOnceInstalled)
 {
     vn::test::PrivateHome home;
@@ -188,10 +217,23 @@ TEST(LanguageManagerV2, KeyModeVntrAndMissingKeys)
     fx.lm->setKeyMode(false);
     EXPECT_EQ(keyMode.count(), 2);
     EXPECT_EQ(fx.lm->vntr("Flip"), sourceTranslation("ja_JP", "Flip"));
-    // Languages 10 to 14 carry fewer keys: a missing one shows as the key.
+    // Languages 10 to 14 carry fewer keys: a missing one shows in English, in C++ and in
+    // what QML asks the application; a key English lacks too stays the key.
     fx.lm->setCurrentLanguage(fi_FI);
-    EXPECT_EQ(fx.lm->vntr("Hour2"), "Hour2");
+    ASSERT_TRUE(sourceTranslation("fi_FI", "Hour2").isEmpty());
+    ASSERT_FALSE(sourceTranslation("en_US", "Hour2").isEmpty());
+    EXPECT_EQ(fx.lm->vntr("Hour2"), sourceTranslation("en_US", "Hour2"));
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Hour2"), sourceTranslation("en_US", "Hour2"));
     EXPECT_EQ(fx.lm->vntr("Flip"), sourceTranslation("fi_FI", "Flip"));
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Flip"), sourceTranslation("fi_FI", "Flip"));
+    EXPECT_EQ(fx.lm->vntr("NoSuchKey"), "NoSuchKey");
+    // Back to English and into key mode: nothing of the English beneath is left asked.
+    fx.lm->setCurrentLanguage(en_US);
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Flip"), sourceTranslation("en_US", "Flip"));
+    fx.lm->setKeyMode(true);
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Hour2"), "Hour2");
+    fx.lm->setCurrentLanguage(fi_FI);
+    EXPECT_EQ(QCoreApplication::translate("VANTRELSTUDIO", "Hour2"), "Hour2");
 }
 
 TEST(LanguageManagerV2, TitleBarTooltipsInEveryLanguage)

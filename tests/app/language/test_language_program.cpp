@@ -1,5 +1,5 @@
 // The program with the simulated gimbal camera under Xvfb, in a private home, driven by
-// the mouse as a user does it: the title bar's more button opens the settings, the menu
+// the mouse as a user does it: the top bar's more button opens the settings, the menu
 // opens the language page, and a click on each language's chip switches the UI through
 // all fourteen languages twice. After every switch the program runs, its main window is
 // still mapped, the chip clicked is the one shown chosen, the menu's title was translated
@@ -160,10 +160,7 @@ protected:
 TEST_F(LanguageProgram, EveryLanguageTwiceByTheMouseKeepsTheWindowAndEndsCleanly)
 {
     ASSERT_TRUE(run_.start());
-    ASSERT_TRUE(waitFor(
-        [&] { return run_.output().contains("base resolution") && run_.output().contains("setupAndShow done"); },
-        60000))
-        << run_.tail(3000);
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("base resolution"); }, 60000)) << run_.tail(3000);
 
     windowId_ = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"})
                     .section('\n', 0, 0)
@@ -176,16 +173,9 @@ TEST_F(LanguageProgram, EveryLanguageTwiceByTheMouseKeepsTheWindowAndEndsCleanly
     ASSERT_TRUE(g.hasMatch());
     const QRect window(g.captured(1).toInt(), g.captured(2).toInt(), g.captured(3).toInt(), g.captured(4).toInt());
 
-    // The title-bar window (its place and size as it logs them) holds the more button last,
-    // 28 wide, centred in its height.
-    static const QRegularExpression sizeLine("\\[TitleExpandWindow\\] setSource status:.* size: (\\d+) x (\\d+)");
-    static const QRegularExpression posLine(
-        "\\[TitleExpandWindow\\] setupAndShow done,.* pos: QPoint\\((-?\\d+),(-?\\d+)\\)");
-    const auto size = sizeLine.match(QString::fromUtf8(run_.output()));
-    const auto pos = posLine.match(QString::fromUtf8(run_.output()));
-    ASSERT_TRUE(size.hasMatch() && pos.hasMatch()) << run_.tail(3000);
-    const QPoint more(pos.captured(1).toInt() + size.captured(1).toInt() - 14,
-                      pos.captured(2).toInt() + size.captured(2).toInt() / 2);
+    // The more button is the last of the title-bar buttons at the right end of the window's
+    // top bar: 28 square, 24 from the right edge, centred in the 48 high bar.
+    const QPoint more(window.right() - 24 - 14, window.top() + 24);
 
     // The settings dialog: at most 1124 x 580, 10 from each edge of a smaller window, centred.
     const QSize dialogSize(std::min(1124, window.width() - 20), std::min(580, window.height() - 20));

@@ -86,6 +86,16 @@ void LanguageManagerV2::emitLanguageChangedLater()
     });
 }
 
+bool LanguageManagerV2::loadEnglish()
+{
+    if (english_)
+        return !english_->isEmpty();
+    english_ = std::make_unique<QTranslator>();
+    if (!english_->load(QStringLiteral("VANTRELSTUDIO_en_US.qm"), kFolder))
+        qWarning() << "LanguageManagerV2: English texts not loaded";
+    return !english_->isEmpty();
+}
+
 void LanguageManagerV2::setCurrentLanguage(const LanguageType& lang)
 {
     if (lang == currentLanguage_)
@@ -102,11 +112,18 @@ void LanguageManagerV2::setCurrentLanguage(const LanguageType& lang)
     // Other threads translate through the installed translators under the application's
     // lock; loading rewrites the translator, so it is never loaded while installed.
     QCoreApplication::removeTranslator(translator_);
+    if (englishInstalled_) {
+        QCoreApplication::removeTranslator(english_.get());
+        englishInstalled_ = false;
+    }
     const QString fileName = QStringLiteral("VANTRELSTUDIO_%1.qm").arg(language2string(lang));
     qDebug() << "Loading QM file:" << fileName;
     qDebug() << "Resource path exists:" << (QFile::exists(kFolder + fileName) ? "true" : "false");
     if (!translator_->load(fileName, kFolder))
         return;
+    // The last installed is asked first: English answers what the language leaves out.
+    if (lang != en_US && loadEnglish())
+        englishInstalled_ = QCoreApplication::installTranslator(english_.get());
     QCoreApplication::installTranslator(translator_);
     qDebug() << QCoreApplication::translate(kContext, "Flip") << vntrV2("Flip");
     currentLanguage_ = lang;
@@ -124,6 +141,10 @@ void LanguageManagerV2::setKeyMode(bool on)
     if (on) {
         if (translator_)
             QCoreApplication::removeTranslator(translator_);
+        if (englishInstalled_) {
+            QCoreApplication::removeTranslator(english_.get());
+            englishInstalled_ = false;
+        }
     } else if (translator_) {
         const LanguageType lang = currentLanguage_ == Language_Invalid ? getConfigLanguage() : currentLanguage_;
         currentLanguage_ = Language_Invalid;
@@ -147,6 +168,11 @@ QString LanguageManagerV2::vntrV2(const char* key) const
     const QString t = translator_->translate(kContext, key);
     if (!t.isEmpty())
         return t;
+    if (englishInstalled_) {
+        const QString english = english_->translate(kContext, key);
+        if (!english.isEmpty())
+            return english;
+    }
     if (keyText == QLatin1String("Empty"))
         return t;
     return keyText;

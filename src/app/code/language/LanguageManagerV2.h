@@ -8,12 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QQmlEngine;
 class QTranslator;
 
 // Switches the UI between its fourteen languages: loads ":/res2/data/language/
-// VANTRELSTUDIO_<code>.qm" into the application's translator, retranslates the QML
-// engine and announces the change on the next event-loop turn. GUI thread only.
+// VANTRELSTUDIO_<code>.qm" into the application's translator, with the English texts
+// beneath it for what a language does not translate, retranslates the QML engine and
+// announces the change on the next event-loop turn. GUI thread only.
 class LanguageManagerV2 : public QObject {
     Q_OBJECT
     Q_PROPERTY(LanguageType currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY languageChanged)
@@ -58,8 +61,13 @@ signals:
 private:
     LanguageManagerV2();
     void emitLanguageChangedLater();
+    // Loads the English texts once; false when they cannot be read.
+    bool loadEnglish();
 
     QPointer<QTranslator> translator_;
+    // Beneath translator_ while a language other than English is shown.
+    std::unique_ptr<QTranslator> english_;
+    bool englishInstalled_ = false;
     LanguageType currentLanguage_ = Language_Invalid;
     bool keyMode_ = false;
     QPointer<QQmlEngine> engine_;

@@ -18,9 +18,9 @@
 #include "VnLog.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -46,7 +46,11 @@ namespace window {
 Step titleBarWindow(AppContext& ctx)
 {
     return {kTitleBarWindow, [&ctx] {
+                // The title-bar buttons live in the main window's own top bar (Main.qml): a window
+                // laid over the frame is stacked under it by window managers. This one stays hidden
+                // and serves the window-platform operations to QML.
                 ctx.titleWindow = new TitleExpandWindow(ctx.engine);
+                ctx.engine->rootContext()->setContextProperty(QStringLiteral("titleExpandWindow"), ctx.titleWindow);
                 return true;
             }};
 }
@@ -98,16 +102,13 @@ Step windowSetup(AppContext& ctx)
 
 Step geometryHandler(AppContext& ctx)
 {
-    // The hub's rectangle is announced only when it changes; the title-bar window
-    // follows every host geometry change.
+    // The hub's rectangle is announced only when it changes.
     return {kGeometryHandler, [&ctx] {
                 QQuickWindow* window = ctx.window;
-                TitleExpandWindow* titleWindow = ctx.titleWindow;
-                const auto onGeometry = [window, titleWindow] {
+                const auto onGeometry = [window] {
                     const QRect rect = window->geometry();
                     if (rect != VnGlobalSignalSlot::instance()->mainWindowRect())
                         VnGlobalSignalSlot::instance()->setMainWindowRect(rect);
-                    titleWindow->onGeometryChanged(rect);
                 };
                 for (auto changed :
                      {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
@@ -171,12 +172,8 @@ Step widthRequests(AppContext& ctx)
 Step showWindow(AppContext& ctx)
 {
     return {kShowWindow, [&ctx] {
-                QQuickWindow* window = ctx.window;
-                TitleExpandWindow* titleWindow = ctx.titleWindow;
-                ctx.shownWindow = window;
-                window->show();
-                QTimer::singleShot(0, window,
-                                   [window, titleWindow] { titleWindow->setupAndShow(window, window->geometry()); });
+                ctx.shownWindow = ctx.window;
+                ctx.window->show();
                 return true;
             }};
 }

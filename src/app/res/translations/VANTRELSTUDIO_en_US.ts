@@ -1655,5 +1655,521 @@
         <source>CameraUpgradingText</source>
         <translation>The camera's firmware is being upgraded; its picture returns when the upgrade is done.</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Add a platform</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>All Mute</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Already have an account? Sign in</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Area crop</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Draw a convex area: each corner must turn the same way.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Beauty</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>By continuing you accept the</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>The camera is in use by another application.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Change e-mail address</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Change mobile number</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Choose an avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continue with Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continue with Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Create account</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Create an account</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>One-line theme</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Customized</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>E-mail address</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>E-mail address: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>E-mail code</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Enter a valid e-mail address.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Enter a valid mobile number.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Enter the same password twice, at most 40 characters.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Enter your password.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Anything else (optional)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Female</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>The firewall blocks the connection to the Wi-Fi camera. Allow VANTREL STUDIO in the firewall settings.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Network access blocked</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Forgot password?</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Generate</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Writing your script…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspiration</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>AI tracking on/off</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Turn down</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Turn left</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Go to preset position</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Turn right</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Switch to camera</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Turn up</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>The initial aspect ratio is 16:9; it can be changed in the global settings.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Streaming failed. Please check your network or streaming configuration.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Live Mode</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Male</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 sec</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Mobile number</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Mobile number: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Monitoring cannot play on this speaker.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Monitoring</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Multi view</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio Off</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>New e-mail address</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>New mobile number</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>New password again</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Nickname</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Do not remind me again</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Noise Reduction</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Not specified</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Original sound</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Password (at most 40 characters)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Password again</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio On</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Follow Video</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Human Tracking</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>The camera picture could not be opened.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>Recording supports up to 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Refreshing…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Resend (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Restart the application to use the virtual camera.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>Server URL</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>SMS code</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Send code</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Show Wi-Fi Signal Info</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Sign out of this account on this computer?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Signed in with Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Signed in with Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Single view</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Start Recording (SD Card)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Are you sure you want to stop virtualizing this camera?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Stream key</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Terms of Service</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>The code has at least 4 characters.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Tracking</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Verification code</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Virtual camera</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Allow the camera extension of %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Waiting for authorization from %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>and the</translation>
+    </message>
 </context>
 </TS>

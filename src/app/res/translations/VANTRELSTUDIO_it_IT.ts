@@ -585,11 +585,11 @@
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Dispositivi</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Telecomando</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
@@ -845,19 +845,19 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Proporzioni</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Registrazione</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Diretta streaming</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Tasti rapidi</translation>
     </message>
     <message>
         <source>Feedback</source>
@@ -865,11 +865,11 @@
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Schermo</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Landscape</source>
@@ -1630,6 +1630,50 @@
     <message>
         <source>CameraUpgradingText</source>
         <translation>The camera's firmware is being upgraded; its picture returns when the upgrade is done.</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Vista singola</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Vista multipla</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Ritaglio area</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Altro</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Bellezza</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Diretta</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Ispirazione</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Registra</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Istantanea</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Fotocamera virtuale</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Diretta</translation>
     </message>
 </context>
 </TS>

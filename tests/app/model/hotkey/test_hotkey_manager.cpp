@@ -72,8 +72,8 @@ TEST(HotkeyManager, FirstStartHasBothSwitchesOffTenRowsAndNothingRegistered)
     ASSERT_EQ(rows.size(), 10);
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].toMap().value("range").toInt(), i == 0 ? 9 : i == 9 ? 8 : 0) << i;
-    EXPECT_EQ(rows[0].toMap().value("shortcut").toString(), QString::fromUtf8("Ctrl\uFF0BOption\uFF0BN"));
-    EXPECT_EQ(rows[2].toMap().value("shortcut").toString(), QString::fromUtf8("Option\uFF0B\uFF0D"));
+    EXPECT_EQ(rows[0].toMap().value("shortcut").toString(), QString::fromUtf8("Ctrl\uFF0BAlt\uFF0BN"));
+    EXPECT_EQ(rows[2].toMap().value("shortcut").toString(), QString::fromUtf8("Alt\uFF0B\uFF0D"));
     EXPECT_EQ(rows[4].toMap().value("labelKey").toString(), "KeyUp");
     EXPECT_TRUE(f.sim->grabs().empty());
     EXPECT_EQ(f.shortcuts(*m), 0);

@@ -18,7 +18,8 @@ const QString kOpenKey = QStringLiteral("isHotkeyOpenV2");
 const QString kGlobalKey = QStringLiteral("isGlobalUsedV2");
 const QString kPlus = QStringLiteral("\uFF0B");
 const QString kMinus = QStringLiteral("\uFF0D");
-const QString kOption = QStringLiteral("Option") + kPlus;
+// The modifier as Linux keyboards name it (the rows bind Alt).
+const QString kAlt = QStringLiteral("Alt") + kPlus;
 
 // Keysyms of the keypad keys the table maps.
 constexpr quint32 kKeysymKpAdd = 0xFFAB;
@@ -162,7 +163,7 @@ void HotkeyManager::addHotkey(const QString& uid, const char* labelKey, const QS
 void HotkeyManager::addPtz(const char* labelKey, const QString& uid, const QString& arrow,
                            CloudPlatformDirect direction)
 {
-    addRow(labelKey, kOption + arrow, 0);
+    addRow(labelKey, kAlt + arrow, 0);
     addHotkey(uid, labelKey, QStringLiteral("Alt+") + uid, [this, direction] { movePtz(direction); });
 }
 
@@ -187,7 +188,7 @@ void HotkeyManager::createHotkeys()
         map(QStringLiteral("Ctrl+Alt+Num+%1").arg(n), kKeysymKp0 + static_cast<quint32>(n), ctrlAlt);
     }
 
-    addRow("KeySwitchDevice", QStringLiteral("Ctrl") + kPlus + kOption + QStringLiteral("N"), 9);
+    addRow("KeySwitchDevice", QStringLiteral("Ctrl") + kPlus + kAlt + QStringLiteral("N"), 9);
     for (int n = 1; n <= 9; ++n) {
         auto action = [this, n] { switchDevice(n); };
         addHotkey(QStringLiteral("switchDevice_%1").arg(n), "KeySwitchDevice", QStringLiteral("Ctrl+Alt+%1").arg(n),
@@ -195,22 +196,22 @@ void HotkeyManager::createHotkeys()
         addHotkey(QStringLiteral("switchDeviceKeypad_%1").arg(n), "KeySwitchDevice",
                   QStringLiteral("Ctrl+Alt+Num+%1").arg(n), action);
     }
-    addRow("KeyLarge", kOption + kPlus, 0);
+    addRow("KeyLarge", kAlt + kPlus, 0);
     for (const char* text : {"Alt+=", "Alt++", "Alt+Shift+=", "Alt+Shift++", "Alt+Num++"}) {
         addHotkey(QStringLiteral("zoomIn_%1").arg(QLatin1String(text)), "KeyLarge", QLatin1String(text),
                   [this] { zoom(true); });
     }
-    addRow("KeyReduce", kOption + kMinus, 0);
+    addRow("KeyReduce", kAlt + kMinus, 0);
     addHotkey(QStringLiteral("zoomOut"), "KeyReduce", QStringLiteral("Alt+-"), [this] { zoom(false); });
     addHotkey(QStringLiteral("zoomOutKeypad"), "KeyReduce", QStringLiteral("Alt+Num+-"), [this] { zoom(false); });
-    addRow("KeyAiFollow", kOption + QStringLiteral("T"), 0);
+    addRow("KeyAiFollow", kAlt + QStringLiteral("T"), 0);
     addHotkey(QStringLiteral("tracking"), "KeyAiFollow", QStringLiteral("Alt+T"), [this] { toggleTracking(); });
     addPtz("KeyUp", QStringLiteral("Up"), QStringLiteral("\u2191"), CloudPlatformDirect(0));
     addPtz("KeyDown", QStringLiteral("Down"), QStringLiteral("\u2193"), CloudPlatformDirect(1));
     addPtz("KeyLeft", QStringLiteral("Left"), QStringLiteral("\u2190"), CloudPlatformDirect(2));
     addPtz("KeyRight", QStringLiteral("Right"), QStringLiteral("\u2192"), CloudPlatformDirect(3));
     addPtz("KeyCenter", QStringLiteral("Z"), QStringLiteral("Z"), CloudPlatformDirect(4));
-    addRow("KeyPresetPos", kOption + QStringLiteral("N"), 8);
+    addRow("KeyPresetPos", kAlt + QStringLiteral("N"), 8);
     for (int n = 1; n <= 8; ++n) {
         auto action = [this, n] { applyPreset(n); };
         addHotkey(QStringLiteral("preset_%1").arg(n), "KeyPresetPos", QStringLiteral("Alt+%1").arg(n), action);

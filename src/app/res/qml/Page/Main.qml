@@ -160,6 +160,14 @@ Window {
         }
     }
 
+    // The title-bar buttons inside the window's own top bar, where every window manager
+    // shows them; the tool bar leaves its right end free for them.
+    TitleExpend {
+        objectName: "titleBarButtons"
+        z: 4
+        anchors { right: parent.right; rightMargin: 24; top: parent.top; topMargin: 9 }
+    }
+
     OutputBar {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
         onLiveRequested: liveLoader.active = !liveLoader.active

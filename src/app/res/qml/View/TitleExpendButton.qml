@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
 
-// One 28 x 28 title-bar button with a hover background and a tooltip window below it.
+// One 28 x 28 title-bar button with a hover background and a tool tip below it.
 Item {
     id: button
     width: 28
@@ -30,7 +30,8 @@ Item {
         onEntered: {
             if (typeof titleExpandWindow !== "undefined" && titleExpandWindow)
                 titleExpandWindow.cursorEnter()
-            tip.open()
+            if (button.tooltip.length > 0)
+                tip.open()
         }
         onExited: {
             if (typeof titleExpandWindow !== "undefined" && titleExpandWindow)
@@ -40,37 +41,23 @@ Item {
         onClicked: button.clicked()
     }
 
-    Window {
+    // A tool tip item of the window the button is in: no window of its own to stack.
+    ToolTip {
         id: tip
-        flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus
-        color: "transparent"
-        width: label.implicitWidth + 16
-        height: label.implicitHeight + 10
-        visible: false
-
-        function open() {
-            if (button.tooltip.length === 0)
-                return
-            const p = button.mapToGlobal(0, 0)
-            x = p.x + (button.width - width) / 2
-            y = p.y + button.height + 8
-            visible = true
+        y: button.height + 8
+        x: (button.width - width) / 2
+        delay: 0
+        text: button.tooltip
+        contentItem: Text {
+            textFormat: Text.PlainText
+            text: tip.text
+            color: "#e8e8ec"
+            font.pixelSize: 12
         }
-        function close() { visible = false }
-
-        Rectangle {
-            anchors.fill: parent
+        background: Rectangle {
             radius: 4
             color: "#2b2c31"
             border.color: "#45464d"
-            Text {
-                textFormat: Text.PlainText
-                id: label
-                anchors.centerIn: parent
-                text: button.tooltip
-                color: "#e8e8ec"
-                font.pixelSize: 12
-            }
         }
     }
 }
