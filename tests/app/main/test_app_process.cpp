@@ -40,10 +40,11 @@ protected:
         return p;
     }
 
-    QStringList tree() const
+    QStringList tree() const { return treeOf(home_.path()); }
+    static QStringList treeOf(const QString& root)
     {
         QStringList out;
-        QDirIterator it(home_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         // The running copy keeps filling the shader and QML caches of its renderer.
         static const QRegularExpression renderCaches(R"(/\.cache/(mesa_shader_cache|qtshadercache[^/]*|vantrel-studio)(/|$))");
         while (it.hasNext()) {
@@ -82,24 +83,31 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     ASSERT_EQ(volumes().size(), 1);
 
     // A second copy returns -1 at once, creates nothing and logs nothing; it says why
-    // on standard error. The first copy still writes two files of its own after it shows:
-    // the beauty settings (saved 500 ms after start) and the beauty filter's log (once
-    // the canvas renders). Let that happen before the tree is taken.
-    vn::test::waitUntil(
-        [&] {
-            return QFileInfo::exists(logDir_ + "/retouch-filter/beautySDK.log") &&
-                   QFileInfo::exists(home_.dataHome() + "/VANTREL STUDIO/BeautyFilter.json");
-        },
-        10000);
-    const QStringList before = tree();
-    auto second = start(true);
-    ASSERT_TRUE(second->waitForExit(5000));
-    EXPECT_TRUE(second->exitedWith(255));
-    EXPECT_TRUE(second->output().isEmpty());
-    EXPECT_EQ(second->errorOutput().toStdString(),
-              "VANTREL STUDIO does not start: another instance is running (process " +
-                  std::to_string(first->processId()) + ")\n");
-    EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
+    // on standard error. It runs with a home of its own and the first copy's runtime
+    // folder, where the lock is: the first copy goes on writing files of its own after it
+    // shows (the beauty and audio settings, the beauty filter's log), so the second
+    // copy's untouched home is what tells that it created nothing.
+    {
+        vn::test::ProgramHome otherHome;
+        otherHome.setEnv("TMPDIR", home_.tmpPath());
+        otherHome.setEnv("XDG_RUNTIME_DIR", home_.tmpPath());
+        // The guard makes its fallback lock folder whenever it looks for its folders, as the
+        // first copy did in its own home (RunGuardMac::lockFolders).
+        const QString runFolder = otherHome.cacheHome() + "/VANTREL STUDIO/run";
+        ASSERT_TRUE(QDir().mkpath(runFolder));
+        ASSERT_TRUE(QFile::setPermissions(runFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QStringList before = treeOf(otherHome.path());
+        vn::test::ProgramRun second(otherHome, VN_APP_BINARY);
+        second.setSeparateChannels(true);
+        ASSERT_TRUE(second.start());
+        ASSERT_TRUE(second.waitForExit(5000));
+        EXPECT_TRUE(second.exitedWith(255));
+        EXPECT_TRUE(second.output().isEmpty());
+        EXPECT_EQ(second.errorOutput().toStdString(),
+                  "VANTREL STUDIO does not start: another instance is running (process " +
+                      std::to_string(first->processId()) + ")\n");
+        EXPECT_EQ(treeOf(otherHome.path()).join('\n').toStdString(), before.join('\n').toStdString());
+    }
 
     // After SIGKILL of the first, a new copy starts.
     first->kill();
