@@ -515,6 +515,16 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
         {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false},
         {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
     };
+    // With the camera: its first open is followed by the one the preview asks for once it
+    // has the camera's formats (a debounced parameter change); the moment comes when every
+    // open asked for has succeeded, so no open is under way.
+    const auto cameraSettled = [](const QByteArray& out) {
+        const int opens = vn::test::loggedCount(out, "<USB> Opening stream index=1,");
+        const int reopens = vn::test::loggedCount(out, "forceReopenVideoCapturer cameraIndex: 1 ");
+        const int done = vn::test::loggedCount(out, "onStarVideoCapturer successed 1");
+        return out.contains("debounceTimer fired -> avInputParamsChanged camIndex: 1 ") && done >= 1 + reopens &&
+               done == opens;
+    };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         if (m.scenario)
@@ -523,7 +533,10 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
             home_.setScenario({});
         auto p = start(true);
         const QByteArray& out = p->output();
-        ASSERT_TRUE(p->waitForOutput(m.line, 60000)) << p->tail();
+        if (m.scenario)
+            ASSERT_TRUE(p->waitFor([&] { return cameraSettled(out); }, 60000)) << p->tail();
+        else
+            ASSERT_TRUE(p->waitForOutput(m.line, 60000)) << p->tail();
         if (m.resize) {
             QProcess xdotool;
             xdotool.start("xdotool",
