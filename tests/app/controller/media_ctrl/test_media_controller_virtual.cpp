@@ -238,28 +238,13 @@ TEST_F(VirtualDeviceTest, DestructionAwaitsAThreadThatOutlivedShutdown)
         [r = record_, hold] { return static_cast<QObject*>(new HeldMicrophone(r, hold)); });
     c_ = std::make_unique<VnMediaController>(VnMediaController::Hooks{});
     ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
-    std::mutex m;
-    std::condition_variable cv;
-    bool blocked = false;
-    bool go = false;
+    ThreadHold block;
     auto gone = std::make_shared<std::atomic<bool>>(false);
-    (new OnControllerThread(*c_, gone))->post([&] {
-        std::unique_lock<std::mutex> l(m);
-        blocked = true;
-        cv.notify_all();
-        cv.wait(l, [&] { return go; });
-    });
-    {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [&] { return blocked; });
-    }
+    block.hold(*new OnControllerThread(*c_, gone));
     c_->shutdown();
-    ASSERT_TRUE(c_->shutdownTimedOut());
-    {
-        std::lock_guard<std::mutex> l(m);
-        go = true;
-    }
-    cv.notify_all();
+    const bool timedOut = c_->shutdownTimedOut();
+    block.release();
+    ASSERT_TRUE(timedOut);
     {
         std::unique_lock<std::mutex> l(hold->m);
         hold->cv.wait(l, [&] { return hold->entered; });
