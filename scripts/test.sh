@@ -37,38 +37,37 @@ prune() {
 cmake --preset default "${default_args[@]}"
 cmake --build --preset default -j "$JOBS"
 stage build
-# A failed stage ends with the failing tests' own reasons (scripts/ctest-failures.sh).
-run_tests() {
-  if ! ctest --preset "$1" -j "$JOBS" --repeat "until-pass:$3"; then
-    bash scripts/ctest-failures.sh "$2"
+# One try per test: a test that fails once fails the stage, which ends with the failing
+# tests' own reasons (scripts/ctest-failures.sh). The only tests given a second try are
+# listed here, one "ctest name: reason" a line, and the reason must lie outside our code
+# (for instance a race inside a library we cannot build with the sanitizer, with its
+# suppression named). None is listed.
+second_try=(
+)
+second_try_names=$(printf '%s\n' "${second_try[@]}" | sed -n 's/^\([^:]*\):.*/\1/p' | sed 's/[].[^$*+?(){}|\\]/\\&/g' | paste -sd'|')
+# ctest over preset $1 (build folder $2) with the rest of the arguments; a failure
+# prints its reasons.
+ctest_once() {
+  local preset=$1 dir=$2
+  shift 2
+  if ! ctest --preset "$preset" -j "$JOBS" "$@"; then
+    bash scripts/ctest-failures.sh "$dir"
     return 1
   fi
 }
+run_tests() {
+  if [ -z "$second_try_names" ]; then
+    ctest_once "$1" "$2"
+    return
+  fi
+  local failed=0
+  # A listed name that the preset does not hold selects nothing, which is no failure.
+  ctest_once "$1" "$2" -R "^($second_try_names)\$" --repeat until-pass:2 --no-tests=ignore || failed=1
+  ctest_once "$1" "$2" -E "^($second_try_names)\$" || failed=1
+  return "$failed"
+}
 
-# One try per unit test: a test that fails once fails the stage. The only tests given a
-# second try are listed here, one "ctest name: reason" a line, and the reason must lie
-# outside our code (for instance a race inside a library we cannot build with the
-# sanitizer, with its suppression named). None is listed.
-unit_retry=(
-)
-unit_retry_names=$(printf '%s\n' "${unit_retry[@]}" | sed -n 's/^\([^:]*\):.*/\1/p' | sed 's/[].[^$*+?(){}|\\]/\\&/g' | paste -sd'|')
-if [ -n "$unit_retry_names" ]; then
-  unit_failed=0
-  if ! ctest --preset default -j "$JOBS" -R "^($unit_retry_names)\$" --repeat until-pass:2; then
-    bash scripts/ctest-failures.sh build/default
-    unit_failed=1
-  fi
-  if ! ctest --preset default -j "$JOBS" -E "^($unit_retry_names)\$"; then
-    bash scripts/ctest-failures.sh build/default
-    unit_failed=1
-  fi
-  [ "$unit_failed" -eq 0 ] || exit 1
-else
-  # Still up to three tries while these, seen failing once in loaded runs, are open:
-  # VntpSession.FfmpegDecodesTheSentStreamFromAnSdp, test_preview_program,
-  # test_setting_program, test_registry_program, test_app_process. One try once mended.
-  run_tests default build/default 3
-fi
+run_tests default build/default
 stage tests
 prune build/default
 
@@ -80,10 +79,8 @@ prune build/tsa
 cmake --preset tsan
 cmake --build --preset tsan-threaded -j "$JOBS"
 # A hand-over inside a library not built with the tool (Qt's futex locks, libpulse, libobs,
-# Mesa) is suppressed per test, the file naming it. Still two tries while the reports seen
-# once in loaded runs are open (the media controller's shutdown-timeout path, queued Qt
-# calls in the outputs, virtual-device and device-view tests); one try once mended.
-run_tests tsan-threaded build/tsan 2
+# Mesa) is suppressed per test, the file naming it.
+run_tests tsan-threaded build/tsan
 stage sanitizers
 prune build/tsan
 

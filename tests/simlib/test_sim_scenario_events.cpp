@@ -7,6 +7,9 @@
 #include "VnTestSupport.h"
 #include "VnUsbPlatform.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -223,4 +226,44 @@ TEST(SimScenarioEvents, RemoteControlSampleReads)
         EXPECT_EQ(s.events[i].key, s.events[i + 1].key);
         EXPECT_TRUE(s.events[i].keyDown && !s.events[i + 1].keyDown);
     }
+}
+
+// With VN_SIM_EVENT_GATE, event i waits for the gate's file i whatever its time: the state
+// between two events holds until the test opens the next.
+TEST(SimScenarioEvents, GatedEventsWaitForTheirFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gate = dir.filePath("event-");
+    const QByteArray saved = qgetenv("VN_SIM_EVENT_GATE");
+    qputenv("VN_SIM_EVENT_GATE", gate.toUtf8());
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario(doc("", R"({ "atMs": 0, "action": "unplug", "device": 0 },
+                                         { "atMs": 0, "action": "plug", "device": 0 })"),
+                              &s, &error))
+        << error;
+    ScenarioBackends b(s);
+    auto bus = made<usb::UsbBackend>(b);
+    auto hid = made<vn::os::hid::HidBackend>(b);
+    auto audio = made<vn::os::audio::AudioBackend>(b);
+    const auto open = [&](int i) { QFile(gate + QString::number(i)).open(QIODevice::WriteOnly); };
+    const auto onBus = [&] {
+        std::vector<usb::UsbWalkEntry> walk;
+        bus->walk(walk);
+        return walk.size();
+    };
+    EXPECT_EQ(b.eventsDone(), 0u);
+    EXPECT_EQ(onBus(), 1u);
+    open(0);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return b.eventsDone() >= 1; }, 5000));
+    EXPECT_EQ(b.eventsDone(), 1u);
+    EXPECT_EQ(onBus(), 0u);
+    open(1);
+    ASSERT_TRUE(vn::test::waitUntil([&] { return b.eventsDone() == 2; }, 5000));
+    EXPECT_EQ(onBus(), 1u);
+    if (saved.isNull())
+        qunsetenv("VN_SIM_EVENT_GATE");
+    else
+        qputenv("VN_SIM_EVENT_GATE", saved);
 }

@@ -21,6 +21,7 @@
 #include "VnUvcPlatform.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -476,11 +477,20 @@ size_t ScenarioBackends::eventsDone() const
 void ScenarioBackends::runEvents()
 {
     const auto start = std::chrono::steady_clock::now();
+    // With VN_SIM_EVENT_GATE set, event i (from 0) comes once the file named by the
+    // variable's value followed by i exists, instead of at its time: a test orders the
+    // events after what the program has done.
+    const QString gate = qEnvironmentVariable("VN_SIM_EVENT_GATE");
     UniqueLock lock(mutex_);
     while (!stop_ && eventsDone_ < scenario_.events.size()) {
         const ScenarioEvent event = scenario_.events[eventsDone_];
-        const auto due = start + std::chrono::milliseconds(event.atMs);
-        if (std::chrono::steady_clock::now() < due) {
+        if (!gate.isEmpty()) {
+            if (!QFileInfo::exists(gate + QString::number(eventsDone_))) {
+                wake_.wait_for(lock.native(), std::chrono::milliseconds(20));
+                continue;
+            }
+        } else if (const auto due = start + std::chrono::milliseconds(event.atMs);
+                   std::chrono::steady_clock::now() < due) {
             wake_.wait_until(lock.native(), due);
             continue;
         }

@@ -40,10 +40,11 @@ protected:
         return p;
     }
 
-    QStringList tree() const
+    QStringList tree() const { return treeOf(home_.path()); }
+    static QStringList treeOf(const QString& root)
     {
         QStringList out;
-        QDirIterator it(home_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         // The running copy keeps filling the shader and QML caches of its renderer.
         static const QRegularExpression renderCaches(R"(/\.cache/(mesa_shader_cache|qtshadercache[^/]*|vantrel-studio)(/|$))");
         while (it.hasNext()) {
@@ -82,24 +83,31 @@ TEST_F(AppProcess, SingleInstanceKillAndGracefulTerm)
     ASSERT_EQ(volumes().size(), 1);
 
     // A second copy returns -1 at once, creates nothing and logs nothing; it says why
-    // on standard error. The first copy still writes two files of its own after it shows:
-    // the beauty settings (saved 500 ms after start) and the beauty filter's log (once
-    // the canvas renders). Let that happen before the tree is taken.
-    vn::test::waitUntil(
-        [&] {
-            return QFileInfo::exists(logDir_ + "/retouch-filter/beautySDK.log") &&
-                   QFileInfo::exists(home_.dataHome() + "/VANTREL STUDIO/BeautyFilter.json");
-        },
-        10000);
-    const QStringList before = tree();
-    auto second = start(true);
-    ASSERT_TRUE(second->waitForExit(5000));
-    EXPECT_TRUE(second->exitedWith(255));
-    EXPECT_TRUE(second->output().isEmpty());
-    EXPECT_EQ(second->errorOutput().toStdString(),
-              "VANTREL STUDIO does not start: another instance is running (process " +
-                  std::to_string(first->processId()) + ")\n");
-    EXPECT_EQ(tree().join('\n').toStdString(), before.join('\n').toStdString());
+    // on standard error. It runs with a home of its own and the first copy's runtime
+    // folder, where the lock is: the first copy goes on writing files of its own after it
+    // shows (the beauty and audio settings, the beauty filter's log), so the second
+    // copy's untouched home is what tells that it created nothing.
+    {
+        vn::test::ProgramHome otherHome;
+        otherHome.setEnv("TMPDIR", home_.tmpPath());
+        otherHome.setEnv("XDG_RUNTIME_DIR", home_.tmpPath());
+        // The guard makes its fallback lock folder whenever it looks for its folders, as the
+        // first copy did in its own home (RunGuardMac::lockFolders).
+        const QString runFolder = otherHome.cacheHome() + "/VANTREL STUDIO/run";
+        ASSERT_TRUE(QDir().mkpath(runFolder));
+        ASSERT_TRUE(QFile::setPermissions(runFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QStringList before = treeOf(otherHome.path());
+        vn::test::ProgramRun second(otherHome, VN_APP_BINARY);
+        second.setSeparateChannels(true);
+        ASSERT_TRUE(second.start());
+        ASSERT_TRUE(second.waitForExit(5000));
+        EXPECT_TRUE(second.exitedWith(255));
+        EXPECT_TRUE(second.output().isEmpty());
+        EXPECT_EQ(second.errorOutput().toStdString(),
+                  "VANTREL STUDIO does not start: another instance is running (process " +
+                      std::to_string(first->processId()) + ")\n");
+        EXPECT_EQ(treeOf(otherHome.path()).join('\n').toStdString(), before.join('\n').toStdString());
+    }
 
     // After SIGKILL of the first, a new copy starts.
     first->kill();
@@ -507,6 +515,16 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
         {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false},
         {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
     };
+    // With the camera: its first open is followed by the one the preview asks for once it
+    // has the camera's formats (a debounced parameter change); the moment comes when every
+    // open asked for has succeeded, so no open is under way.
+    const auto cameraSettled = [](const QByteArray& out) {
+        const int opens = vn::test::loggedCount(out, "<USB> Opening stream index=1,");
+        const int reopens = vn::test::loggedCount(out, "forceReopenVideoCapturer cameraIndex: 1 ");
+        const int done = vn::test::loggedCount(out, "onStarVideoCapturer successed 1");
+        return out.contains("debounceTimer fired -> avInputParamsChanged camIndex: 1 ") && done >= 1 + reopens &&
+               done == opens;
+    };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         if (m.scenario)
@@ -515,7 +533,10 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
             home_.setScenario({});
         auto p = start(true);
         const QByteArray& out = p->output();
-        ASSERT_TRUE(p->waitForOutput(m.line, 60000)) << p->tail();
+        if (m.scenario)
+            ASSERT_TRUE(p->waitFor([&] { return cameraSettled(out); }, 60000)) << p->tail();
+        else
+            ASSERT_TRUE(p->waitForOutput(m.line, 60000)) << p->tail();
         if (m.resize) {
             QProcess xdotool;
             xdotool.start("xdotool",

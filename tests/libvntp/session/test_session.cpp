@@ -1593,9 +1593,10 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
                                           << "m=video " << port << " RTP/AVP 96\na=rtpmap:96 H264/90000\n"
                                           << "a=fmtp:96 packetization-mode=1\n";
     }
+    // FFmpeg ends by itself once it has written as many frames as the source has.
     std::string cmd = std::string(VNTP_FFMPEG) + " -nostdin -v error -protocol_whitelist file,udp,rtp -i '" +
-                      dir.file("in.sdp") + "' -c copy -f h264 -y '" + dir.file("out.h264") + "' >/dev/null 2>'" +
-                      dir.file("ff.log") + "' & echo $!";
+                      dir.file("in.sdp") + "' -c copy -frames:v " + std::to_string(vunits.size()) + " -f h264 -y '" +
+                      dir.file("out.h264") + "' >/dev/null 2>'" + dir.file("ff.log") + "' & echo $!";
     std::string pid = run(cmd);
     // FFmpeg is ready once its socket is bound.
     char local[16];
@@ -1610,17 +1611,23 @@ TEST(VntpSession, FfmpegDecodesTheSentStreamFromAnSdp)
                   0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // A last frame lets FFmpeg close the one before; then it is stopped.
+    // A last frame lets FFmpeg close the one before.
     ASSERT_EQ(vntp_send_encoded_frame(tx, 0, vbytes.data() + vunits[0].pos, uint32_t(vunits[0].size),
                                       uint32_t(vunits.size() * 3000), 0, 0, 1),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run("kill -INT " + pid);
-    // Gone, or a zombie nobody reaps: either way it has written its file.
-    ASSERT_TRUE(waitFor([&] {
-        std::string st = run("cut -d' ' -f3 /proc/" + pid.substr(0, pid.find('\n')) + "/stat 2>/dev/null");
+    // Gone, or a zombie nobody reaps: either way it has written its file. One that never
+    // got every frame is stopped and its file checked as it is.
+    const std::string proc = "/proc/" + pid.substr(0, pid.find('\n'));
+    auto gone = [&] {
+        std::string st = run("cut -d' ' -f3 " + proc + "/stat 2>/dev/null");
         return st.empty() || st[0] == 'Z';
-    }));
+    };
+    const bool ended = waitFor(gone, 60000);
+    if (!ended) {
+        run("kill -INT " + pid);
+        ASSERT_TRUE(waitFor(gone));
+    }
+    EXPECT_TRUE(ended) << "FFmpeg did not receive every frame";
     vntp_session_destroy(tx);
     auto want = framemd5(h264, "h264");
     auto got = framemd5(dir.file("out.h264"), "h264");

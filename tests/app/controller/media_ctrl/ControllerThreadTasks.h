@@ -52,3 +52,34 @@ private:
     std::shared_ptr<std::atomic<bool>> gone_;
     VnTaskInbox inbox_{this};
 };
+
+// Holds the controller's thread in a task until released: hold() returns once the
+// thread is inside it. Release before the holder goes.
+class ThreadHold {
+public:
+    void hold(OnControllerThread& tasks)
+    {
+        tasks.post([this] {
+            std::unique_lock<std::mutex> l(m_);
+            held_ = true;
+            cv_.notify_all();
+            cv_.wait(l, [this] { return released_; });
+        });
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [this] { return held_; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    bool released_ = false;
+};

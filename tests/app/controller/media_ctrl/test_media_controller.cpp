@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -105,31 +103,15 @@ TEST(MediaControllerTest, ShutdownGivesUpOnABlockedThreadAndKeepsItsObjects)
 {
     vn::test::LogCapture log;
     auto c = startController();
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
-    bool blocked = false;
+    ThreadHold hold;
     auto gone = std::make_shared<std::atomic<bool>>(false);
-    (new OnControllerThread(*c, gone))->post([&] {
-        std::unique_lock<std::mutex> l(m);
-        blocked = true;
-        cv.notify_all();
-        cv.wait(l, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [&] { return blocked; });
-    }
+    hold.hold(*new OnControllerThread(*c, gone));
     c->shutdown();
     EXPECT_TRUE(c->shutdownTimedOut());
     EXPECT_TRUE(log.contains(QStringLiteral("ms, skip deterministic teardown")));
     EXPECT_TRUE(log.contains(QStringLiteral("VnMediaController shutdown: end (timeout)")));
     EXPECT_FALSE(log.contains(QStringLiteral("[Thread] VnMediaController stopped 1")));
-    {
-        std::lock_guard<std::mutex> l(m);
-        release = true;
-    }
-    cv.notify_all();
+    hold.release();
     // The thread ends once unblocked; the controller then goes without freeing what it may have used.
     ASSERT_TRUE(
         vn::test::waitUntil([&] { return log.contains(QStringLiteral("[Thread] VnMediaController stopped 2")); }));

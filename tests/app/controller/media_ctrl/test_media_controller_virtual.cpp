@@ -9,13 +9,45 @@
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using vn::test::LogCapture;
 using vn::test::waitUntil;
 
 namespace {
+
+// A microphone whose deletion, on the controller's thread as it ends, waits until let go.
+class HeldMicrophone : public FakeVirtualMicrophone {
+public:
+    struct Hold {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false;
+        bool released = false;
+    };
+    HeldMicrophone(std::shared_ptr<Record> r, std::shared_ptr<Hold> h)
+        : FakeVirtualMicrophone(std::move(r)), hold_(std::move(h))
+    {
+    }
+    ~HeldMicrophone() override
+    {
+        std::unique_lock<std::mutex> l(hold_->m);
+        hold_->entered = true;
+        hold_->cv.notify_all();
+        hold_->cv.wait(l, [&] { return hold_->released; });
+    }
+
+private:
+    std::shared_ptr<Hold> hold_;
+};
 
 class VirtualDeviceTest : public ::testing::Test {
 protected:
@@ -193,4 +225,49 @@ TEST_F(VirtualDeviceTest, CanvasSizeHandlers)
     EXPECT_EQ(camera_.publishedSizes().size(), 1u);
     on([c = c_.get()] { c->on_outPutResolutionChanged({1280, 720}); });
     EXPECT_EQ(camera_.changedSizes().back(), std::make_pair(1280, 720));
+}
+
+// After shutdown() gave up on a blocked thread, destroying the controller waits for the
+// thread: its last slot still runs on the controller (here held in the microphone's
+// deletion) and is let go only once the destructor has begun.
+TEST_F(VirtualDeviceTest, DestructionAwaitsAThreadThatOutlivedShutdown)
+{
+    auto hold = std::make_shared<HeldMicrophone::Hold>();
+    VnMediaController::resetVirtualMicrophoneStartedForTest();
+    VnMediaController::setVirtualMicrophoneFactory(
+        [r = record_, hold] { return static_cast<QObject*>(new HeldMicrophone(r, hold)); });
+    c_ = std::make_unique<VnMediaController>(VnMediaController::Hooks{});
+    ASSERT_TRUE(waitUntil([&] { return c_->isReady(); }));
+    ThreadHold block;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    block.hold(*new OnControllerThread(*c_, gone));
+    c_->shutdown();
+    const bool timedOut = c_->shutdownTimedOut();
+    block.release();
+    ASSERT_TRUE(timedOut);
+    {
+        std::unique_lock<std::mutex> l(hold->m);
+        hold->cv.wait(l, [&] { return hold->entered; });
+    }
+    QPointer<QThread> thread = c_->controllerThread();
+    std::thread releaser([&] {
+        while (!log_.contains(QStringLiteral("VnMediaController dtor1")))
+            std::this_thread::yield();
+        {
+            std::lock_guard<std::mutex> l(hold->m);
+            hold->released = true;
+        }
+        hold->cv.notify_all();
+    });
+    c_.reset();
+    releaser.join();
+    // What the thread dropped as it ended (the audio bus and its player, then the task
+    // object) is gone already.
+    EXPECT_TRUE(gone->load());
+    // No event ran here since, so the thread object (deleted later on this thread) is still there.
+    ASSERT_TRUE(thread);
+    // Ended, its finished() slots included (isFinished() holds already while they run).
+    EXPECT_TRUE(thread->wait(QDeadlineTimer(0)));
+    EXPECT_TRUE(log_.contains(QStringLiteral("[Thread] VnMediaController stopped 2")));
+    EXPECT_EQ(record_->deletedOn.load(), thread.data());
 }

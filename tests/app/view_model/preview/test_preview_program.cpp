@@ -170,11 +170,13 @@ TEST_F(PreviewProgram, HalfZoomReachesTheCameraAndReadsBack)
     ASSERT_TRUE(run_.terminatesWith(0));
 }
 
-// The scenario unplugs the camera after 5 s and plugs it again after 8 s: the preview
-// closes it (0, i) and, on its return, opens it again with no camera before it (j, 0).
+// The scenario unplugs the camera and plugs it again, each once the test has seen what
+// comes before it: the preview closes it (0, i) and, on its return, opens it again with
+// no camera before it (j, 0).
 TEST_F(PreviewProgram, UnplugClosesTheCameraAndReplugReopensIt)
 {
     home_.setScenario(QStringLiteral(VN_SOURCE_DIR) + "/src/sim/scenario/samples/gimbal-camera-replug.json");
+    home_.setEnv("VN_SIM_EVENT_GATE", home_.tmpFile("sim-event-"));
     ASSERT_TRUE(home_.setDriver(driver("      var it = driver.item\n"
                                        "      if (it && driver.phase === 0 && it.deviceKey !== '') {\n"
                                        "        console.info('[drive] item', it.cameraIndex, 'end')\n"
@@ -186,8 +188,10 @@ TEST_F(PreviewProgram, UnplugClosesTheCameraAndReplugReopensIt)
         << run_.tail(4000);
     const QString index = itemLine.match(QString::fromUtf8(run_.output())).captured(1);
     const QByteArray closedLine = QStringLiteral("[drive] sel 0 %1").arg(index).toUtf8();
+    ASSERT_FALSE(home_.writeFile("sim-event-0", {}).isEmpty());
     ASSERT_TRUE(waitFor([&] { return run_.output().contains(closedLine); }, 30000)) << run_.tail(4000);
     const qsizetype closed = run_.output().indexOf(closedLine);
+    ASSERT_FALSE(home_.writeFile("sim-event-1", {}).isEmpty());
     const QRegularExpression reopen("\\[drive\\] sel (\\d+) 0");
     QString reopened;
     ASSERT_TRUE(waitFor(

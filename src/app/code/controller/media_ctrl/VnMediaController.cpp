@@ -123,16 +123,19 @@ VnMediaController::~VnMediaController()
     qInfo() << "VnMediaController dtor1";
     shutdown();
     emit finished();
-    qInfo() << "VnMediaController dtor2";
-    if (shutdownTimedOut_ && thread_ && thread_->isRunning()) {
-        // The thread still runs and may use these: leave them alive rather than free them under it.
-        new auto(std::move(indexAudioCapMap_));
-        new auto(std::move(indexMediaCapMap_));
-        new auto(std::move(dyingMediaCapturers_));
-        new auto(std::move(indexVideoCapMap_));
-        new auto(std::move(mediaRecorder_));
-        new auto(std::move(streamPusher_));
+    // isRunning() is false already while the thread runs its finished() slots, which still
+    // use this object; wait() returns only once they are done.
+    if (thread_ && !thread_->wait(QDeadlineTimer(0))) {
+        // shutdown() gave up waiting, but the thread still runs on this object (its last
+        // slots stop the inputs, the bus and the virtual microphone): it ends before we go.
+        qWarning() << "VnMediaController dtor: waiting for the stream thread to end";
+        thread_->wait();
+        indexAudioCapMap_.clear();
+        indexMediaCapMap_.clear();
+        dyingMediaCapturers_.clear();
+        indexVideoCapMap_.clear();
     }
+    qInfo() << "VnMediaController dtor2";
     VnCommonTools::unregisterLogCallback();
 }
 
@@ -211,6 +214,9 @@ void VnMediaController::shutdown()
         // controller's thread goes so a recording is finalised.
         stopOutputs();
         thread_->quit();
+    }
+    // Also when the thread is in its finished() slots already (isRunning() is false then).
+    if (thread_) {
         if (!thread_->wait(QDeadlineTimer(kShutdownWaitMs, Qt::CoarseTimer))) {
             shutdownTimedOut_ = true;
             qWarning() << "VnMediaController shutdown: stream thread did not stop within" << kShutdownWaitMs

@@ -114,6 +114,7 @@ public:
     static void resetVirtualMicrophoneStartedForTest();
     // The QCoreApplication must exist. Starts the controller's thread.
     explicit VnMediaController(Hooks hooks, QObject* parent = nullptr);
+    // Returns once the thread has ended, however long that takes after shutdown() gave up.
     ~VnMediaController() override;
 
     // GUI thread, once the main window closed; a second call does nothing. Stops a

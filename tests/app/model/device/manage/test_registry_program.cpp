@@ -41,6 +41,9 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
 {
     vn::test::ProgramHome home;
     home.setScenario(VN_REPLUG_SCENARIO);
+    // The unplug and the plug come when the test has seen what comes before each, not at
+    // their times from the start (a loaded machine may not have the camera by then).
+    home.setEnv("VN_SIM_EVENT_GATE", home.tmpFile("sim-event-"));
     {
         vn::test::ProgramRun run(home, VN_APP_BINARY);
         ASSERT_TRUE(run.start());
@@ -55,13 +58,15 @@ TEST(RegistryProgram, FollowsTheCameraAcrossUnplugAndRestart)
         EXPECT_TRUE(vn::test::waitUntil(
             [&] { return savedEntry(home.dataHome()).value("connectedType").toInt(-1) == 1; }, 5000))
             << savedListPath(home.dataHome()).toStdString();
-        // Unplugged at 5 s: the record goes offline and stays.
+        // Unplugged: the record goes offline and stays.
+        ASSERT_FALSE(home.writeFile("sim-event-0", {}).isEmpty());
         ASSERT_TRUE(run.waitForOutput("[sim] event at 5000 ms: unplug", 15000)) << run.output().toStdString();
         ASSERT_TRUE(run.waitForOutput(
             "EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() + "\" | connectedSta: 0", 10000))
             << run.output().toStdString();
         EXPECT_EQ(savedEntry(home.dataHome()).value("deviceKey").toString(), kKey);
-        // Plugged again at 8 s: the channel comes back and the camera is connected again.
+        // Plugged again: the channel comes back and the camera is connected again.
+        ASSERT_FALSE(home.writeFile("sim-event-1", {}).isEmpty());
         ASSERT_TRUE(run.waitForOutput("[HID][Recover] channel restored, vid=12943 pid=278 sn=\"VNSIM4720001\"", 15000))
             << run.output().toStdString();
         ASSERT_TRUE(run.waitForOutput("EMIT sigDeviceConnectedStaChanged,deviceKey: \"" + kKey.toUtf8() +

@@ -32,11 +32,8 @@ using vn::usbmgr::qs;
 
 namespace {
 
-std::unique_ptr<UsbDeviceManager>& instanceSlot()
-{
-    static std::unique_ptr<UsbDeviceManager> slot;
-    return slot;
-}
+// The process's manager; read from any thread while the GUI thread may release it.
+std::atomic<UsbDeviceManager*> g_instance{nullptr};
 std::atomic<bool> g_released{false};
 std::once_flag g_made;
 
@@ -57,15 +54,16 @@ UsbDeviceManager* UsbDeviceManager::instance()
 {
     std::call_once(g_made, [] {
         if (!g_released)
-            instanceSlot() = std::make_unique<UsbDeviceManager>(Options{});
+            g_instance.store(new UsbDeviceManager(Options{}), std::memory_order_release);
     });
-    return instanceSlot().get();
+    return g_instance.load(std::memory_order_acquire);
 }
 
 void UsbDeviceManager::releaseInstance()
 {
     g_released = true;
-    instanceSlot().reset();
+    // Later callers see null before the manager goes.
+    delete g_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 UsbDeviceManager::UsbDeviceManager(Options options)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 using vn::os::uvc::UvcUnitKind;
 using vn::sim::simLe;
 using vn::sim::SimUvcControl;
@@ -65,4 +69,36 @@ TEST(HidOldUvcFlip, RollIsReadToggledAndWrittenByDeviceIndex)
     EXPECT_EQ(value, -7);
     EXPECT_TRUE(cam->requests().empty());
     UsbDeviceManager::releaseInstance();
+}
+
+// Asked from another thread while the GUI thread releases it, the process's manager is
+// the one made or null, and null from the release on. In a process of its own: the
+// release is once per process.
+TEST(HidOldUvcFlip, ProcessManagerAskedFromAnotherThreadWhileReleased)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            rig::Rig r;
+            UsbDeviceManager* const made = UsbDeviceManager::instance();
+            std::atomic<bool> started{false};
+            std::atomic<bool> strange{false};
+            std::thread asker([&] {
+                for (;;) {
+                    UsbDeviceManager* seen = UsbDeviceManager::instance();
+                    started = true;
+                    if (!seen)
+                        return;
+                    if (seen != made)
+                        strange = true;
+                }
+            });
+            while (!started)
+                std::this_thread::yield();
+            UsbDeviceManager::releaseInstance();
+            const bool gone = UsbDeviceManager::instance() == nullptr;
+            asker.join();
+            std::exit(made && gone && !strange ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
