@@ -35,8 +35,7 @@ public:
     };
     HeldMicrophone(std::shared_ptr<Record> r, std::shared_ptr<Hold> h)
         : FakeVirtualMicrophone(std::move(r)), hold_(std::move(h))
-    {
-    }
+    {}
     ~HeldMicrophone() override
     {
         std::unique_lock<std::mutex> l(hold_->m);

@@ -68,7 +68,9 @@ TEST(VnGlobalSignalSlot, InitialValuesAndChangeRules)
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
         if (mo->method(i).methodType() == QMetaMethod::Signal)
             ++signalCount;
-    EXPECT_EQ(signalCount, 77) << "76 names, sigAIModelResp also in its short form";
+    EXPECT_EQ(signalCount, 78) << "76 names, sigConfirmFactoryReset (the remote's restore key), sigAIModelResp also "
+                                  "in its short form";
+    EXPECT_GE(mo->indexOfSignal("sigConfirmFactoryReset(QString)"), 0);
     EXPECT_GE(mo->indexOfSignal("sigAIModelResp(bool)"), 0);
 }
 

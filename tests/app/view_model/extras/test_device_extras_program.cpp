@@ -49,12 +49,13 @@ constexpr QPoint kViewTab(676, 356);
 constexpr QPoint kAssistanceTab(823, 356);
 constexpr QPoint kVolumeLow(748, 443);
 constexpr QPoint kWifiCamAssistanceTab(823, 388);
-// The SD module on that tab in the 1440x1060 window.
-constexpr QPoint kSd1080p(670, 783);
-constexpr QPoint kSd720p(725, 783);
-constexpr QPoint kSd30Fps(669, 849);
-constexpr QPoint kSd25Fps(735, 849);
-constexpr QPoint kSdRecordSwitch(673, 953);
+// The SD module on that tab in the 1440x1060 window (the rows above it drawn in Noto Sans,
+// the desktop font the install script provides).
+constexpr QPoint kSd1080p(670, 800);
+constexpr QPoint kSd720p(725, 800);
+constexpr QPoint kSd30Fps(669, 867);
+constexpr QPoint kSd25Fps(735, 867);
+constexpr QPoint kSdRecordSwitch(673, 976);
 constexpr QPoint kWifiCamStatusTab(899, 388);
 // The R4720's firmware row button, and in the upgrade dialog (1440x760): its start
 // button, the package-folder entry, the progress bar; the folder chooser's first row and
