@@ -150,6 +150,8 @@ private:
     // The masters: a start written to a register; false when the write started nothing.
     bool i2cStartLocked(uint16_t address, uint8_t value) VN_REQUIRES(mutex_);
     bool i2cBusyLocked(uint16_t address, uint8_t& value) VN_REQUIRES(mutex_);
+    // The done bits of the control register held back for the configured number of reads.
+    void i2cHoldDoneLocked(uint16_t control, uint8_t mask) VN_REQUIRES(mutex_);
     uint16_t chipIdLocked() const;
     void regWriteLocked(uint16_t address, uint8_t value) VN_REQUIRES(mutex_);
     uint8_t regReadLocked(uint16_t address) VN_REQUIRES(mutex_);

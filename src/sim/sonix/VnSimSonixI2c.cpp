@@ -115,15 +115,17 @@ bool SimSonixCamera::i2cBusyLocked(uint16_t address, uint8_t& value)
     return true;
 }
 
+void SimSonixCamera::i2cHoldDoneLocked(uint16_t control, uint8_t mask)
+{
+    i2cBusyAt_ = control;
+    i2cBusyMask_ = mask;
+    i2cBusy_ = config_.i2cBusyPolls;
+}
+
 bool SimSonixCamera::i2cStartLocked(uint16_t address, uint8_t value)
 {
     const uint16_t chip = chipIdLocked();
     const uint16_t bank = secondBank(chip);
-    const auto busy = [&](uint16_t control, uint8_t mask) {
-        i2cBusyAt_ = control;
-        i2cBusyMask_ = mask;
-        i2cBusy_ = config_.i2cBusyPolls;
-    };
     // Burst masters: slave at +1, data from +2, start at +10 (count - 1 in bits 5-7, bit 3
     // a read); done in bit 6 of the control, bit 7 when the slave did not answer.
     const uint16_t burstBase = config_.arch8000 && burstChip(chip) && address == 0x860A ? 0x8600
@@ -143,7 +145,7 @@ bool SimSonixCamera::i2cStartLocked(uint16_t address, uint8_t value)
             ok = i2cWriteLocked(bus, slave, std::vector<uint8_t>(&regs_[burstBase + 2], &regs_[burstBase + 2] + n));
         }
         regs_[burstBase] = uint8_t((regs_[burstBase] & 0x3F) | 0x40 | (ok ? 0 : 0x80));
-        busy(burstBase, 0xC0);
+        i2cHoldDoneLocked(burstBase, 0xC0);
         return true;
     }
     // The second master of chip 0x85: control 0x8620 (length in bits 4-6, bit 7 a read),
@@ -183,7 +185,7 @@ bool SimSonixCamera::i2cStartLocked(uint16_t address, uint8_t value)
         ok = i2cWriteLocked(0, slave, std::vector<uint8_t>(&regs_[c.data], &regs_[c.data] + n));
     }
     regs_[c.control] = uint8_t((control & ~0x0C) | 0x04 | (ok ? 0 : 0x08));
-    busy(c.control, 0x0C);
+    i2cHoldDoneLocked(c.control, 0x0C);
     return true;
 }
 
