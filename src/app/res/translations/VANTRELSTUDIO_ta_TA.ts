@@ -980,22 +980,6 @@
         <translation>E-mail</translation>
     </message>
     <message>
-        <source>Phone</source>
-        <translation>Phone number</translation>
-    </message>
-    <message>
-        <source>SerialNumber</source>
-        <translation>Serial number</translation>
-    </message>
-    <message>
-        <source>PurchaseChannel</source>
-        <translation>Where purchased</translation>
-    </message>
-    <message>
-        <source>AddPicture</source>
-        <translation>Add picture</translation>
-    </message>
-    <message>
         <source>SendDeviceDetails</source>
         <translation>Send device details</translation>
     </message>
@@ -1574,54 +1558,6 @@
     <message>
         <source>Close</source>
         <translation>Close</translation>
-    </message>
-    <message>
-        <source>DeviceModel</source>
-        <translation>Model</translation>
-    </message>
-    <message>
-        <source>UpgradeMode</source>
-        <translation>Upgrade mode</translation>
-    </message>
-    <message>
-        <source>UpgradeModeTips</source>
-        <translation>This camera is in upgrade mode: it waits for new firmware and offers nothing else until the upgrade is done.</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>PresetPosCount</source>
-        <translation>Presets %1 of %2</translation>
-    </message>
-    <message>
-        <source>PresetPosEmptyTips</source>
-        <translation>No preset yet: aim the camera and add one.</translation>
-    </message>
-    <message>
-        <source>PresetPosAdd</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>PresetPosDeleteTips</source>
-        <translation>Delete preset %1?</translation>
-    </message>
-    <message>
-        <source>AddWirelessDevice</source>
-        <translation>Add Wi-Fi camera</translation>
-    </message>
-    <message>
-        <source>NoWirelessCandidateTips</source>
-        <translation>Plug the Wi-Fi camera in over USB: it is listed here to be given a network.</translation>
-    </message>
-    <message>
-        <source>CameraDisconnectedText</source>
-        <translation>The camera is disconnected. Plug it in again or reconnect it to see its picture.</translation>
-    </message>
-    <message>
-        <source>CameraUpgradingText</source>
-        <translation>The camera's firmware is being upgraded; its picture returns when the upgrade is done.</translation>
     </message>
 </context>
 </TS>
