@@ -185,6 +185,27 @@ static void fft_recurrence(float *re, float *im, uint32_t n, int inverse)
     }
 }
 
+/* One four-point transform of x0 .. x3 (twiddles 1 and -i, or +i for sg -1) into d[0 .. 3]; the
+ * inputs are read before anything is written. */
+static inline void four_point(float *dre, float *dim, float r0, float i0, float r1, float i1, float r2,
+                              float i2, float r3, float i3, float sg)
+{
+    float ar = r0 + r1, ai = i0 + i1;
+    float br = r0 - r1, bi = i0 - i1;
+    float cr = r2 + r3, ci = i2 + i3;
+    float dr = r2 - r3, di = i2 - i3;
+    /* d times -i (forward) or +i (inverse) */
+    float tr = sg * di, ti = -sg * dr;
+    dre[0] = ar + cr;
+    dim[0] = ai + ci;
+    dre[2] = ar - cr;
+    dim[2] = ai - ci;
+    dre[1] = br + tr;
+    dim[1] = bi + ti;
+    dre[3] = br - tr;
+    dim[3] = bi - ti;
+}
+
 /* The first two stages as one pass of four-point transforms (twiddles 1 and -i, or +i). */
 static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
 {
@@ -197,22 +218,9 @@ static void fft_first_two(float *re, float *im, uint32_t n, int inverse)
         return;
     }
     const float sg = inverse ? -1.0f : 1.0f;
-    for (uint32_t k = 0; k < n; k += 4) {
-        float ar = re[k] + re[k + 1], ai = im[k] + im[k + 1];
-        float br = re[k] - re[k + 1], bi = im[k] - im[k + 1];
-        float cr = re[k + 2] + re[k + 3], ci = im[k + 2] + im[k + 3];
-        float dr = re[k + 2] - re[k + 3], di = im[k + 2] - im[k + 3];
-        /* d times -i (forward) or +i (inverse) */
-        float tr = sg * di, ti = -sg * dr;
-        re[k] = ar + cr;
-        im[k] = ai + ci;
-        re[k + 2] = ar - cr;
-        im[k + 2] = ai - ci;
-        re[k + 1] = br + tr;
-        im[k + 1] = bi + ti;
-        re[k + 3] = br - tr;
-        im[k + 3] = bi - ti;
-    }
+    for (uint32_t k = 0; k < n; k += 4)
+        four_point(re + k, im + k, re[k], im[k], re[k + 1], im[k + 1], re[k + 2], im[k + 2], re[k + 3],
+                   im[k + 3], sg);
 }
 
 static void fft_stage_scalar(float *re, float *im, uint32_t n, uint32_t h, const float *wr, const float *wi,
@@ -382,19 +390,7 @@ static void fft_first_two_from(float *dre, float *dim, const float *re, const fl
     const float sg = inverse ? -1.0f : 1.0f;
     for (uint32_t k = 0; k < n; k += 4) {
         const uint32_t i0 = rev[k], i1 = rev[k + 1], i2 = rev[k + 2], i3 = rev[k + 3];
-        float ar = re[i0] + re[i1], ai = im[i0] + im[i1];
-        float br = re[i0] - re[i1], bi = im[i0] - im[i1];
-        float cr = re[i2] + re[i3], ci = im[i2] + im[i3];
-        float dr = re[i2] - re[i3], di = im[i2] - im[i3];
-        float tr = sg * di, ti = -sg * dr;
-        dre[k] = ar + cr;
-        dim[k] = ai + ci;
-        dre[k + 2] = ar - cr;
-        dim[k + 2] = ai - ci;
-        dre[k + 1] = br + tr;
-        dim[k + 1] = bi + ti;
-        dre[k + 3] = br - tr;
-        dim[k + 3] = bi - ti;
+        four_point(dre + k, dim + k, re[i0], im[i0], re[i1], im[i1], re[i2], im[i2], re[i3], im[i3], sg);
     }
 }
 
