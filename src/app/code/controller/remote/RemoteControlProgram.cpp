@@ -43,7 +43,7 @@ public:
     }
     void setControlledDevice(const QString& deviceKey, quint32 deviceIndex) override
     {
-        VideoDeviceManage::Instance()->setControlledDevice({deviceKey, deviceIndex});
+        VideoDeviceManage::Instance()->chooseControlledDevice({deviceKey, deviceIndex});
     }
     std::shared_ptr<AvDeviceInfo> previewAvDeviceInfo(quint32 cameraIndex) const override
     {

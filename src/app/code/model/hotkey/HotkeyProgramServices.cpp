@@ -27,7 +27,7 @@ public:
     }
     void setControlledDevice(const QString& deviceKey, quint32 deviceIndex) override
     {
-        VideoDeviceManage::Instance()->setControlledDevice({deviceKey, deviceIndex});
+        VideoDeviceManage::Instance()->chooseControlledDevice({deviceKey, deviceIndex});
     }
     PreviewItem* previewItem(quint32 cameraIndex) const override
     {

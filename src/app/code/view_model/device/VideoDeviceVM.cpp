@@ -90,7 +90,7 @@ void VideoDeviceVM::changeControlledDeviceKey(const QString& key)
     controlledDeviceKey_ = key;
     emit deviceKeyChanged();
     qInfo() << "[VideoDeviceVM] changeControlledDeviceKey:" << key;
-    registry_->setControlledDevice({key, device->deviceIndex()});
+    registry_->chooseControlledDevice({key, device->deviceIndex()});
 }
 
 QList<VideoDeviceInfo> VideoDeviceVM::inDisplayOrder(const QList<VideoDeviceInfo>& devices) const

@@ -9,6 +9,8 @@
 
 namespace {
 
+using Pair = std::pair<QString, quint32>;
+
 // Member names and each entry's deviceKey/connectedType, read by Python's json module.
 QString pyRead(const QString& path)
 {
@@ -157,4 +159,62 @@ TEST(RegistrySavedList, SavedWifiCameraState)
         }
         EXPECT_EQ(f.log->calls.count("scan"), c.scans);  // start-up scan, plus one when the camera is not seen
     }
+}
+
+// The user's pick of the controlled camera is marked on its entry only; after a restart it
+// is taken once its camera connects, over the automatic choice of a camera that came first,
+// and then the ordinary rule holds again (a camera that comes back does not take control).
+TEST(RegistrySavedList, ChosenControlledDeviceIsTakenAgainAfterARestart)
+{
+    const auto chosenEntries = [](const QString& path) {
+        QProcess p;
+        p.start("python3", {"-c",
+                            "import json,sys; d=json.load(open(sys.argv[1])); "
+                            "print(','.join(sorted(k for k,v in d.items() if v.get('controlled') is True)))",
+                            path});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    QByteArray saved;
+    {
+        RegistryFixture f;
+        auto& r = f.make();
+        r.addVideoDevice(makeDevice("P", 0x012D, 1, 1, 1));
+        r.addVideoDevice(makeDevice("Q", 0x012D, 1, 1, 2));
+        f.advance(500);
+        ASSERT_EQ(r.controlledDeviceKey(), "P");
+        r.flushPendingSave();
+        EXPECT_EQ(chosenEntries(f.savedPath()), "");  // an automatic choice is not kept
+        r.chooseControlledDevice({"Q", 2});
+        f.advance(600);
+        EXPECT_EQ(r.controlledDevice(), Pair("Q", 2));
+        ASSERT_TRUE(QFileInfo::exists(f.savedPath()));
+        EXPECT_EQ(chosenEntries(f.savedPath()), "Q");
+        QFile file(f.savedPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    }
+    RegistryFixture f(saved);
+    auto& r = f.make();
+    EXPECT_EQ(r.chosenControlledDeviceKey(), "Q");
+    QSignalSpy changed(&r, &VideoDeviceManage::controlledDeviceChanged);
+    f.advance(600);
+    r.addVideoDevice(makeDevice("P", 0x012D, 1, 1, 3));
+    f.advance(600);
+    EXPECT_EQ(r.controlledDeviceKey(), "P");  // the chosen camera is not there yet
+    r.addVideoDevice(makeDevice("Q", 0x012D, 1, 1, 4));
+    r.addVideoDevice(makeDevice("R", 0x012D, 1, 1, 5));  // a later arrival within the debounce
+    f.advance(600);
+    EXPECT_EQ(r.controlledDevice(), Pair("Q", 4));
+    // Q leaves and comes back: P took over and keeps control.
+    r.updateDeviceConnectedSta("Q", CONNECTED_STA_INITIAL);
+    r.addVideoDevice(makeDevice("P", 0x012D, 1, 1, 3));
+    f.advance(600);
+    EXPECT_EQ(r.controlledDeviceKey(), "P");
+    r.addVideoDevice(makeDevice("Q", 0x012D, 1, 1, 6));
+    f.advance(600);
+    EXPECT_EQ(r.controlledDeviceKey(), "P");
+    ASSERT_FALSE(changed.isEmpty());
+    r.flushPendingSave();
+    EXPECT_EQ(chosenEntries(f.savedPath()), "Q");  // the pick stays until the user picks another
 }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Marks the user's pick of the controlled camera on its entry of the saved list.
+constexpr const char* kChosenEntryKey = "controlled";
+
 VideoDeviceManage* makeInstance()
 {
     auto hostWifi = [] {
@@ -434,6 +437,12 @@ void VideoDeviceManage::loadDeviceListFromJson(const QString& path)
     for (auto it = root.begin(); it != root.end(); ++it) {
         VideoDeviceInfo record = loadDeviceInfo(it.value().toObject());
         const QString key = record.deviceKey();
+        if (it.value().toObject().value(QLatin1String(kChosenEntryKey)).toBool() && !key.isEmpty()) {
+            qInfo() << "loadDeviceListFromJson, chosen controlled device:" << key;
+            std::lock_guard lock(controlledMutex_);
+            chosenControlledKey_ = key;
+            chosenAwaitsCamera_ = true;
+        }
         refreshBaseFieldsFromUsb(record);
         if (SupportDeviceConfig::isUnknownDeviceType(record.deviceType())) {
             // Kept as read and written back, so a model this build does not know is not lost.
@@ -539,10 +548,14 @@ void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
         for (auto it = unknownEntries_.cbegin(); it != unknownEntries_.cend(); ++it)
             root.insert(it.key(), it.value());
     }
+    const QString chosen = chosenControlledDeviceKey();
     for (const auto& d : getAllConfiguredDevices()) {
         qInfo() << "onSaveWiressDeviceListToJson, deviceKey:" << d.deviceKey()
                 << "| connectedType:" << int(d.connectedType());
-        root.insert(d.deviceKey(), d.toJsonForSaveFile());
+        QJsonObject entry = d.toJsonForSaveFile();
+        if (!chosen.isEmpty() && d.deviceKey() == chosen)
+            entry.insert(QLatin1String(kChosenEntryKey), true);
+        root.insert(d.deviceKey(), entry);
     }
     std::lock_guard lock(saveMutex_);
     if (!FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(root)))
@@ -599,6 +612,24 @@ void VideoDeviceManage::setControlledDevice(const DevicePair& device)
         Qt::QueuedConnection);
 }
 
+void VideoDeviceManage::chooseControlledDevice(const DevicePair& device)
+{
+    {
+        std::lock_guard lock(controlledMutex_);
+        chosenControlledKey_ = device.first;
+        chosenAwaitsCamera_ = false;
+    }
+    qInfo() << "chooseControlledDevice, deviceKey:" << device.first << "| deviceIndex:" << device.second;
+    saveWiressDeviceListToJson(savedListPath_);
+    setControlledDevice(device);
+}
+
+QString VideoDeviceManage::chosenControlledDeviceKey() const
+{
+    std::lock_guard lock(controlledMutex_);
+    return chosenControlledKey_;
+}
+
 void VideoDeviceManage::setControlledDeviceIndex(quint32 index)
 {
     setControlledDevice({controlledDeviceKey(), index});
@@ -610,6 +641,8 @@ void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
     DevicePair old;
     {
         std::lock_guard lock(controlledMutex_);
+        if (device.first == chosenControlledKey_)
+            chosenAwaitsCamera_ = false;
         if (controlledDevice_ == device)
             return;
         old = controlledDevice_;
@@ -623,6 +656,23 @@ void VideoDeviceManage::realSetControlledDevice(const DevicePair& device)
 
 void VideoDeviceManage::refreshControlledVideoDevice()
 {
+    // The pick of the last run wins over the automatic choice once its camera is connected.
+    QString chosen;
+    {
+        std::lock_guard lock(controlledMutex_);
+        if (chosenAwaitsCamera_)
+            chosen = chosenControlledKey_;
+    }
+    if (!chosen.isEmpty()) {
+        const auto record = findVideoDeviceByKey(chosen);
+        // Asked again until applied, so a later arrival's automatic choice cannot replace it.
+        if (record && record->connectedType() != 0 && record->connectedSta() == CONNECTED_STA_CONNECTED) {
+            qInfo() << "setControlledDevice,chosen device connected,deviceKey:" << chosen
+                    << " | deviceIndex:" << record->deviceIndex();
+            setControlledDevice({chosen, record->deviceIndex()});
+            return;
+        }
+    }
     const QString key = controlledDeviceKey();
     if (!key.isEmpty()) {
         auto current = findVideoDeviceByKey(key);

@@ -100,6 +100,10 @@ public:
     DevicePair controlledDevice() const;
     std::optional<VideoDeviceInfo> findControlledVideoDevice() const;
     void setControlledDevice(const DevicePair& device);
+    // The user's pick: kept in the saved list ("controlled" on its entry) and taken again
+    // once its camera is connected after the next start.
+    void chooseControlledDevice(const DevicePair& device);
+    QString chosenControlledDeviceKey() const;
     void setControlledDeviceIndex(quint32 index);
     void refreshControlledVideoDevice();
     void addPreviewDevice(const QString& key, quint32 index);
@@ -305,6 +309,8 @@ private:
     mutable std::mutex controlledMutex_;
     QPointer<Debouncer> controlledDebouncer_;
     QString pendingControlledKey_;  // the key of a choice waiting in controlledDebouncer_
+    QString chosenControlledKey_;   // the user's pick (controlled lock)
+    bool chosenAwaitsCamera_ = false;  // the pick read from the saved list is not yet taken
     QString savedListPath_;
     std::mutex saveMutex_;
     QPointer<Debouncer> saveDebouncer_;
