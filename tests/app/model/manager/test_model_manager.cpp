@@ -164,6 +164,43 @@ TEST(ModelManagerFiles, ViewValuesInSceneModeStoreNothing)
     EXPECT_EQ(py(f.file("settingViewConfig.json"), "d['outputCapabilIndex']"), "7");
 }
 
+// Image parameters the user set are kept under the device's entry of "devicesMap", beside its
+// view values, in the layout of the view records (read with Python's json module), and read
+// back by the next start; in scene mode nothing is stored.
+TEST(ModelManagerFiles, UserImageParametersAreKeptWithTheViewValues)
+{
+    Fixture f;
+    const QString path = f.file("settingViewConfig.json");
+    {
+        auto m = f.make();
+        m->updateScaleValue("278_12943_B", 1.5);
+        m->updateUvcParam("278_12943_B", FilterParamKey::Brightness, 40, false);
+        m->updateUvcParam("278_12943_B", FilterParamKey::Brightness, 201, false);  // the last one counts
+        m->updateUvcParam("278_12943_B", FilterParamKey::WhiteBalance, 4600, true);
+        m->updateUvcParam("", FilterParamKey::Contrast, 9, false);
+        EXPECT_EQ(py(path, "sorted(d['devicesMap'].keys())"), "['278_12943_B']");
+        EXPECT_EQ(py(path, "d['devicesMap']['278_12943_B']['scalingFactor']"), "1.5");
+        EXPECT_EQ(py(path, "sorted((k, v['key'], v['UvcParameter']['val'], v['UvcParameter']['flags']) "
+                           "for k, v in d['devicesMap']['278_12943_B']['uvcParamsMap'].items())"),
+                  "[('Brightness', 'Brightness', 201, 2), ('WhiteBalance', 'WhiteBalance', 4600, 1)]");
+        bool scene = true;
+        m->setSceneModeSource([&scene] { return scene; });
+        m->updateUvcParam("278_12943_B", FilterParamKey::Brightness, 7, false);
+        EXPECT_EQ(py(path, "d['devicesMap']['278_12943_B']['uvcParamsMap']['Brightness']['UvcParameter']['val']"),
+                  "201");
+    }
+    auto again = f.make();
+    EXPECT_EQ(again->viewDeviceKeys(), QStringList{"278_12943_B"});
+    const auto params = again->getUvcParamsMap("278_12943_B");
+    ASSERT_EQ(params.size(), 2);
+    EXPECT_EQ(params.value(FilterParamKey::Brightness).getVal(), 201);
+    EXPECT_FALSE(params.value(FilterParamKey::Brightness).getIsAutoByFlags());
+    EXPECT_EQ(params.value(FilterParamKey::WhiteBalance).getVal(), 4600);
+    EXPECT_TRUE(params.value(FilterParamKey::WhiteBalance).getIsAutoByFlags());
+    EXPECT_DOUBLE_EQ(again->getScaleValue("278_12943_B"), 1.5);
+    EXPECT_TRUE(again->getUvcParamsMap("other").isEmpty());
+}
+
 TEST(ModelManagerFiles, SceneFilesLocksTypesAndIndex)
 {
     Fixture f;

@@ -236,6 +236,25 @@ double VnModelManager::getScaleValue(QString deviceKey) const
     return it != devicesMap_.cend() ? it->getScalingFactor() : defaultScale_;
 }
 
+void VnModelManager::updateUvcParam(QString deviceKey, FilterParamKey key, qint64 value, bool isAuto)
+{
+    if (isSceneMode() || deviceKey.isEmpty())
+        return;
+    auto& params = viewConfigFor(deviceKey).uvcParamsMap;
+    auto it = params.find(key);
+    if (it == params.end())
+        it = params.insert(key, FilterParam(key));
+    it->setVal(value);
+    it->setIsAutoAndFlags(isAuto);
+    storeViewValue();
+}
+
+QMap<FilterParamKey, FilterParam> VnModelManager::getUvcParamsMap(QString deviceKey) const
+{
+    const auto it = devicesMap_.constFind(deviceKey);
+    return it != devicesMap_.cend() ? it->uvcParamsMap : QMap<FilterParamKey, FilterParam>();
+}
+
 // ---- output settings
 
 void VnModelManager::resolutionChangedToSetting(int index)

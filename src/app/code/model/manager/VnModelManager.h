@@ -81,6 +81,10 @@ public:
     bool getVerticalFlip(QString deviceKey) const;
     RotationType getRotateValue(QString deviceKey) const;
     double getScaleValue(QString deviceKey) const;
+    // Image parameters the user set, kept beside the view values (value, automatic flag).
+    void updateUvcParam(QString deviceKey, FilterParamKey key, qint64 value, bool isAuto);
+    QMap<FilterParamKey, FilterParam> getUvcParamsMap(QString deviceKey) const;
+    QStringList viewDeviceKeys() const { return devicesMap_.keys(); }
 
     // output settings
     void resolutionChangedToSetting(int index);

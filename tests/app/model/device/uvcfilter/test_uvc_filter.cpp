@@ -399,6 +399,41 @@ TEST(UvcFilterWrites, PendingWritesReplaceAndFollowTheCaptureStartInKeyOrder)
     EXPECT_EQ(b.calls.size(), 2);
 }
 
+// Values kept from an earlier run are written like pending writes when the stream starts, at
+// once when it runs already; a newer choice of the user wins. Only the user's own changes are
+// announced as chosen, not the writes that restore them.
+TEST(UvcFilterWrites, RestoredValuesFollowTheCaptureStartAndYieldToNewerChoices)
+{
+    Bench b;
+    b.addDevice(USB_CONNECTED);
+    QSignalSpy chosen(b.service.get(), &UvcFilterManage::sigUvcParamChosen);
+    using Pending = UvcFilterManage::PendingUvcParam;
+    b.service->restoreUvcParams(
+        kKey, {{FilterParamKey::Brightness, Pending{201, false}}, {FilterParamKey::Contrast, Pending{30, false}}});
+    EXPECT_TRUE(b.calls.isEmpty());
+    b.usbAvailable = false;
+    b.service->changeUvcParam(kKey, FilterParamKey::Contrast, 55, false);
+    b.service->restoreUvcParams(kKey, {{FilterParamKey::Contrast, Pending{30, false}}});
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), kKey);
+    EXPECT_EQ(chosen.at(0).at(1).value<FilterParamKey>(), FilterParamKey::Contrast);
+    EXPECT_EQ(chosen.at(0).at(2).toLongLong(), 55);
+    EXPECT_FALSE(chosen.at(0).at(3).toBool());
+
+    b.usbAvailable = true;
+    b.service->onVideoCapturerStarted(true, kIndex);
+    EXPECT_EQ(b.calls, (QStringList{"setBrightness 201 0", "setContrast 55 0"}));
+    EXPECT_EQ(chosen.count(), 1);
+
+    auto capture = std::make_shared<FakeCapture>(&b.fx.clock);
+    capture->running = true;
+    b.service->installCaptureSource(capture);
+    b.calls.clear();
+    b.service->restoreUvcParams(kKey, {{FilterParamKey::Sharpness, Pending{9, false}}});
+    EXPECT_EQ(b.calls, QStringList{"setSharpness 9 0"});
+    EXPECT_TRUE(b.service->pendingUvcParams(kKey).isEmpty());
+}
+
 TEST(UvcFilterWrites, NetworkWriteWithoutChannelIsDropped)
 {
     Bench b;

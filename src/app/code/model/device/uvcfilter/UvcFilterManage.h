@@ -126,6 +126,9 @@ public:
     void setUvcParamsByUsbAsyncCtrl(const QString& deviceKey, quint32 deviceIndex, ConnectedType type,
                                     FilterParamKey key, qint64 value, bool isAuto);
     void reapplyPendingUvcParams(const QString& deviceKey, quint32 deviceIndex, ConnectedType type);
+    // Values the user set in an earlier run: written like pending writes once the device's
+    // stream starts (at once when it runs already); a value already pending is kept.
+    void restoreUvcParams(const QString& deviceKey, const QMap<FilterParamKey, PendingUvcParam>& values);
     QMap<FilterParamKey, PendingUvcParam> pendingUvcParams(const QString& deviceKey) const
     {
         return pendingUvcParams_.value(deviceKey);
@@ -161,6 +164,8 @@ signals:
     void sigUvcParamsMapLoaded(QString deviceKey, QHash<FilterParamKey, FilterParam> uvcParamsMap);
     void sigCurrentFilterChanged(QString deviceKey, FilterKey currentFilter);
     void sigUvcParamChanged(QString deviceKey, FilterParamKey filterParamKey, FilterParam filterParam);
+    // A value the user set (page, preset, reset, hotkey, remote), as it is sent to the device.
+    void sigUvcParamChosen(QString deviceKey, FilterParamKey filterParamKey, qint64 value, bool isAuto);
 
 private:
     VideoDeviceManage* registry() const;

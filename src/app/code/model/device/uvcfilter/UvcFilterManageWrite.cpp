@@ -53,6 +53,7 @@ void UvcFilterManage::changeUvcParam(const QString& deviceKey, FilterParamKey ke
         return;
     }
     qInfo() << "changeUvcParam.deviceKey:" << deviceKey;
+    emit sigUvcParamChosen(deviceKey, key, value, isAuto);
     setUvcParamsByUsbAsyncCtrl(deviceKey, record->deviceIndex(), record->connectedType(), key, value, isAuto);
 }
 
@@ -108,6 +109,20 @@ void UvcFilterManage::reapplyPendingUvcParams(const QString& deviceKey, quint32 
                 << "| isAuto:" << boolText(p->isAuto);
         setUvcParamsByUsbAsyncCtrl(deviceKey, deviceIndex, type, p.key(), p->value, p->isAuto);
     }
+}
+
+void UvcFilterManage::restoreUvcParams(const QString& deviceKey, const QMap<FilterParamKey, PendingUvcParam>& values)
+{
+    if (deviceKey.isEmpty() || values.isEmpty())
+        return;
+    QMap<FilterParamKey, PendingUvcParam>& pending = pendingUvcParams_[deviceKey];
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!pending.contains(it.key()))
+            pending.insert(it.key(), it.value());
+    qInfo() << "[UvcSet] restore saved params, deviceKey:" << deviceKey << "| count:" << values.size();
+    const auto record = registry()->findVideoDeviceByKey(deviceKey);
+    if (record && reapplyHookSource_ && reapplyHookSource_->isVideoStreamRunning(record->deviceIndex()))
+        reapplyPendingUvcParams(deviceKey, record->deviceIndex(), record->connectedType());
 }
 
 void UvcFilterManage::resetUvc(const QString& deviceKey)

@@ -8,6 +8,7 @@
 #include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
+#include "VnModelManager.h"
 
 #include <QPointer>
 
@@ -96,6 +97,17 @@ vn::startup::Step uvcFilterService(AppContext&)
                     control->installUvcParams(std::make_shared<FacadeUvcParams>(service));
                     QObject::connect(service, &UvcFilterManage::sigUvcParamChanged, control,
                                      &DeviceControlManage::onUvcParamChangedForLinkage);
+                }
+                // What the user sets is kept with the model manager's view values and written to
+                // each camera again once its stream runs after the next start.
+                VnModelManager* models = VnModelManager::Instance();
+                QObject::connect(service, &UvcFilterManage::sigUvcParamChosen, models, &VnModelManager::updateUvcParam);
+                for (const QString& key : models->viewDeviceKeys()) {
+                    QMap<FilterParamKey, UvcFilterManage::PendingUvcParam> values;
+                    const auto saved = models->getUvcParamsMap(key);
+                    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+                        values.insert(it.key(), {it->getVal(), it->getIsAutoByFlags()});
+                    service->restoreUvcParams(key, values);
                 }
                 if (AvDeviceManager* av = AvDeviceManager::instance()) {
                     QObject::connect(av, &AvDeviceManager::startVideoCapturerDone, service,
