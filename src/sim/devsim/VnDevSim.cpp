@@ -45,6 +45,81 @@ std::string errText(const char *what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+uint32_t nextRandom(uint32_t &seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+// A byte that never starts a frame, so whatever the receiver skips after a refused header
+// leaves it waiting for the next start code.
+uint8_t quietByte(uint32_t &seed)
+{
+    for (;;) {
+        const auto b = static_cast<uint8_t>(nextRandom(seed));
+        if (b != 0x55 && b != 0xAA)
+            return b;
+    }
+}
+
+uint8_t xor8Of(const uint8_t *data, size_t len)
+{
+    uint8_t x = 0;
+    lib_vlink_xor8(&x, data, static_cast<int>(len));
+    return x;
+}
+
+// A high-speed control frame the receiver drops, one of six kinds (index % 6), with values
+// that change from frame to frame: a payload that cannot be decrypted, a wrong payload
+// checksum, a wrong header checksum, a wrong second end code, a clear payload on the
+// encrypted link, a wrong second start code. Each is dropped whole.
+std::vector<uint8_t> malformedFrame(long index, uint32_t &seed)
+{
+    const int kind = static_cast<int>(index % 6);
+    if (kind == 5) {
+        uint8_t second = quietByte(seed);
+        if (second == 0x66)
+            second = 0x67;
+        return {0x55, second};
+    }
+    // 17 to 47 bytes, never whole AES blocks: no decryption can succeed.
+    size_t plen = 17 + nextRandom(seed) % 31;
+    if (plen % 16 == 0)
+        ++plen;
+    std::vector<uint8_t> frame(2 + LIB_VLINK_HS_CTRL_HEAD_LEN + plen + 2);
+    frame[0] = 0x55;
+    frame[1] = 0x66;
+    uint8_t *b = frame.data() + 2;
+    const auto len = static_cast<uint16_t>(LIB_VLINK_HS_CTRL_HEAD_LEN + plen);
+    b[0] = static_cast<uint8_t>(len & 0xFF);
+    b[1] = static_cast<uint8_t>(len >> 8);
+    b[2] = quietByte(seed);
+    b[3] = quietByte(seed);
+    b[4] = kind == 4 ? 0x00 : 0x80;  // encrypted JSON, or clear
+    b[5] = 0x01;                     // a control function, never the data type
+    b[6] = quietByte(seed);
+    b[7] = quietByte(seed);
+    uint8_t x = 0;
+    lib_vlink_xor4(&x, b, 8);
+    b[8] = x & 0x0F;
+    uint8_t *payload = b + LIB_VLINK_HS_CTRL_HEAD_LEN;
+    for (size_t i = 0; i < plen; ++i)
+        payload[i] = quietByte(seed);
+    // The checksum byte is read as idle bytes after a refused header: keep it quiet too.
+    while (xor8Of(payload, plen) == 0x55 || xor8Of(payload, plen) == 0xAA)
+        payload[plen - 1] = quietByte(seed);
+    b[9] = xor8Of(payload, plen);
+    if (kind == 1)
+        b[9] ^= static_cast<uint8_t>(1 + nextRandom(seed) % 255);
+    if (kind == 2)
+        b[8] ^= static_cast<uint8_t>(1 + nextRandom(seed) % 15);
+    frame[frame.size() - 2] = 0x77;
+    frame[frame.size() - 1] = 0x88;
+    if (kind == 3)
+        frame[frame.size() - 1] = static_cast<uint8_t>(0x89 + nextRandom(seed) % 0x40);
+    return frame;
+}
+
 }  // namespace
 
 std::array<uint8_t, 16> DevSimConfig::defaultKey()
@@ -440,7 +515,9 @@ void DevSim::run()
             fds.push_back({client, POLLIN, 0});
         if (udpFd_ >= 0)
             fds.push_back({udpFd_, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) <= 0)
+        const int ready = ::poll(fds.data(), fds.size(), malformedWaitMs());
+        sendMalformedDue();
+        if (ready <= 0)
             continue;
         for (const pollfd &p : fds) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
@@ -503,6 +580,17 @@ void DevSim::onAccept()
     }
     clientFd_ = fd;
     ++connections_;
+    linkVerified_ = false;
+    if (config_.logLinks) {
+        sockaddr_in peer{};
+        socklen_t plen = sizeof peer;
+        char from[INET_ADDRSTRLEN] = "?";
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &plen) == 0)
+            ::inet_ntop(AF_INET, &peer.sin_addr, from, sizeof from);
+        std::printf("vn-devsim: camera \"%s\" on %s: control link from %s\n", config_.name.c_str(),
+                    config_.address.c_str(), from);
+        std::fflush(stdout);
+    }
 }
 
 void DevSim::onClientBytes()
@@ -543,6 +631,11 @@ void DevSim::onClientBytes()
                           config_.verify == DevSimConfig::Verify::Accept;
     if (verified && config_.burstBytes > 0)
         sendBurst();
+    if (verified && config_.malformedPerSecond > 0 && !linkVerified_) {
+        linkVerified_ = true;
+        verifiedAt_ = std::chrono::steady_clock::now();
+        linkMalformed_ = 0;
+    }
     collecting_ = false;
     std::vector<uint8_t> out;
     out.swap(pendingOut_);
@@ -567,6 +660,40 @@ void DevSim::sendBurst()
         ++burstReplies_;
     }
     lastBurstBytes_ = pendingOut_.size();
+}
+
+int DevSim::malformedWaitMs() const
+{
+    if (!linkVerified_ || config_.malformedPerSecond <= 0 || clientFd_.load() < 0)
+        return -1;
+    // In 100 ms steps: the step in which the next frame falls due.
+    const long nextMs = (linkMalformed_ + 1) * 1000 / config_.malformedPerSecond;
+    const auto due = verifiedAt_ + std::chrono::milliseconds((nextMs + 99) / 100 * 100);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+void DevSim::sendMalformedDue()
+{
+    if (!linkVerified_ || config_.malformedPerSecond <= 0 || clientFd_.load() < 0)
+        return;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - verifiedAt_);
+    const long due = static_cast<long>(elapsed.count()) * config_.malformedPerSecond / 1000;
+    std::vector<uint8_t> out;
+    long frames = 0;
+    for (; linkMalformed_ < due; ++linkMalformed_, ++frames) {
+        const std::vector<uint8_t> frame = malformedFrame(linkMalformed_, malformedSeed_);
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    if (out.empty())
+        return;
+    sendToClient(out.data(), out.size());
+    const long before = malformedSent_.fetch_add(frames);
+    if (config_.logLinks && (before + frames) / 10000 > before / 10000) {
+        std::printf("vn-devsim: %ld malformed frames sent\n", before + frames);
+        std::fflush(stdout);
+    }
 }
 
 void DevSim::sendToClient(const uint8_t *data, size_t len)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,12 @@ struct DevSimConfig {
     // > 0: after its own answer, each probe also gets this many answers with ids never
     // used before ("<id>-f<n>"), as a forger would send them.
     int forgedAnswers = 0;
+    // > 0: once the application is verified, this many malformed frames a second on the
+    // control link (bad checksums, end and start codes, undecryptable or clear payloads),
+    // each dropped by the receiver with the framing left in step.
+    int malformedPerSecond = 0;
+    // Prints each control link it takes and each malformed frame count reached (vn-devsim).
+    bool logLinks = false;
 
     // The key the cameras use unless told otherwise.
     static std::array<uint8_t, 16> defaultKey();
@@ -102,6 +109,7 @@ public:
     int64_t clockOffsetMs() const { return clockOffsetMs_.load(); }
     int ntpExchanges() const { return ntpExchanges_.load(); }
     size_t lastBurstBytes() const { return lastBurstBytes_.load(); }
+    long malformedSent() const { return malformedSent_.load(); }
     bool clientConnected() const { return clientFd_.load() >= 0; }
     const DevSimConfig &config() const { return config_; }
 
@@ -112,6 +120,9 @@ private:
     void onClientBytes();
     void sendToClient(const uint8_t *data, size_t len);
     void sendBurst();
+    void sendMalformedDue();
+    // Milliseconds until the next malformed frames are due, -1 when none are.
+    int malformedWaitMs() const;
     void closeClient();
     void startPush(const lib_vlink_rist_push_start_info_s &request);
     void stopPush();
@@ -131,6 +142,12 @@ private:
     std::atomic<int> connections_{0};
     std::atomic<int> burstReplies_{0};
     std::atomic<size_t> lastBurstBytes_{0};
+    // The malformed-frame stream of the current link: verified at, frames sent since.
+    bool linkVerified_ = false;
+    std::chrono::steady_clock::time_point verifiedAt_{};
+    long linkMalformed_ = 0;
+    uint32_t malformedSeed_ = 1;
+    std::atomic<long> malformedSent_{0};
     int pipe_[2] = {-1, -1};
     std::thread thread_;
 

@@ -52,7 +52,9 @@ void usage(FILE *out)
                       "                       default: none)\n"
                       "  --save-record FILE   add the (first) camera's Wi-Fi record to the program's saved\n"
                       "                       device list FILE (wiressDeviceListConfig.json), keeping other entries\n"
-                      "  --forge-answers N    answer each probe also with N answers of ids never used before\n");
+                      "  --forge-answers N    answer each probe also with N answers of ids never used before\n"
+                      "  --malformed-frames N once the application is verified, send N malformed frames a\n"
+                      "                       second on the control link (each dropped by the receiver)\n");
 }
 
 bool nextAddress(const std::string &base, int k, std::string *out)
@@ -75,6 +77,7 @@ int main(int argc, char **argv)
     vn::sim::DevSimConfig base;
     base.key = vn::sim::DevSimConfig::defaultKey();
     base.ntpExchange = true;  // time sync asks the application's time server
+    base.logLinks = true;
     int cameras = 1;
     bool discovery = true;
     std::string saveRecord;
@@ -100,6 +103,7 @@ int main(int argc, char **argv)
         kPrivacyTime,
         kPushFormats,
         kForge,
+        kMalformed,
         kHelp
     };
     static const option opts[] = {
@@ -124,6 +128,7 @@ int main(int argc, char **argv)
         {"privacy-time", required_argument, nullptr, kPrivacyTime},
         {"push-formats", required_argument, nullptr, kPushFormats},
         {"forge-answers", required_argument, nullptr, kForge},
+        {"malformed-frames", required_argument, nullptr, kMalformed},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -185,6 +190,7 @@ int main(int argc, char **argv)
             break;
         }
         case kForge: base.forgedAnswers = std::atoi(arg.c_str()); break;
+        case kMalformed: base.malformedPerSecond = std::atoi(arg.c_str()); break;
         case kHelp: usage(stdout); return 0;
         default: usage(stderr); return 2;
         }
