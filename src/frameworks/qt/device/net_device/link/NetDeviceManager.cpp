@@ -70,6 +70,7 @@ NetDeviceManager::~NetDeviceManager()
     udpSockets_.clear();
     vn::LockGuard<vn::RecursiveMutex> lock(devicesMutex_);
     devices_.clear();
+    VnNetDevice::logHeldBackLinkLines(NetDeviceHelper::getMsNow(), true);
 }
 
 void NetDeviceManager::initialize(quint16 ntpPort)
@@ -102,6 +103,7 @@ void NetDeviceManager::onSeedTimerOut()
 
 void NetDeviceManager::onTimerSupply(quint64 now2)
 {
+    VnNetDevice::logHeldBackLinkLines(static_cast<qint64>(now2));
     if (signedMs(lastExpireCheckMs_) < signedMs(now2) - 10000) {
         lastExpireCheckMs_ = now2;
         clearExpiredDevice();

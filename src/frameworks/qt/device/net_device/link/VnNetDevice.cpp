@@ -6,6 +6,7 @@
 #include "NetDeviceRespHandler.h"
 #include "NetDeviceState.h"
 #include "NetLinkSettings.h"
+#include "VlinkLogLimiter.h"
 #include "VnNetJson.h"
 
 #include <QDebug>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -30,9 +32,31 @@ void sendCb(lib_vlink_init_info info, const uint8_t* frame, uint16_t len)
     NetDeviceManager::instance()->sendTcpPacket(info, frame, len);
 }
 
+VlinkLogLimiter& vlinkLogLimiter()
+{
+    static VlinkLogLimiter limiter;
+    return limiter;
+}
+
+void logHeldBack(const std::vector<VlinkLogLimiter::HeldBack>& due)
+{
+    for (const VlinkLogLimiter::HeldBack& h : due)
+        qWarning().noquote() << QStringLiteral("vlinkLogCb: %1 more like \"%2\" in %3 s")
+                                    .arg(h.count)
+                                    .arg(QString::fromStdString(h.shape))
+                                    .arg((h.windowMs + 500) / 1000);
+}
+
+// A camera sending malformed frames makes the library log one line each: of each kind of
+// line only the first few of every window are written, the rest counted.
 void vlinkLogCb(lib_vlink_log_level_e level, const char* text)
 {
     const QString line = QString::fromUtf8(text ? text : "").trimmed();
+    std::vector<VlinkLogLimiter::HeldBack> due;
+    const bool pass = vlinkLogLimiter().admit(line.toStdString(), NetDeviceHelper::getMsNow(), &due);
+    logHeldBack(due);
+    if (!pass)
+        return;
     if (level <= LIB_VLINK_LOG_ERR)
         qCritical().noquote() << "vlinkLogCb:" << line;
     else if (level == LIB_VLINK_LOG_WARNING)
@@ -49,6 +73,13 @@ template <size_t N> QString fieldText(const char (&f)[N])
 }
 
 }  // namespace
+
+void VnNetDevice::logHeldBackLinkLines(qint64 nowMs, bool all)
+{
+    std::vector<VlinkLogLimiter::HeldBack> due;
+    vlinkLogLimiter().takeDue(nowMs, &due, all);
+    logHeldBack(due);
+}
 
 VnNetDevice::VnNetDevice() : LineTaskObjet(nullptr)
 {

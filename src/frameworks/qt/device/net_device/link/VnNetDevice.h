@@ -81,6 +81,8 @@ public:
 
     int mergeInfo(std::shared_ptr<VnNetDevice> fresh, qint64 nowMs);
     void onTimerSupply(quint64 nowMs);
+    // Logs how many link-library lines were held back in windows over by `nowMs` (all with `all`).
+    static void logHeldBackLinkLines(qint64 nowMs, bool all = false);
     void fillFromDiscovery(const lib_vlink_device_discovery_probe_resp_info_s& info, qint64 nowMs);
 
     quint32 index() const { return index_; }

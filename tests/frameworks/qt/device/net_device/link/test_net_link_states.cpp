@@ -5,6 +5,7 @@
 #include "NetLinkTestSupport.h"
 #include "VnNetJson.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -260,4 +261,64 @@ TEST_F(NetLinkStates, ControlSocketIsTiedToTheDiscoveringInterface)
         EXPECT_STREQ(name, "lo");
     else
         EXPECT_EQ(log.count("[T1] setsockopt SO_BINDTODEVICE failed, errno ="), 1);
+}
+
+// A camera sending a steady stream of malformed frames: each is dropped, replies between
+// them still arrive whole, and of each kind of library line only the first three of the
+// window are logged; the rest come back as one count per kind, and lines plus counts add
+// up to the frames the camera sent.
+TEST_F(NetLinkStates, MalformedFramesAreDroppedAndTheirLinesCounted)
+{
+    VnNetDevice::logHeldBackLinkLines(NetDeviceHelper::getMsNow(), true);  // earlier tests' windows
+    auto cfg = simConfig();
+    cfg.malformedPerSecond = 1000;
+    vn::sim::DevSim sim(cfg);
+    ASSERT_TRUE(sim.start());
+    QSignalSpy replies(mgr_, &NetDeviceManager::cmdRespRecvSig);
+    LogCapture log;
+    auto d = addCamera("id-10", sim.controlPort());
+    d->connectManually();
+    ASSERT_TRUE(waitState(d, 6));
+    ASSERT_TRUE(waitUntil([&] { return sim.malformedSent() >= 600; }));
+    const int before = replies.size();
+    lib_vlink_send_device_basic_info_get_cmd(d->vlinkInstance(), LIB_VLINK_DATA_TYPE_ENCRYPT_JSON,
+                                             NetDeviceHelper::createReqPacketInfo());
+    ASSERT_TRUE(waitUntil([&] { return replies.size() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return sim.malformedSent() >= 1200; }));
+    sim.stop();
+    ASSERT_TRUE(waitUntil([&] { return !d->isTcpConnected(); }));
+    EXPECT_EQ(replies.last().at(1).toInt(), static_cast<int>(NetDeviceResp::GetBasicInfo));
+    VnNetDevice::logHeldBackLinkLines(NetDeviceHelper::getMsNow(), true);
+
+    // The library's own texts, numbers taken out, and the lines it writes for them.
+    const QStringList kinds = {"decrypt failed, cipher_len: #",
+                               "ctrl packet data xor8 fail, calc:0x#, obj:0x#",
+                               "data packet head xor fail, calc:0x#, obj:0x#",
+                               "second end code[0x#] != 0x#, fail",
+                               "received clear packet on encrypted link, dropped",
+                               "second start code[0x#] != 0x#, fail"};
+    static const QRegularExpression malformed(QStringLiteral(
+        "^vlinkLogCb: (decrypt failed, cipher_len: \\d+|ctrl packet data xor8 fail, calc:0x[0-9A-F]+, obj:0x[0-9A-F]+|"
+        "data packet head xor fail, calc:0x[0-9A-F]+, obj:0x[0-9A-F]+|second end code\\[0x[0-9A-F]+\\] != 0x88, fail|"
+        "received clear packet on encrypted link, dropped|second start code\\[0x[0-9A-F]+\\] != 0x66, fail)$"));
+    static const QRegularExpression summary(QStringLiteral("^vlinkLogCb: (\\d+) more like \"(.*)\" in \\d+ s$"));
+    long lines = 0;
+    long held = 0;
+    QStringList summarised;
+    for (const QString& m : log.messages()) {
+        const auto s = summary.match(m);
+        if (s.hasMatch()) {
+            held += s.captured(1).toLong();
+            summarised << s.captured(2);
+        } else if (malformed.match(m).hasMatch()) {
+            ++lines;
+        }
+    }
+    summarised.sort();
+    QStringList expected = kinds;
+    expected.sort();
+    EXPECT_EQ(summarised, expected);
+    // The manual clock stood still: one window, three lines of each kind.
+    EXPECT_EQ(lines, 3 * kinds.size());
+    EXPECT_EQ(lines + held, sim.malformedSent());
 }
