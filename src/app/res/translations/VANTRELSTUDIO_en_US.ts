@@ -1092,6 +1092,10 @@
         <translation>Low-Light Enhancement</translation>
     </message>
     <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Another device at %2 answered as the camera “%1”, which is connected at %3. It was not connected.</translation>
+    </message>
+    <message>
         <source>NetworkPerfLagTip</source>
         <translation>The network connection is weak; tracking may lag.</translation>
     </message>

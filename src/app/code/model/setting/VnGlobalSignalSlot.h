@@ -150,6 +150,8 @@ signals:
     void sigShowBetaVersionNotice(QString deviceName);
     void sigShowNotSupportDeviceNotice(QString deviceName);
     void sigShowRemoteControlTips(QString tipsKey);
+    // Another address answered for a connected network camera; that address is not linked.
+    void sigShowNetDeviceConflict(QString deviceName, QString knownAddress, QString otherAddress);
     // A factory reset asked from outside the device page (the remote's restore key) waits for the user.
     void sigConfirmFactoryReset(QString deviceKey);
     void sigRemoteAppliedPresetPos(QString deviceKey, QString presetPosKey);

@@ -12,6 +12,10 @@ DevicePageProgramPeers::DevicePageProgramPeers()
 {
     connect(NetDeviceManager::instance(), &NetDeviceManager::deviceScanEndSig, this,
             [this](quint64 tid, bool autoFlag) { emit deviceScanEnd(tid, autoFlag); });
+    connect(NetDeviceManager::instance(), &NetDeviceManager::deviceConflictSig, this,
+            [](const QString& name, quint32, const QString& knownAddress, const QString& otherAddress) {
+                emit VnGlobalSignalSlot::instance()->sigShowNetDeviceConflict(name, knownAddress, otherAddress);
+            });
     DeviceControlManage* control = DeviceControlManage::Instance();
     connect(control, &DeviceControlManage::sigSdFormatted, this,
             [this](const QString& key, const RequestSta& sta) { emit sdFormatted(key, sta); });

@@ -34,6 +34,19 @@ Window {
         target: VnGlobalSignalSlot
         function onSigShowRemoteControlTips(tipsKey) { remoteTips.show(qsTranslate("VANTRELSTUDIO", tipsKey)) }
     }
+    // A second address answering for a connected network camera: shown once per camera and
+    // address (the hub signals each pair once). One pass over the placeholders, so a name
+    // holding "%2" stays as it is.
+    VnMessage { id: conflictNotice; objectName: "netDeviceConflictNotice"; showMs: 10000 }
+    Connections {
+        target: VnGlobalSignalSlot
+        function onSigShowNetDeviceConflict(deviceName, knownAddress, otherAddress) {
+            const parts = [deviceName, otherAddress, knownAddress]
+            conflictNotice.show(qsTranslate("VANTRELSTUDIO", "NetDeviceConflictTips")
+                                .replace(/%([1-3])/g, (m, n) => parts[n - 1]))
+            console.info("[Main] conflict notice shows: " + conflictNotice.text)
+        }
+    }
     // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }
