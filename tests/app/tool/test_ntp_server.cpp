@@ -184,7 +184,8 @@ TEST(VnNtpServer, LocalNetworkRule)
 }
 
 // Many senders on loopback: every one answered, the table bounded with the oldest out,
-// and one log line per summary interval counting what came since the last one.
+// and one log line per summary interval counting what came since the last one, written
+// when the interval ends even when no datagram follows.
 TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
 {
     vn::test::LogCapture log;
@@ -209,11 +210,19 @@ TEST(VnNtpServer, ManySendersKeepTheTableAndTheLogBounded)
     EXPECT_EQ(VnNtpServer::lastExchangeMsFor(addresses.last()), base + senders);
     EXPECT_EQ(log.count("[NTP-SYNC]"), 1);
 
+    // The rest of the first interval, with nothing after it.
+    steady.advance(VnNtpServer::kSummaryIntervalMs - senders);
+    EXPECT_EQ(log.count("[NTP-SYNC]"), 1);
+    steady.advance(senders);
+    ASSERT_TRUE(log.waitFor(
+        QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=-1 | deviceClockDiffMs=").arg(addresses.last())));
+    EXPECT_EQ(log.count(QStringLiteral("| answered=%1 | refused=0").arg(senders - 1)), 1);
+    EXPECT_EQ(log.count("[NTP-SYNC]"), 2);
+
     steady.advance(VnNtpServer::kSummaryIntervalMs);
     ASSERT_EQ(exchange(server.localPort_, request(1.0), QHostAddress(addresses.last())).size(), 32);
     ASSERT_TRUE(log.waitFor(QStringLiteral("[NTP-SYNC] exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=")
                                 .arg(addresses.last())
-                                .arg(VnNtpServer::kSummaryIntervalMs)));
-    EXPECT_EQ(log.count(QStringLiteral("| answered=%1 | refused=0").arg(senders)), 1);
-    EXPECT_EQ(log.count("[NTP-SYNC]"), 2);
+                                .arg(2 * VnNtpServer::kSummaryIntervalMs)));
+    EXPECT_EQ(log.count("[NTP-SYNC]"), 3);
 }

@@ -1,5 +1,7 @@
 #include "VnNtpServer.h"
 
+#include "VnClockTimer.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
@@ -38,6 +40,9 @@ double getDouble(const char* at)
 VnNtpServer::VnNtpServer(QObject* parent, vn::Clock wall, vn::Clock steady)
     : QObject(parent), socket_(new QUdpSocket(this)), wall_(wall), steady_(steady)
 {
+    summaryTimer_ = new vn::ClockTimer(steady_, this);
+    summaryTimer_->setSingleShot(true);
+    connect(summaryTimer_, &vn::ClockTimer::timeout, this, [this] { writeSummary(steady_.nowMs()); });
     if (!socket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
         qCritical() << "Bind err.";
         return;
@@ -51,6 +56,8 @@ VnNtpServer::VnNtpServer(QObject* parent, vn::Clock wall, vn::Clock steady)
 
 VnNtpServer::~VnNtpServer()
 {
+    if (answered_ > 0 || refused_ > 0)
+        writeSummary(steady_.nowMs());
     delete socket_;
     socket_ = nullptr;
 }
@@ -149,7 +156,6 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
     const qint64 now = steady_.nowMs();
     const QHostAddress from = dgram.senderAddress();
     const bool allowed = senderAllowed(from, now);
-    QString line;
     if (allowed) {
         const double t = double(wall_.nowMs()) / 1000.0 + utcOffsetSec_;
         const double deviceTime = getDouble(request.constData() + 24);
@@ -157,20 +163,31 @@ void VnNtpServer::handleDatagram(const QNetworkDatagram& dgram)
         ++answered_;
         const QString peer = from.toString();
         const qint64 previous = notePeer(peer, now);
-        line = QStringLiteral("exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
-                   .arg(peer)
-                   .arg(previous < 0 ? -1 : now - previous)
-                   .arg(clockDiffMs(t, deviceTime));
+        lastExchange_ = QStringLiteral("exchange with %1 | sinceLastMs=%2 | deviceClockDiffMs=%3")
+                            .arg(peer)
+                            .arg(previous < 0 ? -1 : now - previous)
+                            .arg(clockDiffMs(t, deviceTime));
     } else {
         ++refused_;
     }
-    if (summaryLogged_ && now - lastSummaryMs_ < kSummaryIntervalMs)
+    if (summaryLogged_ && now - lastSummaryMs_ < kSummaryIntervalMs) {
+        // Counted; written when the interval ends, whether or not more datagrams come.
+        if (!summaryTimer_->isActive())
+            summaryTimer_->start(int(lastSummaryMs_ + kSummaryIntervalMs - now));
         return;
-    // One line per interval: the latest exchange and what came since the last line.
+    }
+    writeSummary(now);
+}
+
+// One line per interval: the latest exchange and what came since the last line.
+void VnNtpServer::writeSummary(qint64 now)
+{
+    summaryTimer_->stop();
     qInfo().noquote() << QStringLiteral("[NTP-SYNC] %1 | answered=%2 | refused=%3 (not on a local network)")
-                             .arg(line.isEmpty() ? QStringLiteral("no exchange") : line)
+                             .arg(lastExchange_.isEmpty() ? QStringLiteral("no exchange") : lastExchange_)
                              .arg(answered_)
                              .arg(refused_);
+    lastExchange_.clear();
     answered_ = 0;
     refused_ = 0;
     lastSummaryMs_ = now;

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace vn {
+class ClockTimer;
+}
 class QHostAddress;
 class QNetworkDatagram;
 class QUdpSocket;
@@ -20,7 +23,8 @@ class QUdpSocket;
 // reply carries T, that time, T, T, with T the host's local wall-clock time in seconds
 // since 1970 counted as if local time were UTC. Only senders on the local network of
 // one of the computer's interfaces are answered; the log gets one summary line per
-// interval, not a line per datagram. Lives on the GUI thread.
+// interval, not a line per datagram, written when the interval ends even when nothing
+// follows (and at the end). Lives on the GUI thread.
 class VnNtpServer : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +62,7 @@ private slots:
 
 private:
     void handleDatagram(const QNetworkDatagram& dgram);
+    void writeSummary(qint64 now);
     bool senderAllowed(const QHostAddress& sender, qint64 now);
     static qint64 notePeer(const QString& peer, qint64 now);
 
@@ -69,6 +74,8 @@ private:
     qint64 refused_ = 0;
     qint64 lastSummaryMs_ = 0;
     bool summaryLogged_ = false;
+    QString lastExchange_;  // of the interval, for its summary
+    vn::ClockTimer* summaryTimer_ = nullptr;
 
     QUdpSocket* socket_ = nullptr;
     vn::Clock wall_;
