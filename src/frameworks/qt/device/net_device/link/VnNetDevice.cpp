@@ -32,10 +32,11 @@ void sendCb(lib_vlink_init_info info, const uint8_t* frame, uint16_t len)
     NetDeviceManager::instance()->sendTcpPacket(info, frame, len);
 }
 
+// Never destroyed: the registry reports the last counts from its own destructor.
 VlinkLogLimiter& vlinkLogLimiter()
 {
-    static VlinkLogLimiter limiter;
-    return limiter;
+    static auto* limiter = new VlinkLogLimiter;
+    return *limiter;
 }
 
 void logHeldBack(const std::vector<VlinkLogLimiter::HeldBack>& due)
