@@ -257,6 +257,31 @@ TEST_F(CanvasTap, StartStopRefusalsAndSenderBookkeeping)
     EXPECT_TRUE(qtLog.contains("CanvasCapture::insertVideoSender: video_sender is null"));
 }
 
+// Sinks die while registered; every sink removed afterwards gets no canvas frame,
+// whatever place its handle shared with the dead ones.
+TEST_F(CanvasTap, RemovedSendersGetNoFrameAfterOtherSendersDied)
+{
+    std::vector<std::shared_ptr<HoldingSender>> sinks;
+    for (int i = 0; i < 48; ++i) {
+        sinks.push_back(std::make_shared<HoldingSender>(1));
+        capture_.insertVideoSender(vn::FrameSenderPointer(sinks.back()));
+    }
+    for (size_t i = 0; i < sinks.size(); i += 2)
+        sinks[i].reset();
+    auto late = std::make_shared<HoldingSender>(1);
+    capture_.insertVideoSender(vn::FrameSenderPointer(late));
+    for (const auto& s : sinks)
+        if (s)
+            capture_.removeVideoSender(vn::FrameSenderPointer(s));
+    capture_.setResolution(320, 180);
+    capture_.startWork();
+    ASSERT_TRUE(vn::test::waitUntil([&] { return late->pushed() >= 5; }, 10000));
+    capture_.stopWork();
+    for (size_t i = 0; i < sinks.size(); ++i)
+        if (sinks[i])
+            EXPECT_EQ(sinks[i]->pushed(), 0u) << "removed sender " << i << " still fed";
+}
+
 TEST_F(CanvasTap, EmptyPoolDropsAndReportsFirstThenEveryFiveSeconds)
 {
     vn::ManualClock steady(1000);

@@ -161,18 +161,13 @@ void CanvasCapture::insertVideoSender(vn::FrameSenderPointer sender)
         qInfo() << "CanvasCapture::insertVideoSender: video_sender is null";
         return;
     }
-    std::lock_guard lock(sendersMutex_);
-    if (senders_.count(sender)) {
+    if (!senders_.insert(sender))
         qInfo() << "CanvasCapture::insertVideoSender: already exists, count=" << senders_.size();
-        return;
-    }
-    senders_.insert(sender);
 }
 
 void CanvasCapture::removeVideoSender(vn::FrameSenderPointer sender)
 {
-    std::lock_guard lock(sendersMutex_);
-    if (!senders_.erase(sender))
+    if (!senders_.remove(sender))
         qInfo() << "CanvasCapture::removeVideoSender: not found, count=" << senders_.size();
 }
 
@@ -259,12 +254,7 @@ void CanvasCapture::onVideoFrameComing(AVFrame* frame)
     shared->fromPool = true;
     shared->levelLeft = -1.0;
     shared->levelRight = -1.0;
-    const vn::FramePointer pointer = std::move(shared);
-    std::lock_guard lock(sendersMutex_);
-    for (const auto& handle : senders_) {
-        if (auto sender = handle.lock())
-            sender->push(pointer);
-    }
+    senders_.deliver(std::move(shared));
 }
 
 void CanvasCapture::screenshot(const QString& dir, const QString& name, const QString& format)
@@ -304,23 +294,13 @@ void CanvasCapture::takeScreenshot(AVFrame* frame)
         log("Screenshot saved: " + path.toStdString(), 0);
     else
         log("Screenshot failed, error code: " + std::to_string(code), code);
-    bool noSenders = false;
-    {
-        std::lock_guard lock(sendersMutex_);
-        noSenders = senders_.empty();
-    }
     // Stopping from inside libobs' callback would change its input list mid-walk: the
     // owner's thread stops the capture once it still has no sender.
-    if (noSenders) {
+    if (senders_.empty()) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                bool none = false;
-                {
-                    std::lock_guard lock(sendersMutex_);
-                    none = senders_.empty();
-                }
-                if (none && !screenshotPending_.load())
+                if (senders_.empty() && !screenshotPending_.load())
                     stopWork();
             },
             Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 
 #include "CanvasFrameTiming.h"
 #include "VnClock.h"
+#include "VnStream.h"
 #include "VnStreamInterfaces.h"
 
 #include <QObject>
@@ -100,8 +101,7 @@ private:
     void reportPoolEmpty();
     void log(const std::string& message, int code);
 
-    std::unordered_set<vn::FrameSenderPointer> senders_;
-    mutable std::mutex sendersMutex_;
+    vn::FrameSenderSet senders_;
     std::atomic<bool> videoEnabled_{true};
     std::atomic<bool> working_{false};
     std::atomic<int> width_{0};

@@ -183,16 +183,12 @@ vn::FrameSenderPointer VideoEffectManager::getVideoSender() const
 
 void VideoEffectManager::insertVideoSender(vn::FrameSenderPointer sender)
 {
-    if (sender.expired())
-        return;
-    std::lock_guard lock(sendersMutex_);
     senders_.insert(sender);
 }
 
 void VideoEffectManager::removeVideoSender(vn::FrameSenderPointer sender)
 {
-    std::lock_guard lock(sendersMutex_);
-    senders_.erase(sender);
+    senders_.remove(sender);
 }
 
 void VideoEffectManager::setVideoEnabled(bool enabled)

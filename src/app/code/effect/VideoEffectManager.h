@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VnStream.h"
 #include "VnStreamInterfaces.h"
 #include "WhiteboardDetector.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 
 extern "C" {
@@ -122,8 +122,7 @@ private:
     const quint32 camIndex_;
     mutable std::recursive_mutex workMutex_;
     std::shared_ptr<vn::FrameStream> input_;
-    std::unordered_set<vn::FrameSenderPointer> senders_;
-    std::mutex sendersMutex_;
+    vn::FrameSenderSet senders_;
     std::atomic<bool> videoEnabled_{true};
     mutable std::mutex effectMutex_;
     std::pair<int, int> inputResolution_;

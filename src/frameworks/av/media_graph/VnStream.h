@@ -120,21 +120,24 @@ namespace vn {
 // dies, so a dead sink never hides another from a remove.
 class FrameSenderSet {
 public:
-    // An expired handle is ignored; a handle already held is not added twice.
-    void insert(const FrameSenderPointer& p)
+    // An expired handle is ignored; a handle already held is not added twice. True when added.
+    bool insert(const FrameSenderPointer& p)
     {
         if (p.expired())
-            return;
+            return false;
         std::lock_guard<std::mutex> lk(mutex_);
-        if (std::none_of(senders_.begin(), senders_.end(),
-                         [&p](const FrameSenderPointer& h) { return h.sameOwner(p); }))
-            senders_.push_back(p);
+        if (std::any_of(senders_.begin(), senders_.end(), [&p](const FrameSenderPointer& h) { return h.sameOwner(p); }))
+            return false;
+        senders_.push_back(p);
+        return true;
     }
-    void remove(const FrameSenderPointer& p)
+    // True when the handle was held.
+    bool remove(const FrameSenderPointer& p)
     {
         std::lock_guard<std::mutex> lk(mutex_);
-        std::erase_if(senders_, [&p](const FrameSenderPointer& h) { return h.sameOwner(p); });
+        return std::erase_if(senders_, [&p](const FrameSenderPointer& h) { return h.sameOwner(p); }) > 0;
     }
+    bool empty() const { return size() == 0; }
     size_t size() const
     {
         std::lock_guard<std::mutex> lk(mutex_);
