@@ -323,7 +323,8 @@ TEST_F(CanvasTap, ScreenshotOnIdleCaptureWritesFileAndStopsAgain)
     QSignalSpy done(&capture_, &CanvasCapture::screenshotFinished);
     capture_.screenshot(dir, "", "");
     EXPECT_TRUE(capture_.isWorking());
-    ASSERT_TRUE(done.wait(10000));
+    // The still is taken on libobs' thread and may be signalled before the wait starts.
+    ASSERT_TRUE(!done.isEmpty() || done.wait(10000));
     const QString path = done.at(0).at(0).toString();
     EXPECT_TRUE(done.at(0).at(1).toBool());
     EXPECT_TRUE(path.startsWith(dir + "/VANTREL-Screenshot-")) << path.toStdString();
@@ -349,7 +350,7 @@ TEST_F(CanvasTap, ScreenshotRefusesPathPartsAndUnknownFormats)
     for (const Case& c : cases) {
         QSignalSpy done(&capture_, &CanvasCapture::screenshotFinished);
         capture_.screenshot(dir, c.name, c.format);
-        ASSERT_TRUE(done.wait(10000)) << c.name;
+        ASSERT_TRUE(!done.isEmpty() || done.wait(10000)) << c.name;
         EXPECT_FALSE(done.at(0).at(1).toBool()) << c.name << " " << c.format;
         ASSERT_TRUE(vn::test::waitUntil([&] { return !capture_.isWorking(); }, 5000));
     }
