@@ -69,6 +69,9 @@ TEST(DriftCompensator, ClampsTo19SamplesOver96000AndConverterObeys)
     // CLAMP is logged at 2000 and, repeated, only once 5000 ms later (8000).
     EXPECT_EQ(log.count("action=CLAMP"), 2);
     EXPECT_TRUE(log.contains("[SRC_DRIFT][dac][BD] level=20.00ms (960smpl)"));
+    // The 5 s heartbeat gives the correction in force as a rate: 19 of 96000 samples.
+    EXPECT_TRUE(log.contains("[SRC_CORR][dac] t=0ms correction=0.0ppm (0 samples over 96000) max=200ppm"));
+    EXPECT_TRUE(log.contains("[SRC_CORR][dac] t=6000ms correction=197.9ppm (19 samples over 96000) max=200ppm"));
 
     const int64_t steeredOut = outputFor(steered, 2 * 96000);
     const int64_t plainOut = outputFor(plain, 2 * 96000);
@@ -255,6 +258,8 @@ TEST(DriftCompensator, BufferDepthErrorSignAndScaleReachTheConverter)
         const int64_t steeredOut = outputFor(steered, 2 * 48000);
         const int64_t plainOut = outputFor(plain, 2 * 48000);
         EXPECT_NEAR(double(steeredOut - plainOut), double(c.correction), 1.0);
+        // The rate reported is the one the converter applies over its 48000 samples.
+        EXPECT_NEAR(comp.correctionPpm(), double(steeredOut - plainOut) * 1e6 / 48000, 1.5e6 / 48000);
         swr_free(&steered);
         swr_free(&plain);
     }

@@ -95,6 +95,17 @@ void SRCDriftCompensator::feedBufferDepth(double depth, int target, double frame
     feedError((target - depth) * frameMs, time);
 }
 
+int SRCDriftCompensator::distance() const
+{
+    return int(cfg_.evalIntervalMs * cfg_.sampleRate / 1000);
+}
+
+double SRCDriftCompensator::correctionPpm() const
+{
+    const int d = distance();
+    return active_ && d > 0 ? correction_ * 1000000.0 / d : 0.0;
+}
+
 void SRCDriftCompensator::applyCompensation(int delta, int distance)
 {
     if (swr_)
@@ -125,6 +136,13 @@ void SRCDriftCompensator::feedError(double errorMs, long long time)
                                  .arg(active_ ? 1 : 0)
                                  .arg(correction_)
                                  .arg(time);
+        qInfo().noquote() << QString("[SRC_CORR][%1] t=%2ms correction=%3ppm (%4 samples over %5) max=%6ppm")
+                                 .arg(tag)
+                                 .arg(time)
+                                 .arg(correctionPpm(), 0, 'f', 1)
+                                 .arg(correction_)
+                                 .arg(distance())
+                                 .arg(cfg_.maxPpm, 0, 'f', 0);
     }
     if (!g_firstFeedLogged.exchange(true)) {
         qInfo().noquote() << QString("[SRC_DIAG][%1] feedError first call: errorMs=%2 pts=%3 swr=%4")
@@ -154,7 +172,7 @@ void SRCDriftCompensator::feedError(double errorMs, long long time)
     if (time - evalStart_ >= cfg_.evalIntervalMs) {
         const double level = cfg_.sampleRate * ema_ / 1000.0;
         const double ppm = std::fabs(ema_) * 1000000.0 / double(time - evalStart_);
-        const int distance = int(cfg_.evalIntervalMs * cfg_.sampleRate / 1000);
+        const int distance = this->distance();
         const char* action = "skip";
         if (std::fabs(level) > cfg_.thresholdSamples) {
             const double maxCorrection = distance * cfg_.maxPpm / 1000000.0;

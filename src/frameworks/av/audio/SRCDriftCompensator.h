@@ -34,6 +34,8 @@ public:
 
     bool isActive() const { return active_; }
     int32_t currentCorrection() const { return correction_; }
+    // The correction in force as a rate: samples added (+) or taken (-) per million.
+    double correctionPpm() const;
     const SRCDriftConfig& config() const { return cfg_; }
 
     // Counters, for diagnostics.
@@ -46,6 +48,8 @@ public:
 
 private:
     void applyCompensation(int delta, int distance);
+    // Samples one correction is spread over: one evaluation interval.
+    int distance() const;
     void logAction(const char* action, double level, double ppm, long long time);
 
     SRCDriftConfig cfg_;
