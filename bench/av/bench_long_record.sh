@@ -14,6 +14,7 @@
 #   RECORD_S=60 KEEP_WORK=1 bash bench/av/bench_long_record.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/av/program_driver.sh
 
 RECORD_S=${RECORD_S:-600}
 SCENARIO=${SCENARIO:-gimbal-camera}
@@ -54,23 +55,7 @@ pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes \
 export PULSE_SERVER="unix:$dir/tmp/pulse/native"
 pactl set-default-sink vn_bench_speaker
 
-cat >"$dir/driver.qml" <<EOF
-import QtQuick
-QtObject {
-  id: d
-  property int ticks: 0
-  property int mark: -1
-  property int phase: 0
-  readonly property var item: previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0] : null
-  readonly property bool cameraReady: d.item !== null && d.item.deviceKey !== ''
-  property var flow: Connections {
-    target: outputFlowVM
-    function onSigLandscapeTipsRequired() { outputFlowVM.confirmPendingAction() }
-  }
-  property var ticker: Timer {
-    interval: 100; repeat: true; running: true
-    onTriggered: {
-      d.ticks++
+program_driver "\
       if (d.phase === 0 && d.cameraReady) {
         d.phase = 1; d.mark = d.ticks; audioVM.micMonitoring = true; console.info('[drive] phase preview')
       } else if (d.phase === 1 && d.ticks - d.mark >= 50) {
@@ -81,11 +66,7 @@ QtObject {
         d.phase = 4; outputFlowVM.toggleRecording()
       } else if (d.phase === 4 && !recordVM.recording) {
         d.phase = 5; console.info('[drive] phase done')
-      }
-    }
-  }
-}
-EOF
+      }" >"$dir/driver.qml"
 
 VN_SIMULATE="$SCENARIO" VN_QML_DRIVER="$dir/driver.qml" VN_VIRTUAL_DEVICES_ON=1 \
   xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &

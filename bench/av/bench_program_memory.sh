@@ -12,6 +12,7 @@
 #   PREVIEW_S=20 RECORD_S=20 bash bench/av/bench_program_memory.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/av/program_driver.sh
 
 PREVIEW_S=${PREVIEW_S:-60}
 RECORD_S=${RECORD_S:-60}
@@ -60,23 +61,7 @@ peak() { awk -v p="$2" '$1 == p && $2 > m { m = $2 } END { print m + 0 }' "$1"; 
 final() { awk '$1 == "recording" { v = $2 } END { print v + 0 }' "$1"; }
 
 driver() {
-  cat <<EOF
-import QtQuick
-QtObject {
-  id: d
-  property int ticks: 0
-  property int mark: -1
-  property int phase: 0
-  readonly property var item: previewVM.previewItemList.length > 0 ? previewVM.previewItemList[0] : null
-  readonly property bool cameraReady: d.item !== null && d.item.deviceKey !== ''
-  property var flow: Connections {
-    target: outputFlowVM
-    function onSigLandscapeTipsRequired() { outputFlowVM.confirmPendingAction() }
-  }
-  property var ticker: Timer {
-    interval: 100; repeat: true; running: true
-    onTriggered: {
-      d.ticks++
+  program_driver "\
       if (d.phase === 0 && d.cameraReady) {
         d.phase = 1; d.mark = d.ticks; console.info('[drive] phase preview')
       } else if (d.phase === 1 && d.ticks - d.mark >= $PREVIEW_S * 10) {
@@ -85,11 +70,7 @@ QtObject {
         d.phase = 3; d.mark = d.ticks; console.info('[drive] phase recording')
       } else if (d.phase === 3 && d.ticks - d.mark >= $RECORD_S * 10) {
         d.phase = 4; console.info('[drive] phase done'); outputFlowVM.toggleRecording()
-      }
-    }
-  }
-}
-EOF
+      }"
 }
 
 run_program() {
