@@ -272,9 +272,21 @@ void VideoEffectManager::createRemapTasks(int width, int height)
 
 bool VideoEffectManager::init()
 {
+    detector_ = WhiteboardDetector::create();
+    detecting_.store(true);
+    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
+    return true;
+}
+
+// The remap maps and work frames take about 21 MB each at 1080p: they are made when a
+// correction is first asked for, not for every camera. Frame thread.
+void VideoEffectManager::ensureCorrectionResources()
+{
     std::pair<int, int> size;
     {
         std::lock_guard lock(effectMutex_);
+        if (workFrame_ && effectFrame_ && deskTask_ && wbTask_)
+            return;
         size = inputResolution_;
         createRemapTasks(size.first, size.second);
         if (!workFrame_)
@@ -282,11 +294,17 @@ bool VideoEffectManager::init()
         if (!effectFrame_)
             effectFrame_ = VnVideoConvert::i420New(size.first, size.second, AV_PIX_FMT_YUV420P);
     }
-    detector_ = WhiteboardDetector::create();
-    detecting_.store(true);
-    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
     perspectiveInit(size, true, false);
-    return true;
+    // Corners set before the maps existed are applied now.
+    const int wb = wbState_.load();
+    if (wb == WbCornersSet || wb == WbCorrecting)
+        rebuild_.store(true);
+}
+
+bool VideoEffectManager::hasCorrectionResources() const
+{
+    std::lock_guard lock(effectMutex_);
+    return workFrame_ && effectFrame_ && deskTask_ && wbTask_;
 }
 
 void VideoEffectManager::deinit()
@@ -509,10 +527,11 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
         return;
     reportLatency(4, frame->pts);
     ensureEffectResolution(frame->frame->width, frame->frame->height);
-    if (rebuild_.load()) {
+    if (correctionType_.load() != CorrectionNone)
+        ensureCorrectionResources();
+    // Without maps there is nothing to rebuild; they are built when a correction starts.
+    if (rebuild_.exchange(false) && hasCorrectionResources())
         perspectiveInit(getInputResolution(), false, true);
-        rebuild_.store(false);
-    }
     AVFrame* out = frame->frame;
     if (correctionType_.load() != CorrectionNone) {
         AVFrame* effect = nullptr;
