@@ -33,7 +33,12 @@ done
 work=$(mktemp -d)
 echo "work folder: $work"
 pids=()
+program_pid=""
+runner=""
+# The program first, so that xvfb-run ends and takes its X server with it.
 cleanup() {
+  [ -n "$program_pid" ] && kill -TERM "$program_pid" 2>/dev/null || true
+  [ -n "$runner" ] && wait "$runner" 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   [ -n "${PULSE_SERVER:-}" ] && pulseaudio --kill 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
@@ -71,7 +76,12 @@ program_driver "\
 VN_SIMULATE="$SCENARIO" VN_QML_DRIVER="$dir/driver.qml" VN_VIRTUAL_DEVICES_ON=1 \
   xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
 runner=$!
-pids+=("$runner")
+for _ in $(seq 300); do
+  program_pid=$(pgrep -f "^$PROGRAM" -n 2>/dev/null || true)
+  [ -n "$program_pid" ] && break
+  sleep 0.1
+done
+[ -n "$program_pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; exit 1; }
 
 wait_for() {  # pattern, seconds
   for _ in $(seq $(($2 * 2))); do
@@ -94,10 +104,11 @@ else
 fi
 wait_for '\[drive\] phase done' $((RECORD_S + 180)) || { echo "the recording did not stop" >&2; tail -50 "$dir/out.log" >&2; }
 echo "recording stopped (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-for p in "${pids[@]:1}"; do kill "$p" 2>/dev/null || true; done
-pid=$(pgrep -f "^$PROGRAM" -n || true)
-[ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
+for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+pids=()
+kill -TERM "$program_pid" 2>/dev/null || true
 wait "$runner" 2>/dev/null || true
+program_pid="" runner=""
 
 status=0
 rec=$(find "$dir/rec" -type f \( -name '*.mp4' -o -name '*.mov' -o -name '*.mkv' -o -name '*.flv' \) | head -n 1)
