@@ -1246,6 +1246,8 @@ TEST(VntpSession, RtcpOnTheWire)
     sr.rtp_ts = 0;
     std::vector<uint8_t> srb(28);
     ASSERT_EQ(vntp_rtcp_write_sr(srb.data(), srb.size(), &sr, nullptr, 0), 28);
+    // Fresh video beside the SR: a stream silent for 8 s has no block, however long tshark took.
+    camera.send(port, h264Packet(rc.video_ssrc, 13, 6000));
     camera.send(port, srb);
     double sr_at = sinceCreate();
     char lsr[16];
