@@ -410,29 +410,43 @@ TEST_F(AppProcess, TestPatternReachesTheWindow)
     const QByteArray& out = p->output();
     ASSERT_TRUE(waitForShown(*p)) << out.toStdString();
     ASSERT_TRUE(p->waitFor(
-        [&] { return out.contains("initQtSide COMPLETE") && out.count("[CanvasPreviewMac] updatePaintNode #") >= 20; },
+        [&] { return out.contains("initQtSide COMPLETE") && out.contains("[CanvasPreviewMac] updatePaintNode #"); },
         20000))
         << p->tail();
-    // The X server's own picture of the screen; the 1440 x 760 window is at its origin.
+    // The X server's own picture of the screen; the 1440 x 760 window is at its origin. Frames
+    // reach the canvas at the machine's pace, so the screen is read again until the pattern is
+    // there; what the last picture showed is the failure message.
     const QString shot = home_.tmpFile("screen.png");
-    QProcess grab;
-    grab.start("import", {"-window", "root", shot});
-    ASSERT_TRUE(grab.waitForFinished(20000));
-    ASSERT_EQ(grab.exitCode(), 0) << grab.readAllStandardError().toStdString();
-    const QImage screen(shot);
-    ASSERT_FALSE(screen.isNull());
-    struct Probe {
-        QPoint at;
-        QRgb colour;
+    std::string mismatch;
+    auto patternShown = [&] {
+        QProcess grab;
+        grab.start("import", {"-window", "root", shot});
+        if (!grab.waitForFinished(20000) || grab.exitCode() != 0) {
+            mismatch = "import failed: " + grab.readAllStandardError().toStdString();
+            return false;
+        }
+        const QImage screen(shot);
+        if (screen.isNull()) {
+            mismatch = "no screen picture";
+            return false;
+        }
+        struct Probe {
+            QPoint at;
+            QRgb colour;
+        };
+        mismatch.clear();
+        for (const Probe& probe : {Probe{{360, 190}, 0xFF0000}, Probe{{1080, 190}, 0x00FF00},
+                                   Probe{{360, 570}, 0x0000FF}, Probe{{1080, 570}, 0xFFFFFF}}) {
+            const QRgb got = screen.pixel(probe.at);
+            if (std::abs(qRed(got) - qRed(probe.colour)) + std::abs(qGreen(got) - qGreen(probe.colour)) +
+                    std::abs(qBlue(got) - qBlue(probe.colour)) >
+                6)
+                mismatch += std::to_string(probe.at.x()) + "," + std::to_string(probe.at.y()) + ": " +
+                            QColor(got).name().toStdString() + " ";
+        }
+        return mismatch.empty();
     };
-    for (const Probe& probe : {Probe{{360, 190}, 0xFF0000}, Probe{{1080, 190}, 0x00FF00}, Probe{{360, 570}, 0x0000FF},
-                               Probe{{1080, 570}, 0xFFFFFF}}) {
-        const QRgb got = screen.pixel(probe.at);
-        EXPECT_LE(std::abs(qRed(got) - qRed(probe.colour)) + std::abs(qGreen(got) - qGreen(probe.colour)) +
-                      std::abs(qBlue(got) - qBlue(probe.colour)),
-                  6)
-            << probe.at.x() << "," << probe.at.y() << ": " << QColor(got).name().toStdString();
-    }
+    EXPECT_TRUE(p->waitFor(patternShown, 60000)) << mismatch;
     ASSERT_TRUE(p->terminatesWith(0));
 }
 
