@@ -56,6 +56,8 @@ protected:
         obs_->initBeforeUI();
         obsStarted_ = obs_->initAfterUI();
     }
+    // libobs ends before the exit handlers tear EGL down under its graphics thread.
+    static void TearDownTestSuite() { obs_->shutdownLibobs(); }
     void SetUp() override
     {
         ASSERT_TRUE(obsStarted_);
