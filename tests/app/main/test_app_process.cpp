@@ -70,6 +70,18 @@ protected:
                          20000);
     }
 
+    // With the camera: its first open is followed by the one the preview asks for once it
+    // has the camera's formats (a debounced parameter change); true once every open asked
+    // for has succeeded. A close while one is under way takes the immediate exit.
+    static bool cameraSettled(const QByteArray& out)
+    {
+        const int opens = vn::test::loggedCount(out, "<USB> Opening stream index=1,");
+        const int reopens = vn::test::loggedCount(out, "forceReopenVideoCapturer cameraIndex: 1 ");
+        const int done = vn::test::loggedCount(out, "onStarVideoCapturer successed 1");
+        return out.contains("debounceTimer fired -> avInputParamsChanged camIndex: 1 ") && done >= 1 + reopens &&
+               done == opens;
+    }
+
     vn::test::ProgramHome home_;
     QString logDir_;
 };
@@ -482,14 +494,10 @@ Timer {
     home_.setEnv("VN_QML_DRIVER", driver);
     auto p = start(true);
     const QByteArray& out = p->output();
-    // The device has taken the start: the transfer is under way. The camera's open has
+    // The device has taken the start: the transfer is under way. Every camera open has
     // ended too, else the close handler takes its immediate exit.
     ASSERT_TRUE(p->waitFor(
-        [&] {
-            return out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") &&
-                   out.contains("[OCCUPY][TRACE] open result");
-        },
-        60000))
+        [&] { return out.contains("UartUpgradeController::onUpgStaChg,from: 0 to: 4") && cameraSettled(out); }, 60000))
         << p->tail(6000);
     static const QRegularExpression ended(R"(onUpgStaChg,from: \d+ to: [123]\b)");
     ASSERT_FALSE(ended.match(QString::fromUtf8(out)).hasMatch()) << "the upgrade ended before the program did";
@@ -529,16 +537,7 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
         {"camera in the canvas", "gimbal-camera", "onStarVideoCapturer successed 1", false},
         {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
     };
-    // With the camera: its first open is followed by the one the preview asks for once it
-    // has the camera's formats (a debounced parameter change); the moment comes when every
-    // open asked for has succeeded, so no open is under way.
-    const auto cameraSettled = [](const QByteArray& out) {
-        const int opens = vn::test::loggedCount(out, "<USB> Opening stream index=1,");
-        const int reopens = vn::test::loggedCount(out, "forceReopenVideoCapturer cameraIndex: 1 ");
-        const int done = vn::test::loggedCount(out, "onStarVideoCapturer successed 1");
-        return out.contains("debounceTimer fired -> avInputParamsChanged camIndex: 1 ") && done >= 1 + reopens &&
-               done == opens;
-    };
+    // The moment comes when every open asked for has succeeded, so no open is under way.
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         if (m.scenario)
