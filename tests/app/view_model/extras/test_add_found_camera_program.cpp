@@ -4,6 +4,7 @@
 // listed and added with a click; once its link is verified its test pattern reaches the
 // preview, and after a restart it is linked again from the saved list with no click. A QML
 // driver only reports where the named items are; every click goes through xdotool.
+#include "ItemReports.h"
 #include "VnProgramRun.h"
 
 #include <QColor>
@@ -14,14 +15,12 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 #ifndef VN_DEVSIM
 #error "VN_DEVSIM names the vn-devsim program"
@@ -32,78 +31,15 @@ namespace {
 constexpr int kWaitMs = 90000;
 const QString kKey = QStringLiteral("221_0_NET-7");  // the R4710's type, no USB vendor, its id
 
-// Reports, as they change, the centre, visibility and text of the named items, and the
-// window rectangle of the first preview item.
-const char kDriver[] = R"(import QtQuick
-QtObject {
-  id: d
-  property var root: null
-  property var seen: ({})
-  property var visited: ({})
-  property string previewSeen: ""
-  readonly property var prefixes: ["deviceButton", "addWirelessDevice", "showFoundNetCameras", "foundNetCamera_",
-                                   "addFoundNetCamera_", "noFoundNetCamera", "foundNetCamerasClose",
-                                   "devicePageClose", "deviceTile_"]
-  function firstPreview() {
-    if (typeof previewVM === "undefined" || !previewVM) return null
-    var l = previewVM.previewItemList
-    return l && l.length > 0 ? l[0].item : null
-  }
-  function watched(name) {
-    for (var i = 0; i < prefixes.length; ++i)
-      if (name.indexOf(prefixes[i]) === 0) return true
-    return false
-  }
-  function shown(it) {
-    if (!it.visible || it.width <= 0 || it.height <= 0) return false
-    for (var a = it.parent; a; a = a.parent) {
-      if (!a.visible) return false
-      if (a.clip) {
-        var p = it.mapToItem(a, it.width / 2, it.height / 2)
-        if (p.x < 0 || p.y < 0 || p.x > a.width || p.y > a.height) return false
-      }
-    }
-    return true
-  }
-  function walk(it) {
-    var name = it.objectName || ""
-    if (watched(name)) {
-      var c = it.mapToItem(null, it.width / 2, it.height / 2)
-      var line = Math.round(c.x) + " " + Math.round(c.y) + " " + (shown(it) ? 1 : 0)
-                 + (typeof it.text === "string" ? " " + it.text : "")
-      visited[name] = true
-      if (seen[name] !== line) { seen[name] = line; console.info("[drive] at " + name + " " + line) }
-    }
-    for (var i = 0; i < it.children.length; ++i) walk(it.children[i])
-  }
-  property var ticker: Timer {
-    interval: 200; repeat: true; running: true
-    onTriggered: {
-      var p = d.firstPreview()
-      if (!p) return
-      if (!d.root) { d.root = p; while (d.root.parent) d.root = d.root.parent }
-      var o = p.mapToItem(null, 0, 0)
-      var rect = Math.round(o.x) + " " + Math.round(o.y) + " " + Math.round(p.width) + " " + Math.round(p.height)
-      if (rect !== d.previewSeen) { d.previewSeen = rect; console.info("[drive] preview " + rect) }
-      d.visited = ({})
-      d.walk(d.root)
-      for (var name in d.seen)
-        if (!d.visited[name] && d.seen[name] !== "0 0 0") { d.seen[name] = "0 0 0"; console.info("[drive] at " + name + " 0 0 0") }
-    }
-  }
-}
-)";
+const QStringList kReported = {"deviceButton",         "addWirelessDevice",  "showFoundNetCameras",
+                               "foundNetCamera_",      "addFoundNetCamera_", "noFoundNetCamera",
+                               "foundNetCamerasClose", "devicePageClose",    "deviceTile_"};
 
 bool run(const QString& program, const QStringList& args)
 {
     QProcess q;
     q.start(program, args);
     return vn::test::finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool xdo(const QStringList& args)
-{
-    return run("xdotool", args);
 }
 
 QString shotPath(const QString& name)
@@ -123,35 +59,6 @@ bool windowShot(const QString& name, QSize size)
 {
     const QImage shot = screenshot(name);
     return !shot.isNull() && shot.copy(QRect(QPoint(0, 0), size)).save(shotPath(name));
-}
-
-struct Item {
-    QPoint centre;
-    bool shown = false;
-    QString text;
-};
-
-// The newest report of every item in the output.
-std::map<QString, Item> items(const QByteArray& out)
-{
-    static const QRegularExpression line(QStringLiteral("\\[drive\\] at (\\S+) (-?\\d+) (-?\\d+) ([01]) ?([^\\n]*)"));
-    std::map<QString, Item> found;
-    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
-        const auto m = it.next();
-        found[m.captured(1)] = {{m.captured(2).toInt(), m.captured(3).toInt()}, m.captured(4) == "1", m.captured(5)};
-    }
-    return found;
-}
-
-QRect previewRect(const QByteArray& out)
-{
-    static const QRegularExpression line(QStringLiteral("\\[drive\\] preview (-?\\d+) (-?\\d+) (\\d+) (\\d+)"));
-    QRect rect;
-    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
-        const auto m = it.next();
-        rect = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-    }
-    return rect;
 }
 
 // The saturated colour family of a pixel (0 red … 5 magenta by hue sextant), -1 for grey, dark or light.
@@ -230,7 +137,7 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     const QString saved = home.appDataDir() + "/wiressDeviceListConfig.json";
     home.setNoDevices();
     home.setEnv("VN_NETCAM_LOOPBACK", "1");
-    ASSERT_TRUE(home.setDriver(kDriver));
+    ASSERT_TRUE(home.setDriver(vn::test::itemReportDriver(kReported)));
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     app.setNetworkNamespace({{VN_DEVSIM, "--name", "Garden Cam", "--id", "NET-7", "--model", "R4710", "--rist-push"},
                              "vn-devsim: ready",
@@ -248,36 +155,17 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     ASSERT_TRUE(app.start());
     const QByteArray& out = app.output();
     const auto tail = [&] { return out.right(5000).toStdString(); };
-    const auto shownItem = [&](const QString& name, const std::function<bool(const Item&)>& also = {}) {
-        Item found;
-        EXPECT_TRUE(app.waitFor(
-            [&] {
-                const auto all = items(out);
-                const auto it = all.find(name);
-                if (it == all.end() || !it->second.shown || (also && !also(it->second)))
-                    return false;
-                found = it->second;
-                return true;
-            },
-            kWaitMs))
-            << "not shown: " << name.toStdString() << "\n"
-            << tail();
-        // Settled: no new place for a second (a popup grows into its size as it opens).
-        for (int turn = 0; turn < 50 && found.shown; ++turn) {
-            const Item before = found;
-            if (!app.waitFor([&] { return items(out)[name].centre != before.centre; }, 1000))
-                break;
-            found = items(out)[name];
-        }
+    using vn::test::ReportedItem;
+    const auto items = [](const QByteArray& text) { return vn::test::reportedItems(text); };
+    const auto shownItem = [&](const QString& name, const std::function<bool(const ReportedItem&)>& also = {}) {
+        const ReportedItem found = vn::test::settledItem(app, name, kWaitMs, also);
+        EXPECT_TRUE(found.shown) << "not shown: " << name.toStdString() << "\n" << tail();
         return found;
     };
-    const auto click = [&](const Item& item) {
-        return item.shown &&
-               xdo({"mousemove", QString::number(item.centre.x()), QString::number(item.centre.y()), "click", "1"});
-    };
+    const auto click = [](const ReportedItem& item) { return vn::test::clickItem(item); };
     const auto resize = [&](int w, int h) {
-        return xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", QString::number(w),
-                    QString::number(h)});
+        return vn::test::xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize",
+                                  QString::number(w), QString::number(h)});
     };
 
     // Found by discovery, but with no record nothing links it.
@@ -285,16 +173,20 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     ASSERT_TRUE(click(shownItem("deviceButton")));
     ASSERT_TRUE(click(shownItem("addWirelessDevice")));
     ASSERT_TRUE(click(shownItem("showFoundNetCameras")));
-    const Item row = shownItem("foundNetCamera_0", [](const Item& i) { return i.text == "Garden Cam"; });
+    const ReportedItem row =
+        shownItem("foundNetCamera_0", [](const ReportedItem& i) { return i.text == "Garden Cam"; });
     ASSERT_EQ(row.text, "Garden Cam");
     EXPECT_FALSE(QFile::exists(saved) && !savedRecord(saved).isEmpty());
 
     // The list at both window sizes; its row moves with the window.
+    const ReportedItem large = shownItem("addFoundNetCamera_0");
     ASSERT_TRUE(resize(1124, 580));
-    const Item small = shownItem("addFoundNetCamera_0", [&](const Item& i) { return i.centre != row.centre; });
+    const ReportedItem small =
+        shownItem("addFoundNetCamera_0", [&](const ReportedItem& i) { return i.centre != large.centre; });
     ASSERT_TRUE(windowShot("add_found_camera_list_1124x580.png", {1124, 580}));
     ASSERT_TRUE(resize(1440, 760));
-    const Item add = shownItem("addFoundNetCamera_0", [&](const Item& i) { return i.centre != small.centre; });
+    const ReportedItem add =
+        shownItem("addFoundNetCamera_0", [&](const ReportedItem& i) { return i.centre != small.centre; });
     ASSERT_TRUE(windowShot("add_found_camera_list_1440x760.png", {1440, 760}));
 
     // Added: the link is opened and verified, then the record is made, saved and linked.
@@ -314,10 +206,11 @@ TEST(AddFoundCameraProgram, AFoundCameraIsAddedFromTheDevicePageShowsItsPictureA
     ASSERT_TRUE(click(shownItem("foundNetCamerasClose")));
     ASSERT_TRUE(click(shownItem("devicePageClose")));
     const auto picture = [&](const QString& name) {
-        return vn::test::waitUntil([&] { return previewShowsBars(screenshot(name), previewRect(app.output()), bars); },
-                                   kWaitMs);
+        return vn::test::waitUntil(
+            [&] { return previewShowsBars(screenshot(name), vn::test::reportedPreview(app.output()), bars); }, kWaitMs);
     };
-    EXPECT_TRUE(picture("add_found_camera_preview_1440x760.png")) << previewRect(out).width() << "\n" << tail();
+    EXPECT_TRUE(picture("add_found_camera_preview_1440x760.png")) << vn::test::reportedPreview(out).width() << "\n"
+                                                                  << tail();
     ASSERT_TRUE(app.terminatesWith(0));
 
     // After a restart the saved camera is linked again and shows its picture, nothing clicked.
