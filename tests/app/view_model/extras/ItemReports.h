@@ -7,6 +7,7 @@
 
 #include "VnProgramRun.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -118,11 +119,23 @@ inline QRect reportedPreview(const QByteArray& out)
     return rect;
 }
 
-inline bool xdotool(const QStringList& args)
+// Runs a tool to its end; true when it exited with 0.
+inline bool runTool(const QString& program, const QStringList& args)
 {
     QProcess q;
-    q.start("xdotool", args);
+    q.start(program, args);
     return finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
+}
+
+inline bool xdotool(const QStringList& args)
+{
+    return runTool("xdotool", args);
+}
+
+// The whole screen, saved at `path` (ImageMagick's import); null when it failed.
+inline QImage screenshot(const QString& path)
+{
+    return runTool("import", {"-window", "root", path}) ? QImage(path) : QImage();
 }
 
 inline bool clickItem(const ReportedItem& item)

@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPoint>
-#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
@@ -35,13 +34,6 @@ const QStringList kReported = {"deviceButton",         "addWirelessDevice",  "sh
                                "foundNetCamera_",      "addFoundNetCamera_", "noFoundNetCamera",
                                "foundNetCamerasClose", "devicePageClose",    "deviceTile_"};
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess q;
-    q.start(program, args);
-    return vn::test::finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
 QString shotPath(const QString& name)
 {
     return QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
@@ -49,9 +41,7 @@ QString shotPath(const QString& name)
 
 QImage screenshot(const QString& name)
 {
-    if (!run("import", {"-window", "root", shotPath(name)}))
-        return {};
-    return QImage(shotPath(name));
+    return vn::test::screenshot(shotPath(name));
 }
 
 // A screenshot of the window alone (it sits at the screen's origin).
@@ -94,8 +84,8 @@ QList<int> rowFamilies(const QImage& image, QRect area, double atHeight, int min
 QList<int> referenceBars()
 {
     const QString file = shotPath("add_found_camera_reference.png");
-    if (!run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360",
-                        "-frames:v", "1", file}))
+    if (!vn::test::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                      "testsrc2=size=640x360", "-frames:v", "1", file}))
         return {};
     const QImage image(file);
     return image.isNull() ? QList<int>() : rowFamilies(image, image.rect(), 0.92, 20);
