@@ -206,7 +206,11 @@ Item {
                         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                         enabled: !modelData.adding
                         text: modelData.adding ? wifi.tr("Connecting") : wifi.tr("AddFoundNetCamera")
-                        onClicked: wirelessDeviceModel.addFoundNetDevice(modelData.index)
+                        onClicked: {
+                            // Refused at once: the camera left the list (a rescan) or got a record meanwhile.
+                            if (!wirelessDeviceModel.addFoundNetDevice(modelData.index) && wifi.toast)
+                                wifi.toast.show(wifi.tr("FoundNetCameraAddFailed") + " " + modelData.name)
+                        }
                     }
                 }
             }
