@@ -1652,6 +1652,30 @@
         <translation>Plug the Wi-Fi camera in over USB: it is listed here to be given a network.</translation>
     </message>
     <message>
+        <source>FoundNetCameras</source>
+        <translation>Cameras on this network</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>No camera without a record answers on this network yet.</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Search again</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAdded</source>
+        <translation>Added:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Could not connect to:</translation>
+    </message>
+    <message>
         <source>CameraDisconnectedText</source>
         <translation>The camera is disconnected. Plug it in again or reconnect it to see its picture.</translation>
     </message>

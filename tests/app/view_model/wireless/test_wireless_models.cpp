@@ -364,3 +364,38 @@ TEST(WirelessNetworkModel, HostNetworkCases)
     EXPECT_EQ(r.peers.calls, QStringList{"hostEncrypt 0"});
     EXPECT_FALSE(m.isNetworkReachable());
 }
+
+TEST(WirelessDeviceModel, FoundCamerasFollowTheLinkTheAddingStateAndTheRecords)
+{
+    Rig r;
+    auto link = std::make_shared<FakeNetLink>(r.fx.log);
+    constexpr quint32 kNet = 0x80000001u;
+    link->cameras = {{"R4710", "Porch", kNet, "ID-P"}, {"VN-SIM", "Other", kNet + 1, "ID-O"}};
+    r.registry->installNetLink(link);
+    WirelessDeviceModel m(r.registry, &r.peers, r.fx.clock.clock());
+    QSignalSpy changed(&m, &WirelessDeviceModel::foundNetDevicesChanged);
+    QSignalSpy added(&m, &WirelessDeviceModel::sigFoundNetDeviceAdded);
+    const auto row = [&] { return m.foundNetDevices().value(0).toMap(); };
+    ASSERT_EQ(m.foundNetDevices().size(), 1);
+    EXPECT_EQ(row().value("name").toString(), "Porch");
+    EXPECT_EQ(row().value("model").toString(), "R4710");
+    EXPECT_EQ(row().value("index").toUInt(), kNet);
+    EXPECT_FALSE(row().value("adding").toBool());
+
+    ASSERT_TRUE(m.addFoundNetDevice(kNet));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(row().value("adding").toBool());
+    link->states.insert(kNet, 6);
+    r.registry->onNetDeviceStateChanged("Porch", kNet, 5, 6);
+    EXPECT_TRUE(m.foundNetDevices().isEmpty());
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).toString(), "Porch");
+    EXPECT_TRUE(added.at(0).at(1).toBool());
+
+    // The record removed: the camera is one to add again.
+    const int before = changed.count();
+    ASSERT_TRUE(r.registry->removeVideoDeviceByKey("221_0_ID-P"));
+    EXPECT_GT(changed.count(), before);
+    EXPECT_EQ(m.foundNetDevices().size(), 1);
+    EXPECT_FALSE(m.addFoundNetDevice(kNet + 1));
+}

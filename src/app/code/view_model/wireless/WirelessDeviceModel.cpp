@@ -56,6 +56,13 @@ WirelessDeviceModel::WirelessDeviceModel(VideoDeviceManage* registry, WirelessPe
                 [this](const QString& key, bool same) {
                     updateFirst(key, [same](VideoDeviceInfo& d) { d.setIsSameNetAsComputer(same); });
                 });
+        // A record made or dropped changes which found cameras still need one.
+        connect(registry_, &VideoDeviceManage::sigFoundNetDevicesChanged, this,
+                &WirelessDeviceModel::foundNetDevicesChanged);
+        connect(registry_, &VideoDeviceManage::deviceAdded, this, &WirelessDeviceModel::foundNetDevicesChanged);
+        connect(registry_, &VideoDeviceManage::deviceRemoved, this, &WirelessDeviceModel::foundNetDevicesChanged);
+        connect(registry_, &VideoDeviceManage::sigFoundNetDeviceAddResult, this,
+                &WirelessDeviceModel::sigFoundNetDeviceAdded);
     }
     if (peers_) {
         connect(peers_, &WirelessPeers::wifiNameReady, this, &WirelessDeviceModel::onComputerWifiChanged);
@@ -291,6 +298,24 @@ void WirelessDeviceModel::scanNetDevice()
 {
     if (registry_)
         registry_->beginScanDeviceResult();
+}
+
+QVariantList WirelessDeviceModel::foundNetDevices() const
+{
+    QVariantList out;
+    if (!registry_)
+        return out;
+    for (const auto& c : registry_->getFoundNetDevices())
+        out.append(QVariantMap{{"index", c.index},
+                               {"name", c.deviceId},
+                               {"model", c.deviceModel},
+                               {"adding", registry_->isFoundNetDeviceAdding(c.index)}});
+    return out;
+}
+
+bool WirelessDeviceModel::addFoundNetDevice(quint32 index)
+{
+    return registry_ && registry_->addFoundNetDevice(index);
 }
 
 QVariantList WirelessDeviceModel::getDeviceGroupData() const

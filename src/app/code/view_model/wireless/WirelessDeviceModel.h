@@ -30,6 +30,8 @@ class WirelessDeviceModel : public QAbstractListModel {
                    NOTIFY isWirelessDisconnDlgLoadingChanged)
     Q_PROPERTY(QString currentDisconnectingDeviceKey READ currentDisconnectingDeviceKey WRITE
                    setCurrentDisconnectingDeviceKey NOTIFY currentDisconnectingDeviceKeyChanged)
+    // Cameras on the network without a record: {index, name, model, adding}.
+    Q_PROPERTY(QVariantList foundNetDevices READ foundNetDevices NOTIFY foundNetDevicesChanged)
 public:
     enum Roles {
         KeyRole = Qt::UserRole + 1,
@@ -72,6 +74,9 @@ public:
     Q_INVOKABLE void connectedNetworkWithoutPwd(const QString& deviceKey);
     Q_INVOKABLE void connectedWithUsb(const QString& key);
     Q_INVOKABLE void scanNetDevice();
+    QVariantList foundNetDevices() const;
+    // Adds a camera of foundNetDevices; the outcome comes as sigFoundNetDeviceAdded.
+    Q_INVOKABLE bool addFoundNetDevice(quint32 index);
     Q_INVOKABLE QVariantList getDeviceGroupData() const;
     Q_INVOKABLE void checkConnStaByProductName(const QString& productName);
     Q_INVOKABLE bool generateIsSameNetAsComputer(const QString& deviceKey) const;
@@ -106,6 +111,8 @@ signals:
     void sigShowConfigWifiDlg(QString deviceKey, QString deviceName, QString deviceImgUrl);
     void sigShowWirelessReconnectFailedToast();
     void sigShowWirelessConnPwdDlg(bool isShow);
+    void foundNetDevicesChanged();
+    void sigFoundNetDeviceAdded(QString deviceName, bool isAdded);
 
 private:
     void beginWaiting(const QString& key);

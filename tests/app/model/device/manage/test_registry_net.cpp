@@ -1,5 +1,8 @@
 #include "RegistryFakes.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -140,4 +143,125 @@ TEST(RegistryNet, InConfigurationVerifiedGivesResult)
     EXPECT_EQ(d.connectedType(), WIFI_CONNECTED);
     EXPECT_EQ(d.deviceIndex(), kNet);
     EXPECT_FALSE(f.log->calls.contains(QStringLiteral("connect %1").arg(kNet)));
+}
+
+namespace {
+
+// A link with one camera of each kind the add list must tell apart.
+struct FoundFixture : NetFixture {
+    FoundFixture()
+    {
+        add("W", 2, 0, kNet + 4);  // the record of "CAM-W"
+        link->cameras = {{"R4710", "Cam A", kNet, "ID-A"},
+                         {"R4721", "Cam V", kNet + 1, "ID-V"},
+                         {"VN-SIM", "Cam U", kNet + 2, "ID-U"},
+                         {"R4710", "Cam E", kNet + 3, ""},
+                         {"R4710", "CAM-W", kNet + 4, "ID-W"}};
+    }
+    QList<quint32> found() const
+    {
+        QList<quint32> out;
+        for (const auto& c : reg->getFoundNetDevices())
+            out << c.index;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(RegistryNet, FoundCamerasAreThoseOfAWifiModelWithAnIdAndNoRecord)
+{
+    EXPECT_EQ(VideoDeviceManage::wirelessTypeOfModel("R4710"), toDeviceType(0x00DD));
+    EXPECT_EQ(VideoDeviceManage::wirelessTypeOfModel("R4721"), toDeviceType(0x0117));
+    EXPECT_EQ(VideoDeviceManage::wirelessTypeOfModel("VN-SIM"), std::nullopt);
+    EXPECT_EQ(VideoDeviceManage::wirelessTypeOfModel(""), std::nullopt);
+    EXPECT_EQ(VideoDeviceManage::wirelessTypeOfModel("DRAVIK"), std::nullopt);  // a USB-only model
+
+    FoundFixture f;
+    EXPECT_EQ(f.found(), QList<quint32>({kNet, kNet + 1}));
+    // Neither the unknown model, the camera without an id nor the recorded one can be added.
+    for (quint32 index : {kNet + 2, kNet + 3, kNet + 4, kNet + 9})
+        EXPECT_FALSE(f.reg->addFoundNetDevice(index)) << index;
+    EXPECT_TRUE(f.log->calls.isEmpty()) << f.log->calls.join(", ").toStdString();
+}
+
+TEST(RegistryNet, AFoundCameraGetsItsSavedRecordOnlyOnceItsLinkIsVerified)
+{
+    FoundFixture f;
+    auto& r = *f.reg;
+    QSignalSpy result(&r, &VideoDeviceManage::sigFoundNetDeviceAddResult);
+    ASSERT_TRUE(r.addFoundNetDevice(kNet));
+    EXPECT_EQ(f.log->calls, QStringList({QStringLiteral("connect %1").arg(kNet)}));
+    EXPECT_TRUE(r.isFoundNetDeviceAdding(kNet));
+    EXPECT_TRUE(r.addFoundNetDevice(kNet));  // a second click opens no second link
+    EXPECT_EQ(f.log->calls.size(), 1);
+    const QString key = QStringLiteral("221_0_ID-A");
+    // Link steps before the verification make nothing.
+    r.onNetDeviceStateChanged("Cam A", kNet, 0, 1);
+    r.onNetDeviceStateChanged("Cam A", kNet, 1, 5);
+    EXPECT_FALSE(r.findVideoDeviceByKey(key));
+    EXPECT_EQ(result.count(), 0);
+
+    f.link->states.insert(kNet, 6);
+    r.onNetDeviceStateChanged("Cam A", kNet, 5, 6);
+    const auto d = r.findVideoDeviceByKey(key);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->productName(), "Cam A");
+    EXPECT_EQ(d->deviceSn(), "ID-A");
+    EXPECT_EQ(d->deviceType(), toDeviceType(0x00DD));
+    EXPECT_EQ(d->connectedType(), WIFI_CONNECTED);
+    EXPECT_EQ(d->deviceIndex(), kNet);
+    EXPECT_TRUE(d->isSaved());
+    EXPECT_FALSE(r.isFoundNetDeviceAdding(kNet));
+    // The arrival of a saved camera follows: the configuration confirms the link.
+    EXPECT_TRUE(f.log->calls.contains("updateConnSta Cam A")) << f.log->calls.join(", ").toStdString();
+    ASSERT_EQ(result.count(), 1);
+    EXPECT_EQ(result.at(0).at(0).toString(), "Cam A");
+    EXPECT_TRUE(result.at(0).at(1).toBool());
+    EXPECT_EQ(f.found(), QList<quint32>({kNet + 1}));
+
+    // The saved list holds the record, as the next start reads it.
+    f.advance(5000);
+    QFile file(f.savedPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
+    EXPECT_EQ(saved.value("productName").toString(), "Cam A");
+    EXPECT_EQ(saved.value("deviceSn").toString(), "ID-A");
+    EXPECT_EQ(saved.value("connectedType").toInt(), 2);
+}
+
+TEST(RegistryNet, AFoundCameraThatIsVerifiedAlreadyIsAddedAtOnce)
+{
+    FoundFixture f;
+    f.link->states.insert(kNet + 1, 6);
+    ASSERT_TRUE(f.reg->addFoundNetDevice(kNet + 1));
+    const auto d = f.reg->findVideoDeviceByKey(QStringLiteral("279_0_ID-V"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->deviceType(), toDeviceType(0x0117));
+    EXPECT_FALSE(f.log->calls.contains(QStringLiteral("connect %1").arg(kNet + 1)));
+}
+
+TEST(RegistryNet, AFoundCameraWhoseLinkFailsOrGoesGetsNoRecord)
+{
+    // Connect timeout, verification refused, verification timed out; 0: the camera went away.
+    for (int failure : {4, 7, 8, 0}) {
+        FoundFixture f;
+        auto& r = *f.reg;
+        QSignalSpy result(&r, &VideoDeviceManage::sigFoundNetDeviceAddResult);
+        ASSERT_TRUE(r.addFoundNetDevice(kNet));
+        if (failure == 0) {
+            f.link->cameras.removeFirst();
+            r.onNetDeviceRemoved("R4710", "Cam A", kNet);
+        } else {
+            r.onNetDeviceStateChanged("Cam A", kNet, 5, failure);
+        }
+        ASSERT_EQ(result.count(), 1) << failure;
+        EXPECT_FALSE(result.at(0).at(1).toBool());
+        EXPECT_FALSE(r.isFoundNetDeviceAdding(kNet));
+        // A verification that comes late adds nothing either.
+        f.link->states.insert(kNet, 6);
+        r.onNetDeviceStateChanged("Cam A", kNet, 5, 6);
+        EXPECT_FALSE(r.findVideoDeviceByKey(QStringLiteral("221_0_ID-A"))) << failure;
+        EXPECT_EQ(result.count(), 1);
+    }
 }

@@ -63,8 +63,9 @@ public:
 // One camera as the network link knows it.
 struct RegistryNetCamera {
     QString deviceModel;
-    QString deviceId;
+    QString deviceId;  // the name it is announced with
     quint32 index = 0;
+    QString serial;  // the id it answers discovery with
 };
 
 // Network camera link.

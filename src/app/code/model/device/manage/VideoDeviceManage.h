@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -188,6 +189,14 @@ public:
     quint32 getNetDeviceIndexByProductName(const QString& productName, quint32 fallback);
     // The record's device index; 0 when no record has the key.
     quint32 getNetDeviceIndexByKey(const QString& deviceKey) const;
+    // The Wi-Fi-capable model a network camera announces by its model name.
+    static std::optional<DeviceType> wirelessTypeOfModel(const QString& model);
+    // Cameras discovery found that no record holds, of a Wi-Fi-capable model and with an id.
+    QList<RegistryNetCamera> getFoundNetDevices() const;
+    bool isFoundNetDeviceAdding(quint32 index) const { return foundNetAdds_.contains(index); }
+    // Adds a found camera as a saved Wi-Fi camera once its link is verified: at once when
+    // it is, else after the link this call opens. False for a camera it cannot add.
+    bool addFoundNetDevice(quint32 index);
 
     // Resolution table and BSSID text.
     QSize getResolutionSize(int resolution) const;
@@ -216,6 +225,7 @@ public slots:
     void receiveDataSync(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
     void onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index);
     void onNetDeviceRemoved(QString deviceModel, QString deviceId, quint32 index);
+    void onNetDeviceStateChanged(QString deviceName, quint32 index, int from, int to);
     void onUvcParamsLoaded(const QString& deviceKey, const QHash<FilterParamKey, FilterParam>& uvcParamsMap);
     void onUvcParamChanged(const QString& deviceKey, const FilterParamKey& filterParamKey,
                            const FilterParam& filterParam);
@@ -270,6 +280,10 @@ signals:
     void sigConnectedWifiResult(QString deviceKey, bool isConnected, int type);
     void sigDeviceConfiguringNetInfoChanged(QString deviceKey, ConfiguringNetInfo info);
     void sigDeviceConfiguringNetInfoReseted();
+    // The found cameras (getFoundNetDevices) or their adding state changed.
+    void sigFoundNetDevicesChanged();
+    // The end of addFoundNetDevice: the camera's record exists, or its link failed.
+    void sigFoundNetDeviceAddResult(QString deviceName, bool isAdded);
 
 private:
     void initialize();
@@ -280,6 +294,7 @@ private:
     void onDeviceConnectedStaChanged(const QString& deviceKey, const ConnectedSta& sta,
                                      const ConnectedType& connectedType, quint32 deviceIndex);
     void getNetDeviceList();
+    void adoptFoundNetDevice(const RegistryNetCamera& camera, DeviceType type);
     void updateOldDeviceInfo(VideoDeviceInfo& record, quint32 index, std::optional<ConnectedType> type);
     VideoDeviceInfo generateNewDeviceInfo(const QString& key, quint16 pid, quint16 realProductId, const QString& sn,
                                           quint32 index, const QString& productName, std::optional<ConnectedType> type);
@@ -316,6 +331,8 @@ private:
     QPointer<Debouncer> saveDebouncer_;
     QMap<QString, quint32> netDeviceIndexMap_;
     mutable std::mutex netDeviceIndexMutex_;
+    // Found cameras whose link addFoundNetDevice opened, until it is verified or fails (GUI thread).
+    QSet<quint32> foundNetAdds_;
     QMap<int, QSize> resolutionTable_;
 
     std::shared_ptr<RegistryHidConfig> hid_;

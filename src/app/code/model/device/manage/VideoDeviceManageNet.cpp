@@ -48,11 +48,112 @@ quint32 VideoDeviceManage::getNetDeviceIndexByKey(const QString& deviceKey) cons
     return record ? record->deviceIndex() : 0;
 }
 
+std::optional<DeviceType> VideoDeviceManage::wirelessTypeOfModel(const QString& model)
+{
+    // The vntp model has no row of the model table; the media layer knows it by this name.
+    if (model == u"R4721")
+        return toDeviceType(0x0117);
+    for (quint32 type : {0x00DDu, 0x0117u, 0x0126u}) {
+        const QString name = VideoDeviceInfo::generateDeviceName(toDeviceType(type));
+        if (!name.isEmpty() && name == model)
+            return toDeviceType(type);
+    }
+    return std::nullopt;
+}
+
+QList<RegistryNetCamera> VideoDeviceManage::getFoundNetDevices() const
+{
+    QList<RegistryNetCamera> out;
+    if (!netLink_)
+        return out;
+    for (const auto& c : netLink_->netDevices()) {
+        const auto type = wirelessTypeOfModel(c.deviceModel);
+        if (!type || c.serial.isEmpty() || c.deviceId.isEmpty() || findVideoDeviceByProductName(c.deviceId) ||
+            findVideoDeviceByKey(generateUniqueSn(0, quint16(*type), c.serial, 0)))
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+bool VideoDeviceManage::addFoundNetDevice(quint32 index)
+{
+    std::optional<RegistryNetCamera> camera;
+    for (const auto& c : getFoundNetDevices())
+        if (c.index == index)
+            camera = c;
+    if (!camera) {
+        qInfo() << "addFoundNetDevice: no found camera without a record, index:" << index;
+        return false;
+    }
+    if (foundNetAdds_.contains(index))
+        return true;
+    const DeviceType type = *wirelessTypeOfModel(camera->deviceModel);
+    if (netLink_->deviceState(index).value_or(0) == 6) {
+        adoptFoundNetDevice(*camera, type);
+        return true;
+    }
+    // The record is made only once the link is verified, so nothing of an unverified peer is saved.
+    qInfo() << "addFoundNetDevice: to connectManually, deviceName:" << camera->deviceId << "| index:" << index;
+    foundNetAdds_.insert(index);
+    emit sigFoundNetDevicesChanged();
+    netLink_->connectManually(index);
+    return true;
+}
+
+void VideoDeviceManage::adoptFoundNetDevice(const RegistryNetCamera& camera, DeviceType type)
+{
+    VideoDeviceInfo record;
+    const QString key = generateUniqueSn(0, quint16(type), camera.serial, 0);
+    record.setDeviceKey(key);
+    record.setDeviceSn(camera.serial);
+    record.setProductName(camera.deviceId);
+    record.setDeviceName(camera.deviceId);
+    record.setDeviceType(type);
+    record.setProductId(quint16(type));
+    record.setDeviceIndex(camera.index);
+    record.setConnectedType(WIFI_CONNECTED);
+    record.setConnectedSta(CONNECTED_STA_INITIAL);
+    record.setIsSaved(true);
+    qInfo() << "addFoundNetDevice: add the record, deviceKey:" << key << "| index:" << camera.index;
+    addVideoDevice(record);
+    // The ordinary arrival of a saved camera from here: index, link state, connection state.
+    onNetDeviceAdded(camera.deviceModel, camera.deviceId, camera.index);
+    requestSave("addFoundNetDevice", key);
+    emit sigFoundNetDeviceAddResult(camera.deviceId, true);
+}
+
+void VideoDeviceManage::onNetDeviceStateChanged(QString deviceName, quint32 index, int from, int to)
+{
+    Q_UNUSED(from);
+    if (!foundNetAdds_.contains(index))
+        return;
+    if (to == 6) {
+        foundNetAdds_.remove(index);
+        bool adopted = false;
+        for (const auto& c : getFoundNetDevices())
+            if (c.index == index) {
+                adoptFoundNetDevice(c, *wirelessTypeOfModel(c.deviceModel));
+                adopted = true;
+            }
+        emit sigFoundNetDevicesChanged();
+        if (!adopted)
+            emit sigFoundNetDeviceAddResult(deviceName, false);
+    } else if (to == 4 || to == 7 || to == 8) {
+        // Connect timeout, verification refused or timed out.
+        qInfo() << "addFoundNetDevice: link failed, deviceName:" << deviceName << "| state:" << to;
+        foundNetAdds_.remove(index);
+        emit sigFoundNetDevicesChanged();
+        emit sigFoundNetDeviceAddResult(deviceName, false);
+    }
+}
+
 void VideoDeviceManage::onNetDeviceAdded(QString deviceModel, QString deviceId, quint32 index)
 {
     qInfo() << "onNetDeviceAdded.deviceModel && index:" << deviceModel << "| deviceName :" << deviceId
             << "| index :" << index;
     addOrUpdateNetDevice(deviceId, index);
+    emit sigFoundNetDevicesChanged();
     auto record = findVideoDeviceByProductName(deviceId);
     if (!record) {
         qInfo() << "onNetDeviceAdded.not find videoDevice";
@@ -100,6 +201,9 @@ void VideoDeviceManage::onNetDeviceRemoved(QString deviceModel, QString deviceId
 {
     Q_UNUSED(deviceModel);
     qInfo() << "onNetDeviceRemoved.deviceName:" << deviceId << "| index:" << index;
+    if (foundNetAdds_.remove(index))
+        emit sigFoundNetDeviceAddResult(deviceId, false);
+    emit sigFoundNetDevicesChanged();
     auto record = findVideoDeviceByProductName(deviceId);
     if (!record) {
         qInfo() << "onNetDeviceRemoved.not find videoDevice:";

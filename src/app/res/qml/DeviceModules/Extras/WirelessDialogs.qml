@@ -32,7 +32,7 @@ Item {
     Timer {
         interval: 30000
         repeat: true
-        running: candidates.visible || networks.visible || passwordDialog.visible
+        running: candidates.visible || networks.visible || passwordDialog.visible || foundCameras.visible
         onTriggered: wirelessDeviceModel.scanNetDevice()
     }
     Connections {
@@ -56,6 +56,9 @@ Item {
         }
         function onSigShowWirelessReconnectFailedToast() {
             if (wifi.toast) wifi.toast.show(wifi.tr("WirelessReconnectFailedTip"))
+        }
+        function onSigFoundNetDeviceAdded(deviceName, isAdded) {
+            if (wifi.toast) wifi.toast.show(wifi.tr(isAdded ? "FoundNetCameraAdded" : "FoundNetCameraAddFailed") + " " + deviceName)
         }
     }
 
@@ -144,7 +147,79 @@ Item {
                     }
                 }
             }
-            VnButton { anchors.right: parent.right; text: wifi.tr("Cancel"); onClicked: candidates.close() }
+            // Same height as the one Cancel button: the rows above keep their places.
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                VnButton {
+                    objectName: "showFoundNetCameras"
+                    text: wifi.tr("FoundNetCameras")
+                    onClicked: { candidates.close(); foundCameras.open() }
+                }
+                VnButton { text: wifi.tr("Cancel"); onClicked: candidates.close() }
+            }
+        }
+    }
+
+    // Cameras that answer on the network but have no record yet: added here, linked once verified.
+    Panel {
+        id: foundCameras
+        objectName: "foundNetCamerasDialog"
+        readonly property var found: visible ? wirelessDeviceModel.foundNetDevices : []
+        // Opening the list looks for cameras on the network at once.
+        onOpened: wirelessDeviceModel.scanNetDevice()
+        contentItem: Column {
+            spacing: 10
+            Text { textFormat: Text.PlainText; text: wifi.tr("FoundNetCameras"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Text {
+                objectName: "noFoundNetCamera"
+                textFormat: Text.PlainText
+                width: foundCameras.availableWidth
+                visible: foundCameras.found.length === 0
+                text: wifi.tr("NoFoundNetCameraTips")
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSize
+                wrapMode: Text.Wrap
+            }
+            ListView {
+                objectName: "foundNetCameraList"
+                width: foundCameras.availableWidth
+                height: Math.min(contentHeight, 240)
+                spacing: 6
+                clip: true
+                model: foundCameras.found
+                delegate: Rectangle {
+                    objectName: "foundNetCamera_" + index
+                    property string text: modelData.name
+                    width: ListView.view.width
+                    height: 52
+                    radius: Theme.radius
+                    color: Theme.surfaceRaised
+                    Column {
+                        anchors { left: parent.left; leftMargin: 10; right: addButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: modelData.name; color: Theme.text; font.pixelSize: Theme.fontSize }
+                        Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: modelData.model; color: Theme.textDim; font.pixelSize: Theme.fontSize - 2 }
+                    }
+                    VnButton {
+                        id: addButton
+                        objectName: "addFoundNetCamera_" + index
+                        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                        enabled: !modelData.adding
+                        text: modelData.adding ? wifi.tr("Connecting") : wifi.tr("AddFoundNetCamera")
+                        onClicked: {
+                            // Refused at once: the camera left the list (a rescan) or got a record meanwhile.
+                            if (!wirelessDeviceModel.addFoundNetDevice(modelData.index) && wifi.toast)
+                                wifi.toast.show(wifi.tr("FoundNetCameraAddFailed") + " " + modelData.name)
+                        }
+                    }
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                VnButton { objectName: "searchNetCameras"; text: wifi.tr("SearchNetCameras"); onClicked: wirelessDeviceModel.scanNetDevice() }
+                VnButton { objectName: "foundNetCamerasClose"; text: wifi.tr("Close"); onClicked: foundCameras.close() }
+            }
         }
     }
 

@@ -43,7 +43,7 @@ public:
         QList<RegistryNetCamera> out;
         for (const auto& d : mgr_->getNetDevices())
             // The name the cameras are announced with (deviceAddedSig), which records match.
-            out.append({d->deviceModel(), d->deviceName(), d->index()});
+            out.append({d->deviceModel(), d->deviceName(), d->index(), d->deviceId()});
         return out;
     }
     std::optional<int> deviceState(quint32 index) override
@@ -73,6 +73,8 @@ vn::startup::Step networkDiscovery(AppContext&)
                 VideoDeviceManage* reg = VideoDeviceManage::Instance();
                 QObject::connect(mgr, &NetDeviceManager::deviceAddedSig, reg, &VideoDeviceManage::onNetDeviceAdded);
                 QObject::connect(mgr, &NetDeviceManager::deviceRemovedSig, reg, &VideoDeviceManage::onNetDeviceRemoved);
+                QObject::connect(mgr, &NetDeviceManager::connStaChgSig, reg,
+                                 &VideoDeviceManage::onNetDeviceStateChanged);
                 reg->installNetLink(std::make_shared<RegistryLinkAdapter>(mgr));
                 return true;
             }};
