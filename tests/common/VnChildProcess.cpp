@@ -1,5 +1,7 @@
 #include "VnChildProcess.h"
 
+#include "VnTestSupport.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -206,7 +208,9 @@ bool ChildProcess::waitForFinished(int timeoutMs)
             cv_.wait(lock);
         return true;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The time-out only bounds a failing wait, as in waitUntil.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeoutMs) * sanitizerSlowdown());
     while (!finished_)
         if (cv_.wait_until(lock, deadline) == std::cv_status::timeout)
             break;
@@ -218,7 +222,9 @@ bool ChildProcess::waitForReadyRead(int timeoutMs)
     std::unique_lock lock(mutex_);
     if (pid_ < 0)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The time-out only bounds a failing wait, as in waitUntil.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeoutMs) * sanitizerSlowdown());
     while (out_.isEmpty() && !finished_)
         if (cv_.wait_until(lock, deadline) == std::cv_status::timeout)
             break;

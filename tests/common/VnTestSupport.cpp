@@ -193,6 +193,11 @@ constexpr int kSanitizerSlowdown = 1;
 constexpr int kSanitizerSlowdown = 1;
 #endif
 
+int sanitizerSlowdown()
+{
+    return kSanitizerSlowdown;
+}
+
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 {
     // The time-out only bounds a failing wait; instrumented builds run several times slower.

@@ -72,6 +72,8 @@ private:
 
 // Processes events until `pred` is true or the time is up; returns the last value.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// How many times longer a failing wait is bounded in an instrumented (sanitizer) build.
+int sanitizerSlowdown();
 
 // Waits for a helper process (xdotool, ffprobe, a screenshot) to end while processing events,
 // so the pipes of other processes the test runs are still read meanwhile (a full pipe blocks

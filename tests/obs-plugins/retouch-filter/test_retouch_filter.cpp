@@ -40,15 +40,26 @@ std::string journal()
     return text;
 }
 
-void shiftFilterClock(int64_t ns)
+template <typename Fn, typename Arg> void callFilterHook(const char* name, Arg arg)
 {
     const std::string path = std::string(VN_OBS_MODULE_DIR) + "/retouch-filter.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(module, nullptr);
-    auto shift = reinterpret_cast<void (*)(int64_t)>(dlsym(module, "retouch_filter_shift_clock_ns"));
-    ASSERT_NE(shift, nullptr);
-    shift(ns);
+    auto hook = reinterpret_cast<Fn*>(dlsym(module, name));
+    ASSERT_NE(hook, nullptr) << name;
+    hook(arg);
     dlclose(module);
+}
+
+void shiftFilterClock(int64_t ns)
+{
+    callFilterHook<void(int64_t)>("retouch_filter_shift_clock_ns", ns);
+}
+
+// Held, the filter's clock moves only by shifts, so a retry window is measured on it alone.
+void holdFilterClock(bool hold)
+{
+    callFilterHook<void(bool)>("retouch_filter_hold_clock", hold);
 }
 
 void pushBgra(obs_source_t* src, const QByteArray& raw, int w, int h)
@@ -179,6 +190,10 @@ TEST_F(RetouchFilter, PassThroughUntilReadyRetriedAfterThirtySecondsThenProcesse
     ASSERT_NE(cam, nullptr);
     obs_source_set_async_unbuffered(cam, true);
 
+    holdFilterClock(true);
+    struct Release {
+        ~Release() { holdFilterClock(false); }
+    } release;
     bef_effect_test_set_fail_init(1);
     obs_source_t* filter = makeFilter("beauty", true);  // smoothing set before the library is ready
     ASSERT_NE(filter, nullptr);

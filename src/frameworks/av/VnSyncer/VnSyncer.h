@@ -242,12 +242,13 @@ private:
     // Ledger of the audio side (all 0 until it runs).
     int64_t audioEndMs_ = 0;
     int64_t audioRealMs_ = 0;
-    int64_t audioInstLatencyMs_ = 0;
-    int64_t audioInSamples_ = 0;
-    int64_t audioInFrames_ = 0;
+    // Written by the producer before it takes audioMtx_; read by stop's ledger and counters().
+    std::atomic<int64_t> audioInstLatencyMs_{0};
+    std::atomic<int64_t> audioInSamples_{0};
+    std::atomic<int64_t> audioInFrames_{0};
     int64_t audioOutSamples_ = 0;
-    int64_t audioInDupCnt_ = 0;
-    int64_t audioInOddCnt_ = 0;
+    std::atomic<int64_t> audioInDupCnt_{0};
+    std::atomic<int64_t> audioInOddCnt_{0};
     int64_t fifoWriteRealSamples_ = 0;
     int64_t fifoWriteSilenceSamples_ = 0;
     int64_t fifoDrainMs_ = 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
@@ -167,6 +170,34 @@ TEST(VnSyncerAudioIntake, PtsZeroIsDroppedAndNotFirst)
     EXPECT_EQ(r->count(PUSHER_EVENT_AUDIO_FIRST_RECV), 0);
     EXPECT_EQ(r->s.audioCounters().recv, 0);
     r->s.removeSender(r->path);
+}
+
+// The producer keeps pushing while another thread stops the syncer, whose ledger reads the
+// intake counts: every frame is counted, before and after the stop (ThreadSanitizer checks
+// the two threads' access).
+TEST(VnSyncerAudioIntake, IntakeCountsWhileAnotherThreadStops)
+{
+    auto r = rig(8, 2);
+    r->path = r->dir.file("missing/seg-20260101-000000.mp4");
+    ASSERT_TRUE(r->start());
+    std::atomic<int> pushed{0};
+    std::atomic<bool> stopped{false};
+    std::thread producer([&] {
+        // Each pts twice: every second frame is a duplicate; every fourth has 512 samples.
+        for (int i = 0; !stopped || i < 200; ++i) {
+            r->s.pushAudioFrame(s32Frame(kV0 + 1 + (i / 2) * 21, i % 4 == 3 ? 512 : 1024));
+            ++pushed;
+        }
+    });
+    ASSERT_TRUE(vnWait([&] { return pushed.load() >= 50; }));
+    r->s.stop();
+    stopped = true;
+    producer.join();
+    const int n = pushed;
+    const auto k = r->s.audioCounters();
+    EXPECT_EQ(k.inDup, n / 2);
+    EXPECT_EQ(k.inOdd, n / 4);
+    EXPECT_EQ(r->log.count("[LEDGER_FINAL]"), 1);
 }
 
 // Shared origin with no encoder (the first segment's folder does not exist): the send

@@ -278,6 +278,8 @@ TEST(VnSyncerSegments, OutputCreateFailures)
         ASSERT_TRUE(r.start(2));
         r.video(kV0);
         ASSERT_TRUE(vnWait([&] { return r.s.counters().fatal; }));
+        // The fatal state comes first, the event after it on the send thread.
+        ASSERT_TRUE(vnWait([&] { return !r.eventsOf(PUSHER_EVENT_SEGMENT_CREATE_FAILED).empty(); }));
         EXPECT_EQ(r.log.count("[SEGMENT] first output create failed ret="), 1);
         const auto failed = r.eventsOf(PUSHER_EVENT_SEGMENT_CREATE_FAILED);
         ASSERT_EQ(failed.size(), 1u);
@@ -301,6 +303,7 @@ TEST(VnSyncerSegments, OutputCreateFailures)
         for (int k = 1; k < 40 && !r.s.counters().fatal; ++k)
             r.video(frameMs(k));
         ASSERT_TRUE(vnWait([&] { return r.s.counters().fatal; }));
+        ASSERT_TRUE(vnWait([&] { return !r.eventsOf(PUSHER_EVENT_SEGMENT_CREATE_FAILED).empty(); }));
         const auto failed = r.eventsOf(PUSHER_EVENT_SEGMENT_CREATE_FAILED);
         ASSERT_EQ(failed.size(), 1u);
         EXPECT_EQ(failed[0].url.rfind(r.dir.file("rec/VANTREL-REC-"), 0), 0u);
