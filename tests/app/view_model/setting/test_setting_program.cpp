@@ -340,7 +340,9 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     ASSERT_TRUE(start.hasMatch()) << out_.mid(turnAt).toStdString();
     EXPECT_NEAR(start.captured(1).toDouble(), turnValue, 1e-4);
     const QList<Sample> again = progress(turnAt, at("anim finished", turnAt));
-    ASSERT_GE(again.size(), 2);
+    // As above, a GUI thread held up for the whole 125 ms shows the end only; where the
+    // animation starts is the START line's.
+    ASSERT_FALSE(again.isEmpty());
     for (int i = 0; i < again.size(); ++i) {
         EXPECT_GE(again[i].v, turnValue - 1e-4) << i;
         if (i > 0) {
