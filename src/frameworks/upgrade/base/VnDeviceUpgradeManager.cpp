@@ -360,9 +360,12 @@ void VnDeviceUpgradeManager::onControllerGone(BaseDeviceUpgradeController* contr
 {
     Q_UNUSED(controller);
     --liveControllers_;
+    if (liveControllers_ > 0)
+        return;
     // The files go only once no controller can still be reading them.
-    if (liveControllers_ == 0 && !upgradeMode_.load())
+    if (!upgradeMode_.load())
         cleanupFirmwareCache();
+    emit sigControllersGone();
 }
 
 void VnDeviceUpgradeManager::onUpgradeStartOrDone(bool start)

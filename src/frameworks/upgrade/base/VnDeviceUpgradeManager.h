@@ -61,6 +61,9 @@ public:
 
     // Inspection (tests, logs).
     BaseDeviceUpgradeController* currentController() const { return controller_.data(); }
+    // A controller handed off (of this session or an earlier one) is not destroyed yet: it
+    // may still hold the device's port. sigControllersGone follows the last one's end.
+    bool hasLiveController() const { return liveControllers_ > 0; }
     std::shared_ptr<VnUpgradeInfoModel> currentModel() const { return model_; }
     int retiredCount() const { return static_cast<int>(retired_.size()); }
     VnDeviceRemoteInfo* cachedRemoteInfo(DeviceType type) const;
@@ -70,6 +73,7 @@ signals:
     void sigStartOrDone(bool isStart);
     void sigDownloadFailed();
     void sigControlReleaseComplete();
+    void sigControllersGone();
     void sigJsonInfoUpdated();
 
 public slots:

@@ -5,8 +5,9 @@
 // device list (read with Python's json module) holds the filter; the last value of an
 // intensity drag reaches the camera; both halves of a compare end with the camera's
 // answer; an upgrade start (an offline file the camera cannot take) closes the link
-// (checked on the process's descriptors) and disables the module, and its end opens
-// the link again with the filter replayed. The sims log what they receive.
+// before the upgrade's own link opens the port (checked on the process's descriptors)
+// and disables the module, and its end opens the link again, once the upgrade has let the
+// port go, with the filter replayed. The sims log what they receive.
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -208,16 +209,19 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
     EXPECT_GE(before.indexOf("[drive] compareFinished true"), 0);
     EXPECT_LT(before.indexOf("[drive] compareFinished true"), before.indexOf("[drive] compareFinished false"));
 
-    // The upgrade's start: the colour link is closed (only the peer's own end stays open)
-    // and the module is disabled. Both follow the upgrade's start signal, in the order of
-    // its connections: each is awaited, the upgrade still running after both.
+    // The upgrade's start: the colour link is closed and the module is disabled, both on
+    // the upgrade's start signal. The upgrade's own link then opens the same port and waits
+    // for answers the peer never gives: while it does, the process holds two ends, the
+    // peer's and the upgrade's (three if the colour link were still open).
     const QByteArray since = run_.output().mid(upgradeAt);
     EXPECT_TRUE(since.contains("[Lut3dCdcManage] upgrade started, release cdc for firmware upgrade"));
     EXPECT_TRUE(waitFor([&] { return run_.output().mid(upgradeAt).contains("[drive] module enabled false"); }));
-    EXPECT_TRUE(waitFor([&] { return openCount(run_.processId(), pty) == 1; }, 10000))
-        << openCount(run_.processId(), pty) << " ends of " << pty.toStdString() << " open";
+    ASSERT_TRUE(waitFor([&] { return run_.output().mid(upgradeAt).contains("onUpgStaChg,from: 0 to: 4"); }))
+        << run_.tail(8000);
+    EXPECT_EQ(openCount(run_.processId(), pty), 2) << " ends of " << pty.toStdString() << " open";
     ASSERT_FALSE(run_.output().mid(upgradeAt).contains("[drive] upgradeActive false"))
         << "the upgrade ended too soon to look";
+    EXPECT_FALSE(run_.output().mid(upgradeAt).contains("QSerialPort open err")) << run_.tail(8000);
     // Its end (the garbage file fails): the module is enabled again, attaches again, and the
     // reopened link gets J-Film's table once more.
     ASSERT_TRUE(waitFor(

@@ -123,6 +123,16 @@ protected:
         return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
     }
 
+    // What X reports of the program's windows: for failure messages.
+    static std::string windows()
+    {
+        QProcess q;
+        q.setProcessChannelMode(QProcess::MergedChannels);
+        q.start("xdotool", {"search", "--name", "VANTREL", "getwindowname", "%@", "getwindowgeometry", "%@"});
+        vn::test::finishProcess(q, 20000);
+        return q.readAll().toStdString();
+    }
+
     static QImage screenshot(const QString& name)
     {
         const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
@@ -220,13 +230,19 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
         << out_.right(3000).toStdString();
     ASSERT_TRUE(
         run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
+    // Taken and drawn at the new size: the top bar ends at the window's right edge. (The
+    // canvas below stays black until the camera's first picture, which a loaded machine
+    // may not show for a long time.)
     QImage shot;
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
             shot = screenshot("setting_program_window.png");
-            return !shot.isNull() && distance(shot.pixel(1200, 700), 0) < 8 && distance(shot.pixel(1000, 500), 0) > 8;
+            return !shot.isNull() && distance(shot.pixel(1200, 700), 0) < 8 &&
+                   distance(shot.pixel(1120, 10), kSurface) < 8 && distance(shot.pixel(1130, 10), 0) < 8 &&
+                   windows().find("Geometry: 1124x580") != std::string::npos;
         },
-        20000));
+        20000))
+        << windows();
 
     // Every page: the dialog's four edges in the window, nothing of the page in its
     // bottom or right margin, nothing of the menu at its foot, a title drawn.
@@ -340,7 +356,9 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     ASSERT_TRUE(start.hasMatch()) << out_.mid(turnAt).toStdString();
     EXPECT_NEAR(start.captured(1).toDouble(), turnValue, 1e-4);
     const QList<Sample> again = progress(turnAt, at("anim finished", turnAt));
-    ASSERT_GE(again.size(), 2);
+    // As above, a GUI thread held up for the whole 125 ms shows the end only; where the
+    // animation starts is the START line's.
+    ASSERT_FALSE(again.isEmpty());
     for (int i = 0; i < again.size(); ++i) {
         EXPECT_GE(again[i].v, turnValue - 1e-4) << i;
         if (i > 0) {

@@ -11,11 +11,18 @@
 #include "VideoDeviceManage.h"
 #include "VnDeviceUpgradeManager.h"
 #include "VnTestSupport.h"
+#include "VnUpgradeModule.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSerialPort>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
 
 using rig::kCam2Pid;
 using rig::kCamPid;
@@ -75,6 +82,115 @@ TEST(Lut3dCdcManage, UpgradeClosesTheLinkAndRefusesOpensUntilItEnds)
     EXPECT_TRUE(r.opens[2]);
     EXPECT_EQ(r.service.sendReset(1), 12);
     EXPECT_EQ(r.peer.read(12), controlFrame(0x24, 0, 6, QByteArray(1, '\x01')));
+}
+
+namespace {
+
+// An upgrade's controller that holds the camera's port, as a serial upgrade's link does,
+// until the test lets it go.
+class PortHoldingController : public BaseDeviceUpgradeController {
+public:
+    PortHoldingController(const QString& port, std::atomic<bool>& held) : held_(held)
+    {
+        port_.setPortName(port);
+        held_.store(port_.open(QIODevice::ReadWrite));
+    }
+    ~PortHoldingController() override
+    {
+        port_.close();
+        held_.store(false);
+    }
+    bool isReadyRelease() override { return false; }
+    QSerialPort port_;
+
+private:
+    std::atomic<bool>& held_;
+};
+
+}  // namespace
+
+TEST(Lut3dCdcManage, OpenAfterTheUpgradeWaitsUntilItsControllerLetsThePortGo)
+{
+    vn::test::LogCapture log;
+    QTemporaryDir dir;
+    VnUpgradeModule::reset();
+    VnUpgradeModule::setFirmwareFolderProvider([f = dir.path() + "/firmware/"] { return f; });
+    VnUpgradeModule::registerDependencies(
+        [](DeviceType, bool, QPointer<QNetworkAccessManager>) { return std::shared_ptr<VnDeviceClientSevice>(); },
+        [](DeviceType type) { return std::make_shared<VnUpgradeInfoModel>(type, 1); },
+        [](DeviceType, bool) { return QString(); });
+    const QString firmware = dir.filePath("camera.bin");
+    {
+        QFile f(firmware);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    {
+        CdcRig r;
+        // Each look for the port (the link's open), on the link's thread: whether the
+        // controller held the port then.
+        std::atomic<bool> held{false};
+        std::mutex looksMutex;
+        QList<bool> looks;
+        UsbUartCtrl::setPortLister([&, name = r.peer.name()] {
+            std::lock_guard lock(looksMutex);
+            looks.append(held.load());
+            return QList<UartPortInfo>{UartPortInfo{name, kVid, 0x0139, QStringLiteral("C1")}};
+        });
+        const auto looked = [&] {
+            std::lock_guard lock(looksMutex);
+            return looks;
+        };
+        QPointer<PortHoldingController> controller;
+        r.upgrade.setControllerFactory([&](DeviceType) {
+            controller = new PortHoldingController(r.peer.name(), held);
+            return controller.data();
+        });
+        r.service.open(cdcCamera());
+        ASSERT_TRUE(vn::test::waitUntil([&] { return r.opens.size() == 1; }));
+        ASSERT_TRUE(r.opens[0]);
+
+        r.upgrade.onUpgradeStartOrDone(true);
+        r.upgrade.startDeviceUpgradeOffline(toDeviceType(0x0139), VnDeviceLocalInfo(), firmware);
+        ASSERT_TRUE(controller);
+        // The link let the port go before the controller was made.
+        EXPECT_TRUE(held.load());
+
+        // The end: the controller is told to stop and still holds the port. The open asked
+        // for at once either looks for the port now or waits; the controller lets go once
+        // one of them happened.
+        {
+            std::lock_guard lock(looksMutex);
+            looks.clear();
+        }
+        r.upgrade.onUpgradeStartOrDone(false);
+        r.service.open(cdcCamera());
+        ASSERT_TRUE(vn::test::waitUntil([&] {
+            return !looked().isEmpty() ||
+                   log.contains(QStringLiteral("[Lut3dCdcManage] open waits for the upgrade to release the port"));
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(controller);
+        EXPECT_TRUE(controller->port_.isOpen());
+
+        emit controller->sigReadyReleaseSelf();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(vn::test::waitUntil([&] { return r.opens.size() == 2; }));
+        EXPECT_FALSE(controller);
+        EXPECT_EQ(looked(), QList<bool>{false});
+        EXPECT_TRUE(r.opens[1]);
+        EXPECT_EQ(r.service.sendReset(1), 12);
+        EXPECT_EQ(r.peer.read(12), controlFrame(0x24, 0, 6, QByteArray(1, '\x01')));
+
+        // Once the controllers are gone an open goes ahead at once.
+        r.service.close();
+        r.upgrade.onUpgradeStartOrDone(true);
+        r.upgrade.onUpgradeStartOrDone(false);
+        r.service.open(cdcCamera());
+        ASSERT_TRUE(vn::test::waitUntil([&] { return r.opens.size() == 3; }));
+        EXPECT_TRUE(r.opens[2]);
+    }
+    VnUpgradeModule::reset();
 }
 
 namespace {

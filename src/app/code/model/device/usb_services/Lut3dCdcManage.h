@@ -1,7 +1,8 @@
 #pragma once
 
 // The process's entry to a camera's colour link (simple HSL, 3D LUT cubes, reset). The
-// link stays closed while a firmware upgrade runs, which needs the same serial port.
+// link stays closed while a firmware upgrade runs, which needs the same serial port; an
+// open asked for after the upgrade's end waits until its controllers have let the port go.
 // GUI thread.
 
 #include "UsbLut3dCdcCtrl.h"
@@ -9,6 +10,9 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+
+#include <optional>
 
 class VnDeviceUpgradeManager;
 
@@ -23,7 +27,7 @@ public:
 
     // The outcome arrives as sigOpenResult; refused at once while upgrading.
     void open(const VnUsbDevice& device);
-    void close() { link_.close(); }
+    void close();
     bool isOpen() const { return link_.isOpen(); }
     int sendSimpleHslSet(const QByteArray& data) { return link_.sendSimpleHslSet(data); }
     int sendSimpleHslGet() { return link_.sendSimpleHslGet(); }
@@ -37,7 +41,12 @@ signals:
 
 private:
     void onUpgradeStartOrDone(bool started);
+    void onUpgradeControllersGone();
 
+    QPointer<VnDeviceUpgradeManager> upgrade_;
     UsbLut3dCdcCtrl link_;
     bool upgrading_ = false;
+    // After an upgrade's end, until its controllers are gone: the open asked for meanwhile.
+    bool portHeldByUpgrade_ = false;
+    std::optional<VnUsbDevice> pendingOpen_;
 };

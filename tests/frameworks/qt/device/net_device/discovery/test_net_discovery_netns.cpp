@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -199,7 +200,9 @@ TEST_F(NetDiscoveryNetns, ScanProbesIndicesRepeatsAndLateAnswer)
     EXPECT_TRUE(out.contains("changed 2147483649")) << out.toStdString();
     EXPECT_TRUE(out.contains("changed 2147483650")) << out.toStdString();
 
-    // Ten passes, two probes each (one per address), TTL 1, about 600 ms apart.
+    // Ten passes, two probes each (one per address), TTL 1, each on the first 100 ms tick
+    // more than 500 ms after the pass before: six ticks apart, or five when the later tick
+    // runs later in its slot than the one of the pass before (a loaded machine).
     const QString probeFilter = "ip.dst==224.0.0.251 && udp.dstport==2022";
     const QStringList probeFields{"frame.time_relative", "ip.src", "ip.ttl", "udp.srcport"};
     QList<QStringList> probes;
@@ -219,14 +222,18 @@ TEST_F(NetDiscoveryNetns, ScanProbesIndicesRepeatsAndLateAnswer)
     ASSERT_EQ(times["10.77.0.1"].size(), 10);
     ASSERT_EQ(times["10.77.0.11"].size(), 10);
     double sum = 0;
+    QStringList gaps;
     for (int i = 1; i < 10; ++i) {
         const double gap = times["10.77.0.1"][i] - times["10.77.0.1"][i - 1];
         EXPECT_GT(gap, 0.3);  // one late probe shortens the next gap; the mean is checked below
         EXPECT_LT(gap, 1.5);
         sum += gap;
+        gaps << QString::number(gap, 'f', 3);
         EXPECT_LT(std::abs(times["10.77.0.11"][i] - times["10.77.0.1"][i]), 0.1);  // same pass
     }
-    EXPECT_GT(sum / 9, 0.55);
+    std::printf("probe gaps (s): %s\n", qPrintable(gaps.join(' ')));
+    // Only the first probe's own delay after its tick counts against the 500 ms floor.
+    EXPECT_GT(sum / 9, 0.5);
     EXPECT_LT(sum / 9, 0.8);
 
     // An answer naming another address than its sender's: the link goes to the sender.
