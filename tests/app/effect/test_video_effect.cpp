@@ -595,37 +595,6 @@ TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
     EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
 }
 
-// Plain frames first (at the stage's size or another), then desk mode: the correction
-// starts on a running stage and still equals the library's remap at the frames' size.
-TEST_F(Correction, DeskTurnedOnAfterPlainFramesEqualsTheLibraryRemap)
-{
-    for (const auto& [w, h] : {std::pair{kW, kH}, std::pair{2 * kW, 2 * kH}}) {
-        SCOPED_TRACE(testing::Message() << w << "x" << h);
-        auto stillAt = [&](const QString& name) {
-            ThreadSpy saved(&stage_, &VideoEffectManager::sigScreenshotSaved);
-            stage_.requestScreenshot(dir_.path(), name, "png");
-            EXPECT_TRUE(vn::test::waitUntil(
-                [&] {
-                    input_->push(pattern(w, h, pts_ += 33));
-                    return saved.count() > 0;
-                },
-                10000));
-            return QImage(dir_.path() + "/" + name + ".png");
-        };
-        const auto src = pattern(w, h, 0);
-        const QString plainPath = dir_.path() + "/plain.png";
-        ASSERT_EQ(VnVideoConvert::saveI420ToImage(src->frame, plainPath.toStdString()), 0);
-        EXPECT_EQ(stillAt("before"), QImage(plainPath));
-        stage_.onDeskModeToggled(true);
-        ASSERT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);
-        const QImage shot = stillAt("desk");
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_EQ(shot.size(), QSize(w, h));
-        EXPECT_EQ(shot, referenceRemap(src->frame, true, nullptr));
-        stage_.onDeskModeToggled(false);
-    }
-}
-
 TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)
 {
     ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);

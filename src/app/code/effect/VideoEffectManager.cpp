@@ -272,21 +272,9 @@ void VideoEffectManager::createRemapTasks(int width, int height)
 
 bool VideoEffectManager::init()
 {
-    detector_ = WhiteboardDetector::create();
-    detecting_.store(true);
-    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
-    return true;
-}
-
-// The remap maps and work frames take about 21 MB each at 1080p: they are made when a
-// correction is first asked for, not for every camera. Frame thread.
-void VideoEffectManager::ensureCorrectionResources()
-{
     std::pair<int, int> size;
     {
         std::lock_guard lock(effectMutex_);
-        if (workFrame_ && effectFrame_ && deskTask_ && wbTask_)
-            return;
         size = inputResolution_;
         createRemapTasks(size.first, size.second);
         if (!workFrame_)
@@ -294,17 +282,11 @@ void VideoEffectManager::ensureCorrectionResources()
         if (!effectFrame_)
             effectFrame_ = VnVideoConvert::i420New(size.first, size.second, AV_PIX_FMT_YUV420P);
     }
+    detector_ = WhiteboardDetector::create();
+    detecting_.store(true);
+    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
     perspectiveInit(size, true, false);
-    // Corners set before the maps existed are applied now.
-    const int wb = wbState_.load();
-    if (wb == WbCornersSet || wb == WbCorrecting)
-        rebuild_.store(true);
-}
-
-bool VideoEffectManager::hasCorrectionResources() const
-{
-    std::lock_guard lock(effectMutex_);
-    return workFrame_ && effectFrame_ && deskTask_ && wbTask_;
+    return true;
 }
 
 void VideoEffectManager::deinit()
@@ -527,11 +509,10 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
         return;
     reportLatency(4, frame->pts);
     ensureEffectResolution(frame->frame->width, frame->frame->height);
-    if (correctionType_.load() != CorrectionNone)
-        ensureCorrectionResources();
-    // Without maps there is nothing to rebuild; they are built when a correction starts.
-    if (rebuild_.exchange(false) && hasCorrectionResources())
+    if (rebuild_.load()) {
         perspectiveInit(getInputResolution(), false, true);
+        rebuild_.store(false);
+    }
     AVFrame* out = frame->frame;
     if (correctionType_.load() != CorrectionNone) {
         AVFrame* effect = nullptr;

@@ -117,8 +117,6 @@ private:
     bool perspectiveProcess(AVFrame* frame);
     void whiteboardDetectTask();
     void createRemapTasks(int width, int height);
-    void ensureCorrectionResources();
-    bool hasCorrectionResources() const;
     void freeEffectResources();
 
     const quint32 camIndex_;
