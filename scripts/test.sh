@@ -55,11 +55,10 @@ ctest_once() {
     return 1
   fi
 }
-# Tries per test in a stage ($3), one by default: a test that fails has found a fault. Until the
-# tests last seen failing under a loaded whole-suite run are mended (test_output_program's killed
-# recording, test_device_switch_program's refused camera, VnMuxer.RtmpPeerThatStopsReading...),
-# the unit stage keeps three tries and the sanitizer stage two; a test that needs a second try
-# is named in ctest's output.
+# Tries per test in a stage ($3), one by default: a test that fails has found a fault. The
+# sanitizer stage still gives two while the tests last seen needing a second try there are open
+# (VirtualAudioExit.AStopFromAPoolThread..., SonixUpgrade.FailuresNeverReportSuccess); a test that
+# needs it is named in ctest's output.
 run_tests() {
   local tries=${3:-1}
   if [ -z "$second_try_names" ]; then
@@ -73,7 +72,7 @@ run_tests() {
   return "$failed"
 }
 
-run_tests default build/default 3
+run_tests default build/default 1
 stage tests
 prune build/default
 
