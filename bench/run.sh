@@ -50,7 +50,7 @@ if [ "$install" = 1 ]; then
 fi
 
 bin="${VN_BENCH_BIN:-$root/build/default/bench/bin}"  # VN_BENCH_BIN: programs built elsewhere
-targets=(bench_image vntp_dsp_bench vntp_depacketizer_bench bench_audio_mix app_bench)
+targets=(bench_image vntp_dsp_bench vntp_depacketizer_bench bench_audio_mix app_bench output_path_bench)
 if [ "$build" = 1 ]; then
   (cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default -j4 --target "${targets[@]}")
 fi
@@ -76,6 +76,7 @@ run vntp_dsp_bench 'BM_Fft/|BM_FftwfReference/'
 run vntp_depacketizer_bench 'Capture'
 run bench_audio_mix 'BM_EngineResampleAndMix|BM_SwrResampleAndSum'
 run app_bench 'BM_LogLine/'
+run output_path_bench 'BM_SendCopy_'
 
 echo "load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) CPUs; $reps samples a side"
 /usr/bin/python3 "$root/bench/run_table.py" "$out"

@@ -88,6 +88,7 @@ def main():
     # per packet: both count the capture's packets as items
     row("H.264 depacketize, per packet", "BM_VntpDepacketize_Capture",
         "BM_GstRtph264depay_Capture/iterations:1/manual_time", label="rtph264depay", per_item=True)
+    row("send thread copy, I420 1080p", "BM_SendCopy_avFrameCopy", "BM_SendCopy_libyuvI420Copy", label="I420Copy")
     row("one log line, 1 thread", "BM_LogLine/real_time/threads:1", bar=1e-6, per_item=True)
     row("log line per line, 4 threads", "BM_LogLine/real_time/threads:4", "BM_LogLine/real_time/threads:1",
         label="1 thread", per_item=True)
