@@ -8,7 +8,8 @@
 # for the gimbal-camera and two-cameras scenarios, and shown/frame/gui30 of a bare Qt Quick
 # window with a VideoOutput fed by the same generated camera picture (bare_preview), the
 # reference on the same machine and load. Medians of N runs; GUI-thread events over 100 ms
-# after the window is shown are listed per run in the detail file.
+# after the window is shown are listed per run in the detail file (repeats of one kind,
+# which the program counts instead of writing, as their count and longest).
 #
 # Each program (and the reference) runs in a private home. By default the N counted starts
 # share one home per scenario after a start that is not counted (ended at its first
@@ -178,6 +179,8 @@ import glob, os, re, statistics, sys
 out, n, scenarios = sys.argv[1], int(sys.argv[2]), sys.argv[3].split()
 stamp = re.compile(r'^\[(\d\d):(\d\d):(\d\d)\.(\d\d\d)\]')
 slow = re.compile(r'GUI线程 单个事件处理耗时 (\d+) ms, receiver: (\S+) , event: (\S+)')
+# Repeats of a kind are counted; every event longer than those before it in its 10 s window is written.
+held = re.compile(r'\[事件耗时\] (\d+) more like "GUI线程 单个事件处理耗时 # ms, receiver: (\S+) , event: (\S+) .* longest (-?\d+) ms')
 
 def day_ms(line):
     m = stamp.match(line)
@@ -193,6 +196,7 @@ def app_run(d):
         lines += open(f, encoding='utf-8', errors='replace').read().splitlines()
     shown = frame = rec = None
     events = []
+    counted = []
     for line in lines:
         t = day_ms(line)
         if t is None:
@@ -207,7 +211,10 @@ def app_run(d):
         m = slow.search(line)
         if m:
             events.append((t, int(m.group(1)), m.group(2), m.group(3)))
-    return shown, frame, rec, events
+        m = held.search(line)
+        if m:
+            counted.append((t, int(m.group(1)), m.group(2), m.group(3), int(m.group(4))))
+    return shown, frame, rec, events, counted
 
 def bare_run(d):
     launch = int(open(os.path.join(d, 'launch')).read())
@@ -221,7 +228,7 @@ def bare_run(d):
             frame = int(p[1]) - launch
         elif p[0] == 'slow':
             events.append((int(p[1]) - launch, int(p[2]), p[3], p[4]))
-    return shown, frame, None, events
+    return shown, frame, None, events, []
 
 def longest(events, lo, hi):
     return max([e[1] for e in events if lo <= e[0] <= hi] or [0])
@@ -236,7 +243,7 @@ for name in scenarios + ['bare']:
     runs = []
     for i in range(1, n + 1):
         d = os.path.join(out, '%s-%d' % (name, i))
-        shown, frame, rec, events = (bare_run if name == 'bare' else app_run)(d)
+        shown, frame, rec, events, counted = (bare_run if name == 'bare' else app_run)(d)
         gui30 = longest(events, 0, 30000)
         rec60 = longest(events, rec, rec + 60000) if rec is not None else None
         runs.append((shown, frame, gui30, rec60))
@@ -244,6 +251,9 @@ for name in scenarios + ['bare']:
         for t, took, receiver, ev in events:
             if shown is not None and t >= shown and took > 100:
                 detail.write('  +%d ms: %d ms %s %s\n' % (t, took, receiver, ev))
+        for t, count, receiver, ev, top in counted:
+            if shown is not None and t >= shown and top > 100:
+                detail.write('  +%d ms: %d more %s %s in the 10 s before, longest %d ms\n' % (t, count, receiver, ev, top))
     rows[name] = runs
 
 print('medians of %d %s starts (ms since launch; longest GUI-thread event in ms)' % (n, 'first' if os.environ.get('BENCH_COLD') == '1' else 'repeat'))

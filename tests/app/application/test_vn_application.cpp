@@ -46,6 +46,10 @@ public:
     }
 };
 
+class OtherReceiver : public SlowReceiver {
+    Q_OBJECT
+};
+
 void writeFile(const QString& path, const QByteArray& text)
 {
     QFile f(path);
@@ -148,6 +152,41 @@ TEST(VnApplication, SlowEventThresholdAndLabels)
     remote->deleteLater();
     worker.quit();
     worker.wait();
+    VnApplication::setEventClockForTest(vn::Clock());
+}
+
+TEST(VnApplication, RepeatedSlowEventsAreCountedAndTheLongestOfAWindowWritten)
+{
+    VnApplication::setEventClockForTest(g_clock);
+    vn::test::LogCapture log;
+    SlowReceiver r;
+    OtherReceiver other;
+    QEvent e(QEvent::User);
+    // The first three pass, then only those longer than every one before them in the window.
+    for (int cost : {60, 70, 65, 55, 90, 80, 120, 51}) {
+        r.cost = cost;
+        QCoreApplication::sendEvent(&r, &e);
+    }
+    other.cost = 52;
+    QCoreApplication::sendEvent(&other, &e);
+    QStringList ms;
+    for (const QString& l : slowLines(log))
+        ms << l.section(' ', 3, 3) + (l.contains("OtherReceiver") ? "o" : "");
+    EXPECT_EQ(ms, (QStringList{"60", "70", "65", "90", "120", "52o"}));
+
+    // Ten seconds after the first of them, the next event brings the count.
+    g_clock.advance(10000);
+    r.cost = 0;
+    QCoreApplication::sendEvent(&r, &e);
+    const QStringList lines = slowLines(log);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.last(),
+              "[事件耗时] 3 more like \"GUI线程 单个事件处理耗时 # ms, receiver: SlowReceiver , event: User ( # )\" in "
+              "10 s, longest 80 ms");
+    // A new window: the kind passes again.
+    r.cost = 50;
+    QCoreApplication::sendEvent(&r, &e);
+    EXPECT_EQ(slowLines(log).size(), 8);
     VnApplication::setEventClockForTest(vn::Clock());
 }
 

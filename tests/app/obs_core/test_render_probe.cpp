@@ -110,6 +110,36 @@ TEST_F(Probe, GapsAndAgesAndTheUnderrunVerdict)
     EXPECT_TRUE(s[0].endsWith("lag=10/10/60 nf0=0 dtov=0 | present underrun (frame age spike)")) << s[0].toStdString();
 }
 
+TEST_F(Probe, AnAbnormalRunWritesAFewLinesAndCountsTheRest)
+{
+    swap(0, 0, 0);
+    // Every swap 30 ms after the last: over the 26 ms budget, an ABN line at most every 200 ms.
+    int abn = 0;
+    long long lastAbnMs = -1, firstAbnMs = -1, inFirstWindow = 0;
+    for (int i = 1; i * 30 <= 12000; ++i) {
+        swap(30000, i, i);
+        const long long ms = i * 30;
+        if (lastAbnMs < 0 || ms - lastAbnMs >= 200) {
+            lastAbnMs = ms;
+            ++abn;
+            if (firstAbnMs < 0)
+                firstAbnMs = ms;
+            if (ms - firstAbnMs < 10000)
+                ++inFirstWindow;
+        }
+    }
+    ASSERT_GT(inFirstWindow, 40);
+    // Three of the first window, three of the second.
+    const QStringList lines_ = lines("[FRAMEPROBE] ABN");
+    ASSERT_EQ(lines_.size(), 6) << abn;
+    EXPECT_TRUE(lines_[3].contains(" r=dt run=0 dt=30.0 lag=10 nf=1")) << lines_[3].toStdString();
+    const QStringList held = lines("[FRAMEPROBE] held ");
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held[0], QStringLiteral("[FRAMEPROBE] held %1 ABN lines like \"[FRAMEPROBE] ABN t=#.# seq=# r=dt run=# "
+                                      "dt=#.# lag=# nf=#\" in 10 s")
+                           .arg(inFirstWindow - 3));
+}
+
 TEST_F(Probe, PercentilesUseTheFirst1024Values)
 {
     swap(0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "FileStoreManager.h"
 #include "VnGlobalSignalSlot.h"
+#include "VnLogLimiter.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -11,10 +12,38 @@
 #include <QThread>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
 std::atomic<vn::Clock> g_eventClock{vn::Clock()};
+
+// A loaded machine makes every frame's events slow: of each kind of slow event (thread,
+// receiver, event) a few per window are written, and every one longer than those before
+// it in the window; the rest are counted.
+VnLogLimiter& slowEventLimiter()
+{
+    static auto* limiter = new VnLogLimiter;
+    return *limiter;
+}
+std::atomic<qint64> g_nextHeldCheckMs{0};
+
+void logHeldBackSlowEvents(const std::vector<VnLogLimiter::HeldBack>& due)
+{
+    for (const VnLogLimiter::HeldBack& h : due)
+        qWarning().noquote() << QStringLiteral("[事件耗时] %1 more like \"%2\" in %3 s, longest %4 ms")
+                                    .arg(h.count)
+                                    .arg(QString::fromStdString(h.shape))
+                                    .arg((h.windowMs + 500) / 1000)
+                                    .arg(h.largest);
+}
+
+void logHeldBackSlowEvents(qint64 nowMs, bool all)
+{
+    std::vector<VnLogLimiter::HeldBack> due;
+    slowEventLimiter().takeDue(nowMs, &due, all);
+    logHeldBackSlowEvents(due);
+}
 
 const char* eventName(int type)
 {
@@ -61,6 +90,7 @@ VnApplication::VnApplication(int& argc, char** argv) : QGuiApplication(argc, arg
 VnApplication::~VnApplication()
 {
     runQuitFlushes();
+    logHeldBackSlowEvents(g_eventClock.load().nowMs(), true);
 }
 
 VnApplication* VnApplication::Instance()
@@ -70,6 +100,9 @@ VnApplication* VnApplication::Instance()
 
 void VnApplication::setEventClockForTest(vn::Clock clock)
 {
+    // Windows of the old clock mean nothing on the new one.
+    logHeldBackSlowEvents(0, true);
+    g_nextHeldCheckMs.store(0);
     g_eventClock.store(clock);
 }
 
@@ -81,13 +114,24 @@ bool VnApplication::notify(QObject* receiver, QEvent* event)
     const int type = event ? int(event->type()) : -1;
     const vn::Clock clock = g_eventClock.load(std::memory_order_relaxed);
     const qint64 start = clock.nowMs();
+    qint64 check = g_nextHeldCheckMs.load(std::memory_order_relaxed);
+    if (start >= check && g_nextHeldCheckMs.compare_exchange_strong(check, start + 1000))
+        logHeldBackSlowEvents(start, false);
     const bool result = QGuiApplication::notify(receiver, event);
     const qint64 elapsed = clock.nowMs() - start;
     if (elapsed < 50)
         return result;
     const bool gui = QThread::currentThread() == thread();
-    qWarning().noquote() << "[事件耗时]" << (gui ? "GUI线程" : "工作线程") << "单个事件处理耗时" << elapsed
-                         << "ms, receiver:" << className << ", event:" << eventName(type) << "(" << type << ")";
+    const QString text = QStringLiteral("%1 单个事件处理耗时 %2 ms, receiver: %3 , event: %4 ( %5 )")
+                             .arg(gui ? QStringLiteral("GUI线程") : QStringLiteral("工作线程"))
+                             .arg(elapsed)
+                             .arg(QString::fromUtf8(className), QString::fromUtf8(eventName(type)))
+                             .arg(type);
+    std::vector<VnLogLimiter::HeldBack> due;
+    const bool pass = slowEventLimiter().admit(text.toStdString(), start + elapsed, &due, elapsed);
+    logHeldBackSlowEvents(due);
+    if (pass)
+        qWarning().noquote() << QStringLiteral("[事件耗时] ") + text;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "RenderFrameProbe.h"
 
+#include "VnLogLimiter.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QQuickWindow>
@@ -61,6 +63,16 @@ struct Stats {
 
 std::mutex g_mutex;
 Stats g_stats;
+// A preview that stays abnormal gives an ABN line every 200 ms: a few of each kind per
+// window are written, the rest counted.
+std::unique_ptr<VnLogLimiter> g_abnLines = std::make_unique<VnLogLimiter>();
+
+void logHeldBack(const std::vector<VnLogLimiter::HeldBack>& due)
+{
+    for (const VnLogLimiter::HeldBack& h : due)
+        qInfo().noquote().nospace() << "[FRAMEPROBE] held " << h.count << " ABN lines like \""
+                                    << QString::fromStdString(h.shape) << "\" in " << (h.windowMs + 500) / 1000 << " s";
+}
 
 long long now()
 {
@@ -82,6 +94,9 @@ template <typename T> T percentile(std::vector<T> v, double p)
 
 void emitSummary(Stats& s, long long t)
 {
+    std::vector<VnLogLimiter::HeldBack> due;
+    g_abnLines->takeDue(t / 1'000'000, &due);
+    logHeldBack(due);
     const long long elapsedNs = t - s.windowStart;
     if (elapsedNs < 1'000'000 || s.n == 0) {
         s.windowStart = t;
@@ -280,7 +295,11 @@ void onFrameSwapped()
         char line[256];
         std::snprintf(line, sizeof(line), "[FRAMEPROBE] ABN t=%.3f seq=%lld r=%s run=%lld dt=%.1f lag=%lld nf=%d",
                       sinceT0(t), s.rec.shownSeq, reason, s.run, dt / 1000.0, lag, s.rec.newFrame ? 1 : 0);
-        qInfo().noquote().nospace() << line;
+        std::vector<VnLogLimiter::HeldBack> due;
+        const bool pass = g_abnLines->admit(line, t / 1'000'000, &due);
+        logHeldBack(due);
+        if (pass)
+            qInfo().noquote().nospace() << line;
     }
     if (t - s.windowStart >= kSummaryNs)
         emitSummary(s, t);
@@ -296,6 +315,7 @@ void resetForTest(NowFn fn)
     g_lastExposed.store(-1);
     std::lock_guard lock(g_mutex);
     g_stats = Stats{};
+    g_abnLines = std::make_unique<VnLogLimiter>();
 }
 
 }  // namespace vnprobe

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 VnFrameGapMonitor::VnFrameGapMonitor(QString name, vn::Clock clock) : name_(std::move(name)), clock_(clock) {}
 
@@ -61,7 +62,13 @@ void VnFrameGapMonitor::onFrame()
         } else {
             detail = QStringLiteral("threshold %1ms").arg(thresholdMs);
         }
-        qWarning().nospace() << "[FrameGap] " << name_ << " frame gap " << gap << "ms (" << detail << ")";
+        QString text;
+        QDebug(&text).nospace() << name_ << " frame gap " << gap << "ms (" << detail << ")";
+        std::vector<VnLogLimiter::HeldBack> due;
+        const bool pass = gapLines_.admit(text.toStdString(), now, &due, gap);
+        logHeldBack(due);
+        if (pass)
+            qWarning().noquote() << QStringLiteral("[FrameGap] ") + text;
     }
 
     summaryStep(now);
@@ -95,11 +102,21 @@ void VnFrameGapMonitor::windowStep(qint64 now)
     windowMaxGapMs_ = 0;
 }
 
+void VnFrameGapMonitor::logHeldBack(const std::vector<VnLogLimiter::HeldBack>& due) const
+{
+    for (const VnLogLimiter::HeldBack& h : due)
+        qWarning().nospace() << "[FrameGap] " << name_ << " " << h.count << " more gaps in "
+                             << (h.windowMs + 500) / 1000 << " s, longest " << h.largest << "ms";
+}
+
 void VnFrameGapMonitor::summaryStep(qint64 now)
 {
     const qint64 elapsed = logClock_.elapsed(now);
     if (elapsed < logIntervalMs_)
         return;
+    std::vector<VnLogLimiter::HeldBack> due;
+    gapLines_.takeDue(now, &due);
+    logHeldBack(due);
     logClock_.start = now;
     const double fps = elapsed > 0 ? double(logFrames_) * 1000.0 / double(elapsed) : 0.0;
     const double avg = logGapCount_ > 0 ? double(logGapSumMs_) / double(logGapCount_) : 0.0;

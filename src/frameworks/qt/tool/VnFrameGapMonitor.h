@@ -1,11 +1,13 @@
 #pragma once
 
 #include "VnClock.h"
+#include "VnLogLimiter.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 // Statistics of one closed window, handed to the window callback.
 struct VnFrameWindowStat {
@@ -16,7 +18,8 @@ struct VnFrameWindowStat {
 };
 
 // Watches the rhythm of one stream: the owner calls onFrame() per arriving frame; the
-// monitor warns about each gap at or above thresholdMs, hands per-window statistics
+// monitor warns about gaps at or above thresholdMs (a few per 10 s and each one longer than
+// those before it; the rest are counted and the count logged with the next summary), hands per-window statistics
 // to onWindow every windowMs and logs a frame-rate summary every logIntervalMs. Not
 // thread-safe: one thread feeds it and changes its thresholds (also from inside the
 // callback).
@@ -44,9 +47,11 @@ private:
     };
     void windowStep(qint64 now);
     void summaryStep(qint64 now);
+    void logHeldBack(const std::vector<VnLogLimiter::HeldBack>& due) const;
 
     QString name_;
     vn::Clock clock_;
+    VnLogLimiter gapLines_;
     qint64 logIntervalMs_ = 5000;
     qint64 windowMs_ = 1000;
     Watch gapClock_;

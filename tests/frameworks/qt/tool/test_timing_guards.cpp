@@ -170,6 +170,35 @@ TEST(FrameGapMonitor, SteadyFramesNeverWarnSingleGapWarnsOnce)
     EXPECT_EQ(summary, "[帧率] \"cam0\" 148 帧/5001ms（约 30fps），间隔 avg=33.8ms min=33ms max=150ms，掉帧 1 次");
 }
 
+TEST(FrameGapMonitor, AFloodOfGapsIsCountedAndEveryDropStillSummed)
+{
+    FrameFeed f;
+    vn::test::LogCapture log;
+    f.mon.onFrame();
+    for (int i = 0; i < 60; ++i) {
+        f.t.advance(i == 30 ? 400 : 150);
+        f.mon.onFrame();
+    }
+    while (f.t.nowMs() < 21000) {
+        f.t.advance(33);
+        f.mon.onFrame();
+    }
+    QStringList gaps, counts;
+    long drops = 0;
+    for (const auto& m : log.messages()) {
+        if (m.startsWith("[FrameGap] \"cam0\" frame gap "))
+            gaps << m.section(' ', 4, 4);
+        else if (m.startsWith("[FrameGap] "))
+            counts << m;
+        else if (m.startsWith("[帧率] "))
+            drops += m.section("掉帧 ", 1).section(' ', 0, 0).toLong();
+    }
+    // The first three, then the longer one.
+    EXPECT_EQ(gaps, (QStringList{"150ms", "150ms", "150ms", "400ms"}));
+    EXPECT_EQ(counts, (QStringList{"[FrameGap] \"cam0\" 56 more gaps in 10 s, longest 150ms"}));
+    EXPECT_EQ(drops, 60);
+}
+
 TEST(FrameGapMonitor, ExpectedRateDetail)
 {
     FrameFeed f;

@@ -6,7 +6,7 @@
 #include "NetDeviceRespHandler.h"
 #include "NetDeviceState.h"
 #include "NetLinkSettings.h"
-#include "VlinkLogLimiter.h"
+#include "VnLogLimiter.h"
 #include "VnNetJson.h"
 
 #include <QDebug>
@@ -33,15 +33,15 @@ void sendCb(lib_vlink_init_info info, const uint8_t* frame, uint16_t len)
 }
 
 // Never destroyed: the registry reports the last counts from its own destructor.
-VlinkLogLimiter& vlinkLogLimiter()
+VnLogLimiter& vlinkLogLimiter()
 {
-    static auto* limiter = new VlinkLogLimiter;
+    static auto* limiter = new VnLogLimiter;
     return *limiter;
 }
 
-void logHeldBack(const std::vector<VlinkLogLimiter::HeldBack>& due)
+void logHeldBack(const std::vector<VnLogLimiter::HeldBack>& due)
 {
-    for (const VlinkLogLimiter::HeldBack& h : due)
+    for (const VnLogLimiter::HeldBack& h : due)
         qWarning().noquote() << QStringLiteral("vlinkLogCb: %1 more like \"%2\" in %3 s")
                                     .arg(h.count)
                                     .arg(QString::fromStdString(h.shape))
@@ -53,7 +53,7 @@ void logHeldBack(const std::vector<VlinkLogLimiter::HeldBack>& due)
 void vlinkLogCb(lib_vlink_log_level_e level, const char* text)
 {
     const QString line = QString::fromUtf8(text ? text : "").trimmed();
-    std::vector<VlinkLogLimiter::HeldBack> due;
+    std::vector<VnLogLimiter::HeldBack> due;
     const bool pass = vlinkLogLimiter().admit(line.toStdString(), NetDeviceHelper::getMsNow(), &due);
     logHeldBack(due);
     if (!pass)
@@ -77,7 +77,7 @@ template <size_t N> QString fieldText(const char (&f)[N])
 
 void VnNetDevice::logHeldBackLinkLines(qint64 nowMs, bool all)
 {
-    std::vector<VlinkLogLimiter::HeldBack> due;
+    std::vector<VnLogLimiter::HeldBack> due;
     vlinkLogLimiter().takeDue(nowMs, &due, all);
     logHeldBack(due);
 }

@@ -1,4 +1,4 @@
-#include "VlinkLogLimiter.h"
+#include "VnLogLimiter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +23,7 @@ bool inWord(char c)
 
 }  // namespace
 
-std::string VlinkLogLimiter::shapeOf(std::string_view text)
+std::string VnLogLimiter::shapeOf(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -49,7 +49,7 @@ std::string VlinkLogLimiter::shapeOf(std::string_view text)
     return out;
 }
 
-bool VlinkLogLimiter::admit(std::string_view text, int64_t nowMs, std::vector<HeldBack>* due)
+bool VnLogLimiter::admit(std::string_view text, int64_t nowMs, std::vector<HeldBack>* due, int64_t value)
 {
     std::string key = shapeOf(text);
     vn::LockGuard<vn::Mutex> lock(mu_);
@@ -61,27 +61,32 @@ bool VlinkLogLimiter::admit(std::string_view text, int64_t nowMs, std::vector<He
             auto oldest = std::min_element(shapes_.begin(), shapes_.end(),
                                            [](const Shape& a, const Shape& b) { return a.startMs < b.startMs; });
             if (oldest->held > 0 && due)
-                due->push_back({oldest->key, oldest->held, std::max<int64_t>(0, nowMs - oldest->startMs)});
+                due->push_back(
+                    {oldest->key, oldest->held, std::max<int64_t>(0, nowMs - oldest->startMs), oldest->heldTop});
             shapes_.erase(oldest);
         }
-        shapes_.push_back({std::move(key), nowMs, 0, 0});
+        shapes_.push_back({std::move(key), nowMs, 0, 0, kNoValue, kNoValue});
         it = shapes_.end() - 1;
     }
-    if (it->passed < kPassed) {
+    const bool record = value != kNoValue && value > it->top;
+    if (value != kNoValue)
+        it->top = std::max(it->top, value);
+    if (it->passed < kPassed || record) {
         ++it->passed;
         return true;
     }
     ++it->held;
+    it->heldTop = std::max(it->heldTop, value);
     return false;
 }
 
-void VlinkLogLimiter::takeDue(int64_t nowMs, std::vector<HeldBack>* due, bool all)
+void VnLogLimiter::takeDue(int64_t nowMs, std::vector<HeldBack>* due, bool all)
 {
     vn::LockGuard<vn::Mutex> lock(mu_);
     takeDueLocked(nowMs, due, all);
 }
 
-void VlinkLogLimiter::takeDueLocked(int64_t nowMs, std::vector<HeldBack>* due, bool all)
+void VnLogLimiter::takeDueLocked(int64_t nowMs, std::vector<HeldBack>* due, bool all)
 {
     std::vector<Shape> over;
     for (auto it = shapes_.begin(); it != shapes_.end();) {
@@ -95,5 +100,5 @@ void VlinkLogLimiter::takeDueLocked(int64_t nowMs, std::vector<HeldBack>* due, b
     std::stable_sort(over.begin(), over.end(), [](const Shape& a, const Shape& b) { return a.startMs < b.startMs; });
     for (const Shape& s : over)
         if (s.held > 0 && due)
-            due->push_back({s.key, s.held, all ? std::max<int64_t>(0, nowMs - s.startMs) : kWindowMs});
+            due->push_back({s.key, s.held, all ? std::max<int64_t>(0, nowMs - s.startMs) : kWindowMs, s.heldTop});
 }
