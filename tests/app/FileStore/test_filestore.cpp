@@ -1,4 +1,5 @@
 #include "FileStoreManager.h"
+#include "VnChildProcess.h"
 #include "VnTestSupport.h"
 
 #include <QCoreApplication>
@@ -6,14 +7,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QByteArray readBytes(const QString& path)
@@ -117,6 +126,130 @@ TEST(FileStoreJson, WriteFailuresReturnFalseWithWarning)
             << log.lines()[0].message.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/no"));
+}
+
+namespace {
+
+int savedN(const QString& path)
+{
+    return QJsonDocument::fromJson(readBytes(path)).object().value("n").toInt(-1);
+}
+
+// Holds the writer thread inside a write's completion until released.
+struct WriterGate {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool open = false;
+    void hold(const QString& path)
+    {
+        FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(QJsonObject{{"gate", 1}}), [this](bool) {
+            std::unique_lock lock(mu);
+            cv.wait(lock, [this] { return open; });
+        });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mu);
+            open = true;
+        }
+        cv.notify_all();
+    }
+};
+
+}  // namespace
+
+TEST(FileStoreJson, QueuedWritesRunInTheirOrderOffTheCallersThread)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.json"), b = dir.filePath("b.json");
+    WriterGate gate;
+    gate.hold(dir.filePath("gate.json"));
+    std::mutex mu;
+    std::vector<std::pair<QString, int>> done;
+    std::atomic<bool> offThread{true};
+    const auto caller = std::this_thread::get_id();
+    for (int i = 0; i < 40; ++i) {
+        const QString& path = i % 3 == 0 ? b : a;
+        FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(QJsonObject{{"n", i}}), [&, path, i](bool ok) {
+            EXPECT_TRUE(ok);
+            if (std::this_thread::get_id() == caller)
+                offThread = false;
+            std::lock_guard lock(mu);
+            done.emplace_back(path, i);
+        });
+    }
+    // Held: nothing written yet, the callers went on.
+    EXPECT_FALSE(QFile::exists(a));
+    gate.release();
+    FileStoreManager::waitForWrites();
+    ASSERT_EQ(done.size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(done[size_t(i)].second, i);
+    EXPECT_TRUE(offThread);
+    EXPECT_EQ(savedN(a), 38);
+    EXPECT_EQ(savedN(b), 39);
+}
+
+TEST(FileStoreJson, AReadOrADirectWriteAfterAQueuedWriteWaitsForIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Preview.json");
+    ASSERT_TRUE(FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(QJsonObject{{"n", 1}})));
+    struct Case {
+        const char* name;
+        std::function<int()> read;
+    };
+    const Case cases[] = {
+        {"json read", [&] { return FileStoreManager::readJsonDocumentFromFile(path).object().value("n").toInt(-1); }},
+        {"settings read",
+         [&] {
+             QJsonObject o;
+             FileStoreManager::readSettingsObject(path, o);
+             return o.value("n").toInt(-1);
+         }},
+        {"direct write",
+         [&] {
+             FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(QJsonObject{{"n", 100}}));
+             return savedN(path);
+         }},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        WriterGate gate;
+        gate.hold(dir.filePath("gate.json"));
+        FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(QJsonObject{{"n", ++n}}));
+        // Released once the reader is on its way; the reader must wait for the queued write.
+        std::atomic<bool> reading{false};
+        std::thread releaser([&] {
+            while (!reading.load())
+                std::this_thread::yield();
+            gate.release();
+        });
+        reading = true;
+        const int got = c.read();
+        releaser.join();
+        if (std::string(c.name) == "direct write")
+            EXPECT_EQ(got, 100) << c.name << ": the queued write came after it";
+        else
+            EXPECT_EQ(got, n) << c.name;
+        FileStoreManager::waitForWrites();
+    }
+    EXPECT_EQ(savedN(path), 100);
+}
+
+TEST(FileStoreJson, WritesStillQueuedAtTheEndOfTheProcessAreWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wiressDeviceListConfig.json");
+    vn::test::ChildProcess child;
+    ASSERT_TRUE(child.start(QCoreApplication::applicationDirPath() + "/filestore_exit_probe", {path, "30"}));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.exitedNormally());
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(savedN(path), 29) << "the last write";
+    // Only the final file: no temporary file left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"wiressDeviceListConfig.json"});
 }
 
 TEST(FileStoreJson, ReadCases)

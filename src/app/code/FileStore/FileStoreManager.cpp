@@ -10,9 +10,14 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +65,118 @@ QString stateHome()
         return QDir::cleanPath(env);
     return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/state"));
 }
+
+QString pathKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Atomic write (temporary file, then rename); false with a warning when it fails.
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << QStringLiteral("Unable to open file %1 for writing, error: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning() << QStringLiteral("Unable to write file %1, error: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+// The settings writes that must not hold their caller (each ends in an fsync): one thread,
+// one queue, in order. Never destroyed before the process ends: the destructor of the
+// static instance writes what is still queued.
+class JsonWriter {
+public:
+    static JsonWriter& instance()
+    {
+        static JsonWriter writer;
+        return writer;
+    }
+
+    ~JsonWriter()
+    {
+        {
+            std::lock_guard lock(mu_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void push(const QString& path, QByteArray bytes, std::function<void(bool)> done)
+    {
+        std::lock_guard lock(mu_);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        ++pending_[pathKey(path)];
+        jobs_.push_back({path, std::move(bytes), std::move(done), ++queuedSeq_});
+        queued_.notify_one();
+    }
+
+    void waitAll()
+    {
+        std::unique_lock lock(mu_);
+        const quint64 seq = queuedSeq_;
+        written_.wait(lock, [&] { return writtenSeq_ >= seq; });
+    }
+
+    void waitFor(const QString& path)
+    {
+        std::unique_lock lock(mu_);
+        if (pending_.empty() || std::this_thread::get_id() == thread_.get_id())
+            return;
+        const QString key = pathKey(path);
+        written_.wait(lock, [&] { return pending_.find(key) == pending_.end(); });
+    }
+
+private:
+    struct Job {
+        QString path;
+        QByteArray bytes;
+        std::function<void(bool)> done;
+        quint64 seq = 0;
+    };
+
+    JsonWriter() = default;
+
+    void run()
+    {
+        std::unique_lock lock(mu_);
+        for (;;) {
+            queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;  // stopping, nothing left
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            const bool ok = writeBytes(job.path, job.bytes);
+            if (job.done)
+                job.done(ok);
+            lock.lock();
+            const auto it = pending_.find(pathKey(job.path));
+            if (it != pending_.end() && --it->second == 0)
+                pending_.erase(it);
+            writtenSeq_ = job.seq;
+            written_.notify_all();
+        }
+    }
+
+    std::mutex mu_;
+    std::condition_variable queued_;
+    std::condition_variable written_;
+    std::deque<Job> jobs_;
+    std::map<QString, int> pending_;  // queued or being written, by path
+    quint64 queuedSeq_ = 0;
+    quint64 writtenSeq_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -110,24 +227,26 @@ QString FileStoreManager::getApplicationConfigPath()
 
 bool FileStoreManager::writeJsonDocumentToFile(const QString& path, QJsonDocument document)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << QStringLiteral("Unable to open file %1 for writing, error: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning() << QStringLiteral("Unable to write file %1, error: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    JsonWriter::instance().waitFor(path);
+    return writeBytes(path, document.toJson(QJsonDocument::Indented));
+}
+
+void FileStoreManager::writeJsonDocumentLater(const QString& path, const QJsonDocument& document,
+                                              std::function<void(bool)> done)
+{
+    JsonWriter::instance().push(path, document.toJson(QJsonDocument::Indented), std::move(done));
+}
+
+void FileStoreManager::waitForWrites()
+{
+    JsonWriter::instance().waitAll();
 }
 
 FileStoreManager::ReadResult FileStoreManager::readRegularFile(const QString& path, QByteArray& out, QString* error,
                                                                qint64 maxBytes, bool noFollow)
 {
     out.clear();
+    JsonWriter::instance().waitFor(path);
     // Non-blocking, so that opening a named pipe does not wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));

@@ -4,9 +4,11 @@
 #include <QJsonObject>
 #include <QString>
 
-// Per-user folders and the JSON helpers of the settings files. Static functions, no
-// state; any thread. Every folder function creates its folder and returns it with a
-// trailing "/".
+#include <functional>
+
+// Per-user folders and the JSON helpers of the settings files. Static functions; any
+// thread. Every folder function creates its folder and returns it with a trailing "/".
+// Writes queued with writeJsonDocumentLater run on the file store's own writer thread.
 class FileStoreManager {
 public:
     FileStoreManager() = default;
@@ -22,7 +24,15 @@ public:
 
     // Atomic write (temporary file, then rename): false when the file cannot be
     // opened or the write or the rename fails; the old content then stays.
+    // Waits for the queued writes of `path` first.
     static bool writeJsonDocumentToFile(const QString& path, QJsonDocument document);
+    // The same write, queued: returns at once and the writer thread writes the queued
+    // documents one at a time, in the order they were queued. `done` (optional) gets the
+    // result on the writer thread. Reads and direct writes of the path wait for it.
+    static void writeJsonDocumentLater(const QString& path, const QJsonDocument& document,
+                                       std::function<void(bool)> done = {});
+    // Returns when every write queued before the call is on disk (or failed).
+    static void waitForWrites();
     // A null document on any failure (missing, unreadable, not a regular file, not JSON).
     static QJsonDocument readJsonDocumentFromFile(const QString& path);
 
@@ -35,8 +45,9 @@ public:
         NotRegular,
         Failed
     };
-    // Reads a whole regular file of at most `maxBytes` into `out`. A pipe, a device or a
-    // folder is refused without waiting on it; with `noFollow` so is a symbolic link.
+    // Reads a whole regular file of at most `maxBytes` into `out`, after its queued writes. A
+    // pipe, a device or a folder is refused without waiting on it; with `noFollow` so is a
+    // symbolic link.
     // `error` gets the reason of a failure (a larger file is Failed).
     static ReadResult readRegularFile(const QString& path, QByteArray& out, QString* error = nullptr,
                                       qint64 maxBytes = kMaxSettingsFileBytes, bool noFollow = false);

@@ -145,6 +145,8 @@ void VnApplication::runQuitFlushes()
     for (const auto& f : quitFlushes_)
         if (f)
             f();
+    // The saves the flushes queued, and any before them.
+    FileStoreManager::waitForWrites();
 }
 
 void VnApplication::quitLater()

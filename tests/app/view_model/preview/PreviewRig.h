@@ -1,11 +1,13 @@
 #pragma once
 
 #include "FakePreviewPeers.h"
+#include "FileStoreManager.h"
 #include "PreviewVM.h"
 #include "VnClock.h"
 #include "VnGlobalSignalSlot.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -51,6 +53,12 @@ struct PreviewRig {
     int count(const QString& call) const { return int(peers.calls.count(call)); }
     QStringList selections() const { return peers.calls.filter(QRegularExpression("^sel ")); }
     QString jsonPath() const { return dir.path() + "/Preview.json"; }
+    // Saves go through the file store's writer: the file once the queued writes are done.
+    bool jsonExists() const
+    {
+        FileStoreManager::waitForWrites();
+        return QFile::exists(jsonPath());
+    }
     // Controlled camera `key` at `index`, switched to.
     void control(const QString& key, quint32 index)
     {
@@ -69,6 +77,7 @@ struct PreviewRig {
 // Runs a Python script on a file; its standard output, or a null string on failure.
 inline QString pythonOnFile(const QString& script, const QString& path)
 {
+    FileStoreManager::waitForWrites();
     QProcess py;
     py.start("/usr/bin/python3", {"-c", script, path});
     if (!py.waitForFinished(30000) || py.exitCode() != 0)

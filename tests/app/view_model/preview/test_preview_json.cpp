@@ -38,9 +38,9 @@ TEST(PreviewJson, FirstStartWritesOneEntryPerConfiguredCamera)
     EXPECT_TRUE(vm.savedList().isEmpty());
     emit rig.peers.sigDeviceConnectedStaChanged("A", CONNECTED_STA_CONNECTED, USB_CONNECTED, 1);
     rig.advance(499);
-    EXPECT_FALSE(QFile::exists(rig.jsonPath()));
+    EXPECT_FALSE(rig.jsonExists());
     rig.advance(1);
-    ASSERT_TRUE(QFile::exists(rig.jsonPath()));
+    ASSERT_TRUE(rig.jsonExists());
     EXPECT_EQ(pythonOnFile(kSummary, rig.jsonPath()).toStdString(), "A -1 -1 30 True [] bool\nB -1 -1 30 True [] bool");
 }
 
@@ -139,7 +139,7 @@ TEST(PreviewJson, NetworkCameraAbove1080P30IsCappedAndSavedAtOnce)
     EXPECT_EQ(rig.peers.records["W"]->resolution(), QSize(1920, 1080));
     EXPECT_EQ(rig.peers.records["W"]->fps(), 30.0f);
     EXPECT_TRUE(rig.peers.calls.contains(QStringLiteral("sel %1 0").arg(net)));
-    ASSERT_TRUE(QFile::exists(rig.jsonPath()));
+    ASSERT_TRUE(rig.jsonExists());
     EXPECT_EQ(pythonOnFile(kSummary, rig.jsonPath()).toStdString(), "W 1920 1080 30 True [] bool");
 }
 

@@ -237,11 +237,14 @@ void PreviewVM::writeJson()
         qInfo().noquote() << QStringLiteral("It:%1").arg(entry->print());
         copyStored(*live, *entry);
     }
-    if (!FileStoreManager::writeJsonDocumentToFile(jsonFilePath_, QJsonDocument(Value2Json()))) {
-        qWarning() << "Coundn't open json file." << jsonFilePath_;
-        return;
-    }
-    qInfo() << "write to json file.";
+    // Written by the file store's writer: the commit's fsync would hold the GUI thread.
+    FileStoreManager::writeJsonDocumentLater(jsonFilePath_, QJsonDocument(Value2Json()),
+                                             [path = jsonFilePath_](bool ok) {
+                                                 if (ok)
+                                                     qInfo() << "write to json file.";
+                                                 else
+                                                     qWarning() << "Coundn't open json file." << path;
+                                             });
 }
 
 void PreviewVM::writeJsonDebouncer()

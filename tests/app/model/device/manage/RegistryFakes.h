@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileStoreManager.h"
 #include "SupportDeviceConfig.h"
 #include "VideoDeviceManage.h"
 #include "VnClock.h"
@@ -217,12 +218,13 @@ struct RegistryFixture {
         r.installNetConfig(netConfig);
         r.installHidArrival(std::make_shared<FakeHidArrival>(log));
     }
-    // Runs the queued calls, then moves the clock.
+    // Runs the queued calls, then moves the clock; returns when the saves it caused are on disk.
     void advance(qint64 ms)
     {
         QCoreApplication::processEvents();
         clock.advance(ms);
         QCoreApplication::processEvents();
+        FileStoreManager::waitForWrites();
     }
     QString savedPath() const { return dir.path() + "/wiressDeviceListConfig.json"; }
 

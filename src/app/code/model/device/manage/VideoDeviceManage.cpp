@@ -557,9 +557,13 @@ void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
             entry.insert(QLatin1String(kChosenEntryKey), true);
         root.insert(d.deviceKey(), entry);
     }
+    // Queued under the lock so that saves from several threads keep their order; written by
+    // the file store's writer, off the caller's thread.
     std::lock_guard lock(saveMutex_);
-    if (!FileStoreManager::writeJsonDocumentToFile(path, QJsonDocument(root)))
-        qWarning() << "onSaveWiressDeviceListToJson, write failed:" << path;
+    FileStoreManager::writeJsonDocumentLater(path, QJsonDocument(root), [path](bool ok) {
+        if (!ok)
+            qWarning() << "onSaveWiressDeviceListToJson, write failed:" << path;
+    });
 }
 
 void VideoDeviceManage::flushPendingSave()
@@ -567,6 +571,7 @@ void VideoDeviceManage::flushPendingSave()
     qInfo() << "flushPendingSave, force save pending device list";
     if (saveDebouncer_)
         saveDebouncer_->emitImmediately();
+    FileStoreManager::waitForWrites();
 }
 
 // ---- controlled and preview devices ----

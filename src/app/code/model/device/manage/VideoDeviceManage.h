@@ -93,6 +93,7 @@ public:
     QString savedListPath() const { return savedListPath_; }
     VideoDeviceInfo loadDeviceInfo(const QJsonObject& entry);
     void saveWiressDeviceListToJson(const QString& path);
+    // Saves a pending change now and returns when it is on disk.
     void flushPendingSave();
 
     // Controlled and preview devices.
