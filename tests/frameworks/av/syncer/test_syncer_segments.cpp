@@ -223,9 +223,19 @@ TEST(VnSyncerSegments, TwoSecondFiles)
     EXPECT_EQ(samplesOut - 1024 * int64_t(files.size()), audioIn + filled - tail);
 
     EXPECT_EQ(r.log.count("[SEGMENT] threshold reached elapsedMs=2000 rotating(before encode)"), 3);
-    EXPECT_EQ(r.log.count("[SEGMENT] audio drain done frames=2 tailKept=452samples"), 1);
     EXPECT_EQ(r.log.count("[SEG-DRAIN#1] frame#2 "), 1);
     const auto lines = r.log.lines();
+    // Each switch drains the whole frames the audio thread has not taken yet (as many as it
+    // lags behind at the first and third) and keeps the rest for the next file: the second
+    // finds the 2500 samples filled in.
+    std::vector<std::string> drains;
+    for (const std::string& l : lines)
+        if (l.find("[SEGMENT] audio drain done ") != std::string::npos)
+            drains.push_back(l);
+    ASSERT_EQ(drains.size(), 3u);
+    EXPECT_NE(drains[0].find(" tailKept=0samples"), std::string::npos) << drains[0];
+    EXPECT_NE(drains[1].find(" frames=2 tailKept=452samples"), std::string::npos) << drains[1];
+    EXPECT_NE(drains[2].find(" tailKept=452samples"), std::string::npos) << drains[2];
     const auto at = [&](const std::string& needle) {
         return std::find_if(lines.begin(), lines.end(),
                             [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
