@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -177,7 +178,21 @@ void VnNetDevice::onHeartbeatResp()
 
 void VnNetDevice::onTimerSupply(quint64 nowMs)
 {
-    deliver([nowMs](NetDeviceState& s) { s.onTimerSupply(nowMs); });
+    // A tick that comes late (this thread was busy) must not judge a deadline before what
+    // already arrived: bytes waiting on the socket are read first, and the tick takes its
+    // turn behind the work queued so far, such as the answer they carry.
+    readWaitingBytes();
+    enqueueTask([this, nowMs] { deliver([nowMs](NetDeviceState& s) { s.onTimerSupply(nowMs); }); });
+}
+
+void VnNetDevice::readWaitingBytes()
+{
+    if (!tcpSocket_ || tcpSocket_->thread() != QThread::currentThread() ||
+        tcpSocket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    pollfd p{static_cast<int>(tcpSocket_->socketDescriptor()), POLLIN, 0};
+    if (p.fd >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN))
+        tcpSocket_->waitForReadyRead(0);  // reads them now and emits readyRead
 }
 
 void VnNetDevice::releaseConnection()

@@ -123,6 +123,7 @@ private:
     std::shared_ptr<NetDeviceState> currentState() const;
     void releaseConnection();
     void bindToInterface();
+    void readWaitingBytes();
 
     quint32 index_ = 0;
     mutable vn::RecursiveMutex stateMutex_;

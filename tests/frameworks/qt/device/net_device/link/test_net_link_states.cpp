@@ -5,6 +5,7 @@
 #include "NetLinkTestSupport.h"
 #include "VnNetJson.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,6 +15,7 @@
 #include <future>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -120,6 +122,47 @@ TEST_F(NetLinkStates, MissingVerifyAnswerTimesOutAfter1000ms)
     EXPECT_EQ(pairsOf(d->index()).mid(0, 3), (Pairs{{0, 1}, {1, 5}, {5, 8}}));
     EXPECT_FALSE(d->isTcpConnected());
     EXPECT_TRUE(waitUntil([&] { return !sim.clientConnected(); }));
+}
+
+// The answer is on the socket but this thread was too busy to read it before the
+// 1000 ms limit passed: the limit's tick finds it first, accepted or refused.
+TEST_F(NetLinkStates, AnswerWaitingUnreadAtTheLimitDecidesTheVerify)
+{
+    const std::pair<vn::sim::DevSimConfig::Verify, int> cases[] = {{vn::sim::DevSimConfig::Verify::Accept, 6},
+                                                                   {vn::sim::DevSimConfig::Verify::Refuse, 7}};
+    int n = 0;
+    for (const auto& [verify, state] : cases) {
+        SCOPED_TRACE(state);
+        auto cfg = simConfig();
+        cfg.verify = verify;
+        vn::sim::DevSim sim(cfg);
+        ASSERT_TRUE(sim.start());
+        auto d = addCamera(++n == 1 ? "id-3b" : "id-3c", sim.controlPort());
+        // Only the device's own queued work runs, and its socket is only used for the connect
+        // and the request's write: the verify request goes out, its answer is never read.
+        d->connectManually();
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        ASSERT_NE(d->tcpSocket(), nullptr);
+        ASSERT_TRUE(d->tcpSocket()->waitForConnected(5000));
+        QDeadlineTimer sent(5000 * sanitizerSlowdown());
+        while (sim.requestCount(LIB_VLINK_CMD_identity_verify_set) == 0 && !sent.hasExpired()) {
+            QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+            d->tcpSocket()->flush();  // the write the event loop would make
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(sim.requestCount(LIB_VLINK_CMD_identity_verify_set), 1);
+        ASSERT_EQ(d->getState(), 5);
+        pollfd p{static_cast<int>(d->tcpSocket()->socketDescriptor()), POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000 * sanitizerSlowdown()), 1);
+        for (int i = 0; i < 11; ++i)
+            netClock().advance(100);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitState(d, state));
+        ticks(5);
+        EXPECT_EQ(d->getState(), state);
+        ASSERT_TRUE(waitUntil([&] { return pairsOf(d->index()).size() >= 3; }));
+        EXPECT_EQ(pairsOf(d->index()).mid(0, 3), (Pairs{{0, 1}, {1, 5}, {5, state}}));
+    }
 }
 
 TEST_F(NetLinkStates, RefusedVerifyFailsAndDropsTheConnection)
