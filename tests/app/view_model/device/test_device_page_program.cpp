@@ -23,8 +23,9 @@ const QByteArray kWifiKey = "221_12943_VNSIMPAGE00DD";
 
 // Screen points of the 1440x760 window (the window sits at the screen's origin).
 constexpr QPoint kDevicesButton(55, 136);
-// The copy icon of the card's second row.
+// The copy icon of the card's second row, and that row's value and icon as drawn.
 constexpr QPoint kCopyIcon(1403, 164);
+constexpr QRect kSerialRow(1260, 150, 160, 28);
 // The tile menu's "Remove" from the point the menu opened at.
 constexpr QPoint kMenuRemove(150, 40);
 constexpr int kPageLeft = 180;
@@ -119,22 +120,31 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
         const qsizetype at = out.indexOf(replug);
         return at >= 0 && out.indexOf(notice, at) >= 0;
     })) << run_.tail();
-    screenshot("device_program_wireless.png");
+    const QImage webcamCard = screenshot("device_program_wireless.png");
+    ASSERT_FALSE(webcamCard.isNull());
     ASSERT_TRUE(run("xdotool", {"key", "Escape"}));
 
     // The webcam comes first and is controlled; a click on the second camera hands control over.
     // The notice also opens the Wi-Fi candidates over the page: a click outside closes them
     // first, so the click is repeated until the control changes.
     const auto handedOver = [&] {
-        return run_.output().contains("[VideoDeviceVM] changeControlledDeviceKey: \"" + kGimbalKey + "\"") &&
-               run_.output().contains("newKey= " + kGimbalKey);
+        const QByteArray& out = run_.output();
+        const qsizetype asked = out.indexOf("[VideoDeviceVM] changeControlledDeviceKey: \"" + kGimbalKey + "\"");
+        return asked >= 0 && out.indexOf("newKey= " + kGimbalKey, asked) >= 0;
     };
     for (int i = 0; i < 3 && !handedOver(); ++i) {
         ASSERT_TRUE(mouse(tile(1)));
         waitFor(handedOver, 15000);
     }
     ASSERT_TRUE(handedOver()) << run_.tail();
-    screenshot("device_program_webcam.png");
+    // The card's rows are made anew and laid out at the window's next frame; a click before
+    // that meets rows not in place yet. Clicked once the serial row is drawn anew.
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            const QImage shot = screenshot("device_program_webcam.png");
+            return !shot.isNull() && shot.copy(kSerialRow) != webcamCard.copy(kSerialRow);
+        },
+        30000));
 
     // The copy icon of the serial row fills the clipboard.
     QGuiApplication::clipboard()->clear();
