@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -806,10 +807,14 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
     ASSERT_EQ(vntp_session_start(rx), 0);
     vn::sim::VnSimVntpSender cam(vbytes, abytes);
     EXPECT_FALSE(cam.start("vntp://127.0.0.1"));
-    ASSERT_TRUE(cam.start("vntp://127.0.0.1:" + std::to_string(port), 60.0));
+    const int kFps = 60;
+    ASSERT_TRUE(cam.start("vntp://127.0.0.1:" + std::to_string(port), kFps));
 
     std::vector<uint8_t> vout, buf(1 << 20);
-    std::vector<bool> keys;  // per delivered video frame, in sending order on this lossless path
+    size_t frames = 0;
+    // Per frame the camera sent, by its number (from the RTP timestamp, 90 kHz): a key frame.
+    std::map<uint64_t, bool> keyOf;
+    uint32_t ts0 = 0;
     size_t audio = 0;
     auto pull = [&](size_t until) {
         vntp_frame_s f;
@@ -818,10 +823,12 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
                 audio++;
                 continue;
             }
-            if (keys.size() < want.size()) vout.insert(vout.end(), f.data, f.data + f.size);
-            keys.push_back(f.keyframe != 0);
+            if (frames == 0) ts0 = f.rtp_ts;
+            if (frames < want.size()) vout.insert(vout.end(), f.data, f.data + f.size);
+            frames++;
+            keyOf[uint32_t(f.rtp_ts - ts0) / (90000 / kFps)] = f.keyframe != 0;
         }
-        return keys.size() >= until;
+        return frames >= until;
     };
     ASSERT_TRUE(waitFor([&] { return pull(want.size()); }));
     ASSERT_TRUE(writeFile(dir.file("out.h264"), vout));
@@ -830,17 +837,27 @@ TEST(VntpSession, SimulatedSenderStreamsAndAnswersKeyframeRequests)
 
     // Mid-GOP, a key-frame request: the frame that answers it, the first one the camera sends
     // after it, is a key frame where the looping stream has none (until the answer, frame i
-    // is unit i mod the unit count).
+    // is unit i mod the unit count). Asked where the next 8 frames (133 ms) hold no key frame.
     const size_t n = want.size();
-    ASSERT_TRUE(waitFor([&] { return cam.videoFramesSent() % n == 5; }));
-    const uint64_t asked = cam.videoFramesSent();
+    const auto midGop = [&](uint64_t next) {
+        for (uint64_t i = 0; i < 8; i++)
+            if (want[(next + i) % n].key) return false;
+        return true;
+    };
+    uint64_t asked = 0;
+    // Frames are taken meanwhile: the receiver keeps a bounded number.
+    ASSERT_TRUE(waitFor([&] {
+        pull(0);
+        asked = cam.videoFramesSent();
+        return midGop(asked);
+    }));
     ASSERT_EQ(vntp_request_keyframe(rx), 0);
-    ASSERT_TRUE(waitFor([&] { return cam.keyframeAnswerFrame() >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return pull(0) && cam.keyframeAnswerFrame() >= 0; }));
     EXPECT_EQ(cam.keyframeRequests(), 1u);
     const size_t at = size_t(cam.keyframeAnswerFrame());
     EXPECT_GE(at, asked);
-    ASSERT_TRUE(waitFor([&] { return pull(at + 1); }));
-    EXPECT_TRUE(keys[at]) << "answered at " << at;
+    ASSERT_TRUE(waitFor([&] { return pull(0) && keyOf.count(at) == 1; })) << "answered at " << at;
+    EXPECT_TRUE(keyOf[at]) << "answered at " << at;
     EXPECT_FALSE(want[at % n].key) << "the looping stream has a key frame at " << at << " anyway";
     cam.stop();
     vntp_session_destroy(rx);
