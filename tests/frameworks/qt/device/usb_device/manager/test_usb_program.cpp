@@ -15,10 +15,18 @@ TEST(UsbProgram, FollowsTheSampleScenario)
 {
     vn::test::ProgramHome home;
     home.setScenario(VN_REPLUG_SCENARIO);
+    // The unplug and the plug come once the test has seen what comes before each, not at
+    // their times from the start (a loaded machine may not have enumerated by then).
+    home.setEnv("VN_SIM_EVENT_GATE", home.tmpFile("sim-event-"));
     vn::test::ProgramRun run(home, VN_APP_BINARY);
     ASSERT_TRUE(run.start());
-    // Unplugged at 5 s, plugged again at 8 s: the second attachment ends the wait.
-    EXPECT_TRUE(run.waitForOutput("Normal usb device attached:", 40000, 2)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForOutput("Normal usb device attached:", 40000)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForOutput("micAddedSig:", 20000)) << run.output().toStdString();
+    ASSERT_FALSE(home.writeFile("sim-event-0", {}).isEmpty());
+    ASSERT_TRUE(run.waitForOutput("Normal usb device detached:", 20000)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForOutput("micRemovedSig:", 20000)) << run.output().toStdString();
+    ASSERT_FALSE(home.writeFile("sim-event-1", {}).isEmpty());
+    EXPECT_TRUE(run.waitForOutput("Normal usb device attached:", 20000, 2)) << run.output().toStdString();
     EXPECT_TRUE(run.terminatesWith(0));
 
     ASSERT_EQ(home.logFiles().size(), 1);
