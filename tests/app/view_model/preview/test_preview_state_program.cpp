@@ -39,6 +39,9 @@ TEST(PreviewStateProgram, AnUnpluggedCameraIsSaidToBeDisconnectedUntilItIsBack)
 {
     vn::test::ProgramHome home;
     home.setScenario(QStringLiteral(VN_REPLUG_SCENARIO));
+    // The unplug comes once the preview shows the camera, the plug once the notice is up, not
+    // at their times from the start (a loaded machine may show no preview by then).
+    home.setEnv("VN_SIM_EVENT_GATE", home.tmpFile("sim-event-"));
     ASSERT_TRUE(home.setDriver(kDriver));
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     ASSERT_TRUE(app.start());
@@ -48,11 +51,14 @@ TEST(PreviewStateProgram, AnUnpluggedCameraIsSaidToBeDisconnectedUntilItIsBack)
     const QByteArray plug = "[sim] event at 8000 ms: plug 328f:0116";
     const QByteArray shown = "[drive] camera state shown The camera is disconnected.";
     const QByteArray hidden = "[drive] camera state hidden";
-    // No notice before the unplug (the preview may still be starting then).
-    ASSERT_TRUE(app.waitForOutput(unplug, 90000)) << tail();
+    // No notice before the unplug.
+    ASSERT_TRUE(app.waitForOutput(hidden, 90000)) << tail();
+    ASSERT_FALSE(home.writeFile("sim-event-0", {}).isEmpty());
+    ASSERT_TRUE(app.waitForOutput(unplug, 30000)) << tail();
     EXPECT_EQ(out.indexOf(shown), -1) << tail();
     // Gone: said so.
     ASSERT_TRUE(app.waitForOutput(shown, 30000)) << tail();
+    ASSERT_FALSE(home.writeFile("sim-event-1", {}).isEmpty());
     // Back: the notice goes.
     ASSERT_TRUE(app.waitFor(
         [&] {
