@@ -64,10 +64,16 @@ protected:
     {
         // The camera-permission line comes after the window is shown and the settings are
         // loaded (a first start writes the settings file); the guard was taken first. The
-        // scene collection is saved from the event loop, after the last start-up step.
+        // scene collection is saved from the event loop, after the last start-up step. The
+        // window's first expose holds the GUI thread until its first frame is swapped (over
+        // 10 s under load): a signal sent before then waits for it.
         const QString scenes = home_.appDataDir() + "/obs/basic/scenes/Untitled.json";
-        return p.waitFor([&] { return p.output().contains("Camera permission granted:") && QFileInfo::exists(scenes); },
-                         20000);
+        return p.waitFor(
+            [&] {
+                return p.output().contains("Camera permission granted:") && QFileInfo::exists(scenes) &&
+                       p.output().contains("first frame: swapped");
+            },
+            60000);
     }
 
     // With the camera: its first open is followed by the one the preview asks for once it
