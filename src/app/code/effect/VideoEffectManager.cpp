@@ -398,6 +398,22 @@ int VideoEffectManager::setWhiteboardCornerPoint(const point_s* corners)
     return 0;
 }
 
+// Corners, their state and (when given) the correction type in one step, so that the
+// frame thread never rebuilds from a part of them.
+void VideoEffectManager::applyWhiteboardCorners(const point_s* corners, bool whiteboardType)
+{
+    {
+        std::lock_guard lock(effectMutex_);
+        std::copy(corners, corners + 4, corners_);
+        wbState_.store(WbCornersSet);
+        if (whiteboardType)
+            correctionType_.store(CorrectionWhiteboard);
+    }
+    rebuild_.store(true);
+    qDebug() << "whiteboard corners set:" << corners[0].x << corners[0].y << corners[1].x << corners[1].y
+             << corners[2].x << corners[2].y << corners[3].x << corners[3].y;
+}
+
 std::array<point_s, 4> VideoEffectManager::whiteboardCorners() const
 {
     std::lock_guard lock(effectMutex_);
@@ -470,9 +486,7 @@ void VideoEffectManager::onManualWhiteBoardChecked(int camIndex, QVariant points
     for (int i = 0; i < 4; ++i)
         list[i] = QPoint(corners[size_t(i)].x, corners[size_t(i)].y);
     qInfo() << "list point =" << list << "clamped to" << w << "x" << h;
-    setWhiteboardCornerPoint(corners.data());
-    setWhiteboardStateMachineType(WbCornersSet);
-    setPersepctiveType(CorrectionWhiteboard);
+    applyWhiteboardCorners(corners.data(), true);
 }
 
 std::array<point_s, 4> VideoEffectManager::clampCorners(const QList<QPoint>& points, int width, int height)
@@ -519,8 +533,7 @@ void VideoEffectManager::whiteboardDetectTask()
             for (int i = 0; i < 4; ++i)
                 corners[i] = point_s{static_cast<int32_t>(result.corners[size_t(2 * i)]),
                                      static_cast<int32_t>(result.corners[size_t(2 * i + 1)])};
-            setWhiteboardCornerPoint(corners);
-            setWhiteboardStateMachineType(WbCornersSet);
+            applyWhiteboardCorners(corners, false);
         }
         emit sigWhiteboardDetectFinish(camIndex_, result.count > 0);
     }

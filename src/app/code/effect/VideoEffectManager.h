@@ -117,6 +117,7 @@ private:
     bool perspectiveProcess(AVFrame* frame, int type);
     void whiteboardDetectTask();
     void createRemapTasks(int width, int height);
+    void applyWhiteboardCorners(const point_s* corners, bool whiteboardType);
     void ensureCorrectionResources();
     bool hasCorrectionResources() const;
     void freeEffectResources();
