@@ -10,6 +10,8 @@
 #
 #   bash bench/av/bench_program_memory.sh            (60 s + 60 s per part)
 #   PREVIEW_S=20 RECORD_S=20 bash bench/av/bench_program_memory.sh
+#   WRAP="heaptrack -o /tmp/ours" KEEP_WORK=1 bash bench/av/bench_program_memory.sh
+#                                                    (the program under a heap tracer)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/av/program_driver.sh
@@ -82,7 +84,7 @@ run_program() {
   HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
     VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
+    xvfb-run -a -s "-screen 0 1920x1080x24" ${WRAP:-} "$PROGRAM" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
   pid=$(find_pid "$PROGRAM")
