@@ -5,17 +5,21 @@
 # X server with the simulated cameras, PREVIEW_S seconds of preview, then RECORD_S seconds
 # of recording; then obs_reference_pipeline (a libobs canvas of the same size, one FFmpeg
 # source like the one camera the canvas shows, the recording output) for the same times. The resident set is read
-# from /proc twice a second: the peak of each part and the size at the end of recording.
-# The target: ours at most 1.3 times the reference.
+# from /proc twice a second: the peak of each part, the size at the end of recording
+# (before it is stopped) and the size AFTER_S seconds after the recording stopped.
+# The target: ours at most 1.3 times the reference, peak and end of recording.
 #
 #   bash bench/av/bench_program_memory.sh            (60 s + 60 s per part)
 #   PREVIEW_S=20 RECORD_S=20 bash bench/av/bench_program_memory.sh
+#   WRAP="heaptrack -o /tmp/ours" KEEP_WORK=1 bash bench/av/bench_program_memory.sh
+#                                                    (the program under a heap tracer)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/av/program_driver.sh
 
 PREVIEW_S=${PREVIEW_S:-60}
 RECORD_S=${RECORD_S:-60}
+AFTER_S=${AFTER_S:-30}
 BUILD=${BUILD:-build/default}
 # Absolute paths: the processes are found by them, apart from other runs on the machine.
 PROGRAM="$PWD/$BUILD/bin/vantrel-studio"
@@ -58,7 +62,7 @@ find_pid() {
 
 # Peak of a part, and the last sample of the recording part (the size at its end).
 peak() { awk -v p="$2" '$1 == p && $2 > m { m = $2 } END { print m + 0 }' "$1"; }
-final() { awk '$1 == "recording" { v = $2 } END { print v + 0 }' "$1"; }
+final() { awk -v p="${2:-recording}" '$1 == p { v = $2 } END { print v + 0 }' "$1"; }
 
 driver() {
   program_driver "\
@@ -69,7 +73,11 @@ driver() {
       } else if (d.phase === 2 && recordVM.recording) {
         d.phase = 3; d.mark = d.ticks; console.info('[drive] phase recording')
       } else if (d.phase === 3 && d.ticks - d.mark >= $RECORD_S * 10) {
-        d.phase = 4; console.info('[drive] phase done'); outputFlowVM.toggleRecording()
+        d.phase = 4; console.info('[drive] phase stopping'); outputFlowVM.toggleRecording()
+      } else if (d.phase === 4 && !recordVM.recording) {
+        d.phase = 5; d.mark = d.ticks; console.info('[drive] phase after')
+      } else if (d.phase === 5 && d.ticks - d.mark >= $AFTER_S * 10) {
+        d.phase = 6; console.info('[drive] phase done')
       }"
 }
 
@@ -82,14 +90,14 @@ run_program() {
   HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
     VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
+    xvfb-run -a -s "-screen 0 1920x1080x24" ${WRAP:-} "$PROGRAM" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
   pid=$(find_pid "$PROGRAM")
   [ -n "$pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; return 1; }
   sample "$pid" "$dir/out.log" "$dir/rss" &
   local sampler=$!
-  local limit=$((PREVIEW_S + RECORD_S + 180))
+  local limit=$((PREVIEW_S + RECORD_S + AFTER_S + 180))
   for _ in $(seq $((limit * 2))); do
     grep -q '\[drive\] phase done' "$dir/out.log" && break
     kill -0 "$pid" 2>/dev/null || break
@@ -111,7 +119,7 @@ run_reference() {
   mkdir -p "$dir"
   read -r width height <"$work/program-$scenario/canvas-size"
   xvfb-run -a -s "-screen 0 1920x1080x24" "$REFERENCE" "$width" "$height" 30 1 "$PREVIEW_S" "$RECORD_S" \
-    "$dir/reference.mp4" >"$dir/out.log" 2>&1 &
+    "$dir/reference.mp4" "$AFTER_S" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
   pid=$(find_pid "$REFERENCE")
@@ -122,23 +130,24 @@ run_reference() {
   wait "$sampler" 2>/dev/null || true
 }
 
-printf '%-14s %-9s %14s %14s %14s  (MiB; %s s preview, %s s recording)\n' scenario process \
-  "preview peak" "record peak" "final" "$PREVIEW_S" "$RECORD_S"
+printf '%-14s %-9s %14s %14s %14s %14s  (MiB; %s s preview, %s s recording, then %s s)\n' scenario process \
+  "preview peak" "record peak" "final" "after stop" "$PREVIEW_S" "$RECORD_S" "$AFTER_S"
 status=0
 for scenario in $SCENARIOS; do
   run_program "$scenario"
   run_reference "$scenario"
   p="$work/program-$scenario/rss" r="$work/reference-$scenario/rss"
-  pp=$(peak "$p" preview) pr=$(peak "$p" recording) pf=$(final "$p")
-  rp=$(peak "$r" preview) rr=$(peak "$r" recording) rf=$(final "$r")
-  printf '%-14s %-9s %14s %14s %14s\n' "$scenario" ours "$(kib "$pp")" "$(kib "$pr")" "$(kib "$pf")"
-  printf '%-14s %-9s %14s %14s %14s\n' "$scenario" libobs "$(kib "$rp")" "$(kib "$rr")" "$(kib "$rf")"
+  pp=$(peak "$p" preview) pr=$(peak "$p" recording) pf=$(final "$p") pa=$(final "$p" after)
+  rp=$(peak "$r" preview) rr=$(peak "$r" recording) rf=$(final "$r") ra=$(final "$r" after)
+  printf '%-14s %-9s %14s %14s %14s %14s\n' "$scenario" ours "$(kib "$pp")" "$(kib "$pr")" "$(kib "$pf")" "$(kib "$pa")"
+  printf '%-14s %-9s %14s %14s %14s %14s\n' "$scenario" libobs "$(kib "$rp")" "$(kib "$rr")" "$(kib "$rf")" "$(kib "$ra")"
   ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
   rpeak=$(ratio "$(( pp > pr ? pp : pr ))" "$(( rp > rr ? rp : rr ))")
   rfinal=$(ratio "$pf" "$rf")
   verdict=ok
   awk -v a="$rpeak" -v b="$rfinal" 'BEGIN { exit !(a != "n/a" && b != "n/a" && a + 0 <= 1.3 && b + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
-  printf '%-14s %-9s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "" "$rpeak" "$rfinal" \
+  printf '%-14s %-9s %14s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "" "$rpeak" "$rfinal" \
+    "$(ratio "$pa" "$ra")" \
     "$verdict" "$(tr ' ' x <"$work/program-$scenario/canvas-size")" "$(tr '\n' ' ' <"$work/program-$scenario/files")"
 done
 exit $status

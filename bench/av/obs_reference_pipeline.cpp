@@ -3,10 +3,11 @@
 // cameras), first only rendering, then also recording (x264 with the settings of the
 // program's 1080p recordings, and AAC, into an MP4).
 //
-//   obs_reference_pipeline WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4
+//   obs_reference_pipeline WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S]
 //
-// Prints "phase preview", "phase recording", "phase done" as each part starts, so that
-// the script sampling its memory knows where it is.
+// Prints "phase preview", "phase recording", "phase stopping", "phase after" (the
+// recording has stopped; AFTER_S seconds of preview) and "phase done" as each part starts,
+// so that the script sampling its memory knows where it is.
 
 #include <obs-nix-platform.h>
 #include <obs.h>
@@ -46,8 +47,8 @@ void phase(const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4\n", argv[0]);
+    if (argc != 8 && argc != 9) {
+        std::fprintf(stderr, "usage: %s WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S]\n", argv[0]);
         return 2;
     }
     const int width = std::atoi(argv[1]);
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     const int previewS = std::atoi(argv[5]);
     const int recordS = std::atoi(argv[6]);
     const char* file = argv[7];
+    const int afterS = argc == 9 ? std::atoi(argv[8]) : 0;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -143,9 +145,12 @@ int main(int argc, char** argv)
     }
     phase("recording");
     std::this_thread::sleep_for(std::chrono::seconds(recordS));
+    phase("stopping");
     obs_output_stop(output);
     while (obs_output_active(output))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    phase("after");
+    std::this_thread::sleep_for(std::chrono::seconds(afterS));
     phase("done");
 
     obs_output_release(output);

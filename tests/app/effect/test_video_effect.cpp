@@ -170,6 +170,14 @@ protected:
     static void TearDownTestSuite() { base_set_log_handler(nullptr, nullptr); }
     void SetUp() override { ASSERT_TRUE(started_); }
 
+public:
+    static void shutdown()
+    {
+        if (app_)
+            app_->shutdownLibobs();
+    }
+
+protected:
     // A camera source in the current scene, the only visible item.
     obs_source_t* addCamera(const char* name)
     {
@@ -218,6 +226,14 @@ protected:
 vn::test::PrivateHome* Stage::home_ = nullptr;
 VnOBSApp* Stage::app_ = nullptr;
 bool Stage::started_ = false;
+
+// libobs, started by the first suite and used by the later ones, ends after the last test:
+// its graphics and video threads must not outlive the process's static objects.
+class ObsAtExit : public ::testing::Environment {
+public:
+    void TearDown() override { Stage::shutdown(); }
+};
+[[maybe_unused]] const auto* const g_obsAtExit = ::testing::AddGlobalTestEnvironment(new ObsAtExit);
 
 TEST(StageMapping, FormatAndColourTable)
 {
@@ -552,24 +568,27 @@ protected:
         VideoEffectManager::setControlledDeviceIndexSource({});
     }
     // Pushes frames until `pred`; the last pushed frame.
-    vn::FramePointer pushUntil(const std::function<bool()>& pred)
+    vn::FramePointer pushUntil(const std::function<bool()>& pred, int w = kW, int h = kH)
     {
         vn::FramePointer f;
         EXPECT_TRUE(vn::test::waitUntil(
             [&] {
-                f = pattern(kW, kH, pts_ += 33);
+                f = pattern(w, h, pts_ += 33);
                 input_->push(f);
                 return pred();
             },
             10000));
         return f;
     }
-    QImage still()
+    // A still of frames of w x h, asked for once the stage has taken such a frame, so that
+    // no queued frame of an earlier size can answer it.
+    QImage still(int w = kW, int h = kH, const QString& name = "still")
     {
+        pushUntil([&] { return stage_.getInputResolution() == std::pair{w, h}; }, w, h);
         ThreadSpy saved(&stage_, &VideoEffectManager::sigScreenshotSaved);
-        stage_.requestScreenshot(dir_.path(), "still", "png");
-        pushUntil([&] { return saved.count() > 0; });
-        return QImage(dir_.path() + "/still.png");
+        stage_.requestScreenshot(dir_.path(), name, "png");
+        pushUntil([&] { return saved.count() > 0; }, w, h);
+        return QImage(dir_.path() + "/" + name + ".png");
     }
 
     static constexpr int kW = 320, kH = 180;
@@ -593,6 +612,56 @@ TEST_F(Correction, DeskFramesEqualTheLibraryRemap)
     EXPECT_NE(shot, QImage(plainPath));  // the correction changed the picture
     stage_.onDeskModeToggled(false);
     EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
+}
+
+// Plain frames first (at the stage's size or another), then desk mode or manual whiteboard
+// corners: the first still asked for after the switch equals the library's remap.
+TEST_F(Correction, DeskTurnedOnAfterPlainFramesEqualsTheLibraryRemap)
+{
+    for (const bool desk : {true, false})
+        for (const auto& [w, h] : {std::pair{kW, kH}, std::pair{2 * kW, 2 * kH}}) {
+            SCOPED_TRACE(testing::Message() << (desk ? "desk " : "whiteboard ") << w << "x" << h);
+            const auto src = pattern(w, h, 0);
+            const QString plainPath = dir_.path() + "/plain.png";
+            ASSERT_EQ(VnVideoConvert::saveI420ToImage(src->frame, plainPath.toStdString()), 0);
+            EXPECT_EQ(still(w, h, "before"), QImage(plainPath));
+            point_s corners[4] = {{w / 8, h / 6}, {w - w / 10, h / 9}, {w - w / 16, h - h / 12}, {w / 16, h - h / 8}};
+            if (desk) {
+                stage_.onDeskModeToggled(true);
+                ASSERT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);
+            } else {
+                QList<QPoint> points;
+                for (const auto& c : corners)
+                    points.append(QPoint(c.x, c.y));
+                stage_.onManualWhiteBoardChecked(20, QVariant::fromValue(points));
+                ASSERT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionWhiteboard);
+            }
+            const QImage shot = still(w, h, "corrected");
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_EQ(shot.size(), QSize(w, h));
+            EXPECT_EQ(shot, referenceRemap(src->frame, desk, desk ? nullptr : corners));
+            EXPECT_NE(shot, QImage(plainPath));
+            if (desk)
+                stage_.onDeskModeToggled(false);
+            else
+                stage_.onWhiteBoardToggled(20, false);
+            ASSERT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionNone);
+        }
+}
+
+// Desk correction stays on when the camera's frame size changes, with no whiteboard
+// corners ever set, and is corrected at the new size.
+TEST_F(Correction, DeskStaysOnAcrossAFrameSizeChange)
+{
+    ThreadSpy finished(&stage_, &VideoEffectManager::sigWhiteboardDetectFinish);
+    stage_.onDeskModeToggled(true);
+    for (const auto& [w, h] : {std::pair{kW, kH}, std::pair{2 * kW, 2 * kH}, std::pair{kW, kH}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const auto src = pattern(w, h, 0);
+        EXPECT_EQ(still(w, h), referenceRemap(src->frame, true, nullptr));
+        EXPECT_EQ(stage_.correctionType(), VideoEffectManager::CorrectionDesk);
+    }
+    EXPECT_EQ(finished.count(), 0);
 }
 
 TEST_F(Correction, DetectedWhiteboardFramesEqualTheLibraryRemap)

@@ -241,6 +241,7 @@ void VideoEffectManager::stopWork()
 
 void VideoEffectManager::ensureEffectResolution(int width, int height)
 {
+    bool hasMaps = false;
     {
         std::lock_guard lock(effectMutex_);
         if (width < 1 || height < 1 || std::make_pair(width, height) == inputResolution_)
@@ -256,10 +257,15 @@ void VideoEffectManager::ensureEffectResolution(int width, int height)
             effectFrame_ = VnVideoConvert::i420New(width, height, AV_PIX_FMT_YUV420P);
             createRemapTasks(width, height);
         }
+        hasMaps = deskTask_ != nullptr;
     }
-    if (deskTask_)
+    if (hasMaps)
         perspectiveInit({width, height}, true, false);
-    rebuild_.store(true);
+    // The whiteboard map is rebuilt only from corners that were set: unset corners fail
+    // the library's check, which would switch an active desk correction off.
+    const int wb = wbState_.load();
+    if (wb == WbCornersSet || wb == WbCorrecting)
+        rebuild_.store(true);
 }
 
 void VideoEffectManager::createRemapTasks(int width, int height)
@@ -272,9 +278,21 @@ void VideoEffectManager::createRemapTasks(int width, int height)
 
 bool VideoEffectManager::init()
 {
+    detector_ = WhiteboardDetector::create();
+    detecting_.store(true);
+    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
+    return true;
+}
+
+// The remap maps and work frames (about 21 MB each at 1080p) are made when a correction
+// is first on, not for every camera. Frame thread.
+void VideoEffectManager::ensureCorrectionResources()
+{
     std::pair<int, int> size;
     {
         std::lock_guard lock(effectMutex_);
+        if (workFrame_ && effectFrame_ && deskTask_ && wbTask_)
+            return;
         size = inputResolution_;
         createRemapTasks(size.first, size.second);
         if (!workFrame_)
@@ -282,11 +300,17 @@ bool VideoEffectManager::init()
         if (!effectFrame_)
             effectFrame_ = VnVideoConvert::i420New(size.first, size.second, AV_PIX_FMT_YUV420P);
     }
-    detector_ = WhiteboardDetector::create();
-    detecting_.store(true);
-    detectThread_ = std::thread([this] { whiteboardDetectTask(); });
     perspectiveInit(size, true, false);
-    return true;
+    // Corners set before the maps existed are applied now.
+    const int wb = wbState_.load();
+    if (wb == WbCornersSet || wb == WbCorrecting)
+        rebuild_.store(true);
+}
+
+bool VideoEffectManager::hasCorrectionResources() const
+{
+    std::lock_guard lock(effectMutex_);
+    return workFrame_ && effectFrame_ && deskTask_ && wbTask_;
 }
 
 void VideoEffectManager::deinit()
@@ -335,9 +359,8 @@ void VideoEffectManager::perspectiveInit(std::pair<int, int> size, bool desk, bo
         emit sigWhiteboardDetectFinish(camIndex_, false);
 }
 
-bool VideoEffectManager::perspectiveProcess(AVFrame* frame)
+bool VideoEffectManager::perspectiveProcess(AVFrame* frame, int type)
 {
-    const int type = correctionType_.load();
     if (type == CorrectionWhiteboard && wbState_.load() == WbDetecting && detector_)
         detector_->put(planesOf(frame), frame->width, frame->height);
     std::lock_guard lock(effectMutex_);
@@ -373,6 +396,22 @@ int VideoEffectManager::setWhiteboardCornerPoint(const point_s* corners)
     }
     rebuild_.store(true);
     return 0;
+}
+
+// Corners, their state and (when given) the correction type in one step, so that the
+// frame thread never rebuilds from a part of them.
+void VideoEffectManager::applyWhiteboardCorners(const point_s* corners, bool whiteboardType)
+{
+    {
+        std::lock_guard lock(effectMutex_);
+        std::copy(corners, corners + 4, corners_);
+        wbState_.store(WbCornersSet);
+        if (whiteboardType)
+            correctionType_.store(CorrectionWhiteboard);
+    }
+    rebuild_.store(true);
+    qDebug() << "whiteboard corners set:" << corners[0].x << corners[0].y << corners[1].x << corners[1].y
+             << corners[2].x << corners[2].y << corners[3].x << corners[3].y;
 }
 
 std::array<point_s, 4> VideoEffectManager::whiteboardCorners() const
@@ -447,9 +486,7 @@ void VideoEffectManager::onManualWhiteBoardChecked(int camIndex, QVariant points
     for (int i = 0; i < 4; ++i)
         list[i] = QPoint(corners[size_t(i)].x, corners[size_t(i)].y);
     qInfo() << "list point =" << list << "clamped to" << w << "x" << h;
-    setWhiteboardCornerPoint(corners.data());
-    setWhiteboardStateMachineType(WbCornersSet);
-    setPersepctiveType(CorrectionWhiteboard);
+    applyWhiteboardCorners(corners.data(), true);
 }
 
 std::array<point_s, 4> VideoEffectManager::clampCorners(const QList<QPoint>& points, int width, int height)
@@ -496,8 +533,7 @@ void VideoEffectManager::whiteboardDetectTask()
             for (int i = 0; i < 4; ++i)
                 corners[i] = point_s{static_cast<int32_t>(result.corners[size_t(2 * i)]),
                                      static_cast<int32_t>(result.corners[size_t(2 * i + 1)])};
-            setWhiteboardCornerPoint(corners);
-            setWhiteboardStateMachineType(WbCornersSet);
+            applyWhiteboardCorners(corners, false);
         }
         emit sigWhiteboardDetectFinish(camIndex_, result.count > 0);
     }
@@ -507,14 +543,19 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
 {
     if (!frame || frame->kind != vn::Frame::VIDEO || !frame->frame)
         return;
+    // The still request is taken before the correction type is read, so a still asked for
+    // after a correction was switched on shows the correction.
+    const bool still = screenshotRequested_.exchange(false);
+    const int type = correctionType_.load();
     reportLatency(4, frame->pts);
     ensureEffectResolution(frame->frame->width, frame->frame->height);
-    if (rebuild_.load()) {
+    if (type != CorrectionNone)
+        ensureCorrectionResources();
+    // Without maps there is nothing to rebuild; they are built when a correction starts.
+    if (rebuild_.exchange(false) && hasCorrectionResources())
         perspectiveInit(getInputResolution(), false, true);
-        rebuild_.store(false);
-    }
     AVFrame* out = frame->frame;
-    if (correctionType_.load() != CorrectionNone) {
+    if (type != CorrectionNone) {
         AVFrame* effect = nullptr;
         {
             std::lock_guard lock(effectMutex_);
@@ -523,6 +564,8 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
         const int r = effect ? av_frame_copy(effect, frame->frame) : AVERROR(EINVAL);
         if (r < 0) {
             qCritical() << "av_frame_copy failed for perspective:" << r;
+            if (still)
+                screenshotRequested_.store(true);
             return;
         }
         effect->pts = frame->frame->pts;
@@ -531,12 +574,13 @@ void VideoEffectManager::onFrame(vn::FramePointer&& frame)
         effect->colorspace = frame->frame->colorspace;
         effect->color_trc = frame->frame->color_trc;
         effect->color_primaries = frame->frame->color_primaries;
-        perspectiveProcess(effect);
+        perspectiveProcess(effect, type);
         out = effect;
     }
     reportLatency(5, frame->pts);
     ObsInjectPacer::instance().submitFrame(camIndex_, out);
-    processScreenshot(out);
+    if (still)
+        saveScreenshot(out);
 }
 
 void VideoEffectManager::forwardFrameToObs(AVFrame* frame)
@@ -590,10 +634,8 @@ void VideoEffectManager::requestScreenshot(const QString& dir, const QString& na
     qInfo() << "Screenshot requested for camera:" << camIndex_;
 }
 
-void VideoEffectManager::processScreenshot(AVFrame* frame)
+void VideoEffectManager::saveScreenshot(AVFrame* frame)
 {
-    if (!screenshotRequested_.exchange(false))
-        return;
     QString dir, name, format;
     {
         std::lock_guard lock(screenshotMutex_);

@@ -109,14 +109,17 @@ private:
     void getObsSource(bool vntpSource);
     void forwardFrameToObs(AVFrame* frame);
     void onFrame(vn::FramePointer&& frame);
-    void processScreenshot(AVFrame* frame);
+    void saveScreenshot(AVFrame* frame);
     void ensureEffectResolution(int width, int height);
     bool init();
     void deinit();
     void perspectiveInit(std::pair<int, int> size, bool desk, bool whiteboard);
-    bool perspectiveProcess(AVFrame* frame);
+    bool perspectiveProcess(AVFrame* frame, int type);
     void whiteboardDetectTask();
     void createRemapTasks(int width, int height);
+    void applyWhiteboardCorners(const point_s* corners, bool whiteboardType);
+    void ensureCorrectionResources();
+    bool hasCorrectionResources() const;
     void freeEffectResources();
 
     const quint32 camIndex_;

@@ -4,6 +4,9 @@
 #include "VnThreadName.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -313,15 +316,25 @@ void FramePoolManager::cleanupLoop()
 void FramePoolManager::cleanupUnusedPools()
 {
     const auto now = FramePool::now();
-    std::lock_guard lock(poolsMutex_);
-    for (auto it = indexFramePoolMap_.begin(); it != indexFramePoolMap_.end();) {
-        if (now - it->second->lastAccessTime() >= idle_) {
-            it = indexFramePoolMap_.erase(it);
-        } else {
-            it->second->trim();
-            ++it;
+    bool released = false;
+    {
+        std::lock_guard lock(poolsMutex_);
+        for (auto it = indexFramePoolMap_.begin(); it != indexFramePoolMap_.end();) {
+            if (now - it->second->lastAccessTime() >= idle_) {
+                it = indexFramePoolMap_.erase(it);
+                released = true;
+            } else {
+                released = it->second->trim() > 0 || released;
+                ++it;
+            }
         }
     }
+#if defined(__GLIBC__)
+    // The allocator keeps freed images (and what a finished recording released meanwhile)
+    // in its free lists; give those pages back to the system once the pools shrank.
+    if (released)
+        malloc_trim(0);
+#endif
 }
 
 AVFrame* FramePoolManager::getFrame(uint32_t index, int w, int h)
