@@ -161,40 +161,11 @@ TEST(MediaCaptureImpl, AudioThatStartsAfterTheStreamInfoReadIsResampledFromItsFr
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("late-audio.ts");
-    runTool(VN_FFMPEG_BIN, {"-v",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc2=size=320x240:rate=30",
-                            "-itsoffset",
-                            "10",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "sine=frequency=440:sample_rate=48000",
-                            "-t",
-                            "13",
-                            "-map",
-                            "0:v",
-                            "-map",
-                            "1:a",
-                            "-c:v",
-                            "libx264",
-                            "-preset",
-                            "ultrafast",
-                            "-g",
-                            "30",
-                            "-bf",
-                            "0",
-                            "-c:a",
-                            "aac",
-                            "-ac",
-                            "2",
-                            "-f",
-                            "mpegts",
-                            file});
+    QStringList args = QStringLiteral("-v error -y -f lavfi -i testsrc2=size=320x240:rate=30 -itsoffset 10 -f lavfi "
+                                      "-i sine=frequency=440:sample_rate=48000 -t 13 -map 0:v -map 1:a -c:v libx264 "
+                                      "-preset ultrafast -g 30 -bf 0 -c:a aac -ac 2 -f mpegts")
+                           .split(' ');
+    runTool(VN_FFMPEG_BIN, args << file);
     ASSERT_TRUE(QFileInfo(file).size() > 0);
     AVIOContext* io = nullptr;
     ASSERT_GE(avio_open(&io, file.toUtf8().constData(), AVIO_FLAG_READ), 0);
