@@ -392,6 +392,12 @@ bool MediaCaptureImpl::initAudioDecoder()
         printLog("Failed to open audio codec", ret);
         return false;
     }
+    if (audioDecoder_->sample_rate <= 0) {
+        // The stream-info read ended before an audio frame (a slow or late sender): the
+        // resampler is set up from the first decoded frame instead.
+        printLog("Audio parameters not known yet, the resampler follows the first decoded frame", 0);
+        return true;
+    }
     int inChannels = audioDecoder_->ch_layout.nb_channels;
     if (inChannels < 1) {
         inChannels = outChannels_;
@@ -411,7 +417,16 @@ bool MediaCaptureImpl::initAudioSwrContext(int inRate, int inFormat, int inChann
                                            int outChannels)
 {
     std::lock_guard<std::mutex> lock(swrMutex_);
+    return initAudioSwrContextLocked(inRate, inFormat, inChannels, outRate, outFormat, outChannels);
+}
+
+bool MediaCaptureImpl::initAudioSwrContextLocked(int inRate, int inFormat, int inChannels, int outRate, int outFormat,
+                                                 int outChannels)
+{
     swr_free(&swr_);
+    swrInRate_ = 0;
+    swrInFormat_ = -1;
+    swrInChannels_ = 0;
     AVChannelLayout inLayout{}, outLayout{};
     av_channel_layout_default(&inLayout, inChannels);
     av_channel_layout_default(&outLayout, outChannels);
@@ -426,8 +441,12 @@ bool MediaCaptureImpl::initAudioSwrContext(int inRate, int inFormat, int inChann
     ret = swr_init(swr_);
     if (ret != 0) {
         printLog("swr_init failed", ret);
+        swr_free(&swr_);
         return false;
     }
+    swrInRate_ = inRate;
+    swrInFormat_ = inFormat;
+    swrInChannels_ = inChannels;
     return true;
 }
 

@@ -116,6 +116,8 @@ private:
     bool initVideoSwsContext(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat);
     bool initAudioDecoder();
     bool initAudioSwrContext(int inRate, int inFormat, int inChannels, int outRate, int outFormat, int outChannels);
+    bool initAudioSwrContextLocked(int inRate, int inFormat, int inChannels, int outRate, int outFormat,
+                                   int outChannels);
 
     void captureLoop();
     void processVideoPacket(AVPacket* packet);
@@ -143,6 +145,10 @@ private:
     AVCodecContext* audioDecoder_ = nullptr;
     SwrContext* swr_ = nullptr;
     std::mutex swrMutex_;
+    // The resampler's input, under swrMutex_: a decoded frame in another format sets it up anew.
+    int swrInRate_ = 0;
+    int swrInFormat_ = -1;
+    int swrInChannels_ = 0;
     int32_t requestedWidth_ = 0;
     int32_t requestedHeight_ = 0;
     int32_t requestedFps_ = 30;

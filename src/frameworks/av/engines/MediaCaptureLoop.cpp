@@ -479,8 +479,17 @@ AVFrame* MediaCaptureImpl::audioDelayHandle(AVFrame* frame)
 AVFrame* MediaCaptureImpl::resampleAudioFrame(AVFrame* frame)
 {
     std::lock_guard<std::mutex> lock(swrMutex_);
-    if (!frame || !swr_)
+    if (!frame || frame->sample_rate <= 0 || frame->ch_layout.nb_channels < 1)
         return nullptr;
+    if (!swr_ || frame->sample_rate != swrInRate_ || frame->format != swrInFormat_ ||
+        frame->ch_layout.nb_channels != swrInChannels_) {
+        if (!initAudioSwrContextLocked(frame->sample_rate, frame->format, frame->ch_layout.nb_channels, outSampleRate_,
+                                       outSampleFormat_, outChannels_))
+            return nullptr;
+        printLog("Audio resampler set up from the decoded audio: " + str(frame->sample_rate) + "Hz, " +
+                     str(frame->ch_layout.nb_channels) + " channels",
+                 0);
+    }
     const int samples = swr_get_out_samples(swr_, frame->nb_samples);
     if (samples < 1)
         return nullptr;

@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <vector>
@@ -116,6 +117,7 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return closed.count() > 0; }, 5000));
             capturer_.reset();
         }
+        recorders_.clear();
         vn::os::capture::setCaptureInputBackend(previous_);
     }
 
@@ -131,10 +133,19 @@ protected:
         return *capturer_;
     }
 
+    // A recorder that lives until the end of the test, after the capturer: a connection let go
+    // while the capturer's threads still emit would be freed by Qt on one of them.
+    template <typename... Args, typename Sig> Recorder<Args...>& record(VideoCapturer& c, Sig sig)
+    {
+        auto r = std::make_shared<Recorder<Args...>>(&c, sig);
+        recorders_.push_back(r);
+        return *r;
+    }
+
     // Starts and waits for the open task's verdict.
     bool start(VideoCapturer& c)
     {
-        Recorder<bool> started(&c, &VideoCapturer::sigStart);
+        Recorder<bool>& started = record<bool>(c, &VideoCapturer::sigStart);
         c.startWork();
         if (!waitUntil([&] { return started.count() > 0; }, 10000))
             return false;
@@ -146,6 +157,7 @@ protected:
     std::shared_ptr<vn::os::capture::CaptureInputBackend> previous_;
     std::shared_ptr<SimScriptedSource> source_;
     std::unique_ptr<VideoCapturer> capturer_;
+    std::vector<std::shared_ptr<void>> recorders_;
 };
 
 TEST_F(VideoCapturerTest, DeliversPoolFramesToSenders)
@@ -259,7 +271,7 @@ TEST_F(VideoCapturerTest, CountsOpensInFlight)
 {
     source_->setBlocking(true);  // the open's first read waits for data
     VideoCapturer& c = make("cam-script", 32, 16, 30);
-    Recorder<bool> started(&c, &VideoCapturer::sigStart);
+    Recorder<bool>& started = record<bool>(c, &VideoCapturer::sigStart);
     EXPECT_EQ(vn_shutdown::inFlightVideoOpenCount(), 0);
     c.startWork();
     ASSERT_TRUE(waitUntil([&] { return source_->readWaiting(); }));

@@ -9,6 +9,8 @@
 #include "VnTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <thread>
 
 extern "C" {
+#include <libavformat/avio.h>
 #include <libavutil/frame.h>
 }
 
@@ -149,6 +152,41 @@ TEST(MediaCaptureImpl, LoopbackRistDeliversPoolFramesAndAudioOnTheCaptureThread)
     EXPECT_GT(stats.back().receivedPackets, 100u);
     EXPECT_EQ(stats.back().bufMs, 500u);
     EXPECT_NE(stats.back().flowId, 0u);
+}
+
+TEST(MediaCaptureImpl, AudioThatStartsAfterTheStreamInfoReadIsResampledFromItsFrames)
+{
+    // Audio from 10 s on: the stream-info read ends on the pictures' 7 s first, so the
+    // audio stream has no rate or format yet (ffprobe's default read says the same).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("late-audio.ts");
+    QStringList args = QStringLiteral("-v error -y -f lavfi -i testsrc2=size=320x240:rate=30 -itsoffset 10 -f lavfi "
+                                      "-i sine=frequency=440:sample_rate=48000 -t 13 -map 0:v -map 1:a -c:v libx264 "
+                                      "-preset ultrafast -g 30 -bf 0 -c:a aac -ac 2 -f mpegts")
+                           .split(' ');
+    runTool(VN_FFMPEG_BIN, args << file);
+    ASSERT_TRUE(QFileInfo(file).size() > 0);
+    AVIOContext* io = nullptr;
+    ASSERT_GE(avio_open(&io, file.toUtf8().constData(), AVIO_FLAG_READ), 0);
+    EngineLog log;
+    Seen seen;
+    {
+        MediaCaptureImpl::Hooks hooks;
+        hooks.customIo = io;
+        MediaCaptureImpl engine(kIndex, "cam", std::ref(log), hooks);
+        wire(engine, seen);
+        ASSERT_TRUE(openAsync(engine, context(0, 320, 240))) << log.dump();
+        EXPECT_TRUE(engine.hasAudioStream());
+        EXPECT_TRUE(log.contains("Audio parameters not known yet")) << log.dump();
+        engine.startCapture();
+        EXPECT_TRUE(waitUntil([&] { return seen.audio >= 20; }, 20000)) << log.dump();
+        engine.stop();
+    }
+    avio_closep(&io);
+    EXPECT_EQ(seen.badAudio, 0);
+    EXPECT_EQ(log.count("Audio resampler set up from the decoded audio: 48000Hz, 2 channels"), 1) << log.dump();
+    EXPECT_FALSE(log.contains("swr_init failed"));
 }
 
 TEST(MediaCaptureImpl, SmallerStreamThanRequestedFailsTheOpen)

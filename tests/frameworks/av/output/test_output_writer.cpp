@@ -522,19 +522,24 @@ TEST(VnMuxer, RtmpPeerThatStopsReadingPurgesAndStopReturns)
             av_packet_free(&a);
         }
     }
+    // The writer may still be draining into the loopback buffers, so only the drop counts are
+    // fixed here: the purge takes the 90 queued pictures and the one that found them, no audio.
     auto s = m->queueStats();
     ASSERT_EQ(s.purges, 1);
     EXPECT_EQ(s.queuedVideo, 0);
-    EXPECT_GT(s.queuedPackets, 0);  // audio stays
-    // Non-key video is dropped until a keyframe, which is queued.
+    EXPECT_EQ(s.dropV, 91);
+    EXPECT_EQ(s.dropA, 0);
+    EXPECT_EQ(s.queuedBytes, 300 * s.queuedPackets);  // what is left is audio
+    // Non-key video is dropped until a keyframe, which is queued, as is what follows it.
     AVPacket* nk = fakePacket(pts++, false, 1000);
     m->pushPacket(nk, true, AVRational{1, 30});
-    EXPECT_EQ(m->queueStats().queuedVideo, 0);
+    EXPECT_EQ(m->queueStats().dropV, 92);
     AVPacket* k = fakePacket(pts++, true, 1000);
     m->pushPacket(k, true, AVRational{1, 30});
-    EXPECT_EQ(m->queueStats().queuedVideo, 1);
     m->pushPacket(nk, true, AVRational{1, 30});
-    EXPECT_EQ(m->queueStats().queuedVideo, 2);
+    s = m->queueStats();
+    EXPECT_EQ(s.dropV, 92);
+    EXPECT_EQ(s.purges, 1);
     av_packet_free(&nk);
     av_packet_free(&k);
     EXPECT_EQ(log.count("[MUX-Q] rtmp backlog drop"), 1);

@@ -10,6 +10,8 @@
 #include "VnTestSupport.h"
 #include "linux/VnPulseAudio.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,10 +271,16 @@ TEST_F(SimOutput, StopOnTheGuiThreadRunsAtOnceElsewhereReturnsAfterItRan)
 TEST(VirtualAudioExit, AStopFromAPoolThreadDoesNotHoldUpTheApplicationsExit)
 {
     vn::test::ChildProcess probe;
+    // The probe's own suppressions: Qt's teardown of its global pool at exit.
+    QStringList env = QProcess::systemEnvironment();
+    env.removeIf([](const QString& e) { return e.startsWith("TSAN_OPTIONS="); });
+    env << QStringLiteral("TSAN_OPTIONS=suppressions=" VN_VIRTUAL_AUDIO_EXIT_PROBE_TSAN);
+    probe.setEnvironment(env);
+    probe.setMergedChannels(true);
     ASSERT_TRUE(probe.start(VN_VIRTUAL_AUDIO_EXIT_PROBE));
     ASSERT_TRUE(probe.waitForFinished(30000)) << "the program did not exit";
     EXPECT_TRUE(probe.exitedNormally());
-    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardOutput().toStdString();
 }
 
 TEST_F(SimOutput, WithoutTheDeviceTheSetUpFailsAndNothingPlays)
