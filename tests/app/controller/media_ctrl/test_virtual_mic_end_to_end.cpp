@@ -361,8 +361,13 @@ void runVirtualMicrophone(bool judgeDelayMovement)
     // With a steady mix the monitor carries it without a gap; where the mix itself broke
     // the monitor's runs are reported, not judged.
     // From the microphone's sample clock to the monitor: under 250 ms, and the mean of the
-    // last 5 s within 10 ms of the first 5 s. A second with a gap has no delay (NaN).
+    // last 5 s within 10 ms of the first 5 s. A second with a gap has no delay (NaN), and so
+    // has one where the line's compensator takes off the lead the line started with (its
+    // pitch moves by up to 0.5 %, which smears the probe): the first 5 s begin at the first
+    // measured second, and that correction is over within the first 10 s.
     ASSERT_GE(on.delaysMs.size(), 30u);
+    const auto firstMeasured =
+        std::find_if(on.delaysMs.begin(), on.delaysMs.end(), [](double d) { return std::isfinite(d); });
     const auto mean5 = [](auto first) {
         double sum = 0;
         int n = 0;
@@ -373,7 +378,6 @@ void runVirtualMicrophone(bool judgeDelayMovement)
             }
         return n ? sum / n : NAN;
     };
-    const double early = mean5(on.delaysMs.begin());
     const double late = mean5(on.delaysMs.end() - 5);
     std::ostringstream delays;
     int measured = 0;
@@ -385,6 +389,8 @@ void runVirtualMicrophone(bool judgeDelayMovement)
               << "tone: " << on.seconds << " s, level " << on.level << " (mix " << mix.level << "), " << on.hz
               << " Hz, lowest 100 ms correlation " << on.corr << ", lowest 10 ms level " << on.minWin << ", mix breaks "
               << mix.bursts << "\n";
+    ASSERT_LT(firstMeasured - on.delaysMs.begin(), 10) << "no delay measured in the first 10 s: " << delays.str();
+    const double early = mean5(firstMeasured);
     for (double d : on.delaysMs) {
         if (std::isfinite(d)) {
             EXPECT_LT(d, 250.0) << delays.str();
