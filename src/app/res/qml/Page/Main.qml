@@ -83,7 +83,7 @@ Window {
         id: beautyLoader
         objectName: "beautyLoader"
         z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
         source: "BeautyPanel.qml"
         Connections {
@@ -109,7 +109,7 @@ Window {
         id: audioLoader
         objectName: "audioLoader"
         z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
         source: "AudioPage.qml"
         Connections {
@@ -148,7 +148,7 @@ Window {
         id: liveLoader
         objectName: "liveLoader"
         z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
         source: "LivePage.qml"
         Connections {
