@@ -7,6 +7,7 @@ import "qrc:/qml/Page" as Page
 //   [look] style <module> <type> <class>      the classes of each style's own types
 //   [look] shot <view> <WxH> <file> <saved>
 //   [look] control <view> <WxH> <class> <type> <name>
+//   [look] tip <view> <WxH> <shown>             the tracking guide over the preview
 //   [look] missing <view> <what>              a page or dialog that could not be opened
 //   [look] done
 Page.Main {
@@ -149,6 +150,8 @@ Page.Main {
         var view = views[viewIndex]
         var file = shotDir + "/" + view.name + "-" + sizeText() + ".png"
         log(["shot", view.name, sizeText(), file, styleProbe.saveWindow(w, file)])
+        var tip = find("trackingGuide")
+        log(["tip", view.name, sizeText(), tip !== null && tip.visible])
         var seen = {}
         var list = styleProbe.controls(w)
         for (var i = 0; i < list.length; ++i) {

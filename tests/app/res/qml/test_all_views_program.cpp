@@ -31,6 +31,7 @@ struct Listing {
     };
     std::vector<Control> controls;
     QStringList missing;
+    std::map<QString, bool> tipShown;  // "<view> <size>" -> shown
     bool done = false;
 };
 
@@ -46,6 +47,8 @@ Listing parse(const QByteArray& out)
             l.shots.push_back({f[1], f[2], f[3], f[4] == "true"});
         else if (f[0] == "control" && f.size() == 6)
             l.controls.push_back({f[1], f[2], f[3], f[4], f[5]});
+        else if (f[0] == "tip" && f.size() == 4)
+            l.tipShown[f[1] + " " + f[2]] = f[3] == "true";
         else if (f[0] == "missing")
             l.missing << f.mid(1).join(' ');
         else if (f[0] == "done")
@@ -132,6 +135,14 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
         list += "  " + f + "\n";
     EXPECT_TRUE(foreign.empty()) << foreign.size() << " controls not of the program's style:\n" << list;
     EXPECT_GT(l.controls.size(), 1000u);
+
+    // The preview's tracking guide never shows through a page or panel over the preview.
+    for (const char* page : {"beauty", "audio", "devices", "live", "inspiration"})
+        for (const QString& size : sizes) {
+            const QString key = QString::fromLatin1(page) + " " + size;
+            ASSERT_TRUE(l.tipShown.count(key)) << key.toStdString();
+            EXPECT_FALSE(l.tipShown.at(key)) << "tracking guide over " << key.toStdString();
+        }
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }
 

@@ -13,6 +13,8 @@ Window {
 
     PreviewPage {
         anchors.fill: parent
+        covered: beautyLoader.active || audioLoader.active || deviceLoader.active || liveLoader.active
+                 || inspirationLoader.active
     }
 
     Text {
@@ -96,7 +98,8 @@ Window {
         id: inspirationLoader
         objectName: "inspirationLoader"
         z: 2  // pages cover the output bar
-        anchors.fill: parent
+        // Below the top bar, whose title-bar buttons stay over every page.
+        anchors { fill: parent; topMargin: 48 }
         active: false
         source: "InspirationPage.qml"
         Connections {
