@@ -8,6 +8,7 @@ import "qrc:/qml/Page" as Page
 //   [look] shot <view> <WxH> <file> <saved>
 //   [look] control <view> <WxH> <class> <type> <name>
 //   [look] tip <view> <WxH> <shown>             the tracking guide over the preview
+//   [look] panels <button>,<button> <loaders>  the pages open after two clicks
 //   [look] missing <view> <what>              a page or dialog that could not be opened
 //   [look] done
 Page.Main {
@@ -167,8 +168,26 @@ Page.Main {
             finish()
     }
 
+    // A click on one side button after another: the pages then open, by loader.
+    function panelsAfterClicks() {
+        var buttons = ["beautyButton", "audioButton", "deviceButton", "liveButton", "inspirationButton"]
+        for (var a = 0; a < buttons.length; ++a)
+            for (var b = 0; b < buttons.length; ++b) {
+                closeAll()
+                find(buttons[a]).clicked()
+                find(buttons[b]).clicked()
+                var open = []
+                for (var i = 0; i < loaders.length; ++i)
+                    if (find(loaders[i]).active)
+                        open.push(loaders[i])
+                log(["panels", buttons[a] + "," + buttons[b], open.join(",")])
+            }
+        closeAll()
+    }
+
     function finish() {
         ticker.running = false
+        panelsAfterClicks()
         log(["done"])
     }
 

@@ -31,7 +31,8 @@ struct Listing {
     };
     std::vector<Control> controls;
     QStringList missing;
-    std::map<QString, bool> tipShown;  // "<view> <size>" -> shown
+    std::map<QString, bool> tipShown;   // "<view> <size>" -> shown
+    std::map<QString, QString> panels;  // "<button>,<button>" -> loaders active after both clicks
     bool done = false;
 };
 
@@ -49,6 +50,8 @@ Listing parse(const QByteArray& out)
             l.controls.push_back({f[1], f[2], f[3], f[4], f[5]});
         else if (f[0] == "tip" && f.size() == 4)
             l.tipShown[f[1] + " " + f[2]] = f[3] == "true";
+        else if (f[0] == "panels" && f.size() == 3)
+            l.panels[f[1]] = f[2];
         else if (f[0] == "missing")
             l.missing << f.mid(1).join(' ');
         else if (f[0] == "done")
@@ -142,6 +145,21 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
             const QString key = QString::fromLatin1(page) + " " + size;
             ASSERT_TRUE(l.tipShown.count(key)) << key.toStdString();
             EXPECT_FALSE(l.tipShown.at(key)) << "tracking guide over " << key.toStdString();
+        }
+
+    // One page or panel at a time: a second button opens its own page and closes the first;
+    // the same button twice closes it (the inspiration page stays, it closes by its own button).
+    const std::map<QString, QString> loaderOf{{"beautyButton", "beautyLoader"},
+                                              {"audioButton", "audioLoader"},
+                                              {"deviceButton", "deviceLoader"},
+                                              {"liveButton", "liveLoader"},
+                                              {"inspirationButton", "inspirationLoader"}};
+    ASSERT_EQ(l.panels.size(), loaderOf.size() * loaderOf.size());
+    for (const auto& [first, firstLoader] : loaderOf)
+        for (const auto& [second, secondLoader] : loaderOf) {
+            const QString want = first != second || second == "inspirationButton" ? secondLoader : QString();
+            EXPECT_EQ(l.panels.at(first + "," + second), want)
+                << first.toStdString() << " then " << second.toStdString();
         }
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }

@@ -49,6 +49,14 @@ Window {
             console.info("[Main] conflict notice shows: " + conflictNotice.text)
         }
     }
+    // One page or panel at a time: opening one closes the one open before.
+    function togglePage(loader) {
+        const open = !loader.active
+        for (const page of [beautyLoader, audioLoader, deviceLoader, liveLoader, inspirationLoader])
+            if (page !== loader)
+                page.active = false
+        loader.active = open
+    }
     // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }
@@ -57,27 +65,32 @@ Window {
         Button {
             objectName: "beautyButton"
             text: qsTranslate("VANTRELSTUDIO", "Beauty")
-            onClicked: beautyLoader.active = !beautyLoader.active
+            checked: beautyLoader.active
+            onClicked: root.togglePage(beautyLoader)
         }
         Button {
             objectName: "audioButton"
             text: qsTranslate("VANTRELSTUDIO", "Audio")
-            onClicked: audioLoader.active = !audioLoader.active
+            checked: audioLoader.active
+            onClicked: root.togglePage(audioLoader)
         }
         Button {
             objectName: "deviceButton"
             text: qsTranslate("VANTRELSTUDIO", "Devices")
-            onClicked: deviceLoader.active = !deviceLoader.active
+            checked: deviceLoader.active
+            onClicked: root.togglePage(deviceLoader)
         }
         Button {
             objectName: "liveButton"
             text: qsTranslate("VANTRELSTUDIO", "Live")
-            onClicked: liveLoader.active = !liveLoader.active
+            checked: liveLoader.active
+            onClicked: root.togglePage(liveLoader)
         }
         Button {
             objectName: "inspirationButton"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
-            onClicked: inspirationLoader.active = true
+            checked: inspirationLoader.active
+            onClicked: if (!inspirationLoader.active) root.togglePage(inspirationLoader)
         }
     }
 
@@ -186,7 +199,7 @@ Window {
 
     OutputBar {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
-        onLiveRequested: liveLoader.active = !liveLoader.active
+        onLiveRequested: root.togglePage(liveLoader)
     }
 
     // A live start that failed: shown for 2 s.
