@@ -9,11 +9,9 @@ T.Button {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    padding: 6
-    horizontalPadding: 14
+    padding: 4
     spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     icon.width: 20
     icon.height: 20
     icon.color: Theme.text
@@ -32,8 +30,8 @@ T.Button {
     background: Rectangle {
         readonly property color base: control.highlighted || control.checked ? Theme.accent
                                       : control.flat ? "transparent" : Theme.surfaceRaised
-        implicitWidth: 72
-        implicitHeight: 36
+        implicitWidth: 80
+        implicitHeight: 24
         radius: Theme.radius
         color: control.down ? Qt.darker(Theme.surfaceRaised, 1.25)
                             : control.hovered && control.enabled ? Qt.lighter(control.flat ? Theme.surface : base, 1.2) : base

@@ -10,23 +10,22 @@ T.ComboBox {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
-    leftPadding: 12
-    rightPadding: 12 + indicator.width + spacing
+    leftPadding: 4
+    rightPadding: 4 + indicator.width + spacing
     spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
 
+    // An array model's entry is its modelData; another model's roles are on `model`.
     delegate: ItemDelegate {
-        required property var model
-        required property int index
         width: ListView.view.width
-        text: model[control.textRole] !== undefined ? model[control.textRole] : model.modelData
+        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
+                               : modelData
         highlighted: control.highlightedIndex === index
         hoverEnabled: control.hoverEnabled
     }
 
     indicator: Text {
-        x: control.width - width - 10
+        x: control.width - width - 4
         y: control.topPadding + (control.availableHeight - height) / 2
         text: "▾"
         textFormat: Text.PlainText
@@ -55,7 +54,7 @@ T.ComboBox {
 
     background: Rectangle {
         implicitWidth: 120
-        implicitHeight: 32
+        implicitHeight: 24
         radius: Theme.radius
         color: control.down ? Theme.surface : control.hovered ? Qt.lighter(Theme.surfaceRaised, 1.15) : Theme.surfaceRaised
         border.width: control.visualFocus || control.activeFocus && control.editable ? 2 : 1

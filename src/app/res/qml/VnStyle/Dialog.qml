@@ -11,7 +11,7 @@ T.Dialog {
                              contentHeight + topPadding + bottomPadding
                              + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
-    padding: 20
+    padding: 6
     focus: true
 
     background: Rectangle {
@@ -27,7 +27,7 @@ T.Dialog {
         elide: Text.ElideRight
         color: Theme.text
         font.pixelSize: Theme.titleSize
-        padding: 20
+        padding: 6
         bottomPadding: 0
     }
 

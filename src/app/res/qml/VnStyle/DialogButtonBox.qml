@@ -8,8 +8,8 @@ T.DialogButtonBox {
                             (control.count === 1 ? implicitContentWidth * 2 : implicitContentWidth) + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    spacing: 10
-    padding: 16
+    spacing: 6
+    padding: 6
     alignment: Qt.AlignRight
 
     delegate: Button {

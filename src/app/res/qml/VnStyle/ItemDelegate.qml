@@ -9,11 +9,9 @@ T.ItemDelegate {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    padding: 8
-    horizontalPadding: 12
-    spacing: 8
+    padding: 6
+    spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     icon.width: 18
     icon.height: 18
     icon.color: Theme.text
@@ -31,7 +29,7 @@ T.ItemDelegate {
 
     background: Rectangle {
         implicitWidth: 100
-        implicitHeight: 34
+        implicitHeight: 20
         radius: Theme.radius - 2
         color: control.highlighted ? Theme.accent
                : control.down ? Theme.surface : control.hovered || control.visualFocus ? Theme.surfaceRaised : "transparent"

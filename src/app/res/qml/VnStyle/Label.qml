@@ -5,6 +5,5 @@ import "qrc:/qml/Theme"
 T.Label {
     color: Theme.text
     linkColor: Theme.accent
-    font.pixelSize: Theme.fontSize
     opacity: enabled ? 1.0 : 0.5
 }

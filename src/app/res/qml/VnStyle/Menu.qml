@@ -9,8 +9,8 @@ T.Menu {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     margins: 0
-    padding: 4
-    overlap: 1
+    padding: 1
+    overlap: 2
 
     delegate: MenuItem {}
 
@@ -24,8 +24,8 @@ T.Menu {
     }
 
     background: Rectangle {
-        implicitWidth: 180
-        implicitHeight: 36
+        implicitWidth: 200
+        implicitHeight: 20
         radius: Theme.radius
         color: Theme.surface
         border.color: Theme.border

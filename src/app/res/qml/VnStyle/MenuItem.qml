@@ -11,10 +11,8 @@ T.MenuItem {
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
     padding: 6
-    horizontalPadding: 12
-    spacing: 8
+    spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     icon.width: 18
     icon.height: 18
     icon.color: Theme.text
@@ -55,8 +53,8 @@ T.MenuItem {
     }
 
     background: Rectangle {
-        implicitWidth: 180
-        implicitHeight: 32
+        implicitWidth: 200
+        implicitHeight: 20
         radius: Theme.radius - 2
         color: control.down ? Theme.accent : control.highlighted ? Theme.surfaceRaised : "transparent"
     }

@@ -8,7 +8,7 @@ T.Popup {
                             contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
-    padding: 12
+    padding: 6
 
     background: Rectangle {
         radius: Theme.radius

@@ -16,7 +16,6 @@ T.SpinBox {
     rightPadding: padding + (control.mirrored ? (down.indicator ? down.indicator.width : 0) : (up.indicator ? up.indicator.width : 0))
     editable: true
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
 
     validator: IntValidator {
         locale: control.locale.name

@@ -9,10 +9,9 @@ T.Switch {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
-    padding: 4
-    spacing: 8
+    padding: 6
+    spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
 
     indicator: Rectangle {
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)

@@ -8,7 +8,7 @@ T.TabBar {
                             contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
-    spacing: 4
+    spacing: 0
 
     contentItem: ListView {
         model: control.contentModel
@@ -25,7 +25,7 @@ T.TabBar {
     }
 
     background: Rectangle {
-        implicitHeight: 36
+        implicitHeight: 21
         color: "transparent"
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

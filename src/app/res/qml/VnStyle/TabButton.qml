@@ -9,11 +9,10 @@ T.TabButton {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    padding: 8
-    horizontalPadding: 14
+    padding: 2
+    horizontalPadding: 4
     spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     icon.width: 18
     icon.height: 18
     icon.color: checked ? Theme.text : Theme.textDim
@@ -29,7 +28,7 @@ T.TabButton {
     }
 
     background: Rectangle {
-        implicitHeight: 36
+        implicitHeight: 21
         color: control.down ? Theme.surface : control.hovered ? Theme.surfaceRaised : "transparent"
         radius: Theme.radius - 4
         border.width: control.visualFocus ? 1 : 0

@@ -10,11 +10,8 @@ T.TextArea {
     implicitHeight: Math.max(contentHeight + topPadding + bottomPadding,
                              implicitBackgroundHeight + topInset + bottomInset,
                              placeholder.implicitHeight + topPadding + bottomPadding)
-    padding: 8
-    leftPadding: 10
-    rightPadding: 10
+    padding: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     color: Theme.text
     selectionColor: Theme.accent
     selectedTextColor: "#ffffff"

@@ -9,11 +9,8 @@ T.TextField {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding,
                              placeholder.implicitHeight + topPadding + bottomPadding)
-    padding: 6
-    leftPadding: 10
-    rightPadding: 10
+    padding: 4
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     color: Theme.text
     selectionColor: Theme.accent
     selectedTextColor: "#ffffff"
@@ -36,8 +33,8 @@ T.TextField {
     }
 
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 36
+        implicitWidth: 120
+        implicitHeight: 24
         radius: Theme.radius
         color: control.enabled ? Theme.surfaceRaised : Theme.surface
         border.width: control.activeFocus ? 2 : 1

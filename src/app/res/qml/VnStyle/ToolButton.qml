@@ -13,7 +13,6 @@ T.ToolButton {
     padding: 6
     spacing: 6
     hoverEnabled: true
-    font.pixelSize: Theme.fontSize
     icon.width: 20
     icon.height: 20
     icon.color: control.checked ? Theme.accent : Theme.text
@@ -29,8 +28,8 @@ T.ToolButton {
     }
 
     background: Rectangle {
-        implicitWidth: 32
-        implicitHeight: 32
+        implicitWidth: 20
+        implicitHeight: 20
         radius: Theme.radius
         color: control.down ? Theme.surface : control.hovered ? Theme.surfaceRaised : "transparent"
         border.width: control.visualFocus || control.checked ? 1 : 0
