@@ -26,8 +26,8 @@ constexpr QPoint kOutputSection(236, 83);
 constexpr QPoint kInputSection(320, 83);
 constexpr QPoint kMonitoring(208, 188);
 constexpr QPoint kSpeakerList(495, 119);
-// The list's third entry, after "Follow System(Null Output)" and "Null Output".
-constexpr QPoint kSecondSpeakerEntry(249, 193);
+// The list's third entry (rows of 29 px from y 139), after "Follow System(Null Output)" and "Null Output".
+constexpr QPoint kSecondSpeakerEntry(249, 211);
 constexpr QPoint kAllMute(222, 122);
 // The camera's row (first) and the other maker's microphone (second).
 constexpr QPoint kCameraSliderMiddle(390, 161);

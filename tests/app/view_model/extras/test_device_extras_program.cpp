@@ -47,7 +47,7 @@ constexpr QPoint kNetworksCancel(913, 416);
 // The device card's tabs and the microphone panel's volume slider at its low end.
 constexpr QPoint kViewTab(676, 356);
 constexpr QPoint kAssistanceTab(823, 356);
-constexpr QPoint kVolumeLow(748, 443);
+constexpr QPoint kVolumeLow(748, 463);
 constexpr QPoint kWifiCamAssistanceTab(823, 388);
 // The SD module on that tab in the 1440x1060 window (the rows above it drawn in Noto Sans,
 // the desktop font the install script provides).
@@ -438,8 +438,8 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     const auto since = [&](const QByteArray& text) { return out.indexOf(text, from) >= 0; };
     ASSERT_TRUE(clickUntil(kAssistanceTab, [&] { return since("[AudioLevel] enableAudioLevelMonitor: true"); }))
         << tail();
-    screenshot("extras_program_mic_1440x760.png");
     EXPECT_TRUE(waitUntil([&] { return since("[AudioLevel] mic level -> active"); })) << tail();
+    screenshot("extras_program_mic_1440x760.png");
     // Volume 55 by the keyboard from the slider's low end.
     ASSERT_TRUE(click(kVolumeLow));
     ASSERT_TRUE(xdo({"key", "--repeat", "5", "--delay", "20", "Left"}));
