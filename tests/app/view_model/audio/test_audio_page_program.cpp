@@ -30,8 +30,8 @@ constexpr QPoint kSpeakerList(495, 119);
 constexpr QPoint kSecondSpeakerEntry(249, 211);
 constexpr QPoint kAllMute(222, 122);
 // The camera's row (first) and the other maker's microphone (second).
-constexpr QPoint kCameraSliderMiddle(390, 161);
-constexpr QPoint kOtherMicMute(516, 203);
+constexpr QPoint kCameraSliderMiddle(390, 170);
+constexpr QPoint kOtherMicMute(516, 220);
 const QString kCamera = QStringLiteral("R4720");
 const QString kOtherMic = QStringLiteral("USB Audio Microphone");
 // The second sink, not the default one.
