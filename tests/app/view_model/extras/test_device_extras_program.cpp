@@ -55,7 +55,7 @@ constexpr QPoint kSd1080p(670, 800);
 constexpr QPoint kSd720p(725, 800);
 constexpr QPoint kSd30Fps(669, 867);
 constexpr QPoint kSd25Fps(735, 867);
-constexpr QPoint kSdRecordSwitch(673, 976);
+constexpr QPoint kSdRecordSwitch(673, 993);
 constexpr QPoint kWifiCamStatusTab(899, 388);
 // The R4720's firmware row button, and in the upgrade dialog (1440x760): its start
 // button, the package-folder entry, the progress bar; the folder chooser's first row and
