@@ -354,16 +354,21 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return false;
     };
     const auto tail = [&] { return out.right(4000).toStdString(); };
-    // The whole log lands beside the screenshots, whatever the outcome.
+    // The whole log lands beside the screenshots, whatever the outcome; the program's own
+    // log file too, which also holds what the test had not read yet.
     struct LogFile {
         const QByteArray& out;
+        const vn::test::ProgramHome& home;
         ~LogFile()
         {
             QFile f(shotPath("extras_program.log"));
             if (f.open(QIODevice::WriteOnly))
                 f.write(out);
+            QFile own(shotPath("extras_program_file.log"));
+            if (own.open(QIODevice::WriteOnly))
+                own.write(home.logText().toUtf8());
         }
-    } logFile{out};
+    } logFile{out, home};
 
     ASSERT_TRUE(waitUntil([&] { return savedKeys(home) == QString(kMicCamKey) + ":1"; })) << tail();
     ASSERT_TRUE(click(kDevicesButton));
