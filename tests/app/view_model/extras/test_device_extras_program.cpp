@@ -115,6 +115,13 @@ bool isAccentLine(const QColor& c)
     return c.blue() > 150 && c.blue() - c.green() > 50;
 }
 
+// The progress bar: its track in the theme's border colour (#44454d), or its accent fill.
+bool isProgressBar(const QColor& c)
+{
+    const auto near = [](int v, int want) { return v >= want - 8 && v <= want + 8; };
+    return (near(c.red(), 0x44) && near(c.green(), 0x45) && near(c.blue(), 0x4d)) || isAccentLine(c);
+}
+
 // Polls screenshots until most of a small patch around `at` passes `test`.
 bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, const QString& name,
                   int ms = kScreenWaitMs)
@@ -521,6 +528,9 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // The same page at the smallest window the program allows, and back; laid out again
     // once the page's own margin shows at the window's right end.
     const auto pageMargin = [](const QColor& c) { return c.lightness() > 25 && c.lightness() < 40; };
+    // The same margin under a modal dialog's backdrop (black at 60 %), darker than the
+    // card beside it under the backdrop (lightness 18) and the black outside the window.
+    const auto dimmedPageMargin = [](const QColor& c) { return c.lightness() >= 9 && c.lightness() <= 15; };
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
     ASSERT_TRUE(waitForPixel(QPoint(1118, 300), pageMargin, "extras_program_status_1124x580.png"));
     // The narrower camera grid moves the card and its tabs to the left.
@@ -581,16 +591,13 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return n;
     };
     EXPECT_TRUE(waitUntil([&] { return fetched() == 6; })) << server.requests().join('\n').toStdString();
-    EXPECT_TRUE(waitForPixel(
-        kUpgradeProgressBar, [](const QColor& c) { return c.lightness() > 200; },
-        "extras_program_upgrading_1440x760.png"))
+    EXPECT_TRUE(waitForPixel(kUpgradeProgressBar, isProgressBar, "extras_program_upgrading_1440x760.png"))
         << "no progress bar";
     // The dialog stays centred, whole, in the smallest window.
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
-    ASSERT_TRUE(waitForPixel(QPoint(1118, 500), pageMargin, "extras_program_upgrading_1124x580.png"));
-    EXPECT_TRUE(waitForPixel(
-        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() > 200; },
-        "extras_program_upgrading_1124x580.png"))
+    ASSERT_TRUE(waitForPixel(QPoint(1118, 500), dimmedPageMargin, "extras_program_upgrading_1124x580.png"));
+    EXPECT_TRUE(waitForPixel(kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), isProgressBar,
+                             "extras_program_upgrading_1124x580.png"))
         << "no progress bar at 1124x580";
     // The camera still on its old main-chip version while the files come in.
     EXPECT_FALSE(since("[sim] fic760x VNSIMEXTR0116 runs firmware version 0x0987")) << tail();
@@ -612,7 +619,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_FALSE(out.mid(shownAt, out.indexOf('\n', shownAt) - shownAt).trimmed().isEmpty()) << tail();
     // The bar gone from the screen: the end state is drawn.
     EXPECT_TRUE(waitForPixel(
-        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() < 200; },
+        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return !isProgressBar(c); },
         "extras_program_upgrade_done_1124x580.png"))
         << "the bar stays";
     // Back on the bus the camera is asked its main chip's version (sub-device 1) again,
@@ -626,7 +633,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     };
     EXPECT_TRUE(waitUntil(askedMainVersion)) << tail();
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
-    ASSERT_TRUE(waitForPixel(QPoint(1434, 300), pageMargin, "extras_program_upgrade_done_1440x760.png"));
+    ASSERT_TRUE(waitForPixel(QPoint(1434, 300), dimmedPageMargin, "extras_program_upgrade_done_1440x760.png"));
     screenshot("extras_program_upgrade_done_1440x760.png");
     // OK ends the session and releases the device.
     from = out.size();

@@ -9,15 +9,16 @@ T.ProgressBar {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
+    // The height the bar had before, so the dialogs that hold it keep their layout.
     contentItem: Item {
         implicitWidth: 200
-        implicitHeight: 6
+        implicitHeight: 24
         clip: true
         Rectangle {
             // Indeterminate: a third of the track that runs along it.
             width: control.indeterminate ? parent.width / 3 : control.visualPosition * parent.width
             height: parent.height
-            radius: 3
+            radius: Theme.radius
             color: Theme.accent
             NumberAnimation on x {
                 running: control.indeterminate && control.visible
@@ -31,8 +32,8 @@ T.ProgressBar {
 
     background: Rectangle {
         implicitWidth: 200
-        implicitHeight: 6
-        radius: 3
+        implicitHeight: 24
+        radius: Theme.radius
         color: Theme.border
     }
 }
