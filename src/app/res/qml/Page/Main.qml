@@ -13,8 +13,22 @@ Window {
 
     PreviewPage {
         anchors.fill: parent
-        covered: beautyLoader.active || audioLoader.active || deviceLoader.active || liveLoader.active
-                 || inspirationLoader.active
+        covered: root.openPage !== null
+    }
+
+    // A press beside the open page or panel closes it and goes no further; the side bar,
+    // the output bar and the title-bar buttons above stay usable.
+    MouseArea {
+        objectName: "pageBackdrop"
+        anchors.fill: parent
+        enabled: root.openPage !== null
+        onPressed: mouse => {
+            const page = root.openPage
+            const at = mapToItem(page, mouse.x, mouse.y)
+            mouse.accepted = !page.contains(at)
+            if (mouse.accepted)
+                page.active = false
+        }
     }
 
     Text {
@@ -49,10 +63,24 @@ Window {
             console.info("[Main] conflict notice shows: " + conflictNotice.text)
         }
     }
+    readonly property var pages: [beautyLoader, audioLoader, deviceLoader, liveLoader, inspirationLoader]
+    readonly property Item openPage: pages.find(page => page.active) || null
+    // The focus moves into the page opened and back where it was once none is open.
+    property Item focusBefore: null
+    onOpenPageChanged: {
+        if (openPage) {
+            if (!focusBefore)
+                focusBefore = activeFocusItem
+            openPage.forceActiveFocus()
+        } else if (focusBefore) {
+            focusBefore.forceActiveFocus()
+            focusBefore = null
+        }
+    }
     // One page or panel at a time: opening one closes the one open before.
     function togglePage(loader) {
         const open = !loader.active
-        for (const page of [beautyLoader, audioLoader, deviceLoader, liveLoader, inspirationLoader])
+        for (const page of pages)
             if (page !== loader)
                 page.active = false
         loader.active = open
@@ -97,6 +125,7 @@ Window {
     Loader {
         id: beautyLoader
         objectName: "beautyLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -110,6 +139,7 @@ Window {
     Loader {
         id: inspirationLoader
         objectName: "inspirationLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the top bar, whose title-bar buttons stay over every page.
         anchors { fill: parent; topMargin: 48 }
@@ -124,6 +154,7 @@ Window {
     Loader {
         id: audioLoader
         objectName: "audioLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -137,6 +168,7 @@ Window {
     Loader {
         id: deviceLoader
         objectName: "deviceLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the title bar and beside the side bar.
         anchors { fill: parent; leftMargin: 180; topMargin: 48 }
@@ -163,6 +195,7 @@ Window {
     Loader {
         id: liveLoader
         objectName: "liveLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
