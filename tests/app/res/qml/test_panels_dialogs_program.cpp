@@ -165,11 +165,13 @@ TipsState lastTipsState(const QByteArray& out, qsizetype from)
     return s;
 }
 
-class PagePanelsProgram : public ::testing::Test {
+// The program in a private home with the gimbal camera scenario, in English, its main
+// document wrapped by a test document.
+class WrappedProgram : public ::testing::Test {
 protected:
-    void SetUp() override
+    void useRoot(const char* qml)
     {
-        const QString root = home_.writeFile("Root.qml", kPanelsRoot);
+        const QString root = home_.writeFile("Root.qml", qml);
         ASSERT_FALSE(root.isEmpty());
         home_.setScenario("gimbal-camera");
         home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
@@ -177,8 +179,16 @@ protected:
         home_.setEnv("LC_ALL", "en_US.UTF-8");
         home_.setEnv("LANGUAGE", "en_US");
     }
-
     bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
+
+    vn::test::ProgramHome home_;
+    vn::test::ProgramRun run_{home_, VN_APP_FAULTS_BINARY};
+};
+
+class PagePanelsProgram : public WrappedProgram {
+protected:
+    void SetUp() override { useRoot(kPanelsRoot); }
+
     // The state once `done` holds for a state line after `from`.
     bool awaitState(qsizetype from, PanelState& s, const std::function<bool(const PanelState&)>& done)
     {
@@ -199,9 +209,6 @@ protected:
             return pressed >= 0 && (s = lastPanelState(run_.output(), pressed)).valid();
         });
     }
-
-    vn::test::ProgramHome home_;
-    vn::test::ProgramRun run_{home_, VN_APP_FAULTS_BINARY};
 };
 
 TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBack)
@@ -253,7 +260,7 @@ TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBac
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }
 
-class LandscapeTipsProgram : public ::testing::Test {
+class LandscapeTipsProgram : public WrappedProgram {
 protected:
     void SetUp() override
     {
@@ -263,16 +270,9 @@ protected:
         QFile f(home_.appDataDir() + "/globalSettingConfig.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("{\"recordFilePath\": \"%1\", \"landscapeModeTips\": false}").arg(folder).toUtf8());
-        const QString root = home_.writeFile("Root.qml", kTipsRoot);
-        ASSERT_FALSE(root.isEmpty());
-        home_.setScenario("gimbal-camera");
-        home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
-        home_.setEnv("LANG", "en_US.UTF-8");
-        home_.setEnv("LC_ALL", "en_US.UTF-8");
-        home_.setEnv("LANGUAGE", "en_US");
+        useRoot(kTipsRoot);
     }
 
-    bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
     bool since(qsizetype from, const QByteArray& text) { return run_.output().indexOf(text, from) >= 0; }
     // Record clicked until the dialog is open (a program still starting may lose a click).
     bool askTips(TipsState& s)
@@ -286,9 +286,6 @@ protected:
         }
         return false;
     }
-
-    vn::test::ProgramHome home_;
-    vn::test::ProgramRun run_{home_, VN_APP_FAULTS_BINARY};
 };
 
 TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
