@@ -1,7 +1,7 @@
 // The program with the simulated gimbal camera under Xvfb, driven by the mouse and keyboard.
-// Side panels: a side button opens its panel with the focus in it; Escape closes it and gives
-// the focus back to the button; a press inside the panel leaves it open, a press beside it on
-// the preview closes it; a second side button swaps one panel for the other.
+// Side panels: a side button opens its panel with the focus in it; a press inside the panel
+// leaves it open, a press beside it on the preview closes it and gives the focus back to the
+// button; a second side button swaps one panel for the other.
 // Landscape tips: Record asks for them first; a click beside the dialog leaves it open and
 // starts nothing, Escape cancels it without starting, and OK starts the recording.
 #include "VnProgramRun.h"
@@ -211,7 +211,7 @@ protected:
     }
 };
 
-TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBack)
+TEST_F(PagePanelsProgram, PressBesideClosesThePanelAndTheFocusComesBack)
 {
     ASSERT_TRUE(run_.start());
     const QByteArray& out = run_.output();
@@ -223,22 +223,13 @@ TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBac
     ASSERT_EQ(s.page, "-");
     const QPoint audio = s.audio, beauty = s.beauty;
 
-    // Opened by its button: the focus is inside the panel; Escape closes it and the button
-    // has the focus again.
+    // Opened by its button: the focus is inside the panel. A press inside the panel leaves
+    // it open; one on the preview beside it closes it and the button has the focus again.
     qsizetype from = out.size();
-    ASSERT_TRUE(click(audio));
-    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
-    EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
-    from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
-    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
-    EXPECT_EQ(s.focus, "audioButton");
-
-    // A press inside the panel leaves it open; one on the preview beside it closes it.
-    from = out.size();
     ASSERT_TRUE(click(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader" && t.rect.width() > 0; }))
         << tail();
+    EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
     const QRect panel = s.rect;
     ASSERT_TRUE(pressAndState(panel.topLeft() + QPoint(3, 3), s)) << tail();
     EXPECT_EQ(s.page, "audioLoader");

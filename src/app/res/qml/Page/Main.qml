@@ -125,7 +125,6 @@ Window {
     Loader {
         id: beautyLoader
         objectName: "beautyLoader"
-        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -139,7 +138,6 @@ Window {
     Loader {
         id: inspirationLoader
         objectName: "inspirationLoader"
-        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the top bar, whose title-bar buttons stay over every page.
         anchors { fill: parent; topMargin: 48 }
@@ -154,7 +152,6 @@ Window {
     Loader {
         id: audioLoader
         objectName: "audioLoader"
-        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -168,7 +165,6 @@ Window {
     Loader {
         id: deviceLoader
         objectName: "deviceLoader"
-        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the title bar and beside the side bar.
         anchors { fill: parent; leftMargin: 180; topMargin: 48 }
@@ -195,7 +191,6 @@ Window {
     Loader {
         id: liveLoader
         objectName: "liveLoader"
-        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
