@@ -57,7 +57,7 @@ protected:
 
     // A tab in the accent colour (the style lightens it) or a plain one.
     static bool isAccent(QRgb c) { return qBlue(c) > 200 && qBlue(c) - qGreen(c) > 40; }
-    static bool isPlainTab(QRgb c) { return colourDistance(c, 0x47484e) < 24; }
+    static bool isPlainTab(QRgb c) { return colourDistance(c, 0x34353c) < 24; }
 
     static int colourDistance(QRgb a, QRgb b)
     {
@@ -74,10 +74,10 @@ protected:
 // screen's origin).
 constexpr int kBall[2] = {16 + 7, 16 + 18};
 constexpr int kBeautyButton[2] = {40, 75};
-constexpr int kSmoothTab[2] = {322, 80};
-constexpr int kBeautyNoneTab[2] = {236, 80};
-constexpr int kFaceNoneTab[2] = {236, 179};
-constexpr int kBeautySlider[2] = {420, 111};
+constexpr int kSmoothTab[2] = {322, 121};
+constexpr int kBeautyNoneTab[2] = {236, 121};
+constexpr int kFaceNoneTab[2] = {236, 238};
+constexpr int kBeautySlider[2] = {420, 158};
 
 TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
 {

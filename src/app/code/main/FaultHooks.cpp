@@ -1,9 +1,12 @@
 #include "FaultHooks.h"
 
 #include "AppContext.h"
+#include "StyleProbe.h"
 #include "VnLog.h"
 #include "VnOBSApp.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QUrl>
 
 namespace fault_hooks {
@@ -17,6 +20,9 @@ vn::startup::Step switches(AppContext& ctx)
                 const QByteArray module = qgetenv("VN_TEST_GRAPHICS_MODULE");
                 if (auto* host = qobject_cast<VnOBSApp*>(ctx.obsApp.get()); host && !module.isEmpty())
                     host->setGraphicsModule(module.toStdString());
+                if (ctx.engine)
+                    ctx.engine->rootContext()->setContextProperty(QStringLiteral("styleProbe"),
+                                                                  new StyleProbe(ctx.engine));
                 return true;
             }};
 }

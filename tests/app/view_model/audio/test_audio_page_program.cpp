@@ -20,18 +20,18 @@
 
 namespace {
 
-// Screen points of the 1440x760 window at the screen's origin (the page at 180,16 in it).
+// Screen points of the 1440x760 window at the screen's origin (the page at 180,56 in it).
 constexpr QPoint kAudioButton(55, 103);
-constexpr QPoint kOutputSection(236, 43);
-constexpr QPoint kInputSection(320, 43);
-constexpr QPoint kMonitoring(208, 148);
-constexpr QPoint kSpeakerList(495, 79);
-// The list's third entry, after "Follow System(Null Output)" and "Null Output".
-constexpr QPoint kSecondSpeakerEntry(249, 133);
-constexpr QPoint kAllMute(222, 82);
+constexpr QPoint kOutputSection(236, 83);
+constexpr QPoint kInputSection(320, 83);
+constexpr QPoint kMonitoring(208, 188);
+constexpr QPoint kSpeakerList(495, 119);
+// The list's third entry (rows of 29 px from y 139), after "Follow System(Null Output)" and "Null Output".
+constexpr QPoint kSecondSpeakerEntry(249, 211);
+constexpr QPoint kAllMute(222, 122);
 // The camera's row (first) and the other maker's microphone (second).
-constexpr QPoint kCameraSliderMiddle(390, 121);
-constexpr QPoint kOtherMicMute(516, 163);
+constexpr QPoint kCameraSliderMiddle(390, 170);
+constexpr QPoint kOtherMicMute(516, 220);
 const QString kCamera = QStringLiteral("R4720");
 const QString kOtherMic = QStringLiteral("USB Audio Microphone");
 // The second sink, not the default one.

@@ -26,8 +26,10 @@ constexpr QPoint kDevicesButton(55, 136);
 // The copy icon of the card's second row, and that row's value and icon as drawn.
 constexpr QPoint kCopyIcon(1403, 164);
 constexpr QRect kSerialRow(1260, 150, 160, 28);
-// The tile menu's "Remove" from the point the menu opened at.
+// The tile menu's "Remove" from the point the menu opened at, and a strip of that entry
+// that only its text draws light.
 constexpr QPoint kMenuRemove(150, 40);
+constexpr QRect kMenuRemoveText(30, 34, 30, 18);
 constexpr int kPageLeft = 180;
 constexpr int kPageTop = 48;
 // The grid: a 12 px margin, 8 px inside, cells of 136 x 116 at this width.
@@ -171,10 +173,17 @@ TEST_F(DevicePageProgram, CamerasOnThePage)
     // that are only discovered are not written).
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(mouse(tile(0), 3));
-        // The menu is light on the dark page: click once it shows.
+        // The menu's light text on its dark surface: click once it shows.
         ASSERT_TRUE(vn::test::waitUntil([&] {
             const QImage shot = screenshot("device_program_menu.png");
-            return !shot.isNull() && qGray(shot.pixel(tile(0) + kMenuRemove)) > 200;
+            if (shot.isNull())
+                return false;
+            const QRect strip = kMenuRemoveText.translated(tile(0));
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) > 200)
+                        return true;
+            return false;
         })) << i;
         ASSERT_TRUE(mouse(tile(0) + kMenuRemove));
         ASSERT_TRUE(waitFor([&] { return run_.output().count("[VideoDeviceVM] removed:") >= i + 1; })) << run_.tail();

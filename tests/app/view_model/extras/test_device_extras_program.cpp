@@ -47,7 +47,7 @@ constexpr QPoint kNetworksCancel(913, 416);
 // The device card's tabs and the microphone panel's volume slider at its low end.
 constexpr QPoint kViewTab(676, 356);
 constexpr QPoint kAssistanceTab(823, 356);
-constexpr QPoint kVolumeLow(748, 443);
+constexpr QPoint kVolumeLow(748, 463);
 constexpr QPoint kWifiCamAssistanceTab(823, 388);
 // The SD module on that tab in the 1440x1060 window (the rows above it drawn in Noto Sans,
 // the desktop font the install script provides).
@@ -55,7 +55,7 @@ constexpr QPoint kSd1080p(670, 800);
 constexpr QPoint kSd720p(725, 800);
 constexpr QPoint kSd30Fps(669, 867);
 constexpr QPoint kSd25Fps(735, 867);
-constexpr QPoint kSdRecordSwitch(673, 976);
+constexpr QPoint kSdRecordSwitch(673, 993);
 constexpr QPoint kWifiCamStatusTab(899, 388);
 // The R4720's firmware row button, and in the upgrade dialog (1440x760): its start
 // button, the package-folder entry, the progress bar; the folder chooser's first row and
@@ -113,6 +113,13 @@ QImage screenshot(const QString& name)
 bool isAccentLine(const QColor& c)
 {
     return c.blue() > 150 && c.blue() - c.green() > 50;
+}
+
+// The progress bar: its track in the theme's border colour (#44454d), or its accent fill.
+bool isProgressBar(const QColor& c)
+{
+    const auto near = [](int v, int want) { return v >= want - 8 && v <= want + 8; };
+    return (near(c.red(), 0x44) && near(c.green(), 0x45) && near(c.blue(), 0x4d)) || isAccentLine(c);
 }
 
 // Polls screenshots until most of a small patch around `at` passes `test`.
@@ -354,16 +361,21 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return false;
     };
     const auto tail = [&] { return out.right(4000).toStdString(); };
-    // The whole log lands beside the screenshots, whatever the outcome.
+    // The whole log lands beside the screenshots, whatever the outcome; the program's own
+    // log file too, which also holds what the test had not read yet.
     struct LogFile {
         const QByteArray& out;
+        const vn::test::ProgramHome& home;
         ~LogFile()
         {
             QFile f(shotPath("extras_program.log"));
             if (f.open(QIODevice::WriteOnly))
                 f.write(out);
+            QFile own(shotPath("extras_program_file.log"));
+            if (own.open(QIODevice::WriteOnly))
+                own.write(home.logText().toUtf8());
         }
-    } logFile{out};
+    } logFile{out, home};
 
     ASSERT_TRUE(waitUntil([&] { return savedKeys(home) == QString(kMicCamKey) + ":1"; })) << tail();
     ASSERT_TRUE(click(kDevicesButton));
@@ -438,8 +450,8 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     const auto since = [&](const QByteArray& text) { return out.indexOf(text, from) >= 0; };
     ASSERT_TRUE(clickUntil(kAssistanceTab, [&] { return since("[AudioLevel] enableAudioLevelMonitor: true"); }))
         << tail();
-    screenshot("extras_program_mic_1440x760.png");
     EXPECT_TRUE(waitUntil([&] { return since("[AudioLevel] mic level -> active"); })) << tail();
+    screenshot("extras_program_mic_1440x760.png");
     // Volume 55 by the keyboard from the slider's low end.
     ASSERT_TRUE(click(kVolumeLow));
     ASSERT_TRUE(xdo({"key", "--repeat", "5", "--delay", "20", "Left"}));
@@ -516,6 +528,9 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // The same page at the smallest window the program allows, and back; laid out again
     // once the page's own margin shows at the window's right end.
     const auto pageMargin = [](const QColor& c) { return c.lightness() > 25 && c.lightness() < 40; };
+    // The same margin under a modal dialog's backdrop (black at 60 %), darker than the
+    // card beside it under the backdrop (lightness 18) and the black outside the window.
+    const auto dimmedPageMargin = [](const QColor& c) { return c.lightness() >= 9 && c.lightness() <= 15; };
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
     ASSERT_TRUE(waitForPixel(QPoint(1118, 300), pageMargin, "extras_program_status_1124x580.png"));
     // The narrower camera grid moves the card and its tabs to the left.
@@ -576,16 +591,13 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return n;
     };
     EXPECT_TRUE(waitUntil([&] { return fetched() == 6; })) << server.requests().join('\n').toStdString();
-    EXPECT_TRUE(waitForPixel(
-        kUpgradeProgressBar, [](const QColor& c) { return c.lightness() > 200; },
-        "extras_program_upgrading_1440x760.png"))
+    EXPECT_TRUE(waitForPixel(kUpgradeProgressBar, isProgressBar, "extras_program_upgrading_1440x760.png"))
         << "no progress bar";
     // The dialog stays centred, whole, in the smallest window.
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
-    ASSERT_TRUE(waitForPixel(QPoint(1118, 500), pageMargin, "extras_program_upgrading_1124x580.png"));
-    EXPECT_TRUE(waitForPixel(
-        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() > 200; },
-        "extras_program_upgrading_1124x580.png"))
+    ASSERT_TRUE(waitForPixel(QPoint(1118, 500), dimmedPageMargin, "extras_program_upgrading_1124x580.png"));
+    EXPECT_TRUE(waitForPixel(kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), isProgressBar,
+                             "extras_program_upgrading_1124x580.png"))
         << "no progress bar at 1124x580";
     // The camera still on its old main-chip version while the files come in.
     EXPECT_FALSE(since("[sim] fic760x VNSIMEXTR0116 runs firmware version 0x0987")) << tail();
@@ -607,7 +619,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_FALSE(out.mid(shownAt, out.indexOf('\n', shownAt) - shownAt).trimmed().isEmpty()) << tail();
     // The bar gone from the screen: the end state is drawn.
     EXPECT_TRUE(waitForPixel(
-        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return c.lightness() < 200; },
+        kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), [](const QColor& c) { return !isProgressBar(c); },
         "extras_program_upgrade_done_1124x580.png"))
         << "the bar stays";
     // Back on the bus the camera is asked its main chip's version (sub-device 1) again,
@@ -621,7 +633,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     };
     EXPECT_TRUE(waitUntil(askedMainVersion)) << tail();
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
-    ASSERT_TRUE(waitForPixel(QPoint(1434, 300), pageMargin, "extras_program_upgrade_done_1440x760.png"));
+    ASSERT_TRUE(waitForPixel(QPoint(1434, 300), dimmedPageMargin, "extras_program_upgrade_done_1440x760.png"));
     screenshot("extras_program_upgrade_done_1440x760.png");
     // OK ends the session and releases the device.
     from = out.size();

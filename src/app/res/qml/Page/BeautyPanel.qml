@@ -63,8 +63,7 @@ Rectangle {
                 readonly property bool selected: row.current === index
                 implicitHeight: 28
                 font.pixelSize: 12
-                palette.button: selected ? palette_.accent : palette_.surfaceRaised
-                palette.buttonText: palette_.text
+                highlighted: selected
                 onClicked: row.picked(index)
             }
         }

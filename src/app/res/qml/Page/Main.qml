@@ -13,6 +13,22 @@ Window {
 
     PreviewPage {
         anchors.fill: parent
+        covered: root.openPage !== null
+    }
+
+    // A press beside the open page or panel closes it and goes no further; the side bar,
+    // the output bar and the title-bar buttons above stay usable.
+    MouseArea {
+        objectName: "pageBackdrop"
+        anchors.fill: parent
+        enabled: root.openPage !== null
+        onPressed: mouse => {
+            const page = root.openPage
+            const at = mapToItem(page, mouse.x, mouse.y)
+            mouse.accepted = !page.contains(at)
+            if (mouse.accepted)
+                page.active = false
+        }
     }
 
     Text {
@@ -47,6 +63,28 @@ Window {
             console.info("[Main] conflict notice shows: " + conflictNotice.text)
         }
     }
+    readonly property var pages: [beautyLoader, audioLoader, deviceLoader, liveLoader, inspirationLoader]
+    readonly property Item openPage: pages.find(page => page.active) || null
+    // The focus moves into the page opened and back where it was once none is open.
+    property Item focusBefore: null
+    onOpenPageChanged: {
+        if (openPage) {
+            if (!focusBefore)
+                focusBefore = activeFocusItem
+            openPage.forceActiveFocus()
+        } else if (focusBefore) {
+            focusBefore.forceActiveFocus()
+            focusBefore = null
+        }
+    }
+    // One page or panel at a time: opening one closes the one open before.
+    function togglePage(loader) {
+        const open = !loader.active
+        for (const page of pages)
+            if (page !== loader)
+                page.active = false
+        loader.active = open
+    }
     // Side bar: the performance indicator and the pages' buttons.
     Column {
         anchors { left: parent.left; top: parent.top; margins: 16 }
@@ -55,27 +93,32 @@ Window {
         Button {
             objectName: "beautyButton"
             text: qsTranslate("VANTRELSTUDIO", "Beauty")
-            onClicked: beautyLoader.active = !beautyLoader.active
+            checked: beautyLoader.active
+            onClicked: root.togglePage(beautyLoader)
         }
         Button {
             objectName: "audioButton"
             text: qsTranslate("VANTRELSTUDIO", "Audio")
-            onClicked: audioLoader.active = !audioLoader.active
+            checked: audioLoader.active
+            onClicked: root.togglePage(audioLoader)
         }
         Button {
             objectName: "deviceButton"
             text: qsTranslate("VANTRELSTUDIO", "Devices")
-            onClicked: deviceLoader.active = !deviceLoader.active
+            checked: deviceLoader.active
+            onClicked: root.togglePage(deviceLoader)
         }
         Button {
             objectName: "liveButton"
             text: qsTranslate("VANTRELSTUDIO", "Live")
-            onClicked: liveLoader.active = !liveLoader.active
+            checked: liveLoader.active
+            onClicked: root.togglePage(liveLoader)
         }
         Button {
             objectName: "inspirationButton"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
-            onClicked: inspirationLoader.active = true
+            checked: inspirationLoader.active
+            onClicked: if (!inspirationLoader.active) root.togglePage(inspirationLoader)
         }
     }
 
@@ -83,7 +126,7 @@ Window {
         id: beautyLoader
         objectName: "beautyLoader"
         z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
         source: "BeautyPanel.qml"
         Connections {
@@ -96,7 +139,8 @@ Window {
         id: inspirationLoader
         objectName: "inspirationLoader"
         z: 2  // pages cover the output bar
-        anchors.fill: parent
+        // Below the top bar, whose title-bar buttons stay over every page.
+        anchors { fill: parent; topMargin: 48 }
         active: false
         source: "InspirationPage.qml"
         Connections {
@@ -109,7 +153,7 @@ Window {
         id: audioLoader
         objectName: "audioLoader"
         z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
         source: "AudioPage.qml"
         Connections {
@@ -148,7 +192,7 @@ Window {
         id: liveLoader
         objectName: "liveLoader"
         z: 2  // pages cover the output bar
-        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 16 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
         source: "LivePage.qml"
         Connections {
@@ -183,7 +227,7 @@ Window {
 
     OutputBar {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
-        onLiveRequested: liveLoader.active = !liveLoader.active
+        onLiveRequested: root.togglePage(liveLoader)
     }
 
     // A live start that failed: shown for 2 s.

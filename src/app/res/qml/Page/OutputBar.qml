@@ -84,6 +84,8 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Kept until answered: a click beside it must not drop the start it waits for.
+        closePolicy: Popup.CloseOnEscape
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
             Label { textFormat: Text.PlainText; text: bar.tr("LandscapeModeText", "The initial aspect ratio is 16:9; it can be changed in the global settings.")

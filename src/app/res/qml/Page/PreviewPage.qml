@@ -15,6 +15,8 @@ Item {
     readonly property var itemList: vm ? vm.previewItemList : []
     readonly property var item0: itemList.length > 0 ? itemList[0] : null
     readonly property var info0: item0 ? item0.avDeviceInfo : null
+    // A page or panel of the window lies over the preview.
+    property bool covered: false
 
     CanvasPreviewItem {
         id: canvas
@@ -302,7 +304,7 @@ Item {
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
     }
 
-    TrackingOverlay { anchors.fill: canvas; z: 50; avInfo: page.info0; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
+    TrackingOverlay { anchors.fill: canvas; z: 50; avInfo: page.info0; guideAllowed: !page.covered; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
 
     // Colour sampling and hold-to-compare of the colour grading.
     Loader {

@@ -16,6 +16,8 @@ Item {
     readonly property bool interaction: vm !== null && vm.vizaInteractionEnabled
     // The preview item's device information (its `previewInteractive`).
     property var avInfo: null
+    // False while a page or panel lies over the preview: the guide waits until it is clear.
+    property bool guideAllowed: true
     readonly property bool areaClicks: vm !== null && vm.spotMeteringActive && avInfo !== null
                                        && avInfo.previewInteractive === true
     readonly property int areaSide: 96
@@ -165,7 +167,7 @@ Item {
     // The first-use guide.
     Rectangle {
         objectName: "trackingGuide"
-        visible: overlay.vm !== null && overlay.vm.vizaGuideVisible
+        visible: overlay.guideAllowed && overlay.vm !== null && overlay.vm.vizaGuideVisible
         anchors { left: parent.left; bottom: parent.bottom; margins: 16 }
         width: Math.min(320, overlay.width - 32)
         height: guideColumn.implicitHeight + 24

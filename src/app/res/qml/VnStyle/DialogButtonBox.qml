@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Templates as T
+import "qrc:/qml/Theme"
+
+T.DialogButtonBox {
+    id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            (control.count === 1 ? implicitContentWidth * 2 : implicitContentWidth) + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    spacing: 6
+    padding: 6
+    alignment: Qt.AlignRight
+
+    delegate: Button {
+        width: Math.max(implicitWidth, 88)
+        highlighted: DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
+                     || DialogButtonBox.buttonRole === DialogButtonBox.YesRole
+    }
+
+    contentItem: ListView {
+        implicitWidth: contentWidth
+        model: control.contentModel
+        spacing: control.spacing
+        orientation: ListView.Horizontal
+        boundsBehavior: Flickable.StopAtBounds
+        snapMode: ListView.SnapToItem
+    }
+
+    background: Item {}
+}

@@ -1,0 +1,239 @@
+import QtQuick
+import "qrc:/qml/Page" as Page
+
+// The main window that shows every page, panel and dialog in turn at each size. For each it
+// waits until it is open and drawn, saves a picture of the window to `shotDir` and lists
+// the controls of the whole window with the QML type that gives each its look:
+//   [look] style <module> <type> <class>      the classes of each style's own types
+//   [look] shot <view> <WxH> <file> <saved>
+//   [look] control <view> <WxH> <class> <type> <name>
+//   [look] tip <view> <WxH> <shown>             the tracking guide over the preview
+//   [look] panels <button>,<button> <loaders>  the pages open after two clicks
+//   [look] missing <view> <what>              a page or dialog that could not be opened
+//   [look] done
+Page.Main {
+    id: w
+    property string shotDir: ""
+
+    readonly property var sizes: [Qt.size(1124, 580), Qt.size(1440, 760), Qt.size(1920, 1080)]
+    readonly property var styleModules: ["VnStyle", "QtQuick.Controls.Basic", "QtQuick.Controls.Fusion",
+                                         "QtQuick.Controls.Material", "QtQuick.Controls.Universal",
+                                         "QtQuick.Controls.Imagine"]
+    readonly property var controlTypes: ["BusyIndicator", "Button", "CheckBox", "CheckDelegate", "ComboBox",
+                                         "DelayButton", "Dial", "Dialog", "DialogButtonBox", "Drawer", "Frame",
+                                         "GroupBox", "ItemDelegate", "Label", "Menu", "MenuBar", "MenuItem",
+                                         "MenuSeparator", "Page", "PageIndicator", "Pane", "Popup", "ProgressBar",
+                                         "RadioButton", "RadioDelegate", "RangeSlider", "RoundButton", "ScrollBar",
+                                         "ScrollIndicator", "ScrollView", "Slider", "SpinBox", "SplitView",
+                                         "StackView", "SwipeDelegate", "Switch", "SwitchDelegate", "TabBar",
+                                         "TabButton", "TextArea", "TextField", "ToolBar", "ToolButton",
+                                         "ToolSeparator", "ToolTip", "Tumbler"]
+    readonly property var loaders: ["beautyLoader", "audioLoader", "deviceLoader", "liveLoader", "inspirationLoader"]
+    readonly property var settingMenus: ["AspectRatio", "Recording", "LiveStreaming", "RemoteControl", "Language",
+                                         "Hotkey", "Feedback", "Display", "About"]
+    // Each view: a page to load, then a dialog to open, a settings page or a device tab.
+    readonly property var views: {
+        var v = [{ name: "main" }]
+        var pages = { beautyLoader: "beauty", audioLoader: "audio", deviceLoader: "devices", liveLoader: "live",
+                      inspirationLoader: "inspiration" }
+        for (var l in pages)
+            v.push({ name: pages[l], loader: l })
+        for (var t = 0; t < 6; ++t)
+            v.push({ name: "devices-tab" + t, loader: "deviceLoader", tab: t })
+        for (var m = 0; m < settingMenus.length; ++m)
+            v.push({ name: "settings-" + settingMenus[m], popup: "globalSettingDialog", menu: settingMenus[m] })
+        var popups = ["loginDialog", "registerDialog", "forgotPasswordDialog", "profileDialog", "avatarPopup",
+                      "newVersionDialog", "downloadDialog", "remoteResetConfirm", "fpsLimitDialog",
+                      "landscapeTipsDialog", "vcamCloseDialog", "vcamGuideDialog", "vcamRestartDialog", "layerMenu",
+                      "areaClipTip", "firewallDialog"]
+        for (var p = 0; p < popups.length; ++p)
+            v.push({ name: popups[p], popup: popups[p] })
+        var inPages = [["liveLoader", "addPlatformDialog"], ["liveLoader", "customDialog"],
+                       ["deviceLoader", "tileMenu"], ["deviceLoader", "usbConnectedDialog"],
+                       ["deviceLoader", "usbNotConnectedDialog"], ["deviceLoader", "wirelessConnectDialog"],
+                       ["deviceLoader", "remotePopup"]]
+        for (var i = 0; i < inPages.length; ++i)
+            v.push({ name: inPages[i][1], loader: inPages[i][0], popup: inPages[i][1] })
+        return v
+    }
+
+    property int sizeIndex: 0
+    property int viewIndex: -1
+    property var ready: null
+    property int framesAtReady: -1
+    property int frames: 0
+    property bool shooting: false
+    property var openPopup: null
+
+    onFrameSwapped: frames++
+
+    function log(parts) { console.info("[look] " + parts.join("\t")) }
+    function find(name) { return styleProbe.find(w, name) }
+    function sizeText() { return sizes[sizeIndex].width + "x" + sizes[sizeIndex].height }
+
+    function listStyles() {
+        for (var m = 0; m < styleModules.length; ++m)
+            for (var t = 0; t < controlTypes.length; ++t) {
+                var o = null
+                try {
+                    o = Qt.createQmlObject("import " + styleModules[m] + "\n" + controlTypes[t] + " {}", w)
+                } catch (e) {
+                    continue
+                }
+                log(["style", styleModules[m], controlTypes[t], styleProbe.styleClass(o)])
+                o.destroy()
+            }
+    }
+
+    function closeAll() {
+        if (openPopup)
+            openPopup.close()
+        openPopup = null
+        for (var i = 0; i < loaders.length; ++i)
+            find(loaders[i]).active = false
+    }
+
+    // Starts the next view (or size); false once all are done.
+    function advance() {
+        closeAll()
+        if (++viewIndex >= views.length) {
+            viewIndex = 0
+            if (++sizeIndex >= sizes.length)
+                return false
+        }
+        var view = views[viewIndex]
+        if (viewIndex === 0) {
+            w.width = sizes[sizeIndex].width
+            w.height = sizes[sizeIndex].height
+        }
+        var loader = view.loader ? find(view.loader) : null
+        if (loader)
+            loader.active = true
+        var requested = false
+        ready = function() {
+            if (w.width !== sizes[sizeIndex].width || w.height !== sizes[sizeIndex].height
+                    || w.contentItem.width !== w.width || w.contentItem.height !== w.height)
+                return false
+            if (loader && loader.status !== Loader.Ready)
+                return false
+            if (view.tab !== undefined) {
+                var tabs = styleProbe.find(loader.item, "deviceTabBar")
+                if (!tabs)
+                    return false
+                if (view.tab >= tabs.count)
+                    return "none"
+                tabs.currentIndex = view.tab
+                return tabs.currentIndex === view.tab
+            }
+            if (!view.popup)
+                return true
+            // In the page just loaded: the one closed before may still be on its way out.
+            var popup = loader ? styleProbe.find(loader.item, view.popup) : find(view.popup)
+            if (!popup)
+                return false
+            if (view.menu !== undefined && cppGlobalViewModel.activeSettingMenu !== view.menu)
+                cppGlobalViewModel.changeActiveSettingMenu(view.menu)
+            if (!requested) {
+                requested = true
+                openPopup = popup
+                popup.open()
+            }
+            return popup.opened && (view.menu === undefined || cppGlobalViewModel.activeSettingMenu === view.menu)
+        }
+        framesAtReady = -1
+        waited = 0
+        return true
+    }
+    property int waited: 0
+
+    function shoot() {
+        shooting = true
+        var view = views[viewIndex]
+        var file = shotDir + "/" + view.name + "-" + sizeText() + ".png"
+        log(["shot", view.name, sizeText(), file, styleProbe.saveWindow(w, file)])
+        var tip = find("trackingGuide")
+        log(["tip", view.name, sizeText(), tip !== null && tip.visible])
+        var seen = {}
+        var list = styleProbe.controls(w)
+        for (var i = 0; i < list.length; ++i) {
+            var c = list[i]
+            var key = c.style + "\t" + c.type + "\t" + c.name
+            if (seen[key])
+                continue
+            seen[key] = true
+            log(["control", view.name, sizeText(), c.style, c.type, c.name])
+        }
+        shooting = false
+        if (!advance())
+            finish()
+    }
+
+    // A click on one side button after another: the pages then open, by loader.
+    function panelsAfterClicks() {
+        var buttons = ["beautyButton", "audioButton", "deviceButton", "liveButton", "inspirationButton"]
+        for (var a = 0; a < buttons.length; ++a)
+            for (var b = 0; b < buttons.length; ++b) {
+                closeAll()
+                find(buttons[a]).clicked()
+                find(buttons[b]).clicked()
+                var open = []
+                for (var i = 0; i < loaders.length; ++i)
+                    if (find(loaders[i]).active)
+                        open.push(loaders[i])
+                log(["panels", buttons[a] + "," + buttons[b], open.join(",")])
+            }
+        closeAll()
+    }
+
+    function finish() {
+        ticker.running = false
+        panelsAfterClicks()
+        log(["done"])
+    }
+
+    property var ticker: Timer {
+        id: ticker
+        interval: 50
+        repeat: true
+        running: false
+        onTriggered: {
+            if (w.shooting || !w.ready)
+                return
+            w.update()
+            if (w.framesAtReady < 0) {
+                const state = w.ready()
+                if (state === "none") {
+                    if (!w.advance())
+                        w.finish()
+                    return
+                }
+                if (state)
+                    w.framesAtReady = w.frames
+                else if (++w.waited * interval > 20000) {
+                    w.log(["missing", w.views[w.viewIndex].name, w.views[w.viewIndex].popup || w.views[w.viewIndex].loader])
+                    if (!w.advance())
+                        w.finish()
+                }
+                return
+            }
+            // Two frames drawn after the view was ready.
+            if (w.frames - w.framesAtReady >= 2)
+                w.shoot()
+        }
+    }
+
+    // Once the window is on the screen and the scenario's camera is in the preview.
+    property var starter: Timer {
+        interval: 100
+        repeat: true
+        running: true
+        onTriggered: {
+            if (!w.visible || w.frames < 2 || typeof previewVM === "undefined" || !previewVM)
+                return
+            running = false
+            w.listStyles()
+            w.advance()
+            ticker.running = true
+        }
+    }
+}
