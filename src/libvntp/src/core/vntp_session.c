@@ -108,52 +108,83 @@ vntp_session_s *vntp_session_create(const vntp_config_s *cfg)
 
 /* ---- I/O loops --------------------------------------------------------------- */
 
-#define RX_BURST 64 /* datagrams read per poll at most */
+#define RX_BURST 64 /* datagrams read per call at most */
 
 static int is_media(const uint8_t *d, int n) { return n > 1 && (d[1] & 0x60) == 0x60; }
 
 static void *recv_io_loop(void *arg)
 {
     vntp_session_s *s = arg;
-    uint8_t buf[VNTP_DGRAM_MAX];
-    char ip[64];
+    /* Datagrams are read straight into queue records, a batch per call; records not filled
+     * stay here for the next call. */
+    vntp_rx_task_s *held[RX_BURST];
+    vntp_udp_dgram_s d[RX_BURST];
+    int nheld = 0;
+    uint32_t last_ip4 = 0;
+    char last_ip[64] = "0.0.0.0";
+    int pooled = s->tq && s->flag;
+    uint8_t scratch[VNTP_DGRAM_MAX];
+    vntp_udp_set_recv_timeout(s->sock, 100);
     while (vntp_atomic_load_int(&s->running) == 1) {
-        int r = vntp_udp_poll_readable(s->sock, 100);
-        if (r <= 0) {
+        while (pooled && nheld < RX_BURST) {
+            vntp_rx_task_s *t = vntp_rx_task_get(s);
+            if (!t) break;
+            held[nheld++] = t;
+        }
+        int want = pooled ? nheld : 1;
+        if (want == 0) {
+            /* No record to read into: the datagrams wait at the socket. */
+            vntp_udp_poll_readable(s->sock, 10);
             vntp_link_tick(s, vntp_plat_now_us());
             continue;
         }
-        /* Everything queued at the socket, up to a bound, before the next poll. */
-        for (int k = 0; k < RX_BURST && vntp_atomic_load_int(&s->running) == 1; k++) {
-            uint16_t port = 0;
-            ip[0] = '\0';
-            int n = vntp_udp_recvfrom(s->sock, buf, sizeof buf, ip, sizeof ip, &port);
-            if (n <= 0) break;
-            int64_t now = vntp_plat_now_us();
+        for (int i = 0; i < want; i++) {
+            d[i].buf = pooled ? held[i]->data : scratch;
+            d[i].cap = VNTP_DGRAM_MAX;
+        }
+        int got = vntp_udp_recv_batch(s->sock, d, want);
+        if (got <= 0) {
+            vntp_link_tick(s, vntp_plat_now_us());
+            continue;
+        }
+        int64_t now = vntp_plat_now_us();
+        int used = 0;
+        for (int k = 0; k < got; k++) {
+            const uint8_t *buf = d[k].buf;
+            int n = d[k].len;
+            if (n <= 0) continue;
             if (is_media(buf, n)) s->wd.last_media_us = now;
             vntp_link_tick(s, now);
-            if (!s->tq || !s->flag) continue;
+            if (!pooled) continue;
             if (vntp_atomic_inc(&s->rx_pending) > VNTP_RX_MAX_PENDING) {
                 vntp_atomic_dec(&s->rx_pending);
                 __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
                 continue;
             }
-            vntp_rx_task_s *t = malloc(sizeof *t);
-            if (!t) {
-                vntp_atomic_dec(&s->rx_pending);
-                continue;
+            vntp_rx_task_s *t = held[k];
+            held[k] = NULL;
+            used++;
+            if (d[k].ip4 != last_ip4) {
+                last_ip4 = d[k].ip4;
+                vntp_udp_ip4_str(last_ip4, last_ip, sizeof last_ip);
             }
             t->s = s;
             t->len = n;
-            t->port = port;
+            t->port = d[k].port;
             t->recv_us = now;
-            memcpy(t->ip, ip, sizeof t->ip);
-            memcpy(t->data, buf, (size_t)n);
+            memcpy(t->ip, last_ip, sizeof t->ip);
             vntp_task_s task = {vntp_on_rx_packet, vntp_rx_packet_cancel, t};
             if (vntp_tq_post(s->tq, task) != VNTP_OK)
                 __atomic_add_fetch(&s->c.rx_queue_drops, 1, __ATOMIC_RELAXED);
         }
+        if (used) {
+            int w = 0;
+            for (int i = 0; i < nheld; i++)
+                if (held[i]) held[w++] = held[i];
+            nheld = w;
+        }
     }
+    for (int i = 0; i < nheld; i++) vntp_rx_task_put(s, held[i]);
     return NULL;
 }
 

@@ -148,6 +148,8 @@ struct vntp_session_s {
     vntp_tq_s *tq;
     vntp_flag_s *flag;
     int32_t rx_pending; /* atomic */
+    struct vntp_rx_task_s *rx_spare; /* atomic: datagram records kept for reuse, taken by the I/O thread */
+    int32_t rx_spare_count;          /* atomic */
 
     /* receive: host side */
     vntp_mutex_t *fq_lock;
@@ -340,6 +342,8 @@ int32_t vntp_reconnect_step(vntp_wd_state_s *wd, int64_t now_us, const vntp_reco
 void vntp_link_tick(vntp_session_s *s, int64_t now_us);
 void vntp_on_rx_packet(void *task);
 void vntp_rx_packet_cancel(void *task);
+struct vntp_rx_task_s *vntp_rx_task_get(vntp_session_s *s);
+void vntp_rx_task_put(vntp_session_s *s, struct vntp_rx_task_s *t);
 void vntp_rx_start_periodic(vntp_session_s *s);
 void vntp_recv_send_kfr(vntp_session_s *s, int64_t now_us);
 void vntp_on_feedback(void *task);
@@ -385,6 +389,7 @@ int vntp_clock_is_synced(vntp_session_s *s);
 /* One received datagram on its way to the queue. */
 typedef struct vntp_rx_task_s {
     vntp_session_s *s;
+    struct vntp_rx_task_s *next_spare;
     int32_t len;
     uint16_t port;
     char ip[64];

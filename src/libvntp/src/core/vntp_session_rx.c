@@ -597,8 +597,11 @@ int vntp_recv_build(vntp_session_s *s)
     return 0;
 }
 
+static void rx_spare_free(vntp_session_s *s);
+
 void vntp_recv_teardown(vntp_session_s *s)
 {
+    rx_spare_free(s);
     if (s->apb) vntp_pb_destroy(s->apb);
     if (s->wpb) vntp_wpb_destroy(s->wpb);
     if (s->rf) vntp_ref_finder_destroy(s->rf);
@@ -1273,11 +1276,53 @@ static void av_sample(vntp_session_s *s, int audio, uint32_t ts, int64_t now)
     s->av_valid[audio] = 1;
 }
 
+/* Datagram records are reused: pushed by whoever ran or cancelled one, popped by the I/O thread
+ * alone, so a pop never sees its node taken and put back (no ABA). */
+#define RX_SPARE_MAX 512
+
+vntp_rx_task_s *vntp_rx_task_get(vntp_session_s *s)
+{
+    vntp_rx_task_s *t = __atomic_load_n(&s->rx_spare, __ATOMIC_ACQUIRE);
+    while (t && !__atomic_compare_exchange_n(&s->rx_spare, &t, t->next_spare, 1, __ATOMIC_ACQUIRE,
+                                             __ATOMIC_ACQUIRE)) {
+    }
+    if (t) {
+        __atomic_sub_fetch(&s->rx_spare_count, 1, __ATOMIC_RELAXED);
+        return t;
+    }
+    return malloc(sizeof *t);
+}
+
+void vntp_rx_task_put(vntp_session_s *s, vntp_rx_task_s *t)
+{
+    if (__atomic_add_fetch(&s->rx_spare_count, 1, __ATOMIC_RELAXED) > RX_SPARE_MAX) {
+        __atomic_sub_fetch(&s->rx_spare_count, 1, __ATOMIC_RELAXED);
+        free(t);
+        return;
+    }
+    t->next_spare = __atomic_load_n(&s->rx_spare, __ATOMIC_RELAXED);
+    while (!__atomic_compare_exchange_n(&s->rx_spare, &t->next_spare, t, 1, __ATOMIC_RELEASE,
+                                        __ATOMIC_RELAXED)) {
+    }
+}
+
+static void rx_spare_free(vntp_session_s *s)
+{
+    vntp_rx_task_s *t = __atomic_exchange_n(&s->rx_spare, NULL, __ATOMIC_ACQUIRE);
+    while (t) {
+        vntp_rx_task_s *next = t->next_spare;
+        free(t);
+        t = next;
+    }
+    __atomic_store_n(&s->rx_spare_count, 0, __ATOMIC_RELAXED);
+}
+
 void vntp_rx_packet_cancel(void *task)
 {
     vntp_rx_task_s *t = task;
-    vntp_atomic_dec(&t->s->rx_pending);
-    free(t);
+    vntp_session_s *s = t->s;
+    vntp_atomic_dec(&s->rx_pending);
+    vntp_rx_task_put(s, t);
 }
 
 static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
@@ -1397,7 +1442,7 @@ void vntp_on_rx_packet(void *task)
     vntp_atomic_dec(&s->rx_pending);
     /* Posted without a guard record (one allocation less per datagram): the liveness check here. */
     if (t->len > 0 && t->len <= VNTP_DGRAM_MAX && vntp_flag_is_alive(s->flag)) dispatch(s, t);
-    free(t);
+    vntp_rx_task_put(s, t);
 }
 
 /* ---- test drop ------------------------------------------------------------------------------ */

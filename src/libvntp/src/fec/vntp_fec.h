@@ -117,6 +117,7 @@ typedef struct vntp_fec_buf_s {
     uint16_t seq;
     uint32_t ssrc;
     uint32_t len;
+    struct vntp_fec_buf_s *next_spare;
     uint8_t data[VNTP_FEC_MAX_PACKET];
 } vntp_fec_buf_s;
 
@@ -153,6 +154,8 @@ typedef struct vntp_fec_decoder_s {
     int32_t fec_count;
     int64_t buffers_alive;
     int64_t refs_held;
+    vntp_fec_buf_s *spare; /* released buffers kept for reuse; freed by reset */
+    int32_t spare_count;
 } vntp_fec_decoder_s;
 
 typedef struct vntp_fec_received_s {

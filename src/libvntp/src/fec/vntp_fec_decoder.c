@@ -9,10 +9,17 @@
 #define OLD_SEQ_LIMIT 0x3FFF
 #define MAX_RECOVERED_PAYLOAD 1476u
 
+#define MAX_SPARE_BUFFERS 32
+
 static vntp_fec_buf_s *buf_new(vntp_fec_decoder_s *dec)
 {
-    vntp_fec_buf_s *b = (vntp_fec_buf_s *)malloc(sizeof *b);
-    if (!b) return NULL;
+    vntp_fec_buf_s *b = dec->spare;
+    if (b) {
+        dec->spare = b->next_spare;
+        dec->spare_count--;
+    } else if (!(b = (vntp_fec_buf_s *)malloc(sizeof *b))) {
+        return NULL;
+    }
     b->refs = 1;
     b->len = 0;
     dec->buffers_alive++;
@@ -33,7 +40,13 @@ static void buf_unref(vntp_fec_decoder_s *dec, vntp_fec_buf_s *b)
     dec->refs_held--;
     if (--b->refs == 0) {
         dec->buffers_alive--;
-        free(b);
+        if (dec->spare_count >= MAX_SPARE_BUFFERS) {
+            free(b);
+            return;
+        }
+        b->next_spare = dec->spare;
+        dec->spare = b;
+        dec->spare_count++;
     }
 }
 
@@ -82,6 +95,12 @@ void vntp_fec_decoder_reset(vntp_fec_decoder_s *dec)
     while (dec->fec_count > 0) fec_remove(dec, dec->fec_count - 1);
     for (int i = 0; i < dec->recovered_count; ++i) buf_unref(dec, dec->recovered[i].pkt);
     dec->recovered_count = 0;
+    while (dec->spare) {
+        vntp_fec_buf_s *b = dec->spare;
+        dec->spare = b->next_spare;
+        free(b);
+    }
+    dec->spare_count = 0;
 }
 
 vntp_fec_recovered_s *vntp_fec_find_recovered(vntp_fec_decoder_s *dec, uint16_t seq)

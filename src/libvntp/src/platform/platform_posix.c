@@ -162,6 +162,56 @@ int vntp_udp_recvfrom(int sock, void *buf, size_t cap, char *ip_out, size_t ip_c
     return (int)n;
 }
 
+#define VNTP_UDP_BATCH_MAX 64
+
+int vntp_udp_recv_batch(int sock, vntp_udp_dgram_s *d, int max)
+{
+    if (!d || max <= 0) return -1;
+    if (max > VNTP_UDP_BATCH_MAX) max = VNTP_UDP_BATCH_MAX;
+    struct mmsghdr mh[VNTP_UDP_BATCH_MAX];
+    struct iovec iov[VNTP_UDP_BATCH_MAX];
+    struct sockaddr_in sa[VNTP_UDP_BATCH_MAX];
+    memset(mh, 0, (size_t)max * sizeof mh[0]);
+    for (int i = 0; i < max; i++) {
+        iov[i].iov_base = d[i].buf;
+        iov[i].iov_len = d[i].cap;
+        mh[i].msg_hdr.msg_name = &sa[i];
+        mh[i].msg_hdr.msg_namelen = sizeof sa[i];
+        mh[i].msg_hdr.msg_iov = &iov[i];
+        mh[i].msg_hdr.msg_iovlen = 1;
+    }
+    int n = recvmmsg(sock, mh, (unsigned)max, MSG_WAITFORONE, NULL);
+    if (n < 0) {
+        t_last_error = errno;
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+    }
+    for (int i = 0; i < n; i++) {
+        d[i].len = (int32_t)mh[i].msg_len;
+        int v4 = mh[i].msg_hdr.msg_namelen >= sizeof sa[i] && sa[i].sin_family == AF_INET;
+        d[i].ip4 = v4 ? sa[i].sin_addr.s_addr : 0;
+        d[i].port = v4 ? ntohs(sa[i].sin_port) : 0;
+    }
+    return n;
+}
+
+int vntp_udp_set_recv_timeout(int sock, int timeout_ms)
+{
+    struct timeval tv = {timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        t_last_error = errno;
+        return -1;
+    }
+    return 0;
+}
+
+void vntp_udp_ip4_str(uint32_t ip4, char *out, size_t cap)
+{
+    if (!out || cap == 0) return;
+    struct in_addr a;
+    a.s_addr = ip4;
+    if (!inet_ntop(AF_INET, &a, out, (socklen_t)cap)) out[0] = '\0';
+}
+
 int vntp_udp_poll_readable(int sock, int timeout_ms)
 {
     struct pollfd pfd = { sock, POLLIN, 0 };

@@ -23,6 +23,21 @@ int vntp_udp_local_port(int sock, uint16_t *port);
 int vntp_udp_sendto(int sock, const char *ip, uint16_t port, const void *data, size_t len);
 int vntp_udp_recvfrom(int sock, void *buf, size_t cap, char *ip_out, size_t ip_cap, uint16_t *port_out);
 int vntp_udp_poll_readable(int sock, int timeout_ms);
+
+/* One datagram of a batch: buf and cap in; len, ip4 (network order) and port out. */
+typedef struct vntp_udp_dgram_s {
+    void *buf;
+    size_t cap;
+    int32_t len;
+    uint32_t ip4;
+    uint16_t port;
+} vntp_udp_dgram_s;
+
+/* Waits for a datagram up to the socket's receive timeout, then takes what else is queued, up to
+ * max, in one call. Returns the count, 0 on timeout, -1 on error. */
+int vntp_udp_recv_batch(int sock, vntp_udp_dgram_s *d, int max);
+int vntp_udp_set_recv_timeout(int sock, int timeout_ms);
+void vntp_udp_ip4_str(uint32_t ip4, char *out, size_t cap);
 int vntp_udp_set_nonblock(int sock);
 void vntp_udp_close(int sock);
 

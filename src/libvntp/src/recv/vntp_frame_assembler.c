@@ -11,6 +11,13 @@
 #define WPB_MISSING_SPAN 1000
 #define WPB_PADDING_SPAN 512
 #define WPB_RESTART_DISTANCE 1024
+#define WPB_BUF_BYTES 2048 /* packet copies up to this size come from the spare list */
+#define WPB_SPARE_MAX 512
+
+typedef union wpb_buf_u {
+    union wpb_buf_u *next;
+    uint8_t bytes[WPB_BUF_BYTES];
+} wpb_buf_u;
 
 typedef struct wpb_slot_s {
     uint32_t used;
@@ -56,6 +63,8 @@ struct vntp_wpb_s {
     uint32_t idr_no_ps_logged;
     uint32_t idr_no_ps_frames;
     uint32_t h265_ps_seen; /* a frame brought VPS, SPS and PPS since the last clear */
+    wpb_buf_u *spare;      /* packet buffers kept for reuse */
+    uint32_t spare_count;
 };
 
 /* a is ahead of b on the 16-bit circle; half the range: the larger value. */
@@ -132,16 +141,33 @@ static void set_drop_range(wpb_set_s *s, uint16_t a, uint16_t b)
 
 /* ---- records ------------------------------------------------------------- */
 
-static void slot_free(wpb_slot_s *sl)
+static uint8_t *buf_get(vntp_wpb_s *w, size_t len)
 {
-    free(sl->data);
+    if (len > WPB_BUF_BYTES) return malloc(len);
+    wpb_buf_u *b = w->spare;
+    if (!b) return malloc(sizeof *b);
+    w->spare = b->next;
+    w->spare_count--;
+    return b->bytes;
+}
+
+static void slot_free(vntp_wpb_s *w, wpb_slot_s *sl)
+{
+    if (sl->data && sl->len <= WPB_BUF_BYTES && w->spare_count < WPB_SPARE_MAX) {
+        wpb_buf_u *b = (wpb_buf_u *)(void *)sl->data;
+        b->next = w->spare;
+        w->spare = b;
+        w->spare_count++;
+    } else {
+        free(sl->data);
+    }
     memset(sl, 0, sizeof(*sl));
 }
 
 static void clear_internal(vntp_wpb_s *w)
 {
     for (uint32_t i = 0; i < VNTP_WPB_SLOTS; i++)
-        if (w->slots[i].used) slot_free(&w->slots[i]);
+        if (w->slots[i].used) slot_free(w, &w->slots[i]);
     w->first_received = 0;
     w->cleared_to_first = 0;
     w->missing.count = 0;
@@ -187,6 +213,11 @@ void vntp_wpb_destroy(vntp_wpb_s *w)
 {
     if (!w) return;
     clear_internal(w);
+    while (w->spare) {
+        wpb_buf_u *b = w->spare;
+        w->spare = b->next;
+        free(b);
+    }
     free(w->slots);
     free(w->assembly);
     free(w);
@@ -259,7 +290,7 @@ static void emit(vntp_wpb_s *w, uint16_t first, uint16_t last, int key)
     if (too_big) VNTP_LOGW("wpb: 帧超 %u 丢弃", (unsigned)VNTP_WPB_ASSEMBLY_BYTES);
     else if (w->frame_cb)
         w->frame_cb(w->frame_user, pt, key, ts, capture, arrival, nacked, first, last, w->assembly, total);
-    for (uint16_t i = 0; i < n; i++) slot_free(slot_of(w, (uint16_t)(first + i)));
+    for (uint16_t i = 0; i < n; i++) slot_free(w, slot_of(w, (uint16_t)(first + i)));
     w->recent_ends[w->recent_write] = last;
     w->recent_write = (w->recent_write + 1) % VNTP_WPB_RECENT_ENDS;
     if (w->recent_count < VNTP_WPB_RECENT_ENDS) w->recent_count++;
@@ -486,7 +517,7 @@ void vntp_wpb_insert(vntp_wpb_s *w, uint16_t seq, int marker, uint32_t ts, uint8
     if (sl->used) {
         if (pt == VNTP_PT_H265) {
             if (!ts_ahead(ts, sl->ts)) return;
-            slot_free(sl);
+            slot_free(w, sl);
         } else {
             if (sl->seq == seq) return;
             VNTP_LOGW("wpb: 缓冲溢出，强清并请关键帧");
@@ -496,7 +527,7 @@ void vntp_wpb_insert(vntp_wpb_s *w, uint16_t seq, int marker, uint32_t ts, uint8
         }
     }
     if (len > UINT32_MAX) return;
-    uint8_t *copy = malloc(len ? len : 1);
+    uint8_t *copy = buf_get(w, len);
     if (!copy) return;
     if (len) memcpy(copy, data, len);
     sl->used = 1;
@@ -545,7 +576,7 @@ void vntp_wpb_clear_to(vntp_wpb_s *w, uint16_t seq)
     uint16_t s = w->first_seq;
     for (int i = 0; i < VNTP_WPB_SLOTS && s != end; i++, s++) {
         wpb_slot_s *sl = slot_of(w, s);
-        if (sl->used && seq_ahead(end, sl->seq)) slot_free(sl);
+        if (sl->used && seq_ahead(end, sl->seq)) slot_free(w, sl);
     }
     w->first_seq = end;
     w->cleared_to_first = 1;
