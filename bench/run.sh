@@ -31,7 +31,7 @@ done
 # Packages of the references: OpenCV, libyuv, FFTW (single precision), Google Benchmark,
 # FFmpeg's libswresample, GStreamer with rtph264depay.
 packages=(libbenchmark-dev libspeexdsp-dev libopencv-dev libyuv-dev libfftw3-dev libswresample-dev libavutil-dev
-          python3 gstreamer1.0-tools gstreamer1.0-plugins-good)
+          python3 ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-good)
 if [ "$install" = 1 ]; then
   missing=()
   for p in "${packages[@]}"; do
@@ -50,7 +50,8 @@ if [ "$install" = 1 ]; then
 fi
 
 bin="${VN_BENCH_BIN:-$root/build/default/bench/bin}"  # VN_BENCH_BIN: programs built elsewhere
-targets=(bench_image vntp_dsp_bench vntp_depacketizer_bench bench_audio_mix app_bench output_path_bench)
+targets=(bench_image vntp_dsp_bench vntp_depacketizer_bench vntp_session_bench bench_audio_mix app_bench
+         output_path_bench)
 if [ "$build" = 1 ]; then
   (cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default -j4 --target "${targets[@]}")
 fi
@@ -74,6 +75,7 @@ load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 run bench_image '.'
 run vntp_dsp_bench 'BM_Fft/|BM_FftwfReference/'
 run vntp_depacketizer_bench 'Capture'
+run vntp_session_bench '.'
 run bench_audio_mix 'BM_EngineResampleAndMix|BM_SwrResampleAndSum'
 run app_bench 'BM_LogLine/'
 run output_path_bench 'BM_SendCopy_'

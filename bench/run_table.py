@@ -13,7 +13,7 @@ UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
 def load(folder):
-    samples, items, walls, errors = {}, {}, {}, {}
+    samples, items, walls, errors, counters = {}, {}, {}, {}, {}
     for f in sorted(os.listdir(folder)):
         for b in json.load(open(os.path.join(folder, f))).get("benchmarks", []):
             if b.get("run_type") == "aggregate":
@@ -30,7 +30,10 @@ def load(folder):
             walls.setdefault(name, []).append(b["real_time"] * UNIT[b.get("time_unit", "ns")])
             if b.get("items_per_second"):
                 items.setdefault(name, []).append(1.0 / b["items_per_second"])
-    return samples, items, walls, errors
+            for k in ("ns_per_packet", "allocs_per_packet"):
+                if k in b:
+                    counters.setdefault((name, k), []).append(b[k] * (1e-9 if k == "ns_per_packet" else 1.0))
+    return samples, items, walls, errors, counters
 
 
 def fmt(t):
@@ -50,21 +53,21 @@ def verdict(o, lo, hi):
 
 
 def main():
-    samples, items, walls, errors = load(sys.argv[1])
+    samples, items, walls, errors, counters = load(sys.argv[1])
 
-    def stats(name, per_item=False, wall=False):
-        v = (walls if wall else items if per_item else samples).get(name)
+    def stats(name, per_item=False, wall=False, counter=None):
+        v = counters.get((name, counter)) if counter else (walls if wall else items if per_item else samples).get(name)
         return (statistics.median(v), min(v), max(v)) if v else None
 
     rows = []
 
-    def row(path, ours, ref=None, bar=None, label="", per_item=False):
-        o = stats(ours, per_item)
+    def row(path, ours, ref=None, bar=None, label="", per_item=False, counter=None):
+        o = stats(ours, per_item, counter=counter)
         if o is None:
             rows.append((path, "missing: " + errors.get(ours, "not run"), "", "", ""))
         elif bar is not None:
             rows.append((path, spread(o), fmt(bar) + " bar", f"{o[0] / bar:.2f}", verdict(o, bar, bar)))
-        elif (r := stats(ref, per_item)) is None:
+        elif (r := stats(ref, per_item, counter=counter)) is None:
             rows.append((path, spread(o), "reference missing (" + errors.get(ref, "not run") + ")", "", ""))
         else:
             name = label or ref.split("/")[0].replace("BM_", "")
@@ -88,6 +91,13 @@ def main():
     # per packet: both count the capture's packets as items
     row("H.264 depacketize, per packet", "BM_VntpDepacketize_Capture",
         "BM_GstRtph264depay_Capture/iterations:1/manual_time", label="rtph264depay", per_item=True)
+    # per datagram, socket to delivered frame: process CPU on both sides (ours over the replay,
+    # GStreamer's gst-launch less its run without packets)
+    session = "BM_VntpSessionReceive/iterations:3"
+    row("vntp session receive, per datagram", session, "BM_GstUdpJitterbufferDepay/iterations:1/manual_time",
+        label="udpsrc+rtpjitterbuffer+rtph264depay", counter="ns_per_packet")
+    if (a := stats(session, counter="allocs_per_packet")) is not None:
+        rows.append(("  heap allocations per datagram", f"{a[0]:.3f} ({a[1]:.3f}-{a[2]:.3f})", "", "", ""))
     row("send thread copy, I420 1080p", "BM_SendCopy_avFrameCopy", "BM_SendCopy_libyuvI420Copy", label="I420Copy")
     row("one log line, 1 thread", "BM_LogLine/real_time/threads:1", bar=1e-6, per_item=True)
     row("log line per line, 4 threads", "BM_LogLine/real_time/threads:4", "BM_LogLine/real_time/threads:1",
