@@ -118,6 +118,45 @@ TEST(FrameAssembler, FrameAboveTwoMebibytesIsDropped)
     EXPECT_EQ(a.frames[0].first, 1 + n);
 }
 
+// Packet copies are recycled between frames: each frame still carries exactly its own bytes,
+// for sizes either side of the recycled buffers' 2048, for a frame whose packets come out of
+// order, and past a clear.
+TEST(FrameAssembler, RecycledPacketCopiesKeepEachFramesBytes)
+{
+    Wpb a;
+    const size_t sizes[][3] = {{1, 1200, 2048}, {2049, 7, 1500}, {2, 4000, 300}, {1400, 1400, 1}};
+    std::vector<std::vector<uint8_t>> want;
+    uint16_t seq = 1;
+    uint32_t ts = 100;
+    auto packet = [](size_t frame, size_t k, size_t len) {
+        std::vector<uint8_t> p(len);
+        for (size_t i = 0; i < len; i++) p[i] = uint8_t(frame * 53 + k * 17 + i);
+        return p;
+    };
+    for (int round = 0; round < 3; round++) {
+        for (size_t f = 0; f < 4; f++, ts += 3000) {
+            std::vector<std::vector<uint8_t>> parts;
+            std::vector<uint8_t> whole;
+            for (size_t k = 0; k < 3; k++) {
+                parts.push_back(packet(f + size_t(round) * 4, k, sizes[f][k]));
+                whole.insert(whole.end(), parts.back().begin(), parts.back().end());
+            }
+            want.push_back(whole);
+            // the key frame of each round comes last packet first and waits for the other two
+            const int order[2][3] = {{0, 1, 2}, {2, 0, 1}};
+            for (int j : order[f == 0 ? 1 : 0]) {
+                vntp_payload_desc_s d = j == 0 ? (f == 0 ? kKeyStart : kStart) : (f == 0 ? kIdr : kNone);
+                vntp_wpb_insert(a.w, uint16_t(seq + j), j == 2, ts, 96, 0, 0, 0, &d, parts[size_t(j)].data(),
+                                parts[size_t(j)].size());
+            }
+            seq = uint16_t(seq + 3);
+        }
+        vntp_wpb_clear_to(a.w, uint16_t(seq - 1));
+    }
+    ASSERT_EQ(a.frames.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(a.frames[i].bytes, want[i]) << "frame " << i;
+}
+
 std::vector<uint8_t> nal265(uint8_t type) { return {0, 0, 0, 1, uint8_t(type << 1), 1, 0xAA}; }
 std::vector<uint8_t> cat(std::vector<std::vector<uint8_t>> parts)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include "platform/platform_posix.h"
@@ -49,6 +50,62 @@ TEST(VntpPlatform, UdpBindAndLoopback)
     vntp_udp_close(a);
     vntp_udp_close(b);
     vntp_udp_close(-1);
+}
+
+TEST(VntpPlatform, BatchReceiveKeepsEachDatagramItsBytesAndSender)
+{
+    int a = vntp_udp_open(), b = vntp_udp_open();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_EQ(vntp_udp_bind(a, "127.0.0.1", 0), 0);
+    ASSERT_EQ(vntp_udp_bind(b, "127.0.0.1", 0), 0);
+    uint16_t pa = 0, pb = 0;
+    ASSERT_EQ(vntp_udp_local_port(a, &pa), 0);
+    ASSERT_EQ(vntp_udp_local_port(b, &pb), 0);
+    ASSERT_EQ(vntp_udp_set_recv_timeout(b, 2000), 0);
+
+    // sizes around the receive buffer's 2048 bytes; the last one is cut to it
+    const size_t sizes[] = {1, 17, 1400, 2047, 2048, 3000};
+    const size_t n = sizeof sizes / sizeof sizes[0];
+    std::vector<std::vector<uint8_t>> sent;
+    for (size_t i = 0; i < n; i++) {
+        std::vector<uint8_t> p(sizes[i]);
+        for (size_t k = 0; k < p.size(); k++) p[k] = uint8_t(i * 31 + k * 7);
+        ASSERT_EQ(vntp_udp_sendto(a, "127.0.0.1", pb, p.data(), p.size()), int(p.size()));
+        sent.push_back(p);
+    }
+    std::vector<std::vector<uint8_t>> bufs(n, std::vector<uint8_t>(2048 + 16, 0xEE));
+    size_t got = 0;
+    while (got < n) {
+        vntp_udp_dgram_s d[8];
+        size_t want = n - got;
+        for (size_t i = 0; i < want; i++) d[i] = {bufs[got + i].data(), 2048, -1, 0, 0};
+        int r = vntp_udp_recv_batch(b, d, int(want));
+        ASSERT_GE(r, 1) << "a datagram sent on loopback did not arrive within the timeout";
+        ASSERT_LE(size_t(r), want);
+        for (int i = 0; i < r; i++) {
+            const std::vector<uint8_t> &want_bytes = sent[got + i];
+            size_t len = want_bytes.size() < 2048 ? want_bytes.size() : 2048;
+            ASSERT_EQ(d[i].len, int32_t(len)) << "datagram " << got + i;
+            EXPECT_EQ(std::memcmp(d[i].buf, want_bytes.data(), len), 0) << "datagram " << got + i;
+            EXPECT_EQ(bufs[got + i][2048], 0xEE) << "written past the buffer";
+            EXPECT_EQ(d[i].port, pa);
+            char ip[32];
+            vntp_udp_ip4_str(d[i].ip4, ip, sizeof ip);
+            EXPECT_STREQ(ip, "127.0.0.1");
+        }
+        got += size_t(r);
+    }
+    // nothing queued: the call comes back empty once the receive timeout has passed
+    ASSERT_EQ(vntp_udp_set_recv_timeout(b, 50), 0);
+    vntp_udp_dgram_s d[2] = {{bufs[0].data(), 2048, -1, 0, 0}, {bufs[1].data(), 2048, -1, 0, 0}};
+    int64_t t0 = vntp_plat_now_us();
+    EXPECT_EQ(vntp_udp_recv_batch(b, d, 2), 0);
+    EXPECT_GE(vntp_plat_now_us() - t0, 40000);
+    EXPECT_EQ(vntp_udp_recv_batch(b, d, 0), -1);
+    EXPECT_EQ(vntp_udp_recv_batch(b, nullptr, 2), -1);
+    vntp_udp_close(a);
+    vntp_udp_close(b);
 }
 
 TEST(VntpPlatform, Clocks)
