@@ -52,7 +52,7 @@ std::string VnLogLimiter::shapeOf(std::string_view text)
 bool VnLogLimiter::admit(std::string_view text, int64_t nowMs, std::vector<HeldBack>* due, int64_t value)
 {
     std::string key = shapeOf(text);
-    vn::LockGuard<vn::Mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(mu_);
     takeDueLocked(nowMs, due, false);
     auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const Shape& s) { return s.key == key; });
     if (it == shapes_.end()) {
@@ -82,7 +82,7 @@ bool VnLogLimiter::admit(std::string_view text, int64_t nowMs, std::vector<HeldB
 
 void VnLogLimiter::takeDue(int64_t nowMs, std::vector<HeldBack>* due, bool all)
 {
-    vn::LockGuard<vn::Mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(mu_);
     takeDueLocked(nowMs, due, all);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "VnMutex.h"
-
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +44,9 @@ private:
         int64_t top = kNoValue;      // largest value of the window
         int64_t heldTop = kNoValue;  // largest value held back
     };
-    void takeDueLocked(int64_t nowMs, std::vector<HeldBack>* due, bool all) VN_REQUIRES(mu_);
+    // Called with mu_ held.
+    void takeDueLocked(int64_t nowMs, std::vector<HeldBack>* due, bool all);
 
-    vn::Mutex mu_;
-    std::vector<Shape> shapes_ VN_GUARDED_BY(mu_);
+    std::mutex mu_;
+    std::vector<Shape> shapes_;  // guarded by mu_
 };
