@@ -89,15 +89,13 @@ int64_t wallMs()
 }
 
 // Pushes 10 ms of each source every 10 ms of real time (the pace of a capture device)
-// on its own thread; each push takes the producer's handle afresh. A tone source sends
-// a continuous 1 kHz sine of amplitude value, timestamped by its sample count.
+// on its own thread; each push takes the producer's handle afresh.
 class Producers {
 public:
     struct Source {
         vn::FrameSenderPointer handle;
         float value;
         bool bus;
-        bool tone = false;
     };
     explicit Producers(std::vector<Source> sources) : sources_(std::move(sources))
     {
@@ -118,7 +116,6 @@ private:
     {
         auto next = std::chrono::steady_clock::now();
         uint64_t seq = 0;
-        const int64_t t0 = wallMs();
         while (running_) {
             const int64_t pts = wallMs();
             ++seq;
@@ -128,24 +125,12 @@ private:
                     continue;
                 vn::FramePointer f =
                     s.bus ? busFrame(s.value, pts, 1, seq, (seq - 1) * 480) : constantFrame(s.value, 480, pts);
-                if (s.tone)
-                    toTone(f, s.value, t0, seq - 1);
                 f->enabled = enabled_;
                 sink->push(f);
             }
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
         }
-    }
-
-    static void toTone(const vn::FramePointer& f, float amplitude, int64_t t0, uint64_t block)
-    {
-        auto* out = reinterpret_cast<float*>(f->frame->data[0]);
-        for (int i = 0; i < 480; ++i) {
-            const double n = double(block * 480 + uint64_t(i));
-            out[2 * i] = out[2 * i + 1] = float(amplitude * std::sin(2 * M_PI * 1000.0 * n / 48000.0));
-        }
-        f->pts = f->frame->pts = t0 + int64_t(block) * 10;
     }
 
     std::vector<Source> sources_;
@@ -346,6 +331,44 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// 10 ms frames of a continuous 1 kHz tone at a quarter of full scale, float stereo,
+// timestamped by their sample count, at the pace of a capture device.
+class ToneSource {
+public:
+    explicit ToneSource(vn::FrameSenderPointer handle) : handle_(std::move(handle))
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ToneSource() { stop(); }
+    void stop()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void run()
+    {
+        const int64_t t0 = wallMs();
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t seq = 0; running_; ++seq) {
+            vn::FramePointer f = constantFrame(0.0f, 480, t0 + seq * 10);
+            auto* s = reinterpret_cast<float*>(f->frame->data[0]);
+            for (int i = 0; i < 480; ++i) {
+                const double n = double(seq * 480 + i);
+                s[2 * i] = s[2 * i + 1] = float(0.25 * std::sin(2 * M_PI * 1000.0 * n / 48000.0));
+            }
+            if (auto sink = handle_.lock())
+                sink->push(f);
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * (seq + 1)));
+        }
+    }
+
+    vn::FrameSenderPointer handle_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
 }  // namespace
 
 TEST(VnAudioMixer, ReceiverTableAndPullBufferRule)
@@ -873,7 +896,7 @@ TEST_P(SpeakerStall, RecordedAudioHasNoGap)
         mixer.insertAudioSender(sender);
         mixer.setOutputVolume(1.0);
         mixer.startWork();
-        Producers tone({{mixer.createAudioReceiver(1, AUDIO_LINE_USB), 0.25f, false, true}});
+        ToneSource tone(mixer.createAudioReceiver(1, AUDIO_LINE_USB));
         const auto collectUntil = [&](size_t n) {
             return vn::test::waitUntil(
                 [&] {
