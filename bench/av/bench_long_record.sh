@@ -73,9 +73,7 @@ program_driver "\
         d.phase = 5; console.info('[drive] phase done')
       }" >"$dir/driver.qml"
 
-# The simulated inputs, the real server's outputs: the virtual microphone's sink is the one
-# published in the private server, so parec can record it.
-VN_SIMULATE="$SCENARIO" VN_SIM_REAL_AUDIO_OUTPUTS=1 VN_QML_DRIVER="$dir/driver.qml" VN_VIRTUAL_DEVICES_ON=1 \
+VN_SIMULATE="$SCENARIO" VN_QML_DRIVER="$dir/driver.qml" VN_VIRTUAL_DEVICES_ON=1 \
   xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
 runner=$!
 for _ in $(seq 300); do

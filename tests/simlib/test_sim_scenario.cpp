@@ -1,6 +1,5 @@
 // Scenario files, the backends built from one, and the program's backend choice
 // driven by VN_SIMULATE with the simulation library linked.
-#include "PrivatePulse.h"
 #include "SupportDeviceConfig.h"
 #include "VnAudioPlatform.h"
 #include "VnBackends.h"
@@ -25,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -78,46 +76,6 @@ TEST(SimScenario, ShipsTheGimbalCamera)
     EXPECT_EQ(d.hidModel, "gimbal-v2");
     EXPECT_TRUE(d.hasMicrophone);
     EXPECT_FALSE(d.videoNode.empty());
-}
-
-// VN_SIM_REAL_AUDIO_OUTPUTS=1: the outputs are the audio server's (pactl names its sinks),
-// playback opens on one of them, and the inputs stay the scenario's.
-TEST(SimScenario, RealAudioOutputsComeFromTheAudioServer)
-{
-    PrivatePulse pulse;
-    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
-    const QByteArray saved = qgetenv("VN_SIM_REAL_AUDIO_OUTPUTS");
-    qputenv("VN_SIM_REAL_AUDIO_OUTPUTS", "1");
-    ScenarioBackends b(shipped());
-    auto audio = made<vn::os::audio::AudioBackend>(b);
-    qputenv("VN_SIM_REAL_AUDIO_OUTPUTS", saved);
-
-    QStringList sinks;
-    for (const QString& line : pactlOutput({"list", "short", "sinks"}).split('\n', Qt::SkipEmptyParts))
-        sinks << line.split('\t').value(1);
-    ASSERT_TRUE(sinks.contains("vn_test_sink")) << sinks.join(' ').toStdString();
-    QStringList outputs;
-    for (const auto& o : audio->outputDevices())
-        outputs << QString::fromStdString(o.uid);
-    outputs.sort();
-    sinks.sort();
-    EXPECT_EQ(outputs, sinks);
-    vn::os::audio::AudioOutputEntry def;
-    ASSERT_EQ(audio->defaultOutputDevice(def), 0);
-    EXPECT_EQ(def.uid, "vn_test_sink");
-
-    vn::os::audio::AudioOutputFormat format;
-    format.channels = 2;
-    format.rate = 48000;
-    std::string error;
-    auto stream = audio->openOutput(
-        "vn_test_sink", format, [](void* data, size_t bytes) { std::memset(data, 0, bytes); }, &error);
-    EXPECT_NE(stream, nullptr) << error;
-    stream.reset();
-
-    const auto mics = audio->devices();
-    ASSERT_EQ(mics.size(), 1u);
-    EXPECT_EQ(mics[0].name, "R4720 Microphone");
 }
 
 TEST(SimScenario, ItsDevicesAppearThroughEveryBackend)

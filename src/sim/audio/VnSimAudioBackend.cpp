@@ -326,23 +326,14 @@ int SimAudioBackend::outputListenerCount() const
     return static_cast<int>(outputListeners_.size());
 }
 
-void SimAudioBackend::setOutputBackend(std::shared_ptr<vn::os::audio::AudioBackend> outputs)
-{
-    outputBackend_ = std::move(outputs);
-}
-
 std::vector<vn::os::audio::AudioOutputEntry> SimAudioBackend::outputDevices()
 {
-    if (outputBackend_)
-        return outputBackend_->outputDevices();
     std::lock_guard<std::mutex> lock(mutex_);
     return outputs_;
 }
 
 int SimAudioBackend::defaultOutputDevice(vn::os::audio::AudioOutputEntry& out)
 {
-    if (outputBackend_)
-        return outputBackend_->defaultOutputDevice(out);
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& d : outputs_)
         if (d.uid == defaultOutput_) {
@@ -354,8 +345,6 @@ int SimAudioBackend::defaultOutputDevice(vn::os::audio::AudioOutputEntry& out)
 
 int SimAudioBackend::addOutputListener(std::function<void(vn::os::audio::OutputEvent)> listener)
 {
-    if (outputBackend_)
-        return outputBackend_->addOutputListener(std::move(listener));
     if (!listener)
         return 0;
     std::lock_guard<std::mutex> lock(listenerMutex_);
@@ -366,10 +355,6 @@ int SimAudioBackend::addOutputListener(std::function<void(vn::os::audio::OutputE
 
 void SimAudioBackend::removeOutputListener(int token)
 {
-    if (outputBackend_) {
-        outputBackend_->removeOutputListener(token);
-        return;
-    }
     std::lock_guard<std::mutex> lock(listenerMutex_);
     outputListeners_.erase(token);
 }
@@ -515,8 +500,6 @@ std::unique_ptr<vn::os::audio::AudioOutputStream>
 SimAudioBackend::openOutput(const std::string& uid, const vn::os::audio::AudioOutputFormat& format,
                             vn::os::audio::AudioRenderCallback render, std::string* error)
 {
-    if (outputBackend_)
-        return outputBackend_->openOutput(uid, format, std::move(render), error);
     std::lock_guard<std::mutex> lock(mutex_);
     const bool found = std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& d) { return d.uid == uid; });
     if (!found || !render) {

@@ -109,10 +109,6 @@ public:
     // the output listeners when it is another one than before.
     bool setDefaultOutput(const std::string& uid);
     int outputListenerCount() const;
-    // Output devices, the default output, their listeners and playback from this backend
-    // instead (the real audio server), while the inputs stay simulated. Set before the
-    // backend is in use.
-    void setOutputBackend(std::shared_ptr<vn::os::audio::AudioBackend> outputs);
     // Playback on the first output of the uid; the stream made last is the current one.
     std::unique_ptr<vn::os::audio::AudioOutputStream> openOutput(const std::string& uid,
                                                                  const vn::os::audio::AudioOutputFormat& format,
@@ -177,7 +173,6 @@ private:
     std::map<int, std::function<void(vn::os::audio::OutputEvent)>> outputListeners_;  // under listenerMutex_
     std::shared_ptr<SimPlayback> playback_;                                           // under mutex_
     int playbackCount_ = 0;                                                           // under mutex_
-    std::shared_ptr<vn::os::audio::AudioBackend> outputBackend_;                      // set before use
 };
 
 }  // namespace vn::sim

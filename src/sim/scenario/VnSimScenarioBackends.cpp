@@ -19,7 +19,6 @@
 #include "VnSimWifi.h"
 #include "VnUsbPlatform.h"
 #include "VnUvcPlatform.h"
-#include "linux/VnPulseAudio.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -346,10 +345,6 @@ std::shared_ptr<SimUvcBackend> makeUvc(const Scenario& s)
 std::shared_ptr<SimAudioBackend> makeAudio(const Scenario& s)
 {
     auto audio = std::make_shared<SimAudioBackend>();
-    // VN_SIM_REAL_AUDIO_OUTPUTS=1: speakers and the virtual microphone's sink are those of
-    // the real audio server, so what the program plays there can be recorded.
-    if (qEnvironmentVariable("VN_SIM_REAL_AUDIO_OUTPUTS") == QLatin1String("1"))
-        audio->setOutputBackend(vn::os::audio::makePulseAudioBackend());
     for (size_t i = 0; i < s.devices.size(); ++i) {
         if (s.devices[i].hasMicrophone)
             addMic(*audio, s, i);
