@@ -6,7 +6,6 @@
 #include "VnQaudioOutput.h"
 
 #include <QDebug>
-#include <QThread>
 
 #include <algorithm>
 
@@ -40,12 +39,6 @@ VnAudioMixer::VnAudioMixer(QPointer<QObject> parent, vn::Clock steady, vn::Clock
         if (link->mixer)
             link->mixer->handleXrun(type);
     });
-    if (!player_->parent() && player_->thread() == QThread::currentThread()) {
-        playerThread_ = std::make_unique<QThread>();
-        playerThread_->setObjectName("[AV][monitor player]");
-        playerThread_->start();
-        player_->moveToThread(playerThread_.get());
-    }
 }
 
 VnAudioMixer::~VnAudioMixer()
@@ -57,25 +50,8 @@ VnAudioMixer::~VnAudioMixer()
         vn::LockGuard<vn::Mutex> lk(pushLink_->mutex);
         pushLink_->mixer = nullptr;
     }
-    {
-        vn::LockGuard<vn::Mutex> lk(playerLink_->mutex);
-        playerLink_->mixer = nullptr;
-    }
-    if (playerThread_) {
-        // The sink goes on the thread whose timers drive it; the player comes back to
-        // this thread, where whoever holds it last destroys it.
-        QThread* here = QThread::currentThread();
-        VnQaudioOutput* player = player_.get();
-        QMetaObject::invokeMethod(
-            player,
-            [player, here] {
-                player->releaseSink();
-                player->moveToThread(here);
-            },
-            Qt::BlockingQueuedConnection);
-        playerThread_->quit();
-        playerThread_->wait();
-    }
+    vn::LockGuard<vn::Mutex> lk(playerLink_->mutex);
+    playerLink_->mixer = nullptr;
 }
 
 vn::FrameSenderPointer VnAudioMixer::createAudioReceiver(quint32 index)

@@ -32,7 +32,6 @@ struct AVFrame;
 
 class AudioResample;
 class AudioSyncHandlerWrapper;
-class QThread;
 class SRCDriftCompensator;
 class VnQaudioOutput;
 
@@ -85,8 +84,7 @@ public:
 
     // steady: the monotonic clock of the rate-limited lines and the silence check;
     // wall: milliseconds since the epoch for the age lines. player: the monitor player
-    // to use (tests); by default one is created on the default speaker. A player without
-    // a Qt parent runs on a thread of the mixer's until the mixer goes.
+    // to use (tests); by default one is created on the default speaker.
     explicit VnAudioMixer(QPointer<QObject> parent = nullptr, vn::Clock steady = {}, vn::Clock wall = vn::Clock::wall(),
                           std::shared_ptr<VnQaudioOutput> player = {});
     ~VnAudioMixer() override;
@@ -165,9 +163,6 @@ private:
     void requestMix() VN_EXCLUDES(handlerMutex_);
 
     std::shared_ptr<VnQaudioOutput> player_;
-    // The player's own thread: its sink reads the speaker buffer from timers there, so a
-    // busy media controller thread does not starve the speaker.
-    std::unique_ptr<QThread> playerThread_;
     vn::Clock steady_;
     vn::Clock wall_;
     // Set and cleared by the worker under receiversMutex_; used by it without the lock

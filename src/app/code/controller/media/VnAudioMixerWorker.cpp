@@ -464,9 +464,11 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
 void VnAudioMixer::handleXrun(XrunType type)
 {
     if (type == UNDERRUN) {
-        // The synchroniser is not told: its re-anchoring would drop the buffered mix and
-        // jump the timeline of every sender (a gap in the recording). The mix keeps its
-        // pace from the lines that run ahead while the player buffers again.
+        {
+            vn::LockGuard<vn::Mutex> lk(handlerMutex_);
+            if (activeHandler_)
+                activeHandler_->notifyXrun(UNDERRUN);
+        }
         {
             vn::LockGuard<vn::Mutex> lk(driftMutex_);
             if (driftCompensator_)

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMediaDevices>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -96,20 +95,6 @@ VnQaudioOutput::VnQaudioOutput(QObject* parent, vn::Clock clock, VnMonitorSinkFa
 
 VnQaudioOutput::~VnQaudioOutput()
 {
-    releaseSink();
-    std::lock_guard<std::mutex> lock(outputMutex_);
-    if (monitorDevice_) {
-        monitorDevice_->close();
-        delete monitorDevice_;
-        monitorDevice_ = nullptr;
-    }
-    delete pullBuffer_;
-    pullBuffer_ = nullptr;
-    qInfo() << "VnQaudioOutput::~VnQaudioOutput";
-}
-
-void VnQaudioOutput::releaseSink()
-{
     // Qt's PulseAudio sink runs this thread's event loop in its destructor: no queued
     // call or tick of ours may run then, and the sink goes outside the lock.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
@@ -127,6 +112,15 @@ void VnQaudioOutput::releaseSink()
         sink->disconnect();
         delete sink;
     }
+    std::lock_guard<std::mutex> lock(outputMutex_);
+    if (monitorDevice_) {
+        monitorDevice_->close();
+        delete monitorDevice_;
+        monitorDevice_ = nullptr;
+    }
+    delete pullBuffer_;
+    pullBuffer_ = nullptr;
+    qInfo() << "VnQaudioOutput::~VnQaudioOutput";
 }
 
 int64_t VnQaudioOutput::GetAudioPts()
@@ -404,9 +398,7 @@ void VnQaudioOutput::setXrunCallback(std::function<void(XrunType)> cb)
 void VnQaudioOutput::resetBuffer(unsigned frames)
 {
     std::lock_guard<std::mutex> lock(outputMutex_);
-    // The sink belongs to the output's thread; another thread has it stopped there.
-    const bool own = QThread::currentThread() == thread();
-    if (sink_ && own)
+    if (sink_)
         sink_->stop();
     pullBuffer_->resize(size_t(frames) * size_t(frameSize_) + 1);
     capacityFrames_ = frames;
@@ -415,8 +407,6 @@ void VnQaudioOutput::resetBuffer(unsigned frames)
         monitorDevice_->setWatermark(size_t(depth) * size_t(frameSize_));
     }
     running_ = false;
-    if (!own)
-        stopSinkQueued();
 }
 
 void VnQaudioOutput::resetBuffer()
@@ -457,11 +447,6 @@ void VnQaudioOutput::stopAndReset()
         qInfo() << "[VnQaudioOutput] stopAndReset | watermark:" << bytes / size_t(frameSize_) << "frames (" << bytes
                 << "bytes)";
     }
-    stopSinkQueued();
-}
-
-void VnQaudioOutput::stopSinkQueued()
-{
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -515,17 +500,6 @@ QList<QAudioFormat> VnQaudioOutput::candidateFormats() const
 void VnQaudioOutput::setMute(bool mute)
 {
     mute_ = mute;
-    if (QThread::currentThread() != thread()) {
-        // The sink belongs to the output's thread.
-        QMetaObject::invokeMethod(
-            this, [this, mute] { applyMuteVolume(mute); }, Qt::QueuedConnection);
-        return;
-    }
-    applyMuteVolume(mute);
-}
-
-void VnQaudioOutput::applyMuteVolume(bool mute)
-{
     const qreal target = mute ? kVolumeMuted : kVolumeOn;
     std::lock_guard<std::mutex> lock(outputMutex_);
     if (!sink_)

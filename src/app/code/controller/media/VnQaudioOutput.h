@@ -74,9 +74,6 @@ public:
     ~VnQaudioOutput() override;
 
     void init(const QAudioDevice& device);
-    // On the output's thread: stops and deletes the sink and the drain timer's ticks;
-    // play() keeps buffering, nothing more is played.
-    void releaseSink();
     int play(const vn::FramePointer& frame);
 
     void setMixerRequestCallback(std::function<void()> cb);
@@ -117,9 +114,6 @@ private:
     void useNextMacFormat();
     void scheduleStormRebuild();
     void deleteSink();
-    // Stops the sink on the output's thread, unless a start made it run again meanwhile.
-    void stopSinkQueued();
-    void applyMuteVolume(bool mute);
     size_t depthBytes() const;
     QString deviceText() const;
 
