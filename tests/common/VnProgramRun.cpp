@@ -135,6 +135,13 @@ void ProgramHome::unsetEnv(const QString& name)
     env_[name] = std::nullopt;
 }
 
+void ProgramHome::setEnglishSession()
+{
+    setEnv(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    setEnv(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    setEnv(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
+}
+
 QProcessEnvironment ProgramHome::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

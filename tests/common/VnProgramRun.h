@@ -61,6 +61,8 @@ public:
     bool setDriver(const QByteArray& qml, const QString& name = QStringLiteral("driver.qml"));
     void setEnv(const QString& name, const QString& value);
     void unsetEnv(const QString& name);
+    // An English session (LANG, LC_ALL and LANGUAGE), whatever the machine's locale.
+    void setEnglishSession();
 
     // The test's environment with the above, as a start now gets it.
     QProcessEnvironment environment() const;

@@ -149,9 +149,7 @@ protected:
         home_.setScenario("gimbal-camera");
         home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
         home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
-        home_.setEnv("LANG", "en_US.UTF-8");
-        home_.setEnv("LC_ALL", "en_US.UTF-8");
-        home_.setEnv("LANGUAGE", "en_US");
+        home_.setEnglishSession();
         for (const char* tool : {"xdotool", "import", "xprop"})
             VN_REQUIRE_OR_SKIP(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
     }

@@ -74,9 +74,7 @@ protected:
         ASSERT_FALSE(root.isEmpty());
         home_.setScenario(GetParam());
         home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
-        home_.setEnv("LANG", "en_US.UTF-8");
-        home_.setEnv("LC_ALL", "en_US.UTF-8");
-        home_.setEnv("LANGUAGE", "en_US");
+        home_.setEnglishSession();
     }
 
     vn::test::ProgramHome home_;

@@ -175,9 +175,7 @@ protected:
         ASSERT_FALSE(root.isEmpty());
         home_.setScenario("gimbal-camera");
         home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
-        home_.setEnv("LANG", "en_US.UTF-8");
-        home_.setEnv("LC_ALL", "en_US.UTF-8");
-        home_.setEnv("LANGUAGE", "en_US");
+        home_.setEnglishSession();
     }
     bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
 
