@@ -73,7 +73,7 @@ run() {  # program, filter
 }
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 run bench_image '.'
-run vntp_dsp_bench 'BM_Fft/|BM_FftwfReference/'
+run vntp_dsp_bench 'BM_Fft/|BM_FftwfReference/|BM_RealFft/|BM_FftwfR2c/'
 run vntp_depacketizer_bench 'Capture'
 run vntp_session_bench '.'
 run bench_audio_mix 'BM_EngineResampleAndMix|BM_SwrResampleAndSum'

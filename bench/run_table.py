@@ -86,6 +86,8 @@ def main():
     row("perspective map build", "BM_RemapMapBuild_Ours", bar=1.0 / 30 / 4)
     for n in (256, 512, 1024, 2048, 4096, 8192, 16384):
         row(f"FFT {n} points", f"BM_Fft/{n}", f"BM_FftwfReference/{n}", label="FFTW3f")
+    for n in (256, 512, 1024, 2048, 4096, 8192, 16384):
+        row(f"real-input FFT {n} points", f"BM_RealFft/{n}", f"BM_FftwfR2c/{n}", label="FFTW3f r2c")
     for lines in (4, 8):
         row(f"resample + mix, {lines} lines", f"BM_EngineResampleAndMix/{lines}", f"BM_SwrResampleAndSum/{lines}")
     # per packet: both count the capture's packets as items

@@ -1,5 +1,5 @@
-// libvntp signal-processing hot paths. FFTW's single-precision FFT of the same size runs
-// beside ours in the same process, timed by the same clock.
+// libvntp signal-processing hot paths. FFTW's single-precision FFT of the same size and input
+// kind (complex, or real) runs beside ours in the same process, timed by the same clock.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,25 +56,41 @@ void BM_Fft(benchmark::State &state)
 }
 BENCHMARK(BM_Fft)->RangeMultiplier(2)->Range(256, 16384);
 
+// The real-input transform, as the correlators use it: n samples to bins 0 .. n/2.
+void BM_RealFft(benchmark::State &state)
+{
+    const uint32_t n = uint32_t(state.range(0));
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> x(n), re(n / 2 + 1), im(n / 2 + 1);
+    for (auto &v : x)
+        v = d(rng);
+    for (auto _ : state) {
+        vntp_xcorr_rfft(x.data(), re.data(), im.data(), n);
+        benchmark::DoNotOptimize(re.data());
+        benchmark::DoNotOptimize(im.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RealFft)->RangeMultiplier(2)->Range(256, 16384);
+
 #if VNTP_BENCH_FFTW
-// FFTW's single-precision transform on the same split layout, one thread, FFTW_MEASURE plans:
-// forward and inverse in turn with the inverse scaled by 1/n, as the loop above does.
+// FFTW's single-precision complex transform in place, one thread, FFTW_MEASURE plans made before
+// the timing: forward and inverse in turn with the inverse scaled by 1/n, as the loop above does.
 void BM_FftwfReference(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    float *re = fftwf_alloc_real(size_t(n)), *im = fftwf_alloc_real(size_t(n));
-    fftwf_iodim dim{n, 1, 1};
-    // the inverse of a split transform is the forward one with the two parts swapped
-    fftwf_plan fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
-    fftwf_plan inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, im, re, im, re, FFTW_MEASURE);
+    fftwf_complex *z = fftwf_alloc_complex(size_t(n));
+    fftwf_plan fwd = fftwf_plan_dft_1d(n, z, z, FFTW_FORWARD, FFTW_MEASURE);
+    fftwf_plan inv = fftwf_plan_dft_1d(n, z, z, FFTW_BACKWARD, FFTW_MEASURE);
     if (!fwd || !inv) {
         state.SkipWithError("no FFTW plan");
     } else {
         std::mt19937 rng(1);
         std::uniform_real_distribution<float> d(-1.0f, 1.0f);
         for (int i = 0; i < n; i++) {
-            re[i] = d(rng);
-            im[i] = d(rng);
+            z[i][0] = d(rng);
+            z[i][1] = d(rng);
         }
         const float s = 1.0f / float(n);
         int dir = 0;
@@ -82,14 +98,14 @@ void BM_FftwfReference(benchmark::State &state)
             if (dir) {
                 fftwf_execute(inv);
                 for (int i = 0; i < n; i++) {
-                    re[i] *= s;
-                    im[i] *= s;
+                    z[i][0] *= s;
+                    z[i][1] *= s;
                 }
             } else {
                 fftwf_execute(fwd);
             }
             dir ^= 1;
-            benchmark::DoNotOptimize(re);
+            benchmark::DoNotOptimize(z);
         }
         state.SetItemsProcessed(state.iterations());
     }
@@ -97,10 +113,35 @@ void BM_FftwfReference(benchmark::State &state)
         fftwf_destroy_plan(fwd);
     if (inv)
         fftwf_destroy_plan(inv);
-    fftwf_free(re);
-    fftwf_free(im);
+    fftwf_free(z);
 }
 BENCHMARK(BM_FftwfReference)->RangeMultiplier(2)->Range(256, 16384);
+
+// FFTW's single-precision real-input transform, n samples to n/2 + 1 bins, same plan rules.
+void BM_FftwfR2c(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    float *x = fftwf_alloc_real(size_t(n));
+    fftwf_complex *z = fftwf_alloc_complex(size_t(n / 2 + 1));
+    fftwf_plan p = fftwf_plan_dft_r2c_1d(n, x, z, FFTW_MEASURE);
+    if (!p) {
+        state.SkipWithError("no FFTW plan");
+    } else {
+        std::mt19937 rng(2);
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        for (int i = 0; i < n; i++)
+            x[i] = d(rng);
+        for (auto _ : state) {
+            fftwf_execute(p);
+            benchmark::DoNotOptimize(z);
+        }
+        state.SetItemsProcessed(state.iterations());
+        fftwf_destroy_plan(p);
+    }
+    fftwf_free(x);
+    fftwf_free(z);
+}
+BENCHMARK(BM_FftwfR2c)->RangeMultiplier(2)->Range(256, 16384);
 #endif
 
 void BM_Phat8192(benchmark::State &state)

@@ -1,6 +1,8 @@
 // FFT against NumPy, GCC-PHAT and the accumulating correlator on known delays, clock-sync helpers.
 #include <gtest/gtest.h>
+#include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +142,81 @@ TEST(VntpFft, PathsGiveTheSameBits)
             }
         }
     vntp_xcorr_fft_set_vector(2);
+}
+
+// Each size from 256 to 16384, complex both ways and real input forward, against FFTW in double
+// precision: the largest error over the largest bin stays within what single-precision
+// butterflies give (about log2(n) roundings of 6e-8 each).
+TEST(VntpFft, WithinSinglePrecisionOfFftwDouble)
+{
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    for (uint32_t n = 256; n <= 16384; n *= 2) {
+        const double bound = 6e-8 * std::log2(double(n));
+        fftw_complex *in = fftw_alloc_complex(n), *out = fftw_alloc_complex(n);
+        auto max_rel = [&](const std::vector<float> &re, const std::vector<float> &im, uint32_t bins) {
+            double peak = 0, err = 0;
+            for (uint32_t k = 0; k < bins; k++) {
+                peak = std::max(peak, std::hypot(out[k][0], out[k][1]));
+                err = std::max(err, std::hypot(re[k] - out[k][0], im[k] - out[k][1]));
+            }
+            return err / peak;
+        };
+        for (int kind = 0; kind < 3; kind++) {  // forward, inverse, real input
+            std::vector<float> re(n), im(n), x(n);
+            for (uint32_t i = 0; i < n; i++) {
+                x[i] = re[i] = d(rng);
+                im[i] = kind == 2 ? 0.0f : d(rng);
+                in[i][0] = re[i];
+                in[i][1] = im[i];
+            }
+            fftw_plan p = fftw_plan_dft_1d(int(n), in, out, kind == 1 ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
+            ASSERT_NE(p, nullptr);
+            fftw_execute(p);
+            fftw_destroy_plan(p);
+            uint32_t bins = n;
+            if (kind == 1)
+                for (uint32_t k = 0; k < n; k++) {
+                    out[k][0] /= n;
+                    out[k][1] /= n;
+                }
+            if (kind == 2) {
+                bins = n / 2 + 1;
+                std::fill(re.begin(), re.end(), -7.0f);
+                std::fill(im.begin(), im.end(), -7.0f);
+                vntp_xcorr_rfft(x.data(), re.data(), im.data(), n);
+                EXPECT_EQ(re[bins], -7.0f) << "n=" << n << ": wrote past bin n/2";
+            } else {
+                vntp_xcorr_fft(re.data(), im.data(), n, kind);
+            }
+            const double e = max_rel(re, im, bins);
+            EXPECT_LT(e, bound) << "n=" << n << " kind=" << kind;
+            char v[32];
+            snprintf(v, sizeof v, "%.3g", e);
+            RecordProperty("rel_err_" + std::to_string(n) + "_" + std::to_string(kind), v);
+        }
+        fftw_free(in);
+        fftw_free(out);
+    }
+}
+
+// The real-input transform's small sizes, where it takes its plain path, against the definition.
+TEST(VntpFft, RealInputSmallSizesMatchTheDefinition)
+{
+    for (uint32_t n : {4u, 8u, 16u, 32u}) {
+        std::vector<float> x(n), re(n / 2 + 1), im(n / 2 + 1);
+        for (uint32_t i = 0; i < n; i++) x[i] = float(int(i * 7 % 11) - 5);
+        vntp_xcorr_rfft(x.data(), re.data(), im.data(), n);
+        for (uint32_t k = 0; k <= n / 2; k++) {
+            double sr = 0, si = 0;
+            for (uint32_t t = 0; t < n; t++) {
+                sr += x[t] * std::cos(-2.0 * M_PI * k * t / n);
+                si += x[t] * std::sin(-2.0 * M_PI * k * t / n);
+            }
+            EXPECT_NEAR(re[k], sr, 1e-4) << "n=" << n << " k=" << k;
+            EXPECT_NEAR(im[k], si, 1e-4) << "n=" << n << " k=" << k;
+        }
+    }
 }
 
 TEST(VntpFft, RoundTripAndIgnoresBadSizes)

@@ -384,13 +384,16 @@ static fft_scratch_s *scratch(uint32_t n)
  * four-point transform reads its inputs from their bit-reversed places and writes its outputs
  * in order. The same operations as fft_first_two after the permutation, so the same bits,
  * without the scattered in-place swaps. */
-static void fft_first_two_from(float *dre, float *dim, const float *re, const float *im, const uint32_t *rev,
-                               uint32_t n, int inverse)
+static void fft_first_two_from(float *dre, float *dim, const float *re, const float *im, const float *xy,
+                               const uint32_t *rev, uint32_t n, int inverse)
 {
     const float sg = inverse ? -1.0f : 1.0f;
     for (uint32_t k = 0; k < n; k += 4) {
         const uint32_t i0 = rev[k], i1 = rev[k + 1], i2 = rev[k + 2], i3 = rev[k + 3];
-        four_point(dre + k, dim + k, re[i0], im[i0], re[i1], im[i1], re[i2], im[i2], re[i3], im[i3], sg);
+        if (xy)
+            four_point(dre + k, dim + k, xy[2 * i0], xy[2 * i0 + 1], xy[2 * i1], xy[2 * i1 + 1], xy[2 * i2],
+                       xy[2 * i2 + 1], xy[2 * i3], xy[2 * i3 + 1], sg);
+        else four_point(dre + k, dim + k, re[i0], im[i0], re[i1], im[i1], re[i2], im[i2], re[i3], im[i3], sg);
     }
 }
 
@@ -399,16 +402,31 @@ static void fft_first_two_from(float *dre, float *dim, const float *re, const fl
  * positions 4 rev(m) .. 4 rev(m) + 3 (rev over n / 4) reads m, m + n/2, m + n/4 and m + 3n/4, so
  * four consecutive m read four consecutive floats of each quarter, and the four outputs of each
  * transform go out together after a 4x4 transpose. */
-static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im,
+/* Four complex values from m on: from the split arrays, or from interleaved pairs in xy. */
+static inline void load4_sse2(const float *re, const float *im, const float *xy, uint32_t m, __m128 *r,
+                              __m128 *i)
+{
+    if (xy) {
+        __m128 a = _mm_loadu_ps(xy + 2 * m), b = _mm_loadu_ps(xy + 2 * m + 4);
+        *r = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        *i = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    } else {
+        *r = _mm_loadu_ps(re + m);
+        *i = _mm_loadu_ps(im + m);
+    }
+}
+
+static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, const float *im, const float *xy,
                                     const uint32_t *rev4, uint32_t n, int inverse)
 {
     const __m128 sg = _mm_set1_ps(inverse ? -1.0f : 1.0f), nsg = _mm_set1_ps(inverse ? 1.0f : -1.0f);
     const uint32_t q = n / 4;
     for (uint32_t m = 0; m < q; m += 4) {
-        __m128 r0 = _mm_loadu_ps(re + m), r1 = _mm_loadu_ps(re + m + 2 * q);
-        __m128 r2 = _mm_loadu_ps(re + m + q), r3 = _mm_loadu_ps(re + m + 3 * q);
-        __m128 i0 = _mm_loadu_ps(im + m), i1 = _mm_loadu_ps(im + m + 2 * q);
-        __m128 i2 = _mm_loadu_ps(im + m + q), i3 = _mm_loadu_ps(im + m + 3 * q);
+        __m128 r0, r1, r2, r3, i0, i1, i2, i3;
+        load4_sse2(re, im, xy, m, &r0, &i0);
+        load4_sse2(re, im, xy, m + 2 * q, &r1, &i1);
+        load4_sse2(re, im, xy, m + q, &r2, &i2);
+        load4_sse2(re, im, xy, m + 3 * q, &r3, &i3);
         __m128 ar = _mm_add_ps(r0, r1), ai = _mm_add_ps(i0, i1);
         __m128 br = _mm_sub_ps(r0, r1), bi = _mm_sub_ps(i0, i1);
         __m128 cr = _mm_add_ps(r2, r3), ci = _mm_add_ps(i2, i3);
@@ -433,23 +451,33 @@ static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, con
 }
 #endif
 
-/* Transform order by the fused first pass into the work area, the remaining stages there, and
- * the result (scaled, for the inverse) copied back. 0 when a table or the area is missing. */
-static int fft_out_of_place(float *re, float *im, uint32_t n, int levels, int inverse)
+/* The transform of n points from re, im (or from interleaved pairs in xy) into the work area,
+ * by the fused first pass and the remaining stages. NULL when a table or the area is missing. */
+static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const float *xy, uint32_t n,
+                                       int levels, int inverse)
 {
-    if (levels < 3 || levels > FFT_LEVELS) return 0;
+    if (levels < 3 || levels > FFT_LEVELS) return NULL;
     for (int l = 2; l < levels; l++)
-        if (!twiddles(l)) return 0;
+        if (!twiddles(l)) return NULL;
     const uint32_t *rev = bitrev_table(levels);
     fft_scratch_s *w = rev ? scratch(n) : NULL;
-    if (!w) return 0;
+    if (!w) return NULL;
 #if defined(__SSE2__)
     const uint32_t *rev4 = levels >= 4 && fft_path() ? bitrev_table(levels - 2) : NULL;
-    if (rev4) fft_first_two_from_sse2(w->re, w->im, re, im, rev4, n, inverse);
+    if (rev4) fft_first_two_from_sse2(w->re, w->im, re, im, xy, rev4, n, inverse);
     else
 #endif
-        fft_first_two_from(w->re, w->im, re, im, rev, n, inverse);
+        fft_first_two_from(w->re, w->im, re, im, xy, rev, n, inverse);
     fft_stages(w->re, w->im, n, levels, inverse);
+    return w;
+}
+
+/* The transform through the work area, the result (scaled, for the inverse) copied back. 0 when
+ * a table or the area is missing. */
+static int fft_out_of_place(float *re, float *im, uint32_t n, int levels, int inverse)
+{
+    fft_scratch_s *w = fft_into_scratch(re, im, NULL, n, levels, inverse);
+    if (!w) return 0;
     if (inverse) {
         const float s = 1.0f / (float)n;
         for (uint32_t i = 0; i < n; i++) {
@@ -485,6 +513,63 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
         bit_reverse(re, im, n);
     }
     fft_permuted(re, im, n, levels, inverse);
+}
+
+/* The bins of a real transform of n = 2m points from the m-point transform z of its even
+ * samples as real and odd ones as imaginary parts: with e = (z[k] + conj z[m-k]) / 2 and
+ * o = (z[k] - conj z[m-k]) / 2i, x[k] = e + w^k o and x[m-k] = conj(e - w^k o), w = e^(-2 pi i / n).
+ * z may be the output's own arrays: each pair k, m-k is read before it is written. */
+static void real_bins(float *re, float *im, const float *zr, const float *zi, uint32_t m, const float *wc,
+                      const float *ws)
+{
+    const float r0 = zr[0], i0 = zi[0];
+    re[0] = r0 + i0;
+    im[0] = 0.0f;
+    re[m] = r0 - i0;
+    im[m] = 0.0f;
+    /* w^(m/2) = -i: x[m/2] = conj z[m/2] */
+    const float rh = zr[m / 2], ih = zi[m / 2];
+    re[m / 2] = rh;
+    im[m / 2] = -ih;
+    for (uint32_t k = 1, j = m - 1; k < j; k++, j--) {
+        const float a = zr[k], b = zi[k], c = zr[j], d = zi[j];
+        const float er = 0.5f * (a + c), ei = 0.5f * (b - d);
+        const float orr = 0.5f * (b + d), oi = 0.5f * (c - a);
+        float cr, ci;
+        if (wc) {
+            cr = wc[k];
+            ci = ws[k];
+        } else {
+            const double t = -M_PI * (double)k / (double)m;
+            cr = (float)cos(t);
+            ci = (float)sin(t);
+        }
+        const float tr = cr * orr - ci * oi, ti = cr * oi + ci * orr;
+        re[k] = er + tr;
+        im[k] = ei + ti;
+        re[j] = er - tr;
+        im[j] = ti - ei;
+    }
+}
+
+void vntp_xcorr_rfft(const float *x, float *re, float *im, uint32_t n)
+{
+    if (!x || !re || !im || n < 4 || (n & (n - 1)) != 0) return;
+    const uint32_t m = n / 2;
+    int levels = 0;
+    while ((1u << levels) < m) levels++;
+    const float *t = levels < FFT_LEVELS ? twiddles(levels) : NULL;
+    fft_scratch_s *w = fft_into_scratch(NULL, NULL, x, m, levels, 0);
+    if (w) {
+        real_bins(re, im, w->re, w->im, m, t, t ? t + m : NULL);
+        return;
+    }
+    for (uint32_t k = 0; k < m; k++) {
+        re[k] = x[2 * k];
+        im[k] = x[2 * k + 1];
+    }
+    vntp_xcorr_fft(re, im, m, 0);
+    real_bins(re, im, re, im, m, t, t ? t + m : NULL);
 }
 
 /* The butterflies and the inverse's scaling, on data already in bit-reversed order. */

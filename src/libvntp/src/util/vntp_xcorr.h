@@ -44,6 +44,9 @@ typedef struct vntp_xacc_peak_s {
 
 /* In-place complex FFT; n a power of two. inverse scales by 1/n. */
 void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse);
+/* Real-input transform of n points (a power of two, at least 4): bins 0 .. n/2 of
+ * X[k] = sum x[t] e^(-2 pi i k t / n) into re and im, which hold n/2 + 1 values each. */
+void vntp_xcorr_rfft(const float *x, float *re, float *im, uint32_t n);
 /* Four butterflies at a time (1, the default where SSE2 is there) or one (0); both give
  * the same results within float rounding. Returns the choice in force. */
 int vntp_xcorr_fft_set_vector(int on);
