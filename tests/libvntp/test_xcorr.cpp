@@ -141,6 +141,24 @@ TEST(VntpFft, PathsGiveTheSameBits)
                 EXPECT_EQ(memcmp(im.data(), ref_im.data(), n * 4), 0) << "n=" << n << " path " << used;
             }
         }
+    // the real-input transform too, at sizes below, at and past eight pairs of bins per step
+    for (uint32_t n : {16u, 64u, 1024u, 16384u}) {
+        std::vector<float> x(n);
+        for (auto &v : x) v = d(rng);
+        std::vector<float> ref_re, ref_im;
+        for (int path : {0, 1, 2}) {
+            const int used = vntp_xcorr_fft_set_vector(path);
+            std::vector<float> re(n / 2 + 1), im(n / 2 + 1);
+            vntp_xcorr_rfft(x.data(), re.data(), im.data(), n);
+            if (path == 0) {
+                ref_re = re;
+                ref_im = im;
+                continue;
+            }
+            EXPECT_EQ(memcmp(re.data(), ref_re.data(), re.size() * 4), 0) << "real n=" << n << " path " << used;
+            EXPECT_EQ(memcmp(im.data(), ref_im.data(), im.size() * 4), 0) << "real n=" << n << " path " << used;
+        }
+    }
     vntp_xcorr_fft_set_vector(2);
 }
 

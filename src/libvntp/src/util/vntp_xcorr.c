@@ -519,6 +519,42 @@ void vntp_xcorr_fft(float *re, float *im, uint32_t n, int inverse)
  * samples as real and odd ones as imaginary parts: with e = (z[k] + conj z[m-k]) / 2 and
  * o = (z[k] - conj z[m-k]) / 2i, x[k] = e + w^k o and x[m-k] = conj(e - w^k o), w = e^(-2 pi i / n).
  * z may be the output's own arrays: each pair k, m-k is read before it is written. */
+#if defined(FFT_AVX)
+/* Eight lanes in reverse order. */
+__attribute__((target("avx"), always_inline)) static inline __m256 reverse8(__m256 v)
+{
+    v = _mm256_permute_ps(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm256_permute2f128_ps(v, v, 1);
+}
+
+/* The pairs k, m-k of real_bins eight at a time, for k from 1 while k + 8 <= m/2 (the two blocks
+ * stay apart); the same float operations, so the same bits. Returns the first k not done. */
+__attribute__((target("avx"))) static uint32_t real_bins_avx(float *re, float *im, const float *zr,
+                                                             const float *zi, uint32_t m, const float *wc,
+                                                             const float *ws)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
+    uint32_t k = 1;
+    for (; k + 8 <= m / 2; k += 8) {
+        const uint32_t j = m - k - 7;
+        const __m256 a = _mm256_loadu_ps(zr + k), b = _mm256_loadu_ps(zi + k);
+        const __m256 c = reverse8(_mm256_loadu_ps(zr + j)), d = reverse8(_mm256_loadu_ps(zi + j));
+        const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(a, c)),
+                     ei = _mm256_mul_ps(half, _mm256_sub_ps(b, d));
+        const __m256 orr = _mm256_mul_ps(half, _mm256_add_ps(b, d)),
+                     oi = _mm256_mul_ps(half, _mm256_sub_ps(c, a));
+        const __m256 cr = _mm256_loadu_ps(wc + k), ci = _mm256_loadu_ps(ws + k);
+        const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(cr, orr), _mm256_mul_ps(ci, oi));
+        const __m256 ti = _mm256_add_ps(_mm256_mul_ps(cr, oi), _mm256_mul_ps(ci, orr));
+        _mm256_storeu_ps(re + k, _mm256_add_ps(er, tr));
+        _mm256_storeu_ps(im + k, _mm256_add_ps(ei, ti));
+        _mm256_storeu_ps(re + j, reverse8(_mm256_sub_ps(er, tr)));
+        _mm256_storeu_ps(im + j, reverse8(_mm256_sub_ps(ti, ei)));
+    }
+    return k;
+}
+#endif
+
 static void real_bins(float *re, float *im, const float *zr, const float *zi, uint32_t m, const float *wc,
                       const float *ws)
 {
@@ -531,7 +567,11 @@ static void real_bins(float *re, float *im, const float *zr, const float *zi, ui
     const float rh = zr[m / 2], ih = zi[m / 2];
     re[m / 2] = rh;
     im[m / 2] = -ih;
-    for (uint32_t k = 1, j = m - 1; k < j; k++, j--) {
+    uint32_t k0 = 1;
+#if defined(FFT_AVX)
+    if (wc && fft_path() == 2) k0 = real_bins_avx(re, im, zr, zi, m, wc, ws);
+#endif
+    for (uint32_t k = k0, j = m - k0; k < j; k++, j--) {
         const float a = zr[k], b = zi[k], c = zr[j], d = zi[j];
         const float er = 0.5f * (a + c), ei = 0.5f * (b - d);
         const float orr = 0.5f * (b + d), oi = 0.5f * (c - a);
