@@ -266,7 +266,19 @@ static void fft_stage_sse2(float *re, float *im, uint32_t n, uint32_t h, const f
     }
 }
 
-/* Stages h and 2h fused: the same butterflies as two single stages, half the passes. */
+/* The same butterfly on values held in registers. */
+static inline void bfly_reg_sse2(__m128 *ar, __m128 *ai, __m128 *br, __m128 *bi, __m128 cr, __m128 ci)
+{
+    __m128 tr = _mm_sub_ps(_mm_mul_ps(*br, cr), _mm_mul_ps(*bi, ci));
+    __m128 ti = _mm_add_ps(_mm_mul_ps(*br, ci), _mm_mul_ps(*bi, cr));
+    *br = _mm_sub_ps(*ar, tr);
+    *bi = _mm_sub_ps(*ai, ti);
+    *ar = _mm_add_ps(*ar, tr);
+    *ai = _mm_add_ps(*ai, ti);
+}
+
+/* Stages h and 2h fused: the same butterflies as two single stages, the four values of each
+ * group kept in registers between them, so one load and one store per value for both. */
 static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, const float *w1,
                                 const float *w2, float sg)
 {
@@ -274,13 +286,25 @@ static void fft_two_stages_sse2(float *re, float *im, uint32_t n, uint32_t h, co
     for (uint32_t k = 0; k < n; k += 4 * h) {
         float *r = re + k, *i = im + k;
         for (uint32_t j = 0; j < h; j += 4) {
+            __m128 r0 = _mm_loadu_ps(r + j), r1 = _mm_loadu_ps(r + j + h), r2 = _mm_loadu_ps(r + j + 2 * h),
+                   r3 = _mm_loadu_ps(r + j + 3 * h);
+            __m128 i0 = _mm_loadu_ps(i + j), i1 = _mm_loadu_ps(i + j + h), i2 = _mm_loadu_ps(i + j + 2 * h),
+                   i3 = _mm_loadu_ps(i + j + 3 * h);
             __m128 c1r = _mm_loadu_ps(w1 + j), c1i = _mm_mul_ps(_mm_loadu_ps(w1 + h + j), flip);
-            bfly_sse2(r + j, i + j, r + j + h, i + j + h, c1r, c1i);
-            bfly_sse2(r + j + 2 * h, i + j + 2 * h, r + j + 3 * h, i + j + 3 * h, c1r, c1i);
+            bfly_reg_sse2(&r0, &i0, &r1, &i1, c1r, c1i);
+            bfly_reg_sse2(&r2, &i2, &r3, &i3, c1r, c1i);
             __m128 c2r = _mm_loadu_ps(w2 + j), c2i = _mm_mul_ps(_mm_loadu_ps(w2 + 2 * h + j), flip);
-            bfly_sse2(r + j, i + j, r + j + 2 * h, i + j + 2 * h, c2r, c2i);
+            bfly_reg_sse2(&r0, &i0, &r2, &i2, c2r, c2i);
             __m128 c3r = _mm_loadu_ps(w2 + h + j), c3i = _mm_mul_ps(_mm_loadu_ps(w2 + 3 * h + j), flip);
-            bfly_sse2(r + j + h, i + j + h, r + j + 3 * h, i + j + 3 * h, c3r, c3i);
+            bfly_reg_sse2(&r1, &i1, &r3, &i3, c3r, c3i);
+            _mm_storeu_ps(r + j, r0);
+            _mm_storeu_ps(r + j + h, r1);
+            _mm_storeu_ps(r + j + 2 * h, r2);
+            _mm_storeu_ps(r + j + 3 * h, r3);
+            _mm_storeu_ps(i + j, i0);
+            _mm_storeu_ps(i + j + h, i1);
+            _mm_storeu_ps(i + j + 2 * h, i2);
+            _mm_storeu_ps(i + j + 3 * h, i3);
         }
     }
 }
@@ -313,6 +337,17 @@ __attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, u
     }
 }
 
+__attribute__((target("avx"), always_inline)) static inline void
+bfly_reg_avx(__m256 *ar, __m256 *ai, __m256 *br, __m256 *bi, __m256 cr, __m256 ci)
+{
+    __m256 tr = _mm256_sub_ps(_mm256_mul_ps(*br, cr), _mm256_mul_ps(*bi, ci));
+    __m256 ti = _mm256_add_ps(_mm256_mul_ps(*br, ci), _mm256_mul_ps(*bi, cr));
+    *br = _mm256_sub_ps(*ar, tr);
+    *bi = _mm256_sub_ps(*ai, ti);
+    *ar = _mm256_add_ps(*ar, tr);
+    *ai = _mm256_add_ps(*ai, ti);
+}
+
 __attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *im, uint32_t n, uint32_t h,
                                                               const float *w1, const float *w2, float sg)
 {
@@ -320,14 +355,26 @@ __attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *
     for (uint32_t k = 0; k < n; k += 4 * h) {
         float *r = re + k, *i = im + k;
         for (uint32_t j = 0; j < h; j += 8) {
+            __m256 r0 = _mm256_loadu_ps(r + j), r1 = _mm256_loadu_ps(r + j + h),
+                   r2 = _mm256_loadu_ps(r + j + 2 * h), r3 = _mm256_loadu_ps(r + j + 3 * h);
+            __m256 i0 = _mm256_loadu_ps(i + j), i1 = _mm256_loadu_ps(i + j + h),
+                   i2 = _mm256_loadu_ps(i + j + 2 * h), i3 = _mm256_loadu_ps(i + j + 3 * h);
             __m256 c1r = _mm256_loadu_ps(w1 + j), c1i = _mm256_mul_ps(_mm256_loadu_ps(w1 + h + j), flip);
-            bfly_avx(r + j, i + j, r + j + h, i + j + h, c1r, c1i);
-            bfly_avx(r + j + 2 * h, i + j + 2 * h, r + j + 3 * h, i + j + 3 * h, c1r, c1i);
+            bfly_reg_avx(&r0, &i0, &r1, &i1, c1r, c1i);
+            bfly_reg_avx(&r2, &i2, &r3, &i3, c1r, c1i);
             __m256 c2r = _mm256_loadu_ps(w2 + j), c2i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 2 * h + j), flip);
-            bfly_avx(r + j, i + j, r + j + 2 * h, i + j + 2 * h, c2r, c2i);
+            bfly_reg_avx(&r0, &i0, &r2, &i2, c2r, c2i);
             __m256 c3r = _mm256_loadu_ps(w2 + h + j),
                    c3i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 3 * h + j), flip);
-            bfly_avx(r + j + h, i + j + h, r + j + 3 * h, i + j + 3 * h, c3r, c3i);
+            bfly_reg_avx(&r1, &i1, &r3, &i3, c3r, c3i);
+            _mm256_storeu_ps(r + j, r0);
+            _mm256_storeu_ps(r + j + h, r1);
+            _mm256_storeu_ps(r + j + 2 * h, r2);
+            _mm256_storeu_ps(r + j + 3 * h, r3);
+            _mm256_storeu_ps(i + j, i0);
+            _mm256_storeu_ps(i + j + h, i1);
+            _mm256_storeu_ps(i + j + 2 * h, i2);
+            _mm256_storeu_ps(i + j + 3 * h, i3);
         }
     }
 }
