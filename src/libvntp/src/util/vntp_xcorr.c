@@ -325,18 +325,6 @@ __attribute__((target("avx"), always_inline)) static inline void bfly_avx(float 
     _mm256_storeu_ps(ai, _mm256_add_ps(yi, ti));
 }
 
-__attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
-                                                         const float *wr, const float *wi, float sg)
-{
-    const __m256 flip = _mm256_set1_ps(sg);
-    for (uint32_t k = 0; k < n; k += 2 * h) {
-        float *ar = re + k, *ai = im + k, *br = re + k + h, *bi = im + k + h;
-        for (uint32_t j = 0; j < h; j += 8)
-            bfly_avx(ar + j, ai + j, br + j, bi + j, _mm256_loadu_ps(wr + j),
-                     _mm256_mul_ps(_mm256_loadu_ps(wi + j), flip));
-    }
-}
-
 __attribute__((target("avx"), always_inline)) static inline void
 bfly_reg_avx(__m256 *ar, __m256 *ai, __m256 *br, __m256 *bi, __m256 cr, __m256 ci)
 {
@@ -348,12 +336,41 @@ bfly_reg_avx(__m256 *ar, __m256 *ai, __m256 *br, __m256 *bi, __m256 cr, __m256 c
     *ai = _mm256_add_ps(*ai, ti);
 }
 
-__attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *im, uint32_t n, uint32_t h,
-                                                              const float *w1, const float *w2, float sg)
+/* The stores of the kernels below: in place, or into the output and times s (exact for s = 1). */
+__attribute__((target("avx"), always_inline)) static inline void put_avx(float *d, __m256 v, int scaled,
+                                                                         __m256 s)
 {
-    const __m256 flip = _mm256_set1_ps(sg);
+    _mm256_storeu_ps(d, scaled ? _mm256_mul_ps(v, s) : v);
+}
+
+/* One stage from re, im into dre, dim (which may be re, im). */
+__attribute__((target("avx"), always_inline)) static inline void
+stage_avx(const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h, const float *wr,
+          const float *wi, float sg, int scaled, float s)
+{
+    const __m256 flip = _mm256_set1_ps(sg), sc = _mm256_set1_ps(s);
+    for (uint32_t k = 0; k < n; k += 2 * h)
+        for (uint32_t j = k; j < k + h; j += 8) {
+            __m256 ar = _mm256_loadu_ps(re + j), ai = _mm256_loadu_ps(im + j);
+            __m256 br = _mm256_loadu_ps(re + j + h), bi = _mm256_loadu_ps(im + j + h);
+            bfly_reg_avx(&ar, &ai, &br, &bi, _mm256_loadu_ps(wr + j - k),
+                         _mm256_mul_ps(_mm256_loadu_ps(wi + j - k), flip));
+            put_avx(dre + j + h, br, scaled, sc);
+            put_avx(dim + j + h, bi, scaled, sc);
+            put_avx(dre + j, ar, scaled, sc);
+            put_avx(dim + j, ai, scaled, sc);
+        }
+}
+
+/* Stages h and 2h from re, im into dre, dim (which may be re, im). */
+__attribute__((target("avx"), always_inline)) static inline void
+two_stages_avx(const float *re, const float *im, float *dre, float *dim, uint32_t n, uint32_t h,
+               const float *w1, const float *w2, float sg, int scaled, float s)
+{
+    const __m256 flip = _mm256_set1_ps(sg), sc = _mm256_set1_ps(s);
     for (uint32_t k = 0; k < n; k += 4 * h) {
-        float *r = re + k, *i = im + k;
+        const float *r = re + k, *i = im + k;
+        float *dr = dre + k, *di = dim + k;
         for (uint32_t j = 0; j < h; j += 8) {
             __m256 r0 = _mm256_loadu_ps(r + j), r1 = _mm256_loadu_ps(r + j + h),
                    r2 = _mm256_loadu_ps(r + j + 2 * h), r3 = _mm256_loadu_ps(r + j + 3 * h);
@@ -367,21 +384,50 @@ __attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *
             __m256 c3r = _mm256_loadu_ps(w2 + h + j),
                    c3i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 3 * h + j), flip);
             bfly_reg_avx(&r1, &i1, &r3, &i3, c3r, c3i);
-            _mm256_storeu_ps(r + j, r0);
-            _mm256_storeu_ps(r + j + h, r1);
-            _mm256_storeu_ps(r + j + 2 * h, r2);
-            _mm256_storeu_ps(r + j + 3 * h, r3);
-            _mm256_storeu_ps(i + j, i0);
-            _mm256_storeu_ps(i + j + h, i1);
-            _mm256_storeu_ps(i + j + 2 * h, i2);
-            _mm256_storeu_ps(i + j + 3 * h, i3);
+            put_avx(dr + j, r0, scaled, sc);
+            put_avx(dr + j + h, r1, scaled, sc);
+            put_avx(dr + j + 2 * h, r2, scaled, sc);
+            put_avx(dr + j + 3 * h, r3, scaled, sc);
+            put_avx(di + j, i0, scaled, sc);
+            put_avx(di + j + h, i1, scaled, sc);
+            put_avx(di + j + 2 * h, i2, scaled, sc);
+            put_avx(di + j + 3 * h, i3, scaled, sc);
         }
     }
+}
+
+__attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
+                                                         const float *wr, const float *wi, float sg)
+{
+    stage_avx(re, im, re, im, n, h, wr, wi, sg, 0, 1.0f);
+}
+
+__attribute__((target("avx"))) static void fft_stage_avx_to(const float *re, const float *im, float *dre,
+                                                            float *dim, uint32_t n, uint32_t h,
+                                                            const float *wr, const float *wi, float sg,
+                                                            float s)
+{
+    stage_avx(re, im, dre, dim, n, h, wr, wi, sg, 1, s);
+}
+
+__attribute__((target("avx"))) static void fft_two_stages_avx(float *re, float *im, uint32_t n, uint32_t h,
+                                                              const float *w1, const float *w2, float sg)
+{
+    two_stages_avx(re, im, re, im, n, h, w1, w2, sg, 0, 1.0f);
+}
+
+__attribute__((target("avx"))) static void fft_two_stages_avx_to(const float *re, const float *im, float *dre,
+                                                                 float *dim, uint32_t n, uint32_t h,
+                                                                 const float *w1, const float *w2, float sg,
+                                                                 float s)
+{
+    two_stages_avx(re, im, dre, dim, n, h, w1, w2, sg, 1, s);
 }
 #endif
 
 static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inverse);
-static void fft_stages(float *re, float *im, uint32_t n, int levels, int inverse);
+static int fft_stages(float *re, float *im, uint32_t n, int levels, int inverse, float *dre, float *dim,
+                      float s);
 
 /* A per-thread work area of two arrays of n floats, kept for the thread's next call. */
 static pthread_key_t g_scratch_key;
@@ -501,7 +547,7 @@ static void fft_first_two_from_sse2(float *dre, float *dim, const float *re, con
 /* The transform of n points from re, im (or from interleaved pairs in xy) into the work area,
  * by the fused first pass and the remaining stages. NULL when a table or the area is missing. */
 static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const float *xy, uint32_t n,
-                                       int levels, int inverse)
+                                       int levels, int inverse, float *dre, float *dim, int *wrote)
 {
     if (levels < 3 || levels > FFT_LEVELS) return NULL;
     for (int l = 2; l < levels; l++)
@@ -515,16 +561,18 @@ static fft_scratch_s *fft_into_scratch(const float *re, const float *im, const f
     else
 #endif
         fft_first_two_from(w->re, w->im, re, im, xy, rev, n, inverse);
-    fft_stages(w->re, w->im, n, levels, inverse);
+    *wrote = fft_stages(w->re, w->im, n, levels, inverse, dre, dim, inverse ? 1.0f / (float)n : 1.0f);
     return w;
 }
 
-/* The transform through the work area, the result (scaled, for the inverse) copied back. 0 when
- * a table or the area is missing. */
+/* The transform through the work area, its last pass writing the result (scaled, for the
+ * inverse) back, or a copy where that pass cannot. 0 when a table or the area is missing. */
 static int fft_out_of_place(float *re, float *im, uint32_t n, int levels, int inverse)
 {
-    fft_scratch_s *w = fft_into_scratch(re, im, NULL, n, levels, inverse);
+    int wrote = 0;
+    fft_scratch_s *w = fft_into_scratch(re, im, NULL, n, levels, inverse, re, im, &wrote);
     if (!w) return 0;
+    if (wrote) return 1;
     if (inverse) {
         const float s = 1.0f / (float)n;
         for (uint32_t i = 0; i < n; i++) {
@@ -646,7 +694,8 @@ void vntp_xcorr_rfft(const float *x, float *re, float *im, uint32_t n)
     int levels = 0;
     while ((1u << levels) < m) levels++;
     const float *t = levels < FFT_LEVELS ? twiddles(levels) : NULL;
-    fft_scratch_s *w = fft_into_scratch(NULL, NULL, x, m, levels, 0);
+    int wrote = 0;
+    fft_scratch_s *w = fft_into_scratch(NULL, NULL, x, m, levels, 0, NULL, NULL, &wrote);
     if (w) {
         real_bins(re, im, w->re, w->im, m, t, t ? t + m : NULL);
         return;
@@ -669,7 +718,7 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
         fft_recurrence(re, im, n, inverse);
     } else {
         fft_first_two(re, im, n, inverse);
-        fft_stages(re, im, n, levels, inverse);
+        fft_stages(re, im, n, levels, inverse, NULL, NULL, 1.0f);
     }
     if (inverse) {
         float s = 1.0f / (float)n;
@@ -680,20 +729,30 @@ static void fft_permuted(float *re, float *im, uint32_t n, int levels, int inver
     }
 }
 
-/* The stages after the first two, with every stage's table present. */
-/* Stages l0 .. l1 - 1 over n points. */
-static void fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int inverse)
+/* Stages l0 .. l1 - 1 over n points, with every stage's table present. With dre, the last pass
+ * writes into dre, dim, times s, where its kernel can: 1 when it did. */
+static int fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int inverse, float *dre,
+                           float *dim, float s)
 {
     const float sg = inverse ? -1.0f : 1.0f;
     const int path = fft_path();
+    int wrote = 0;
     for (int l = l0; l < l1; l++) {
         const float *t = twiddles(l);
         uint32_t h = 1u << l;
 #if defined(FFT_AVX)
         if (path == 2 && h >= 8) {
             if (l + 1 < l1) {
-                fft_two_stages_avx(re, im, n, h, t, twiddles(l + 1), sg);
+                if (dre && l + 2 == l1) {
+                    fft_two_stages_avx_to(re, im, dre, dim, n, h, t, twiddles(l + 1), sg, s);
+                    wrote = 1;
+                } else {
+                    fft_two_stages_avx(re, im, n, h, t, twiddles(l + 1), sg);
+                }
                 l++;
+            } else if (dre) {
+                fft_stage_avx_to(re, im, dre, dim, n, h, t, t + h, sg, s);
+                wrote = 1;
             } else {
                 fft_stage_avx(re, im, n, h, t, t + h, sg);
             }
@@ -714,6 +773,7 @@ static void fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, in
 #endif
         fft_stage_scalar(re, im, n, h, t, t + h, sg);
     }
+    return wrote;
 }
 
 /* A stage of half-length h works inside blocks of 2h points: the stages that fit a block of
@@ -722,16 +782,14 @@ static void fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, in
 #define FFT_BLOCK_LEVELS 11
 
 /* The stages after the first two, with every stage's table present. */
-static void fft_stages(float *re, float *im, uint32_t n, int levels, int inverse)
+static int fft_stages(float *re, float *im, uint32_t n, int levels, int inverse, float *dre, float *dim,
+                      float s)
 {
-    if (levels <= FFT_BLOCK_LEVELS) {
-        fft_stage_range(re, im, n, 2, levels, inverse);
-        return;
-    }
+    if (levels <= FFT_BLOCK_LEVELS) return fft_stage_range(re, im, n, 2, levels, inverse, dre, dim, s);
     const uint32_t block = 1u << FFT_BLOCK_LEVELS;
     for (uint32_t b = 0; b < n; b += block)
-        fft_stage_range(re + b, im + b, block, 2, FFT_BLOCK_LEVELS, inverse);
-    fft_stage_range(re, im, n, FFT_BLOCK_LEVELS, levels, inverse);
+        fft_stage_range(re + b, im + b, block, 2, FFT_BLOCK_LEVELS, inverse, NULL, NULL, 1.0f);
+    return fft_stage_range(re, im, n, FFT_BLOCK_LEVELS, levels, inverse, dre, dim, s);
 }
 
 _Static_assert(VNTP_XCORR_N == 2 * VNTP_XCORR_BLOCK && VNTP_XCORR_N == 1 << 14,
