@@ -396,6 +396,31 @@ two_stages_avx(const float *re, const float *im, float *dre, float *dim, uint32_
     }
 }
 
+/* The stages h = 4 and 8 eight wide: per 16 points, the halves of the two registers regrouped for
+ * the first stage and back for the second; the butterflies of the four-wide pass, so its bits. */
+__attribute__((target("avx"))) static void fft_stages_4_8_avx(float *re, float *im, uint32_t n,
+                                                              const float *w1, const float *w2, float sg)
+{
+    const __m256 flip = _mm256_set1_ps(sg);
+    const __m256 c1r = _mm256_broadcast_ps((const __m128 *)w1),
+                 c1i = _mm256_mul_ps(_mm256_broadcast_ps((const __m128 *)(w1 + 4)), flip);
+    const __m256 c2r = _mm256_loadu_ps(w2), c2i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 8), flip);
+    for (uint32_t k = 0; k < n; k += 16) {
+        const __m256 xr = _mm256_loadu_ps(re + k), yr = _mm256_loadu_ps(re + k + 8);
+        const __m256 xi = _mm256_loadu_ps(im + k), yi = _mm256_loadu_ps(im + k + 8);
+        __m256 pr = _mm256_permute2f128_ps(xr, yr, 0x20), qr = _mm256_permute2f128_ps(xr, yr, 0x31);
+        __m256 pi = _mm256_permute2f128_ps(xi, yi, 0x20), qi = _mm256_permute2f128_ps(xi, yi, 0x31);
+        bfly_reg_avx(&pr, &pi, &qr, &qi, c1r, c1i);
+        __m256 ar = _mm256_permute2f128_ps(pr, qr, 0x20), br = _mm256_permute2f128_ps(pr, qr, 0x31);
+        __m256 ai = _mm256_permute2f128_ps(pi, qi, 0x20), bi = _mm256_permute2f128_ps(pi, qi, 0x31);
+        bfly_reg_avx(&ar, &ai, &br, &bi, c2r, c2i);
+        _mm256_storeu_ps(re + k, ar);
+        _mm256_storeu_ps(re + k + 8, br);
+        _mm256_storeu_ps(im + k, ai);
+        _mm256_storeu_ps(im + k + 8, bi);
+    }
+}
+
 __attribute__((target("avx"))) static void fft_stage_avx(float *re, float *im, uint32_t n, uint32_t h,
                                                          const float *wr, const float *wi, float sg)
 {
@@ -741,6 +766,11 @@ static int fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int
         const float *t = twiddles(l);
         uint32_t h = 1u << l;
 #if defined(FFT_AVX)
+        if (path == 2 && h == 4 && l + 1 < l1) {
+            fft_stages_4_8_avx(re, im, n, t, twiddles(l + 1), sg);
+            l++;
+            continue;
+        }
         if (path == 2 && h >= 8) {
             if (l + 1 < l1) {
                 if (dre && l + 2 == l1) {
