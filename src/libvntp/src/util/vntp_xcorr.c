@@ -396,28 +396,63 @@ two_stages_avx(const float *re, const float *im, float *dre, float *dim, uint32_
     }
 }
 
-/* The stages h = 4 and 8 eight wide: per 16 points, the halves of the two registers regrouped for
- * the first stage and back for the second; the butterflies of the four-wide pass, so its bits. */
+/* The stages h = 4 and 8 on 16 points in two registers: the halves regrouped for the first stage
+ * and back for the second; the butterflies of the four-wide pass, so its bits. */
+__attribute__((target("avx"), always_inline)) static inline void stages_4_8_reg_avx(__m256 *xr, __m256 *xi,
+                                                                                    __m256 *yr, __m256 *yi,
+                                                                                    __m256 c1r, __m256 c1i,
+                                                                                    __m256 c2r, __m256 c2i)
+{
+    __m256 pr = _mm256_permute2f128_ps(*xr, *yr, 0x20), qr = _mm256_permute2f128_ps(*xr, *yr, 0x31);
+    __m256 pi = _mm256_permute2f128_ps(*xi, *yi, 0x20), qi = _mm256_permute2f128_ps(*xi, *yi, 0x31);
+    bfly_reg_avx(&pr, &pi, &qr, &qi, c1r, c1i);
+    *xr = _mm256_permute2f128_ps(pr, qr, 0x20);
+    *yr = _mm256_permute2f128_ps(pr, qr, 0x31);
+    *xi = _mm256_permute2f128_ps(pi, qi, 0x20);
+    *yi = _mm256_permute2f128_ps(pi, qi, 0x31);
+    bfly_reg_avx(xr, xi, yr, yi, c2r, c2i);
+}
+
+/* The stages h = 4 and 8 (and 16 too, with w3) eight wide in one pass. */
 __attribute__((target("avx"))) static void fft_stages_4_8_avx(float *re, float *im, uint32_t n,
-                                                              const float *w1, const float *w2, float sg)
+                                                              const float *w1, const float *w2,
+                                                              const float *w3, float sg)
 {
     const __m256 flip = _mm256_set1_ps(sg);
     const __m256 c1r = _mm256_broadcast_ps((const __m128 *)w1),
                  c1i = _mm256_mul_ps(_mm256_broadcast_ps((const __m128 *)(w1 + 4)), flip);
     const __m256 c2r = _mm256_loadu_ps(w2), c2i = _mm256_mul_ps(_mm256_loadu_ps(w2 + 8), flip);
-    for (uint32_t k = 0; k < n; k += 16) {
-        const __m256 xr = _mm256_loadu_ps(re + k), yr = _mm256_loadu_ps(re + k + 8);
-        const __m256 xi = _mm256_loadu_ps(im + k), yi = _mm256_loadu_ps(im + k + 8);
-        __m256 pr = _mm256_permute2f128_ps(xr, yr, 0x20), qr = _mm256_permute2f128_ps(xr, yr, 0x31);
-        __m256 pi = _mm256_permute2f128_ps(xi, yi, 0x20), qi = _mm256_permute2f128_ps(xi, yi, 0x31);
-        bfly_reg_avx(&pr, &pi, &qr, &qi, c1r, c1i);
-        __m256 ar = _mm256_permute2f128_ps(pr, qr, 0x20), br = _mm256_permute2f128_ps(pr, qr, 0x31);
-        __m256 ai = _mm256_permute2f128_ps(pi, qi, 0x20), bi = _mm256_permute2f128_ps(pi, qi, 0x31);
-        bfly_reg_avx(&ar, &ai, &br, &bi, c2r, c2i);
+    if (!w3) {
+        for (uint32_t k = 0; k < n; k += 16) {
+            __m256 xr = _mm256_loadu_ps(re + k), yr = _mm256_loadu_ps(re + k + 8);
+            __m256 xi = _mm256_loadu_ps(im + k), yi = _mm256_loadu_ps(im + k + 8);
+            stages_4_8_reg_avx(&xr, &xi, &yr, &yi, c1r, c1i, c2r, c2i);
+            _mm256_storeu_ps(re + k, xr);
+            _mm256_storeu_ps(re + k + 8, yr);
+            _mm256_storeu_ps(im + k, xi);
+            _mm256_storeu_ps(im + k + 8, yi);
+        }
+        return;
+    }
+    const __m256 c3r = _mm256_loadu_ps(w3), c3i = _mm256_mul_ps(_mm256_loadu_ps(w3 + 16), flip);
+    const __m256 c4r = _mm256_loadu_ps(w3 + 8), c4i = _mm256_mul_ps(_mm256_loadu_ps(w3 + 24), flip);
+    for (uint32_t k = 0; k < n; k += 32) {
+        __m256 ar = _mm256_loadu_ps(re + k), br = _mm256_loadu_ps(re + k + 8);
+        __m256 cr = _mm256_loadu_ps(re + k + 16), dr = _mm256_loadu_ps(re + k + 24);
+        __m256 ai = _mm256_loadu_ps(im + k), bi = _mm256_loadu_ps(im + k + 8);
+        __m256 ci = _mm256_loadu_ps(im + k + 16), di = _mm256_loadu_ps(im + k + 24);
+        stages_4_8_reg_avx(&ar, &ai, &br, &bi, c1r, c1i, c2r, c2i);
+        stages_4_8_reg_avx(&cr, &ci, &dr, &di, c1r, c1i, c2r, c2i);
+        bfly_reg_avx(&ar, &ai, &cr, &ci, c3r, c3i);
+        bfly_reg_avx(&br, &bi, &dr, &di, c4r, c4i);
         _mm256_storeu_ps(re + k, ar);
         _mm256_storeu_ps(re + k + 8, br);
+        _mm256_storeu_ps(re + k + 16, cr);
+        _mm256_storeu_ps(re + k + 24, dr);
         _mm256_storeu_ps(im + k, ai);
         _mm256_storeu_ps(im + k + 8, bi);
+        _mm256_storeu_ps(im + k + 16, ci);
+        _mm256_storeu_ps(im + k + 24, di);
     }
 }
 
@@ -767,8 +802,10 @@ static int fft_stage_range(float *re, float *im, uint32_t n, int l0, int l1, int
         uint32_t h = 1u << l;
 #if defined(FFT_AVX)
         if (path == 2 && h == 4 && l + 1 < l1) {
-            fft_stages_4_8_avx(re, im, n, t, twiddles(l + 1), sg);
-            l++;
+            /* with an odd count, the stage h = 16 as well, so that pairs remain */
+            const int three = (l1 - l) % 2 == 1;
+            fft_stages_4_8_avx(re, im, n, t, twiddles(l + 1), three ? twiddles(l + 2) : NULL, sg);
+            l += three ? 2 : 1;
             continue;
         }
         if (path == 2 && h >= 8) {
