@@ -157,13 +157,19 @@ Step terminationNotifier(AppContext& ctx)
                 QObject::connect(notifier, &QSocketNotifier::activated, ctx.app.get(), [&ctx] {
                     char b = 0;
                     [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &b, 1);
-                    if (ctx.shownWindow) {
-                        qInfo() << "[main] termination signal: closing main window";
-                        ctx.shownWindow->close();
-                    } else {
-                        qInfo() << "[main] termination signal: quit";
-                        QCoreApplication::quit();
-                    }
+                    // The shutdown runs as an event of its own, not inside the notifier's.
+                    QMetaObject::invokeMethod(
+                        ctx.app.get(),
+                        [&ctx] {
+                            if (ctx.shownWindow) {
+                                qInfo() << "[main] termination signal: closing main window";
+                                ctx.shownWindow->close();
+                            } else {
+                                qInfo() << "[main] termination signal: quit";
+                                QCoreApplication::quit();
+                            }
+                        },
+                        Qt::QueuedConnection);
                 });
                 return true;
             }};
