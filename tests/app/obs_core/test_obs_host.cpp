@@ -107,6 +107,11 @@ TEST_F(ObsHost, StartsOnceWithTheDefaultSceneBehindTheFade)
     EXPECT_TRUE(log_->contains("[CanvasFps] restore canvas fps before OBS init: 30 -> 1"));
     EXPECT_EQ(app_->canvasFps(), 1);
     EXPECT_EQ(videoInfo().fps_num, 1u);
+    // The hub asks for the size the canvas starts at: the video is reset once, not again.
+    EXPECT_TRUE(log_->contains("Canvas resolution already 1920 1080"));
+    EXPECT_FALSE(log_->contains("[AspectSwitch] aspect switch BEGIN"));
+    EXPECT_EQ(videoInfo().base_width, 1920u);
+    EXPECT_EQ(videoInfo().output_height, 1080u);
 
     OBSSourceAutoRelease ch0 = obs_get_output_source(0);
     ASSERT_TRUE(ch0);

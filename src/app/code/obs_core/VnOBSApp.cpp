@@ -222,7 +222,17 @@ bool VnOBSApp::initAfterUI()
     connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::OBSCanvasFPSChanged, this, &VnOBSApp::onFpsChanged);
     connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::OBSCanvasResolutionChanged, this,
             &VnOBSApp::onOBSCanvasResolution);
-    onOBSCanvasResolution(VnGlobalSignalSlot::instance()->OBSCanvasResolution());
+    // A size set before the handler was connected is applied now. The canvas was just
+    // reset at its own size: when that is the size asked for, a second reset would only
+    // restart the video thread with the same settings.
+    const std::pair<int, int> size = VnGlobalSignalSlot::instance()->OBSCanvasResolution();
+    if (size.first == base_width_ && size.second == base_height_ && size.first == output_width_ &&
+        size.second == output_height_) {
+        qInfo() << "Canvas resolution already" << size.first << size.second;
+        updatePreviewScale();
+    } else {
+        onOBSCanvasResolution(size);
+    }
     emit obsInitialized();
     return true;
 }
