@@ -123,6 +123,38 @@ TEST_F(Pacer, FifthFrameBeforeATickIsOneOverrunOfTheOldest)
     EXPECT_EQ(lastY_, 50);  // pixels were copied at submit
 }
 
+// The ring makes frames only as its queue needs them: a steady source keeps the
+// prefill plus one, a burst no more than the queue depth, and every frame still queued
+// comes out in order.
+TEST_F(Pacer, RingGrowsOnlyToTheFramesQueued)
+{
+    EXPECT_EQ(pacer_.ringFrames(1), 0);
+    int64_t pts = 0;
+    for (int i = 0; i < 3; ++i)
+        pacer_.submitFrame(1, nv12(64, 36, ++pts).get());
+    EXPECT_EQ(pacer_.ringFrames(1), 3);
+    for (int i = 0; i < 30; ++i) {  // one frame per tick
+        tick(1);
+        pacer_.submitFrame(1, nv12(64, 36, ++pts).get());
+    }
+    EXPECT_EQ(pacer_.ringFrames(1), 3);
+    std::vector<int64_t> want;
+    for (int64_t p = 1; p <= 30; ++p)
+        want.push_back(p);
+    EXPECT_EQ(injected_, want);
+
+    for (int i = 0; i < 10; ++i)  // a burst: the queue keeps the newest four
+        pacer_.submitFrame(1, nv12(64, 36, ++pts).get());
+    EXPECT_EQ(pacer_.ringFrames(1), ObsInjectPacer::kDefaultDepth);
+    injected_.clear();
+    tick(6);
+    EXPECT_EQ(injected_, (std::vector<int64_t>{pts - 3, pts - 2, pts - 1, pts}));
+
+    pacer_.submitFrame(1, nv12(128, 72, ++pts).get());  // a new size starts a new ring
+    EXPECT_EQ(pacer_.ringFrames(1), 1);
+    EXPECT_EQ(pacer_.ringFrames(42), -1);
+}
+
 TEST_F(Pacer, SlowSourceLeavesPrefillAfter500msWithTimeout)
 {
     vn::test::LogCapture log;

@@ -144,21 +144,6 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
     std::lock_guard lock(c->mutex);
     if (frame->width != c->ringWidth || frame->height != c->ringHeight || frame->format != c->ringFormat) {
         c->freeRing();
-        for (int i = 0; i < c->ringSize; ++i) {
-            AVFrame* f = av_frame_alloc();
-            if (f) {
-                f->width = frame->width;
-                f->height = frame->height;
-                f->format = frame->format;
-            }
-            if (!f || av_frame_get_buffer(f, 32) < 0) {
-                av_frame_free(&f);
-                qCritical().nospace() << "[PACER] alloc ring frame failed, cam=" << camIndex;
-                break;
-            }
-            c->ring.push_back(f);
-            c->free.push_back(f);
-        }
         c->ringWidth = frame->width;
         c->ringHeight = frame->height;
         c->ringFormat = frame->format;
@@ -175,6 +160,23 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
         ++c->overrunTotal;
         ++c->windowOverruns;
     }
+    // Ring frames are made as the queue first needs them, up to ringSize: a queue that
+    // never fills keeps fewer.
+    if (c->free.empty() && static_cast<int>(c->ring.size()) < c->ringSize) {
+        AVFrame* f = av_frame_alloc();
+        if (f) {
+            f->width = frame->width;
+            f->height = frame->height;
+            f->format = frame->format;
+        }
+        if (!f || av_frame_get_buffer(f, 32) < 0) {
+            av_frame_free(&f);
+            qCritical().nospace() << "[PACER] alloc ring frame failed, cam=" << camIndex;
+        } else {
+            c->ring.push_back(f);
+            c->free.push_back(f);
+        }
+    }
     if (c->free.empty())
         return;
     AVFrame* slot = c->free.front();
@@ -190,6 +192,20 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
     slot->color_trc = frame->color_trc;
     slot->color_primaries = frame->color_primaries;
     c->ready.push_back(slot);
+}
+
+int ObsInjectPacer::ringFrames(quint32 camIndex) const
+{
+    ChannelPtr c;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = channels_.find(camIndex);
+        if (it == channels_.end())
+            return -1;
+        c = it->second;
+    }
+    std::lock_guard lock(c->mutex);
+    return static_cast<int>(c->ring.size());
 }
 
 std::vector<ObsInjectPacer::ChannelPtr> ObsInjectPacer::snapshot() const

@@ -50,6 +50,8 @@ public:
     Stats stats(quint32 camIndex) const;
     void resetTotals();
     QList<quint32> channels() const;
+    // Frames the channel's ring has made (at most its ring size); -1 for no channel.
+    int ringFrames(quint32 camIndex) const;
 
     // VN_PACER_DEPTH, read once per process.
     static int configuredQueueDepth();
