@@ -18,6 +18,7 @@
 #include <deque>
 #include <mutex>
 #include <obs.h>
+#include <random>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -120,6 +121,19 @@ std::array<int, 3> ffmpegYuv(const char* colour)
         return {-1, -1, -1};
     return {uint8_t(raw[32 * 64 + 32]), uint8_t(raw[64 * 64 + 16 * 32 + 16]),
             uint8_t(raw[64 * 64 + 32 * 32 + 16 * 32 + 16])};
+}
+
+// yuv420p of a raw NV12 picture, converted by FFmpeg.
+QByteArray ffmpegI420FromNv12(const QByteArray& nv12, int w, int h)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", QStringLiteral("%1x%2").arg(w).arg(h),
+                       "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    EXPECT_TRUE(p.waitForStarted(20000));
+    p.write(nv12);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return p.readAllStandardOutput();
 }
 
 class CanvasTap : public ::testing::Test {
@@ -360,3 +374,46 @@ TEST_F(CanvasTap, ScreenshotRefusesPathPartsAndUnknownFormats)
 }
 
 }  // namespace
+
+// A canvas handed over in NV12 (rows padded as libobs may pad them) lands in the pool's
+// I420 planes as FFmpeg converts it.
+TEST(CanvasTapCopy, Nv12PicturesEqualFfmpegsI420)
+{
+    struct Case {
+        int w, h, stride;
+    };
+    std::mt19937 rng(7);
+    for (const Case c : {Case{64, 36, 64}, Case{66, 38, 96}, Case{1920, 1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " stride " + std::to_string(c.stride));
+        const int cw = c.w / 2, ch = c.h / 2;
+        std::vector<uint8_t> y(size_t(c.stride) * c.h), uv(size_t(c.stride) * ch);
+        for (auto& b : y)
+            b = uint8_t(rng());
+        for (auto& b : uv)
+            b = uint8_t(rng());
+        QByteArray packed;
+        for (int r = 0; r < c.h; ++r)
+            packed.append(reinterpret_cast<const char*>(y.data() + size_t(r) * c.stride), c.w);
+        for (int r = 0; r < ch; ++r)
+            packed.append(reinterpret_cast<const char*>(uv.data() + size_t(r) * c.stride), 2 * cw);
+        const QByteArray want = ffmpegI420FromNv12(packed, c.w, c.h);
+        ASSERT_EQ(want.size(), c.w * c.h + 2 * cw * ch);
+
+        uint8_t* planes[2] = {y.data(), uv.data()};
+        const uint32_t lines[2] = {uint32_t(c.stride), uint32_t(c.stride)};
+        AVFrame* f = CanvasCapture::copyNv12IntoPool(planes, lines, c.w, c.h);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->format, AV_PIX_FMT_YUV420P);
+        const auto* ref = reinterpret_cast<const uint8_t*>(want.constData());
+        int wrong = 0;
+        for (int r = 0; r < c.h; ++r)
+            wrong += memcmp(f->data[0] + size_t(r) * f->linesize[0], ref + size_t(r) * c.w, c.w) != 0;
+        for (int plane = 1; plane <= 2; ++plane) {
+            const uint8_t* base = ref + c.w * c.h + (plane - 1) * cw * ch;
+            for (int r = 0; r < ch; ++r)
+                wrong += memcmp(f->data[plane] + size_t(r) * f->linesize[plane], base + size_t(r) * cw, cw) != 0;
+        }
+        EXPECT_EQ(wrong, 0) << "rows differing from FFmpeg's";
+        av_frame_free(&f);
+    }
+}

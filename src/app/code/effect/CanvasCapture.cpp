@@ -124,6 +124,12 @@ void CanvasCapture::startWork()
         width_.store(static_cast<int>(info->width));
     if (height_.load() < 1)
         height_.store(static_cast<int>(info->height));
+    // A canvas already in NV12 or I420 at the tap's size is taken as it is, and copied
+    // into the pool's I420 in one pass; libobs then keeps no converted frames of its own.
+    const bool sameSize =
+        static_cast<uint32_t>(width_.load()) == info->width && static_cast<uint32_t>(height_.load()) == info->height;
+    const bool native = sameSize && (info->format == VIDEO_FORMAT_NV12 || info->format == VIDEO_FORMAT_I420);
+    inputNv12_.store(native && info->format == VIDEO_FORMAT_NV12);
     video_scale_info conversion{};
     conversion.format = VIDEO_FORMAT_I420;
     conversion.width = static_cast<uint32_t>(width_.load());
@@ -134,7 +140,7 @@ void CanvasCapture::startWork()
     poolEmptyTotal_.store(0);
     poolEmptyAtReport_ = 0;
     working_.store(true);
-    obs_add_raw_video_callback(&conversion, &CanvasCapture::rawVideoCallback, this);
+    obs_add_raw_video_callback(native ? nullptr : &conversion, &CanvasCapture::rawVideoCallback, this);
     connect(this, &CanvasCapture::sigVideoFrameComing, this, &CanvasCapture::onVideoFrameComing,
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
     log("CanvasCapture started: " + std::to_string(width_.load()) + "x" + std::to_string(height_.load()), 0);
@@ -222,13 +228,35 @@ AVFrame* CanvasCapture::copyIntoPool(uint8_t* const planes[3], const uint32_t li
     return pooled;
 }
 
+AVFrame* CanvasCapture::copyNv12IntoPool(uint8_t* const planes[2], const uint32_t linesizes[2], int width, int height)
+{
+    AVFrame* pooled = FramePoolManager::instance()->getFrame(kSourceIndex, width, height);
+    if (!pooled)
+        return nullptr;
+    pooled->format = AV_PIX_FMT_YUV420P;
+    av_image_copy_plane(pooled->data[0], pooled->linesize[0], planes[0], int(linesizes[0]), width, height);
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaRows = (height + 1) / 2;
+    for (int y = 0; y < chromaRows; ++y) {
+        const uint8_t* uv = planes[1] + size_t(y) * linesizes[1];
+        uint8_t* u = pooled->data[1] + size_t(y) * size_t(pooled->linesize[1]);
+        uint8_t* v = pooled->data[2] + size_t(y) * size_t(pooled->linesize[2]);
+        for (int x = 0; x < chromaWidth; ++x) {
+            u[x] = uv[2 * x];
+            v[x] = uv[2 * x + 1];
+        }
+    }
+    return pooled;
+}
+
 void CanvasCapture::handleVideoFrame(video_data* frame)
 {
     if (!frame || !working_.load())
         return;
     const int w = width_.load();
     const int h = height_.load();
-    AVFrame* pooled = copyIntoPool(frame->data, frame->linesize, w, h);
+    AVFrame* pooled = inputNv12_.load() ? copyNv12IntoPool(frame->data, frame->linesize, w, h)
+                                        : copyIntoPool(frame->data, frame->linesize, w, h);
     if (!pooled) {
         reportPoolEmpty();
         return;

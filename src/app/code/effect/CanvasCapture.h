@@ -69,6 +69,8 @@ public:
     // A pooled yuv420p frame of the canvas index holding a copy of the three planes, or
     // null when the pool has none free.
     static AVFrame* copyIntoPool(uint8_t* const planes[3], const uint32_t linesizes[3], int width, int height);
+    // The same from an NV12 picture (a Y plane and an interleaved UV plane).
+    static AVFrame* copyNv12IntoPool(uint8_t* const planes[2], const uint32_t linesizes[2], int width, int height);
 
     static void setDisplayedSource(const void* source);
     static const void* displayedSource();
@@ -106,6 +108,7 @@ private:
     std::atomic<bool> working_{false};
     std::atomic<int> width_{0};
     std::atomic<int> height_{0};
+    std::atomic<bool> inputNv12_{false};  // libobs hands the canvas over in NV12
     AVPixelFormat pixelFormat_ = AV_PIX_FMT_YUV420P;
     std::mutex logMutex_;
     std::function<void(const std::string&, int)> logCallback_;
