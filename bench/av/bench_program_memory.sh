@@ -107,19 +107,23 @@ run_program() {
   kill -TERM "$pid" 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
   wait "$sampler" 2>/dev/null || true
-  # The canvas: its width as the program logs it, 16:9.
-  local width
-  width=$(grep -m1 -oE 'base_width_= [0-9]+' "$dir/out.log" | grep -oE '[0-9]+$' || echo 1920)
-  echo "$width $((width * 9 / 16))" >"$dir/canvas-size"
+  # The canvas the recording tapped and the x264 preset its file got, as the program
+  # logs them (the canvas follows the shown camera, so its first size is not the one used).
+  local size preset
+  size=$(grep -a -oE 'CanvasCapture started: [0-9]+x[0-9]+' "$dir/out.log" | tail -n 1 | grep -oE '[0-9]+x[0-9]+$' ||
+    echo 1920x1080)
+  preset=$(grep -a -oE '\[ENC-PARAMS\] .* preset=[a-z]+\(file\)' "$dir/out.log" | tail -n 1 |
+    grep -oE 'preset=[a-z]+' | cut -d= -f2 || true)
+  echo "${size%x*} ${size#*x} ${preset:-faster}" >"$dir/canvas-size"
   ls "$dir/rec" >"$dir/files" 2>/dev/null || true
 }
 
 run_reference() {
-  local scenario=$1 dir="$work/reference-$1" width height
+  local scenario=$1 dir="$work/reference-$1" width height preset
   mkdir -p "$dir"
-  read -r width height <"$work/program-$scenario/canvas-size"
+  read -r width height preset <"$work/program-$scenario/canvas-size"
   xvfb-run -a -s "-screen 0 1920x1080x24" "$REFERENCE" "$width" "$height" 30 1 "$PREVIEW_S" "$RECORD_S" \
-    "$dir/reference.mp4" "$AFTER_S" >"$dir/out.log" 2>&1 &
+    "$dir/reference.mp4" "$AFTER_S" "$preset" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
   pid=$(find_pid "$REFERENCE")
@@ -148,6 +152,7 @@ for scenario in $SCENARIOS; do
   awk -v a="$rpeak" -v b="$rfinal" 'BEGIN { exit !(a != "n/a" && b != "n/a" && a + 0 <= 1.3 && b + 0 <= 1.3) }' || { verdict="over 1.3"; status=1; }
   printf '%-14s %-9s %14s %14s %14s %14s  %s (canvas %s, recordings: %s)\n' "$scenario" ratio "" "$rpeak" "$rfinal" \
     "$(ratio "$pa" "$ra")" \
-    "$verdict" "$(tr ' ' x <"$work/program-$scenario/canvas-size")" "$(tr '\n' ' ' <"$work/program-$scenario/files")"
+    "$verdict" "$(awk '{ print $1 "x" $2 ", x264 " $3 }' "$work/program-$scenario/canvas-size")" \
+    "$(tr '\n' ' ' <"$work/program-$scenario/files")"
 done
 exit $status

@@ -1,9 +1,10 @@
 // A bare libobs pipeline for the program memory benchmark: a canvas of the given size
 // with one FFmpeg source per camera (FFmpeg's testsrc2 through lavfi, like the simulated
 // cameras), first only rendering, then also recording (x264 with the settings of the
-// program's 1080p recordings, and AAC, into an MP4).
+// program's recordings, and AAC, into an MP4). PRESET is the x264 preset the program
+// chose for a file of this size (faster, that of 1080p, when not given).
 //
-//   obs_reference_pipeline WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S]
+//   obs_reference_pipeline WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S [PRESET]]
 //
 // Prints "phase preview", "phase recording", "phase stopping", "phase after" (the
 // recording has stopped; AFTER_S seconds of preview) and "phase done" as each part starts,
@@ -47,8 +48,9 @@ void phase(const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 8 && argc != 9) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S]\n", argv[0]);
+    if (argc < 8 || argc > 10) {
+        std::fprintf(stderr, "usage: %s WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S [PRESET]]\n",
+                     argv[0]);
         return 2;
     }
     const int width = std::atoi(argv[1]);
@@ -58,7 +60,8 @@ int main(int argc, char** argv)
     const int previewS = std::atoi(argv[5]);
     const int recordS = std::atoi(argv[6]);
     const char* file = argv[7];
-    const int afterS = argc == 9 ? std::atoi(argv[8]) : 0;
+    const int afterS = argc >= 9 ? std::atoi(argv[8]) : 0;
+    const char* preset = argc == 10 ? argv[9] : "faster";
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -118,11 +121,11 @@ int main(int argc, char** argv)
     phase("preview");
     std::this_thread::sleep_for(std::chrono::seconds(previewS));
 
-    // The x264 settings the program's recorder uses for a 1080p file.
+    // The x264 settings the program's recorder uses for a file.
     obs_data_t* vs = obs_data_create();
     obs_data_set_string(vs, "rate_control", "CRF");
     obs_data_set_int(vs, "crf", 16);
-    obs_data_set_string(vs, "preset", "faster");
+    obs_data_set_string(vs, "preset", preset);
     obs_data_set_string(vs, "profile", "high");
     obs_data_set_int(vs, "keyint_sec", 1);
     obs_data_set_string(vs, "x264opts", "bframes=0");
