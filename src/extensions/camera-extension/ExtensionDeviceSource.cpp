@@ -230,6 +230,7 @@ bool ExtensionDeviceSource::startStreaming()
     if (timer_)
         timer_->cancel();
     std::weak_ptr<ExtensionDeviceSource> weak = weak_from_this();
+    frameTimerStartNs_ = env_.clock->nowNs();
     timer_ = timerQueue_->makeTimer(0, kFrameTickNs, [weak] {
         if (auto s = weak.lock())
             s->frameTick();
@@ -545,15 +546,19 @@ void ExtensionDeviceSource::frameTick()
     if (!source)
         return;
     const int32_t fps = source->activeFps();
-    const double t = now();
+    const uint64_t nowNs = env_.clock->nowNs();
     double age = 0;
     bool sinking = false;
     {
         vn::LockGuard<vn::Mutex> lock(state_);
-        if (!paceAllows(t, lastSendTime_, fps))
+        // Paced by the tick's slot on the timer's grid, not by when it ran: a tick that runs
+        // late must not push the next frame a whole tick further.
+        const uint64_t sinceStart = nowNs >= frameTimerStartNs_ ? nowNs - frameTimerStartNs_ : 0;
+        const double slot = double(frameTimerStartNs_ + sinceStart / kFrameTickNs * kFrameTickNs) / 1e9;
+        if (!paceAllows(slot, lastSendTime_, fps))
             return;
-        lastSendTime_ = t;
-        age = t - lastSinkFrameTime_;
+        lastSendTime_ = slot;
+        age = double(nowNs) / 1e9 - lastSinkFrameTime_;
         sinking = sinking_;
     }
     if (sinking && age < 1.0 && sendCachedFrame()) {

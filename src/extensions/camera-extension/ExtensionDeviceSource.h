@@ -144,6 +144,7 @@ private:
     uint64_t sessionLiveFrames_ VN_GUARDED_BY(state_) = 0;
     uint64_t sessionPlaceholderFrames_ VN_GUARDED_BY(state_) = 0;
     double lastSendTime_ VN_GUARDED_BY(state_) = 0;
+    uint64_t frameTimerStartNs_ VN_GUARDED_BY(state_) = 0;  // the frame timer's first slot
     int bufferAuxThreshold_ VN_GUARDED_BY(state_) = 0;
     QImage icon_ VN_GUARDED_BY(state_);
     bool placeholderMissingLogged_ VN_GUARDED_BY(state_) = false;

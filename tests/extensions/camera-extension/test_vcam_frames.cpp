@@ -237,6 +237,31 @@ TEST_F(FrameTest, FramesPerSecondFollowTheClient)
     }
 }
 
+// Ticks that run late, each in its own slot, keep the rate: one tick in three runs 5 or 8 ms
+// after its slot (pacing by the run time drops to about 20 frames a second).
+TEST_F(FrameTest, LateTicksKeepTheFrameRate)
+{
+    const uint64_t tick = ExtensionDeviceSource::kFrameTickNs;
+    for (uint64_t late : {5'000'000ull, 8'000'000ull}) {
+        start();
+        auto v = viewer(0, 30);
+        advance(2'000'000'000ull);
+        frames_ = 0;
+        uint64_t behind = 0;  // how far the clock is past the current slot
+        for (int k = 1; k <= 120; ++k) {
+            const uint64_t want = k % 3 == 0 ? late : 0;
+            clock_.advanceNs(tick + want - behind);
+            behind = want;
+            timerQueue_.runDue();
+            mainQueue_.runDue();
+        }
+        EXPECT_EQ(frames_, 60) << late;
+        v.reset();
+        connections_.clear();
+        provider_.reset();
+    }
+}
+
 TEST_F(FrameTest, FallBackAfterOneSecondAndBack)
 {
     start();
