@@ -893,22 +893,29 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
     }
     std::vector<int16_t> got;
     std::vector<int> concealed;
-    std::atomic<bool> done{false};
-    std::thread sender([&] {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int b = 0; b < kBlocks; b++) {
-            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
-            vntp_send_encoded_frame(tx, 1, reinterpret_cast<const uint8_t *>(sent.data() + size_t(b) * 480), 960,
-                                    uint32_t(b * 480), 0, 0, 1);
-        }
-        done = true;
-    });
+    // Packets the jitter buffer took in, read under its lock as the pull reads it.
+    const auto inBuffer = [&] {
+        vntp_mutex_lock(rx->nq_lock);
+        vntp_nestat_lifetime_s lt;
+        vntp_nestat_get_lifetime(&rx->nq->stats, &lt);
+        vntp_mutex_unlock(rx->nq_lock);
+        return lt.jitter_buffer_packets_received;
+    };
     {
-        // The host's pump: one block every 10 ms, for the sending time and 300 ms more.
+        // Sender and host pump in one loop, one block every 10 ms, for the sending time and
+        // 300 ms more. Each pull comes after its block reached the jitter buffer: a pull run
+        // ahead of a starved sender would be a late packet, which the buffer rightly conceals.
         auto t0 = std::chrono::steady_clock::now();
         std::vector<int16_t> blk(480);
         for (int b = 0; b < kBlocks + 30; b++) {
             std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
+            if (b < kBlocks) {
+                ASSERT_EQ(vntp_send_encoded_frame(tx, 1,
+                                                  reinterpret_cast<const uint8_t *>(sent.data() + size_t(b) * 480), 960,
+                                                  uint32_t(b * 480), 0, 0, 1),
+                          0);
+                ASSERT_TRUE(waitFor([&] { return inBuffer() >= uint64_t(b + 1); })) << "block " << b;
+            }
             vntp_audio_block_s info{};
             ASSERT_EQ(vntp_recv_audio_pcm(rx, blk.data(), 480, &info), 1);
             ASSERT_EQ(info.samples, 480u);
@@ -916,7 +923,6 @@ TEST(VntpSession, AudioPullPlaysTheSentPcmAtOneSteadyLag)
             concealed.push_back(int(info.concealed));
         }
     }
-    sender.join();
     // Concealment only before the first audio.
     size_t first = 0;
     while (first < concealed.size() && concealed[first]) first++;
