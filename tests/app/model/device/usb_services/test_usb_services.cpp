@@ -4,6 +4,7 @@
 #include "FakeSonixChip.h"
 #include "Lut3dCdcManage.h"
 #include "ManagerRig.h"
+#include "PowerAssertion.h"
 #include "PtyPeer.h"
 #include "SupportDeviceConfig.h"
 #include "UacManage.h"
@@ -107,11 +108,20 @@ private:
     std::atomic<bool>& held_;
 };
 
+// The upgrade's display-sleep assertion, kept off D-Bus for the test's run.
+struct NoPowerAssertion final : vn::os::PowerAssertion {
+    NoPowerAssertion() { setInstance(this); }
+    ~NoPowerAssertion() override { setInstance(nullptr); }
+    quint32 preventDisplaySleep(const QString&) override { return 1; }
+    void release(quint32) override {}
+};
+
 }  // namespace
 
 TEST(Lut3dCdcManage, OpenAfterTheUpgradeWaitsUntilItsControllerLetsThePortGo)
 {
     vn::test::LogCapture log;
+    NoPowerAssertion power;
     QTemporaryDir dir;
     VnUpgradeModule::reset();
     VnUpgradeModule::setFirmwareFolderProvider([f = dir.path() + "/firmware/"] { return f; });
