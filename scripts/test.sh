@@ -55,10 +55,7 @@ ctest_once() {
     return 1
   fi
 }
-# Tries per test in a stage ($3), one by default: a test that fails has found a fault. The
-# sanitizer stage still gives two while the tests last seen failing there once are open
-# (VntpSession.AudioPullPlaysTheSentPcmAtOneSteadyLag, VcamProcess.FramesCrossProcesses...);
-# a test that needs it is named in ctest's output.
+# Tries per test in a stage ($3), one by default: a test that fails has found a fault.
 run_tests() {
   local tries=${3:-1}
   if [ -z "$second_try_names" ]; then
@@ -85,7 +82,7 @@ cmake --preset tsan
 cmake --build --preset tsan-threaded -j "$JOBS"
 # A hand-over inside a library not built with the tool (Qt's futex locks, libpulse, libobs,
 # Mesa) is suppressed per test, the file naming it.
-run_tests tsan-threaded build/tsan 2
+run_tests tsan-threaded build/tsan 1
 stage sanitizers
 prune build/tsan
 
