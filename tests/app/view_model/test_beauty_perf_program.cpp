@@ -83,8 +83,12 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
 {
     ASSERT_TRUE(run_.start());
     const QString file = configFile();
-    ASSERT_TRUE(waitFor([&] { return run_.output().contains("Camera permission granted:") && QFile::exists(file); }))
-        << run_.tail();
+    // The window's first expose holds the GUI thread until its first frame is swapped (over
+    // 10 s under load); a click before then finds no panel button yet.
+    ASSERT_TRUE(waitFor([&] {
+        return run_.output().contains("Camera permission granted:") && QFile::exists(file) &&
+               run_.output().contains("first frame: swapped");
+    })) << run_.tail();
     EXPECT_TRUE(run_.output().contains("[VnOBSManager] addBeautyFilter: filter added"));
     EXPECT_EQ(pythonView(file).size(), 15);
 
@@ -103,7 +107,7 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
         return -1.0;
     };
     ASSERT_TRUE(click(kBeautyButton));
-    ASSERT_TRUE(vn::test::waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const QImage s = screenshot("program_panel.png");
         return !s.isNull() && isPlainTab(s.pixel(kSmoothTab[0] - 30, kSmoothTab[1])) &&
                isAccent(s.pixel(kBeautyNoneTab[0] - 30, kBeautyNoneTab[1]));
@@ -132,7 +136,7 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(
         run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
-    ASSERT_TRUE(vn::test::waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         shot = screenshot("program_1124x580.png");
         // Beyond the smaller window the root stays black; the panel is still whole.
         return !shot.isNull() && colourDistance(shot.pixel(1200, 700), 0) < 8 &&
@@ -143,10 +147,12 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
 
     // After a restart the panel opens on the saved choice.
     ASSERT_TRUE(run_.start());
-    ASSERT_TRUE(waitFor([&] { return run_.output().contains("Camera permission granted:"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return run_.output().contains("Camera permission granted:") && run_.output().contains("first frame: swapped");
+    }));
     EXPECT_TRUE(run_.output().contains("[VnOBSManager] applyBeautyFilter active = true"));
     ASSERT_TRUE(click(kBeautyButton));
-    ASSERT_TRUE(vn::test::waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const QImage s = screenshot("program_restart.png");
         // The chosen tab in the accent colour, "None" of the beauty row not.
         return !s.isNull() && isAccent(s.pixel(kSmoothTab[0] - 30, kSmoothTab[1])) &&

@@ -415,36 +415,60 @@ const char* const kStartRecordBody =
     "      if (d.phase === 0 && d.cameraReady) { d.phase = 1; d.mark = d.ticks }\n"
     "      else if (d.phase === 1 && d.ticks - d.mark >= 30) { d.phase = 2; outputFlowVM.toggleRecording() }";
 
-// Seconds of video ffmpeg decodes from the file (frames over the stream's rate), -1 when it
-// cannot read it.
-double decodedSeconds(const QString& file)
+// The video stream of a file as ffprobe reads it: its frame rate and either the frames
+// ffmpeg decodes or, without decoding, the packets it finds (a packet cut short at the end
+// of a file still being written counts). Frames -1 when it cannot read the file.
+struct VideoCount {
+    double fps = 0;
+    int frames = -1;
+    double seconds() const { return fps > 0 && frames >= 0 ? frames / fps : -1; }
+};
+
+VideoCount videoCount(const QString& file, bool decode)
 {
     QProcess q;
-    q.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                        "stream=nb_read_frames,avg_frame_rate", "-of", "csv=p=0", file});
+    const QString count = decode ? "-count_frames" : "-count_packets";
+    const QString entry = decode ? "nb_read_frames" : "nb_read_packets";
+    q.start("ffprobe", {"-v", "quiet", "-select_streams", "v:0", count, "-show_entries",
+                        "stream=" + entry + ",avg_frame_rate", "-of", "csv=p=0", file});
+    VideoCount c;
     if (!vn::test::finishProcess(q, 60000) || q.exitCode() != 0)
-        return -1;
+        return c;
     const QStringList f = QString::fromUtf8(q.readAllStandardOutput()).trimmed().split(',');
     if (f.size() != 2)
-        return -1;
+        return c;
     const QStringList rate = f[0].split('/');
-    const double fps = rate.size() == 2 && rate[1].toDouble() > 0 ? rate[0].toDouble() / rate[1].toDouble() : 0;
-    return fps > 0 ? f[1].toDouble() / fps : -1;
+    c.fps = rate.size() == 2 && rate[1].toDouble() > 0 ? rate[0].toDouble() / rate[1].toDouble() : 0;
+    bool ok = false;
+    c.frames = f[1].toInt(&ok);
+    if (!ok)
+        c.frames = -1;
+    return c;
 }
 
 }  // namespace
 
-// The recording's time counts from the moment its writer starts (the file has its header);
-// SIGKILL 3 s and 20 s later. After a restart each file plays to within 2 s of the kill.
-TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
+// A killed recording keeps what its writer had put on disk: fragments of at most 0.5 s, each
+// written through at once. What the encoder still held (its lookahead counts frames, so its
+// time depends on the frame rate the canvas manages) and the unfinished fragment are lost.
+// SIGKILL once the file being written holds 3 s and 20 s of video; after a restart each
+// file still decodes all of it, and no more than the writer's time until the kill.
+TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsKeepsWhatWasWritten)
 {
     const QString folder = home_.tmpFile("Rec Out");
     ASSERT_NO_FATAL_FAILURE(recordInto(folder));
     drive(kStartRecordBody);
     QStringList files;
     QList<double> killedAt;
+    QList<int> seen;
     for (const int seconds : {3, 20}) {
         const QStringList before = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
+        const auto added = [&] {
+            QStringList now = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
+            for (const QString& b : before)
+                now.removeAll(b);
+            return now;
+        };
         ASSERT_TRUE(run_.start());
         const QByteArray& out = run_.output();
         ASSERT_TRUE(
@@ -452,17 +476,25 @@ TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
             << run_.tail(4000);
         QElapsedTimer writing;
         writing.start();
-        ASSERT_TRUE(waitFor([&] { return writing.elapsed() >= seconds * 1000; }, seconds * 1000 + 5000))
+        ASSERT_EQ(added().size(), 1) << seconds;
+        const QString file = QDir(folder).filePath(added().first());
+        VideoCount onDisk;
+        // Under load the canvas may deliver a few frames a second, so the wait is long.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                onDisk = videoCount(file, false);
+                return onDisk.seconds() >= seconds;
+            },
+            240000))
+            << seconds << " s not written, last read " << onDisk.frames << " packets at " << onDisk.fps << " fps\n"
             << run_.tail(4000);
         run_.kill();
         killedAt << writing.elapsed() / 1000.0;
         ASSERT_TRUE(run_.waitForExit(20000));
         EXPECT_TRUE(run_.endedBySignal());
-        QStringList added = QDir(folder).entryList({"VANTREL-REC-*.mp4"}, QDir::Files, QDir::Name);
-        for (const QString& b : before)
-            added.removeAll(b);
-        ASSERT_EQ(added.size(), 1) << seconds;
-        files << QDir(folder).filePath(added.first());
+        ASSERT_EQ(added(), QStringList{QFileInfo(file).fileName()}) << seconds;
+        files << file;
+        seen << onDisk.frames;
     }
     // A restart leaves both as they are, and ends normally.
     {
@@ -473,13 +505,12 @@ TEST_F(OutputProgram, RecordingKilledAfterThreeAndTwentySecondsPlaysToTheKill)
     }
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(codecs(files[i]), "h264,aac") << files[i].toStdString();
-        const double probed = duration(files[i]);
-        EXPECT_GE(probed, killedAt[i] - 2) << files[i].toStdString();
-        EXPECT_LE(probed, killedAt[i]) << files[i].toStdString();
-        const double decoded = decodedSeconds(files[i]);
-        EXPECT_GE(decoded, killedAt[i] - 2) << files[i].toStdString();
-        EXPECT_LE(decoded, killedAt[i]) << files[i].toStdString();
+        EXPECT_LE(duration(files[i]), killedAt[i]) << files[i].toStdString();
+        const VideoCount decoded = videoCount(files[i], true);
+        // The last packet read before the kill may have been cut short then.
+        EXPECT_GE(decoded.frames, seen[i] - 1) << files[i].toStdString();
+        EXPECT_LE(decoded.seconds(), killedAt[i]) << files[i].toStdString();
         // The camera's pattern is in the last second that was kept.
-        EXPECT_GE(patternHues(files[i], std::max(0.0, decoded - 1)), 5) << files[i].toStdString();
+        EXPECT_GE(patternHues(files[i], std::max(0.0, decoded.seconds() - 1)), 5) << files[i].toStdString();
     }
 }

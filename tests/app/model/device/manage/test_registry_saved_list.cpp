@@ -61,6 +61,17 @@ TEST(RegistrySavedList, FlushWritesPendingSaveOnly)
     EXPECT_FALSE(QFileInfo::exists(f.savedPath()));
 }
 
+// A quit right after a change, before the event loop has run again, still writes it.
+TEST(RegistrySavedList, FlushRightAfterARequestWritesIt)
+{
+    RegistryFixture f;
+    auto& r = f.make();
+    r.addVideoDevice(makeDevice("K1", 0x012D, 1, 0));  // requests a save
+    r.flushPendingSave();
+    ASSERT_TRUE(QFileInfo::exists(f.savedPath()));
+    EXPECT_EQ(pyRead(f.savedPath()), "K1=K1,1");
+}
+
 TEST(RegistrySavedList, OnlyConfiguredRecordsAreWritten)
 {
     RegistryFixture f;

@@ -8,11 +8,13 @@
 #include "UsbHelperManage.h"
 #include "VnStageTimer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 
@@ -569,6 +571,10 @@ void VideoDeviceManage::onSaveWiressDeviceListToJson(const QString& path)
 void VideoDeviceManage::flushPendingSave()
 {
     qInfo() << "flushPendingSave, force save pending device list";
+    // A save asked for just before the quit may still be queued to this object: at quit the
+    // event loop delivers it no more, so it is taken first.
+    if (QThread::currentThread() == thread())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (saveDebouncer_)
         saveDebouncer_->emitImmediately();
     FileStoreManager::waitForWrites();
