@@ -77,6 +77,7 @@ Window {
             focusBefore = null
         }
     }
+    // Escape closes the open page; a popup over it has the focus and takes the key first.
     // One page or panel at a time: opening one closes the one open before.
     function togglePage(loader) {
         const open = !loader.active
@@ -125,6 +126,7 @@ Window {
     Loader {
         id: beautyLoader
         objectName: "beautyLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -138,6 +140,7 @@ Window {
     Loader {
         id: inspirationLoader
         objectName: "inspirationLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the top bar, whose title-bar buttons stay over every page.
         anchors { fill: parent; topMargin: 48 }
@@ -152,6 +155,7 @@ Window {
     Loader {
         id: audioLoader
         objectName: "audioLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -165,6 +169,7 @@ Window {
     Loader {
         id: deviceLoader
         objectName: "deviceLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the title bar and beside the side bar.
         anchors { fill: parent; leftMargin: 180; topMargin: 48 }
@@ -191,6 +196,7 @@ Window {
     Loader {
         id: liveLoader
         objectName: "liveLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
