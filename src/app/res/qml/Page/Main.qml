@@ -93,30 +93,35 @@ Window {
         PerfIndicator {}
         Button {
             objectName: "beautyButton"
+            icon.source: "qrc:/icons/beauty.svg"
             text: qsTranslate("VANTRELSTUDIO", "Beauty")
             checked: beautyLoader.active
             onClicked: root.togglePage(beautyLoader)
         }
         Button {
             objectName: "audioButton"
+            icon.source: "qrc:/icons/audio.svg"
             text: qsTranslate("VANTRELSTUDIO", "Audio")
             checked: audioLoader.active
             onClicked: root.togglePage(audioLoader)
         }
         Button {
             objectName: "deviceButton"
+            icon.source: "qrc:/icons/devices.svg"
             text: qsTranslate("VANTRELSTUDIO", "Devices")
             checked: deviceLoader.active
             onClicked: root.togglePage(deviceLoader)
         }
         Button {
             objectName: "liveButton"
+            icon.source: "qrc:/icons/live.svg"
             text: qsTranslate("VANTRELSTUDIO", "Live")
             checked: liveLoader.active
             onClicked: root.togglePage(liveLoader)
         }
         Button {
             objectName: "inspirationButton"
+            icon.source: "qrc:/icons/inspiration.svg"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
             checked: inspirationLoader.active
             onClicked: if (!inspirationLoader.active) root.togglePage(inspirationLoader)
