@@ -185,7 +185,7 @@ TipsState lastTipsState(const QByteArray& out, qsizetype from)
 // document wrapped by a test document.
 class WrappedProgram : public ::testing::Test {
 protected:
-    void useRoot(const char* qml, const QString& scenario = "gimbal-camera")
+    void useRoot(const QByteArray& qml, const QString& scenario = "gimbal-camera")
     {
         const QString root = home_.writeFile("Root.qml", qml);
         ASSERT_FALSE(root.isEmpty());
@@ -332,15 +332,7 @@ int ringPixels(const QImage& shot, const QRect& r)
 
 class KeyboardProgram : public WrappedProgram {
 protected:
-    void SetUp() override
-    {
-        const QByteArray root = QByteArray(kKeysRoot).replace("SHOTS", home_.tmpPath().toUtf8());
-        const QString file = home_.writeFile("Root.qml", root);
-        ASSERT_FALSE(file.isEmpty());
-        home_.setScenario("gimbal-camera");
-        home_.setEnv("VN_TEST_ROOT_DOCUMENT", file);
-        home_.setEnglishSession();
-    }
+    void SetUp() override { useRoot(QByteArray(kKeysRoot).replace("SHOTS", home_.tmpPath().toUtf8())); }
     // A key pressed and the focus line it gave.
     bool keyAndFocus(const char* key, FocusLine& f)
     {
