@@ -9,6 +9,8 @@ import "qrc:/qml/Page" as Page
 //   [look] control <view> <WxH> <class> <type> <name>
 //   [look] tip <view> <WxH> <shown>             the tracking guide over the preview
 //   [look] panels <button>,<button> <loaders>  the pages open after two clicks
+//   [look] clipped <view> <WxH> <kind> <what>  a text wider or taller than its item and not
+//                                              elided, or an item drawn past the window's edge
 //   [look] missing <view> <what>              a page or dialog that could not be opened
 //   [look] done
 Page.Main {
@@ -146,11 +148,77 @@ Page.Main {
     }
     property int waited: 0
 
+    // Visible texts whose content overflows their item (unless elided) and painted items
+    // reaching past the window's edges, under the clipping of their ancestors.
+    function listClipped(view) {
+        var seen = {}
+        var W = w.contentItem.width, H = w.contentItem.height
+        function describe(item) {
+            var names = []
+            for (var i = item; i && names.length < 3; i = i.parent)
+                if (i.objectName)
+                    names.push(i.objectName)
+            var text = item.text !== undefined && typeof item.text === "string"
+                       ? "\"" + item.text.replace(/\s+/g, " ").slice(0, 40) + "\" " : ""
+            return text + (names.length ? names.join("<") : String(item).replace(/\(0x[0-9a-f]+\)/, ""))
+        }
+        function report(kind, item) {
+            var line = ["clipped", view.name, sizeText(), kind, describe(item)]
+            var key = line.join("\t")
+            if (!seen[key]) {
+                seen[key] = true
+                log(line)
+            }
+        }
+        function isText(item) {
+            return item.truncated !== undefined && item.elide !== undefined && item.contentWidth !== undefined
+                   && item.lineCount !== undefined
+        }
+        function painted(item) {
+            if (isText(item))
+                return item.text !== ""
+            if (item.fillMode !== undefined && item.sourceSize !== undefined)
+                return item.status === Image.Ready
+            if (item.color !== undefined && item.radius !== undefined && item.border !== undefined)
+                return item.color.a > 0
+            return false
+        }
+        function visit(item, cx1, cy1, cx2, cy2) {
+            if (!item.visible || item.opacity <= 0)
+                return
+            var p = item.mapToItem(null, 0, 0)
+            var x1 = Math.max(p.x, cx1), y1 = Math.max(p.y, cy1)
+            var x2 = Math.min(p.x + item.width, cx2), y2 = Math.min(p.y + item.height, cy2)
+            var onScreen = x2 > Math.max(x1, 0) && y2 > Math.max(y1, 0) && Math.max(x1, 0) < W && Math.max(y1, 0) < H
+            if (onScreen && painted(item)) {
+                if (x1 < -1 || y1 < -1 || x2 > W + 1 || y2 > H + 1)
+                    report("outside the window", item)
+                if (isText(item) && item.elide === Text.ElideNone && !item.truncated) {
+                    if (item.contentWidth > item.width + 1)
+                        report("text wider than its item", item)
+                    else if (item.contentHeight > item.height + 1)
+                        report("text taller than its item", item)
+                }
+            }
+            if (item.clip) {
+                cx1 = Math.max(cx1, p.x); cy1 = Math.max(cy1, p.y)
+                cx2 = Math.min(cx2, p.x + item.width); cy2 = Math.min(cy2, p.y + item.height)
+                if (cx2 <= cx1 || cy2 <= cy1)
+                    return
+            }
+            var children = item.children
+            for (var i = 0; i < children.length; ++i)
+                visit(children[i], cx1, cy1, cx2, cy2)
+        }
+        visit(w.contentItem, -1e9, -1e9, 1e9, 1e9)
+    }
+
     function shoot() {
         shooting = true
         var view = views[viewIndex]
         var file = shotDir + "/" + view.name + "-" + sizeText() + ".png"
         log(["shot", view.name, sizeText(), file, styleProbe.saveWindow(w, file)])
+        listClipped(view)
         var tip = find("trackingGuide")
         log(["tip", view.name, sizeText(), tip !== null && tip.visible])
         var seen = {}

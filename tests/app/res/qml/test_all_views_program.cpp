@@ -3,6 +3,8 @@
 // saved as a picture in the build folder. Every control, popup and label of the window
 // takes its look from the program's own style: the innermost QML type over each C++
 // control is one of that style's types, never one of Qt's own styles (Basic, Fusion, ...).
+// Nothing is clipped: no visible text overflows its item unless it is elided, and nothing is
+// drawn past the window's edges.
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -31,6 +33,7 @@ struct Listing {
     };
     std::vector<Control> controls;
     QStringList missing;
+    std::map<QString, QStringList> clipped;  // view -> "<size> <kind>: <what>"
     std::map<QString, bool> tipShown;   // "<view> <size>" -> shown
     std::map<QString, QString> panels;  // "<button>,<button>" -> loaders active after both clicks
     bool done = false;
@@ -52,6 +55,8 @@ Listing parse(const QByteArray& out)
             l.tipShown[f[1] + " " + f[2]] = f[3] == "true";
         else if (f[0] == "panels" && f.size() == 3)
             l.panels[f[1]] = f[2];
+        else if (f[0] == "clipped" && f.size() == 5)
+            l.clipped[f[1]] << f[2] + " " + f[3] + ": " + f[4];
         else if (f[0] == "missing")
             l.missing << f.mid(1).join(' ');
         else if (f[0] == "done")
@@ -136,6 +141,12 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
         list += "  " + f + "\n";
     EXPECT_TRUE(foreign.empty()) << foreign.size() << " controls not of the program's style:\n" << list;
     EXPECT_GT(l.controls.size(), 1000u);
+
+    // Nothing clipped, by view.
+    std::string clipped;
+    for (const auto& [view, found] : l.clipped)
+        clipped += "  " + view.toStdString() + ":\n    " + found.join("\n    ").toStdString() + "\n";
+    EXPECT_TRUE(l.clipped.empty()) << l.clipped.size() << " views with clipped items:\n" << clipped;
 
     // The preview's tracking guide never shows through a page or panel over the preview.
     for (const char* page : {"beauty", "audio", "devices", "live", "inspiration"})

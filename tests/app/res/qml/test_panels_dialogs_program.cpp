@@ -1,13 +1,17 @@
 // The program with the simulated gimbal camera under Xvfb, driven by the mouse and keyboard.
-// Side panels: a side button opens its panel with the focus in it; a press inside the panel
-// leaves it open, a press beside it on the preview closes it and gives the focus back to the
-// button; a second side button swaps one panel for the other.
+// Side panels: a side button opens its panel with the focus in it; Escape closes it and gives
+// the focus back to the button; a press inside the panel leaves it open, a press beside it on
+// the preview closes it; a second side button swaps one panel for the other. With the Wi-Fi
+// candidates open over the device page, Escape closes them first and the page only after.
+// Keyboard: Tab walks the top bar, the title-bar buttons, the side buttons and the output bar,
+// each with a focus ring drawn; Space on a side button opens its page, Enter on another too.
 // Landscape tips: Record asks for them first; a click beside the dialog leaves it open and
 // starts nothing, Escape cancels it without starting, and OK starts the recording.
 #include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -15,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -33,7 +39,8 @@ bool click(QPoint at)
 
 // The main document with a reporter. On every tick: a numbered line with the page open, whether
 // the focus is inside it, the focused item's name, the side buttons' centres and the open
-// page's rectangle on the screen. Presses are logged on their way down, not taken.
+// page's rectangle on the screen, the window's size and whether the Wi-Fi candidates are open. Presses are logged on
+// their way down, not taken.
 const char kPanelsRoot[] = R"(import QtQuick
 import "qrc:/qml/Page" as Page
 Page.Main {
@@ -44,6 +51,10 @@ Page.Main {
     if (!item) return "0 0"
     var p = item.mapToGlobal(item.width / 2, item.height / 2)
     return Math.round(p.x) + " " + Math.round(p.y)
+  }
+  function candidatesOpen() {
+    var c = styleProbe.find(w, "wirelessCandidatesDialog")
+    return c !== null && c.opened
   }
   function inside(item, outer) {
     for (var i = item; i; i = i.parent)
@@ -65,8 +76,10 @@ Page.Main {
       console.info("[pages] state " + (++w.tick) + " " + (page ? page.objectName : "-") + " "
                    + (page !== null && f !== null && w.inside(f, page)) + " " + (f && f.objectName ? f.objectName : "-")
                    + " " + w.centre("audioButton") + " " + w.centre("beautyButton") + " "
+                   + w.centre("deviceButton") + " "
                    + Math.round(r.x) + " " + Math.round(r.y) + " " + Math.round(page ? page.width : 0) + " "
-                   + Math.round(page ? page.height : 0) + " " + w.width + " " + w.height)
+                   + Math.round(page ? page.height : 0) + " " + w.width + " " + w.height + " "
+                   + w.candidatesOpen())
     }
   }
 }
@@ -77,9 +90,10 @@ struct PanelState {
     QString page;
     bool focusIn = false;
     QString focus;
-    QPoint audio, beauty;
+    QPoint audio, beauty, device;
     QRect rect;
     int width = 0, height = 0;
+    bool candidates = false;
     bool valid() const { return tick >= 0; }
 };
 
@@ -87,7 +101,7 @@ struct PanelState {
 PanelState lastPanelState(const QByteArray& out, qsizetype from)
 {
     static const QRegularExpression line(
-        R"(\[pages\] state (\d+) (\S+) (true|false) (\S+) (\d+) (\d+) (\d+) (\d+) (-?\d+) (-?\d+) (\d+) (\d+) (\d+) (\d+))");
+        R"(\[pages\] state (\d+) (\S+) (true|false) (\S+) (\d+) (\d+) (\d+) (\d+) (\d+) (\d+) (-?\d+) (-?\d+) (\d+) (\d+) (\d+) (\d+) (true|false))");
     PanelState s;
     for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
         const auto m = it.next();
@@ -98,9 +112,11 @@ PanelState lastPanelState(const QByteArray& out, qsizetype from)
              m.captured(4),
              QPoint(n(5), n(6)),
              QPoint(n(7), n(8)),
-             QRect(n(9), n(10), n(11), n(12)),
-             n(13),
-             n(14)};
+             QPoint(n(9), n(10)),
+             QRect(n(11), n(12), n(13), n(14)),
+             n(15),
+             n(16),
+             m.captured(17) == "true"};
     }
     return s;
 }
@@ -169,11 +185,11 @@ TipsState lastTipsState(const QByteArray& out, qsizetype from)
 // document wrapped by a test document.
 class WrappedProgram : public ::testing::Test {
 protected:
-    void useRoot(const char* qml)
+    void useRoot(const QByteArray& qml, const QString& scenario = "gimbal-camera")
     {
         const QString root = home_.writeFile("Root.qml", qml);
         ASSERT_FALSE(root.isEmpty());
-        home_.setScenario("gimbal-camera");
+        home_.setScenario(scenario);
         home_.setEnv("VN_TEST_ROOT_DOCUMENT", root);
         home_.setEnglishSession();
     }
@@ -209,7 +225,7 @@ protected:
     }
 };
 
-TEST_F(PagePanelsProgram, PressBesideClosesThePanelAndTheFocusComesBack)
+TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBack)
 {
     ASSERT_TRUE(run_.start());
     const QByteArray& out = run_.output();
@@ -221,9 +237,20 @@ TEST_F(PagePanelsProgram, PressBesideClosesThePanelAndTheFocusComesBack)
     ASSERT_EQ(s.page, "-");
     const QPoint audio = s.audio, beauty = s.beauty;
 
-    // Opened by its button: the focus is inside the panel. A press inside the panel leaves
-    // it open; one on the preview beside it closes it and the button has the focus again.
+    // Opened by its button: the focus is inside the panel; Escape closes it and the button
+    // has the focus again.
     qsizetype from = out.size();
+    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
+    EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
+    from = out.size();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
+    EXPECT_EQ(s.focus, "audioButton");
+
+    // A press inside the panel leaves it open; one on the preview beside it closes it and the
+    // button has the focus again.
+    from = out.size();
     ASSERT_TRUE(click(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader" && t.rect.width() > 0; }))
         << tail();
@@ -245,6 +272,191 @@ TEST_F(PagePanelsProgram, PressBesideClosesThePanelAndTheFocusComesBack)
     ASSERT_TRUE(click(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
     EXPECT_TRUE(s.focusIn);
+
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
+}
+
+// The main document with a reporter: each focus change as a numbered line with the focused
+// item's name and rectangle in the window, after the window is saved as drawn to
+// `<SHOTS>/focus-<n>.png`; and the open page whenever it changes.
+const char kKeysRoot[] = R"(import QtQuick
+import "qrc:/qml/Page" as Page
+Page.Main {
+  id: w
+  property int changes: 0
+  function report() {
+    var f = w.activeFocusItem
+    var n = ++w.changes
+    var r = f ? f.mapToItem(null, 0, 0) : Qt.point(0, 0)
+    var saved = styleProbe.saveWindow(w, "SHOTS/focus-" + n + ".png")
+    console.info("[keys] focus " + n + " " + (f && f.objectName ? f.objectName : "-") + " "
+                 + Math.round(r.x) + " " + Math.round(r.y) + " " + Math.round(f ? f.width : 0) + " "
+                 + Math.round(f ? f.height : 0) + " " + saved)
+  }
+  onActiveFocusItemChanged: Qt.callLater(w.report)
+  onOpenPageChanged: console.info("[keys] page " + (w.openPage ? w.openPage.objectName : "-"))
+}
+)";
+
+struct FocusLine {
+    int n = -1;
+    QString name;
+    QRect rect;
+    bool saved = false;
+};
+
+QList<FocusLine> focusLines(const QByteArray& out, qsizetype from)
+{
+    static const QRegularExpression line(R"(\[keys\] focus (\d+) (\S+) (-?\d+) (-?\d+) (\d+) (\d+) (true|false))");
+    QList<FocusLine> lines;
+    for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
+        const auto m = it.next();
+        const auto n = [&](int i) { return m.captured(i).toInt(); };
+        lines.append({n(1), m.captured(2), QRect(n(3), n(4), n(5), n(6)), m.captured(7) == "true"});
+    }
+    return lines;
+}
+
+// Pixels of the ring colour (near white, a little blue) along the middle of the rectangle's
+// top edge, where a ring is drawn on the background's border.
+int ringPixels(const QImage& shot, const QRect& r)
+{
+    int hits = 0;
+    for (int x = r.left() + r.width() / 4; x <= r.right() - r.width() / 4; ++x)
+        for (int y = r.top(); y <= r.top() + 2; ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            hits += c.red() > 220 && c.green() > 220 && c.blue() > 235 ? 1 : 0;
+        }
+    return hits;
+}
+
+class KeyboardProgram : public WrappedProgram {
+protected:
+    void SetUp() override { useRoot(QByteArray(kKeysRoot).replace("SHOTS", home_.tmpPath().toUtf8())); }
+    // A key pressed and the focus line it gave.
+    bool keyAndFocus(const char* key, FocusLine& f)
+    {
+        const qsizetype from = run_.output().size();
+        if (!xdo({"key", key}))
+            return false;
+        return waitFor([&] {
+            const auto lines = focusLines(run_.output(), from);
+            if (lines.isEmpty())
+                return false;
+            f = lines.last();
+            return true;
+        });
+    }
+};
+
+TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
+{
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    const auto tail = [&] { return out.right(3000).toStdString(); };
+    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
+    // The keys go to the window with the input focus.
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
+
+    // Tab until the focus comes round to the first item again; every step moves it.
+    std::set<QString> reached;
+    QList<FocusLine> walk;
+    for (int i = 0; i < 80; ++i) {
+        FocusLine f;
+        ASSERT_TRUE(keyAndFocus("Tab", f)) << "Tab " << i << "\n" << tail();
+        if (!walk.isEmpty() && f.name == walk.first().name && f.rect == walk.first().rect)
+            break;
+        if (!walk.isEmpty())
+            EXPECT_FALSE(f.name == walk.last().name && f.rect == walk.last().rect) << f.name.toStdString();
+        walk.append(f);
+        reached.insert(f.name);
+    }
+    for (const char* name :
+         {"singleViewButton", "multiViewButton", "resolutionBox", "fpsBox", "areaClipButton", "moreButton",
+          "miniLayoutButton", "previewWindowButton", "beautyButton", "audioButton", "deviceButton", "liveButton",
+          "inspirationButton", "recordButton", "screenshotButton", "vcamButton"})
+        EXPECT_TRUE(reached.count(name)) << name << " not reached\n" << tail();
+    // Side bar and output bar: both Live buttons.
+    EXPECT_GE(std::count_if(walk.begin(), walk.end(), [](const FocusLine& f) { return f.name == "liveButton"; }), 2);
+
+    // The ring: on each focused button of the bars, drawn in the window as saved.
+    for (const FocusLine& f : walk) {
+        if (!f.name.endsWith("Button"))
+            continue;
+        ASSERT_TRUE(f.saved) << f.name.toStdString();
+        const QImage shot(home_.tmpFile(QString("focus-%1.png").arg(f.n)));
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_GE(ringPixels(shot, f.rect), f.rect.width() / 4) << f.name.toStdString() << " at " << f.n;
+    }
+
+    // Round to the audio button: Space opens the audio panel; Escape closes it again; round
+    // to the beauty button, Enter opens that one.
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 80; ++i) {
+            FocusLine f;
+            if (!keyAndFocus("Tab", f))
+                return false;
+            if (f.name == name)
+                return true;
+        }
+        return false;
+    };
+    // Each awaited up to the focus line it gives, so the next Tab is not answered by it.
+    const auto focusSince = [&](qsizetype at, const QString& name) {
+        const auto lines = focusLines(out, at);
+        return std::any_of(lines.begin(), lines.end(), [&](const FocusLine& f) { return f.name == name; });
+    };
+    ASSERT_TRUE(tabTo("audioButton")) << tail();
+    qsizetype from = out.size();
+    ASSERT_TRUE(xdo({"key", "space"}));
+    ASSERT_TRUE(waitFor([&] {
+        return out.indexOf("[keys] page audioLoader", from) >= 0 && focusSince(from, "audioLoader");
+    })) << tail();
+    from = out.size();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page -", from) >= 0 && focusSince(from, "audioButton"); }))
+        << tail();
+    ASSERT_TRUE(tabTo("beautyButton")) << tail();
+    from = out.size();
+    ASSERT_TRUE(xdo({"key", "Return"}));
+    ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page beautyLoader", from) >= 0; })) << tail();
+
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
+}
+
+// The device page scenario: a Wi-Fi-capable camera on USB brings up the Wi-Fi candidates over
+// the device page.
+class DevicePageEscapeProgram : public PagePanelsProgram {
+protected:
+    void SetUp() override { useRoot(kPanelsRoot, "device-page"); }
+};
+
+TEST_F(DevicePageEscapeProgram, EscapeClosesTheCandidatesFirstThenThePage)
+{
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    const auto tail = [&] { return out.right(3000).toStdString(); };
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    PanelState s;
+    ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.device.x() > 0; })) << tail();
+    // The camera's notice opens the page itself when it is closed.
+    if (s.page == "-")
+        ASSERT_TRUE(click(s.device));
+
+    // The candidates over the page: the first Escape is theirs, the page stays with the focus.
+    ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.candidates && t.page == "deviceLoader"; }))
+        << tail();
+    qsizetype from = out.size();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return !t.candidates; })) << tail();
+    EXPECT_EQ(s.page, "deviceLoader");
+    EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
+
+    // The next one closes the page.
+    from = out.size();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
+    EXPECT_FALSE(s.candidates);
 
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }

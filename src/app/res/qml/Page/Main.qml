@@ -77,6 +77,7 @@ Window {
             focusBefore = null
         }
     }
+    // Escape closes the open page; a popup over it has the focus and takes the key first.
     // One page or panel at a time: opening one closes the one open before.
     function togglePage(loader) {
         const open = !loader.active
@@ -92,30 +93,35 @@ Window {
         PerfIndicator {}
         Button {
             objectName: "beautyButton"
+            icon.source: "qrc:/icons/beauty.svg"
             text: qsTranslate("VANTRELSTUDIO", "Beauty")
             checked: beautyLoader.active
             onClicked: root.togglePage(beautyLoader)
         }
         Button {
             objectName: "audioButton"
+            icon.source: "qrc:/icons/audio.svg"
             text: qsTranslate("VANTRELSTUDIO", "Audio")
             checked: audioLoader.active
             onClicked: root.togglePage(audioLoader)
         }
         Button {
             objectName: "deviceButton"
+            icon.source: "qrc:/icons/devices.svg"
             text: qsTranslate("VANTRELSTUDIO", "Devices")
             checked: deviceLoader.active
             onClicked: root.togglePage(deviceLoader)
         }
         Button {
             objectName: "liveButton"
+            icon.source: "qrc:/icons/live.svg"
             text: qsTranslate("VANTRELSTUDIO", "Live")
             checked: liveLoader.active
             onClicked: root.togglePage(liveLoader)
         }
         Button {
             objectName: "inspirationButton"
+            icon.source: "qrc:/icons/inspiration.svg"
             text: qsTranslate("VANTRELSTUDIO", "Inspiration")
             checked: inspirationLoader.active
             onClicked: if (!inspirationLoader.active) root.togglePage(inspirationLoader)
@@ -125,6 +131,7 @@ Window {
     Loader {
         id: beautyLoader
         objectName: "beautyLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -138,6 +145,7 @@ Window {
     Loader {
         id: inspirationLoader
         objectName: "inspirationLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the top bar, whose title-bar buttons stay over every page.
         anchors { fill: parent; topMargin: 48 }
@@ -152,6 +160,7 @@ Window {
     Loader {
         id: audioLoader
         objectName: "audioLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false
@@ -165,6 +174,7 @@ Window {
     Loader {
         id: deviceLoader
         objectName: "deviceLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         // Below the title bar and beside the side bar.
         anchors { fill: parent; leftMargin: 180; topMargin: 48 }
@@ -191,6 +201,7 @@ Window {
     Loader {
         id: liveLoader
         objectName: "liveLoader"
+        Keys.onEscapePressed: active = false
         z: 2  // pages cover the output bar
         anchors { left: parent.left; top: parent.top; leftMargin: 180; topMargin: 56 }  // below the top bar
         active: false

@@ -191,6 +191,7 @@ Item {
             spacing: 8
             Button {
                 objectName: "singleViewButton"
+                icon.source: "qrc:/icons/single-view.svg"
                 text: qsTranslate("VANTRELSTUDIO", "SingleView")
                 checkable: true
                 checked: page.vm && page.vm.singleViewModel
@@ -198,6 +199,7 @@ Item {
             }
             Button {
                 objectName: "multiViewButton"
+                icon.source: "qrc:/icons/multi-view.svg"
                 text: qsTranslate("VANTRELSTUDIO", "MultiView")
                 checkable: true
                 checked: page.vm && !page.vm.singleViewModel
@@ -219,6 +221,7 @@ Item {
             }
             Button {
                 objectName: "areaClipButton"
+                icon.source: "qrc:/icons/area-clip.svg"
                 text: qsTranslate("VANTRELSTUDIO", "AreaClip")
                 enabled: page.info0 !== null
                 onClicked: {
@@ -231,6 +234,7 @@ Item {
             Button {
                 id: moreButton
                 objectName: "moreButton"
+                icon.source: "qrc:/icons/more.svg"
                 text: qsTranslate("VANTRELSTUDIO", "More")
                 onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
             }

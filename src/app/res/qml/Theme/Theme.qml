@@ -11,6 +11,8 @@ QtObject {
     readonly property color textDim: "#a4a5ad"
     readonly property color accent: "#8f6bff"
     readonly property color danger: "#ff6b6b"
+    // The ring around the control with the keyboard focus; clear on the accent colour too.
+    readonly property color focusRing: "#f4f0ff"
     readonly property int radius: 8
     readonly property int fontSize: 14
     readonly property int titleSize: 18

@@ -1,11 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import "qrc:/qml/Theme"
 
-// One 28 x 28 title-bar button with a hover background and a tool tip below it.
+// One 28 x 28 title-bar button with a hover background and a tool tip below it; reached with
+// Tab and clicked with Space or Enter.
 Item {
     id: button
     width: 28
     height: 28
+    activeFocusOnTab: true
+    Keys.onSpacePressed: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     property string tooltip: ""
     default property alias glyph: glyphArea.data
@@ -16,6 +22,15 @@ Item {
         radius: 4
         color: "#808080"
         opacity: area.containsMouse ? 0.15 : 0
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.focusRing
+        visible: button.activeFocus
     }
 
     Item {

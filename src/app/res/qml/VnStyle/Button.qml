@@ -12,9 +12,17 @@ T.Button {
     padding: 4
     spacing: 6
     hoverEnabled: true
-    icon.width: 20
-    icon.height: 20
+    icon.width: 16
+    icon.height: 16
     icon.color: Theme.text
+    // Enter and Return click like Space.
+    function keyClick_() {
+        if (checkable)
+            toggle()
+        clicked()
+    }
+    Keys.onReturnPressed: keyClick_()
+    Keys.onEnterPressed: keyClick_()
 
     contentItem: IconLabel {
         spacing: control.spacing
@@ -36,7 +44,7 @@ T.Button {
         color: control.down ? Qt.darker(Theme.surfaceRaised, 1.25)
                             : control.hovered && control.enabled ? Qt.lighter(control.flat ? Theme.surface : base, 1.2) : base
         border.width: control.visualFocus ? 2 : (control.flat ? 0 : 1)
-        border.color: control.visualFocus ? Theme.accent : Theme.border
+        border.color: control.visualFocus ? Theme.focusRing : Theme.border
         opacity: control.enabled ? 1.0 : 0.5
     }
 }

@@ -22,7 +22,7 @@ T.CheckBox {
         color: control.checkState !== Qt.Unchecked ? Theme.accent
                : control.hovered ? Theme.surfaceRaised : Theme.surface
         border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus || control.checkState !== Qt.Unchecked ? Theme.accent : Theme.border
+        border.color: control.visualFocus ? Theme.focusRing : control.checkState !== Qt.Unchecked ? Theme.accent : Theme.border
         opacity: control.enabled ? 1.0 : 0.5
         scale: control.down ? 0.9 : 1.0
         // A tick drawn as two strokes; a bar when partly checked.

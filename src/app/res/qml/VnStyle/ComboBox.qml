@@ -58,7 +58,7 @@ T.ComboBox {
         radius: Theme.radius
         color: control.down ? Theme.surface : control.hovered ? Qt.lighter(Theme.surfaceRaised, 1.15) : Theme.surfaceRaised
         border.width: control.visualFocus || control.activeFocus && control.editable ? 2 : 1
-        border.color: control.visualFocus || control.activeFocus && control.editable ? Theme.accent : Theme.border
+        border.color: control.visualFocus ? Theme.focusRing : control.activeFocus && control.editable ? Theme.accent : Theme.border
         opacity: control.enabled ? 1.0 : 0.5
     }
 

@@ -9,6 +9,17 @@ T.Popup {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     padding: 6
+    // Open, it takes the focus, so Escape reaches it before the page under it; closed, the
+    // focus goes back where it was unless another popup took it.
+    focus: true
+    property Item focusBefore_: null
+    onAboutToShow: focusBefore_ = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: {
+        const w = focusBefore_ ? focusBefore_.Window.window : null
+        if (w && focusBefore_.visible && (!w.activeFocusItem || w.activeFocusItem === w.contentItem))
+            focusBefore_.forceActiveFocus()
+        focusBefore_ = null
+    }
 
     background: Rectangle {
         radius: Theme.radius

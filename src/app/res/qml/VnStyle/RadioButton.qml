@@ -21,7 +21,7 @@ T.RadioButton {
         radius: 9
         color: control.hovered ? Theme.surfaceRaised : Theme.surface
         border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus || control.checked ? Theme.accent : Theme.border
+        border.color: control.visualFocus ? Theme.focusRing : control.checked ? Theme.accent : Theme.border
         opacity: control.enabled ? 1.0 : 0.5
         scale: control.down ? 0.9 : 1.0
         Rectangle {

@@ -22,7 +22,7 @@ T.Switch {
         radius: 10
         color: control.checked ? Theme.accent : (control.hovered ? Qt.lighter(Theme.border, 1.2) : Theme.border)
         border.width: control.visualFocus ? 2 : 0
-        border.color: Qt.lighter(Theme.accent, 1.3)
+        border.color: Theme.focusRing
         opacity: control.enabled ? 1.0 : 0.5
         Rectangle {
             x: Math.max(2, Math.min(parent.width - width - 2,

@@ -31,8 +31,8 @@ T.TabButton {
         implicitHeight: 21
         color: control.down ? Theme.surface : control.hovered ? Theme.surfaceRaised : "transparent"
         radius: Theme.radius - 4
-        border.width: control.visualFocus ? 1 : 0
-        border.color: Theme.accent
+        border.width: control.visualFocus ? 2 : 0
+        border.color: Theme.focusRing
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 2

@@ -6,6 +6,14 @@ import "qrc:/qml/Theme"
 // Flat until hovered; checked shows the accent as a ring.
 T.ToolButton {
     id: control
+    // Enter and Return click like Space.
+    function keyClick_() {
+        if (checkable)
+            toggle()
+        clicked()
+    }
+    Keys.onReturnPressed: keyClick_()
+    Keys.onEnterPressed: keyClick_()
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
@@ -32,7 +40,7 @@ T.ToolButton {
         implicitHeight: 20
         radius: Theme.radius
         color: control.down ? Theme.surface : control.hovered ? Theme.surfaceRaised : "transparent"
-        border.width: control.visualFocus || control.checked ? 1 : 0
-        border.color: Theme.accent
+        border.width: control.visualFocus ? 2 : control.checked ? 1 : 0
+        border.color: control.visualFocus ? Theme.focusRing : Theme.accent
     }
 }

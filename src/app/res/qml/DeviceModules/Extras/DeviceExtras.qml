@@ -281,6 +281,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                id: upgradeStatusText
                 textFormat: Text.PlainText
                 objectName: "upgradeStatusText"
                 width: upgradeDialog.availableWidth
@@ -292,7 +293,7 @@ Item {
                     : upgradeDialog.status === 3 ? extras.tr("UpgradeFailed")
                     : extras.tr("UpgradeTips")
                 onTextChanged: if (upgradeDialog.status === 2 || upgradeDialog.status === 3)
-                                   console.info("[DeviceExtras] upgrade dialog shows: " + text)
+                                   console.info("[DeviceExtras] upgrade dialog shows: " + upgradeStatusText.text)
             }
             ProgressBar {
                 objectName: "upgradeProgress"
