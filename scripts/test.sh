@@ -38,9 +38,10 @@ cmake --preset default "${default_args[@]}"
 cmake --build --preset default -j "$JOBS"
 stage build
 # A stage that fails ends with the failing tests' own reasons (scripts/ctest-failures.sh).
-# Each test gets one try in both stages. The only tests to keep a second try are listed here, one "ctest name: reason" a line, and the reason
-# must lie outside our code (for instance a race inside a library we cannot build with the
-# sanitizer, with its suppression named). None is listed.
+# Each test gets one try in both stages. The only tests to keep a second try are listed
+# here, one "ctest name: reason" a line, and the reason must lie outside our code (for
+# instance a race inside a library we cannot build with the sanitizer, with its
+# suppression named). None is listed.
 second_try=(
 )
 second_try_names=$(printf '%s\n' "${second_try[@]}" | sed -n 's/^\([^:]*\):.*/\1/p' | sed 's/[].[^$*+?(){}|\\]/\\&/g' | paste -sd'|')
