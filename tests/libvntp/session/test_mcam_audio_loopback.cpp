@@ -2,6 +2,7 @@
 // 12 ms) as PCM; the group's mixed pulls take those delays out of the lanes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -131,7 +132,6 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
             const vntp_pcm_lane_s &it = info.items[i];
             held[i] = it.held;
             if (it.pcm && it.samples == 480) lane_out[i].insert(lane_out[i].end(), it.pcm, it.pcm + 480);
-            if (lane_out[i].size() > 48000 * 2) lane_out[i].erase(lane_out[i].begin(), lane_out[i].begin() + 480);
         }
     }
     for (int i = 0; i < N; i++) {
@@ -147,13 +147,16 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
         EXPECT_EQ(held[i], 0) << "lane " << i;
         EXPECT_EQ(a.released, 0) << "lane " << i;
         // The last two seconds of each lane line up with the base's (the delays taken out).
-        ASSERT_EQ(lane_out[i].size(), lane_out[0].size());
+        const size_t tail = std::min<size_t>(lane_out[0].size(), 48000 * 2);
+        ASSERT_EQ(std::min<size_t>(lane_out[i].size(), 48000 * 2), tail);
+        const int16_t *base = lane_out[0].data() + (lane_out[0].size() - tail);
+        const int16_t *lane = lane_out[i].data() + (lane_out[i].size() - tail);
         int best_lag = 0;
         double best = -1;
         for (int lag = -960; lag <= 960; lag += 2) {
             double r = 0, eb = 0, ex = 0;
-            for (size_t k = 1000; k + 1000 < lane_out[0].size(); k += 2) {
-                double u = lane_out[0][k], v = lane_out[i][size_t(int64_t(k) + lag)];
+            for (size_t k = 1000; k + 1000 < tail; k += 2) {
+                double u = base[k], v = lane[int64_t(k) + lag];
                 r += u * v;
                 eb += u * u;
                 ex += v * v;
