@@ -2,7 +2,7 @@
 // 12 ms) as PCM; the group's mixed pulls take those delays out of the lanes.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -89,32 +89,41 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
         ASSERT_EQ(vntp_session_start(tx[i]), 0);
         ASSERT_EQ(vntp_mcam_add(g, rx[i], ("mic" + std::to_string(i)).c_str()), i);
     }
-    // The cameras: 10 ms of PCM each every 10 ms, the same capture time on every camera.
-    std::atomic<bool> sending{true};
-    std::thread senders([&] {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int64_t b = 0; sending; b++) {
-            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * b));
-            const int64_t cap = vntp_tx_clock_now_us(tx[0]);
-            for (int i = 0; i < N; i++) {
-                const size_t at = size_t(b * 480) % (pcm[i].size() - 480);
-                std::vector<int16_t> blk(pcm[i].begin() + long(at), pcm[i].begin() + long(at) + 480);
-                vntp_send_encoded_frame(tx[i], 1, reinterpret_cast<const uint8_t *>(blk.data()), 960, uint32_t(b * 480),
-                                        cap, 0, 1);
-            }
-        }
-    });
-    // The pump: a mixed pull every 10 ms.
+    // Packets a session's jitter buffer took in, read under its lock as the pull reads it.
+    const auto inBuffer = [](vntp_session_s *s) {
+        vntp_mutex_lock(s->nq_lock);
+        vntp_nestat_lifetime_s lt;
+        vntp_nestat_get_lifetime(&s->nq->stats, &lt);
+        vntp_mutex_unlock(s->nq_lock);
+        return lt.jitter_buffer_packets_received;
+    };
+    // Cameras and host pump in one loop, one step every 10 ms. Each step the cameras send 10 ms
+    // of PCM each, stamped on their sample clock with one capture time for all, and the mixed
+    // pull comes once every camera's block reached its jitter buffer: a pull run ahead of a
+    // starved sender would be a late packet, which the buffer rightly conceals.
     std::vector<int16_t> out(480);
     const auto t0 = std::chrono::steady_clock::now();
+    const int64_t cap0 = vntp_tx_clock_now_us(tx[0]);
     // Until both lanes have three acoustic results (a result takes 50 windows, a second at least)
     // and the silence hold let them go.
     std::vector<std::vector<int16_t>> lane_out(N);
     int held[N] = {};
-    for (int p = 0; p < 3000; p++) {
+    for (int64_t p = 0; p < 3000; p++) {
         if (p >= 1000 && g->lanes[1]->audio.results >= 3 && g->lanes[2]->audio.results >= 3 && !held[1] && !held[2])
             break;
         std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10 * p));
+        for (int i = 0; i < N; i++) {
+            const size_t at = size_t(p * 480) % (pcm[i].size() - 480);
+            ASSERT_EQ(vntp_send_encoded_frame(tx[i], 1, reinterpret_cast<const uint8_t *>(pcm[i].data() + at), 960,
+                                              uint32_t(p * 480), cap0 + p * 10000, 0, 1),
+                      0);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; i < N; i++) {
+            while (inBuffer(rx[i]) < uint64_t(p + 1) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(inBuffer(rx[i]), uint64_t(p + 1)) << "camera " << i << " block " << p;
+        }
         uint32_t sel = 0;
         vntp_pcm_info_s info;
         ASSERT_EQ(vntp_mcam_recv_pcm_mixed_ex(g, 480, out.data(), &sel, &info), 0);
@@ -123,11 +132,8 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
             const vntp_pcm_lane_s &it = info.items[i];
             held[i] = it.held;
             if (it.pcm && it.samples == 480) lane_out[i].insert(lane_out[i].end(), it.pcm, it.pcm + 480);
-            if (lane_out[i].size() > 48000 * 2) lane_out[i].erase(lane_out[i].begin(), lane_out[i].begin() + 480);
         }
     }
-    sending = false;
-    senders.join();
     for (int i = 0; i < N; i++) {
         // Audio alone publishes the session's clock offset.
         vntp_sync_snapshot_s snap{};
@@ -141,13 +147,16 @@ TEST(VntpMcamAudioLoopback, DelayedSpeechComesOutAligned)
         EXPECT_EQ(held[i], 0) << "lane " << i;
         EXPECT_EQ(a.released, 0) << "lane " << i;
         // The last two seconds of each lane line up with the base's (the delays taken out).
-        ASSERT_EQ(lane_out[i].size(), lane_out[0].size());
+        const size_t tail = std::min<size_t>(lane_out[0].size(), 48000 * 2);
+        ASSERT_EQ(std::min<size_t>(lane_out[i].size(), 48000 * 2), tail);
+        const int16_t *base = lane_out[0].data() + (lane_out[0].size() - tail);
+        const int16_t *lane = lane_out[i].data() + (lane_out[i].size() - tail);
         int best_lag = 0;
         double best = -1;
         for (int lag = -960; lag <= 960; lag += 2) {
             double r = 0, eb = 0, ex = 0;
-            for (size_t k = 1000; k + 1000 < lane_out[0].size(); k += 2) {
-                double u = lane_out[0][k], v = lane_out[i][size_t(int64_t(k) + lag)];
+            for (size_t k = 1000; k + 1000 < tail; k += 2) {
+                double u = base[k], v = lane[int64_t(k) + lag];
                 r += u * v;
                 eb += u * u;
                 ex += v * v;
