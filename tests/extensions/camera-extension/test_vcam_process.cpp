@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -170,11 +171,21 @@ TEST_F(VcamProcess, FramesCrossProcessesThenThePlaceholder)
         EXPECT_EQ(wrongSize, 0);
     }
     ASSERT_FALSE(gaps.empty());
-    // The frame rate from the spacing of the frames (the first quartile): a late tick
-    // on a loaded machine skips one slot and makes one long gap without moving it. The
-    // count over the window only shows that frames keep coming.
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 4, gaps.end());
-    const double fps = 1e9 / double(gaps[gaps.size() / 4]);
+    // The frame rate from the spacing of the frames: on a loaded machine a late frame
+    // makes one gap longer and the next shorter, and a skipped slot one gap twice as long.
+    // So the median gap gives the slot, each gap counts the slots it spans, and the rate
+    // is the slots over the whole span. The count over the window only shows that frames
+    // keep coming.
+    std::vector<uint64_t> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double slot = double(sorted[sorted.size() / 2]);
+    ASSERT_GT(slot, 0.0);
+    double slotCount = 0, span = 0;
+    for (const uint64_t g : gaps) {
+        slotCount += std::max(1.0, std::round(double(g) / slot));
+        span += double(g);
+    }
+    const double fps = 1e9 * slotCount / span;
     std::printf("%.1f frames per second reached the consumer (%.1f by count)\n", fps, double(inWindow) / 2.0);
     EXPECT_NEAR(fps, 30.0, 1.5);
     EXPECT_GE(inWindow, 30u);
