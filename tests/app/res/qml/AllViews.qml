@@ -11,6 +11,7 @@ import "qrc:/qml/Page" as Page
 //   [look] panels <button>,<button> <loaders>  the pages open after two clicks
 //   [look] clipped <view> <WxH> <kind> <what>  a text wider or taller than its item and not
 //                                              elided, or an item drawn past the window's edge
+//                                              or past the frame of the popup it is in
 //   [look] missing <view> <what>              a page or dialog that could not be opened
 //   [look] done
 Page.Main {
@@ -149,7 +150,8 @@ Page.Main {
     property int waited: 0
 
     // Visible texts whose content overflows their item (unless elided) and painted items
-    // reaching past the window's edges, under the clipping of their ancestors.
+    // reaching past the window's edges or past the popup or dialog they are in, under the
+    // clipping of their ancestors.
     function listClipped(view) {
         var seen = {}
         var W = w.contentItem.width, H = w.contentItem.height
@@ -183,16 +185,22 @@ Page.Main {
                 return item.color.a > 0
             return false
         }
-        function visit(item, cx1, cy1, cx2, cy2) {
+        function visit(item, cx1, cy1, cx2, cy2, frame) {
             if (!item.visible || item.opacity <= 0)
                 return
             var p = item.mapToItem(null, 0, 0)
+            // The item a popup or dialog draws in: its children stay inside it.
+            var isFrame = String(item).indexOf("QQuickPopupItem") === 0
             var x1 = Math.max(p.x, cx1), y1 = Math.max(p.y, cy1)
             var x2 = Math.min(p.x + item.width, cx2), y2 = Math.min(p.y + item.height, cy2)
             var onScreen = x2 > Math.max(x1, 0) && y2 > Math.max(y1, 0) && Math.max(x1, 0) < W && Math.max(y1, 0) < H
             if (onScreen && painted(item)) {
                 if (x1 < -1 || y1 < -1 || x2 > W + 1 || y2 > H + 1)
                     report("outside the window", item)
+                else if (frame && !isFrame
+                         && (x1 < frame.x1 - 1 || y1 < frame.y1 - 1 || x2 > frame.x2 + 1 || y2 > frame.y2 + 1))
+                    report("outside its popup by " + Math.round(Math.max(frame.x1 - x1, frame.y1 - y1, x2 - frame.x2,
+                                                                          y2 - frame.y2)) + " px", item)
                 if (isText(item) && item.elide === Text.ElideNone && !item.truncated) {
                     if (item.contentWidth > item.width + 1)
                         report("text wider than its item", item)
@@ -206,11 +214,13 @@ Page.Main {
                 if (cx2 <= cx1 || cy2 <= cy1)
                     return
             }
+            if (isFrame)
+                frame = { x1: p.x, y1: p.y, x2: p.x + item.width, y2: p.y + item.height }
             var children = item.children
             for (var i = 0; i < children.length; ++i)
-                visit(children[i], cx1, cy1, cx2, cy2)
+                visit(children[i], cx1, cy1, cx2, cy2, frame)
         }
-        visit(w.contentItem, -1e9, -1e9, 1e9, 1e9)
+        visit(w.contentItem, -1e9, -1e9, 1e9, 1e9, null)
     }
 
     function shoot() {

@@ -5,13 +5,17 @@
 // candidates open over the device page, Escape closes them first and the page only after.
 // Keyboard: Tab walks the top bar, the title-bar buttons, the side buttons and the output bar,
 // each with a focus ring drawn; Space on a side button opens its page, Enter on another too.
+// Tracking guide: hidden while a panel is open and back after it; once dismissed it stays away.
 // Landscape tips: Record asks for them first; a click beside the dialog leaves it open and
-// starts nothing, Escape cancels it without starting, and OK starts the recording.
+// starts nothing, Escape cancels it without starting, and OK starts the recording. Ticked
+// "do not remind me", they are saved as such and not asked again.
 #include "VnProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -39,7 +43,8 @@ bool click(QPoint at)
 
 // The main document with a reporter. On every tick: a numbered line with the page open, whether
 // the focus is inside it, the focused item's name, the side buttons' centres and the open
-// page's rectangle on the screen, the window's size and whether the Wi-Fi candidates are open. Presses are logged on
+// page's rectangle on the screen, the window's size, whether the Wi-Fi candidates are open,
+// whether the tracking guide shows and its dismiss button's centre. Presses are logged on
 // their way down, not taken.
 const char kPanelsRoot[] = R"(import QtQuick
 import "qrc:/qml/Page" as Page
@@ -51,6 +56,10 @@ Page.Main {
     if (!item) return "0 0"
     var p = item.mapToGlobal(item.width / 2, item.height / 2)
     return Math.round(p.x) + " " + Math.round(p.y)
+  }
+  function guideShown() {
+    var g = styleProbe.find(w, "trackingGuide")
+    return g !== null && g.visible
   }
   function candidatesOpen() {
     var c = styleProbe.find(w, "wirelessCandidatesDialog")
@@ -79,7 +88,7 @@ Page.Main {
                    + w.centre("deviceButton") + " "
                    + Math.round(r.x) + " " + Math.round(r.y) + " " + Math.round(page ? page.width : 0) + " "
                    + Math.round(page ? page.height : 0) + " " + w.width + " " + w.height + " "
-                   + w.candidatesOpen())
+                   + w.candidatesOpen() + " " + w.guideShown() + " " + w.centre("trackingGuideDismiss"))
     }
   }
 }
@@ -94,6 +103,8 @@ struct PanelState {
     QRect rect;
     int width = 0, height = 0;
     bool candidates = false;
+    bool guide = false;
+    QPoint guideDismiss;
     bool valid() const { return tick >= 0; }
 };
 
@@ -101,7 +112,7 @@ struct PanelState {
 PanelState lastPanelState(const QByteArray& out, qsizetype from)
 {
     static const QRegularExpression line(
-        R"(\[pages\] state (\d+) (\S+) (true|false) (\S+) (\d+) (\d+) (\d+) (\d+) (\d+) (\d+) (-?\d+) (-?\d+) (\d+) (\d+) (\d+) (\d+) (true|false))");
+        R"(\[pages\] state (\d+) (\S+) (true|false) (\S+) (\d+) (\d+) (\d+) (\d+) (\d+) (\d+) (-?\d+) (-?\d+) (\d+) (\d+) (\d+) (\d+) (true|false) (true|false) (\d+) (\d+))");
     PanelState s;
     for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
         const auto m = it.next();
@@ -116,14 +127,17 @@ PanelState lastPanelState(const QByteArray& out, qsizetype from)
              QRect(n(11), n(12), n(13), n(14)),
              n(15),
              n(16),
-             m.captured(17) == "true"};
+             m.captured(17) == "true",
+             m.captured(18) == "true",
+             QPoint(n(19), n(20))};
     }
     return s;
 }
 
-// The main document with a reporter: the record button's and the dialog's OK centres on the
-// screen, whether the dialog is open and whether recording runs, each time that changes;
-// and the dialog's state when a press beside it has been handled.
+// The main document with a reporter: the centres on the screen of the record button, the
+// dialog's OK and its "do not remind me" box, whether the dialog is open, whether recording
+// runs and whether the box is ticked, each time that changes; and the dialog's state when a
+// press beside it has been handled.
 const char kTipsRoot[] = R"(import QtQuick
 import QtQuick.Controls
 import "qrc:/qml/Page" as Page
@@ -151,7 +165,9 @@ Page.Main {
         d.parent.released.connect(function() { console.info("[tips] beside released, open: " + d.opened) })
       }
       var ok = d.opened ? d.standardButton(Dialog.Ok) : null
-      var line = w.centre(rec) + " " + w.centre(ok) + " " + d.opened + " " + recordVM.recording
+      var check = d.opened ? styleProbe.find(w, "noRemindCheck") : null
+      var line = w.centre(rec) + " " + w.centre(ok) + " " + w.centre(check) + " " + d.opened + " "
+                 + recordVM.recording + " " + (check !== null && check.checked)
       if (line !== w.last) { w.last = line; console.info("[tips] state " + line) }
     }
   }
@@ -163,20 +179,21 @@ Page.Main {
 )";
 
 struct TipsState {
-    QPoint record, ok;
-    bool open = false, recording = false;
+    QPoint record, ok, noRemind;
+    bool open = false, recording = false, noRemindChecked = false;
     bool valid = false;
 };
 
 // The last state line after `from`.
 TipsState lastTipsState(const QByteArray& out, qsizetype from)
 {
-    static const QRegularExpression line(R"(\[tips\] state (\d+) (\d+) (-|\d+) (-|\d+) (true|false) (true|false))");
+    static const QRegularExpression line(
+        R"(\[tips\] state (\d+) (\d+) (-|\d+) (-|\d+) (-|\d+) (-|\d+) (true|false) (true|false) (true|false))");
     TipsState s;
     for (auto it = line.globalMatch(QString::fromUtf8(out.mid(from))); it.hasNext();) {
         const auto m = it.next();
-        s = {QPoint(m.captured(1).toInt(), m.captured(2).toInt()), QPoint(m.captured(3).toInt(), m.captured(4).toInt()),
-             m.captured(5) == "true", m.captured(6) == "true", true};
+        const auto at = [&](int i) { return QPoint(m.captured(i).toInt(), m.captured(i + 1).toInt()); };
+        s = {at(1), at(3), at(5), m.captured(7) == "true", m.captured(8) == "true", m.captured(9) == "true", true};
     }
     return s;
 }
@@ -276,6 +293,46 @@ TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBac
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }
 
+TEST_F(PagePanelsProgram, TrackingGuideWaitsUnderAPanelAndStaysDismissed)
+{
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    const auto tail = [&] { return out.right(3000).toStdString(); };
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    PanelState s;
+    ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.audio.x() > 0 && t.guide && t.page == "-"; }))
+        << tail();
+    const QPoint audio = s.audio;
+
+    // Hidden while the audio panel is open, back once it is closed.
+    qsizetype from = out.size();
+    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
+    EXPECT_FALSE(s.guide);
+    from = out.size();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
+    EXPECT_TRUE(s.guide);
+
+    // Dismissed, it stays away when a panel opens and closes again.
+    from = out.size();
+    ASSERT_TRUE(click(s.guideDismiss));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return !t.guide; })) << tail();
+    from = out.size();
+    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
+    from = out.size();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
+    EXPECT_FALSE(s.guide);
+    // Nor later.
+    const int closedAt = s.tick;
+    ASSERT_TRUE(awaitState(out.size(), s, [&](const PanelState& t) { return t.tick >= closedAt + 5; })) << tail();
+    EXPECT_FALSE(s.guide);
+
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
+}
+
 // The main document with a reporter: each focus change as a numbered line with the focused
 // item's name and rectangle in the window, after the window is saved as drawn to
 // `<SHOTS>/focus-<n>.png`; and the open page whenever it changes.
@@ -366,14 +423,15 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
         ASSERT_TRUE(keyAndFocus("Tab", f)) << "Tab " << i << "\n" << tail();
         if (!walk.isEmpty() && f.name == walk.first().name && f.rect == walk.first().rect)
             break;
-        if (!walk.isEmpty())
+        if (!walk.isEmpty()) {
             EXPECT_FALSE(f.name == walk.last().name && f.rect == walk.last().rect) << f.name.toStdString();
+        }
         walk.append(f);
         reached.insert(f.name);
     }
     for (const char* name :
          {"singleViewButton", "multiViewButton", "resolutionBox", "fpsBox", "areaClipButton", "moreButton",
-          "miniLayoutButton", "previewWindowButton", "beautyButton", "audioButton", "deviceButton", "liveButton",
+          "miniLayoutButton", "previewWindowButton", "settingsButton", "beautyButton", "audioButton", "deviceButton", "liveButton",
           "inspirationButton", "recordButton", "screenshotButton", "vcamButton"})
         EXPECT_TRUE(reached.count(name)) << name << " not reached\n" << tail();
     // Side bar and output bar: both Live buttons.
@@ -390,12 +448,15 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
     }
 
     // Round to the audio button: Space opens the audio panel; Escape closes it again; round
-    // to the beauty button, Enter opens that one.
+    // to the beauty button, past every title-bar button, Enter opens that one.
+    QStringList passed;
     const auto tabTo = [&](const QString& name) {
+        passed.clear();
         for (int i = 0; i < 80; ++i) {
             FocusLine f;
             if (!keyAndFocus("Tab", f))
                 return false;
+            passed << f.name;
             if (f.name == name)
                 return true;
         }
@@ -417,6 +478,9 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
     ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page -", from) >= 0 && focusSince(from, "audioButton"); }))
         << tail();
     ASSERT_TRUE(tabTo("beautyButton")) << tail();
+    for (const char* name : {"miniLayoutButton", "previewWindowButton", "settingsButton"})
+        EXPECT_TRUE(passed.contains(name)) << name << " not reached after the panel closed: "
+                                           << passed.join(' ').toStdString();
     from = out.size();
     ASSERT_TRUE(xdo({"key", "Return"}));
     ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page beautyLoader", from) >= 0; })) << tail();
@@ -440,8 +504,9 @@ TEST_F(DevicePageEscapeProgram, EscapeClosesTheCandidatesFirstThenThePage)
     PanelState s;
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.device.x() > 0; })) << tail();
     // The camera's notice opens the page itself when it is closed.
-    if (s.page == "-")
+    if (s.page == "-") {
         ASSERT_TRUE(click(s.device));
+    }
 
     // The candidates over the page: the first Escape is theirs, the page stays with the focus.
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.candidates && t.page == "deviceLoader"; }))
@@ -534,6 +599,46 @@ TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
     ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).recording; })) << tail();
     EXPECT_FALSE(since(from, "[tips] asked"));
     EXPECT_FALSE(s.open);
+
+    ASSERT_TRUE(run_.terminatesWith(0, 60000));
+}
+
+TEST_F(LandscapeTipsProgram, NoRemindKeepsThemAwayAndIsSaved)
+{
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    const auto tail = [&] { return out.right(3000).toStdString(); };
+    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
+    TipsState s;
+    ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).valid; })) << tail();
+    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+
+    // Ticked, then OK: the recording starts and the choice is in the settings file.
+    ASSERT_TRUE(askTips(s)) << tail();
+    ASSERT_FALSE(s.noRemindChecked);
+    ASSERT_TRUE(click(s.noRemind));
+    ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).noRemindChecked; })) << tail();
+    ASSERT_TRUE(click(s.ok));
+    ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).recording && !s.open; })) << tail();
+    const auto saved = [&] {
+        QFile f(home_.appDataDir() + "/globalSettingConfig.json");
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonValue v = QJsonDocument::fromJson(f.readAll()).object().value("landscapeModeTips");
+        return v.isBool() && v.toBool();
+    };
+    EXPECT_TRUE(waitFor(saved)) << tail();
+
+    // Stopped and started again: no more tips.
+    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).recording; })) << tail();
+    const qsizetype from = out.size();
+    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).recording; })) << tail();
+    EXPECT_FALSE(since(from, "[tips] asked"));
+    EXPECT_FALSE(s.open);
+    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).recording; })) << tail();
 
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
 }

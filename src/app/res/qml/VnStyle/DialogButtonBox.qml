@@ -12,8 +12,10 @@ T.DialogButtonBox {
     padding: 6
     alignment: Qt.AlignRight
 
+    // At least 88 wide, as an implicit width: the box's own width is the sum of these.
     delegate: Button {
-        width: Math.max(implicitWidth, 88)
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding, 88)
         highlighted: DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
                      || DialogButtonBox.buttonRole === DialogButtonBox.YesRole
     }
