@@ -154,7 +154,10 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
     // of the latest grade.
     QImage shot;
     QString lastState;
+    bool matched = false;  // waitFor asks once more after a true answer; the grade may move on
     ASSERT_TRUE(waitFor([&] {
+        if (matched)
+            return true;
         if (statusLines(run_.output()).isEmpty())
             return false;
         shot = screenshot("program_start.png");
@@ -163,9 +166,10 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
         lastState = statusLines(run_.output()).constLast().state;
         const QRgb ball = shot.pixel(kBall[0], kBall[1]);
         const auto want = ballColour(lastState);
-        return want ? colourDistance(ball, *want) < 24
-                    : colourDistance(ball, 0x3ccf6e) > 60 && colourDistance(ball, 0xf0b429) > 60 &&
-                          colourDistance(ball, 0xf05252) > 60;
+        matched = want ? colourDistance(ball, *want) < 24
+                       : colourDistance(ball, 0x3ccf6e) > 60 && colourDistance(ball, 0xf0b429) > 60 &&
+                             colourDistance(ball, 0xf05252) > 60;
+        return matched;
     })) << lastState.toStdString() << "\n" << run_.tail();
 
     const auto click = [](const int* at) {
