@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -64,6 +65,61 @@ protected:
         return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     }
 
+    // The status lines of the performance indicator in `out`, in order.
+    struct StatusLine {
+        QString state;
+        int percent;
+        int cam;
+        double expectedFps;
+    };
+    static QList<StatusLine> statusLines(const QByteArray& out)
+    {
+        static const QRegularExpression re(
+            QStringLiteral(R"(\[PerfStall\] state=(\w+) percent=(\d+) cam=(-?\d+) fps_expected=([0-9.]+) )"));
+        QList<StatusLine> lines;
+        for (auto it = re.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+            const auto m = it.next();
+            lines.append({m.captured(1), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toDouble()});
+        }
+        return lines;
+    }
+
+    // What is wrong with the status lines of one run, which lasts less than the 30 s
+    // between periodic lines: each line is a change of grade, its state the grade of its
+    // percentage (90 or more good, 70 to 89 mid, below 70 bad), for camera 1 at the
+    // scenario's 30 fps.
+    static QStringList statusProblems(const QList<StatusLine>& lines)
+    {
+        QStringList problems;
+        QString previous = QStringLiteral("idle");
+        for (const StatusLine& l : lines) {
+            const QString grade = l.state == QLatin1String("idle") ? QStringLiteral("idle")
+                                  : l.percent >= 90                ? QStringLiteral("good")
+                                  : l.percent >= 70                ? QStringLiteral("mid")
+                                                                   : QStringLiteral("bad");
+            if (l.state != grade)
+                problems << QStringLiteral("state %1 at %2%").arg(l.state).arg(l.percent);
+            if (l.state == previous)
+                problems << QStringLiteral("%1 again without a change").arg(l.state);
+            if (l.state != QLatin1String("idle") && (l.cam != 1 || l.expectedFps != 30))
+                problems << QStringLiteral("cam %1 at %2 fps").arg(l.cam).arg(l.expectedFps);
+            previous = l.state;
+        }
+        return problems;
+    }
+
+    // The ball's colour for a state; none for "idle" (no ball).
+    static std::optional<QRgb> ballColour(const QString& state)
+    {
+        if (state == QLatin1String("good"))
+            return 0x3ccf6e;
+        if (state == QLatin1String("mid"))
+            return 0xf0b429;
+        if (state == QLatin1String("bad"))
+            return 0xf05252;
+        return std::nullopt;
+    }
+
     vn::test::ProgramHome home_;
     vn::test::ProgramRun run_{home_, VN_APP_BINARY};
 };
@@ -92,10 +148,29 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
     EXPECT_TRUE(run_.output().contains("[VnOBSManager] addBeautyFilter: filter added"));
     EXPECT_EQ(pythonView(file).size(), 15);
 
-    // No camera stream is reported, so the indicator stays empty and nothing is graded.
-    QImage shot = screenshot("program_start.png");
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_GT(colourDistance(shot.pixel(kBall[0], kBall[1]), 0x3ccf6e), 60);
+    // The scenario's camera streams, so the indicator grades it: a status line at its first
+    // graded tick (in every run that outlasts that tick, which at full load is the restart's
+    // too; the line is the grade's log, not a sign of a stall), and the ball in the colour
+    // of the latest grade.
+    QImage shot;
+    QString lastState;
+    bool matched = false;  // waitFor asks once more after a true answer; the grade may move on
+    ASSERT_TRUE(waitFor([&] {
+        if (matched)
+            return true;
+        if (statusLines(run_.output()).isEmpty())
+            return false;
+        shot = screenshot("program_start.png");
+        if (shot.isNull())
+            return false;
+        lastState = statusLines(run_.output()).constLast().state;
+        const QRgb ball = shot.pixel(kBall[0], kBall[1]);
+        const auto want = ballColour(lastState);
+        matched = want ? colourDistance(ball, *want) < 24
+                       : colourDistance(ball, 0x3ccf6e) > 60 && colourDistance(ball, 0xf0b429) > 60 &&
+                             colourDistance(ball, 0xf05252) > 60;
+        return matched;
+    })) << lastState.toStdString() << "\n" << run_.tail();
 
     const auto click = [](const int* at) {
         return run("xdotool", {"mousemove", QString::number(at[0]), QString::number(at[1]), "click", "1"});
@@ -143,6 +218,7 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
                colourDistance(shot.pixel(190, 200), 0x2a2b31) < 8 &&
                isAccent(shot.pixel(kSmoothTab[0] - 30, kSmoothTab[1]));
     }));
+    EXPECT_EQ(statusProblems(statusLines(run_.output())).join("; ").toStdString(), "") << run_.tail();
     ASSERT_TRUE(run_.terminatesWith(0));
 
     // After a restart the panel opens on the saved choice.
@@ -169,7 +245,7 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
                pythonView(file).contains("beautyEnabled bool False");
     }));
     EXPECT_EQ(smooth(), 55);
-    EXPECT_FALSE(run_.output().contains("[PerfStall]"));
+    EXPECT_EQ(statusProblems(statusLines(run_.output())).join("; ").toStdString(), "") << run_.tail();
     EXPECT_FALSE(run_.output().contains("BeautyPanel.qml:")) << "QML warnings of the panel";
     EXPECT_FALSE(run_.output().contains("PerfIndicator.qml:")) << "QML warnings of the indicator";
     ASSERT_TRUE(run_.terminatesWith(0));
