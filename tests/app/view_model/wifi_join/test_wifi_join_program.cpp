@@ -31,7 +31,6 @@ const QByteArray kPassword = "Sekrit-Pass-42";
 const QByteArray kWrongPassword = "Wrong-Pass-17";
 
 // Screen points of the 1440x760 window (the window sits at the screen's origin).
-constexpr QPoint kDevicesButton(55, 136);
 constexpr QPoint kFirstNetwork(720, 372);
 constexpr QPoint kPasswordField(720, 370);
 constexpr QPoint kConnect(898, 416);
@@ -199,11 +198,11 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     } logFile{out};
 
     ASSERT_TRUE(waitUntil([&] { return savedKeys(home) == QString(kMicCamKey) + ":1"; })) << tail();
-    ASSERT_TRUE(click(kDevicesButton));
 
-    // The camera plugged in again while the page is up: the candidates list it. (Its first
-    // arrival may be gone again before a loaded program has read it: the notice is awaited
-    // after the scenario's plug.)
+    // The camera plugged in again: the device page opens (if it is not up yet) with the
+    // candidates listing it. Nothing is clicked before: on a loaded machine the dialog can
+    // already be up, and a press outside it closes it. (Its first arrival may be gone again
+    // before a loaded program has read it: the notice is awaited after the scenario's plug.)
     const QByteArray notice = "[VideoDeviceVM] wireless camera not in the list, deviceKey: \"" + kWifiKey + "\"";
     const QByteArray replug = "[sim] event at 12000 ms: plug 328f:00dd";
     ASSERT_TRUE(waitUntil([&] {
