@@ -87,6 +87,16 @@ protected:
         return out.contains("debounceTimer fired -> avInputParamsChanged camIndex: 1 ") && done >= 1 + reopens &&
                done == opens;
     }
+    // The camera's open, reopen and success lines, for failure messages.
+    static std::string cameraLines(const QByteArray& out)
+    {
+        QByteArray lines;
+        for (const QByteArray& l : out.split('\n'))
+            if (l.contains("<USB> Opening stream index=1,") || l.contains("forceReopenVideoCapturer cameraIndex: 1 ") ||
+                l.contains("onStarVideoCapturer successed 1") || l.contains("avInputParamsChanged camIndex: 1 "))
+                lines += l + '\n';
+        return lines.toStdString();
+    }
 
     vn::test::ProgramHome home_;
     QString logDir_;
@@ -544,16 +554,18 @@ TEST_F(AppProcess, TermAtAnyMomentEndsCleanlyAndQuietly)
         {"right after a resize", "gimbal-camera", "onStarVideoCapturer successed 1", true},
     };
     // The moment comes when every open asked for has succeeded, so no open is under way.
+    // Each run has a home of its own: a preview format saved by an earlier run can be
+    // applied before the camera's formats arrive, and then no reopen follows the first open.
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
-        if (m.scenario)
-            home_.setScenario(m.scenario);
-        else
-            home_.setScenario({});
-        auto p = start(true);
+        vn::test::ProgramHome home;
+        home.setScenario(m.scenario ? QString::fromLatin1(m.scenario) : QString());
+        auto p = std::make_unique<vn::test::ProgramRun>(home, VN_APP_BINARY);
+        p->setSeparateChannels(true);
+        ASSERT_TRUE(p->start());
         const QByteArray& out = p->output();
         if (m.scenario)
-            ASSERT_TRUE(p->waitFor([&] { return cameraSettled(out); }, 60000)) << p->tail();
+            ASSERT_TRUE(p->waitFor([&] { return cameraSettled(out); }, 60000)) << cameraLines(out) << p->tail();
         else
             ASSERT_TRUE(p->waitForOutput(m.line, 60000)) << p->tail();
         if (m.resize) {

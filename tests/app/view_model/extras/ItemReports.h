@@ -26,7 +26,8 @@ struct ReportedItem {
     QString text;
 };
 
-inline QByteArray itemReportDriver(const QStringList& prefixes)
+// `members` are further QML members of the driver object (its id is `d`).
+inline QByteArray itemReportDriver(const QStringList& prefixes, const QByteArray& members = {})
 {
     QStringList quoted;
     for (const QString& p : prefixes)
@@ -89,9 +90,9 @@ QtObject {
         if (!d.visited[name] && d.seen[name] !== "0 0 0") { d.seen[name] = "0 0 0"; console.info("[drive] at " + name + " 0 0 0") }
     }
   }
-}
+%2}
 )")
-        .arg(quoted.join(", "))
+        .arg(quoted.join(", "), QString::fromUtf8(members))
         .toUtf8();
 }
 

@@ -7,6 +7,7 @@
 // the waiting dialog until vn-devsim, started once the camera reports the join, is
 // discovered under the camera's name, and the camera is then kept as a Wi-Fi camera. No
 // line of the program's log holds either password.
+#include "../extras/ItemReports.h"
 #include "VnProgramRun.h"
 
 #include <QFile>
@@ -30,8 +31,6 @@ const QByteArray kPassword = "Sekrit-Pass-42";
 const QByteArray kWrongPassword = "Wrong-Pass-17";
 
 // Screen points of the 1440x760 window (the window sits at the screen's origin).
-constexpr QPoint kDevicesButton(55, 136);
-constexpr QPoint kUseNetwork(804, 371);
 constexpr QPoint kFirstNetwork(720, 372);
 constexpr QPoint kPasswordField(720, 370);
 constexpr QPoint kConnect(898, 416);
@@ -137,13 +136,12 @@ QString savedKeys(const vn::test::ProgramHome& home)
     return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
 }
 
-// Logs the waiting dialog's state and what the device card shows, as they change.
-const char kDriver[] = R"(import QtQuick
-QtObject {
-  id: driver
+// Beside the item reports: the waiting dialog's state and what the device card shows, as
+// they change. The driver is made before the wireless model is given to QML.
+const char kDriverMembers[] = R"(
   property string lastInfo: ""
   property var wait: Connections {
-    target: wirelessDeviceModel
+    target: typeof wirelessDeviceModel !== "undefined" ? wirelessDeviceModel : null
     function onIsWirelessConnDlgLoadingChanged() { console.info("[drive] waiting " + wirelessDeviceModel.isWirelessConnDlgLoading) }
   }
   property var info: Connections {
@@ -152,10 +150,9 @@ QtObject {
       var i = deviceInfoVM.deviceInfo
       var line = i.deviceKey + " connectedType " + i.connectedType + " connectedSta " + i.connectedSta
                  + " wifi " + (i.connWifiInfo && i.connWifiInfo.ssid ? i.connWifiInfo.ssid : "-")
-      if (line !== driver.lastInfo) { driver.lastInfo = line; console.info("[drive] card " + line) }
+      if (line !== d.lastInfo) { d.lastInfo = line; console.info("[drive] card " + line) }
     }
   }
-}
 )";
 
 }  // namespace
@@ -169,7 +166,7 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     home.setScenario("device-extras");
     home.setEnv("VN_NETCAM_LOOPBACK", "1");
     home.setEnv("VN_SIM_WIFI_KEY_SHA256", digest);
-    ASSERT_TRUE(home.setDriver(kDriver));
+    ASSERT_TRUE(home.setDriver(vn::test::itemReportDriver({"useNetwork_"}, kDriverMembers)));
     // The program starts at once; vn-devsim (the camera's network side, under the camera's
     // product name, on the network it was told to join) once start-devsim exists.
     const QString startDevsim = home.tmpFile("start-devsim");
@@ -201,20 +198,24 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     } logFile{out};
 
     ASSERT_TRUE(waitUntil([&] { return savedKeys(home) == QString(kMicCamKey) + ":1"; })) << tail();
-    ASSERT_TRUE(click(kDevicesButton));
 
-    // The camera plugged in again while the page is up: the candidates list it. (Its first
-    // arrival may be gone again before a loaded program has read it: the notice is awaited
-    // after the scenario's plug.)
+    // The camera plugged in again: the device page opens (if it is not up yet) with the
+    // candidates listing it. Nothing is clicked before: on a loaded machine the dialog can
+    // already be up, and a press outside it closes it. (Its first arrival may be gone again
+    // before a loaded program has read it: the notice is awaited after the scenario's plug.)
     const QByteArray notice = "[VideoDeviceVM] wireless camera not in the list, deviceKey: \"" + kWifiKey + "\"";
     const QByteArray replug = "[sim] event at 12000 ms: plug 328f:00dd";
     ASSERT_TRUE(waitUntil([&] {
         const qsizetype at = out.indexOf(replug);
         return at >= 0 && out.indexOf(notice, at) >= 0;
     })) << tail();
-    ASSERT_TRUE(waitForPixel(
-        kUseNetwork, [](const QColor& c) { return c.lightness() > 40; }, "wifi_join_candidates_1440x760.png"));
-    ASSERT_TRUE(clickUntil(kUseNetwork, [&] { return !simCommands(out, "get Wi-Fi list").isEmpty(); })) << tail();
+    // Clicked where the dialog's row is once it has kept its place: the page under the
+    // dialog is as light as the button, so a screenshot cannot tell the dialog is up.
+    const vn::test::ReportedItem useNetwork = vn::test::settledItem(app, "useNetwork_0", kLogWaitMs);
+    ASSERT_TRUE(useNetwork.shown) << tail();
+    screenshot("wifi_join_candidates_1440x760.png");
+    ASSERT_TRUE(vn::test::clickItem(useNetwork));
+    ASSERT_TRUE(waitUntil([&] { return !simCommands(out, "get Wi-Fi list").isEmpty(); })) << tail();
 
     // Chooses the first network and connects with `password`; true once the camera
     // answered the join.

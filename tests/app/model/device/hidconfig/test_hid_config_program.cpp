@@ -54,14 +54,23 @@ TEST(HidConfigProgram, GimbalCameraIsConfiguredWhenItConnects)
         },
         40000))
         << run.output().toStdString();
-    // The list is saved a moment after the last field update: let that write land first.
+    // The list is saved a moment after the last field update, so an earlier write may hold
+    // the alias without the privacy time: await the write that holds both.
     const QString listPath = home.appDataDir() + "/wiressDeviceListConfig.json";
-    run.waitFor(
+    const auto savedRecord = [&] {
+        QFile f(listPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(f.readAll()).object().value(QString::fromLatin1(key)).toObject();
+    };
+    EXPECT_TRUE(run.waitFor(
         [&] {
-            QFile f(listPath);
-            return f.open(QIODevice::ReadOnly) && f.readAll().contains("R4720");
+            const QJsonObject record = savedRecord();
+            return record.value("customDeviceName").toString() == "R4720" &&
+                   record.value("deviceCtrlConfig").toObject().value("privacyTime").toInt() == 900;
         },
-        10000);
+        60000))
+        << QJsonDocument(savedRecord()).toJson().toStdString();
     EXPECT_TRUE(run.terminatesWith(0));
     const QByteArray out = run.output();
 
