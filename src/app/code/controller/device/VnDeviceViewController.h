@@ -681,8 +681,13 @@ private:
     void enqueueUvcTask(std::function<void()> task);
     VnDeviceViewConfig* recordOf(quint32 deviceIndex);
     const VnDeviceViewConfig* recordOf(quint32 deviceIndex) const;
-    // Runs `call` on the controller's thread (from the task threads).
-    void postToGui(std::function<void()> call);
+    // Runs `call` on the controller's thread (from the task threads). The call object is
+    // made in here, so the posting frame names it for the sanitizer's suppressions.
+    template <typename Call>
+    void postToGui(Call&& call)
+    {
+        QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
+    }
     void postResetComplete(ResetType type);
     bool isGimbalHid(quint32 deviceIndex);
     // Writes and single reads, one at a time in order; waited for when the controller goes.

@@ -24,11 +24,6 @@ bool fuzzyEqual(double a, double b)
 
 }  // namespace
 
-void VnDeviceViewController::postToGui(std::function<void()> call)
-{
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 void VnDeviceViewController::postResetComplete(ResetType type)
 {
     postToGui([this, type] { emit sigResetComplete(type); });
