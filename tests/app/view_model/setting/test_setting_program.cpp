@@ -106,6 +106,10 @@ protected:
         ASSERT_TRUE(home_.setDriver(driverQml(stepFile_).toUtf8()));
         home_.setScenario("gimbal-camera");
         home_.setEnv("QML_XHR_ALLOW_FILE_READ", "1");
+        // Xvfb does not hold swaps to a refresh rate, so Qt's vsync-driven animation driver
+        // would step 16.7 ms a frame however fast frames come; told there is no vsync, Qt
+        // drives the GUI thread's animations from the system clock the timings below read.
+        home_.setEnv("QSG_NO_VSYNC", "1");
     }
 
     bool setStep(int step)
