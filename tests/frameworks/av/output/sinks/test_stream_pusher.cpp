@@ -2,12 +2,14 @@
 #include "VnStreamPusher.h"
 #include "VnTestSupport.h"
 
+#include <QHash>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -192,7 +194,17 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     Receiver b(dir, "b.flv");
     ASSERT_TRUE(a.child && b.child);
     VnStreamPusher pusher;
-    QSignalSpy events(&pusher, &VnStreamPusher::sigEventRecv);
+    // The syncer's threads report events, two of them at once at times: a spy would take
+    // them unlocked, so each video error is counted by URL under a lock.
+    std::mutex eventsMutex;
+    QHash<QString, int> videoErrors;
+    QObject::connect(&pusher, &VnStreamPusher::sigEventRecv, &pusher,
+                     [&](const QString& url, PusherEvent_E event, PusherErrType_E, int) {
+                         if (event != PUSHER_EVENT_VIDEO_ERROR)
+                             return;
+                         std::lock_guard<std::mutex> lock(eventsMutex);
+                         ++videoErrors[url];
+                     }, Qt::DirectConnection);
     pusher.setEncoderContext(params(160, 120));
     ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
     ASSERT_TRUE(pusher.addPusher(rtmpUrl(b.port)));
@@ -201,10 +213,8 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     feeder.more(1000);
     a.child->kill(SIGKILL);
     const auto errorsFor = [&](const QString& url) {
-        int n = 0;
-        for (const auto& args : events)
-            n += args.at(0).toString() == url && args.at(1).value<PusherEvent_E>() == PUSHER_EVENT_VIDEO_ERROR;
-        return n;
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        return videoErrors.value(url);
     };
     for (int i = 0; i < 100 && syncer->counters().senders == 2; ++i)
         feeder.more(100);
