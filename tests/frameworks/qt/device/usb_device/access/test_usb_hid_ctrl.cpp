@@ -284,8 +284,14 @@ TEST_F(HidCtrl, UpgradeModeRecordsIoErrorsInsteadOfFailing)
     device_->failWrites(-1);
     const Bytes c{0x04, 0x01};
     ASSERT_EQ(ctrl->push(c.data(), 2), 0);
-    ASSERT_TRUE(vn::test::waitUntil([&] { return ctrl->upgradeIoBrokenMs() != 0; }, 5000));
-    EXPECT_TRUE(log_.contains("[HID][Health] io error during upgrade, ignored, vid=6699, pid=196, why=write:simulated write error"));
+    // The time is kept before the line is logged: await both.
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            return ctrl->upgradeIoBrokenMs() != 0 &&
+                   log_.contains("[HID][Health] io error during upgrade, ignored, vid=6699, pid=196, "
+                                 "why=write:simulated write error");
+        },
+        5000));
     EXPECT_TRUE(failures().empty());
     EXPECT_TRUE(ctrl->isHealthy());
     ctrl->setUpgrade(true);
