@@ -300,14 +300,9 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     // A GUI thread held up past a frame skips values, so only the bounds are checked here.
     ASSERT_FALSE(up.isEmpty());
     int inside = 0;
-    // Qt's animation timer credits an animation started between two of its ticks with the
-    // whole interval since the last one, so the first value may lead the call by up to a
-    // frame (16.7 ms at 60 Hz); from there on it is linear over 125 ms.
-    constexpr double kFrameMs = 1000.0 / 60.0;
-    EXPECT_LE(up[0].v, (up[0].t + kFrameMs + 1) / 125.0);
     for (int i = 0; i < up.size(); ++i) {
-        // Linear over 125 ms: never ahead of the clock since the first value, never back.
-        EXPECT_LE(up[i].v - up[0].v, (up[i].t - up[0].t + 10) / 125.0) << i;
+        // Linear over 125 ms from the call: never ahead of the clock, never back.
+        EXPECT_LE(up[i].v, (up[i].t + 10) / 125.0) << i;
         if (i > 0) {
             EXPECT_GE(up[i].v, up[i - 1].v) << i;
         }
