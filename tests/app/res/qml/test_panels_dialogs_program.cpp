@@ -211,6 +211,13 @@ protected:
         home_.setEnglishSession();
     }
     bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
+    std::string tail() { return run_.output().right(3000).toStdString(); }
+    // Starts the program and waits until its canvas has its size.
+    void startAndAwaitCanvas()
+    {
+        ASSERT_TRUE(run_.start());
+        ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
+    }
 
     vn::test::ProgramHome home_;
     vn::test::ProgramRun run_{home_, VN_APP_FAULTS_BINARY};
@@ -244,10 +251,8 @@ protected:
 
 TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBack)
 {
-    ASSERT_TRUE(run_.start());
+    ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
     const QByteArray& out = run_.output();
-    const auto tail = [&] { return out.right(3000).toStdString(); };
-    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
     PanelState s;
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.audio.x() > 0 && t.beauty.x() > 0; })) << tail();
@@ -408,10 +413,8 @@ protected:
 
 TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
 {
-    ASSERT_TRUE(run_.start());
+    ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
     const QByteArray& out = run_.output();
-    const auto tail = [&] { return out.right(3000).toStdString(); };
-    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
     // The keys go to the window with the input focus.
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
 
@@ -556,10 +559,8 @@ protected:
 
 TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
 {
-    ASSERT_TRUE(run_.start());
+    ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
     const QByteArray& out = run_.output();
-    const auto tail = [&] { return out.right(3000).toStdString(); };
-    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
     TipsState s;
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).valid; })) << tail();
     ASSERT_FALSE(s.open);
@@ -605,10 +606,8 @@ TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
 
 TEST_F(LandscapeTipsProgram, NoRemindKeepsThemAwayAndIsSaved)
 {
-    ASSERT_TRUE(run_.start());
+    ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
     const QByteArray& out = run_.output();
-    const auto tail = [&] { return out.right(3000).toStdString(); };
-    ASSERT_TRUE(run_.waitForOutput("base resolution", 60000)) << tail();
     TipsState s;
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).valid; })) << tail();
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
