@@ -279,6 +279,19 @@ void expectNoActivePusher(const QByteArray& out)
               loggedCount(out, "++++++++++++addPusher++++++++++++"));
 }
 
+// The log lines of the push's failures and resumes, which a flood of statistics would push
+// out of the log's tail.
+std::string resumeLines(const QByteArray& out)
+{
+    std::string lines;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.contains("econnect") || line.contains("Resume") || line.contains("errType:") ||
+            line.contains("onStartPushResp") || line.contains("[drive]"))
+            lines += line.toStdString() + '\n';
+    }
+    return lines;
+}
+
 bool keyInLog(const QByteArray& out)
 {
     static const QRegularExpression key("(?<![A-Za-z0-9_])KEY(?![A-Za-z0-9_])");
@@ -322,19 +335,22 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     const QString first = recorded.filePath(published().at(0));
     EXPECT_EQ(codecs(first), "h264,aac") << first.toStdString();
 
-    // A server restart: the push comes back once, with one publisher. Both the media
-    // controller's attempt and the view model's look at the network have come and gone
-    // before the files are counted.
+    // A server restart: the push comes back once, with one publisher. The media controller's
+    // attempt, and the view model's look at the network where a broken pipe started one, have
+    // come and gone before the files are counted. A server killed with data it had not read
+    // resets the connection instead: the write fails with -104 and only the media controller
+    // resumes.
     server.kill();
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(waitFor(
         [&] {
             return out.contains("[Reconnect] Reconnect succeeded for url:") &&
-                   (out.contains("Resume left to the media controller's reconnect for url:") ||
+                   (!out.contains("Starting reconnect attempt for url:") ||
+                    out.contains("Resume left to the media controller's reconnect for url:") ||
                     out.contains("Media controller's reconnect ended for url:"));
         },
         90000))
-        << out.right(4000).toStdString();
+        << resumeLines(out);
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
             run_.output();
