@@ -294,8 +294,10 @@ void VnMuxer::setWaitKeyframe()
 
 void VnMuxer::interruptIfRtmp()
 {
-    if (pushType_ == AV_PUSH_RTMP)
+    if (pushType_ == AV_PUSH_RTMP) {
+        endRequested_ = true;
         exitInterruptCheck();
+    }
 }
 
 VnMuxer::QueueStats VnMuxer::queueStats()
@@ -383,6 +385,12 @@ int VnMuxer::write(AVPacket* packet)
 
 void VnMuxer::onMuxWriteError(bool isVideo, int code)
 {
+    if (code == AVERROR_EXIT && endRequested_) {
+        if (!endCutLogged_.exchange(true))
+            log(std::string("[VnMuxer] ") + (isVideo ? "writeVideo" : "writeAudio") +
+                " ended by the stop of the output, url=" + logName_);
+        return;
+    }
     if (isVideo) {
         ++writeErrV_;
         lastVideoWriteErr_.exchange(code);
@@ -471,8 +479,12 @@ int VnMuxer::stop()
     if (stopping_.exchange(true))
         return 1;
     const bool rtmp = pushType_ == AV_PUSH_RTMP;
-    if (rtmp)
+    if (rtmp) {
+        endRequested_ = true;
         exitInterruptCheck();
+    }
+    // On RTMP the interrupt above also ends the trailer's and the close's I/O.
+    const auto cutByStop = [rtmp](int ret) { return rtmp && ret == AVERROR_EXIT; };
     const int64_t t0 = av_gettime();
     stopMuxThread(!rtmp);
     log("VnMuxer::stop mux thread joined, url=" + logName_ + " cost_ms:" + std::to_string((av_gettime() - t0) / 1000));
@@ -484,16 +496,18 @@ int VnMuxer::stop()
         const int64_t tt = av_gettime();
         const int ret = av_write_trailer(fmtCtx_);
         log("========After av_write_trailer, cost_ms:" + std::to_string((av_gettime() - tt) / 1000));
-        if (ret < 0) {
+        if (cutByStop(ret)) {
+            log("[VnMuxer] trailer not sent, the stop closed the connection, url=" + logName_);
+        } else if (ret < 0) {
             reportError(__LINE__, "av_write_trailer", ret);
             result = ret;
         }
         if (fmtCtx_->pb) {
             const int ioErr = fmtCtx_->pb->error;
             const int closeRet = avio_closep(&fmtCtx_->pb);
-            if (result == 0 && ioErr < 0)
+            if (result == 0 && ioErr < 0 && !cutByStop(ioErr))
                 result = ioErr;
-            if (result == 0 && closeRet < 0)
+            if (result == 0 && closeRet < 0 && !cutByStop(closeRet))
                 result = closeRet;
         }
     }

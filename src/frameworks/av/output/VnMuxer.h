@@ -88,6 +88,10 @@ private:
     int fps_ = 0;
     std::atomic<bool> headerWritten_{false};
     std::atomic<bool> stopping_{false};
+    // The owner is ending an RTMP output (interruptIfRtmp or stop): a write the interrupt
+    // cuts short is part of that end, not a write error.
+    std::atomic<bool> endRequested_{false};
+    std::atomic<bool> endCutLogged_{false};
     std::string name_;
     std::string logName_;
     AVPushType pushType_ = AV_PUSH_FILE;

@@ -284,6 +284,33 @@ TEST_F(AccountTest, UnreadableReplyGivesTheInternalErrorKeyOnce)
     EXPECT_EQ(keys.size(), 3);
 }
 
+// A request that never reached the server says so; other codes keep the table's key or
+// the server-error fallback.
+TEST_F(AccountTest, TransportFailuresWithoutTheServerAskToCheckTheNetwork)
+{
+    const struct {
+        int code;
+        const char* key;
+    } cases[] = {
+        {3, "PleaseCheckNetwork"},            // host not found
+        {4, "PleaseCheckNetwork"},            // time-out
+        {7, "PleaseCheckNetwork"},            // temporary network failure
+        {8, "PleaseCheckNetwork"},            // network lost
+        {99, "PleaseCheckNetwork"},           // unclassified network error
+        {1, "AccountErrHttpInternalError"},   // refused by the server's host
+        {6, "AccountErrHttpInternalError"},   // TLS handshake
+        {401, "AccountErrHttpInternalError"}, // HTTP 500
+        {503, "AccountErrServiceUnavailable"},
+        {20201, "AccountErrPasswordIncorrect"},
+    };
+    for (const auto& c : cases) {
+        AccountVM vm;
+        emit AuthManager::Instance()->loginFailed(AuthError{c.code, "raw text", {}});
+        EXPECT_EQ(vm.errorMessageKey(), c.key) << c.code;
+        EXPECT_EQ(vm.errorMessage(), "") << c.code;
+    }
+}
+
 TEST_F(AccountTest, AvatarPathIsTakenOnlyFromAFileUrl)
 {
     AccountVM vm;

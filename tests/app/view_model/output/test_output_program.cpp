@@ -375,6 +375,45 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     EXPECT_FALSE(keyInLog(out)) << out.toStdString();
 }
 
+// The user's own stop of a live stream is a normal end: the output is closed without an
+// output error event, FFmpeg error report, failed-output line or reconnect.
+TEST_F(OutputProgram, UsersStopEndsTheStreamWithoutAnError)
+{
+    VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
+    vn::test::RtmpServer server;
+    ASSERT_TRUE(server.start());
+    drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
+    ASSERT_TRUE(run_.start());
+    const QByteArray& out = run_.output();
+    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000))
+        << out.right(4000).toStdString();
+    const QDir recorded(server.folder("live"));
+    ASSERT_TRUE(vn::test::waitUntil(
+        [&] {
+            run_.output();
+            const QStringList files = recorded.entryList({"KEY*.flv"}, QDir::Files);
+            return files.size() == 1 && QFileInfo(recorded.filePath(files[0])).size() > 200000;
+        },
+        60000))
+        << out.right(4000).toStdString();
+
+    const qsizetype mark = out.size();
+    askStop();
+    ASSERT_TRUE(waitFor([&] { return lastCard(out) == "idle" && out.indexOf("===VnMuxer::stop duration:", mark) > 0; }))
+        << out.right(4000).toStdString();
+    const QString stop = QString::fromUtf8(out.mid(mark));
+    EXPECT_TRUE(stop.contains("++++++++++++removePusher++++++++++++"));
+    for (const char* fault : {R"(Pusher event, url: [^\n]*, event: [36] ,)", R"(event:[36] errType:)", "FFmpegError",
+                              R"(\[SENDER\] output write failed)", R"(\[FATAL\])", R"(\[Reconnect\])",
+                              R"(\[drive\] live failed)", R"(Network disconnected error detected)"}) {
+        const auto m = QRegularExpression(fault).match(stop);
+        EXPECT_FALSE(m.hasMatch()) << fault << ": " << stop.mid(std::max<qsizetype>(0, m.capturedStart() - 600), 1200).toStdString();
+    }
+    ASSERT_TRUE(run_.terminatesWith(0, 20000));
+    expectNoActivePusher(out);
+    EXPECT_FALSE(keyInLog(out));
+}
+
 // The server killed for good: the media controller's five attempts fail, the page is told
 // (the "LiveErrorText" notice) and the card goes idle with no pusher left.
 TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)

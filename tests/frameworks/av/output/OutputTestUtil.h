@@ -71,6 +71,27 @@ public:
                                [&](const std::string& l) { return l.find(needle) != std::string::npos; });
         });
     }
+    // Until a line holds one of `needles`.
+    bool waitForAny(const std::vector<std::string>& needles, int timeoutMs = 20000) const
+    {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) {
+                return std::any_of(needles.begin(), needles.end(),
+                                   [&](const std::string& n) { return l.find(n) != std::string::npos; });
+            });
+        });
+    }
+    // The codes of the lines holding `needle`.
+    std::vector<int> codesOf(const std::string& needle) const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<int> out;
+        for (size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i].find(needle) != std::string::npos)
+                out.push_back(codes_[i]);
+        return out;
+    }
     void clear()
     {
         std::lock_guard lock(mutex_);

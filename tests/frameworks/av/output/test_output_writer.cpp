@@ -548,3 +548,43 @@ TEST(VnMuxer, RtmpPeerThatStopsReadingPurgesAndStopReturns)
     EXPECT_EQ(log.count("drain=0"), 1);
     rx->kill(SIGKILL);
 }
+
+// The owner ends an RTMP output while packets are still on their way: the writes its interrupt
+// cuts short, and the trailer it keeps from going out, are part of that end. No write error
+// is left for the syncer (which would raise an output error event), none is reported as an
+// FFmpeg error, and one line says what happened.
+TEST(VnMuxer, RtmpWritesCutShortByTheOwnersStopAreNoErrors)
+{
+    TempDir dir;
+    LogSink log;
+    const int port = freePort();
+    auto rx = rtmpReceiver(port, dir.file("got.flv"));
+    ASSERT_TRUE(rx);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live/k";
+    VnEncoder enc;
+    ASSERT_TRUE(enc.init(params(320, 240), AV_PUSH_RTMP, url));
+    auto m = openMuxer(url, enc);
+    ASSERT_TRUE(m);
+    m->interruptIfRtmp();
+    // Two seconds of pictures and sound, far more than the I/O buffer holds: the connection's
+    // writes meet the interrupt.
+    for (int64_t i = 0; i < 60; ++i) {
+        AVPacket* v = fakePacket(i, i % 30 == 0, 8 * 1024);
+        EXPECT_EQ(m->pushPacket(v, true, AVRational{1, 30}), 0);
+        av_packet_free(&v);
+        AVPacket* a = fakePacket(i * 1600, true, 300);
+        EXPECT_EQ(m->pushPacket(a, false, AVRational{1, 48000}), 0);
+        av_packet_free(&a);
+    }
+    ASSERT_TRUE(log.waitForAny({"writeVideo", "writeAudio"}));
+    EXPECT_EQ(m->stop(), 0);
+    EXPECT_EQ(m->takeVideoWriteError(), 0);
+    EXPECT_EQ(m->takeAudioWriteError(), 0);
+    EXPECT_EQ(log.count("FFmpegError"), 0) << log.first("FFmpegError");
+    EXPECT_EQ(log.count("ended by the stop of the output"), 1);
+    for (const std::string needle : {"ended by the stop of the output", "trailer not sent"})
+        for (const int code : log.codesOf(needle))
+            EXPECT_EQ(code, 0) << needle;
+    EXPECT_EQ(log.count("writeErrV=0 writeErrA=0"), 1) << log.first("[MUX-Q]");
+    rx->kill(SIGKILL);
+}

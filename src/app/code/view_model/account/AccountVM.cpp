@@ -22,6 +22,20 @@ template <typename T, typename Signal> void store(AccountVM* vm, T& member, cons
     emit(vm->*signal)(member);
 }
 
+// Transport failures in which the request never reached the server: host not found,
+// time-out, temporary network failure, network lost, unclassified network error.
+bool isNetworkFailure(int code)
+{
+    switch (code) {
+    case 3:
+    case 4:
+    case 7:
+    case 8:
+    case 99: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 AccountVM* AccountVM::Instance()
@@ -233,6 +247,10 @@ void AccountVM::clearUserDisplay()
 void AccountVM::applyError(const AuthError& error)
 {
     QString key = RpcErrorMapper::keyForCode(error.code);
+    if (key.isEmpty() && isNetworkFailure(error.code)) {
+        qInfo().noquote() << "[AccountVM] applyError network failure:" << error.code << "raw:" << error.message;
+        key = QStringLiteral("PleaseCheckNetwork");
+    }
     if (key.isEmpty()) {
         qWarning().noquote() << "[AccountVM] applyError unmapped code:" << error.code << "raw:" << error.message;
         key = QStringLiteral("AccountErrHttpInternalError");
