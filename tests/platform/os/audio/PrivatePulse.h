@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@
 // Runs a program found on PATH and waits for it; returns its exit status (-1 when it
 // could not run) and, when out is given, its standard output. A plain fork and exec:
 // QProcess starts its child in the parent's memory, which the thread checker cannot
-// follow (it then misses the parent's later locking).
+// follow (it then misses the parent's later locking). The pipe is closed on exec, so a
+// program another thread starts meanwhile does not keep its write end open, which would
+// hold the read here until that program ends.
 inline int runProgram(const QString& program, const QStringList& args, QString* out = nullptr)
 {
     std::vector<std::string> words{program.toStdString()};
@@ -35,7 +38,7 @@ inline int runProgram(const QString& program, const QStringList& args, QString* 
         argv.push_back(w.data());
     argv.push_back(nullptr);
     int fds[2] = {-1, -1};
-    if (out && pipe(fds) != 0)
+    if (out && pipe2(fds, O_CLOEXEC) != 0)
         return -1;
     const pid_t pid = fork();
     if (pid < 0)
