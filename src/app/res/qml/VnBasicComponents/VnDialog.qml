@@ -47,17 +47,20 @@ Popup {
             font.pixelSize: Theme.fontSize
             wrapMode: Text.Wrap
         }
+        // Both buttons at least 88 wide, as the dialog button boxes' are.
         Row {
             anchors.right: parent.right
             spacing: 10
             VnButton {
                 objectName: dialog.objectName + "Reject"
+                implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, 88)
                 visible: dialog.rejectText !== ""
                 text: dialog.rejectText
                 onClicked: { dialog.close(); dialog.rejected() }
             }
             VnButton {
                 objectName: dialog.objectName + "Accept"
+                implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, 88)
                 primary: true
                 text: dialog.acceptText
                 onClicked: { dialog.close(); dialog.accepted() }
