@@ -170,7 +170,9 @@ TEST_F(BeautyPerfProgram, PanelDrivesTheFilterAndTheSettingsSurviveARestart)
                        : colourDistance(ball, 0x3ccf6e) > 60 && colourDistance(ball, 0xf0b429) > 60 &&
                              colourDistance(ball, 0xf05252) > 60;
         return matched;
-    })) << lastState.toStdString() << "\n" << run_.tail();
+    })) << lastState.toStdString()
+        << "\n"
+        << run_.tail();
 
     const auto click = [](const int* at) {
         return run("xdotool", {"mousemove", QString::number(at[0]), QString::number(at[1]), "click", "1"});

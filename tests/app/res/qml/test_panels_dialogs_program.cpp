@@ -434,8 +434,8 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
     }
     for (const char* name :
          {"singleViewButton", "multiViewButton", "resolutionBox", "fpsBox", "areaClipButton", "moreButton",
-          "miniLayoutButton", "previewWindowButton", "settingsButton", "beautyButton", "audioButton", "deviceButton", "liveButton",
-          "inspirationButton", "recordButton", "screenshotButton", "vcamButton"})
+          "miniLayoutButton", "previewWindowButton", "settingsButton", "beautyButton", "audioButton", "deviceButton",
+          "liveButton", "inspirationButton", "recordButton", "screenshotButton", "vcamButton"})
         EXPECT_TRUE(reached.count(name)) << name << " not reached\n" << tail();
     // Side bar and output bar: both Live buttons.
     EXPECT_GE(std::count_if(walk.begin(), walk.end(), [](const FocusLine& f) { return f.name == "liveButton"; }), 2);
@@ -482,8 +482,8 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
         << tail();
     ASSERT_TRUE(tabTo("beautyButton")) << tail();
     for (const char* name : {"miniLayoutButton", "previewWindowButton", "settingsButton"})
-        EXPECT_TRUE(passed.contains(name)) << name << " not reached after the panel closed: "
-                                           << passed.join(' ').toStdString();
+        EXPECT_TRUE(passed.contains(name))
+            << name << " not reached after the panel closed: " << passed.join(' ').toStdString();
     from = out.size();
     ASSERT_TRUE(xdo({"key", "Return"}));
     ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page beautyLoader", from) >= 0; })) << tail();

@@ -292,14 +292,14 @@ TEST_F(AccountTest, TransportFailuresWithoutTheServerAskToCheckTheNetwork)
         int code;
         const char* key;
     } cases[] = {
-        {3, "PleaseCheckNetwork"},            // host not found
-        {4, "PleaseCheckNetwork"},            // time-out
-        {7, "PleaseCheckNetwork"},            // temporary network failure
-        {8, "PleaseCheckNetwork"},            // network lost
-        {99, "PleaseCheckNetwork"},           // unclassified network error
-        {1, "AccountErrHttpInternalError"},   // refused by the server's host
-        {6, "AccountErrHttpInternalError"},   // TLS handshake
-        {401, "AccountErrHttpInternalError"}, // HTTP 500
+        {3, "PleaseCheckNetwork"},             // host not found
+        {4, "PleaseCheckNetwork"},             // time-out
+        {7, "PleaseCheckNetwork"},             // temporary network failure
+        {8, "PleaseCheckNetwork"},             // network lost
+        {99, "PleaseCheckNetwork"},            // unclassified network error
+        {1, "AccountErrHttpInternalError"},    // refused by the server's host
+        {6, "AccountErrHttpInternalError"},    // TLS handshake
+        {401, "AccountErrHttpInternalError"},  // HTTP 500
         {503, "AccountErrServiceUnavailable"},
         {20201, "AccountErrPasswordIncorrect"},
     };

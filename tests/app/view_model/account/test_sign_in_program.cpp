@@ -35,8 +35,8 @@ bool click(QPoint at)
 // The main document with a reporter that fills in the form once the dialog is open, and
 // whenever it changes logs a line with the avatar button's
 // centre, whether the sign-in dialog is open, the centres of its identifier, password and
-// sign-in button, how many reports in a row kept those positions, whether the sign-in runs, whether the toast shows, whether it is the
-// topmost item of the overlay at its centre (above the dialog and its backdrop), its text.
+// sign-in button, how many reports in a row kept those positions, whether the sign-in runs, whether the toast shows,
+// whether it is the topmost item of the overlay at its centre (above the dialog and its backdrop), its text.
 const char kSignInRoot[] = R"(import QtQuick
 import QtQuick.Controls
 import "qrc:/qml/Page" as Page
@@ -190,7 +190,8 @@ TEST_P(SignInProgram, UnreachableServerIsToldAboveTheDialog)
             ms);
     };
     SignInState s;
-    ASSERT_TRUE(await(0, s, [](const SignInState& t) { return !t.avatar.isNull() && t.steady == 5; }, 90000))
+    ASSERT_TRUE(await(
+        0, s, [](const SignInState& t) { return !t.avatar.isNull() && t.steady == 5; }, 90000))
         << tail();
     // The keys go to the window with the input focus.
     ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
@@ -201,11 +202,17 @@ TEST_P(SignInProgram, UnreachableServerIsToldAboveTheDialog)
     const qsizetype from = out.size();
     ASSERT_TRUE(click(s.button));
     // A request that cannot get out fails within seconds, not after the 300 s limit.
-    ASSERT_TRUE(await(from, s, [](const SignInState& t) { return t.toast; }, 15000)) << c.name << "\n" << tail();
+    ASSERT_TRUE(await(
+        from, s, [](const SignInState& t) { return t.toast; }, 15000))
+        << c.name << "\n"
+        << tail();
     EXPECT_EQ(s.text.toStdString(), c.toast) << c.name;
     EXPECT_TRUE(s.onTop) << c.name;
     EXPECT_TRUE(s.open) << c.name << ": a failed sign-in keeps the dialog";
-    ASSERT_TRUE(await(from, s, [](const SignInState& t) { return !t.loading; }, 5000)) << c.name << "\n" << tail();
+    ASSERT_TRUE(await(
+        from, s, [](const SignInState& t) { return !t.loading; }, 5000))
+        << c.name << "\n"
+        << tail();
     EXPECT_TRUE(out.mid(from).contains("[AuthManager] login failed:")) << tail();
     ASSERT_TRUE(run.terminatesWith(0, 60000));
 }

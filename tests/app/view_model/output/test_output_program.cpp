@@ -407,7 +407,8 @@ TEST_F(OutputProgram, UsersStopEndsTheStreamWithoutAnError)
                               R"(\[SENDER\] output write failed)", R"(\[FATAL\])", R"(\[Reconnect\])",
                               R"(\[drive\] live failed)", R"(Network disconnected error detected)"}) {
         const auto m = QRegularExpression(fault).match(stop);
-        EXPECT_FALSE(m.hasMatch()) << fault << ": " << stop.mid(std::max<qsizetype>(0, m.capturedStart() - 600), 1200).toStdString();
+        EXPECT_FALSE(m.hasMatch()) << fault << ": "
+                                   << stop.mid(std::max<qsizetype>(0, m.capturedStart() - 600), 1200).toStdString();
     }
     ASSERT_TRUE(run_.terminatesWith(0, 20000));
     expectNoActivePusher(out);

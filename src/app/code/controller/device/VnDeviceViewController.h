@@ -683,8 +683,7 @@ private:
     const VnDeviceViewConfig* recordOf(quint32 deviceIndex) const;
     // Runs `call` on the controller's thread (from the task threads). The call object is
     // made in here, so the posting frame names it for the sanitizer's suppressions.
-    template <typename Call>
-    void postToGui(Call&& call)
+    template <typename Call> void postToGui(Call&& call)
     {
         QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
     }

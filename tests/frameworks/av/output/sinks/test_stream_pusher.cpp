@@ -198,13 +198,15 @@ TEST(VnStreamPusher, KilledReceiverAndReconnect)
     // them unlocked, so each video error is counted by URL under a lock.
     std::mutex eventsMutex;
     QHash<QString, int> videoErrors;
-    QObject::connect(&pusher, &VnStreamPusher::sigEventRecv, &pusher,
-                     [&](const QString& url, PusherEvent_E event, PusherErrType_E, int) {
-                         if (event != PUSHER_EVENT_VIDEO_ERROR)
-                             return;
-                         std::lock_guard<std::mutex> lock(eventsMutex);
-                         ++videoErrors[url];
-                     }, Qt::DirectConnection);
+    QObject::connect(
+        &pusher, &VnStreamPusher::sigEventRecv, &pusher,
+        [&](const QString& url, PusherEvent_E event, PusherErrType_E, int) {
+            if (event != PUSHER_EVENT_VIDEO_ERROR)
+                return;
+            std::lock_guard<std::mutex> lock(eventsMutex);
+            ++videoErrors[url];
+        },
+        Qt::DirectConnection);
     pusher.setEncoderContext(params(160, 120));
     ASSERT_TRUE(pusher.addPusher(rtmpUrl(a.port)));
     ASSERT_TRUE(pusher.addPusher(rtmpUrl(b.port)));
