@@ -48,15 +48,19 @@ QtObject {
       } else if (driver.phase === 0 && colorGradingVM.filterIntensitySupported) {
         driver.phase = 1
       } else if (driver.phase === 1) {
+        // Offsets written while the colour link is closed are lost: the hue waits for the
+        // test's word, given once the camera has answered over the opened link.
+        driver.ask("hue", 2)
+      } else if (driver.phase === 2) {
         console.info('[drive] hue')
         colorGradingVM.selectPreset(120)
         colorGradingVM.setHueOffset(140)
         colorGradingVM.setHueOffset(145)
         colorGradingVM.setHueOffset(150)
-        driver.phase = 2
-      } else if (driver.phase === 2) {
         driver.phase = 3
       } else if (driver.phase === 3) {
+        driver.phase = 31
+      } else if (driver.phase === 31) {
         console.info('[drive] filter')
         colorGradingVM.applyFilter(3)
         driver.phase = 4
@@ -79,14 +83,8 @@ QtObject {
         driver.phase = 8
         console.info('[drive] done')
       } else if (driver.phase === 8) {
-        // The upgrade waits for the test's word, a file it writes.
-        var x = new XMLHttpRequest()
-        x.onreadystatechange = function() {
-          if (x.readyState === XMLHttpRequest.DONE && x.responseText.indexOf("go") === 0 && driver.phase === 8)
-            driver.phase = 9
-        }
-        x.open("GET", driver.go)
-        x.send()
+        // The upgrade waits for the test's word as well.
+        driver.ask("go", 9)
       } else if (driver.phase === 9) {
         console.info('[drive] upgrade')
         firmwareUpgradeVM.startOfflineUpgrade(driver.key, driver.firmware)
@@ -96,6 +94,17 @@ QtObject {
   }
   property string firmware: "@FIRMWARE@"
   property string go: "@GO@"
+  // The test's word is a file it writes; the driver moves on to `next` once it reads `word`.
+  function ask(word, next) {
+    var from = driver.phase
+    var x = new XMLHttpRequest()
+    x.onreadystatechange = function() {
+      if (x.readyState === XMLHttpRequest.DONE && x.responseText.indexOf(word) === 0 && driver.phase === from)
+        driver.phase = next
+    }
+    x.open("GET", driver.go)
+    x.send()
+  }
   property var finished: []
   property var gradingModule: null
   property var watch: Connections {
@@ -168,6 +177,13 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
                                     .replace("@FIRMWARE@", firmware.toUtf8())
                                     .replace("@GO@", QUrl::fromLocalFile(home_.tmpFile("go")).toString().toUtf8())));
     ASSERT_TRUE(run_.start());
+    const auto word = [&](const char* text) {
+        QFile go(home_.tmpFile("go"));
+        return go.open(QIODevice::WriteOnly) && go.write(text) > 0;
+    };
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("[ColorGradingVM] protocol detected:"); }))
+        << run_.tail(8000);
+    ASSERT_TRUE(word("hue\n"));
     ASSERT_TRUE(waitFor([&] {
         return run_.output().contains("[drive] done") && !linkRecords(run_.output(), "cube").isEmpty() &&
                !hidPayloads(run_.output(), "set filter intensity").isEmpty() &&
@@ -178,11 +194,7 @@ TEST_F(ColorGradingProgram, ControlsReachTheSimulatedCamera)
     ASSERT_FALSE(pty.isEmpty());
     // The simulated peer holds one end itself; the program's link is the second.
     EXPECT_EQ(openCount(run_.processId(), pty), 2);
-    {
-        QFile go(home_.tmpFile("go"));
-        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-        go.write("go\n");
-    }
+    ASSERT_TRUE(word("go\n"));
     ASSERT_TRUE(waitFor([&] { return run_.output().contains("[drive] upgradeActive true"); })) << run_.tail(8000);
     const qsizetype upgradeAt = run_.output().indexOf("[drive] upgrade\n");
     ASSERT_GT(upgradeAt, 0);
