@@ -353,6 +353,9 @@ std::pair<double, double> recordFlashAndBeep(const std::string& file, int leadMs
     auto audio = rec.getAudioSender().lock();
     auto syncer = rec.syncer();
     EXPECT_TRUE(log.waitFor("========Thread [videoSendThread] startded!"));
+    // The audio send thread empties the FIFO when it starts, so audio pushed before
+    // that would be lost and the rest would come out a frame early.
+    EXPECT_TRUE(vnWait([&] { return syncer->audioSendIdleForTest(); }));
     const auto picture = [](int64_t pts, bool white) {
         auto f = videoFrame(160, 120, pts, 0);
         for (int y = 0; y < 120; ++y)
