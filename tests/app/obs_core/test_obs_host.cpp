@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <obs.h>
 #include <string>
 #include <vector>
@@ -292,22 +294,42 @@ TEST_F(ObsHost, ShutdownLetsGoOfEverythingAndEndsLibobs)
 {
     ASSERT_TRUE(obs_initialized());
     ASSERT_GT(app_->defaultTransitionCount(), 0u);
-    std::vector<std::string> lines;
+    // libobs' threads log while the handler is swapped and while the shutdown runs: the
+    // context stays the host's (a thread may pair either handler with it), the copy is
+    // locked, and the host's handler still gets every line.
+    static std::mutex linesMutex;
+    static std::vector<std::string> lines;
+    static std::atomic<log_handler_t> hostHandler{nullptr};
+    log_handler_t handler = nullptr;
+    void* hostParam = nullptr;
+    base_get_log_handler(&handler, &hostParam);
+    ASSERT_TRUE(handler);
+    hostHandler.store(handler);
     base_set_log_handler(
-        [](int, const char* format, va_list args, void* param) {
+        [](int level, const char* format, va_list args, void* param) {
+            va_list copy;
+            va_copy(copy, args);
             char text[4096];
-            std::vsnprintf(text, sizeof(text), format, args);
-            static_cast<std::vector<std::string>*>(param)->push_back(text);
+            std::vsnprintf(text, sizeof(text), format, copy);
+            va_end(copy);
+            {
+                std::lock_guard<std::mutex> lock(linesMutex);
+                lines.push_back(text);
+            }
+            hostHandler.load()(level, format, args, param);
         },
-        &lines);
+        hostParam);
     app_->shutdownLibobs();
-    base_set_log_handler(nullptr, nullptr);
+    base_set_log_handler(handler, hostParam);
     EXPECT_FALSE(obs_initialized());
     EXPECT_FALSE(app_->isInitialized());
     EXPECT_EQ(app_->defaultTransitionCount(), 0u);
     std::string text;
-    for (const std::string& l : lines)
-        text += l + "\n";
+    {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        for (const std::string& l : lines)
+            text += l + "\n";
+    }
     EXPECT_NE(text.find("Freeing OBS context data"), std::string::npos) << text;
     EXPECT_EQ(text.find("were remaining"), std::string::npos) << text;
     EXPECT_EQ(log_->count("libobs shutdown: source still held"), 0);
