@@ -41,8 +41,9 @@ stage build
 # Each test gets one try in both stages. The only tests to keep a second try are listed
 # here, one "ctest name: reason" a line, and the reason must lie outside our code (for
 # instance a race inside a library we cannot build with the sanitizer, with its
-# suppression named). None is listed.
+# suppression named).
 second_try=(
+  "test_media_controller_rist: librist 0.2's rist_receiver_data_read2, called from one reader thread, can find a queue slot it counted empty and then aborts on its own assertion at rist.c:197 (!(data_block == NULL && num > 0)); seen once in the sanitizer stage, where the reader runs slowly; librist is a system library, not built with the tool"
 )
 second_try_names=$(printf '%s\n' "${second_try[@]}" | sed -n 's/^\([^:]*\):.*/\1/p' | sed 's/[].[^$*+?(){}|\\]/\\&/g' | paste -sd'|')
 # ctest over preset $1 (build folder $2) with the rest of the arguments; a failure
