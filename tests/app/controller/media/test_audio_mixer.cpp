@@ -297,6 +297,7 @@ TEST(VnAudioMixer, ThreeKindsOfSourceGiveOneBusStream)
     std::vector<vn::FramePointer> full = collect(*sender, 25);
     ASSERT_GE(full.size(), 25u);
     int summed = 0;
+    const vn::Frame* lastSum = nullptr;
     for (size_t i = 0; i < full.size(); ++i) {
         const AVFrame* av = full[i]->frame;
         ASSERT_EQ(av->format, AV_SAMPLE_FMT_S32);
@@ -309,11 +310,16 @@ TEST(VnAudioMixer, ThreeKindsOfSourceGiveOneBusStream)
         if (i > 0) {
             EXPECT_EQ(full[i]->pts - full[i - 1]->pts, 20) << "block " << i;
         }
-        summed += blockIs(full[i], 0.35) ? 1 : 0;
+        if (blockIs(full[i], 0.35)) {
+            ++summed;
+            lastSum = full[i].get();
+        }
     }
-    // A line that misses a block under load contributes silence to that one block.
+    // A line that misses a block under load contributes silence to that one block, and the
+    // block's level follows what it holds: the level is read on a block of the whole sum.
     EXPECT_GE(summed, 15) << "steady sum";
-    EXPECT_NEAR(full.back()->levelLeft, 35.0, 0.5);
+    ASSERT_NE(lastSum, nullptr);
+    EXPECT_NEAR(lastSum->levelLeft, 35.0, 0.5);
 
     mixer.setOutputVolume(0.5);
     ASSERT_TRUE(vn::test::waitUntil(
