@@ -80,6 +80,9 @@ QString driverText(const QString& folder, const QString& body)
         .arg(QUrl::fromLocalFile(folder + "/stop").toString(), body);
 }
 
+// The driver body that takes the custom destination at `url` live (below).
+QString liveBody(const QString& url);
+
 class OutputProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,6 +111,19 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
+
+    // Drives the custom destination at `url` live and waits until its card shows a running time.
+    bool goLive(const QString& url)
+    {
+        drive(liveBody(url));
+        if (!run_.start())
+            return false;
+        const QByteArray& out = run_.output();
+        const bool live = waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000);
+        if (!live)
+            ADD_FAILURE() << out.right(4000).toStdString();
+        return live;
+    }
 
     static QString run(const QString& program, const QStringList& args, bool* ok = nullptr)
     {
@@ -307,11 +323,8 @@ TEST_F(OutputProgram, CustomDestinationGoesLiveAndPublishesAgainAfterAServerRest
     server.setUniqueRecordings(true);
     ASSERT_TRUE(server.start());
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port());
-    drive(liveBody(url));
-    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(goLive(url));
     const QByteArray& out = run_.output();
-    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000))
-        << out.right(4000).toStdString();
     EXPECT_TRUE(out.contains("[drive] tips"));
     EXPECT_FALSE(out.contains("[drive] live failed"));
 
@@ -382,11 +395,8 @@ TEST_F(OutputProgram, UsersStopEndsTheStreamWithoutAnError)
     VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     vn::test::RtmpServer server;
     ASSERT_TRUE(server.start());
-    drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
-    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(goLive(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
     const QByteArray& out = run_.output();
-    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000))
-        << out.right(4000).toStdString();
     const QDir recorded(server.folder("live"));
     ASSERT_TRUE(vn::test::waitUntil(
         [&] {
@@ -422,11 +432,8 @@ TEST_F(OutputProgram, ServerLeftDownTakesTheCardIdleWithTheFailureShown)
     VN_REQUIRE_OR_SKIP(vn::test::RtmpServer::available(), "nginx with its RTMP module (nginx, libnginx-mod-rtmp)");
     vn::test::RtmpServer server;
     ASSERT_TRUE(server.start());
-    drive(liveBody(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
-    ASSERT_TRUE(run_.start());
+    ASSERT_TRUE(goLive(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port())));
     const QByteArray& out = run_.output();
-    ASSERT_TRUE(waitFor([&] { return out.contains("[drive] card playing timed"); }, 90000))
-        << out.right(4000).toStdString();
     server.kill();
     // 1 s of debounce and attempts after 2, 4, 8, 16 and 30 s.
     ASSERT_TRUE(waitFor([&] { return out.contains("[drive] live failed"); }, 150000)) << out.right(4000).toStdString();
