@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,11 @@ protected:
     void SetUp() override
     {
         home_ = std::make_unique<vn::test::PrivateHome>();
+        // The push start runs on Qt's global pool. A worker idle past the pool's expiry
+        // ends as a detached thread, and Qt frees its data at exit after a futex-based
+        // wait the thread sanitizer cannot see; the 4K push idles that long. Workers that
+        // never expire end with the pool, as in every shorter test.
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
         VnGlobalSignalSlot::instance()->setOBSCanvasFPS(60);
         UIToAVConverter::instance().setOutputParams(QStringLiteral("1080P"), 60);
         GlobalSettingManage* s = GlobalSettingManage::Instance();
