@@ -43,7 +43,6 @@ stage build
 # instance a race inside a library we cannot build with the sanitizer, with its
 # suppression named).
 second_try=(
-  "test_media_controller_rist: librist 0.2's rist_receiver_data_read2, called from one reader thread, can find a queue slot it counted empty and then aborts on its own assertion at rist.c:197 (!(data_block == NULL && num > 0)); seen once in the sanitizer stage, where the reader runs slowly; librist is a system library, not built with the tool"
 )
 second_try_names=$(printf '%s\n' "${second_try[@]}" | sed -n 's/^\([^:]*\):.*/\1/p' | sed 's/[].[^$*+?(){}|\\]/\\&/g' | paste -sd'|')
 # ctest over preset $1 (build folder $2) with the rest of the arguments; a failure

@@ -3,6 +3,7 @@
 #include "VnRistStatsHook.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <librist/librist.h>
@@ -140,6 +141,13 @@ std::unique_ptr<VnRistInput> VnRistInput::open(const std::string& url, int buffe
         error = "rist_peer_create failed (address in use or not local?)";
         return nullptr;
     }
+    // Payloads come through the callback only: librist's own output queue, read from
+    // another thread, can abort on its own assertion when its reader falls behind.
+    if (rist_receiver_set_output_fifo_size(input->ctx_, 0) != 0 ||
+        rist_receiver_data_callback_set2(input->ctx_, &VnRistInput::onData, input.get()) != 0) {
+        error = "rist_receiver_data_callback_set2 failed";
+        return nullptr;
+    }
     if (rist_stats_callback_set(input->ctx_, kStatsIntervalMs, &VnRistInput::onStats, input.get()) != 0) {
         error = "rist_stats_callback_set failed";
         return nullptr;
@@ -183,6 +191,12 @@ VnRistInput::~VnRistInput()
     }
 }
 
+uint64_t VnRistInput::droppedPayloads() const
+{
+    vn::LockGuard lock(queueMutex_);
+    return dropped_;
+}
+
 int VnRistInput::readPacket(void* opaque, uint8_t* buf, int size)
 {
     auto* self = static_cast<VnRistInput*>(opaque);
@@ -195,17 +209,32 @@ int VnRistInput::readPacket(void* opaque, uint8_t* buf, int size)
         }
         if (self->interrupt_.callback && self->interrupt_.callback(self->interrupt_.opaque))
             return AVERROR_EXIT;
-        rist_data_block* block = nullptr;
-        const int queued = rist_receiver_data_read2(self->ctx_, &block, kPollMs);
-        if (queued < 0)
-            return AVERROR(EIO);
-        if (!block)
+        vn::UniqueLock lock(self->queueMutex_);
+        if (self->queue_.empty())
+            self->queueReady_.wait_for(lock.native(), std::chrono::milliseconds(kPollMs));
+        if (self->queue_.empty())
             continue;
-        const auto* payload = static_cast<const uint8_t*>(block->payload);
-        self->pending_.assign(payload, payload + block->payload_len);
+        self->pending_.swap(self->queue_.front());
+        self->queue_.pop_front();
         self->pendingPos_ = 0;
-        rist_receiver_data_block_free2(&block);
     }
+}
+
+int VnRistInput::onData(void* arg, rist_data_block* block)
+{
+    auto* self = static_cast<VnRistInput*>(arg);
+    if (block->payload_len > 0) {
+        const auto* payload = static_cast<const uint8_t*>(block->payload);
+        vn::LockGuard lock(self->queueMutex_);
+        if (self->queue_.size() < kQueuedPayloads) {
+            self->queue_.emplace_back(payload, payload + block->payload_len);
+            self->queueReady_.notify_one();
+        } else if (self->dropped_++ == 0) {
+            std::fprintf(stderr, "[RIST] reader behind: payloads dropped\n");
+        }
+    }
+    rist_receiver_data_block_free2(&block);
+    return 0;
 }
 
 int VnRistInput::onPeerConnect(void* arg, const char* ip, uint16_t port, const char*, uint16_t, rist_peer*)

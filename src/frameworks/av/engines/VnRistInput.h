@@ -1,9 +1,12 @@
 #pragma once
 
+#include "VnMutex.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@ extern "C" {
 }
 
 struct rist_ctx;
+struct rist_data_block;
 struct rist_stats;
 struct rist_logging_settings;
 struct rist_peer;
@@ -20,6 +24,9 @@ struct rist_peer;
 // FFmpeg's mpegts demuxer reads through an AVIOContext. Reads poll the given
 // interrupt callback and end with AVERROR_EXIT when it fires. Every librist
 // statistics report goes to the RIST statistics hook with the URL as opened.
+// librist hands each payload to a callback on its output thread, which queues a copy
+// for the reader; a reader that falls behind loses the newest payloads beyond
+// kQueuedPayloads, as librist's own output queue would.
 class VnRistInput {
 public:
     struct Address {
@@ -42,12 +49,16 @@ public:
 
     AVIOContext* avio() const { return avio_; }
     int bufferMs() const { return bufferMs_; }
+    // Payloads lost so far because the reader was kQueuedPayloads behind.
+    uint64_t droppedPayloads() const;
 
     static constexpr int kStatsIntervalMs = 500;
+    static constexpr size_t kQueuedPayloads = 1024;
 
 private:
     VnRistInput() = default;
     static int readPacket(void* opaque, uint8_t* buf, int size);
+    static int onData(void* arg, rist_data_block* block);
     static int onStats(void* arg, const rist_stats* stats);
     static int onPeerConnect(void* arg, const char* ip, uint16_t port, const char* localIp, uint16_t localPort,
                              rist_peer* peer);
@@ -60,6 +71,11 @@ private:
     std::string peerIp_;
     std::atomic<bool> refusalLogged_{false};  // a refused sender is reported once
     int bufferMs_ = 0;
-    std::vector<uint8_t> pending_;  // payload not yet handed to the demuxer
+    mutable vn::Mutex queueMutex_;
+    std::condition_variable queueReady_;
+    std::deque<std::vector<uint8_t>> queue_ VN_GUARDED_BY(queueMutex_);  // payloads from librist
+    uint64_t dropped_ VN_GUARDED_BY(queueMutex_) = 0;
+    // The reader's own: payload not yet handed to the demuxer.
+    std::vector<uint8_t> pending_;
     size_t pendingPos_ = 0;
 };
