@@ -2,6 +2,7 @@
 // IPC folder, driven through the beauty panel by pointer and keys: the settings file,
 // the OBS filter's state in the log, a restart, and the window at its initial and its
 // minimum size.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QColor>
@@ -26,19 +27,11 @@ protected:
 
     bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
-    static bool run(const QString& program, const QStringList& args)
-    {
-        QProcess q;
-        q.start(program, args);
-        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-    }
+    static bool run(const QString& program, const QStringList& args) { return vn::test::runTool(program, args, 20000); }
 
     QImage screenshot(const QString& name)
     {
-        const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
-        if (!run("import", {"-window", "root", shot}))
-            return {};
-        return QImage(shot);
+        return vn::test::screenshot(QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name);
     }
 
     QString configFile() const { return home_.appDataDir() + "/BeautyFilter.json"; }

@@ -9,6 +9,7 @@
 // Landscape tips: Record asks for them first; a click beside the dialog leaves it open and
 // starts nothing, Escape cancels it without starting, and OK starts the recording. Ticked
 // "do not remind me", they are saved as such and not asked again.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -29,17 +30,8 @@
 
 namespace {
 
-bool xdo(const QStringList& args)
-{
-    QProcess q;
-    q.start("xdotool", args);
-    return vn::test::finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool click(QPoint at)
-{
-    return xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
+using vn::test::clickAt;
+using vn::test::xdotool;
 
 // The main document with a reporter. On every tick: a numbered line with the page open, whether
 // the focus is inside it, the focused item's name, the side buttons' centres and the open
@@ -239,7 +231,7 @@ protected:
     bool pressAndState(QPoint at, PanelState& s)
     {
         const qsizetype from = run_.output().size();
-        if (!click(at))
+        if (!clickAt(at))
             return false;
         qsizetype pressed = -1;
         return waitFor([&] {
@@ -253,7 +245,7 @@ TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBac
 {
     ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
     const QByteArray& out = run_.output();
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
     PanelState s;
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.audio.x() > 0 && t.beauty.x() > 0; })) << tail();
     ASSERT_EQ(s.page, "-");
@@ -262,18 +254,18 @@ TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBac
     // Opened by its button: the focus is inside the panel; Escape closes it and the button
     // has the focus again.
     qsizetype from = out.size();
-    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(clickAt(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
     EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
     EXPECT_EQ(s.focus, "audioButton");
 
     // A press inside the panel leaves it open; one on the preview beside it closes it and the
     // button has the focus again.
     from = out.size();
-    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(clickAt(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader" && t.rect.width() > 0; }))
         << tail();
     EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
@@ -288,10 +280,10 @@ TEST_F(PagePanelsProgram, EscapeAndPressesBesideCloseThePanelAndTheFocusComesBac
 
     // Beauty, then Audio: only the audio panel stays open.
     from = out.size();
-    ASSERT_TRUE(click(beauty));
+    ASSERT_TRUE(clickAt(beauty));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "beautyLoader"; })) << tail();
     from = out.size();
-    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(clickAt(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
     EXPECT_TRUE(s.focusIn);
 
@@ -303,7 +295,7 @@ TEST_F(PagePanelsProgram, TrackingGuideWaitsUnderAPanelAndStaysDismissed)
     ASSERT_TRUE(run_.start());
     const QByteArray& out = run_.output();
     const auto tail = [&] { return out.right(3000).toStdString(); };
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
     PanelState s;
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.audio.x() > 0 && t.guide && t.page == "-"; }))
         << tail();
@@ -311,23 +303,23 @@ TEST_F(PagePanelsProgram, TrackingGuideWaitsUnderAPanelAndStaysDismissed)
 
     // Hidden while the audio panel is open, back once it is closed.
     qsizetype from = out.size();
-    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(clickAt(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
     EXPECT_FALSE(s.guide);
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
     EXPECT_TRUE(s.guide);
 
     // Dismissed, it stays away when a panel opens and closes again.
     from = out.size();
-    ASSERT_TRUE(click(s.guideDismiss));
+    ASSERT_TRUE(clickAt(s.guideDismiss));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return !t.guide; })) << tail();
     from = out.size();
-    ASSERT_TRUE(click(audio));
+    ASSERT_TRUE(clickAt(audio));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "audioLoader"; })) << tail();
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
     EXPECT_FALSE(s.guide);
     // Nor later.
@@ -399,7 +391,7 @@ protected:
     bool keyAndFocus(const char* key, FocusLine& f)
     {
         const qsizetype from = run_.output().size();
-        if (!xdo({"key", key}))
+        if (!xdotool({"key", key}))
             return false;
         return waitFor([&] {
             const auto lines = focusLines(run_.output(), from);
@@ -416,7 +408,8 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
     ASSERT_NO_FATAL_FAILURE(startAndAwaitCanvas());
     const QByteArray& out = run_.output();
     // The keys go to the window with the input focus.
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
+    ASSERT_TRUE(
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
 
     // Tab until the focus comes round to the first item again; every step moves it.
     std::set<QString> reached;
@@ -472,12 +465,12 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
     };
     ASSERT_TRUE(tabTo("audioButton")) << tail();
     qsizetype from = out.size();
-    ASSERT_TRUE(xdo({"key", "space"}));
+    ASSERT_TRUE(xdotool({"key", "space"}));
     ASSERT_TRUE(waitFor([&] {
         return out.indexOf("[keys] page audioLoader", from) >= 0 && focusSince(from, "audioLoader");
     })) << tail();
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page -", from) >= 0 && focusSince(from, "audioButton"); }))
         << tail();
     ASSERT_TRUE(tabTo("beautyButton")) << tail();
@@ -485,7 +478,7 @@ TEST_F(KeyboardProgram, TabReachesEveryBarWithARingAndSpaceOrEnterActs)
         EXPECT_TRUE(passed.contains(name))
             << name << " not reached after the panel closed: " << passed.join(' ').toStdString();
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Return"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
     ASSERT_TRUE(waitFor([&] { return out.indexOf("[keys] page beautyLoader", from) >= 0; })) << tail();
 
     ASSERT_TRUE(run_.terminatesWith(0, 60000));
@@ -503,26 +496,26 @@ TEST_F(DevicePageEscapeProgram, EscapeClosesTheCandidatesFirstThenThePage)
     ASSERT_TRUE(run_.start());
     const QByteArray& out = run_.output();
     const auto tail = [&] { return out.right(3000).toStdString(); };
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
     PanelState s;
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.device.x() > 0; })) << tail();
     // The camera's notice opens the page itself when it is closed.
     if (s.page == "-") {
-        ASSERT_TRUE(click(s.device));
+        ASSERT_TRUE(clickAt(s.device));
     }
 
     // The candidates over the page: the first Escape is theirs, the page stays with the focus.
     ASSERT_TRUE(awaitState(0, s, [](const PanelState& t) { return t.candidates && t.page == "deviceLoader"; }))
         << tail();
     qsizetype from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return !t.candidates; })) << tail();
     EXPECT_EQ(s.page, "deviceLoader");
     EXPECT_TRUE(s.focusIn) << s.focus.toStdString();
 
     // The next one closes the page.
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(awaitState(from, s, [](const PanelState& t) { return t.page == "-"; })) << tail();
     EXPECT_FALSE(s.candidates);
 
@@ -548,7 +541,7 @@ protected:
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
             const qsizetype from = run_.output().size();
-            if (!click(s.record))
+            if (!clickAt(s.record))
                 return false;
             if (waitFor([&] { return (s = lastTipsState(run_.output(), 0)).open; }, 15000))
                 return since(from, "[tips] asked") && !s.recording;
@@ -564,12 +557,12 @@ TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
     TipsState s;
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).valid; })) << tail();
     ASSERT_FALSE(s.open);
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
 
     // A click beside the dialog, on the preview's upper left: it stays open, nothing starts.
     ASSERT_TRUE(askTips(s)) << tail();
     qsizetype from = out.size();
-    ASSERT_TRUE(click(QPoint(s.record.x() - 300, 120)));
+    ASSERT_TRUE(clickAt(QPoint(s.record.x() - 300, 120)));
     // Released beside it, or closed by the press.
     const auto closedSince = [&](qsizetype at) {
         const TipsState t = lastTipsState(out, at);
@@ -585,7 +578,7 @@ TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
 
     // Escape answers it: cancelled, nothing starts.
     from = out.size();
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitFor([&] { return since(from, "[tips] rejected"); })) << tail();
     ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).open; })) << tail();
     EXPECT_FALSE(s.recording);
@@ -593,10 +586,10 @@ TEST_F(LandscapeTipsProgram, KeptUntilAnsweredAndOkStartsRecording)
     // Asked again, OK starts the recording; Record then stops it without asking.
     ASSERT_TRUE(askTips(s)) << tail();
     from = out.size();
-    ASSERT_TRUE(click(s.ok));
+    ASSERT_TRUE(clickAt(s.ok));
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).recording; })) << tail();
     EXPECT_FALSE(s.open);
-    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(clickAt(s.record));
     ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).recording; })) << tail();
     EXPECT_FALSE(since(from, "[tips] asked"));
     EXPECT_FALSE(s.open);
@@ -610,14 +603,14 @@ TEST_F(LandscapeTipsProgram, NoRemindKeepsThemAwayAndIsSaved)
     const QByteArray& out = run_.output();
     TipsState s;
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).valid; })) << tail();
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO"}));
 
     // Ticked, then OK: the recording starts and the choice is in the settings file.
     ASSERT_TRUE(askTips(s)) << tail();
     ASSERT_FALSE(s.noRemindChecked);
-    ASSERT_TRUE(click(s.noRemind));
+    ASSERT_TRUE(clickAt(s.noRemind));
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).noRemindChecked; })) << tail();
-    ASSERT_TRUE(click(s.ok));
+    ASSERT_TRUE(clickAt(s.ok));
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).recording && !s.open; })) << tail();
     const auto saved = [&] {
         QFile f(home_.appDataDir() + "/globalSettingConfig.json");
@@ -629,14 +622,14 @@ TEST_F(LandscapeTipsProgram, NoRemindKeepsThemAwayAndIsSaved)
     EXPECT_TRUE(waitFor(saved)) << tail();
 
     // Stopped and started again: no more tips.
-    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(clickAt(s.record));
     ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).recording; })) << tail();
     const qsizetype from = out.size();
-    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(clickAt(s.record));
     ASSERT_TRUE(waitFor([&] { return (s = lastTipsState(out, 0)).recording; })) << tail();
     EXPECT_FALSE(since(from, "[tips] asked"));
     EXPECT_FALSE(s.open);
-    ASSERT_TRUE(click(s.record));
+    ASSERT_TRUE(clickAt(s.record));
     ASSERT_TRUE(waitFor([&] { return !(s = lastTipsState(out, 0)).recording; })) << tail();
 
     ASSERT_TRUE(run_.terminatesWith(0, 60000));

@@ -2,6 +2,7 @@
 // host cannot be reached: the reserved ".invalid" host, a private network namespace without
 // a route, a loopback port where nothing listens. Each time the toast tells why within a
 // few seconds, drawn above the sign-in dialog, which stays open with its button idle again.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QDir>
@@ -20,17 +21,8 @@
 
 namespace {
 
-bool xdo(const QStringList& args)
-{
-    QProcess q;
-    q.start("xdotool", args);
-    return vn::test::finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool click(QPoint at)
-{
-    return xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
+using vn::test::clickAt;
+using vn::test::xdotool;
 
 // The main document with a reporter that fills in the form once the dialog is open, and
 // whenever it changes logs a line with the avatar button's
@@ -194,13 +186,14 @@ TEST_P(SignInProgram, UnreachableServerIsToldAboveTheDialog)
         0, s, [](const SignInState& t) { return !t.avatar.isNull() && t.steady == 5; }, 90000))
         << tail();
     // The keys go to the window with the input focus.
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
+    ASSERT_TRUE(
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^VANTREL STUDIO", "windowfocus", "--sync", "%1"}));
 
-    ASSERT_TRUE(click(s.avatar));
+    ASSERT_TRUE(clickAt(s.avatar));
     ASSERT_TRUE(await(0, s, [](const SignInState& t) { return t.open && !t.button.isNull() && t.steady == 5; }))
         << tail();
     const qsizetype from = out.size();
-    ASSERT_TRUE(click(s.button));
+    ASSERT_TRUE(clickAt(s.button));
     // A request that cannot get out fails within seconds, not after the 300 s limit.
     ASSERT_TRUE(await(
         from, s, [](const SignInState& t) { return t.toast; }, 15000))

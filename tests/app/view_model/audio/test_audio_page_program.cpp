@@ -5,6 +5,7 @@
 // halves the level, "All Mute" silences it and releasing restores it, in the smallest
 // window too; after a restart Audio.json brings the row's level and the speaker back.
 #include "PrivatePulse.h"
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QFile>
@@ -51,16 +52,8 @@ protected:
 
     bool start() { return run_.start(); }
     bool waitFor(const std::function<bool()>& done, int ms = 60000) { return run_.waitFor(done, ms); }
-    static bool run(const QString& program, const QStringList& args)
-    {
-        QProcess q;
-        q.start(program, args);
-        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-    }
-    static bool click(QPoint at)
-    {
-        return run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    }
+    static bool run(const QString& program, const QStringList& args) { return vn::test::runTool(program, args, 20000); }
+    static bool click(QPoint at) { return vn::test::clickAt(at); }
     void screenshot(const QString& name)
     {
         run("import", {"-window", "root", QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name});

@@ -5,6 +5,7 @@
 // parent) and text of the items whose names start with one of the given prefixes, and the
 // window rectangle of the first preview item; the test reads the reports from the log.
 
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QImage>
@@ -118,25 +119,6 @@ inline QRect reportedPreview(const QByteArray& out)
         rect = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     }
     return rect;
-}
-
-// Runs a tool to its end; true when it exited with 0.
-inline bool runTool(const QString& program, const QStringList& args)
-{
-    QProcess q;
-    q.start(program, args);
-    return finishProcess(q, 30000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-inline bool xdotool(const QStringList& args)
-{
-    return runTool("xdotool", args);
-}
-
-// The whole screen, saved at `path` (ImageMagick's import); null when it failed.
-inline QImage screenshot(const QString& path)
-{
-    return runTool("import", {"-window", "root", path}) ? QImage(path) : QImage();
 }
 
 inline bool clickItem(const ReportedItem& item)

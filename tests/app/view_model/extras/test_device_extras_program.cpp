@@ -11,6 +11,7 @@
 // image to the camera's FIC760x main chip, which restarts into it: the dialog shows
 // success and the camera comes back with the new version.
 #include "FirmwareServer.h"
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 #include "VnSimFicImage.h"
 
@@ -29,6 +30,9 @@
 #include <functional>
 
 namespace {
+
+using vn::test::clickAt;
+using vn::test::xdotool;
 
 const QByteArray kMicCamKey = "278_12943_VNSIMEXTR0116";
 const QByteArray kWifiKey = "221_12943_VNSIMEXTR00DD";
@@ -80,23 +84,6 @@ QPoint tile(int i)
     return {kPageLeft + 12 + 8 + 68 + i * 136, kPageTop + 48 + 12 + 8 + 58};
 }
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess q;
-    q.start(program, args);
-    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool xdo(const QStringList& args)
-{
-    return run("xdotool", args);
-}
-
-bool click(QPoint at)
-{
-    return xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 QString shotPath(const QString& name)
 {
     return QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
@@ -104,9 +91,7 @@ QString shotPath(const QString& name)
 
 QImage screenshot(const QString& name)
 {
-    if (!run("import", {"-window", "root", shotPath(name)}))
-        return {};
-    return QImage(shotPath(name));
+    return vn::test::screenshot(shotPath(name));
 }
 
 // The accent colour, also dimmed.
@@ -353,7 +338,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // A click a held-up program may lose: clicked again until `done`.
     const auto clickUntil = [&](QPoint at, const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!click(at))
+            if (!clickAt(at))
                 return false;
             if (waitUntil(done, kLogWaitMs / 4))
                 return true;
@@ -378,7 +363,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     } logFile{out, home};
 
     ASSERT_TRUE(waitUntil([&] { return savedKeys(home) == QString(kMicCamKey) + ":1"; })) << tail();
-    ASSERT_TRUE(click(kDevicesButton));
+    ASSERT_TRUE(clickAt(kDevicesButton));
 
     // ---- Wi-Fi provisioning. The camera plugged in again while the page is up: the
     // candidates list it. (Its first arrival may be gone again before a loaded program has
@@ -400,22 +385,22 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // shows in the accent colour, dimmed while the field is empty.
     bool asked = false;
     for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
-        ASSERT_TRUE(click(kFirstNetwork));
+        ASSERT_TRUE(clickAt(kFirstNetwork));
         asked = waitForPixel(kConnect, isAccentLine, "extras_program_password_1440x760.png", kScreenWaitMs / 4);
     }
     ASSERT_TRUE(asked) << "no password dialog";
-    ASSERT_TRUE(click(kPasswordField));
-    ASSERT_TRUE(xdo({"type", "--delay", "40", QString::fromLatin1(kPassword)}));
+    ASSERT_TRUE(clickAt(kPasswordField));
+    ASSERT_TRUE(xdotool({"type", "--delay", "40", QString::fromLatin1(kPassword)}));
     // Masked: the field shows one bullet a character, for any text.
     const auto bulletsShown = [&](int n, const QString& name) {
         return vn::test::waitUntil([&] { return bullets(screenshot(name)) == n; }, kScreenWaitMs);
     };
     EXPECT_TRUE(bulletsShown(kPassword.size(), "extras_program_password_1440x760.png"));
-    ASSERT_TRUE(xdo({"key", "ctrl+a", "BackSpace"}));
-    ASSERT_TRUE(xdo({"type", "--delay", "40", "xW1"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "40", "xW1"}));
     EXPECT_TRUE(bulletsShown(3, "extras_program_password_other_1440x760.png"));
-    ASSERT_TRUE(xdo({"key", "ctrl+a", "BackSpace"}));
-    ASSERT_TRUE(xdo({"type", "--delay", "40", QString::fromLatin1(kPassword)}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "40", QString::fromLatin1(kPassword)}));
     ASSERT_TRUE(bulletsShown(kPassword.size(), "extras_program_password_1440x760.png"));
 
     // Connect: the join goes to the camera over USB and the waiting dialog holds.
@@ -431,7 +416,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // takes the camera over USB.
     ASSERT_TRUE(waitForPixel(
         kNetworksCancel, [](const QColor& c) { return c.lightness() > 25; }, "extras_program_networks_1440x760.png"));
-    ASSERT_TRUE(click(kNetworksCancel));
+    ASSERT_TRUE(clickAt(kNetworksCancel));
     const QString bothSaved = QString("%1:1 %2:1").arg(QString(kWifiKey), QString(kMicCamKey));
     const bool usb = clickUntil(kUseUsb, [&] { return savedKeys(home) == bothSaved; });
     screenshot("extras_program_usb_1440x760.png");
@@ -453,9 +438,9 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_TRUE(waitUntil([&] { return since("[AudioLevel] mic level -> active"); })) << tail();
     screenshot("extras_program_mic_1440x760.png");
     // Volume 55 by the keyboard from the slider's low end.
-    ASSERT_TRUE(click(kVolumeLow));
-    ASSERT_TRUE(xdo({"key", "--repeat", "5", "--delay", "20", "Left"}));
-    ASSERT_TRUE(xdo({"key", "--repeat", "55", "--delay", "20", "Right"}));
+    ASSERT_TRUE(clickAt(kVolumeLow));
+    ASSERT_TRUE(xdotool({"key", "--repeat", "5", "--delay", "20", "Left"}));
+    ASSERT_TRUE(xdotool({"key", "--repeat", "55", "--delay", "20", "Right"}));
     EXPECT_TRUE(waitUntil([&] { return since("to UacManage::sendSetMicVolume,volumeLevel: 0.55"); })) << tail();
     // Leaving the tab hides the panel: the monitor goes off.
     from = out.size();
@@ -470,7 +455,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // The tab is chosen once its underline shows.
     bool onTab = false;
     for (int attempt = 0; attempt < 4 && !onTab; ++attempt) {
-        ASSERT_TRUE(click(kWifiCamAssistanceTab));
+        ASSERT_TRUE(clickAt(kWifiCamAssistanceTab));
         onTab = waitForLine(kWifiCamAssistanceTab + QPoint(0, 17), isAccentLine, "extras_program_sd_1440x760.png",
                             kScreenWaitMs / 4);
     }
@@ -478,7 +463,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_TRUE(waitUntil([&] { return since("[SdCardOptVM] support param width: 1280 height: 720 fps: 30"); }))
         << tail();
     // The SD module sits at the tab's end: a taller window shows it whole.
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "1060"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "1060"}));
     ASSERT_TRUE(waitForLine(kWifiCamAssistanceTab + QPoint(0, 17), isAccentLine, "extras_program_sd_1440x1060.png",
                             kScreenWaitMs));
     // The card's formats: 1080P and 720P (854x480 has no label), 30 and 25 FPS; the
@@ -518,7 +503,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // ---- The card's space on the Status tab: the simulated card holds 1 GiB of 30 GiB.
     bool onStatus = false;
     for (int attempt = 0; attempt < 4 && !onStatus; ++attempt) {
-        ASSERT_TRUE(click(kWifiCamStatusTab));
+        ASSERT_TRUE(clickAt(kWifiCamStatusTab));
         onStatus = waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x1060.png",
                                kScreenWaitMs / 4);
     }
@@ -531,19 +516,19 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     // The same margin under a modal dialog's backdrop (black at 60 %), darker than the
     // card beside it under the backdrop (lightness 18) and the black outside the window.
     const auto dimmedPageMargin = [](const QColor& c) { return c.lightness() >= 9 && c.lightness() <= 15; };
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
     ASSERT_TRUE(waitForPixel(QPoint(1118, 300), pageMargin, "extras_program_status_1124x580.png"));
     // The narrower camera grid moves the card and its tabs to the left.
     EXPECT_TRUE(waitForLine(kWifiCamStatusTab - QPoint(108, -17), isAccentLine, "extras_program_status_1124x580.png",
                             kScreenWaitMs));
     // The microphone panel and the SD recording module there too (looked at, not measured).
-    ASSERT_TRUE(click(kWifiCamAssistanceTab - QPoint(108, 0)));
+    ASSERT_TRUE(clickAt(kWifiCamAssistanceTab - QPoint(108, 0)));
     EXPECT_TRUE(waitForLine(kWifiCamAssistanceTab - QPoint(108, -17), isAccentLine,
                             "extras_program_assistance_1124x580.png", kScreenWaitMs));
-    ASSERT_TRUE(click(kWifiCamStatusTab - QPoint(108, 0)));
+    ASSERT_TRUE(clickAt(kWifiCamStatusTab - QPoint(108, 0)));
     EXPECT_TRUE(waitForLine(kWifiCamStatusTab - QPoint(108, -17), isAccentLine, "extras_program_status_1124x580.png",
                             kScreenWaitMs));
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
     ASSERT_TRUE(waitForPixel(QPoint(1434, 300), pageMargin, "extras_program_status_1440x760.png"));
     ASSERT_TRUE(waitForLine(kWifiCamStatusTab + QPoint(0, 17), isAccentLine, "extras_program_status_1440x760.png",
                             kScreenWaitMs));
@@ -557,15 +542,15 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_TRUE(waitForPixel(kUpgradeStart, isAccentLine, "extras_program_upgrade_1440x760.png")) << "no Upgrade";
     // The package folder for another model: chosen, inspected, and the confirmation names
     // the package's PID; Cancel starts nothing.
-    ASSERT_TRUE(click(kOfflineFolderButton));
+    ASSERT_TRUE(clickAt(kOfflineFolderButton));
     ASSERT_TRUE(waitForPixel(
         kChooserBody, [](const QColor& c) { return c.lightness() > 200; }, "extras_program_chooser_1440x760.png"));
     const QByteArray inspected = "[FirmwareUpgradeVM] inspectOfflineFirmwareDir, level: modelChange blocking: true "
                                  "target: 0x00dd current: 0x0116 fileCount: 6";
     bool chosen = false;
     for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
-        ASSERT_TRUE(click(kChooserFirstRow));
-        ASSERT_TRUE(click(kChooserOpen));
+        ASSERT_TRUE(clickAt(kChooserFirstRow));
+        ASSERT_TRUE(clickAt(kChooserOpen));
         chosen = waitUntil([&] { return since("[FirmwareUpgradeVM] inspectOfflineFirmwareDir"); }, kLogWaitMs / 8);
     }
     ASSERT_TRUE(chosen && since(inspected)) << tail();
@@ -594,7 +579,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     EXPECT_TRUE(waitForPixel(kUpgradeProgressBar, isProgressBar, "extras_program_upgrading_1440x760.png"))
         << "no progress bar";
     // The dialog stays centred, whole, in the smallest window.
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1124", "580"}));
     ASSERT_TRUE(waitForPixel(QPoint(1118, 500), dimmedPageMargin, "extras_program_upgrading_1124x580.png"));
     EXPECT_TRUE(waitForPixel(kUpgradeProgressBar - QPoint(720 - 562, 380 - 290), isProgressBar,
                              "extras_program_upgrading_1124x580.png"))
@@ -632,7 +617,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
         return false;
     };
     EXPECT_TRUE(waitUntil(askedMainVersion)) << tail();
-    ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", "1440", "760"}));
     ASSERT_TRUE(waitForPixel(QPoint(1434, 300), dimmedPageMargin, "extras_program_upgrade_done_1440x760.png"));
     screenshot("extras_program_upgrade_done_1440x760.png");
     // OK ends the session and releases the device.

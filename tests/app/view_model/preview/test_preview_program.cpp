@@ -2,6 +2,7 @@
 // preview opens the controlled camera and shows its pattern, a 720P choice on the page
 // reopens the capture at 1280x720 and is kept in Preview.json across a restart; the
 // page at the window's initial and minimum size.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QFile>
@@ -22,19 +23,11 @@ protected:
 
     bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
-    static bool run(const QString& program, const QStringList& args)
-    {
-        QProcess q;
-        q.start(program, args);
-        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-    }
+    static bool run(const QString& program, const QStringList& args) { return vn::test::runTool(program, args, 20000); }
 
     QImage screenshot(const QString& name)
     {
-        const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
-        if (!run("import", {"-window", "root", shot}))
-            return {};
-        return QImage(shot);
+        return vn::test::screenshot(QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name);
     }
 
     QString stateFile() const { return home_.appDataDir() + "/Preview.json"; }

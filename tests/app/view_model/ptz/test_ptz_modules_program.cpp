@@ -13,6 +13,7 @@
 // press moves pitch by 30, a new preset shows as "No.1" with its picture and applying it
 // drives pitch back, the roll slider at 20 reaches the roll axis and is read back at 20,
 // and the protection exit goes once the camera reports its motors on.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QDateTime>
@@ -30,6 +31,9 @@
 #include <optional>
 
 namespace {
+
+using vn::test::runTool;
+using vn::test::xdotool;
 
 constexpr QPoint kDevicesButton(55, 136);
 constexpr int kLogWaitMs = 120000;
@@ -108,18 +112,6 @@ QtObject {
   }
 }
 )";
-
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess q;
-    q.start(program, args);
-    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool xdo(const QStringList& args)
-{
-    return run("xdotool", args);
-}
 
 QStringList at(QPoint p)
 {
@@ -280,9 +272,9 @@ protected:
                      << "0.4"
                      << "mouseup"
                      << "1";
-                if (!xdo(args))
+                if (!xdotool(args))
                     return false;
-            } else if (!xdo(at({bar->centre.x(), top + 60}) + QStringList{"click", down ? "5" : "4"})) {
+            } else if (!xdotool(at({bar->centre.x(), top + 60}) + QStringList{"click", down ? "5" : "4"})) {
                 return false;
             }
             const qint64 before = i.changedMs;
@@ -300,7 +292,7 @@ protected:
             if (!reveal(name))
                 return false;
             const qsizetype from = out_.size();
-            if (!xdo(at(item(name)->centre) + QStringList{"click", button}))
+            if (!xdotool(at(item(name)->centre) + QStringList{"click", button}))
                 return false;
             if (waitLog(effect, from, kLogWaitMs / 4))
                 return true;
@@ -332,7 +324,7 @@ protected:
         const QString file = home_.tmpFile("probe.png");
         return waitUntil(
             [&] {
-                if (!run("import", {"-window", "root", file}))
+                if (!runTool("import", {"-window", "root", file}))
                     return false;
                 const QImage image(file);
                 if (image.isNull())
@@ -355,26 +347,27 @@ protected:
     bool resize(int width, int height)
     {
         windowSize_ = {width, height};
-        return xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", QString::number(width),
-                    QString::number(height)});
+        return xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", QString::number(width),
+                        QString::number(height)});
     }
 
     // The window's picture, saved in the build folder.
     bool shoot(const QString& name)
     {
         const QString file = QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
-        return run("import", {"-window", "root", "-crop",
-                              QStringLiteral("%1x%2+0+0").arg(windowSize_.width()).arg(windowSize_.height()), file});
+        return runTool("import",
+                       {"-window", "root", "-crop",
+                        QStringLiteral("%1x%2+0+0").arg(windowSize_.width()).arg(windowSize_.height()), file});
     }
 
     bool openTab(const QString& tab)
     {
-        if (!xdo(at(kDevicesButton) + QStringList{"click", "1"}))
+        if (!xdotool(at(kDevicesButton) + QStringList{"click", "1"}))
             return false;
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (!waitItem("deviceTab_" + tab, [](const Item& i) { return i.shown; }))
                 return false;
-            if (!xdo(at(item("deviceTab_" + tab)->centre) + QStringList{"click", "1"}))
+            if (!xdotool(at(item("deviceTab_" + tab)->centre) + QStringList{"click", "1"}))
                 return false;
             if (waitUntil([&] { return item("deviceTabBar").has_value(); }, 5000))
                 return true;
@@ -465,7 +458,7 @@ TEST_F(PtzModulesProgram, FillLightCardsFavouritesPaletteAndSupply)
     // A second "+": the notice, and nothing sent.
     from = out_.size();
     ASSERT_TRUE(reveal("ptzFillLightAddFavorite"));
-    ASSERT_TRUE(xdo(at(item("ptzFillLightAddFavorite")->centre) + QStringList{"click", "1"}));
+    ASSERT_TRUE(xdotool(at(item("ptzFillLightAddFavorite")->centre) + QStringList{"click", "1"}));
     EXPECT_TRUE(waitItem("ptzFillLightToast", [](const Item& i) {
         return i.shown && i.text() == "This color is already a favorite";
     })) << tail();
@@ -480,7 +473,7 @@ TEST_F(PtzModulesProgram, FillLightCardsFavouritesPaletteAndSupply)
     from = out_.size();
     bool sent = false;
     for (int attempt = 0; attempt < 4 && !sent; ++attempt) {
-        ASSERT_TRUE(xdo(at(hue240) + QStringList{"click", "1"}));
+        ASSERT_TRUE(xdotool(at(hue240) + QStringList{"click", "1"}));
         sent = waitLog(sim("set palette colour"), from, kLogWaitMs / 4);
     }
     ASSERT_TRUE(sent) << tail();
@@ -537,16 +530,16 @@ TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
     ASSERT_TRUE(reveal("ptzJoystick"));
     const QPoint pad = item("ptzJoystick")->centre;
     qsizetype from = out_.size();
-    ASSERT_TRUE(xdo(at(pad) + QStringList{"mousedown", "1"}));
-    ASSERT_TRUE(xdo(at(pad + QPoint(0, -20))));
-    ASSERT_TRUE(xdo(at(pad + QPoint(0, -50))));
+    ASSERT_TRUE(xdotool(at(pad) + QStringList{"mousedown", "1"}));
+    ASSERT_TRUE(xdotool(at(pad + QPoint(0, -20))));
+    ASSERT_TRUE(xdotool(at(pad + QPoint(0, -50))));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& b : received("set motor running", from))
             if (floatAt(b, 4) > 0.5f)
                 return true;
         return false;
     })) << tail();
-    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitUntil([&] {
         const auto all = received("set motor running", from);
         return !all.isEmpty() && all.last() == QList<int>(12, 0);
@@ -563,9 +556,9 @@ TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
     // A long press on up: pitch moves by 30 at once.
     ASSERT_TRUE(reveal("ptzArrow_0"));
     from = out_.size();
-    ASSERT_TRUE(xdo(at(item("ptzArrow_0")->centre) + QStringList{"mousedown", "1"}));
+    ASSERT_TRUE(xdotool(at(item("ptzArrow_0")->centre) + QStringList{"mousedown", "1"}));
     ASSERT_TRUE(waitLog(sim("move motor by"), from)) << tail();
-    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
     QList<QList<int>> moves = received("move motor by", from);
     ASSERT_EQ(moves.size(), 1);
     ASSERT_EQ(moves[0].size(), 5);
@@ -582,9 +575,9 @@ TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
     // Down by 30, then the preset drives pitch back to 30.
     ASSERT_TRUE(reveal("ptzArrow_1"));
     from = out_.size();
-    ASSERT_TRUE(xdo(at(item("ptzArrow_1")->centre) + QStringList{"mousedown", "1"}));
+    ASSERT_TRUE(xdotool(at(item("ptzArrow_1")->centre) + QStringList{"mousedown", "1"}));
     ASSERT_TRUE(waitLog(sim("move motor by"), from)) << tail();
-    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
     moves = received("move motor by", from);
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(floatAt(moves[0], 1), -30.f);
@@ -607,13 +600,13 @@ TEST_F(PtzModulesProgram, GimbalJoystickPresetRollAndProtection)
     const auto rollValue = [&] { return item("ptzRollAxis/slider")->value("value").toDouble(); };
     {
         const Item s = *item("ptzRollAxis/slider");
-        ASSERT_TRUE(xdo(at(s.centre) + QStringList{"click", "1"}));
+        ASSERT_TRUE(xdotool(at(s.centre) + QStringList{"click", "1"}));
         // The slider follows the camera's read-back, which lags under load and can set an
         // older angle back: each key waits until the camera has its step and the slider shows it.
         for (int steps = 0; steps < 80 && rollValue() != 20; ++steps) {
             const double before = rollValue();
             const float next = float(before < 20 ? before + 1 : before - 1);
-            ASSERT_TRUE(xdo({"key", before < 20 ? "Right" : "Left"}));
+            ASSERT_TRUE(xdotool({"key", before < 20 ? "Right" : "Left"}));
             waitUntil(
                 [&] {
                     const auto all = received("set motor position", from);

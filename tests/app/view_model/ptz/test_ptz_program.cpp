@@ -3,6 +3,7 @@
 // is sent trimmed, refused by the camera with a notice on the card, then taken and read
 // back, a box drawn on the preview reaches the camera mapped and
 // numbered, the camera's reports draw the frame and its close button ends tracking.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QFont>
@@ -18,6 +19,10 @@
 #include <memory>
 
 namespace {
+
+using vn::test::clickAt;
+using vn::test::runTool;
+using vn::test::xdotool;
 
 // Screen points of the 1440x760 window (the window sits at the screen's origin).
 constexpr QPoint kDevicesButton(55, 136);
@@ -38,24 +43,12 @@ constexpr QPoint kBoxTo(700, 420);
 constexpr int kLogWaitMs = 120000;
 constexpr int kScreenWaitMs = 90000;
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess q;
-    q.start(program, args);
-    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool xdo(const QStringList& args)
-{
-    return run("xdotool", args);
-}
-
 // Polls screenshots until the pixels around `at` pass `test`.
 bool waitForPixel(QPoint at, const std::function<bool(const QColor&)>& test, const QString& file)
 {
     return vn::test::waitUntil(
         [&] {
-            if (!run("import", {"-window", "root", file}))
+            if (!runTool("import", {"-window", "root", file}))
                 return false;
             const QImage image(file);
             if (image.isNull())
@@ -84,7 +77,7 @@ bool isAccent(const QColor& c)
 // Width of the danger-coloured text under the name row (0: none).
 int noticeSpan(const QString& file)
 {
-    if (!run("import", {"-window", "root", file}))
+    if (!runTool("import", {"-window", "root", file}))
         return -1;
     const QImage image(file);
     if (image.isNull())
@@ -138,13 +131,8 @@ std::string text(const QRect& r)
 
 bool resizeWindow(int width, int height)
 {
-    return xdo({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", QString::number(width),
-                QString::number(height)});
-}
-
-bool click(QPoint at)
-{
-    return xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    return xdotool({"search", "--sync", "--onlyvisible", "--name", "VANTREL", "windowsize", QString::number(width),
+                    QString::number(height)});
 }
 
 }  // namespace
@@ -159,7 +147,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     // A click a held-up program may lose: clicked again until the log shows its effect.
     const auto clickFor = [&](QPoint at, const QByteArray& text) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!click(at))
+            if (!clickAt(at))
                 return false;
             if (waitFor(text, kLogWaitMs / 4))
                 return true;
@@ -170,7 +158,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     // The camera's mode is known: the page may offer its buttons.
     ASSERT_TRUE(waitFor("CMD_GET_DEVICE_MODE_VAL isSucced.deviceMode: 0")) << app.tail(3000);
     const QString probe = home.tmpFile("probe.png");
-    ASSERT_TRUE(click(kDevicesButton));
+    ASSERT_TRUE(clickAt(kDevicesButton));
     // The page is up once Manual shows marked beside a plain Privacy.
     ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "no camera-mode buttons";
     ASSERT_TRUE(waitForPixel(kPrivacyButton, isGrey, probe)) << "no camera-mode buttons";
@@ -179,10 +167,10 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     // Marked from the camera's stored mode, once it answered.
     ASSERT_TRUE(waitForPixel(kPrivacyButton, isAccent, probe)) << "Privacy not marked";
 
-    ASSERT_TRUE(xdo({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click", "--repeat",
-                     "3", "1"}));
-    ASSERT_TRUE(xdo({"key", "ctrl+a"}));
-    ASSERT_TRUE(xdo({"type", "  Desk cam "}));
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click",
+                         "--repeat", "3", "1"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(xdotool({"type", "  Desk cam "}));
     ASSERT_TRUE(clickFor(kNameSave, "sendSetDeviceAlias: deviceKey= 278_12943_VNSIM4720011 alias= Desk cam\n"))
         << app.tail(3000);
     // The camera refuses the first rename: the card says so in the English text.
@@ -198,10 +186,10 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
         kScreenWaitMs))
         << "notice " << shown << " px wide, the text " << noticeWidth;
     // The typed name stays for a retry; the next rename is taken and clears the notice.
-    ASSERT_TRUE(xdo({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click", "--repeat",
-                     "3", "1"}));
-    ASSERT_TRUE(xdo({"key", "ctrl+a"}));
-    ASSERT_TRUE(xdo({"type", "Desk cam"}));
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(kNameField.x()), QString::number(kNameField.y()), "click",
+                         "--repeat", "3", "1"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(xdotool({"type", "Desk cam"}));
     ASSERT_TRUE(clickFor(kNameSave, "CMD_SET_DEVICE_ALIAS_VAL success")) << app.tail(3000);
     ASSERT_TRUE(waitFor("CMD_GET_DEVICE_ALIAS_VAL alias: Desk cam")) << app.tail(3000);
     EXPECT_TRUE(vn::test::waitUntil([&] { return noticeSpan(probe) == 0; }, kScreenWaitMs)) << "notice still shown";
@@ -209,15 +197,16 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     // Back to Manual, then a box on the preview.
     ASSERT_TRUE(clickFor(kManualButton, "hidCmdSendSetDeviceMode,deviceMode: 0")) << app.tail(3000);
     ASSERT_TRUE(waitForPixel(kManualButton, isAccent, probe)) << "Manual not marked";
-    ASSERT_TRUE(click(kPageClose));
+    ASSERT_TRUE(clickAt(kPageClose));
     ASSERT_TRUE(waitForPixel(
         kNameSave, [](const QColor& c) { return !isAccent(c); }, probe))
         << "page still open";
     bool drawn = false;
     for (int attempt = 0; attempt < 3 && !drawn; ++attempt) {
-        ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxFrom.x()), QString::number(kBoxFrom.y()), "mousedown", "1"}));
-        ASSERT_TRUE(xdo({"mousemove", "560", "300"}));
-        ASSERT_TRUE(xdo({"mousemove", QString::number(kBoxTo.x()), QString::number(kBoxTo.y()), "mouseup", "1"}));
+        ASSERT_TRUE(
+            xdotool({"mousemove", QString::number(kBoxFrom.x()), QString::number(kBoxFrom.y()), "mousedown", "1"}));
+        ASSERT_TRUE(xdotool({"mousemove", "560", "300"}));
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(kBoxTo.x()), QString::number(kBoxTo.y()), "mouseup", "1"}));
         drawn = waitFor("hidCmdSendSetObjectTrack,mode: 1", kLogWaitMs / 3);
     }
     ASSERT_TRUE(drawn) << app.tail(3000);
@@ -240,7 +229,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
     QRect small;
     EXPECT_TRUE(vn::test::waitUntil(
         [&] {
-            small = run("import", {"-window", "root", smallShot}) ? frameBox(smallShot) : QRect();
+            small = runTool("import", {"-window", "root", smallShot}) ? frameBox(smallShot) : QRect();
             return small.isValid() && small.width() < wide.width() - 10;
         },
         kScreenWaitMs))
@@ -259,7 +248,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
 
     // The page in the small window: the same modules, whole, and they still work.
     ASSERT_TRUE(resizeWindow(1124, 580));
-    ASSERT_TRUE(click(kSmallDevicesButton));
+    ASSERT_TRUE(clickAt(kSmallDevicesButton));
     const QString smallPage = QStringLiteral(VN_SCREENSHOT_DIR) + "/ptz_program_page_1124x580.png";
     ASSERT_TRUE(waitForPixel(kSmallPrivacyButton, isGrey, smallPage)) << "no camera-mode buttons";
     EXPECT_TRUE(waitForPixel(kSmallNameSave, isAccent, smallPage)) << "no save button";

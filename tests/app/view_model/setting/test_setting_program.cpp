@@ -3,6 +3,7 @@
 // (each screenshot shows the dialog whole and nothing of a page past its margins), then
 // switches the canvas to portrait (the progress animates to 1.0, the setting is stored
 // after it, libobs resets to 1080x1920) and, on the way back, turns round at 0.4.
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QFile>
@@ -120,12 +121,7 @@ protected:
 
     bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 
-    static bool run(const QString& program, const QStringList& args)
-    {
-        QProcess q;
-        q.start(program, args);
-        return vn::test::finishProcess(q, 20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-    }
+    static bool run(const QString& program, const QStringList& args) { return vn::test::runTool(program, args, 20000); }
 
     // What X reports of the program's windows: for failure messages.
     static std::string windows()
@@ -139,10 +135,7 @@ protected:
 
     static QImage screenshot(const QString& name)
     {
-        const QString shot = QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
-        if (!run("import", {"-window", "root", shot}))
-            return {};
-        return QImage(shot);
+        return vn::test::screenshot(QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name);
     }
 
     // The "aspectRatio" of the stored settings as Python's json module reads the file.

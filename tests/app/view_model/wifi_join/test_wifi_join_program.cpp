@@ -8,6 +8,7 @@
 // discovered under the camera's name, and the camera is then kept as a Wi-Fi camera. No
 // line of the program's log holds either password.
 #include "../extras/ItemReports.h"
+#include "VnDesktopTools.h"
 #include "VnProgramRun.h"
 
 #include <QFile>
@@ -24,6 +25,9 @@
 #endif
 
 namespace {
+
+using vn::test::clickAt;
+using vn::test::xdotool;
 
 const QByteArray kMicCamKey = "278_12943_VNSIMEXTR0116";
 const QByteArray kWifiKey = "221_12943_VNSIMEXTR00DD";
@@ -43,23 +47,6 @@ constexpr QPoint kRetry(898, 416);
 constexpr int kLogWaitMs = 120000;
 constexpr int kScreenWaitMs = 60000;
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess q;
-    q.start(program, args);
-    return vn::test::finishProcess(q, 60000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0;
-}
-
-bool xdo(const QStringList& args)
-{
-    return run("xdotool", args);
-}
-
-bool click(QPoint at)
-{
-    return xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 QString shotPath(const QString& name)
 {
     return QStringLiteral(VN_SCREENSHOT_DIR) + "/" + name;
@@ -67,9 +54,7 @@ QString shotPath(const QString& name)
 
 QImage screenshot(const QString& name)
 {
-    if (!run("import", {"-window", "root", shotPath(name)}))
-        return {};
-    return QImage(shotPath(name));
+    return vn::test::screenshot(shotPath(name));
 }
 
 bool isAccent(const QColor& c)
@@ -179,7 +164,7 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     };
     const auto clickUntil = [&](QPoint at, const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!click(at))
+            if (!clickAt(at))
                 return false;
             if (waitUntil(done, kLogWaitMs / 4))
                 return true;
@@ -223,12 +208,12 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
         const qsizetype before = simCommands(out, "connect Wi-Fi").size();
         bool asked = false;
         for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
-            if (!click(kFirstNetwork))
+            if (!clickAt(kFirstNetwork))
                 return false;
             asked = waitForPixel(kConnect, isAccent, shot, kScreenWaitMs / 4);
         }
-        if (!asked || !click(kPasswordField) || !xdo({"key", "ctrl+a", "BackSpace"}) ||
-            !xdo({"type", "--delay", "40", QString::fromLatin1(password)}))
+        if (!asked || !clickAt(kPasswordField) || !xdotool({"key", "ctrl+a", "BackSpace"}) ||
+            !xdotool({"type", "--delay", "40", QString::fromLatin1(password)}))
             return false;
         return clickUntil(kConnect, [&] { return simCommands(out, "connect Wi-Fi").size() > before; });
     };
@@ -244,7 +229,7 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     // The retry offer closed: the network list under it takes the right password.
     ASSERT_TRUE(waitForPixel(
         kRetry, [](const QColor& c) { return c.lightness() > 25; }, "wifi_join_refused_1440x760.png"));
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
 
     // The right one: the camera joins, and the waiting dialog holds while its network side
     // is not yet found.
@@ -286,7 +271,7 @@ TEST(WifiJoinProgram, TheCameraJoinsWithTheTypedPasswordAndBecomesAWifiCamera)
     const QByteArray card = "[drive] card " + kWifiKey + " connectedType 2 connectedSta 1 wifi SimNet";
     ASSERT_TRUE(clickUntil(kWifiTile, [&] { return out.indexOf(card, upFrom) >= 0; })) << tail();
     screenshot("wifi_join_wifi_card_1440x760.png");
-    click(kStatusTab);
+    clickAt(kStatusTab);
     waitForPixel(kStatusTab + QPoint(0, 17), isAccent, "wifi_join_wifi_status_1440x760.png", kScreenWaitMs / 4);
 
     // No line of the whole run holds a password, as text or as the bytes sent.
