@@ -115,7 +115,9 @@ TEST_F(NetPush, RistStartAckedOnTheSecondRequest)
     sim.setReply(LIB_VLINK_CMD_rist_push_start_set, &ack, sizeof ack);
     sim.setSilentCount(LIB_VLINK_CMD_rist_push_start_set, 1);
     LogCapture log;
-    EXPECT_EQ(offThread([&] { return mgr_->startRistPush(d->index(), 30, 1280, 720, 2500, 300); }), 0);
+    // Each attempt waits 2 s: the first runs out unanswered, the second's answer must come
+    // within it even on a loaded machine.
+    EXPECT_EQ(offThread([&] { return mgr_->startRistPush(d->index(), 30, 1280, 720, 2500, 2000); }), 0);
     EXPECT_EQ(sim.requestCount(LIB_VLINK_CMD_rist_push_start_set), 2);
     EXPECT_EQ(log.count("startRistPush NetDevice not ack, attempt 1 of 2", QtWarningMsg), 1);
     EXPECT_TRUE(log.contains("startRistPush acked on attempt 2"));
