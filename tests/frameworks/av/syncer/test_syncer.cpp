@@ -265,6 +265,8 @@ TEST(VnSyncerIntake, RefusalsStartDropAndEvents)
     auto p = fileParams(320, 240);
     PusherErrInfo_T err;
     ASSERT_TRUE(s.addSender(dir.file("i.mp4"), &p, err, 0));
+    // Frames queued before the send thread runs are dropped by it.
+    ASSERT_TRUE(log.waitFor("========Thread [videoSendThread] startded!"));
     for (int64_t pts = 5000; pts <= 6023; pts += 33)
         pushPaced(s, 320, 240, pts);
     EXPECT_EQ(rec.eventIds(), (std::vector<int>{1, 2}));
