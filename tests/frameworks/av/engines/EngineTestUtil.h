@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "VnChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,8 +52,9 @@ private:
 
 inline QByteArray runTool(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
+    vn::test::ChildProcess p;
+    if (!p.start(program, args))
+        return {};
     p.waitForFinished(60000);
     return p.readAllStandardOutput();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "VnChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,19 +69,19 @@ public:
                          "-f",
                          "mpegts",
                          QStringLiteral("rist://127.0.0.1:%1").arg(port)};
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(ffmpeg, args);
-        process_.waitForStarted();
     }
     ~RistSender() { stop(); }
     void stop()
     {
-        if (process_.state() != QProcess::NotRunning) {
+        if (process_.running()) {
             process_.kill();
             process_.waitForFinished(5000);
         }
     }
 
 private:
-    QProcess process_;
+    // Started with posix_spawn, not QProcess (see VnChildProcess.h): the sender may start
+    // while the receiver's threads run.
+    vn::test::ChildProcess process_;
 };
