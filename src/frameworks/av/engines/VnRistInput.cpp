@@ -193,7 +193,7 @@ VnRistInput::~VnRistInput()
 
 uint64_t VnRistInput::droppedPayloads() const
 {
-    vn::LockGuard lock(queueMutex_);
+    std::lock_guard<std::mutex> lock(queueMutex_);
     return dropped_;
 }
 
@@ -209,9 +209,9 @@ int VnRistInput::readPacket(void* opaque, uint8_t* buf, int size)
         }
         if (self->interrupt_.callback && self->interrupt_.callback(self->interrupt_.opaque))
             return AVERROR_EXIT;
-        vn::UniqueLock lock(self->queueMutex_);
+        std::unique_lock<std::mutex> lock(self->queueMutex_);
         if (self->queue_.empty())
-            self->queueReady_.wait_for(lock.native(), std::chrono::milliseconds(kPollMs));
+            self->queueReady_.wait_for(lock, std::chrono::milliseconds(kPollMs));
         if (self->queue_.empty())
             continue;
         self->pending_.swap(self->queue_.front());
@@ -225,7 +225,7 @@ int VnRistInput::onData(void* arg, rist_data_block* block)
     auto* self = static_cast<VnRistInput*>(arg);
     if (block->payload_len > 0) {
         const auto* payload = static_cast<const uint8_t*>(block->payload);
-        vn::LockGuard lock(self->queueMutex_);
+        std::lock_guard<std::mutex> lock(self->queueMutex_);
         if (self->queue_.size() < kQueuedPayloads) {
             self->queue_.emplace_back(payload, payload + block->payload_len);
             self->queueReady_.notify_one();

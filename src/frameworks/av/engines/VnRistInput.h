@@ -1,12 +1,11 @@
 #pragma once
 
-#include "VnMutex.h"
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,10 +70,11 @@ private:
     std::string peerIp_;
     std::atomic<bool> refusalLogged_{false};  // a refused sender is reported once
     int bufferMs_ = 0;
-    mutable vn::Mutex queueMutex_;
+    // Under queueMutex_: payloads from librist, and those dropped.
+    mutable std::mutex queueMutex_;
     std::condition_variable queueReady_;
-    std::deque<std::vector<uint8_t>> queue_ VN_GUARDED_BY(queueMutex_);  // payloads from librist
-    uint64_t dropped_ VN_GUARDED_BY(queueMutex_) = 0;
+    std::deque<std::vector<uint8_t>> queue_;
+    uint64_t dropped_ = 0;
     // The reader's own: payload not yet handed to the demuxer.
     std::vector<uint8_t> pending_;
     size_t pendingPos_ = 0;
