@@ -34,7 +34,8 @@ public:
             ++offThread;
         const AVFrame* a = f->frame;
         if (f->kind == vn::Frame::VIDEO) {
-            if (a->format != AV_PIX_FMT_YUV420P || a->width != 1920 || a->height != 1080 || !f->fromPool)
+            if (a->format != AV_PIX_FMT_YUV420P || a->width != kCaptureTestWidth || a->height != kCaptureTestHeight ||
+                !f->fromPool)
                 ++bad;
         } else if (a->format != AV_SAMPLE_FMT_S32 || a->sample_rate != 48000 || a->ch_layout.nb_channels != 2 ||
                    f->levelLeft < 0) {
@@ -54,6 +55,8 @@ std::shared_ptr<MediaCaptureInfo> info(int port)
 {
     auto i = std::make_shared<MediaCaptureInfo>();
     i->url = QStringLiteral("rist://@127.0.0.1:%1").arg(port);
+    i->width = kCaptureTestWidth;
+    i->height = kCaptureTestHeight;
     i->ristBufferMs = 500;
     return i;
 }
@@ -107,7 +110,7 @@ TEST(MediaCapturer, LoopbackStreamReachesSendersWithStatsAndLinkHealth)
     QSignalSpy started(c.get(), &MediaCapturer::sigStart);
     QSignalSpy degraded(c.get(), &MediaCapturer::sigWirelessLinkDegraded);
     QSignalSpy statsUpdated(RistStreamStats::Instance(), &RistStreamStats::statsUpdated);
-    RistSender sender(VN_FFMPEG_BIN, port);
+    RistSender sender(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c->startWork();
     ASSERT_TRUE(started.wait(20000));
     ASSERT_TRUE(started.at(0).at(0).toBool()) << log.messages().join("\n").toStdString();
@@ -166,7 +169,7 @@ TEST(MediaCapturer, WatchdogClosesAndReconnectsWhenTheSenderReturns)
     QSignalSpy started(&c, &MediaCapturer::sigStart);
     QSignalSpy closed(&c, &MediaCapturer::sigClose);
     QSignalSpy timeout(&c, &MediaCapturer::sigRistTimeout);
-    auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port);
+    auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     c.startWork();
     ASSERT_TRUE(started.wait(20000));
     ASSERT_TRUE(waitUntil([&] { return video->count >= 10; }, 20000));
@@ -180,7 +183,7 @@ TEST(MediaCapturer, WatchdogClosesAndReconnectsWhenTheSenderReturns)
     QCoreApplication::processEvents();
     clock.advance(2000);
     EXPECT_TRUE(log.contains("[RIST-WATCHDOG] Reconnecting RIST, device= 6"));
-    sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port);
+    sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     ASSERT_TRUE(waitUntil([&] { return started.count() == 2; }, 20000));
     EXPECT_TRUE(started.at(1).at(0).toBool());
     const int before = video->count;

@@ -36,6 +36,18 @@ inline int freeUdpPortPair()
     return 0;
 }
 
+// The picture size the capture tests send and ask for. The ThreadSanitizer build is
+// unoptimised and instrumented: there the capture thread cannot keep pace with 1080p at
+// 30 fps on a loaded machine, its RIST queue drops payloads and corrupt pictures follow,
+// so the same paths run on a smaller picture.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kCaptureTestWidth = 640;
+constexpr int kCaptureTestHeight = 360;
+#else
+constexpr int kCaptureTestWidth = 1920;
+constexpr int kCaptureTestHeight = 1080;
+#endif
+
 // ffmpeg pushing H.264 + AAC in MPEG-TS over RIST, paced in real time.
 class RistSender {
 public:

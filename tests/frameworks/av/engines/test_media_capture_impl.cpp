@@ -40,7 +40,7 @@ struct Seen {
     std::atomic<int> errors{0};
 };
 
-MediaCaptureContext context(int port, int width = 1920, int height = 1080)
+MediaCaptureContext context(int port, int width = kCaptureTestWidth, int height = kCaptureTestHeight)
 {
     MediaCaptureContext c;
     c.url = "rist://@127.0.0.1:" + std::to_string(port);
@@ -59,7 +59,8 @@ void wire(MediaCaptureImpl& engine, Seen& seen)
             std::lock_guard<std::mutex> lock(seen.mutex);
             seen.threads.insert(std::this_thread::get_id());
         }
-        if (f->format != AV_PIX_FMT_YUV420P || f->width != 1920 || f->height != 1080 || f->time_base.den != 1000)
+        if (f->format != AV_PIX_FMT_YUV420P || f->width != kCaptureTestWidth || f->height != kCaptureTestHeight ||
+            f->time_base.den != 1000)
             ++seen.badVideo;
         ++seen.video;
         FramePoolManager::instance()->returnFrame(kIndex, f);
@@ -120,13 +121,13 @@ TEST(MediaCaptureImpl, LoopbackRistDeliversPoolFramesAndAudioOnTheCaptureThread)
     Seen seen;
     {
         // The sender runs first, so the engine joins in the middle of a group of pictures.
-        RistSender sender(VN_FFMPEG_BIN, port);
+        RistSender sender(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
         MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
         wire(engine, seen);
         engine.setRistBufferSize("500");
         ASSERT_TRUE(openAsync(engine, context(port))) << log.dump();
         EXPECT_TRUE(engine.hasAudioStream());
-        EXPECT_EQ(engine.getMediaParams()->width, 1920);
+        EXPECT_EQ(engine.getMediaParams()->width, kCaptureTestWidth);
         EXPECT_EQ(engine.getMediaParams()->sampleFormat, AV_SAMPLE_FMT_S32);
         engine.startCapture();
         EXPECT_TRUE(waitUntil([&] { return seen.video >= 45 && seen.audio >= 20; }, 20000)) << log.dump();
@@ -193,12 +194,15 @@ TEST(MediaCaptureImpl, SmallerStreamThanRequestedFailsTheOpen)
 {
     const int port = freeUdpPortPair();
     EngineLog log;
-    RistSender sender(VN_FFMPEG_BIN, port, 1280, 720);
+    const int width = kCaptureTestWidth * 2 / 3, height = kCaptureTestHeight * 2 / 3;
+    RistSender sender(VN_FFMPEG_BIN, port, width, height);
     MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
     EXPECT_FALSE(openAsync(engine, context(port)));
-    EXPECT_TRUE(log.contains("[RIST-RESOLUTION] Requested: 1920x1080 | Actual: 1280x720")) << log.dump();
-    EXPECT_TRUE(log.contains("[RIST-RESOLUTION] WARNING: resolution mismatch! Requested 1920x1080 but stream is "
-                             "1280x720, sws_scale will stretch/crop the output"));
+    const std::string requested = std::to_string(kCaptureTestWidth) + "x" + std::to_string(kCaptureTestHeight);
+    const std::string actual = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_TRUE(log.contains("[RIST-RESOLUTION] Requested: " + requested + " | Actual: " + actual)) << log.dump();
+    EXPECT_TRUE(log.contains("[RIST-RESOLUTION] WARNING: resolution mismatch! Requested " + requested +
+                             " but stream is " + actual + ", sws_scale will stretch/crop the output"));
 }
 
 TEST(MediaCaptureImpl, SilentSenderRetriesOnceThenCallsTheErrorCallback)
@@ -208,7 +212,7 @@ TEST(MediaCaptureImpl, SilentSenderRetriesOnceThenCallsTheErrorCallback)
     Seen seen;
     MediaCaptureImpl::Hooks hooks;
     hooks.readTimeoutUs = 400000;
-    auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port);
+    auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     MediaCaptureImpl engine(kIndex, "cam", std::ref(log), hooks);
     wire(engine, seen);
     ASSERT_TRUE(openAsync(engine, context(port))) << log.dump();
@@ -224,7 +228,7 @@ TEST(MediaCaptureImpl, SilentSenderRetriesOnceThenCallsTheErrorCallback)
     EXPECT_LE(seen.errors.load(), log.count("[RIST-WATCHDOG]"));
     // The sender comes back: the same engine delivers again.
     const int before = seen.video;
-    sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port);
+    sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     EXPECT_TRUE(waitUntil([&] { return seen.video >= before + 30; }, 20000)) << log.dump();
     engine.stop();
 }
@@ -237,7 +241,7 @@ TEST(MediaCaptureImpl, StopEndsABlockedRead)
     // A guard far beyond the test's time limit: only stop itself can end the read.
     MediaCaptureImpl::Hooks hooks;
     hooks.readTimeoutUs = int64_t(3600) * 1000000;
-    auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port);
+    auto sender = std::make_unique<RistSender>(VN_FFMPEG_BIN, port, kCaptureTestWidth, kCaptureTestHeight);
     MediaCaptureImpl engine(kIndex, "cam", std::ref(log), hooks);
     wire(engine, seen);
     ASSERT_TRUE(openAsync(engine, context(port))) << log.dump();
@@ -372,7 +376,7 @@ TEST(MediaCaptureImpl, LossThroughTheRelayShowsInStatisticsAndCorruptLines)
     });
     EngineLog log;
     Seen seen;
-    RistSender sender(VN_FFMPEG_BIN, relay.listenPort());
+    RistSender sender(VN_FFMPEG_BIN, relay.listenPort(), kCaptureTestWidth, kCaptureTestHeight);
     MediaCaptureImpl engine(kIndex, "cam", std::ref(log));
     wire(engine, seen);
     ASSERT_TRUE(openAsync(engine, context(port))) << log.dump();
