@@ -308,6 +308,15 @@ Item {
         onActivated: (index) => list.setComboxItemByIndex(items[index].index)
     }
 
+    // The picture dimmed under an open page or panel; a press on it closes the page.
+    Rectangle {
+        objectName: "previewBackdrop"
+        anchors.fill: canvas
+        z: 55
+        color: Theme.backdrop
+        visible: page.covered
+    }
+
     TrackingOverlay { anchors.fill: canvas; z: 50; avInfo: page.info0; guideAllowed: !page.covered; visible: page.item0 !== null && !(page.info0 && page.info0.isStreamStartFailed) }
 
     // Colour sampling and hold-to-compare of the colour grading.

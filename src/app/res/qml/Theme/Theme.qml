@@ -13,6 +13,8 @@ QtObject {
     readonly property color danger: "#ff6b6b"
     // The ring around the control with the keyboard focus; clear on the accent colour too.
     readonly property color focusRing: "#f4f0ff"
+    // Laid over the picture under an open page, panel or modal dialog.
+    readonly property color backdrop: "#99000000"
     readonly property int radius: 8
     readonly property int fontSize: 14
     readonly property int titleSize: 18

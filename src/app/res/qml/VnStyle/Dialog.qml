@@ -35,6 +35,6 @@ T.Dialog {
         visible: count > 0
     }
 
-    T.Overlay.modal: Rectangle { color: "#99000000" }
+    T.Overlay.modal: Rectangle { color: Theme.backdrop }
     T.Overlay.modeless: Rectangle { color: "#40000000" }
 }

@@ -31,6 +31,6 @@ T.Menu {
         border.color: Theme.border
     }
 
-    T.Overlay.modal: Rectangle { color: "#99000000" }
+    T.Overlay.modal: Rectangle { color: Theme.backdrop }
     T.Overlay.modeless: Rectangle { color: "#40000000" }
 }

@@ -28,6 +28,6 @@ T.Popup {
     }
 
     // A dimmed backdrop over the picture behind modal popups.
-    T.Overlay.modal: Rectangle { color: "#99000000" }
+    T.Overlay.modal: Rectangle { color: Theme.backdrop }
     T.Overlay.modeless: Rectangle { color: "#40000000" }
 }
