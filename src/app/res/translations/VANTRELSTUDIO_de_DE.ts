@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Gerätename</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,47 +577,47 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Geräte</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Geräte</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Fernbedienung</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Noch keine Kamera. Schließen Sie eine Kamera über USB an oder fügen Sie eine Wi-Fi-Kamera hinzu.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Zwischen USB und Wi-Fi wechseln</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Neu verbinden</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Trennen</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Kopiert</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Verbindung</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -625,27 +625,27 @@
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Über Wi-Fi verbunden</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB verbunden</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>Die Kamera ist jetzt auch über USB verbunden. USB-Verbindung verwenden?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>USB nutzen</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Wi-Fi behalten</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Verbinden Sie die Kamera mit einem USB-Kabel und wechseln Sie dann erneut.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -653,35 +653,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Drahtlose Kamera verbinden</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Diese Kamera kann über Wi-Fi arbeiten. Richten Sie ihre Wi-Fi-Verbindung ein, um sie ohne Kabel zu nutzen.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Zurücksetzen fehlgeschlagen</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Auf Werkseinstellungen zurückgesetzt</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>Die Kamera wird jetzt neu gestartet.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Tastenbelegung</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Drücken Sie eine Taste auf der Fernbedienung, um ihre Funktion zu sehen.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Fernbedienungseinstellungen</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Erweitert</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -709,7 +709,7 @@
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Belichtung</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Helligkeit</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -761,7 +761,7 @@
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Anti-Flimmern</translation>
     </message>
     <message>
         <source>Zoom</source>
@@ -769,15 +769,15 @@
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>HDMI-Ausgang</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Verbunden</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Nicht verbunden</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Belichtungssperre</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Weißabgleichsperre</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Fokussperre</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -1033,51 +1033,51 @@
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Audiomodus</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Automatisch ausschalten</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Automatische Privatsphäre</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Gerätemodus</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Effekte zurücksetzen</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Werkseinstellungen</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Kamera auf Werkseinstellungen zurücksetzen? Ihre aktuellen Einstellungen gehen verloren.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Verstanden</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Schwachlicht-Verbesserung</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>Die Netzwerkverbindung ist schwach; das Tracking kann verzögert sein.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Handflächengeste</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Stabilisierung</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1097,27 +1097,27 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Folgegeschwindigkeit</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Rollen</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Schutz beim Beenden</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Automatisch drehen</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Videoausrichtung</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Fernbedienung koppeln</translation>
     </message>
     <message>
         <source>PresetPos</source>
@@ -1125,7 +1125,7 @@
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Position beim Einschalten</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1137,27 +1137,27 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Leeren</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Messung</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Fokusmodus</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Weißabgleich-Feinabstimmung</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Durchschnitt</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Mitte</translation>
     </message>
     <message>
         <source>Spot</source>
@@ -1165,15 +1165,15 @@
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Gesicht</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Ausgewählter Bereich</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Mitte</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1181,27 +1181,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Anzeigefarbe</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Statusleuchte ausschalten?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Bei zu wenig USB-Strom wird das Licht dunkler</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Fülllicht</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Lichtmodus</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Umgebungslicht</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1225,75 +1225,75 @@
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Lieblingsfarben</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Atmen</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Lichteffekt beim Einschalten</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Diese Farbe ist bereits ein Favorit</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Bei USB-Verbindung einschalten</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Namen zurücksetzen</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Einmal Ein/Aus-Taste drücken</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>Der ausgewählte Bereich ist zu klein oder zu groß für das Tracking.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Ziehen Sie einen Rahmen um das, was die Kamera verfolgen soll.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>Das Ziel war zu lange verloren; das Tracking wurde beendet.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Dieses Ziel konnte nicht ausgewählt werden. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Ziel verloren, Suche läuft…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>V-Geste</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1349,7 +1349,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Gedrückt halten, um mit dem Original zu vergleichen</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1361,23 +1361,23 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Originalansicht</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Farbkorrektur</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Alle zurücksetzen</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Alle Farben auf ihre Standardwerte zurücksetzen?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
@@ -1385,7 +1385,7 @@
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Stärke</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1393,15 +1393,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Halten zum Vergleichen</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Farbe auswählen</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>Das Gerät kann nur bei einem Akkustand über 50% aktualisiert werden. Bitte laden Sie es zuerst auf.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1417,7 +1417,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Keine SD-Karte</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1441,7 +1441,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Unbegrenzt</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1449,139 +1449,751 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Eingebautes Mikrofon</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Externes Mikrofon</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>Verstärkung</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>Lautstärke</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Automatische Verstärkung</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Aufnahme auf SD-Karte</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Bildrate</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Maximale Dateilänge</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Aufnahme starten</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>SD-Aufnahme ist im aktuellen Vorschauformat nicht möglich.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>SD-Karte</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Firmware-Update</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Update läuft</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Update erfolgreich</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Update fehlgeschlagen</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Lassen Sie die Kamera verbunden, bis das Update abgeschlossen ist.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Update aus Datei</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Update aus Paketordner</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Trotzdem updaten</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Diese Firmware ist für ein Modell, das dieses Programm nicht unterstützt (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Diese Firmware ist für ein anderes Modell (PID %1) als diese Kamera.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Der Inhalt der Datei bestätigt nicht, für welches Gerät sie bestimmt ist.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Netzwerk auswählen</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Passwort für</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Verbinden</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Verbindung wird hergestellt</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Wird getrennt</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>Die Kamera konnte dem Netzwerk nicht beitreten</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Wiederholen</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>verschlüsselt</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Netzwerk nutzen</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>Die Kamera konnte sich nicht erneut mit dem Netzwerk verbinden.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Plattform hinzufügen</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Wi-Fi-Kamera hinzufügen</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Alle stumm</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Schon ein Konto? Anmelden</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Bereich zuschneiden</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Zeichnen Sie einen konvexen Bereich: Alle Ecken müssen in dieselbe Richtung zeigen.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Ausgewogen</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Verschönern</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Wenn Sie fortfahren, akzeptieren Sie die</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>Die Kamera ist getrennt. Schließen Sie sie erneut an oder verbinden Sie sie neu, um ihr Bild zu sehen.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>Die Kamera wird von einer anderen Anwendung verwendet.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Die Firmware der Kamera wird aktualisiert; das Bild erscheint wieder, wenn das Update abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>E-Mail-Adresse ändern</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Handynummer ändern</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Avatar auswählen</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Weiter mit Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Weiter mit Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Konto erstellen</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Ein Konto erstellen</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Thema in einer Zeile</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Angepasst</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Nah</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Geräte-Zoom ist bei der aktuellen Auflösung nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Weit</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>E-Mail-Adresse: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>E-Mail-Code</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Geben Sie eine gültige E-Mail-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Geben Sie eine gültige Handynummer ein.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Geben Sie zweimal dasselbe Passwort ein, höchstens 40 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Geben Sie Ihr Passwort ein.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Sonstiges (optional)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Gesicht</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Weiblich</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Die Firewall blockiert die Verbindung zur Wi-Fi-Kamera. Lassen Sie VANTREL STUDIO in den Firewall-Einstellungen zu.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Netzwerkzugriff blockiert</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Passwort vergessen?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Verbindung fehlgeschlagen zu:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Kameras in diesem Netzwerk</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Skript wird geschrieben…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Eingang</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspiration</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>AI-Tracking ein/aus</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Zentrieren</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Nach unten schwenken</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Heranzoomen</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Nach links schwenken</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Preset-Position anfahren</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Herauszoomen</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Nach rechts schwenken</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Zu Kamera wechseln</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Nach oben schwenken</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>Das anfängliche Seitenverhältnis ist 16:9; es kann in den globalen Einstellungen geändert werden.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Livestream fehlgeschlagen. Bitte prüfen Sie Ihr Netzwerk oder die Livestream-Einstellungen.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Live-Modus</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Geringe Latenz</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Männlich</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manuell</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Ich</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 Min.</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 Sek.</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Handynummer</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Handynummer: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Mithören ist über diesen Lautsprecher nicht möglich.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Mithören</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Mehrfachansicht</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Stumm</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio aus</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Ein anderes Gerät unter %2 hat sich als Kamera „%1“ gemeldet, die unter %3 verbunden ist. Es wurde nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Neue E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Neue Handynummer</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Neues Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Spitzname</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>In diesem Netzwerk antwortet noch keine Kamera, die nicht schon hinzugefügt ist.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Nicht mehr erinnern</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Schließen Sie die Wi-Fi-Kamera über USB an: Sie erscheint dann hier, um ihr ein Netzwerk zuzuweisen.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Rauschunterdrückung</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Keine Angabe</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Originalton</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgang</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Passwort (höchstens 40 Zeichen)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio ein</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Video folgen</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Personen-Tracking</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Presets %1 von %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Preset %1 löschen?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Noch kein Preset: Richten Sie die Kamera aus und fügen Sie eines hinzu.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Das Kamerabild konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privatsphäre</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Datenschutzerklärung</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>Aufnahme unterstützt bis zu 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Wird aktualisiert…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Neu erstellen</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Erneut senden (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Passwort zurücksetzen</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Neu starten</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Starten Sie die Anwendung neu, um die virtuelle Kamera zu verwenden.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>Server-URL</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>SMS-Code</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Erneut suchen</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Code senden</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Wi-Fi-Signalinfo anzeigen</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Von diesem Konto auf diesem Computer abmelden?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Mit Apple angemeldet</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Mit Google angemeldet</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Einzelansicht</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Stabilität</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Aufnahme starten (SD-Karte)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Möchten Sie diese Kamera wirklich nicht mehr als virtuelle Kamera bereitstellen?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Streamschlüssel</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Nutzungsbedingungen</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Der Code hat mindestens 4 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Tracking</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Ton ein</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Update-Modus</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Diese Kamera ist im Update-Modus: Sie wartet auf neue Firmware und bietet bis zum Abschluss des Updates keine anderen Funktionen.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Bestätigungscode</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Virtuelle Kamera</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Erlauben Sie die Kameraerweiterung von %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Warten auf Autorisierung durch %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>und die</translation>
     </message>
 </context>
 </TS>

@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Nombre del dispositivo</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,111 +577,111 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Actualizar</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Dispositivos</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Dispositivos</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Mando a distancia</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Aún no hay cámaras. Conecta una cámara por USB o añade una cámara Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Cambiar entre USB y Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Reconectar</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Desconectar</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Quitar</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Copiado</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Conexión</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>Sin conexión</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Conectada por Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB conectado</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>La cámara ahora también está conectada por USB. ¿Usar la conexión USB?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Usar USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Mantener Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Conecta la cámara con un cable USB y vuelve a cambiar.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>OK</translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Conectar una cámara inalámbrica</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Esta cámara puede funcionar por Wi-Fi. Configura su conexión Wi-Fi para usarla sin cable.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Error al restablecer</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Ajustes de fábrica restablecidos</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>La cámara se reiniciará ahora.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Asignación de teclas</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Pulsa una tecla del mando para ver qué hace.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Ajustes del mando</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Avanzado</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Estado</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Exposición</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Brillo</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -761,7 +761,7 @@
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Antiparpadeo</translation>
     </message>
     <message>
         <source>Zoom</source>
@@ -769,15 +769,15 @@
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Salida HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Conectada</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>No conectada</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Bloqueo de exposición</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Bloqueo del balance de blancos</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Bloqueo de enfoque</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -845,79 +845,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Relación de aspecto</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Grabación</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Emisión en directo</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Atajos</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>Comentarios</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Pantalla</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Horizontal 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>Vertical 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Duración del segmento</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Calidad de grabación</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Cambiar carpeta</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Resolución</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>Tasa de bits</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Cargando…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Atajos de teclado</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Atajos en otras aplicaciones</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Descargar registros</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Abrir carpeta de registros</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Descargar la app complementaria</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -953,55 +953,55 @@
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>Sin pérdidas</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Baja</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Nueva versión</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Más tarde</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Instalar</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Describe el problema</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>Correo</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Enviar datos del dispositivo</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Enviar registros</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Enviar informes de fallos</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Enviar</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>No se pudieron enviar los comentarios</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Sin red</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Modo de audio</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Apagado automático</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Privacidad automática</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Modo del dispositivo</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Restablecer efectos</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Restablecer de fábrica</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>¿Restablecer la cámara a los ajustes de fábrica? Se perderán sus ajustes actuales.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Entendido</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Mejora con poca luz</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>La conexión de red es débil; el seguimiento puede ir con retraso.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Gesto de palma</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Estabilización</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Velocidad de seguimiento</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Alabeo</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Protección al salir</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Giro automático</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Orientación del vídeo</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Emparejar mando</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Preajustes</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Posición al encender</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,43 +1121,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Borrar</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Medición</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Modo de enfoque</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Ajuste fino del balance de blancos</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Promedio</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Centro</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Puntual</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Cara</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Área seleccionada</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Centro</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Color del indicador</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>¿Apagar la luz de estado?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Si la alimentación USB es insuficiente, se reducirá el brillo de la luz</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Luz de relleno</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Modo de luz</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Luz ambiental</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1205,79 +1205,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>Paleta</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Colores favoritos</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Respiración</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Efecto de luz al encender</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Este color ya está en favoritos</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Rojo</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Amarillo</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Encender al conectar por USB</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Restablecer nombre</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Guardar</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Pulsación única del botón de encendido</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>El área seleccionada es demasiado pequeña o demasiado grande para el seguimiento.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Dibuja un recuadro alrededor de lo que quieres que siga la cámara.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>El objetivo se ha perdido durante demasiado tiempo; el seguimiento ha terminado.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>No se pudo seleccionar ese objetivo. Inténtalo de nuevo.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Objetivo perdido, buscando…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Gesto V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Mantén pulsado para comparar con el original</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Vista original</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Etalonaje</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Restablecer todo</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>¿Restablecer todos los colores a sus valores predeterminados?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Restablecer</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>Filtro</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Mantener para comparar</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Elegir un color</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>El dispositivo solo se puede actualizar con la batería por encima del 50%. Cárgalo primero.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Sin tarjeta SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Sin límite</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,139 +1433,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Micrófono integrado</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Micrófono externo</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Micrófono</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>Ganancia</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>Volumen</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Ganancia automática</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Grabación en tarjeta SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Velocidad de fotogramas</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Duración máxima del archivo</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Iniciar grabación</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>No se puede grabar en SD con el formato de vista previa actual.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Tarjeta SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Actualización de firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Actualizando</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Actualización correcta</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Error de actualización</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Mantén la cámara conectada hasta que termine la actualización.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Actualizar desde un archivo</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Actualizar desde una carpeta de paquetes</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Actualizar igualmente</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Este firmware es para un modelo que este programa no admite (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Este firmware es para otro modelo (PID %1) distinto de esta cámara.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>El contenido del archivo no confirma a qué dispositivo va destinado.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Elige una red</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Contraseña de</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Conectar</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Conectando</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Desconectando</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>La cámara no pudo unirse a la red</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Reintentar</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>cifrada</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Usar red</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>La cámara no pudo volver a conectarse a la red.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Añadir imagen</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Añadir una plataforma</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Añadir cámara Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Silenciar todo</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>¿Ya tienes una cuenta? Inicia sesión</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Recorte de área</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Dibuja un área convexa: todas las esquinas deben girar en el mismo sentido.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Equilibrado</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Belleza</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Al continuar, aceptas los</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>La cámara está desconectada. Vuelve a enchufarla o reconéctala para ver su imagen.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>Otra aplicación está usando la cámara.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Se está actualizando el firmware de la cámara; la imagen volverá cuando termine la actualización.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Cambiar correo electrónico</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Cambiar número de móvil</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Cambiar contraseña</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Elige un avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continuar con Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continuar con Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Crear cuenta</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Crear una cuenta</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizado</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Tema en una línea</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Personalizado</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Modelo</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Cerca</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>El zoom del dispositivo no está disponible con la resolución actual</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Amplio</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Correo electrónico: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Código por correo</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Introduce un correo electrónico válido.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Introduce un número de móvil válido.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Introduce la misma contraseña dos veces, 40 caracteres como máximo.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Introduce tu contraseña.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Algo más (opcional)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Cara</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Mujer</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>El cortafuegos bloquea la conexión con la cámara Wi-Fi. Permite VANTREL STUDIO en los ajustes del cortafuegos.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Acceso a la red bloqueado</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>¿Has olvidado la contraseña?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>No se pudo conectar con:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Cámaras en esta red</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Generar</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Escribiendo tu guion…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Entrada</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspiración</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Activar/desactivar seguimiento AI</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Centrar</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Girar hacia abajo</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Acercar</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Girar a la izquierda</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Ir a un preajuste</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Alejar</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Girar a la derecha</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Cambiar a la cámara</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Girar hacia arriba</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>La relación de aspecto inicial es 16:9; se puede cambiar en la configuración global.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Directo</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Error en el directo. Comprueba la red o la configuración del directo.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Modo directo</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Directo</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Baja latencia</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Hombre</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Yo</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Número de móvil</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Número de móvil: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>La monitorización no se puede reproducir en este altavoz.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Monitorización</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Vista múltiple</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Silenciar</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio desactivado</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Otro dispositivo en %2 respondió como la cámara «%1», que está conectada en %3. No se ha conectado.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nunca</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Nuevo correo electrónico</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Nuevo número de móvil</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Nueva contraseña</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Repite la nueva contraseña</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Apodo</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Aún no responde en esta red ninguna cámara que no esté añadida.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>No volver a recordar</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Conecta la cámara Wi-Fi por USB: aparecerá aquí para asignarle una red.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Reducción de ruido</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Sin especificar</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Desactivado</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Sonido original</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Salida</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Contraseña (máximo 40 caracteres)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Repite la contraseña</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Número de teléfono</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio activado</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Seguir el vídeo</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Seguimiento de personas</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Preajustes %1 de %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>¿Eliminar el preajuste %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Aún no hay preajustes: orienta la cámara y añade uno.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>No se pudo abrir la imagen de la cámara.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacidad</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Política de privacidad</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Perfil</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Lugar de compra</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Grabar</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>La grabación admite hasta 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Actualizando…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Volver a generar</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Reenviar (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Restablecer contraseña</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Reinicia la aplicación para usar la cámara virtual.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL del servidor</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Código SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Captura</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Buscar de nuevo</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Enviar código</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Número de serie</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Mostrar señal Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>¿Cerrar sesión de esta cuenta en este ordenador?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Sesión iniciada con Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Sesión iniciada con Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Vista única</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Estabilidad</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Grabar (tarjeta SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>¿Seguro que quieres dejar de usar esta cámara como cámara virtual?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Clave de emisión</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Términos del servicio</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>El código tiene al menos 4 caracteres.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Seguimiento</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Activar sonido</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Modo de actualización</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Esta cámara está en modo de actualización: espera un nuevo firmware y no ofrece nada más hasta que termine la actualización.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Código de verificación</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Cámara virtual</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Permite la extensión de cámara de %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Esperando la autorización de %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>y la</translation>
     </message>
 </context>
 </TS>

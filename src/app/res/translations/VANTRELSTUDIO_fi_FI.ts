@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Pangalan ng device</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -565,15 +565,15 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>I-upgrade</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Mga Device</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Mga Device</translation>
     </message>
     <message>
         <source>RemoteControl</source>
@@ -581,31 +581,31 @@
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Wala pang camera. Magsaksak ng camera sa USB o magdagdag ng Wi-Fi camera.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Lumipat sa pagitan ng USB at Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Ikonekta muli</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Idiskonekta</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Alisin</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Nakopya</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Koneksyon</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -613,27 +613,27 @@
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Nakakonekta sa Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>Nakakonekta ang USB</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>Nakakonekta na rin ang camera sa USB. Gamitin ang USB connection?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Gamitin ang USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Manatili sa Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Ikonekta ang camera gamit ang USB cable, pagkatapos ay lumipat muli.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -641,23 +641,23 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Ikonekta ang wireless na camera</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Gumagana ang camera na ito sa Wi-Fi. I-set up ang Wi-Fi connection nito para magamit ito nang walang cable.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Nabigo ang pag-reset</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Naibalik sa factory settings</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>Magre-restart na ang camera.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
@@ -665,11 +665,11 @@
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Pindutin ang isang key sa remote para makita kung ano ang ginagawa nito.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Mga setting ng remote control</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Liwanag</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -761,11 +761,11 @@
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Nakakonekta</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Hindi Nakakonekta</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -837,15 +837,15 @@
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Pag-record</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Live stream</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Mga Hotkey</translation>
     </message>
     <message>
         <source>Feedback</source>
@@ -857,7 +857,7 @@
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Tungkol sa</translation>
     </message>
     <message>
         <source>Landscape</source>
@@ -869,15 +869,15 @@
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Haba ng segment</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Kalidad ng pag-record</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Palitan ang folder</translation>
     </message>
     <message>
         <source>Resolution</source>
@@ -889,23 +889,23 @@
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Naglo-load…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Mga hotkey sa keyboard</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Mga hotkey sa ibang application</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>I-download ang mga log</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Buksan ang log folder</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -917,7 +917,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>I-download ang kasamang app</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -937,11 +937,11 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120 minuto</translation>
     </message>
     <message>
         <source>Min15</source>
-        <translation>15 min</translation>
+        <translation>15 minuto</translation>
     </message>
     <message>
         <source>Lossless</source>
@@ -949,31 +949,31 @@
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Mataas</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Katamtaman</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Mababa</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Bagong bersyon</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Mamaya</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>I-install</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Ilarawan ang problema</translation>
     </message>
     <message>
         <source>Email</source>
@@ -981,19 +981,19 @@
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Ipadala ang detalye ng device</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Ipadala ang mga log</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Ipadala ang mga crash report</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Isumite</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1001,11 +1001,11 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Hindi naipadala ang feedback</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Walang network</translation>
     </message>
     <message>
         <source>AudioMode</source>
@@ -1013,11 +1013,11 @@
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Awtomatikong Pag-off</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Awtomatikong Privacy</translation>
     </message>
     <message>
         <source>DeviceMode</source>
@@ -1025,7 +1025,7 @@
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Ibalik ang Effects</translation>
     </message>
     <message>
         <source>FactoryReset</source>
@@ -1033,19 +1033,19 @@
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Ibalik ang camera sa factory settings nito? Mawawala ang kasalukuyang settings nito.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Sige</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Pagpapaganda sa Madilim</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>Mahina ang koneksyon sa network; maaaring bumagal ang tracking.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
@@ -1073,7 +1073,7 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Bilis ng Pagsunod</translation>
     </message>
     <message>
         <source>RollAxis</source>
@@ -1081,27 +1081,27 @@
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Proteksyon sa Paglabas</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Awtomatikong Pag-ikot</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Direksyon ng Video</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>I-pair ang Remote</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Mga Preset</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Posisyon sa Pag-on</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1113,7 +1113,7 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>I-clear</translation>
     </message>
     <message>
         <source>Meter</source>
@@ -1125,7 +1125,7 @@
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Fine Tune ng White Balance</translation>
     </message>
     <message>
         <source>Average</source>
@@ -1133,7 +1133,7 @@
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Gitna</translation>
     </message>
     <message>
         <source>Spot</source>
@@ -1141,15 +1141,15 @@
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Mukha</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Piniling Area</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Gitna</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1157,15 +1157,15 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Kulay ng Indicator</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>I-off ang status light?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Kapag kulang ang power ng USB, hihina ang liwanag ng ilaw</translation>
     </message>
     <message>
         <source>FillLight</source>
@@ -1177,7 +1177,7 @@
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Ambient na Ilaw</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1201,71 +1201,71 @@
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Mga Paboritong Kulay</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Paghinga</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Light Effect sa Pag-on</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Paborito na ang kulay na ito</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Asul</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Berde</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Pula</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Dilaw</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>I-on Kapag Nakakonekta ang USB</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>I-reset ang Pangalan</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>I-save</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Isang Pindot sa Power Button</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>Masyadong maliit o masyadong malaki ang piniling area para ma-track.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Gumuhit ng kahon sa paligid ng gusto mong i-track ng camera.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>Masyadong matagal nawala ang target; natapos na ang tracking.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Hindi mapili ang target na iyon. Pakisubukang muli.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Nawala ang target, hinahanap…</translation>
     </message>
     <message>
         <source>YesGesture</source>
@@ -1325,7 +1325,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Pindutin nang matagal para ikumpara sa orihinal</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1337,7 +1337,7 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Orihinal na View</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
@@ -1345,15 +1345,15 @@
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Ibalik Lahat</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Ibalik ang bawat kulay sa default nito?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>I-reset</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
@@ -1361,7 +1361,7 @@
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Lakas</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1369,15 +1369,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Pindutin para Ikumpara</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Pumili ng kulay</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>Maaari lang i-upgrade ang device kapag lampas 50% ang baterya. Paki-charge muna ito.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1393,7 +1393,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Walang SD Card</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1417,7 +1417,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Walang Limitasyon</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1425,15 +1425,15 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Built-in na mikropono</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>External na mikropono</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Mikropono</translation>
     </message>
     <message>
         <source>Gain</source>
@@ -1445,11 +1445,11 @@
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Awtomatikong gain</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Pag-record sa SD card</translation>
     </message>
     <message>
         <source>FrameRate</source>
@@ -1457,15 +1457,15 @@
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Pinakamahabang haba ng file</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Simulan ang pag-record</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>Hindi posible ang pag-record sa SD sa kasalukuyang preview format.</translation>
     </message>
     <message>
         <source>SdCard</source>
@@ -1473,91 +1473,719 @@
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Upgrade ng firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Nag-a-upgrade</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Matagumpay ang upgrade</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Nabigo ang upgrade</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Panatilihing nakakonekta ang camera hanggang matapos ang upgrade.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Mag-upgrade mula sa file</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Mag-upgrade mula sa package folder</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>I-upgrade pa rin</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Ang firmware na ito ay para sa modelong hindi sinusuportahan ng program na ito (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Ang firmware na ito ay para sa ibang modelo (PID %1), hindi sa camera na ito.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Hindi kinukumpirma ng laman ng file kung para saan ito.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Pumili ng network</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Password para sa</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Ikonekta</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Kumokonekta</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Dinidiskonekta</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>Hindi makasali ang camera sa network</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Subukang muli</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>naka-encrypt</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Gamitin ang network</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>Hindi makakonekta muli ang camera sa network.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Isara</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Idagdag</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Magdagdag ng larawan</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Magdagdag ng platform</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Magdagdag ng Wi-Fi camera</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>I-mute Lahat</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>May account na? Mag-sign in</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>I-crop ang area</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Gumuhit ng convex na area: dapat lumiko sa parehong direksyon ang bawat sulok.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Bumalik</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Balanse</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Beauty</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Sa pagpapatuloy, tinatanggap mo ang</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>Nadiskonekta ang camera. Isaksak ito muli o ikonekta muli para makita ang larawan nito.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>Ginagamit ng ibang application ang camera.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Ina-upgrade ang firmware ng camera; babalik ang larawan nito kapag tapos na ang upgrade.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Palitan ang e-mail address</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Palitan ang mobile number</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Palitan ang password</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Pumili ng avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Magpatuloy</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Magpatuloy gamit ang Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Magpatuloy gamit ang Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopyahin</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Gumawa ng account</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Gumawa ng account</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Tema sa isang linya</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Burahin</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Modelo</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Malapit</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Hindi available ang zoom ng device sa kasalukuyang resolution</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Malawak</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>E-mail address</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>E-mail address: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Code sa e-mail</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>I-edit</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Maglagay ng wastong e-mail address.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Maglagay ng wastong mobile number.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Ilagay ang parehong password nang dalawang beses, hanggang 40 character.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Ilagay ang iyong password.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>I-export</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Iba pa (opsyonal)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Mukha</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Babae</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Hinaharangan ng firewall ang koneksyon sa Wi-Fi camera. Payagan ang VANTREL STUDIO sa mga setting ng firewall.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Naharang ang access sa network</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Nakalimutan ang password?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Hindi makakonekta sa:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Mga camera sa network na ito</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Bumuo</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Isinusulat ang iyong script…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspirasyon</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>I-on/i-off ang AI tracking</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Gitna</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Ibaling pababa</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Mag-zoom in</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Ibaling pakaliwa</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Pumunta sa preset na posisyon</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Mag-zoom out</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Ibaling pakanan</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Lumipat sa camera</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Ibaling pataas</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>16:9 ang paunang aspect ratio; mapapalitan ito sa mga pandaigdigang setting.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Nabigo ang live stream. Pakisuri ang iyong network o ang configuration ng stream.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Live Mode</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Mababang Latency</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Lalaki</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Ako</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 minuto</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 segundo</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Mobile number</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Mobile number: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Hindi mape-play ang monitoring sa speaker na ito.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Monitoring</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Higit pa</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Multi view</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>I-mute</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Naka-off ang Audio</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>May ibang device sa %2 na sumagot bilang camera na “%1”, na nakakonekta sa %3. Hindi ito ikinonekta.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Hindi kailanman</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Bagong e-mail address</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Bagong mobile number</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Bagong password</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Ulitin ang bagong password</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Palayaw</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Wala pang bagong camera na sumasagot sa network na ito.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Huwag nang ipaalala</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Isaksak ang Wi-Fi camera sa USB: lalabas ito rito para mabigyan ng network.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Noise Reduction</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Wala</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Hindi tinukoy</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Naka-off</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Orihinal na tunog</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Password (hanggang 40 character)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Ulitin ang password</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Numero ng telepono</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Naka-on ang Audio</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Sundan ang Video</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Human Tracking</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Idagdag</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Mga preset %1 sa %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Burahin ang preset %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Wala pang preset: itutok ang camera at magdagdag ng isa.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Hindi mabuksan ang larawan ng camera.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Patakaran sa Privacy</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Saan binili</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>I-record</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>Sinusuportahan ng pag-record hanggang 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>I-refresh</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Nire-refresh…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Bumuo muli</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Ipadala muli (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>I-reset ang password</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>I-restart</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>I-restart ang application para magamit ang virtual camera.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Pangalan</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL ng server</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>SMS code</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Maghanap muli</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Ipadala ang code</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Ipakita ang Impormasyon ng Wi-Fi Signal</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Mag-sign in</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Mag-sign out</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Mag-sign out sa account na ito sa computer na ito?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Naka-sign in gamit ang Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Naka-sign in gamit ang Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Iisang view</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Katatagan</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Simulan ang Pag-record (SD Card)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Ihinto</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Ihinto</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Sigurado ka bang gusto mong ihinto ang paggamit sa camera na ito bilang virtual camera?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Stream key</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Mga Tuntunin ng Serbisyo</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Hindi bababa sa 4 na character ang code.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Tracking</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>I-unmute</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Upgrade mode</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Nasa upgrade mode ang camera na ito: naghihintay ito ng bagong firmware at wala nang ibang magagawa hanggang matapos ang upgrade.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Verification code</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Virtual camera</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Payagan ang camera extension ng %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Naghihintay ng pahintulot mula sa %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>at ang</translation>
     </message>
 </context>
 </TS>

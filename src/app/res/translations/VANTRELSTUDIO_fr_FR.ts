@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Nom de l’appareil</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,75 +577,75 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Mettre à jour</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Appareils</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Appareils</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Télécommande</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Aucune caméra pour l’instant. Branchez une caméra en USB ou ajoutez une caméra Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Basculer entre USB et Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Reconnecter</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Déconnecter</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Retirer</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Copié</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Connexion</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>Hors ligne</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Connectée en Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB connecté</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>La caméra est maintenant aussi connectée en USB. Utiliser la connexion USB ?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Utiliser l’USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Garder le Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Connectez la caméra avec un câble USB, puis basculez à nouveau.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -653,35 +653,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Connecter une caméra sans fil</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Cette caméra peut fonctionner en Wi-Fi. Configurez sa connexion Wi-Fi pour l’utiliser sans câble.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Échec de la réinitialisation</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Paramètres d’usine rétablis</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>La caméra redémarre maintenant.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Attribution des touches</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Appuyez sur une touche de la télécommande pour voir sa fonction.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Paramètres de la télécommande</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Avancé</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>État</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Exposition</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -761,7 +761,7 @@
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Anti-scintillement</translation>
     </message>
     <message>
         <source>Zoom</source>
@@ -769,15 +769,15 @@
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Sortie HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Connectée</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Non connectée</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Verrouillage de l’exposition</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Verrouillage de la balance des blancs</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Verrouillage de la mise au point</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -845,35 +845,35 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Format d’image</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Enregistrement</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Diffusion en direct</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Raccourcis</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>Commentaires</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Affichage</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>À propos</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Paysage 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -881,43 +881,43 @@
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Durée des segments</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Qualité d’enregistrement</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Changer de dossier</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Résolution</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>Débit</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Chargement…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Raccourcis clavier</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Raccourcis dans les autres applications</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Télécharger les journaux</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Ouvrir le dossier des journaux</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Télécharger l’app compagnon</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -953,35 +953,35 @@
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>Sans perte</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Élevé</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Moyen</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Faible</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Nouvelle version</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Plus tard</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Installer</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Décrivez le problème</translation>
     </message>
     <message>
         <source>Email</source>
@@ -989,19 +989,19 @@
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Envoyer les infos de l’appareil</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Envoyer les journaux</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Envoyer les rapports de plantage</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Envoyer</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Échec de l’envoi des commentaires</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Aucun réseau</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Mode audio</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Arrêt automatique</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Confidentialité auto</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Mode de l’appareil</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Rétablir les effets</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Réinitialisation d’usine</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Rétablir les paramètres d’usine de la caméra ? Ses paramètres actuels seront perdus.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Compris</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Amélioration en basse lumière</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>La connexion réseau est faible ; le suivi peut être retardé.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Geste de la paume</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Stabilisation</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Vitesse de suivi</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Roulis</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Protection à la fermeture</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Rotation auto</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Orientation vidéo</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Associer la télécommande</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Préréglages</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Position au démarrage</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,27 +1121,27 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Effacer</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Mesure</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Mode de mise au point</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Réglage fin de la balance des blancs</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Moyenne</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Centre</translation>
     </message>
     <message>
         <source>Spot</source>
@@ -1149,15 +1149,15 @@
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Visage</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Zone sélectionnée</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Centre</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Couleur du voyant</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Éteindre le voyant d’état ?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Une alimentation USB insuffisante réduit la luminosité de l’éclairage</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Éclairage d’appoint</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Mode d’éclairage</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Lumière ambiante</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1209,75 +1209,75 @@
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Couleurs favorites</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Respiration</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Effet lumineux au démarrage</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Cette couleur est déjà dans les favoris</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Bleu</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Vert</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Rouge</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Jaune</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Allumer à la connexion USB</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Réinitialiser le nom</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Enregistrer</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Appui court sur le bouton d’alimentation</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>La zone sélectionnée est trop petite ou trop grande pour le suivi.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Tracez un cadre autour de ce que la caméra doit suivre.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>La cible a été perdue trop longtemps ; le suivi est terminé.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Impossible de sélectionner cette cible. Veuillez réessayer.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Cible perdue, recherche…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Geste V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Maintenez pour comparer avec l’original</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Vue originale</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Étalonnage</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Tout restaurer</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Rétablir toutes les couleurs par défaut ?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Réinitialiser</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>Filtre</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Intensité</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Maintenir pour comparer</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Choisir une couleur</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>L’appareil ne peut être mis à jour que si la batterie est au-dessus de 50%. Veuillez d’abord le recharger.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Pas de carte SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Sans limite</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,11 +1433,11 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Micro intégré</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Micro externe</translation>
     </message>
     <message>
         <source>Microphone</source>
@@ -1453,119 +1453,747 @@
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Gain automatique</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Enregistrement sur carte SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Fréquence d’images</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Durée maximale du fichier</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Démarrer l’enregistrement</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>L’enregistrement SD est impossible avec le format d’aperçu actuel.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Carte SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Mise à jour du firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Mise à jour…</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Mise à jour réussie</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Échec de la mise à jour</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Laissez la caméra connectée jusqu’à la fin de la mise à jour.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Mettre à jour depuis un fichier</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Mettre à jour depuis un dossier de paquets</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Mettre à jour quand même</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Ce firmware est destiné à un modèle que ce programme ne prend pas en charge (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Ce firmware est destiné à un autre modèle (PID %1) que cette caméra.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Le contenu du fichier ne confirme pas l’appareil auquel il est destiné.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Choisir un réseau</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Mot de passe pour</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Connecter</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Connexion…</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Déconnexion…</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>La caméra n’a pas pu rejoindre le réseau</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Réessayer</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>chiffré</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Utiliser le réseau</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>La caméra n’a pas pu se reconnecter au réseau.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Ajouter une image</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Ajouter une plateforme</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Ajouter une caméra Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Tout couper</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Vous avez déjà un compte ? Connectez-vous</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Recadrage de zone</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Tracez une zone convexe : chaque angle doit tourner dans le même sens.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Équilibré</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Beauté</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>En continuant, vous acceptez les</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>La caméra est déconnectée. Rebranchez-la ou reconnectez-la pour voir son image.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>La caméra est utilisée par une autre application.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Le firmware de la caméra est en cours de mise à jour ; l’image reviendra une fois la mise à jour terminée.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Modifier l’adresse e-mail</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Modifier le numéro de mobile</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Modifier le mot de passe</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Choisir un avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continuer avec Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continuer avec Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Créer un compte</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Créer un compte</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Thème en une ligne</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Modèle</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Proche</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Le zoom de l’appareil n’est pas disponible à la résolution actuelle</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Adresse e-mail</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Adresse e-mail : </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Code e-mail</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Saisissez une adresse e-mail valide.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Saisissez un numéro de mobile valide.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Saisissez deux fois le même mot de passe, 40 caractères maximum.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Saisissez votre mot de passe.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Autre chose (facultatif)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Visage</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Femme</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Le pare-feu bloque la connexion à la caméra Wi-Fi. Autorisez VANTREL STUDIO dans les paramètres du pare-feu.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Accès réseau bloqué</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Mot de passe oublié ?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Connexion impossible à :</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Caméras sur ce réseau</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Générer</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Rédaction de votre script…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspiration</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Suivi AI activé/désactivé</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Centrer</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Tourner vers le bas</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Zoom avant</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Tourner à gauche</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Aller au préréglage</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Zoom arrière</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Tourner à droite</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Passer à la caméra</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Tourner vers le haut</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>Le format initial est 16:9 ; il peut être modifié dans les paramètres généraux.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Échec du direct. Vérifiez votre réseau ou la configuration du direct.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Mode direct</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Faible latence</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Homme</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manuel</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Moi</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Numéro de mobile</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Numéro de mobile : </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>L’écoute de contrôle est impossible sur ce haut-parleur.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Écoute de contrôle</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Plus</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Vue multiple</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Couper le son</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio coupé</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Un autre appareil à l’adresse %2 a répondu en tant que caméra « %1 », déjà connectée à l’adresse %3. Il n’a pas été connecté.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Jamais</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Nouvelle adresse e-mail</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Nouveau numéro de mobile</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Nouveau mot de passe</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Confirmer le nouveau mot de passe</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Pseudo</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Aucune caméra non encore ajoutée ne répond pour l’instant sur ce réseau.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Ne plus me le rappeler</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Branchez la caméra Wi-Fi en USB : elle apparaîtra ici pour que vous lui attribuiez un réseau.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Réduction du bruit</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Non précisé</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Son d’origine</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Sortie</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Mot de passe (40 caractères max.)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Confirmer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Numéro de téléphone</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio activé</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Suivre la vidéo</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Suivi des personnes</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Préréglages %1 sur %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Supprimer le préréglage %1 ?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Aucun préréglage : orientez la caméra et ajoutez-en un.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Impossible d’ouvrir l’image de la caméra.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Confidentialité</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Politique de confidentialité</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Lieu d’achat</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>L’enregistrement prend en charge jusqu’à 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualiser</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Actualisation…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Régénérer</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Renvoyer (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Réinitialiser le mot de passe</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Redémarrer</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Redémarrez l’application pour utiliser la caméra virtuelle.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL du serveur</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Code SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Rechercher à nouveau</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Envoyer le code</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Numéro de série</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Afficher le signal Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Se déconnecter</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Se déconnecter de ce compte sur cet ordinateur ?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Connecté avec Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Connecté avec Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Vue unique</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Stabilité</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Enregistrer (carte SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Voulez-vous vraiment arrêter d’utiliser cette caméra comme caméra virtuelle ?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Clé de stream</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Conditions d’utilisation</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Le code comporte au moins 4 caractères.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Suivi</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Réactiver le son</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Mode mise à jour</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Cette caméra est en mode mise à jour : elle attend un nouveau firmware et ne propose rien d’autre tant que la mise à jour n’est pas terminée.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Code de vérification</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Caméra virtuelle</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Autorisez l’extension de caméra de %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>En attente de l’autorisation de %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>et la</translation>
     </message>
 </context>
 </TS>

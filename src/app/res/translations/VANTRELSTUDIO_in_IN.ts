@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Nama perangkat</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -565,47 +565,47 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Perbarui</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Perangkat</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Perangkat</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Remote kontrol</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Belum ada kamera. Colokkan kamera melalui USB atau tambahkan kamera Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Beralih antara USB dan Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Sambungkan ulang</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Putuskan</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Hapus</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Disalin</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Koneksi</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -613,27 +613,27 @@
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Tersambung melalui Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB tersambung</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>Kamera kini juga tersambung melalui USB. Gunakan koneksi USB?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Gunakan USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Tetap Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Sambungkan kamera dengan kabel USB, lalu beralih lagi.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -641,35 +641,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Sambungkan kamera nirkabel</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Kamera ini dapat bekerja melalui Wi-Fi. Atur koneksi Wi-Fi-nya agar dapat digunakan tanpa kabel.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Reset gagal</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Dikembalikan ke setelan pabrik</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>Kamera akan dimulai ulang sekarang.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Pemetaan tombol</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Tekan tombol pada remote untuk melihat fungsinya.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Pengaturan remote kontrol</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -685,7 +685,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Lanjutan</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Eksposur</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Kecerahan</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -745,11 +745,11 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>Otomatis</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Anti-kedip</translation>
     </message>
     <message>
         <source>Zoom</source>
@@ -757,15 +757,15 @@
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Output HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Tersambung</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Tidak Tersambung</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -777,15 +777,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Kunci Eksposur</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Kunci White Balance</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Kunci Fokus</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -833,55 +833,55 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Rasio aspek</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Merekam</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Siaran langsung</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Tombol Pintas</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>Masukan</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Tampilan</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Tentang</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Lanskap 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>Potret 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Durasi segmen</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Kualitas rekaman</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Ganti folder</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Resolusi</translation>
     </message>
     <message>
         <source>Bitrate</source>
@@ -889,23 +889,23 @@
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Memuat…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Tombol pintas keyboard</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Tombol pintas di aplikasi lain</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Unduh log</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Buka folder log</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -917,7 +917,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Unduh aplikasi pendamping</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -937,11 +937,11 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120 menit</translation>
     </message>
     <message>
         <source>Min15</source>
-        <translation>15 min</translation>
+        <translation>15 menit</translation>
     </message>
     <message>
         <source>Lossless</source>
@@ -949,51 +949,51 @@
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Tinggi</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Sedang</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Rendah</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Versi baru</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Nanti</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Instal</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Jelaskan masalahnya</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>Email</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Kirim detail perangkat</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Kirim log</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Kirim laporan crash</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Kirim</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1001,59 +1001,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Gagal mengirim masukan</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Tidak ada jaringan</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Mode Audio</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Mati Otomatis</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Privasi Otomatis</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Mode Perangkat</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Pulihkan Efek</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Reset Pabrik</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Kembalikan kamera ke setelan pabrik? Setelan saat ini akan hilang.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Mengerti</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Peningkatan Cahaya Rendah</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>Koneksi jaringan lemah; pelacakan mungkin tertunda.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Gestur Telapak</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Stabilisasi</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1073,7 +1073,7 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Kecepatan Ikuti</translation>
     </message>
     <message>
         <source>RollAxis</source>
@@ -1081,27 +1081,27 @@
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Proteksi Keluar</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Putar Otomatis</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Arah Video</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Pasangkan Remote</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Preset</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Posisi saat Menyala</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1113,43 +1113,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Hapus</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Pengukuran</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Mode Fokus</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Penyesuaian Halus White Balance</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Rata-rata</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Tengah</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Titik</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Wajah</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Area Terpilih</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Tengah</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1157,27 +1157,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Warna Indikator</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Matikan lampu status?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Daya USB yang kurang akan mengurangi kecerahan lampu</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Lampu Pengisi</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Mode Lampu</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Lampu Ambien</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1197,79 +1197,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>Palet</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Warna Favorit</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Bernapas</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Efek Lampu saat Menyala</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Warna ini sudah menjadi favorit</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Biru</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Hijau</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Merah</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Kuning</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Nyalakan saat USB Tersambung</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Reset Nama</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Simpan</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Tekan Sekali Tombol Daya</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>Area yang dipilih terlalu kecil atau terlalu besar untuk dilacak.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Gambar kotak di sekitar objek yang ingin dilacak kamera.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>Target hilang terlalu lama; pelacakan dihentikan.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Target tersebut tidak dapat dipilih. Silakan coba lagi.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Target hilang, mencari…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Gestur V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1325,7 +1325,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Tahan untuk membandingkan dengan aslinya</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1337,23 +1337,23 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Tampilan Asli</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Gradasi Warna</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Pulihkan Semua</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Kembalikan semua warna ke default?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Atur Ulang</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
@@ -1361,7 +1361,7 @@
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Intensitas</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1369,15 +1369,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Tahan untuk Membandingkan</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Pilih warna</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>Perangkat hanya dapat diperbarui jika level baterai di atas 50%. Harap isi daya terlebih dahulu.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1393,7 +1393,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Tidak Ada Kartu SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1417,7 +1417,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Tanpa Batas</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1425,15 +1425,15 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Mikrofon internal</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Mikrofon eksternal</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>Gain</source>
@@ -1445,11 +1445,11 @@
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Gain otomatis</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Perekaman kartu SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
@@ -1457,107 +1457,735 @@
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Durasi file maksimum</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Mulai merekam</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>Perekaman SD tidak dapat dilakukan pada format pratinjau saat ini.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Kartu SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Pembaruan firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Memperbarui</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Pembaruan berhasil</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Pembaruan gagal</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Biarkan kamera tetap tersambung hingga pembaruan selesai.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Perbarui dari file</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Perbarui dari folder paket</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Tetap perbarui</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Firmware ini untuk model yang tidak didukung program ini (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Firmware ini untuk model lain (PID %1), bukan untuk kamera ini.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Isi file tidak memastikan perangkat tujuannya.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Pilih jaringan</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Kata sandi untuk</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Sambungkan</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Menyambungkan</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Memutuskan</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>Kamera tidak dapat bergabung ke jaringan</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Coba lagi</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>terenkripsi</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Gunakan jaringan</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>Kamera tidak dapat tersambung ulang ke jaringan.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Akun</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Tambah</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Tambah gambar</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Tambah platform</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Tambah kamera Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Bisukan Semua</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Sudah punya akun? Masuk</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Pangkas area</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Gambar area cembung: setiap sudut harus berbelok ke arah yang sama.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Kembali</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Seimbang</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Kecantikan</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Dengan melanjutkan, Anda menyetujui</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>Kamera terputus. Colokkan lagi atau sambungkan ulang untuk melihat gambarnya.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>Kamera sedang digunakan oleh aplikasi lain.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Firmware kamera sedang diperbarui; gambarnya akan kembali setelah pembaruan selesai.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Ubah alamat email</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Ubah nomor ponsel</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Ubah kata sandi</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Pilih avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Lanjutkan</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Lanjutkan dengan Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Lanjutkan dengan Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Buat akun</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Buat akun</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Kustom</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Tema dalam satu baris</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Kustom</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Hapus</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Dekat</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Zoom perangkat tidak tersedia pada resolusi saat ini</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Lebar</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Alamat email</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Alamat email: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Kode email</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Masukkan alamat email yang valid.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Masukkan nomor ponsel yang valid.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Masukkan kata sandi yang sama dua kali, maksimal 40 karakter.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Masukkan kata sandi Anda.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Ekspor</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Hal lain (opsional)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Wajah</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Perempuan</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Firewall memblokir koneksi ke kamera Wi-Fi. Izinkan VANTREL STUDIO di pengaturan firewall.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Akses jaringan diblokir</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Lupa kata sandi?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Tidak dapat tersambung ke:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Kamera di jaringan ini</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Buat</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Menulis skrip Anda…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspirasi</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Pelacakan AI aktif/nonaktif</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Tengah</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Putar ke bawah</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Perbesar</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Putar ke kiri</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Ke posisi preset</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Perkecil</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Putar ke kanan</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Beralih ke kamera</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Putar ke atas</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>Rasio aspek awal adalah 16:9; dapat diubah di pengaturan global.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Siaran langsung gagal. Periksa jaringan atau konfigurasi siaran Anda.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Mode Live</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Latensi Rendah</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Laki-laki</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Saya</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 menit</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 detik</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Nomor ponsel</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Nomor ponsel: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Pemantauan tidak dapat diputar di speaker ini.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Pemantauan</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Lainnya</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Multi tampilan</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Bisukan</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio Mati</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Perangkat lain di %2 menjawab sebagai kamera “%1”, yang tersambung di %3. Perangkat itu tidak disambungkan.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Tidak pernah</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Alamat email baru</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Nomor ponsel baru</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Kata sandi baru</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Ulangi kata sandi baru</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Nama panggilan</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Belum ada kamera baru yang menjawab di jaringan ini.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Jangan ingatkan lagi</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Colokkan kamera Wi-Fi melalui USB: kamera akan muncul di sini untuk diberi jaringan.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Peredam Bising</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Tidak ada</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Tidak ditentukan</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Mati</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Suara asli</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Kata sandi</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Kata sandi (maksimal 40 karakter)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Ulangi kata sandi</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Nomor telepon</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio Nyala</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Ikuti Video</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Pelacakan Manusia</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Tambah</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Preset %1 dari %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Hapus preset %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Belum ada preset: arahkan kamera lalu tambahkan.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Gambar kamera tidak dapat dibuka.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privasi</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Kebijakan Privasi</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Tempat pembelian</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Rekam</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>Perekaman mendukung hingga 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Segarkan</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Menyegarkan…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Buat ulang</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Kirim ulang (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Atur ulang kata sandi</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Mulai Ulang</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Mulai ulang aplikasi untuk menggunakan kamera virtual.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Nama</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL server</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Kode SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Tangkapan layar</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Cari lagi</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Kirim kode</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Nomor seri</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Tampilkan Info Sinyal Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Masuk</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Keluar</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Keluar dari akun ini di komputer ini?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Masuk dengan Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Masuk dengan Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Tampilan tunggal</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Stabilitas</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Mulai Merekam (Kartu SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Berhenti</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Berhenti</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Yakin ingin berhenti menjadikan kamera ini kamera virtual?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Kunci stream</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Ketentuan Layanan</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Kode minimal 4 karakter.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Pelacakan</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Bunyikan</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Mode pembaruan</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Kamera ini dalam mode pembaruan: kamera menunggu firmware baru dan tidak menyediakan fungsi lain hingga pembaruan selesai.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Kode verifikasi</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Kamera virtual</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Izinkan ekstensi kamera %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Menunggu otorisasi dari %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>dan</translation>
     </message>
 </context>
 </TS>

@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Nome dispositivo</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,11 +577,11 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Aggiorna</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Dispositivi</translation>
     </message>
     <message>
         <source>Devices</source>
@@ -593,31 +593,31 @@
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Ancora nessuna fotocamera. Collega una fotocamera via USB o aggiungi una fotocamera Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Passa tra USB e Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Riconnetti</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Disconnetti</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Rimuovi</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Copiato</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Connessione</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -625,27 +625,27 @@
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Connessa via Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB connesso</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>Ora la fotocamera è connessa anche via USB. Usare la connessione USB?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Usa USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Mantieni Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Collega la fotocamera con un cavo USB, poi passa di nuovo.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -653,35 +653,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Connetti una fotocamera wireless</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Questa fotocamera può funzionare via Wi-Fi. Configura la connessione Wi-Fi per usarla senza cavo.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Ripristino non riuscito</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Impostazioni di fabbrica ripristinate</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>La fotocamera ora si riavvia.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Mappatura tasti</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Premi un tasto del telecomando per vedere cosa fa.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Impostazioni telecomando</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Avanzate</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Stato</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Luminosità</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -761,7 +761,7 @@
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Antisfarfallio</translation>
     </message>
     <message>
         <source>Zoom</source>
@@ -769,15 +769,15 @@
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Uscita HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Connessa</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Non connessa</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Blocco esposizione</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Blocco bilanciamento del bianco</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Blocco messa a fuoco</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -873,27 +873,27 @@
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Orizzontale 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>Verticale 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Durata segmento</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Qualità di registrazione</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Cambia cartella</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Bitrate</source>
@@ -901,23 +901,23 @@
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Caricamento…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Tasti rapidi</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Tasti rapidi in altre applicazioni</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Scarica i log</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Apri cartella log</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Scarica l’app complementare</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -953,35 +953,35 @@
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>Senza perdita</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Bassa</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Nuova versione</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Più tardi</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Installa</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Descrivi il problema</translation>
     </message>
     <message>
         <source>Email</source>
@@ -989,19 +989,19 @@
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Invia dettagli dispositivo</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Invia log</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Invia rapporti sugli arresti anomali</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Invia</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Invio del feedback non riuscito</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Nessuna rete</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Modalità audio</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Spegnimento automatico</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Privacy automatica</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Modalità dispositivo</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Ripristina effetti</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Ripristino di fabbrica</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Ripristinare le impostazioni di fabbrica della fotocamera? Le impostazioni attuali andranno perse.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Ho capito</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Miglioramento luce scarsa</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>La connessione di rete è debole; il tracciamento potrebbe subire ritardi.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Gesto del palmo</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Stabilizzazione</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Velocità di inseguimento</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Rollio</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Protezione all’uscita</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Rotazione automatica</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Orientamento video</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Abbina telecomando</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Preset</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Posizione all’accensione</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,27 +1121,27 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Cancella</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Misurazione</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Modalità messa a fuoco</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Regolazione fine bilanciamento del bianco</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Centro</translation>
     </message>
     <message>
         <source>Spot</source>
@@ -1149,15 +1149,15 @@
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Volto</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Area selezionata</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Centro</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Colore indicatore</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Spegnere la spia di stato?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Un’alimentazione USB insufficiente riduce la luminosità della luce</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Luce di riempimento</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Modalità luce</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Luce ambiente</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1205,79 +1205,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>Tavolozza</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Colori preferiti</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Respirazione</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Effetto luce all’accensione</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Questo colore è già tra i preferiti</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Blu</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Rosso</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Giallo</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Accendi alla connessione USB</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Reimposta nome</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Salva</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Pressione singola del tasto di accensione</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>L’area selezionata è troppo piccola o troppo grande per il tracciamento.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Disegna un riquadro intorno a ciò che la fotocamera deve seguire.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>Il soggetto è stato perso troppo a lungo; il tracciamento è terminato.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Impossibile selezionare quel soggetto. Riprova.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Soggetto perso, ricerca in corso…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Gesto V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Tieni premuto per confrontare con l’originale</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Vista originale</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Color grading</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Ripristina tutto</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Ripristinare tutti i colori ai valori predefiniti?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>Filtro</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Intensità</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Tieni premuto per confrontare</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Scegli un colore</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>Il dispositivo può essere aggiornato solo con la batteria sopra il 50%. Caricalo prima.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Nessuna scheda SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Nessun limite</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,19 +1433,19 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Microfono integrato</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Microfono esterno</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Microfono</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>Guadagno</translation>
     </message>
     <message>
         <source>Volume</source>
@@ -1453,119 +1453,119 @@
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Guadagno automatico</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Registrazione su scheda SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Frequenza fotogrammi</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Durata massima file</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Avvia registrazione</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>La registrazione su SD non è possibile con il formato di anteprima attuale.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Scheda SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Aggiornamento firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Aggiornamento…</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Aggiornamento riuscito</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Aggiornamento non riuscito</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Tieni la fotocamera connessa fino al termine dell’aggiornamento.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Aggiorna da file</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Aggiorna da cartella pacchetti</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Aggiorna comunque</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Questo firmware è per un modello non supportato da questo programma (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Questo firmware è per un modello diverso (PID %1) da questa fotocamera.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Il contenuto del file non conferma a quale dispositivo è destinato.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Scegli una rete</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Password per</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Connetti</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Connessione…</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Disconnessione…</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>La fotocamera non è riuscita a connettersi alla rete</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Riprova</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>crittografata</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Usa la rete</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>La fotocamera non è riuscita a riconnettersi alla rete.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>SingleView</source>
@@ -1610,6 +1610,590 @@
     <message>
         <source>LiveText</source>
         <translation>Diretta</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Aggiungi</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Aggiungi immagine</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Aggiungi una piattaforma</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Aggiungi fotocamera Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Disattiva tutto</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Hai già un account? Accedi</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Disegna un’area convessa: ogni angolo deve girare nello stesso verso.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Bilanciato</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Continuando accetti i</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>La fotocamera è scollegata. Ricollegala o riconnettila per vederne l’immagine.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>La fotocamera è in uso da un’altra applicazione.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>È in corso l’aggiornamento del firmware della fotocamera; l’immagine tornerà al termine dell’aggiornamento.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Cambia indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Cambia numero di cellulare</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Cambia password</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Scegli un avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continua con Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continua con Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Crea account</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Crea un account</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizzato</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Tema in una riga</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Personalizzato</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Modello</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Vicino</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Lo zoom del dispositivo non è disponibile alla risoluzione attuale</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Ampio</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Indirizzo e-mail: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Codice e-mail</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Inserisci un indirizzo e-mail valido.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Inserisci un numero di cellulare valido.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Inserisci due volte la stessa password, massimo 40 caratteri.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Inserisci la password.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Altro (facoltativo)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Volto</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Donna</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Il firewall blocca la connessione alla fotocamera Wi-Fi. Consenti VANTREL STUDIO nelle impostazioni del firewall.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Accesso alla rete bloccato</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Password dimenticata?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Impossibile connettersi a:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Fotocamere su questa rete</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Genera</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Scrittura dello script…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Ingresso</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Tracciamento AI sì/no</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Centra</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Ruota in basso</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Zoom avanti</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Ruota a sinistra</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Vai al preset</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Zoom indietro</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Ruota a destra</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Passa alla fotocamera</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Ruota in alto</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>Le proporzioni iniziali sono 16:9; puoi cambiarle nelle impostazioni globali.</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Diretta non riuscita. Controlla la rete o la configurazione della diretta.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Modalità diretta</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Bassa latenza</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Uomo</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manuale</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Io</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Numero di cellulare</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Numero di cellulare: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Il monitoraggio non può essere riprodotto su questo altoparlante.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Monitoraggio</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Disattiva audio</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio disattivato</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Un altro dispositivo su %2 ha risposto come la fotocamera “%1”, connessa su %3. Non è stato connesso.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Nuovo indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Nuovo numero di cellulare</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Nuova password</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Ripeti la nuova password</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Nickname</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Su questa rete non risponde ancora nessuna fotocamera non aggiunta.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Non ricordarmelo più</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Collega la fotocamera Wi-Fi via USB: comparirà qui per assegnarle una rete.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Riduzione del rumore</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nessuno</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Non specificato</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Disattivato</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Audio originale</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Uscita</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Password (massimo 40 caratteri)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Ripeti la password</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Numero di telefono</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio attivo</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Segui il video</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Tracciamento persone</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Aggiungi</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Preset %1 di %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Eliminare il preset %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Ancora nessun preset: orienta la fotocamera e aggiungine uno.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Impossibile aprire l’immagine della fotocamera.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Politica sulla privacy</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profilo</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Luogo di acquisto</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>La registrazione supporta fino a 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Aggiornamento…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Rigenera</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Invia di nuovo (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Reimposta password</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Riavvia</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Riavvia l’applicazione per usare la fotocamera virtuale.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL del server</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Codice SMS</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Cerca di nuovo</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Invia codice</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Numero di serie</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Mostra segnale Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Uscire da questo account su questo computer?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Accesso effettuato con Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Accesso effettuato con Google</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Stabilità</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Registra (scheda SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Ferma</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Ferma</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Vuoi davvero smettere di usare questa fotocamera come fotocamera virtuale?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Chiave stream</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Termini di servizio</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Il codice ha almeno 4 caratteri.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Tracciamento</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Riattiva audio</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Modalità aggiornamento</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Questa fotocamera è in modalità aggiornamento: attende un nuovo firmware e non offre altro finché l’aggiornamento non è completato.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Codice di verifica</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Consenti l’estensione fotocamera di %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>In attesa dell’autorizzazione di %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>e la</translation>
     </message>
 </context>
 </TS>

@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>デバイス名</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,75 +577,75 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>アップデート</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>デバイス</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>デバイス</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>リモコン</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>カメラがありません。USB でカメラを接続するか、Wi-Fi カメラを追加してください。</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>USB / Wi-Fi を切り替え</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>再接続</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>切断</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>コピーしました</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>接続</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>オフライン</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Wi-Fi で接続済み</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB 接続済み</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>カメラが USB でも接続されました。USB 接続を使用しますか？</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>USB を使用</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Wi-Fi を維持</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>USB ケーブルでカメラを接続してから、もう一度切り替えてください。</translation>
     </message>
     <message>
         <source>OK</source>
@@ -653,35 +653,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>ワイヤレスカメラを接続</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>このカメラは Wi-Fi で使用できます。Wi-Fi 接続を設定すると、ケーブルなしで使えます。</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>リセットに失敗しました</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>工場出荷時の設定に戻しました</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>カメラを再起動します。</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>キー割り当て</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>リモコンのキーを押すと、その機能が表示されます。</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>リモコン設定</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>詳細設定</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>ステータス</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>露出</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>明るさ</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -757,27 +757,27 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>自動</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>フリッカー防止</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Zoom</translation>
+        <translation>ズーム</translation>
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>HDMI 出力</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>接続済み</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>未接続</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>露出ロック</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>ホワイトバランスロック</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>フォーカスロック</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -845,79 +845,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>アスペクト比</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>録画</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>ライブ配信</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>ホットキー</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>フィードバック</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>表示</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>バージョン情報</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>横向き 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>縦向き 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>分割時間</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>録画画質</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>フォルダーを変更</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>解像度</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>ビットレート</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>読み込み中…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>キーボードのホットキー</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>他のアプリでもホットキーを使用</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>ログをダウンロード</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>ログフォルダーを開く</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>連携アプリをダウンロード</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -949,59 +949,59 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120分</translation>
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>ロスレス</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>高</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>中</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>低</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>新しいバージョン</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>後で</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>インストール</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>問題の内容</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>メール</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>デバイス情報を送信</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>ログを送信</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>クラッシュレポートを送信</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>送信</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>フィードバックを送信できませんでした</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>ネットワークなし</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>オーディオモード</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>自動電源オフ</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>自動プライバシー</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>デバイスモード</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>エフェクトを元に戻す</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>工場出荷時設定</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>カメラを工場出荷時の設定に戻しますか？現在の設定は失われます。</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>低照度補正</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>ネットワーク接続が不安定です。トラッキングが遅れる場合があります。</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>手のひらジェスチャー</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>手ぶれ補正</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>追従速度</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>ロール</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>終了保護</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>自動回転</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>映像の向き</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>リモコンをペアリング</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>プリセット</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>起動時の位置</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,43 +1121,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>クリア</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>測光</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>フォーカスモード</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>ホワイトバランス微調整</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>平均</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>中央</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>スポット</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>顔</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>選択範囲</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>中央</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>インジケーターの色</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>ステータスライトをオフにしますか？</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>USB の電力が不足すると、ライトの明るさが低下します</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>フィルライト</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>ライトモード</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>環境光</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1205,79 +1205,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>パレット</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>お気に入りの色</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>呼吸</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>起動時のライト効果</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>この色はすでにお気に入りです</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>青</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>緑</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>赤</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>黄</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>USB 接続時に電源オン</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>名前をリセット</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>保存</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>電源ボタンを 1 回押す</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>選択範囲が小さすぎるか大きすぎるため、トラッキングできません。</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>カメラでトラッキングしたい対象を枠で囲んでください。</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>対象を長時間見失ったため、トラッキングを終了しました。</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>その対象を選択できませんでした。もう一度お試しください。</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>対象を見失いました。検索中…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>V サイン</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>長押しで元の映像と比較</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>元の映像</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>カラーグレーディング</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>すべて元に戻す</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>すべての色をデフォルトに戻しますか？</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>リセット</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>フィルター</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>強さ</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>長押しで比較</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>色を選択</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>バッテリー残量が 50% を超えている場合のみアップデートできます。先に充電してください。</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>SD カードなし</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>制限なし</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,139 +1433,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>内蔵マイク</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>外部マイク</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>マイク</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>ゲイン</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>音量</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>自動ゲイン</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>SD カード録画</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>フレームレート</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>ファイルの最大長</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>録画開始</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>現在のプレビュー形式では SD 録画できません。</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>SD カード</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>ファームウェアのアップデート</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>アップデート中</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>アップデートが完了しました</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>アップデートに失敗しました</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>アップデートが完了するまで、カメラを接続したままにしてください。</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>ファイルからアップデート</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>パッケージフォルダーからアップデート</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>このままアップデート</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>このファームウェアは、このプログラムが対応していないモデル（PID %1）用です。</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>このファームウェアは、このカメラとは別のモデル（PID %1）用です。</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>ファイルの内容から対象機種を確認できません。</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>ネットワークを選択</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>パスワードを入力：</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>接続</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>接続中</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>切断中</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>カメラをネットワークに接続できませんでした</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>再試行</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>暗号化</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>ネットワークを使用</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>カメラをネットワークに再接続できませんでした。</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>画像を追加</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>プラットフォームを追加</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Wi-Fi カメラを追加</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>すべてミュート</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>アカウントをお持ちの方はログイン</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>範囲切り抜き</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>凸形の範囲を描いてください：すべての角が同じ向きに曲がる必要があります。</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>オーディオ</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>バランス</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>美肌</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>続行すると、次に同意したものとみなされます：</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>カメラが切断されました。映像を表示するには、再度接続してください。</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>カメラは他のアプリで使用中です。</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>カメラのファームウェアをアップデート中です。完了すると映像が戻ります。</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>メールアドレスを変更</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>携帯電話番号を変更</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>パスワードを変更</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>アバターを選択</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>続行</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Apple で続行</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Google で続行</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>アカウント作成</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>アカウントを作成</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>テーマを一行で</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>カスタマイズ済み</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>モデル</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>望遠</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>現在の解像度ではデバイスズームを使用できません</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>広角</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>メールアドレス</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>メールアドレス：</translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>メール認証コード</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編集</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>有効なメールアドレスを入力してください。</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>有効な携帯電話番号を入力してください。</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>同じパスワードを 2 回入力してください（40 文字以内）。</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>パスワードを入力してください。</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>その他（任意）</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>顔</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>女性</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>ファイアウォールが Wi-Fi カメラへの接続をブロックしています。ファイアウォールの設定で VANTREL STUDIO を許可してください。</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>ネットワークアクセスがブロックされました</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>パスワードをお忘れですか？</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>接続できませんでした：</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>このネットワーク上のカメラ</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>生成</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>台本を作成中…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>入力</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>アイデア</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>AI トラッキングのオン/オフ</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>中央に戻す</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>下に向ける</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>ズームイン</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>左に向ける</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>プリセット位置へ移動</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>ズームアウト</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>右に向ける</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>カメラを切り替え</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>上に向ける</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>初期のアスペクト比は 16:9 です。全体設定で変更できます。</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>ライブ配信</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>配信に失敗しました。ネットワークまたは配信設定を確認してください。</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>ライブ配信モード</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>ライブ</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>低遅延</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>男性</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>マイページ</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1分</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10秒</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>携帯電話番号</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>携帯電話番号：</translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>このスピーカーではモニタリングを再生できません。</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>モニタリング</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>マルチビュー</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>ミュート</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>音声オフ</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>%2 の別のデバイスが、%3 で接続中のカメラ「%1」として応答しました。このデバイスは接続されていません。</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>しない</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>新しいメールアドレス</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>新しい携帯電話番号</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新しいパスワード</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>新しいパスワード（確認）</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>ニックネーム</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>このネットワークで未登録のカメラはまだ見つかっていません。</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>今後表示しない</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Wi-Fi カメラを USB で接続してください。ここに表示され、ネットワークを設定できます。</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>ノイズ低減</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>指定しない</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>原音</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>パスワード（40 文字以内）</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>パスワード（確認）</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>電話番号</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>音声オン</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>映像に連動</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>人物トラッキング</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>プリセット %1/%2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>プリセット %1 を削除しますか？</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>プリセットはまだありません。カメラの向きを合わせて追加してください。</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>カメラの映像を開けませんでした。</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>プライバシー</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>プライバシーポリシー</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>プロフィール</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>購入場所</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>録画</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>録画は最大 4K30FPS に対応</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>更新中…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>再生成</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>再送信（%1 s）</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>パスワードを再設定</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>再起動</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>仮想カメラを使用するには、アプリを再起動してください。</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>サーバー URL</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>SMS 認証コード</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>スクリーンショット</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>再検索</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>コードを送信</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>シリアル番号</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Wi-Fi 信号情報を表示</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>ログイン</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>ログアウト</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>このコンピューターでこのアカウントからログアウトしますか？</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Apple でログイン中</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Google でログイン中</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>シングルビュー</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>安定性</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>録画開始（SD カード）</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>このカメラの仮想カメラを停止しますか？</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>ストリームキー</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>利用規約</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>コードは 4 文字以上です。</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>トラッキング</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>ミュート解除</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>アップデートモード</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>このカメラはアップデートモードです。新しいファームウェアを待機しており、アップデートが完了するまで他の機能は使用できません。</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>認証コード</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>仮想カメラ</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>%1（%2）のカメラ拡張機能を許可してください。</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>%1 の許可を待っています...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>および</translation>
     </message>
 </context>
 </TS>

@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Nama peranti</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -565,75 +565,75 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Naik taraf</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Peranti</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Peranti</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Alat kawalan jauh</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Belum ada kamera. Pasangkan kamera melalui USB atau tambah kamera Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Tukar antara USB dan Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Sambung semula</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Putuskan</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Alih keluar</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Disalin</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Sambungan</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>Luar talian</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Disambungkan melalui Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB disambungkan</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>Kamera kini turut disambungkan melalui USB. Gunakan sambungan USB?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Guna USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Kekal Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Sambungkan kamera dengan kabel USB, kemudian tukar semula.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -641,35 +641,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Sambung kamera wayarles</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Kamera ini boleh berfungsi melalui Wi-Fi. Sediakan sambungan Wi-Fi untuk menggunakannya tanpa kabel.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Set semula gagal</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Dipulihkan kepada tetapan kilang</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>Kamera akan dimulakan semula sekarang.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Pemetaan kekunci</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Tekan kekunci pada alat kawalan jauh untuk melihat fungsinya.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Tetapan alat kawalan jauh</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -685,7 +685,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Lanjutan</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Dedahan</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Kecerahan</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -749,23 +749,23 @@
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Anti-kelipan</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Zoom</translation>
+        <translation>Zum</translation>
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Output HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Disambungkan</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Tidak Disambungkan</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -777,15 +777,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Kunci Dedahan</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Kunci Imbangan Putih</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Kunci Fokus</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -833,79 +833,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Nisbah aspek</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Rakaman</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Strim langsung</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Kekunci Pintas</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>Maklum balas</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Paparan</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Perihal</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Landskap 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>Potret 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Tempoh segmen</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Kualiti rakaman</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Tukar folder</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Resolusi</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>Kadar bit</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Memuatkan…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Kekunci pintas papan kekunci</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Kekunci pintas dalam aplikasi lain</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Muat turun log</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Buka folder log</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -917,7 +917,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Muat turun aplikasi pendamping</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -937,63 +937,63 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120 minit</translation>
     </message>
     <message>
         <source>Min15</source>
-        <translation>15 min</translation>
+        <translation>15 minit</translation>
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>Tanpa Kehilangan</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Tinggi</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Sederhana</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Rendah</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Versi baharu</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Nanti</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Pasang</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Terangkan masalahnya</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>E-mel</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Hantar butiran peranti</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Hantar log</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Hantar laporan ranap</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Hantar</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1001,59 +1001,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Gagal menghantar maklum balas</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Tiada rangkaian</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Mod Audio</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Matikan Secara Auto</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Privasi Auto</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Mod Peranti</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Pulihkan Kesan</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Tetapan Semula Kilang</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Pulihkan kamera kepada tetapan kilang? Tetapan semasanya akan hilang.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Faham</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Peningkatan Cahaya Malap</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>Sambungan rangkaian lemah; penjejakan mungkin lambat.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Gerak Isyarat Tapak Tangan</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Penstabilan</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1073,35 +1073,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Kelajuan Ikut</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Guling</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Perlindungan Keluar</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Putar Auto</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Arah Video</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Pasangkan Alat Kawalan</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Pratetap</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Kedudukan Semasa Hidup</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1113,43 +1113,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Kosongkan</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Pemeteran</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Mod Fokus</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Penalaan Halus Imbangan Putih</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Purata</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Tengah</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Titik</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Wajah</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Kawasan Dipilih</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Tengah</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1157,27 +1157,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Warna Penunjuk</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Matikan lampu status?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Kuasa USB yang tidak mencukupi akan mengurangkan kecerahan lampu</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Lampu Isian</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Mod Lampu</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Lampu Ambien</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1197,79 +1197,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>Palet</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Warna Kegemaran</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Bernafas</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Kesan Lampu Semasa Hidup</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Warna ini sudah menjadi kegemaran</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Biru</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Hijau</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Merah</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Kuning</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Hidupkan Apabila USB Disambungkan</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Set Semula Nama</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Simpan</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Tekan Sekali Butang Kuasa</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>Kawasan yang dipilih terlalu kecil atau terlalu besar untuk dijejak.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Lukis kotak di sekeliling perkara yang anda mahu kamera jejak.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>Sasaran hilang terlalu lama; penjejakan telah tamat.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Sasaran itu tidak dapat dipilih. Sila cuba lagi.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Sasaran hilang, mencari…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Gerak Isyarat V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1325,7 +1325,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Tahan untuk membandingkan dengan yang asal</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1337,31 +1337,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Paparan Asal</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Penggredan Warna</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Pulihkan Semua</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Pulihkan setiap warna kepada lalainya?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Set Semula</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>Penapis</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Kekuatan</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1369,15 +1369,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Tahan untuk Banding</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Pilih warna</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>Peranti hanya boleh dinaik taraf apabila paras bateri melebihi 50%. Sila cas dahulu.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1393,7 +1393,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Tiada Kad SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1417,7 +1417,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Tiada Had</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1425,139 +1425,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Mikrofon terbina dalam</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Mikrofon luaran</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>Gandaan</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>Kelantangan</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Gandaan automatik</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Rakaman kad SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Kadar bingkai</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Panjang fail maksimum</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Mula merakam</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>Rakaman SD tidak boleh dilakukan dalam format pratonton semasa.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Kad SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Naik taraf perisian tegar</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Menaik taraf</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Naik taraf berjaya</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Naik taraf gagal</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Pastikan kamera kekal disambungkan sehingga naik taraf selesai.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Naik taraf daripada fail</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Naik taraf daripada folder pakej</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Naik taraf juga</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Perisian tegar ini untuk model yang tidak disokong oleh program ini (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Perisian tegar ini untuk model lain (PID %1), bukan untuk kamera ini.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Kandungan fail tidak mengesahkan sasarannya.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Pilih rangkaian</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Kata laluan untuk</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Sambung</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Menyambung</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Memutuskan</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>Kamera tidak dapat menyertai rangkaian</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Cuba lagi</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>disulitkan</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Guna rangkaian</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>Kamera tidak dapat bersambung semula ke rangkaian.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Akaun</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Tambah</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Tambah gambar</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Tambah platform</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Tambah kamera Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Senyapkan Semua</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Sudah ada akaun? Log masuk</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Pangkas kawasan</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Lukis kawasan cembung: setiap bucu mesti membelok ke arah yang sama.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Kembali</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Seimbang</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Kecantikan</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Dengan meneruskan, anda menerima</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>Kamera terputus. Pasangkan semula atau sambung semula untuk melihat gambarnya.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>Kamera sedang digunakan oleh aplikasi lain.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Perisian tegar kamera sedang dinaik taraf; gambarnya akan kembali apabila naik taraf selesai.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Tukar alamat e-mel</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Tukar nombor telefon bimbit</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Tukar kata laluan</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Pilih avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Teruskan</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Teruskan dengan Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Teruskan dengan Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Cipta akaun</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Cipta akaun</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Tersuai</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Tema dalam satu baris</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Tersuai</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Dekat</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Zum peranti tidak tersedia pada resolusi semasa</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Lebar</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Alamat e-mel</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Alamat e-mel: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Kod e-mel</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Masukkan alamat e-mel yang sah.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Masukkan nombor telefon bimbit yang sah.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Masukkan kata laluan yang sama dua kali, maksimum 40 aksara.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Masukkan kata laluan anda.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Eksport</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Perkara lain (pilihan)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Wajah</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Perempuan</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Tembok api menyekat sambungan ke kamera Wi-Fi. Benarkan VANTREL STUDIO dalam tetapan tembok api.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Akses rangkaian disekat</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Lupa kata laluan?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Tidak dapat bersambung ke:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Kamera dalam rangkaian ini</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Jana</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Menulis skrip anda…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspirasi</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Penjejakan AI hidup/mati</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Tengah</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Pusing ke bawah</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Zum masuk</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Pusing ke kiri</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Pergi ke kedudukan pratetap</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Zum keluar</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Pusing ke kanan</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Tukar ke kamera</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Pusing ke atas</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>Nisbah aspek awal ialah 16:9; ia boleh ditukar dalam tetapan global.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Langsung</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Strim langsung gagal. Sila semak rangkaian atau konfigurasi strim anda.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Mod Langsung</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Langsung</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Kependaman Rendah</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Lelaki</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Saya</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 minit</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 saat</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Nombor telefon bimbit</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Nombor telefon bimbit: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Pemantauan tidak boleh dimainkan pada pembesar suara ini.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Pemantauan</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Lagi</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Paparan berbilang</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Senyap</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Audio Mati</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Peranti lain di %2 menjawab sebagai kamera “%1”, yang disambungkan di %3. Peranti itu tidak disambungkan.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Tidak pernah</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Alamat e-mel baharu</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Nombor telefon bimbit baharu</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Kata laluan baharu</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Ulang kata laluan baharu</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Nama panggilan</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Belum ada kamera baharu yang menjawab dalam rangkaian ini.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Jangan ingatkan saya lagi</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Pasangkan kamera Wi-Fi melalui USB: ia akan disenaraikan di sini untuk diberikan rangkaian.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Pengurangan Hingar</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Tiada</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Tidak dinyatakan</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Mati</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Bunyi asal</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Kata laluan</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Kata laluan (maksimum 40 aksara)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Ulang kata laluan</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Nombor telefon</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Audio Hidup</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Ikut Video</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Penjejakan Manusia</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Tambah</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Pratetap %1 daripada %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Padam pratetap %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Belum ada pratetap: halakan kamera dan tambah satu.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Gambar kamera tidak dapat dibuka.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privasi</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Dasar Privasi</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Tempat pembelian</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Rakam</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>Rakaman menyokong sehingga 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat semula</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Memuat semula…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Jana semula</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Hantar semula (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Set semula kata laluan</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Mula Semula</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Mulakan semula aplikasi untuk menggunakan kamera maya.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Nama</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL pelayan</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Kod SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Tangkapan skrin</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Cari semula</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Hantar kod</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Nombor siri</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Tunjukkan Maklumat Isyarat Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Log masuk</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Log keluar</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Log keluar daripada akaun ini pada komputer ini?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Log masuk dengan Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Log masuk dengan Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Paparan tunggal</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Kestabilan</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Mula Merakam (Kad SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Henti</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Henti</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Adakah anda pasti mahu berhenti menjadikan kamera ini kamera maya?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Kunci strim</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Terma Perkhidmatan</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Kod mempunyai sekurang-kurangnya 4 aksara.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Penjejakan</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Nyahsenyap</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Mod naik taraf</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Kamera ini dalam mod naik taraf: ia menunggu perisian tegar baharu dan tidak menawarkan apa-apa lagi sehingga naik taraf selesai.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Kod pengesahan</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Kamera maya</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Benarkan sambungan kamera %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Menunggu kebenaran daripada %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>dan</translation>
     </message>
 </context>
 </TS>

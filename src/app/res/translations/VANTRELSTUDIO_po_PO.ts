@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>Settings</source>
-        <translation>Configurações</translation>
+        <translation>Definições</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Nome do dispositivo</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,47 +577,47 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Atualizar</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Dispositivos</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Dispositivos</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Comando</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Ainda não há câmaras. Ligue uma câmara por USB ou adicione uma câmara Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Alternar entre USB e Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Voltar a ligar</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Desligar</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Remover</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Copiado</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Ligação</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -625,27 +625,27 @@
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Ligada por Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB ligado</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>A câmara está agora também ligada por USB. Utilizar a ligação USB?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Usar USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Manter Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Ligue a câmara com um cabo USB e volte a alternar.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -653,35 +653,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Ligar uma câmara sem fios</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Esta câmara pode funcionar por Wi-Fi. Configure a ligação Wi-Fi para a utilizar sem cabo.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Falha ao repor</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Definições de fábrica repostas</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>A câmara vai reiniciar agora.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Mapeamento de teclas</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Prima uma tecla do comando para ver o que faz.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Definições do comando</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Avançado</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Estado</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Exposição</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Brilho</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -761,7 +761,7 @@
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Anticintilação</translation>
     </message>
     <message>
         <source>Zoom</source>
@@ -769,15 +769,15 @@
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Saída HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Ligada</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Não ligada</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Bloqueio de exposição</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Bloqueio do equilíbrio de brancos</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Bloqueio de focagem</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -845,79 +845,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Proporção</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Gravação</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Transmissão em direto</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Atalhos</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>Comentários</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Apresentação</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Horizontal 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>Vertical 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Duração do segmento</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Qualidade da gravação</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Alterar pasta</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Resolução</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>Taxa de bits</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>A carregar…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Atalhos de teclado</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Atalhos noutras aplicações</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Transferir registos</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Abrir pasta de registos</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Transferir a app complementar</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -953,35 +953,35 @@
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>Sem perdas</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Média</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Baixa</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Nova versão</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Mais tarde</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Instalar</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Descreva o problema</translation>
     </message>
     <message>
         <source>Email</source>
@@ -989,19 +989,19 @@
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Enviar dados do dispositivo</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Enviar registos</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Enviar relatórios de falhas</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Enviar</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Falha ao enviar os comentários</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Sem rede</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Modo de áudio</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Desligar automaticamente</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Privacidade automática</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Modo do dispositivo</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Repor efeitos</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Repor de fábrica</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Repor as definições de fábrica da câmara? As definições atuais serão perdidas.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Entendido</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Melhoria com pouca luz</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>A ligação de rede está fraca; o seguimento pode ter atraso.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Gesto da palma</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Estabilização</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Velocidade de seguimento</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Rolamento</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Proteção ao sair</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Rodar automaticamente</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Orientação do vídeo</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Emparelhar comando</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Predefinições</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Posição ao ligar</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,43 +1121,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Limpar</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Medição</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Modo de focagem</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Ajuste fino do equilíbrio de brancos</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Média</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Centro</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Pontual</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Rosto</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Área selecionada</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Centro</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Cor do indicador</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Desligar a luz de estado?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>A alimentação USB insuficiente reduz o brilho da luz</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Luz de preenchimento</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Modo de luz</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Luz ambiente</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1205,79 +1205,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>Paleta</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Cores favoritas</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Respiração</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Efeito de luz ao ligar</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Esta cor já está nos favoritos</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Ligar quando o USB é ligado</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Repor nome</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Guardar</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Premir uma vez o botão de ligar</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>A área selecionada é demasiado pequena ou demasiado grande para o seguimento.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Desenhe uma caixa à volta do que quer que a câmara siga.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>O alvo esteve perdido durante demasiado tempo; o seguimento terminou.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Não foi possível selecionar esse alvo. Tente novamente.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Alvo perdido, a procurar…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Gesto V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Mantenha premido para comparar com o original</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Vista original</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Correção de cor</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Repor tudo</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Repor todas as cores para as predefinições?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Repor</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>Filtro</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Intensidade</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Manter para comparar</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Escolher uma cor</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>O dispositivo só pode ser atualizado com a bateria acima de 50%. Carregue-o primeiro.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Sem cartão SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Sem limite</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,19 +1433,19 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Microfone integrado</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Microfone externo</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Microfone</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>Ganho</translation>
     </message>
     <message>
         <source>Volume</source>
@@ -1453,119 +1453,747 @@
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Ganho automático</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Gravação no cartão SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Taxa de fotogramas</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Duração máxima do ficheiro</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Iniciar gravação</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>Não é possível gravar no SD com o formato de pré-visualização atual.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Cartão SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Atualização de firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>A atualizar</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Atualização concluída</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Falha na atualização</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Mantenha a câmara ligada até a atualização terminar.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Atualizar a partir de ficheiro</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Atualizar a partir de pasta de pacotes</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Atualizar mesmo assim</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Este firmware destina-se a um modelo que este programa não suporta (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Este firmware destina-se a outro modelo (PID %1) que não esta câmara.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>O conteúdo do ficheiro não confirma a que dispositivo se destina.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Escolher uma rede</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Palavra-passe de</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Ligar</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>A ligar</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>A desligar</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>A câmara não conseguiu ligar-se à rede</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Tentar novamente</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>encriptada</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Usar rede</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>A câmara não conseguiu voltar a ligar-se à rede.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Conta</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Adicionar imagem</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Adicionar plataforma</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Adicionar câmara Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Silenciar tudo</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Já tem uma conta? Inicie sessão</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Recorte de área</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Desenhe uma área convexa: todos os cantos devem virar no mesmo sentido.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Áudio</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Equilibrado</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Beleza</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Ao continuar, aceita os</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>A câmara está desligada. Volte a ligá-la ou reconecte-a para ver a imagem.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>A câmara está a ser utilizada por outra aplicação.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>O firmware da câmara está a ser atualizado; a imagem regressa quando a atualização terminar.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Alterar endereço de e-mail</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Alterar número de telemóvel</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Alterar palavra-passe</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Escolher um avatar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continuar com a Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continuar com a Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Criar conta</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Criar uma conta</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizado</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Tema numa linha</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Personalizado</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Modelo</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Perto</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>O zoom do dispositivo não está disponível na resolução atual</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Amplo</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Endereço de e-mail</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Endereço de e-mail: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Código por e-mail</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Introduza um endereço de e-mail válido.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Introduza um número de telemóvel válido.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Introduza a mesma palavra-passe duas vezes, no máximo 40 carateres.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Introduza a sua palavra-passe.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Mais alguma coisa (opcional)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Rosto</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Feminino</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>A firewall bloqueia a ligação à câmara Wi-Fi. Permita o VANTREL STUDIO nas definições da firewall.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Acesso à rede bloqueado</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Esqueceu-se da palavra-passe?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Não foi possível ligar a:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Câmaras nesta rede</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Gerar</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>A escrever o seu guião…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Entrada</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Inspiração</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Ativar/desativar seguimento AI</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Centrar</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Rodar para baixo</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Aproximar</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Rodar para a esquerda</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Ir para predefinição</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Afastar</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Rodar para a direita</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Mudar para a câmara</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Rodar para cima</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>A proporção inicial é 16:9; pode ser alterada nas definições globais.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Direto</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>A transmissão em direto falhou. Verifique a rede ou a configuração da transmissão.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Modo direto</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Direto</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Baixa latência</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Masculino</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Eu</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Número de telemóvel</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Número de telemóvel: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Não é possível reproduzir a monitorização neste altifalante.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Monitorização</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Mais</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Vista múltipla</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Silenciar</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Áudio desligado</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Outro dispositivo em %2 respondeu como a câmara «%1», que está ligada em %3. Não foi ligado.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nunca</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Novo endereço de e-mail</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Novo número de telemóvel</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Nova palavra-passe</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Repetir nova palavra-passe</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Alcunha</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Ainda não responde nesta rede nenhuma câmara que não tenha sido adicionada.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Não voltar a lembrar</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Ligue a câmara Wi-Fi por USB: aparecerá aqui para lhe atribuir uma rede.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Redução de ruído</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nenhum</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Não especificado</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Desligado</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Som original</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Saída</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Palavra-passe</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Palavra-passe (máx. 40 carateres)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Repetir palavra-passe</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Número de telefone</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Áudio ligado</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Seguir o vídeo</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Seguimento de pessoas</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Predefinições %1 de %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Eliminar a predefinição %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Ainda sem predefinições: aponte a câmara e adicione uma.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Não foi possível abrir a imagem da câmara.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacidade</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Política de Privacidade</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Perfil</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Local de compra</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Gravar</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>A gravação suporta até 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>A atualizar…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Gerar novamente</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Reenviar (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Repor palavra-passe</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Reinicie a aplicação para utilizar a câmara virtual.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL do servidor</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Código SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Captura de ecrã</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Procurar novamente</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Enviar código</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Número de série</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Mostrar sinal Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Terminar sessão</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Terminar sessão desta conta neste computador?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Sessão iniciada com a Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Sessão iniciada com a Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Vista única</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Estabilidade</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Gravar (cartão SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Tem a certeza de que pretende deixar de usar esta câmara como câmara virtual?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Chave de transmissão</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Termos de Serviço</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>O código tem pelo menos 4 carateres.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Seguimento</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Reativar som</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Modo de atualização</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Esta câmara está em modo de atualização: aguarda um novo firmware e não oferece mais nada até a atualização terminar.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Código de verificação</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Câmara virtual</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Permita a extensão de câmara de %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>A aguardar autorização de %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>e a</translation>
     </message>
 </context>
 </TS>

@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>ชื่ออุปกรณ์</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -565,111 +565,111 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>อัปเกรด</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>อุปกรณ์</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>อุปกรณ์</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>รีโมตคอนโทรล</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>ยังไม่มีกล้อง เสียบกล้องผ่าน USB หรือเพิ่มกล้อง Wi-Fi</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>สลับระหว่าง USB และ Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>เชื่อมต่อใหม่</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>ตัดการเชื่อมต่อ</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>นำออก</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>คัดลอกแล้ว</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>การเชื่อมต่อ</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>ออฟไลน์</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>เชื่อมต่อผ่าน Wi-Fi แล้ว</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>เชื่อมต่อ USB แล้ว</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>ขณะนี้กล้องเชื่อมต่อผ่าน USB ด้วย ใช้การเชื่อมต่อ USB หรือไม่</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>ใช้ USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>ใช้ Wi-Fi ต่อ</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>เชื่อมต่อกล้องด้วยสาย USB แล้วสลับอีกครั้ง</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>OK</translation>
+        <translation>ตกลง</translation>
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>เชื่อมต่อกล้องไร้สาย</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>กล้องนี้ทำงานผ่าน Wi-Fi ได้ ตั้งค่าการเชื่อมต่อ Wi-Fi เพื่อใช้งานโดยไม่ต้องใช้สาย</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>รีเซ็ตไม่สำเร็จ</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>รีเซ็ตเป็นค่าโรงงานแล้ว</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>กล้องจะรีสตาร์ทตอนนี้</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>การกำหนดปุ่ม</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>กดปุ่มบนรีโมตเพื่อดูว่าปุ่มนั้นทำอะไร</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>ตั้งค่ารีโมตคอนโทรล</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -685,7 +685,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>ขั้นสูง</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -693,11 +693,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>สถานะ</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>การรับแสง</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>ความสว่าง</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -745,27 +745,27 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>อัตโนมัติ</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>ป้องกันภาพกะพริบ</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Zoom</translation>
+        <translation>ซูม</translation>
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>เอาต์พุต HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>เชื่อมต่อแล้ว</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>ไม่ได้เชื่อมต่อ</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -777,15 +777,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>ล็อกการรับแสง</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>ล็อกไวต์บาลานซ์</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>ล็อกโฟกัส</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -833,79 +833,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>อัตราส่วนภาพ</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>การอัดวิดีโอ</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>ไลฟ์สด</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>ปุ่มลัด</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>ข้อเสนอแนะ</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>การแสดงผล</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>เกี่ยวกับ</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>แนวนอน 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>แนวตั้ง 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>ความยาวแต่ละช่วง</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>คุณภาพการอัดวิดีโอ</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>เปลี่ยนโฟลเดอร์</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>ความละเอียด</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>บิตเรต</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>กำลังโหลด…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>ปุ่มลัดแป้นพิมพ์</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>ปุ่มลัดในแอปพลิเคชันอื่น</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>ดาวน์โหลดล็อก</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>เปิดโฟลเดอร์ล็อก</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -917,7 +917,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>ดาวน์โหลดแอปคู่หู</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -937,63 +937,63 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120 นาที</translation>
     </message>
     <message>
         <source>Min15</source>
-        <translation>15 min</translation>
+        <translation>15 นาที</translation>
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>ไม่สูญเสียคุณภาพ</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>สูง</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>ปานกลาง</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>ต่ำ</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>เวอร์ชันใหม่</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>ภายหลัง</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>ติดตั้ง</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>อธิบายปัญหา</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>อีเมล</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>ส่งรายละเอียดอุปกรณ์</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>ส่งล็อก</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>ส่งรายงานข้อขัดข้อง</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>ส่ง</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1001,59 +1001,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>ส่งข้อเสนอแนะไม่สำเร็จ</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>ไม่มีเครือข่าย</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>โหมดเสียง</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>ปิดเครื่องอัตโนมัติ</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>ความเป็นส่วนตัวอัตโนมัติ</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>โหมดอุปกรณ์</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>คืนค่าเอฟเฟกต์</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>รีเซ็ตเป็นค่าโรงงาน</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>คืนค่ากล้องเป็นการตั้งค่าจากโรงงานหรือไม่ การตั้งค่าปัจจุบันจะหายไป</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>เข้าใจแล้ว</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>เพิ่มแสงในที่มืด</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>การเชื่อมต่อเครือข่ายอ่อน การติดตามอาจล่าช้า</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>ท่าทางฝ่ามือ</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>กันสั่น</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1073,35 +1073,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>ความเร็วการติดตาม</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>แกนหมุน (Roll)</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>ป้องกันการออก</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>หมุนอัตโนมัติ</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>ทิศทางวิดีโอ</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>จับคู่รีโมต</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>พรีเซ็ต</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>ตำแหน่งเมื่อเปิดเครื่อง</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1113,43 +1113,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>ล้าง</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>การวัดแสง</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>โหมดโฟกัส</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>ปรับไวต์บาลานซ์ละเอียด</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>เฉลี่ย</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>กึ่งกลาง</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>เฉพาะจุด</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>ใบหน้า</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>พื้นที่ที่เลือก</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>กึ่งกลาง</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1157,27 +1157,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>สีไฟแสดงสถานะ</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>ปิดไฟแสดงสถานะหรือไม่</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>ไฟ USB ไม่เพียงพอจะทำให้ความสว่างของไฟลดลง</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>ไฟเติมแสง</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>โหมดไฟ</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>ไฟบรรยากาศ</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1197,79 +1197,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>จานสี</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>สีโปรด</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>หายใจ</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>เอฟเฟกต์ไฟเมื่อเปิดเครื่อง</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>สีนี้อยู่ในรายการโปรดแล้ว</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>น้ำเงิน</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>เขียว</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>แดง</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>เหลือง</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>เปิดเครื่องเมื่อเชื่อมต่อ USB</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>รีเซ็ตชื่อ</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>บันทึก</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>กดปุ่มเปิด/ปิดหนึ่งครั้ง</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>พื้นที่ที่เลือกเล็กหรือใหญ่เกินไปสำหรับการติดตาม</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>วาดกรอบรอบสิ่งที่คุณต้องการให้กล้องติดตาม</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>สูญเสียเป้าหมายนานเกินไป การติดตามสิ้นสุดแล้ว</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>ไม่สามารถเลือกเป้าหมายนั้นได้ โปรดลองอีกครั้ง</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>สูญเสียเป้าหมาย กำลังค้นหา…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>ท่าทาง V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1325,7 +1325,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>กดค้างเพื่อเปรียบเทียบกับต้นฉบับ</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1337,31 +1337,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>ภาพต้นฉบับ</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>ปรับเกรดสี</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>คืนค่าทั้งหมด</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>คืนค่าทุกสีเป็นค่าเริ่มต้นหรือไม่</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>รีเซ็ต</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>ฟิลเตอร์</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>ความเข้ม</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1369,15 +1369,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>กดค้างเพื่อเปรียบเทียบ</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>เลือกสี</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>อัปเกรดอุปกรณ์ได้เมื่อแบตเตอรี่เหลือมากกว่า 50% เท่านั้น โปรดชาร์จก่อน</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1393,7 +1393,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>ไม่มีการ์ด SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1417,7 +1417,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>ไม่จำกัด</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1425,139 +1425,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>ไมโครโฟนในตัว</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>ไมโครโฟนภายนอก</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>ไมโครโฟน</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>เกน</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>ระดับเสียง</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>เกนอัตโนมัติ</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>อัดวิดีโอลงการ์ด SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>อัตราเฟรม</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>ความยาวไฟล์สูงสุด</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>เริ่มอัดวิดีโอ</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>ไม่สามารถอัดวิดีโอลง SD ในรูปแบบการแสดงตัวอย่างปัจจุบัน</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>การ์ด SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>อัปเกรดเฟิร์มแวร์</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>กำลังอัปเกรด</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>อัปเกรดสำเร็จ</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>อัปเกรดไม่สำเร็จ</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>เชื่อมต่อกล้องไว้จนกว่าการอัปเกรดจะเสร็จสิ้น</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>อัปเกรดจากไฟล์</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>อัปเกรดจากโฟลเดอร์แพ็กเกจ</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>อัปเกรดต่อไป</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>เฟิร์มแวร์นี้สำหรับรุ่นที่โปรแกรมนี้ไม่รองรับ (PID %1)</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>เฟิร์มแวร์นี้สำหรับรุ่นอื่น (PID %1) ไม่ใช่กล้องนี้</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>เนื้อหาของไฟล์ไม่ได้ยืนยันรุ่นเป้าหมาย</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>เลือกเครือข่าย</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>รหัสผ่านสำหรับ</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>เชื่อมต่อ</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>กำลังเชื่อมต่อ</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>กำลังตัดการเชื่อมต่อ</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>กล้องไม่สามารถเข้าร่วมเครือข่ายได้</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>ลองอีกครั้ง</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>เข้ารหัส</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>ใช้เครือข่าย</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>กล้องไม่สามารถเชื่อมต่อเครือข่ายใหม่ได้</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>ปิด</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>บัญชี</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>เพิ่ม</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>เพิ่มรูปภาพ</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>เพิ่มแพลตฟอร์ม</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>เพิ่มกล้อง Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>ปิดเสียงทั้งหมด</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>มีบัญชีอยู่แล้ว? ลงชื่อเข้าใช้</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>ครอปพื้นที่</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>วาดพื้นที่แบบนูน: ทุกมุมต้องหักไปในทิศทางเดียวกัน</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>เสียง</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>ย้อนกลับ</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>สมดุล</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>บิวตี้</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>การดำเนินการต่อถือว่าคุณยอมรับ</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>กล้องถูกตัดการเชื่อมต่อ เสียบกล้องอีกครั้งหรือเชื่อมต่อใหม่เพื่อดูภาพ</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>กล้องกำลังถูกใช้งานโดยแอปพลิเคชันอื่น</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>กำลังอัปเกรดเฟิร์มแวร์ของกล้อง ภาพจะกลับมาเมื่ออัปเกรดเสร็จ</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>เปลี่ยนอีเมล</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>เปลี่ยนหมายเลขโทรศัพท์มือถือ</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>เปลี่ยนรหัสผ่าน</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>เลือกรูปโปรไฟล์</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>ดำเนินการต่อ</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>ดำเนินการต่อด้วย Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>ดำเนินการต่อด้วย Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>คัดลอก</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>สร้างบัญชี</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>สร้างบัญชี</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>กำหนดเอง</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>หัวข้อในหนึ่งบรรทัด</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>กำหนดเอง</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>ลบ</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>รุ่น</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>ใกล้</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>ไม่สามารถใช้การซูมของอุปกรณ์ที่ความละเอียดปัจจุบัน</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>กว้าง</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>อีเมล</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>อีเมล: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>รหัสทางอีเมล</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>แก้ไข</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>ป้อนอีเมลที่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>ป้อนหมายเลขโทรศัพท์มือถือที่ถูกต้อง</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>ป้อนรหัสผ่านเดียวกันสองครั้ง ไม่เกิน 40 ตัวอักษร</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>ป้อนรหัสผ่านของคุณ</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>ส่งออก</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>อื่น ๆ (ไม่บังคับ)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>ใบหน้า</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>หญิง</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>ไฟร์วอลล์บล็อกการเชื่อมต่อกับกล้อง Wi-Fi โปรดอนุญาต VANTREL STUDIO ในการตั้งค่าไฟร์วอลล์</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>การเข้าถึงเครือข่ายถูกบล็อก</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>ลืมรหัสผ่าน?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>ไม่สามารถเชื่อมต่อกับ:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>กล้องในเครือข่ายนี้</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>สร้าง</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>กำลังเขียนสคริปต์ของคุณ…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>อินพุต</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>แรงบันดาลใจ</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>เปิด/ปิดการติดตาม AI</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>กึ่งกลาง</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>หันลง</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>ซูมเข้า</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>หันซ้าย</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>ไปยังตำแหน่งพรีเซ็ต</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>ซูมออก</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>หันขวา</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>สลับไปยังกล้อง</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>หันขึ้น</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>อัตราส่วนภาพเริ่มต้นคือ 16:9 เปลี่ยนได้ในการตั้งค่าทั่วไป</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>ไลฟ์สด</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>ไลฟ์สดล้มเหลว โปรดตรวจสอบเครือข่ายหรือการตั้งค่าการสตรีม</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>โหมดไลฟ์สด</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>ไลฟ์สด</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>หน่วงเวลาต่ำ</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>ชาย</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>ปรับเอง</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>ฉัน</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 นาที</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 วินาที</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>หมายเลขโทรศัพท์มือถือ</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>หมายเลขโทรศัพท์มือถือ: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>ไม่สามารถเล่นเสียงมอนิเตอร์บนลำโพงนี้</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>มอนิเตอร์เสียง</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>เพิ่มเติม</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>หลายมุมมอง</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>ปิดเสียง</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>ปิดเสียง</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>อุปกรณ์อื่นที่ %2 ตอบกลับในฐานะกล้อง “%1” ซึ่งเชื่อมต่ออยู่ที่ %3 จึงไม่ได้เชื่อมต่ออุปกรณ์นั้น</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>ไม่เลย</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>อีเมลใหม่</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>หมายเลขโทรศัพท์มือถือใหม่</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>รหัสผ่านใหม่</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>ยืนยันรหัสผ่านใหม่</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>ชื่อเล่น</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>ยังไม่มีกล้องใหม่ตอบกลับในเครือข่ายนี้</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>ไม่ต้องเตือนอีก</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>เสียบกล้อง Wi-Fi ผ่าน USB แล้วกล้องจะปรากฏที่นี่เพื่อกำหนดเครือข่าย</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>ลดเสียงรบกวน</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>ไม่มี</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>ไม่ระบุ</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>ปิด</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>เสียงต้นฉบับ</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>เอาต์พุต</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>รหัสผ่าน</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>รหัสผ่าน (ไม่เกิน 40 ตัวอักษร)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>ยืนยันรหัสผ่าน</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>หมายเลขโทรศัพท์</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>เปิดเสียง</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>ตามวิดีโอ</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>ติดตามบุคคล</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>เพิ่ม</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>พรีเซ็ต %1 จาก %2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>ลบพรีเซ็ต %1 หรือไม่</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>ยังไม่มีพรีเซ็ต: หันกล้องไปยังตำแหน่งที่ต้องการแล้วเพิ่ม</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>ไม่สามารถเปิดภาพจากกล้องได้</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>ความเป็นส่วนตัว</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>นโยบายความเป็นส่วนตัว</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>โปรไฟล์</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>ช่องทางที่ซื้อ</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>อัดวิดีโอ</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>การอัดวิดีโอรองรับสูงสุด 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>รีเฟรช</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>กำลังรีเฟรช…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>สร้างใหม่</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>ส่งอีกครั้ง (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>รีเซ็ตรหัสผ่าน</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>รีสตาร์ท</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>รีสตาร์ทแอปพลิเคชันเพื่อใช้กล้องเสมือน</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>ชื่อ</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL เซิร์ฟเวอร์</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>รหัส SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>ภาพหน้าจอ</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>ค้นหาอีกครั้ง</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>ส่งรหัส</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>หมายเลขซีเรียล</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>แสดงข้อมูลสัญญาณ Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>ลงชื่อเข้าใช้</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>ออกจากระบบ</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>ออกจากระบบบัญชีนี้บนคอมพิวเตอร์เครื่องนี้หรือไม่</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>ลงชื่อเข้าใช้ด้วย Apple แล้ว</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>ลงชื่อเข้าใช้ด้วย Google แล้ว</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>มุมมองเดียว</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>เสถียรภาพ</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>เริ่มอัดวิดีโอ (การ์ด SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>หยุด</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>หยุด</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>คุณแน่ใจหรือไม่ว่าต้องการหยุดใช้กล้องนี้เป็นกล้องเสมือน</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>คีย์สตรีม</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>ข้อกำหนดการให้บริการ</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>รหัสต้องมีอย่างน้อย 4 ตัวอักษร</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>การติดตาม</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>เปิดเสียง</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>โหมดอัปเกรด</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>กล้องนี้อยู่ในโหมดอัปเกรด: กำลังรอเฟิร์มแวร์ใหม่และจะไม่มีฟังก์ชันอื่นจนกว่าจะอัปเกรดเสร็จ</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>รหัสยืนยัน</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>กล้องเสมือน</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>อนุญาตส่วนขยายกล้องของ %1 (%2)</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>กำลังรอการอนุญาตจาก %1...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>และ</translation>
     </message>
 </context>
 </TS>

@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>Tên thiết bị</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -565,75 +565,75 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>Nâng cấp</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>Thiết bị</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>Thiết bị</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>Điều khiển từ xa</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>Chưa có camera. Hãy cắm camera qua USB hoặc thêm camera Wi-Fi.</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>Chuyển giữa USB và Wi-Fi</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>Kết nối lại</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>Ngắt kết nối</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>Gỡ bỏ</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>Đã sao chép</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>Kết nối</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>Ngoại tuyến</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>Đã kết nối qua Wi-Fi</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>Đã kết nối USB</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>Camera hiện cũng đã kết nối qua USB. Dùng kết nối USB?</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>Dùng USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>Giữ Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>Hãy kết nối camera bằng cáp USB, rồi chuyển lại.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -641,35 +641,35 @@
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>Kết nối camera không dây</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>Camera này có thể hoạt động qua Wi-Fi. Hãy thiết lập kết nối Wi-Fi để dùng mà không cần cáp.</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>Đặt lại thất bại</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>Đã khôi phục cài đặt gốc</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>Camera sẽ khởi động lại ngay.</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>Gán phím</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>Nhấn một phím trên điều khiển để xem chức năng của phím đó.</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>Cài đặt điều khiển từ xa</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -685,7 +685,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>Nâng cao</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -693,11 +693,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Trạng thái</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>Phơi sáng</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>Độ sáng</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -745,27 +745,27 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>Tự động</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>Chống nhấp nháy</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Zoom</translation>
+        <translation>Thu phóng</translation>
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>Đầu ra HDMI</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>Đã kết nối</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>Chưa kết nối</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -777,15 +777,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>Khóa phơi sáng</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>Khóa cân bằng trắng</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>Khóa lấy nét</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -833,79 +833,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>Tỷ lệ khung hình</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>Ghi hình</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>Phát trực tiếp</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>Phím tắt</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>Phản hồi</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>Hiển thị</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>Giới thiệu</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>Ngang 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>Dọc 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>Thời lượng đoạn</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>Chất lượng ghi hình</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>Đổi thư mục</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>Độ phân giải</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>Tốc độ bit</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>Đang tải…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>Phím tắt bàn phím</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>Phím tắt trong ứng dụng khác</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>Tải nhật ký</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>Mở thư mục nhật ký</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -917,7 +917,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>Tải ứng dụng đi kèm</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -937,63 +937,63 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120 phút</translation>
     </message>
     <message>
         <source>Min15</source>
-        <translation>15 min</translation>
+        <translation>15 phút</translation>
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>Không suy hao</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>Cao</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>Trung bình</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>Thấp</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>Phiên bản mới</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>Để sau</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>Cài đặt</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>Mô tả sự cố</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>Email</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>Gửi thông tin thiết bị</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>Gửi nhật ký</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>Gửi báo cáo sự cố</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>Gửi</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1001,59 +1001,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>Gửi phản hồi thất bại</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>Không có mạng</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>Chế độ âm thanh</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>Tự động tắt nguồn</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>Riêng tư tự động</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>Chế độ thiết bị</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>Khôi phục hiệu ứng</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>Khôi phục cài đặt gốc</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>Khôi phục camera về cài đặt gốc? Cài đặt hiện tại sẽ bị mất.</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>Đã hiểu</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>Tăng cường thiếu sáng</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>Kết nối mạng yếu; theo dõi có thể bị trễ.</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>Cử chỉ lòng bàn tay</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>Chống rung</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1073,35 +1073,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>Tốc độ bám theo</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>Trục lăn</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>Bảo vệ khi thoát</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>Tự động xoay</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>Hướng video</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>Ghép điều khiển</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>Vị trí đặt sẵn</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>Vị trí khi bật</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1113,43 +1113,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>Xóa</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>Đo sáng</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>Chế độ lấy nét</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>Tinh chỉnh cân bằng trắng</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>Trung bình</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>Trung tâm</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Điểm</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>Khuôn mặt</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>Vùng đã chọn</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>Trung tâm</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1157,27 +1157,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>Màu đèn báo</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>Tắt đèn trạng thái?</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>Nguồn USB không đủ sẽ làm giảm độ sáng đèn</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>Đèn bổ sung</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>Chế độ đèn</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>Ánh sáng môi trường</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1197,79 +1197,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>Bảng màu</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>Màu yêu thích</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>Nhịp thở</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>Hiệu ứng đèn khi bật</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>Màu này đã có trong mục yêu thích</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>Xanh lam</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>Xanh lục</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>Đỏ</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>Vàng</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>Bật nguồn khi cắm USB</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>Đặt lại tên</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Lưu</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>Nhấn nút nguồn một lần</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>Vùng đã chọn quá nhỏ hoặc quá lớn để theo dõi.</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>Vẽ khung quanh đối tượng bạn muốn camera theo dõi.</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>Mất đối tượng quá lâu; đã kết thúc theo dõi.</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>Không thể chọn đối tượng đó. Vui lòng thử lại.</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>Mất đối tượng, đang tìm…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>Cử chỉ chữ V</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1325,7 +1325,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>Giữ để so sánh với bản gốc</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1337,31 +1337,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>Hình gốc</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>Chỉnh màu</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>Khôi phục tất cả</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>Khôi phục mọi màu về mặc định?</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>Đặt lại</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>Bộ lọc</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>Cường độ</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1369,15 +1369,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>Giữ để so sánh</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>Chọn màu</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>Chỉ có thể nâng cấp thiết bị khi pin trên 50%. Vui lòng sạc trước.</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1393,7 +1393,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>Không có thẻ SD</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1417,7 +1417,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>Không giới hạn</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1425,139 +1425,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>Micrô tích hợp</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>Micrô ngoài</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>Micrô</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>Khuếch đại</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>Âm lượng</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>Tự động khuếch đại</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>Ghi hình vào thẻ SD</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>Tốc độ khung hình</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>Độ dài tệp tối đa</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>Bắt đầu ghi hình</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>Không thể ghi hình vào thẻ SD với định dạng xem trước hiện tại.</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>Thẻ SD</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>Nâng cấp firmware</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>Đang nâng cấp</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>Nâng cấp thành công</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>Nâng cấp thất bại</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>Giữ camera kết nối cho đến khi nâng cấp xong.</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>Nâng cấp từ tệp</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>Nâng cấp từ thư mục gói</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>Vẫn nâng cấp</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>Firmware này dành cho mẫu máy mà chương trình không hỗ trợ (PID %1).</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>Firmware này dành cho mẫu máy khác (PID %1), không phải camera này.</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>Nội dung tệp không xác nhận được thiết bị đích.</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>Chọn mạng</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>Mật khẩu cho</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>Kết nối</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>Đang kết nối</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>Đang ngắt kết nối</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>Camera không thể kết nối mạng</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>Thử lại</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>đã mã hóa</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>Dùng mạng</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>Camera không thể kết nối lại mạng.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>Đóng</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Tài khoản</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>Thêm</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>Thêm ảnh</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>Thêm nền tảng</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>Thêm camera Wi-Fi</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>Tắt hết tiếng</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>Đã có tài khoản? Đăng nhập</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>Cắt vùng</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>Hãy vẽ một vùng lồi: mọi góc phải rẽ cùng một hướng.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Âm thanh</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Quay lại</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>Cân bằng</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>Làm đẹp</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>Khi tiếp tục, bạn đồng ý với</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>Camera đã ngắt kết nối. Hãy cắm lại hoặc kết nối lại để xem hình ảnh.</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>Camera đang được ứng dụng khác sử dụng.</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>Đang nâng cấp firmware của camera; hình ảnh sẽ hiển thị lại khi nâng cấp xong.</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>Đổi địa chỉ email</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>Đổi số điện thoại</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Đổi mật khẩu</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>Chọn ảnh đại diện</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Tiếp tục</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Tiếp tục với Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Tiếp tục với Google</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Sao chép</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Tạo tài khoản</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Tạo tài khoản</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Tùy chỉnh</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>Chủ đề trong một dòng</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>Đã tùy chỉnh</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Xóa</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>Mẫu máy</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>Gần</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>Không thể dùng zoom thiết bị ở độ phân giải hiện tại</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>Rộng</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>Địa chỉ email</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>Địa chỉ email: </translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>Mã email</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Sửa</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>Hãy nhập địa chỉ email hợp lệ.</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>Hãy nhập số điện thoại hợp lệ.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>Hãy nhập cùng một mật khẩu hai lần, tối đa 40 ký tự.</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>Hãy nhập mật khẩu.</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Xuất</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>Thông tin khác (tùy chọn)</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Khuôn mặt</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Nữ</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>Tường lửa đang chặn kết nối tới camera Wi-Fi. Hãy cho phép VANTREL STUDIO trong cài đặt tường lửa.</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>Truy cập mạng bị chặn</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Quên mật khẩu?</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>Không thể kết nối tới:</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>Camera trên mạng này</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Tạo</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>Đang viết kịch bản…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Đầu vào</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>Cảm hứng</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>Bật/tắt theo dõi AI</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>Về giữa</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>Xoay xuống</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>Phóng to</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>Xoay trái</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>Đến vị trí đặt sẵn</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>Thu nhỏ</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>Xoay phải</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>Chuyển camera</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>Xoay lên</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>Tỷ lệ khung hình ban đầu là 16:9; có thể đổi trong cài đặt chung.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Phát trực tiếp</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>Phát trực tiếp thất bại. Hãy kiểm tra mạng hoặc cấu hình phát trực tiếp.</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>Chế độ phát trực tiếp</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>Trực tiếp</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>Độ trễ thấp</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Nam</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Thủ công</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>Tôi</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1 phút</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10 giây</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>Số điện thoại</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>Số điện thoại: </translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>Không thể phát âm thanh giám sát trên loa này.</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Giám sát</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Thêm</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>Nhiều khung</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Tắt tiếng</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>Tắt âm thanh</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>Một thiết bị khác tại %2 đã phản hồi với tư cách camera “%1”, vốn đang kết nối tại %3. Thiết bị đó chưa được kết nối.</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Không bao giờ</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>Địa chỉ email mới</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>Số điện thoại mới</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Mật khẩu mới</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>Nhập lại mật khẩu mới</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>Biệt danh</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>Chưa có camera mới nào phản hồi trên mạng này.</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>Không nhắc lại</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>Hãy cắm camera Wi-Fi qua USB: camera sẽ hiện ở đây để thiết lập mạng.</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>Giảm nhiễu</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Không</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Không xác định</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>Tắt</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Âm gốc</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Đầu ra</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mật khẩu</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>Mật khẩu (tối đa 40 ký tự)</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>Nhập lại mật khẩu</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Số điện thoại</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>Bật âm thanh</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>Theo video</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>Theo dõi người</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>Thêm</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>Vị trí đặt sẵn %1/%2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>Xóa vị trí đặt sẵn %1?</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>Chưa có vị trí đặt sẵn: hãy hướng camera rồi thêm.</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>Không thể mở hình ảnh camera.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Riêng tư</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Chính sách quyền riêng tư</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Hồ sơ</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>Nơi mua</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>Ghi hình</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>Ghi hình hỗ trợ tối đa 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Làm mới</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Đang làm mới…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Tạo lại</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>Gửi lại (%1 s)</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>Đặt lại mật khẩu</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>Khởi động lại</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>Hãy khởi động lại ứng dụng để dùng camera ảo.</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>Tên</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>URL máy chủ</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>Mã SMS</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>Chụp màn hình</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>Tìm lại</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>Gửi mã</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>Số sê-ri</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>Hiện thông tin tín hiệu Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Đăng nhập</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Đăng xuất</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>Đăng xuất tài khoản này trên máy tính này?</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>Đã đăng nhập bằng Apple</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>Đã đăng nhập bằng Google</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>Một khung</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>Ổn định</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>Ghi hình (thẻ SD)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Dừng</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>Dừng</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>Bạn có chắc muốn dừng dùng camera này làm camera ảo?</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>Khóa luồng</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Điều khoản dịch vụ</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>Mã có ít nhất 4 ký tự.</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Theo dõi</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Bật tiếng</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>Chế độ nâng cấp</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>Camera này đang ở chế độ nâng cấp: camera chờ firmware mới và không có chức năng nào khác cho đến khi nâng cấp xong.</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Mã xác minh</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>Camera ảo</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>Hãy cho phép tiện ích camera của %1 (%2).</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>Đang chờ %1 cấp quyền...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>và</translation>
     </message>
 </context>
 </TS>

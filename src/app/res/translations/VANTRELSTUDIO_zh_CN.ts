@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>设备名称</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,111 +577,111 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>升级</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>设备</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>设备</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>遥控器</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>暂无摄像头。请通过 USB 连接摄像头，或添加 Wi-Fi 摄像头。</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>切换 USB / Wi-Fi 连接</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>重新连接</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>断开连接</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>已复制</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>离线</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>已通过 Wi-Fi 连接</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB 已连接</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>摄像头现已同时通过 USB 连接。是否使用 USB 连接？</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>使用 USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>保持 Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>请用 USB 线连接摄像头，然后再次切换。</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>OK</translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>连接无线摄像头</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>此摄像头支持 Wi-Fi。设置 Wi-Fi 连接后即可无线使用。</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>重置失败</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>已恢复出厂设置</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>摄像头即将重启。</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>按键映射</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>按下遥控器上的按键，查看其功能。</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>遥控器设置</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>高级</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>状态</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>曝光</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -757,27 +757,27 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>自动</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>抗闪烁</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Zoom</translation>
+        <translation>变焦</translation>
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>HDMI 输出</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>已连接</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>未连接</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>曝光锁定</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>白平衡锁定</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>对焦锁定</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -845,79 +845,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>画面比例</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>录制</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>直播</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>快捷键</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>反馈</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>显示</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>关于</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>横屏 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>竖屏 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>分段时长</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>录制画质</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>更改文件夹</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>分辨率</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>码率</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>正在加载…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>键盘快捷键</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>在其他应用中使用快捷键</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>下载日志</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>打开日志文件夹</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>下载配套应用</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -949,59 +949,59 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120分钟</translation>
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>无损</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>高</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>中</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>低</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>新版本</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>稍后</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>安装</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>描述问题</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>邮箱</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>发送设备详情</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>发送日志</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>发送崩溃报告</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>提交</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>反馈发送失败</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>无网络</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>音频模式</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>自动关机</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>自动隐私</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>设备模式</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>恢复效果</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>恢复出厂设置</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>将摄像头恢复为出厂设置？当前设置将丢失。</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>知道了</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>暗光增强</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>网络连接较弱，跟踪可能会延迟。</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>手掌手势</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>防抖</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>跟随速度</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>横滚</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>退出保护</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>自动旋转</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>画面方向</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>配对遥控器</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>预置位</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>开机位置</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,43 +1121,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>清除</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>测光</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>对焦模式</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>白平衡微调</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>平均</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>中央</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>点测光</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>人脸</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>选定区域</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>中心</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>指示灯颜色</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>关闭状态指示灯？</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>USB 供电不足会降低灯光亮度</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>补光灯</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>灯光模式</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>环境光</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1205,79 +1205,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>调色板</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>收藏颜色</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>呼吸</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>开机灯效</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>此颜色已收藏</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>蓝</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>绿</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>红</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>黄</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>连接 USB 时开机</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>重置名称</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>保存</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>单击电源键</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>所选区域过小或过大，无法跟踪。</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>框选要让摄像头跟踪的目标。</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>目标丢失时间过长，已结束跟踪。</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>无法选中该目标，请重试。</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>目标丢失，正在搜索…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>V 手势</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>按住与原画面对比</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>原画面</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>调色</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>全部恢复</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>将所有颜色恢复为默认值？</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>重置</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>滤镜</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>强度</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>按住对比</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>取色</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>电量高于 50% 时才能升级设备，请先充电。</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>无 SD 卡</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>不限</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,139 +1433,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>内置麦克风</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>外接麦克风</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>麦克风</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>增益</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>音量</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>自动增益</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>SD 卡录制</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>帧率</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>单个文件最大时长</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>开始录制</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>当前预览格式下无法进行 SD 卡录制。</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>SD 卡</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>固件升级</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>正在升级</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>升级成功</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>升级失败</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>升级完成前，请保持摄像头连接。</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>从文件升级</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>从升级包文件夹升级</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>仍要升级</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>此固件适用于本程序不支持的型号（PID %1）。</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>此固件适用于其他型号（PID %1），与此摄像头不符。</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>文件内容无法确认其适用对象。</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>选择网络</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>输入密码：</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>正在连接</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>正在断开</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>摄像头无法加入网络</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>重试</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>已加密</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>使用网络</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>摄像头无法重新连接到网络。</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账号</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>添加图片</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>添加平台</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>添加 Wi-Fi 摄像头</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>全部静音</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>已有账号？登录</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>区域裁剪</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>请绘制凸多边形区域：每个角的转向必须一致。</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>均衡</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>美颜</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>继续即表示您同意</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>摄像头已断开。请重新插入或重新连接以查看画面。</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>摄像头正被其他应用使用。</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>摄像头正在升级固件，升级完成后将恢复画面。</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>更改邮箱地址</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>更改手机号</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>选择头像</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>通过 Apple 继续</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>通过 Google 继续</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>创建账号</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>创建账号</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>一句话主题</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>已自定义</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>近景</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>当前分辨率下无法使用设备变焦</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>广角</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>邮箱地址</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>邮箱地址：</translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>邮箱验证码</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>请输入有效的邮箱地址。</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>请输入有效的手机号。</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>请两次输入相同的密码，最多 40 个字符。</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>请输入密码。</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>其他补充（选填）</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>人脸</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>女</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>防火墙阻止了与 Wi-Fi 摄像头的连接。请在防火墙设置中允许 VANTREL STUDIO。</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>网络访问被阻止</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>忘记密码？</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>无法连接到：</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>此网络上的摄像头</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>生成</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>正在生成脚本…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>灵感</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>开启/关闭 AI 跟踪</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>回中</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>向下转动</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>向左转动</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>转到预置位</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>向右转动</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>切换摄像头</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>向上转动</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>初始画面比例为 16:9，可在全局设置中更改。</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>直播失败。请检查网络或直播设置。</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>直播模式</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>低延迟</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>男</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>我的</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1分钟</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10秒</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>手机号</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>手机号：</translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>无法在此扬声器上播放监听音频。</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>监听</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>多画面</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>关闭拾音</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>%2 上的另一台设备以摄像头“%1”的身份作出应答，而该摄像头已在 %3 连接。未连接此设备。</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>从不</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>新邮箱地址</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>新手机号</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>再次输入新密码</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>昵称</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>此网络上暂未发现未添加的摄像头。</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>不再提醒</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>请通过 USB 连接 Wi-Fi 摄像头，它会显示在此处以便配置网络。</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>降噪</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>未指定</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>原声</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>密码（最多 40 个字符）</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>再次输入密码</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>手机号</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>开启拾音</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>跟随视频</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>人物跟踪</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>预置位 %1/%2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>删除预置位 %1？</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>暂无预置位：调整好摄像头朝向后添加。</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>无法打开摄像头画面。</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>隐私</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>个人资料</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>购买渠道</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>录制最高支持 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>正在刷新…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>重新生成</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>重新发送（%1 s）</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>重置密码</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>重启应用后即可使用虚拟摄像头。</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>服务器 URL</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>短信验证码</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>重新搜索</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>发送验证码</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>显示 Wi-Fi 信号信息</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>要在此电脑上退出该账号吗？</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>已通过 Apple 登录</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>已通过 Google 登录</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>单画面</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>稳定</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>开始录制（SD 卡）</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>确定要停止将此摄像头用作虚拟摄像头吗？</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>推流密钥</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>服务条款</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>验证码至少为 4 位。</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>跟踪</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>取消静音</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>升级模式</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>此摄像头处于升级模式：它正在等待新固件，升级完成前无法使用其他功能。</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>虚拟摄像头</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>请允许 %1（%2）的摄像头扩展。</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>正在等待 %1 授权...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>和</translation>
     </message>
 </context>
 </TS>

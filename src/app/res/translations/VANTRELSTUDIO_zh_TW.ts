@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>DeviceName</source>
-        <translation>Device name</translation>
+        <translation>裝置名稱</translation>
     </message>
     <message>
         <source>SeriesNo</source>
@@ -577,111 +577,111 @@
     </message>
     <message>
         <source>Upgrade</source>
-        <translation>Upgrade</translation>
+        <translation>更新</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Devices</translation>
+        <translation>裝置</translation>
     </message>
     <message>
         <source>Devices</source>
-        <translation>Devices</translation>
+        <translation>裝置</translation>
     </message>
     <message>
         <source>RemoteControl</source>
-        <translation>Remote control</translation>
+        <translation>遙控器</translation>
     </message>
     <message>
         <source>NoDeviceTips</source>
-        <translation>No camera yet. Plug in a camera over USB or add a Wi-Fi camera.</translation>
+        <translation>尚無攝影機。請透過 USB 連接攝影機，或新增 Wi-Fi 攝影機。</translation>
     </message>
     <message>
         <source>SwitchConnection</source>
-        <translation>Switch between USB and Wi-Fi</translation>
+        <translation>切換 USB / Wi-Fi 連線</translation>
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Reconnect</translation>
+        <translation>重新連線</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation>Disconnect</translation>
+        <translation>中斷連線</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Remove</translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>CopySuccess</source>
-        <translation>Copied</translation>
+        <translation>已複製</translation>
     </message>
     <message>
         <source>ConnectionStatus</source>
-        <translation>Connection</translation>
+        <translation>連線</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation>Offline</translation>
+        <translation>離線</translation>
     </message>
     <message>
         <source>WirelessConnected</source>
-        <translation>Connected over Wi-Fi</translation>
+        <translation>已透過 Wi-Fi 連線</translation>
     </message>
     <message>
         <source>UsbConnected</source>
-        <translation>USB connected</translation>
+        <translation>USB 已連線</translation>
     </message>
     <message>
         <source>UsbConnectedTips</source>
-        <translation>The camera is now also connected by USB. Use the USB connection?</translation>
+        <translation>攝影機現已同時透過 USB 連線。要使用 USB 連線嗎？</translation>
     </message>
     <message>
         <source>UseUsb</source>
-        <translation>Use USB</translation>
+        <translation>使用 USB</translation>
     </message>
     <message>
         <source>KeepWireless</source>
-        <translation>Keep Wi-Fi</translation>
+        <translation>保持 Wi-Fi</translation>
     </message>
     <message>
         <source>UsbNotConnectedTips</source>
-        <translation>Connect the camera with a USB cable, then switch again.</translation>
+        <translation>請用 USB 線連接攝影機，然後再次切換。</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>OK</translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>ConnectWirelessDevice</source>
-        <translation>Connect a wireless camera</translation>
+        <translation>連線無線攝影機</translation>
     </message>
     <message>
         <source>ConnectWirelessDeviceTips</source>
-        <translation>This camera can work over Wi-Fi. Set up its Wi-Fi connection to use it without a cable.</translation>
+        <translation>此攝影機支援 Wi-Fi。設定 Wi-Fi 連線後即可免接線使用。</translation>
     </message>
     <message>
         <source>ResetFailed</source>
-        <translation>Reset failed</translation>
+        <translation>重設失敗</translation>
     </message>
     <message>
         <source>ResetSuccess</source>
-        <translation>Reset to factory settings</translation>
+        <translation>已恢復原廠設定</translation>
     </message>
     <message>
         <source>ResetRestartTips</source>
-        <translation>The camera restarts now.</translation>
+        <translation>攝影機即將重新啟動。</translation>
     </message>
     <message>
         <source>KeyMapping</source>
-        <translation>Key mapping</translation>
+        <translation>按鍵對應</translation>
     </message>
     <message>
         <source>KeyMappingTips</source>
-        <translation>Press a key on the remote to see what it does.</translation>
+        <translation>按下遙控器上的按鍵，即可查看其功能。</translation>
     </message>
     <message>
         <source>RemoteControlSetting</source>
-        <translation>Remote control settings</translation>
+        <translation>遙控器設定</translation>
     </message>
     <message>
         <source>WifiName</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation>Advanced</translation>
+        <translation>進階</translation>
     </message>
     <message>
         <source>Assistance</source>
@@ -705,11 +705,11 @@
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>狀態</translation>
     </message>
     <message>
         <source>Explosure</source>
-        <translation>Exposure</translation>
+        <translation>曝光</translation>
     </message>
     <message>
         <source>ExplosureGain</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>Brightness</source>
-        <translation>Brightness</translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -757,27 +757,27 @@
     </message>
     <message>
         <source>Auto</source>
-        <translation>Auto</translation>
+        <translation>自動</translation>
     </message>
     <message>
         <source>AntiFlicker</source>
-        <translation>Anti-flicker</translation>
+        <translation>抗閃爍</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Zoom</translation>
+        <translation>變焦</translation>
     </message>
     <message>
         <source>HdmiOutput</source>
-        <translation>HDMI Output</translation>
+        <translation>HDMI 輸出</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation>Connected</translation>
+        <translation>已連線</translation>
     </message>
     <message>
         <source>NotConnected</source>
-        <translation>Not Connected</translation>
+        <translation>未連線</translation>
     </message>
     <message>
         <source>MultiSpectral</source>
@@ -789,15 +789,15 @@
     </message>
     <message>
         <source>ExposureLock</source>
-        <translation>Exposure Lock</translation>
+        <translation>曝光鎖定</translation>
     </message>
     <message>
         <source>WhiteBalanceLock</source>
-        <translation>White Balance Lock</translation>
+        <translation>白平衡鎖定</translation>
     </message>
     <message>
         <source>FocusLock</source>
-        <translation>Focus Lock</translation>
+        <translation>對焦鎖定</translation>
     </message>
     <message>
         <source>HdmiOrientationAuto</source>
@@ -845,79 +845,79 @@
     </message>
     <message>
         <source>AspectRatio</source>
-        <translation>Aspect ratio</translation>
+        <translation>畫面比例</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation>Recording</translation>
+        <translation>錄影</translation>
     </message>
     <message>
         <source>LiveStreaming</source>
-        <translation>Live streaming</translation>
+        <translation>直播</translation>
     </message>
     <message>
         <source>Hotkey</source>
-        <translation>Hotkeys</translation>
+        <translation>快速鍵</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation>Feedback</translation>
+        <translation>意見回饋</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation>Display</translation>
+        <translation>顯示</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>About</translation>
+        <translation>關於</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation>Landscape 16:9</translation>
+        <translation>橫向 16:9</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation>Portrait 9:16</translation>
+        <translation>直向 9:16</translation>
     </message>
     <message>
         <source>SegmentDuration</source>
-        <translation>Segment duration</translation>
+        <translation>分段長度</translation>
     </message>
     <message>
         <source>RecordQuality</source>
-        <translation>Recording quality</translation>
+        <translation>錄影畫質</translation>
     </message>
     <message>
         <source>ChangeFolder</source>
-        <translation>Change folder</translation>
+        <translation>變更資料夾</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation>Resolution</translation>
+        <translation>解析度</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>位元率</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation>Loading…</translation>
+        <translation>載入中…</translation>
     </message>
     <message>
         <source>EnableHotkeys</source>
-        <translation>Keyboard hotkeys</translation>
+        <translation>鍵盤快速鍵</translation>
     </message>
     <message>
         <source>EnableGlobalHotkeys</source>
-        <translation>Hotkeys in other applications</translation>
+        <translation>在其他應用程式中使用快速鍵</translation>
     </message>
     <message>
         <source>DownloadLog</source>
-        <translation>Download logs</translation>
+        <translation>下載記錄檔</translation>
     </message>
     <message>
         <source>OpenLogFolder</source>
-        <translation>Open log folder</translation>
+        <translation>開啟記錄檔資料夾</translation>
     </message>
     <message>
         <source>ThemeLight</source>
@@ -929,7 +929,7 @@
     </message>
     <message>
         <source>DownloadLinkApp</source>
-        <translation>Download the companion app</translation>
+        <translation>下載配套 App</translation>
     </message>
     <message>
         <source>LinkAppDownloadFailedTip</source>
@@ -949,59 +949,59 @@
     </message>
     <message>
         <source>Min120</source>
-        <translation>120 min</translation>
+        <translation>120分鐘</translation>
     </message>
     <message>
         <source>Lossless</source>
-        <translation>Lossless</translation>
+        <translation>無損</translation>
     </message>
     <message>
         <source>High</source>
-        <translation>High</translation>
+        <translation>高</translation>
     </message>
     <message>
         <source>Middle</source>
-        <translation>Medium</translation>
+        <translation>中</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation>Low</translation>
+        <translation>低</translation>
     </message>
     <message>
         <source>NewVersionFound</source>
-        <translation>New version</translation>
+        <translation>新版本</translation>
     </message>
     <message>
         <source>Later</source>
-        <translation>Later</translation>
+        <translation>稍後</translation>
     </message>
     <message>
         <source>Install</source>
-        <translation>Install</translation>
+        <translation>安裝</translation>
     </message>
     <message>
         <source>FeedbackDescription</source>
-        <translation>Describe the problem</translation>
+        <translation>描述問題</translation>
     </message>
     <message>
         <source>Email</source>
-        <translation>E-mail</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>SendDeviceDetails</source>
-        <translation>Send device details</translation>
+        <translation>傳送裝置詳細資料</translation>
     </message>
     <message>
         <source>SendLogs</source>
-        <translation>Send logs</translation>
+        <translation>傳送記錄檔</translation>
     </message>
     <message>
         <source>SendCrashLogs</source>
-        <translation>Send crash reports</translation>
+        <translation>傳送當機報告</translation>
     </message>
     <message>
         <source>Submit</source>
-        <translation>Submit</translation>
+        <translation>提交</translation>
     </message>
     <message>
         <source>FeedbackSubmitSuccess</source>
@@ -1009,59 +1009,59 @@
     </message>
     <message>
         <source>SendFailed</source>
-        <translation>Failed to send feedback</translation>
+        <translation>意見回饋傳送失敗</translation>
     </message>
     <message>
         <source>PleaseCheckNetwork</source>
-        <translation>No network</translation>
+        <translation>無網路</translation>
     </message>
     <message>
         <source>AudioMode</source>
-        <translation>Audio Mode</translation>
+        <translation>音訊模式</translation>
     </message>
     <message>
         <source>AutoPowerOff</source>
-        <translation>Auto Power Off</translation>
+        <translation>自動關機</translation>
     </message>
     <message>
         <source>AutoPrivacy</source>
-        <translation>Auto Privacy</translation>
+        <translation>自動隱私</translation>
     </message>
     <message>
         <source>DeviceMode</source>
-        <translation>Device Mode</translation>
+        <translation>裝置模式</translation>
     </message>
     <message>
         <source>EffectsRestore</source>
-        <translation>Restore Effects</translation>
+        <translation>還原效果</translation>
     </message>
     <message>
         <source>FactoryReset</source>
-        <translation>Factory Reset</translation>
+        <translation>恢復原廠設定</translation>
     </message>
     <message>
         <source>FactoryResetTips</source>
-        <translation>Restore the camera to its factory settings? Its current settings will be lost.</translation>
+        <translation>要將攝影機恢復為原廠設定嗎？目前的設定將會遺失。</translation>
     </message>
     <message>
         <source>IKnow</source>
-        <translation>Got it</translation>
+        <translation>知道了</translation>
     </message>
     <message>
         <source>LowLight</source>
-        <translation>Low-Light Enhancement</translation>
+        <translation>低光增強</translation>
     </message>
     <message>
         <source>NetworkPerfLagTip</source>
-        <translation>The network connection is weak; tracking may lag.</translation>
+        <translation>網路連線不佳，追蹤可能會延遲。</translation>
     </message>
     <message>
         <source>PalmGesture</source>
-        <translation>Palm Gesture</translation>
+        <translation>手掌手勢</translation>
     </message>
     <message>
         <source>Stabilization</source>
-        <translation>Stabilization</translation>
+        <translation>防手震</translation>
     </message>
     <message>
         <source>StabilizationDefault</source>
@@ -1081,35 +1081,35 @@
     </message>
     <message>
         <source>FollowSpeed</source>
-        <translation>Follow Speed</translation>
+        <translation>跟隨速度</translation>
     </message>
     <message>
         <source>RollAxis</source>
-        <translation>Roll</translation>
+        <translation>橫滾</translation>
     </message>
     <message>
         <source>ExitProtect</source>
-        <translation>Exit Protection</translation>
+        <translation>退出保護</translation>
     </message>
     <message>
         <source>AutoRotate</source>
-        <translation>Auto Rotate</translation>
+        <translation>自動旋轉</translation>
     </message>
     <message>
         <source>CameraDirection</source>
-        <translation>Video Direction</translation>
+        <translation>畫面方向</translation>
     </message>
     <message>
         <source>UnionRemote</source>
-        <translation>Pair Remote</translation>
+        <translation>配對遙控器</translation>
     </message>
     <message>
         <source>PresetPos</source>
-        <translation>Presets</translation>
+        <translation>預設位置</translation>
     </message>
     <message>
         <source>PowerOnPos</source>
-        <translation>Power-on Position</translation>
+        <translation>開機位置</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1121,43 +1121,43 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation>清除</translation>
     </message>
     <message>
         <source>Meter</source>
-        <translation>Metering</translation>
+        <translation>測光</translation>
     </message>
     <message>
         <source>FocusMode</source>
-        <translation>Focus Mode</translation>
+        <translation>對焦模式</translation>
     </message>
     <message>
         <source>WbFineTune</source>
-        <translation>White Balance Fine Tune</translation>
+        <translation>白平衡微調</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Average</translation>
+        <translation>平均</translation>
     </message>
     <message>
         <source>Central</source>
-        <translation>Center</translation>
+        <translation>中央</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>點測光</translation>
     </message>
     <message>
         <source>FaceFocus</source>
-        <translation>Face</translation>
+        <translation>人臉</translation>
     </message>
     <message>
         <source>CustomFocus</source>
-        <translation>Selected Area</translation>
+        <translation>選取區域</translation>
     </message>
     <message>
         <source>CenterFocus</source>
-        <translation>Center</translation>
+        <translation>中心</translation>
     </message>
     <message>
         <source>Battery</source>
@@ -1165,27 +1165,27 @@
     </message>
     <message>
         <source>LedIndicatorColor</source>
-        <translation>Indicator Color</translation>
+        <translation>指示燈顏色</translation>
     </message>
     <message>
         <source>TurnOffLedTips</source>
-        <translation>Turn off the status light?</translation>
+        <translation>要關閉狀態指示燈嗎？</translation>
     </message>
     <message>
         <source>ElectricEnoughContent</source>
-        <translation>Insufficient USB power will reduce the light brightness</translation>
+        <translation>USB 供電不足會降低燈光亮度</translation>
     </message>
     <message>
         <source>FillLight</source>
-        <translation>Fill Light</translation>
+        <translation>補光燈</translation>
     </message>
     <message>
         <source>LightMode</source>
-        <translation>Light Mode</translation>
+        <translation>燈光模式</translation>
     </message>
     <message>
         <source>AmbientLight</source>
-        <translation>Ambient Light</translation>
+        <translation>環境光</translation>
     </message>
     <message>
         <source>Cool</source>
@@ -1205,79 +1205,79 @@
     </message>
     <message>
         <source>Palette</source>
-        <translation>Palette</translation>
+        <translation>調色盤</translation>
     </message>
     <message>
         <source>FavoriteColors</source>
-        <translation>Favorite Colors</translation>
+        <translation>收藏顏色</translation>
     </message>
     <message>
         <source>Breathing</source>
-        <translation>Breathing</translation>
+        <translation>呼吸</translation>
     </message>
     <message>
         <source>PowerOnEffect</source>
-        <translation>Power-on Light Effect</translation>
+        <translation>開機燈效</translation>
     </message>
     <message>
         <source>FillLightFavoriteExistTips</source>
-        <translation>This color is already a favorite</translation>
+        <translation>此顏色已收藏</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation>Blue</translation>
+        <translation>藍</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>Green</translation>
+        <translation>綠</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation>Red</translation>
+        <translation>紅</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation>Yellow</translation>
+        <translation>黃</translation>
     </message>
     <message>
         <source>PowerOnWhenUsbConnect</source>
-        <translation>Power On When USB Is Connected</translation>
+        <translation>連接 USB 時開機</translation>
     </message>
     <message>
         <source>ResetName</source>
-        <translation>Reset Name</translation>
+        <translation>重設名稱</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>SingleClickSetOfPower</source>
-        <translation>Single Press of the Power Button</translation>
+        <translation>單按電源鍵</translation>
     </message>
     <message>
         <source>TrackEverythingFrameSizeFailedTips</source>
-        <translation>The selected area is too small or too large to track.</translation>
+        <translation>所選區域過小或過大，無法追蹤。</translation>
     </message>
     <message>
         <source>TrackEverythingGuideTips</source>
-        <translation>Draw a box around what you want the camera to track.</translation>
+        <translation>框選要讓攝影機追蹤的目標。</translation>
     </message>
     <message>
         <source>TrackEverythingLostExitTips</source>
-        <translation>The target was lost for too long; tracking has ended.</translation>
+        <translation>目標遺失過久，已結束追蹤。</translation>
     </message>
     <message>
         <source>TrackEverythingSelectTargetFailedTips</source>
-        <translation>That target could not be selected. Please try again.</translation>
+        <translation>無法選取該目標，請再試一次。</translation>
     </message>
     <message>
         <source>TrackEverythingTargetLostTips</source>
-        <translation>Target lost, searching…</translation>
+        <translation>目標遺失，正在搜尋…</translation>
     </message>
     <message>
         <source>YesGesture</source>
-        <translation>V Gesture</translation>
+        <translation>V 手勢</translation>
     </message>
     <message>
         <source>DeviceNameSaveFailed</source>
@@ -1333,7 +1333,7 @@
     </message>
     <message>
         <source>HoldToCompareHint</source>
-        <translation>Hold to compare with the original</translation>
+        <translation>按住與原始畫面對比</translation>
     </message>
     <message>
         <source>HoldToCompareOriginal</source>
@@ -1345,31 +1345,31 @@
     </message>
     <message>
         <source>HoldToCompareOriginalView</source>
-        <translation>Original View</translation>
+        <translation>原始畫面</translation>
     </message>
     <message>
         <source>ColorGradingPalette</source>
-        <translation>Color Grading</translation>
+        <translation>調色</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAll</source>
-        <translation>Restore All</translation>
+        <translation>全部還原</translation>
     </message>
     <message>
         <source>ColorGradingRestoreAllConfirm</source>
-        <translation>Restore every color to its default?</translation>
+        <translation>要將所有顏色還原為預設值嗎？</translation>
     </message>
     <message>
         <source>ColorGradingReset</source>
-        <translation>Reset</translation>
+        <translation>重設</translation>
     </message>
     <message>
         <source>ColorGradingFilter</source>
-        <translation>Filter</translation>
+        <translation>濾鏡</translation>
     </message>
     <message>
         <source>ColorGradingStrength</source>
-        <translation>Strength</translation>
+        <translation>強度</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -1377,15 +1377,15 @@
     </message>
     <message>
         <source>HoldToCompare</source>
-        <translation>Hold to Compare</translation>
+        <translation>按住對比</translation>
     </message>
     <message>
         <source>ColorPick</source>
-        <translation>Pick a color</translation>
+        <translation>取色</translation>
     </message>
     <message>
         <source>FirmwareUpgradeBatteryLow</source>
-        <translation>The device can only be upgraded when the battery level is above 50%. Please charge it first.</translation>
+        <translation>電量高於 50% 時才能更新裝置，請先充電。</translation>
     </message>
     <message>
         <source>SdCardSpeedLow</source>
@@ -1401,7 +1401,7 @@
     </message>
     <message>
         <source>SdCardUnMounted</source>
-        <translation>No SD Card</translation>
+        <translation>無 SD 卡</translation>
     </message>
     <message>
         <source>SdCardAutoEnd</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>NoLimit</source>
-        <translation>No Limit</translation>
+        <translation>不限</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -1433,139 +1433,767 @@
     </message>
     <message>
         <source>BuildInMic</source>
-        <translation>Built-in microphone</translation>
+        <translation>內建麥克風</translation>
     </message>
     <message>
         <source>ExternalMic</source>
-        <translation>External microphone</translation>
+        <translation>外接麥克風</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation>Microphone</translation>
+        <translation>麥克風</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>Gain</translation>
+        <translation>增益</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation>Volume</translation>
+        <translation>音量</translation>
     </message>
     <message>
         <source>AutoGain</source>
-        <translation>Automatic gain</translation>
+        <translation>自動增益</translation>
     </message>
     <message>
         <source>SdRecording</source>
-        <translation>SD card recording</translation>
+        <translation>SD 卡錄影</translation>
     </message>
     <message>
         <source>FrameRate</source>
-        <translation>Frame rate</translation>
+        <translation>影格率</translation>
     </message>
     <message>
         <source>MaxFileLength</source>
-        <translation>Maximum file length</translation>
+        <translation>單一檔案最長時間</translation>
     </message>
     <message>
         <source>StartRecording</source>
-        <translation>Start recording</translation>
+        <translation>開始錄影</translation>
     </message>
     <message>
         <source>SdRecordNotAvailable</source>
-        <translation>SD recording is not possible in the current preview format.</translation>
+        <translation>目前的預覽格式無法進行 SD 卡錄影。</translation>
     </message>
     <message>
         <source>SdCard</source>
-        <translation>SD card</translation>
+        <translation>SD 卡</translation>
     </message>
     <message>
         <source>FirmwareUpgrade</source>
-        <translation>Firmware upgrade</translation>
+        <translation>韌體更新</translation>
     </message>
     <message>
         <source>Upgrading</source>
-        <translation>Upgrading</translation>
+        <translation>正在更新</translation>
     </message>
     <message>
         <source>UpgradeSuccess</source>
-        <translation>Upgrade succeeded</translation>
+        <translation>更新成功</translation>
     </message>
     <message>
         <source>UpgradeFailed</source>
-        <translation>Upgrade failed</translation>
+        <translation>更新失敗</translation>
     </message>
     <message>
         <source>UpgradeTips</source>
-        <translation>Keep the camera connected until the upgrade has finished.</translation>
+        <translation>更新完成前，請保持攝影機連線。</translation>
     </message>
     <message>
         <source>OfflineUpgradeFile</source>
-        <translation>Upgrade from a file</translation>
+        <translation>從檔案更新</translation>
     </message>
     <message>
         <source>OfflineUpgradeFolder</source>
-        <translation>Upgrade from a package folder</translation>
+        <translation>從更新套件資料夾更新</translation>
     </message>
     <message>
         <source>ContinueUpgrade</source>
-        <translation>Upgrade anyway</translation>
+        <translation>仍要更新</translation>
     </message>
     <message>
         <source>FirmwareUnsupportedTips</source>
-        <translation>This firmware is for a model this program does not support (PID %1).</translation>
+        <translation>此韌體適用於本程式不支援的型號（PID %1）。</translation>
     </message>
     <message>
         <source>FirmwareModelChangeTips</source>
-        <translation>This firmware is for another model (PID %1) than this camera.</translation>
+        <translation>此韌體適用於其他型號（PID %1），與此攝影機不符。</translation>
     </message>
     <message>
         <source>FirmwareWeakEvidenceTips</source>
-        <translation>The file's contents do not confirm its target.</translation>
+        <translation>檔案內容無法確認其適用對象。</translation>
     </message>
     <message>
         <source>ChooseNetwork</source>
-        <translation>Choose a network</translation>
+        <translation>選擇網路</translation>
     </message>
     <message>
         <source>EnterPassword</source>
-        <translation>Password for</translation>
+        <translation>輸入密碼：</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation>Connect</translation>
+        <translation>連線</translation>
     </message>
     <message>
         <source>Connecting</source>
-        <translation>Connecting</translation>
+        <translation>正在連線</translation>
     </message>
     <message>
         <source>Disconnecting</source>
-        <translation>Disconnecting</translation>
+        <translation>正在中斷連線</translation>
     </message>
     <message>
         <source>WirelessConnectFailed</source>
-        <translation>The camera could not join the network</translation>
+        <translation>攝影機無法加入網路</translation>
     </message>
     <message>
         <source>Retry</source>
-        <translation>Retry</translation>
+        <translation>重試</translation>
     </message>
     <message>
         <source>Encrypted</source>
-        <translation>encrypted</translation>
+        <translation>已加密</translation>
     </message>
     <message>
         <source>UseNetwork</source>
-        <translation>Use network</translation>
+        <translation>使用網路</translation>
     </message>
     <message>
         <source>WirelessReconnectFailedTip</source>
-        <translation>The camera could not reconnect to the network.</translation>
+        <translation>攝影機無法重新連線至網路。</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Close</translation>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>AddFoundNetCamera</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>AddPicture</source>
+        <translation>新增圖片</translation>
+    </message>
+    <message>
+        <source>AddPlatform</source>
+        <translation>新增平台</translation>
+    </message>
+    <message>
+        <source>AddWirelessDevice</source>
+        <translation>新增 Wi-Fi 攝影機</translation>
+    </message>
+    <message>
+        <source>AllMute</source>
+        <translation>全部靜音</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>已有帳號？登入</translation>
+    </message>
+    <message>
+        <source>AreaClip</source>
+        <translation>區域裁切</translation>
+    </message>
+    <message>
+        <source>AreaClipConvexTip</source>
+        <translation>請繪製凸多邊形區域：每個角的轉向必須一致。</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音訊</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>BalancedFirst</source>
+        <translation>均衡</translation>
+    </message>
+    <message>
+        <source>Beauty</source>
+        <translation>美顏</translation>
+    </message>
+    <message>
+        <source>By continuing you accept the</source>
+        <translation>繼續即表示您同意</translation>
+    </message>
+    <message>
+        <source>CameraDisconnectedText</source>
+        <translation>攝影機已中斷連線。請重新插入或重新連線以查看畫面。</translation>
+    </message>
+    <message>
+        <source>CameraOccupiedText</source>
+        <translation>攝影機正由其他應用程式使用中。</translation>
+    </message>
+    <message>
+        <source>CameraUpgradingText</source>
+        <translation>攝影機正在更新韌體，更新完成後將恢復畫面。</translation>
+    </message>
+    <message>
+        <source>Change e-mail address</source>
+        <translation>變更電子郵件地址</translation>
+    </message>
+    <message>
+        <source>Change mobile number</source>
+        <translation>變更手機號碼</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>變更密碼</translation>
+    </message>
+    <message>
+        <source>Choose an avatar</source>
+        <translation>選擇頭像</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>使用 Apple 繼續</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>使用 Google 繼續</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>建立帳號</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>建立帳號</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自訂</translation>
+    </message>
+    <message>
+        <source>CustomThemePlaceholder</source>
+        <translation>一句話主題</translation>
+    </message>
+    <message>
+        <source>CustomizedText</source>
+        <translation>已自訂</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>DeviceModel</source>
+        <translation>型號</translation>
+    </message>
+    <message>
+        <source>DeviceZoomNear</source>
+        <translation>近景</translation>
+    </message>
+    <message>
+        <source>DeviceZoomUnavailable</source>
+        <translation>目前解析度下無法使用裝置變焦</translation>
+    </message>
+    <message>
+        <source>DeviceZoomWide</source>
+        <translation>廣角</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>電子郵件地址</translation>
+    </message>
+    <message>
+        <source>E-mail address: </source>
+        <translation>電子郵件地址：</translation>
+    </message>
+    <message>
+        <source>E-mail code</source>
+        <translation>電子郵件驗證碼</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Enter a valid e-mail address.</source>
+        <translation>請輸入有效的電子郵件地址。</translation>
+    </message>
+    <message>
+        <source>Enter a valid mobile number.</source>
+        <translation>請輸入有效的手機號碼。</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice, at most 40 characters.</source>
+        <translation>請輸入兩次相同的密碼，最多 40 個字元。</translation>
+    </message>
+    <message>
+        <source>Enter your password.</source>
+        <translation>請輸入密碼。</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>ExtraDescription</source>
+        <translation>其他補充（選填）</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>人臉</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>女</translation>
+    </message>
+    <message>
+        <source>FirewallWarningText</source>
+        <translation>防火牆封鎖了與 Wi-Fi 攝影機的連線。請在防火牆設定中允許 VANTREL STUDIO。</translation>
+    </message>
+    <message>
+        <source>FirewallWarningTitle</source>
+        <translation>網路存取遭封鎖</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>忘記密碼？</translation>
+    </message>
+    <message>
+        <source>FoundNetCameraAddFailed</source>
+        <translation>無法連線至：</translation>
+    </message>
+    <message>
+        <source>FoundNetCameras</source>
+        <translation>此網路上的攝影機</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>產生</translation>
+    </message>
+    <message>
+        <source>GeneratingScript</source>
+        <translation>正在產生腳本…</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <source>Inspiration</source>
+        <translation>靈感</translation>
+    </message>
+    <message>
+        <source>KeyAiFollow</source>
+        <translation>開啟/關閉 AI 追蹤</translation>
+    </message>
+    <message>
+        <source>KeyCenter</source>
+        <translation>回正</translation>
+    </message>
+    <message>
+        <source>KeyDown</source>
+        <translation>向下轉動</translation>
+    </message>
+    <message>
+        <source>KeyLarge</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>KeyLeft</source>
+        <translation>向左轉動</translation>
+    </message>
+    <message>
+        <source>KeyPresetPos</source>
+        <translation>前往預設位置</translation>
+    </message>
+    <message>
+        <source>KeyReduce</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>KeyRight</source>
+        <translation>向右轉動</translation>
+    </message>
+    <message>
+        <source>KeySwitchDevice</source>
+        <translation>切換攝影機</translation>
+    </message>
+    <message>
+        <source>KeyUp</source>
+        <translation>向上轉動</translation>
+    </message>
+    <message>
+        <source>LandscapeModeText</source>
+        <translation>初始畫面比例為 16:9，可在全域設定中變更。</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>LiveErrorText</source>
+        <translation>直播失敗。請檢查網路或直播設定。</translation>
+    </message>
+    <message>
+        <source>LiveMode</source>
+        <translation>直播模式</translation>
+    </message>
+    <message>
+        <source>LiveText</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>LowLatencyFirst</source>
+        <translation>低延遲</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>男</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>Me</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>Min1</source>
+        <translation>1分鐘</translation>
+    </message>
+    <message>
+        <source>Min10s</source>
+        <translation>10秒</translation>
+    </message>
+    <message>
+        <source>Mobile number</source>
+        <translation>手機號碼</translation>
+    </message>
+    <message>
+        <source>Mobile number: </source>
+        <translation>手機號碼：</translation>
+    </message>
+    <message>
+        <source>MonitorUnavailable</source>
+        <translation>無法在此喇叭上播放監聽音訊。</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>監聽</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>MultiView</source>
+        <translation>多畫面</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>靜音</translation>
+    </message>
+    <message>
+        <source>MuteMode</source>
+        <translation>關閉收音</translation>
+    </message>
+    <message>
+        <source>NetDeviceConflictTips</source>
+        <translation>%2 上的另一台裝置以攝影機「%1」的身分回應，但該攝影機已在 %3 連線。未連線此裝置。</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>永不</translation>
+    </message>
+    <message>
+        <source>New e-mail address</source>
+        <translation>新電子郵件地址</translation>
+    </message>
+    <message>
+        <source>New mobile number</source>
+        <translation>新手機號碼</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密碼</translation>
+    </message>
+    <message>
+        <source>New password again</source>
+        <translation>再次輸入新密碼</translation>
+    </message>
+    <message>
+        <source>Nickname</source>
+        <translation>暱稱</translation>
+    </message>
+    <message>
+        <source>NoFoundNetCameraTips</source>
+        <translation>此網路上尚未發現未新增的攝影機。</translation>
+    </message>
+    <message>
+        <source>NoRemind</source>
+        <translation>不再提醒</translation>
+    </message>
+    <message>
+        <source>NoWirelessCandidateTips</source>
+        <translation>請透過 USB 連接 Wi-Fi 攝影機，它會顯示在此處以便設定網路。</translation>
+    </message>
+    <message>
+        <source>NoiseReductionMode</source>
+        <translation>降噪</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>未指定</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>關</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>原音</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>Password (at most 40 characters)</source>
+        <translation>密碼（最多 40 個字元）</translation>
+    </message>
+    <message>
+        <source>Password again</source>
+        <translation>再次輸入密碼</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>手機號碼</translation>
+    </message>
+    <message>
+        <source>PickupMode</source>
+        <translation>開啟收音</translation>
+    </message>
+    <message>
+        <source>PickupWithVideoMode</source>
+        <translation>跟隨影像</translation>
+    </message>
+    <message>
+        <source>PortraitTracking</source>
+        <translation>人物追蹤</translation>
+    </message>
+    <message>
+        <source>PresetPosAdd</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>PresetPosCount</source>
+        <translation>預設位置 %1/%2</translation>
+    </message>
+    <message>
+        <source>PresetPosDeleteTips</source>
+        <translation>要刪除預設位置 %1 嗎？</translation>
+    </message>
+    <message>
+        <source>PresetPosEmptyTips</source>
+        <translation>尚無預設位置：調整好攝影機方向後即可新增。</translation>
+    </message>
+    <message>
+        <source>PreviewOpenFailedText</source>
+        <translation>無法開啟攝影機畫面。</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>隱私</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隱私權政策</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>個人資料</translation>
+    </message>
+    <message>
+        <source>PurchaseChannel</source>
+        <translation>購買通路</translation>
+    </message>
+    <message>
+        <source>RecordButtonText</source>
+        <translation>錄影</translation>
+    </message>
+    <message>
+        <source>RecordFpsLimit</source>
+        <translation>錄影最高支援 4K30FPS</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>正在重新整理…</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>重新產生</translation>
+    </message>
+    <message>
+        <source>Resend (%1 s)</source>
+        <translation>重新傳送（%1 s）</translation>
+    </message>
+    <message>
+        <source>Reset password</source>
+        <translation>重設密碼</translation>
+    </message>
+    <message>
+        <source>RestartPC</source>
+        <translation>重新啟動</translation>
+    </message>
+    <message>
+        <source>RestartPCContext</source>
+        <translation>重新啟動應用程式後即可使用虛擬攝影機。</translation>
+    </message>
+    <message>
+        <source>RtmpName</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>RtmpUrl</source>
+        <translation>伺服器 URL</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>簡訊驗證碼</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>截圖</translation>
+    </message>
+    <message>
+        <source>SearchNetCameras</source>
+        <translation>重新搜尋</translation>
+    </message>
+    <message>
+        <source>Send code</source>
+        <translation>傳送驗證碼</translation>
+    </message>
+    <message>
+        <source>SerialNumber</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>ShowWifiSignalInfo</source>
+        <translation>顯示 Wi-Fi 訊號資訊</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>登出</translation>
+    </message>
+    <message>
+        <source>Sign out of this account on this computer?</source>
+        <translation>要在這台電腦上登出此帳號嗎？</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>已使用 Apple 登入</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>已使用 Google 登入</translation>
+    </message>
+    <message>
+        <source>SingleView</source>
+        <translation>單畫面</translation>
+    </message>
+    <message>
+        <source>StabilityFirst</source>
+        <translation>穩定</translation>
+    </message>
+    <message>
+        <source>StartSdRecording</source>
+        <translation>開始錄影（SD 卡）</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>StopRecord</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>StopVirCameraText</source>
+        <translation>確定要停止將此攝影機作為虛擬攝影機嗎？</translation>
+    </message>
+    <message>
+        <source>StreamKey</source>
+        <translation>串流金鑰</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>服務條款</translation>
+    </message>
+    <message>
+        <source>The code has at least 4 characters.</source>
+        <translation>驗證碼至少為 4 個字元。</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>追蹤</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>取消靜音</translation>
+    </message>
+    <message>
+        <source>UpgradeMode</source>
+        <translation>更新模式</translation>
+    </message>
+    <message>
+        <source>UpgradeModeTips</source>
+        <translation>此攝影機處於更新模式：正在等待新韌體，更新完成前無法使用其他功能。</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>驗證碼</translation>
+    </message>
+    <message>
+        <source>VirtualCamera</source>
+        <translation>虛擬攝影機</translation>
+    </message>
+    <message>
+        <source>VirtualCameraGuide</source>
+        <translation>請允許 %1（%2）的攝影機延伸功能。</translation>
+    </message>
+    <message>
+        <source>WaitToAuthorize</source>
+        <translation>正在等待 %1 授權...</translation>
+    </message>
+    <message>
+        <source>and the</source>
+        <translation>和</translation>
     </message>
 </context>
 </TS>
