@@ -44,7 +44,8 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "audioCloseButton"
-                text: "×"
+                text: "\u2715"
+                flat: true
                 onClicked: page.closeRequested()
             }
         }

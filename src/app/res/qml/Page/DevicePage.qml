@@ -80,10 +80,10 @@ Rectangle {
                 text: page.tr("RemoteControl")
                 onClicked: remotePopup.open()
             }
-            VnButton {
+            Button {
                 objectName: "devicePageClose"
-                text: "×"
-                width: 36
+                text: "\u2715"
+                flat: true
                 onClicked: page.closeRequested()
             }
         }
@@ -280,9 +280,14 @@ Rectangle {
             anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom; margins: 12 }
             clip: true
             contentHeight: modules.implicitHeight
+            // Shown whenever the tab holds more than the card shows.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "deviceModuleScrollBar"
+                policy: moduleArea.contentHeight > moduleArea.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             Column {
                 id: modules
-                width: moduleArea.width
+                width: moduleArea.width - 12
                 spacing: 12
                 Repeater {
                     model: {

@@ -56,7 +56,7 @@ Rectangle {
             Layout.fillWidth: true
             Label { textFormat: Text.PlainText; text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize }
             Item { Layout.fillWidth: true }
-            Button { objectName: "liveCloseButton"; text: "×"; onClicked: page.closeRequested() }
+            Button { objectName: "liveCloseButton"; text: "\u2715"; flat: true; onClicked: page.closeRequested() }
         }
 
         Label {
@@ -159,6 +159,8 @@ Rectangle {
         objectName: "addPlatformDialog"
         title: page.tr("AddPlatform", "Add a platform")
         modal: true
+        // In the middle of the window, not of the panel.
+        parent: Overlay.overlay
         anchors.centerIn: parent
         standardButtons: Dialog.Cancel
         GridLayout {
@@ -185,14 +187,17 @@ Rectangle {
         objectName: "customDialog"
         property int destId: -1
         property string iconName: "customized"
+        title: page.tr("CustomizedText", "Customized")
         modal: true
+        parent: Overlay.overlay
         anchors.centerIn: parent
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: page.vm.customeConfirm(destId, nameField.text, urlField.text, keyField.text, iconName)
         ColumnLayout {
-            TextField { id: nameField; objectName: "RtmpName"; placeholderText: page.tr("RtmpName", "Name") }
-            TextField { id: urlField; objectName: "RtmpUrl"; placeholderText: page.tr("RtmpUrl", "Server URL") }
-            TextField { id: keyField; objectName: "RtmpKey"; placeholderText: page.tr("StreamKey", "Stream key")
+            spacing: 10
+            TextField { id: nameField; objectName: "RtmpName"; Layout.preferredWidth: 360; placeholderText: page.tr("RtmpName", "Name") }
+            TextField { id: urlField; objectName: "RtmpUrl"; Layout.preferredWidth: 360; placeholderText: page.tr("RtmpUrl", "Server URL") }
+            TextField { id: keyField; objectName: "RtmpKey"; Layout.preferredWidth: 360; placeholderText: page.tr("StreamKey", "Stream key")
                         echoMode: TextInput.Password }
         }
     }

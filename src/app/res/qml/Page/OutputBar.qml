@@ -120,7 +120,23 @@ Rectangle {
         ColumnLayout {
             Label { textFormat: Text.PlainText; text: bar.tr("VirtualCameraGuide", "Allow the camera extension of %1 (%2).").arg(Qt.application.name).arg(bar.vcam.vCameraName)
                     wrapMode: Text.WordWrap; Layout.preferredWidth: 360 }
-            Button { objectName: "guideRestartLink"; flat: true; text: bar.tr("RestartPC", "Restart"); onClicked: bar.vcam.restartApp() }
+            // A link: the accent colour, underlined, flush with the text above.
+            Button {
+                id: restartLink
+                objectName: "guideRestartLink"
+                flat: true
+                leftPadding: 0
+                text: bar.tr("RestartPC", "Restart")
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: restartLink.text
+                    font.family: restartLink.font.family
+                    font.pixelSize: restartLink.font.pixelSize
+                    font.underline: true
+                    color: Theme.accent
+                }
+                onClicked: bar.vcam.restartApp()
+            }
         }
         onAccepted: bar.vcam.openVirtualCameraSystemSetting()
     }

@@ -37,6 +37,7 @@ Popup {
             text: dialog.title
             color: Theme.text
             font.pixelSize: Theme.titleSize
+            font.bold: true
             wrapMode: Text.Wrap
         }
         Text {

@@ -11,7 +11,8 @@ T.Dialog {
                              contentHeight + topPadding + bottomPadding
                              + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
-    padding: 6
+    padding: 20
+    topPadding: 16
     focus: true
 
     background: Rectangle {
@@ -27,12 +28,15 @@ T.Dialog {
         elide: Text.ElideRight
         color: Theme.text
         font.pixelSize: Theme.titleSize
-        padding: 6
+        font.bold: true
+        padding: 20
         bottomPadding: 0
     }
 
     footer: DialogButtonBox {
         visible: count > 0
+        padding: 20
+        topPadding: 0
     }
 
     T.Overlay.modal: Rectangle { color: Theme.backdrop }

@@ -32,7 +32,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 text: root.tr("NewVersionFound") + " " + (root.vm ? root.vm.displayVersion : "")
-                color: Theme.text; font.pixelSize: Theme.titleSize
+                color: Theme.text; font.pixelSize: Theme.titleSize; font.bold: true
             }
             Text {
                 textFormat: Text.PlainText
@@ -83,7 +83,8 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 visible: !(root.vm && root.vm.downloadSuc)
-                text: root.vm ? root.vm.downloadSize + " / " + root.vm.downloadTotalSize : ""
+                // Sizes once the download has told them.
+                text: root.vm && root.vm.downloadTotalSize !== "" ? root.vm.downloadSize + " / " + root.vm.downloadTotalSize : ""
                 color: Theme.textDim; font.pixelSize: Theme.fontSize
             }
             Row {
