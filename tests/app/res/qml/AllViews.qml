@@ -140,7 +140,11 @@ Page.Main {
             if (!requested) {
                 requested = true
                 openPopup = popup
-                popup.open()
+                // A menu opens where it is asked for, as a right click inside its parent does.
+                if (typeof popup.popup === "function" && popup.parent)
+                    popup.popup(popup.parent, popup.parent.width / 2, popup.parent.height / 3)
+                else
+                    popup.open()
             }
             return popup.opened && (view.menu === undefined || cppGlobalViewModel.activeSettingMenu === view.menu)
         }
@@ -309,6 +313,9 @@ Page.Main {
         running: true
         onTriggered: {
             if (!w.visible || w.frames < 2 || typeof previewVM === "undefined" || !previewVM)
+                return
+            // The camera's stream measured, so its picture and grade are drawn from the first shot.
+            if (typeof perfStatusVM === "undefined" || !perfStatusVM || !perfStatusVM.hasStream || perfStatusVM.level === 0)
                 return
             running = false
             w.listStyles()

@@ -266,6 +266,9 @@ Rectangle {
             objectName: "sceneGrid"
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: form.left; rightMargin: 16 }
             clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             readonly property int columns: Math.max(1, Math.floor(width / 230))
             cellWidth: Math.floor(width / columns)
             cellHeight: 118
@@ -353,12 +356,17 @@ Rectangle {
             color: palette_.surface
 
             Flickable {
+                id: formArea
                 anchors { fill: parent; margins: 12 }
                 contentHeight: formColumn.implicitHeight
                 clip: true
+                // Shown whenever the form is taller than its panel.
+                ScrollBar.vertical: ScrollBar {
+                    policy: formArea.contentHeight > formArea.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
                 ColumnLayout {
                     id: formColumn
-                    width: parent.width
+                    width: parent.width - 10
                     spacing: 8
                     Text {
                         textFormat: Text.PlainText
