@@ -40,7 +40,11 @@ QPoint tile(int i)
 
 class DevicePageProgram : public ::testing::Test {
 protected:
-    void SetUp() override { home_.setScenario("device-page"); }
+    void SetUp() override
+    {
+        home_.setScenario("device-page");
+        home_.setEnglishSession();
+    }
 
     bool waitFor(const std::function<bool()>& done, int ms = 30000) { return run_.waitFor(done, ms); }
 

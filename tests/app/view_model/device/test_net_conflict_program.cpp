@@ -67,6 +67,7 @@ TEST(NetConflictProgram, AnotherAddressAnsweringForALinkedCameraIsShownOnceAndNo
     VN_REQUIRE_OR_SKIP(vn::test::canMakeNetworkNamespace(), "network namespaces (unshare -n, as root)");
     vn::test::ProgramHome home;
     home.setNoDevices();
+    home.setEnglishSession();
     home.setEnv("VN_NETCAM_LOOPBACK", "1");
     ASSERT_TRUE(home.setDriver(kDriver));
     const QString saved = home.appDataDir() + "/wiressDeviceListConfig.json";

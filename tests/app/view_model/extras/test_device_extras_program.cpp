@@ -329,6 +329,7 @@ TEST(DeviceExtrasProgram, WifiMicrophoneAndSdCard)
     }
     ASSERT_TRUE(home.setDriver(kDriver));
     home.setScenario("device-extras");
+    home.setEnglishSession();
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     ASSERT_TRUE(app.start());
     const QByteArray& out = app.output();

@@ -39,6 +39,7 @@ TEST(PreviewStateProgram, AnUnpluggedCameraIsSaidToBeDisconnectedUntilItIsBack)
 {
     vn::test::ProgramHome home;
     home.setScenario(QStringLiteral(VN_REPLUG_SCENARIO));
+    home.setEnglishSession();
     // The unplug comes once the preview shows the camera, the plug once the notice is up, not
     // at their times from the start (a loaded machine may show no preview by then).
     home.setEnv("VN_SIM_EVENT_GATE", home.tmpFile("sim-event-"));

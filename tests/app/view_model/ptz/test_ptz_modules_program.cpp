@@ -184,6 +184,7 @@ protected:
         ASSERT_FALSE(scenarioFile.isEmpty());
         ASSERT_TRUE(home_.setDriver(kDriver));
         home_.setScenario(scenarioFile);
+        home_.setEnglishSession();
         ASSERT_TRUE(run_.start());
     }
 

@@ -141,6 +141,7 @@ TEST(PtzProgram, PrivacyRenameAndTracking)
 {
     vn::test::ProgramHome home;
     home.setScenario("ptz-tracking-camera");
+    home.setEnglishSession();
     vn::test::ProgramRun app(home, VN_APP_BINARY);
     ASSERT_TRUE(app.start());
     const auto waitFor = [&](const QByteArray& text, int ms = kLogWaitMs) { return app.waitForOutput(text, ms); };
