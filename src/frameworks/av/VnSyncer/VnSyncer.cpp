@@ -6,6 +6,7 @@
 #include "VnOutputNames.h"
 #include "VnThreadName.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +30,7 @@ constexpr int kDiagPeriod = 15;
 // Owed samples of the drop rate are capped: at most one extra sample is read per
 // frame, so any larger debt could never be paid.
 constexpr double kAudioDropAccCap = 2.0;
+constexpr int kAudioFifoInitialFrames = 16;
 
 int64_t wallMs()
 {
@@ -143,15 +145,17 @@ bool VnSyncer::init(const VnEncoderParamContext* ctx)
 
 bool VnSyncer::initAudioFifo()
 {
+    // Room for audioFifoLimit() samples; the buffer starts at a few frames and grows
+    // as the FIFO fills (a ring writes every page of its buffer in turn).
     if (!audioFifo_) {
-        audioFifo_ =
-            av_audio_fifo_alloc(static_cast<AVSampleFormat>(inSampleFmt_), inChLayout_.nb_channels, frameSize_ * 1000);
+        audioFifo_ = av_audio_fifo_alloc(static_cast<AVSampleFormat>(inSampleFmt_), inChLayout_.nb_channels,
+                                         std::min(audioFifoLimit(), frameSize_ * kAudioFifoInitialFrames));
         if (!audioFifo_) {
             log("av_audio_fifo_alloc failed");
             return false;
         }
     }
-    log("av_audio_fifo_space=" + std::to_string(av_audio_fifo_space(audioFifo_)));
+    log("av_audio_fifo_space=" + std::to_string(audioFifoLimit() - av_audio_fifo_size(audioFifo_)));
     return true;
 }
 
@@ -268,11 +272,17 @@ bool VnSyncer::fillAudioFifoForTest(int samples)
     while (samples > 0) {
         const int n = std::min(samples, 1024);
         void* planes[1] = {silenceBuf_[0]};
-        if (av_audio_fifo_write(audioFifo_, planes, n) != n)
+        if (!growAudioFifo(n) || av_audio_fifo_write(audioFifo_, planes, n) != n)
             return false;
         samples -= n;
     }
     return true;
+}
+
+int VnSyncer::audioFifoAllocatedForTest()
+{
+    vn::LockGuard a(audioMtx_);
+    return audioFifo_ ? av_audio_fifo_size(audioFifo_) + av_audio_fifo_space(audioFifo_) : 0;
 }
 
 // ---- Outputs and send threads ----

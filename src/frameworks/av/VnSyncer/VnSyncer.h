@@ -159,6 +159,8 @@ public:
     int audioFifoSize();
     // Writes n samples of silence into the FIFO (tests of the drop rule).
     bool fillAudioFifoForTest(int samples);
+    // Samples the FIFO has room allocated for (held ones included), 0 without one.
+    int audioFifoAllocatedForTest();
     int outChannelsForTest() const { return outChLayout_.nb_channels; }
     // True while the audio send thread sleeps for want of a whole frame (tests).
     bool audioSendIdleForTest();
@@ -173,6 +175,8 @@ private:
     bool writeToAudioFifo(AVFrame* frame) VN_REQUIRES(audioMtx_);
     bool writeSilenceToAudioFifo(int64_t ms) VN_REQUIRES(audioMtx_);
     bool makeFifoRoom(int64_t needed) VN_REQUIRES(audioMtx_);
+    bool growAudioFifo(int64_t needed) VN_REQUIRES(audioMtx_);
+    int audioFifoLimit() const { return frameSize_ * 1000; }
     int64_t runGapRules(bool xrun, int64_t pts, int64_t dur, int64_t half) VN_REQUIRES(audioMtx_);
     void establishAudioBaseline(int64_t pts) VN_REQUIRES(audioMtx_);
     void audioLedgerLine(int64_t pts) VN_REQUIRES(audioMtx_);

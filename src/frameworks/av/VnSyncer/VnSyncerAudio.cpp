@@ -6,6 +6,8 @@
 #include "VnSyncer.h"
 #include "VnThreadName.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/mathematics.h>
@@ -276,7 +278,7 @@ void VnSyncer::audioLedgerLine(int64_t pts)
 // for frames above 1024 samples, and the FIFO would grow instead.
 bool VnSyncer::makeFifoRoom(int64_t needed)
 {
-    int space = av_audio_fifo_space(audioFifo_);
+    int64_t space = audioFifoLimit() - av_audio_fifo_size(audioFifo_);
     while (space < needed) {
         log("========Audio dropped frame!" + s(audioDropCnt_));
         ++audioDropCnt_;
@@ -287,7 +289,23 @@ bool VnSyncer::makeFifoRoom(int64_t needed)
         }
         audioWriteNbSamples_ += frameSize_;
         fifoDrainMs_ += ms48(frameSize_);
-        space = av_audio_fifo_space(audioFifo_);
+        space = audioFifoLimit() - av_audio_fifo_size(audioFifo_);
+    }
+    return growAudioFifo(needed);
+}
+
+// Doubles the buffer until `needed` more samples fit, never beyond the limit; FFmpeg's
+// own growth on write would go past it.
+bool VnSyncer::growAudioFifo(int64_t needed)
+{
+    const int held = av_audio_fifo_size(audioFifo_);
+    const int room = held + av_audio_fifo_space(audioFifo_);
+    if (held + needed <= room)
+        return true;
+    const int64_t want = std::min<int64_t>(audioFifoLimit(), std::max<int64_t>(held + needed, int64_t(room) * 2));
+    if (held + needed > want || av_audio_fifo_realloc(audioFifo_, int(want)) < 0) {
+        log("av_audio_fifo_realloc failed, samples:" + s(want));
+        return false;
     }
     return true;
 }

@@ -237,6 +237,29 @@ TEST(VnSyncerAudioIntake, SharedOriginHeadAndFullFifo)
     r->s.stop();
 }
 
+// The FIFO's buffer starts at a few frames, grows with what it holds and never passes
+// the room of 1,024,000 samples, however full the FIFO gets.
+TEST(VnSyncerAudioIntake, FifoBufferGrowsWithUseUpToItsRoom)
+{
+    auto r = rig(8, 2);
+    r->path = r->dir.file("missing/seg-20260101-000000.mp4");
+    ASSERT_TRUE(r->start());
+    const int first = r->s.audioFifoAllocatedForTest();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 16 * 1024);
+    ASSERT_TRUE(r->s.fillAudioFifoForTest(100000));
+    EXPECT_GE(r->s.audioFifoAllocatedForTest(), 100000);
+    EXPECT_LT(r->s.audioFifoAllocatedForTest(), 1024000);
+    ASSERT_TRUE(r->s.fillAudioFifoForTest(1024000 - 512 - 100000));
+    EXPECT_EQ(r->s.audioFifoAllocatedForTest(), 1024000);
+    for (int i = 0; i < 4; ++i)
+        r->s.pushAudioFrame(s32Frame(kV0 + 85 * i, 4096));
+    EXPECT_EQ(r->s.audioFifoAllocatedForTest(), 1024000);
+    EXPECT_LE(r->s.audioCounters().fifoSize, 1024000);
+    EXPECT_GT(r->s.audioCounters().dropCnt, 0);
+    r->s.stop();
+}
+
 // Holes between frames (rebased ms after frames at 0 and 21, whose end is 42).
 TEST(VnSyncerAudioGaps, HoleTable)
 {
