@@ -323,6 +323,38 @@ TEST_F(PreviewItems, SoftwareRendererCopiesFrames)
     item->shutdownObsSide();
 }
 
+// Every frame the slots take turns holding reaches the screen, also when the shown
+// frames share one texture (copy path): a new canvas colour replaces the old one.
+TEST_F(PreviewItems, ShownFramesFollowTheCanvas)
+{
+    auto* item = makeCanvasItem({640, 360});
+    ASSERT_TRUE(waitShown(item));
+    ASSERT_TRUE(near(grab().pixel(320, 180), kCanvas)) << hex(grab().pixel(320, 180));
+    auto setColour = [](uint32_t abgr) {
+        obs_data_t* s = obs_data_create();
+        obs_data_set_int(s, "color", abgr);
+        obs_source_update(colour_, s);
+        obs_data_release(s);
+    };
+    setColour(0xFF3399CC);  // RGB 0xCC9933
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            waitShown(item, CanvasPreviewItemMac::kSlots);
+            return near(grab().pixel(320, 180), 0xCC9933);
+        },
+        10000))
+        << hex(grab().pixel(320, 180));
+    setColour(0xFF996633);
+    EXPECT_TRUE(vn::test::waitUntil(
+        [&] {
+            waitShown(item, CanvasPreviewItemMac::kSlots);
+            return near(grab().pixel(320, 180), kCanvas);
+        },
+        10000))
+        << hex(grab().pixel(320, 180));
+    item->shutdownObsSide();
+}
+
 TEST_F(PreviewItems, EmptyItemGetsTheDefaultPreviewSize)
 {
     auto* item = makeCanvasItem({0, 0});

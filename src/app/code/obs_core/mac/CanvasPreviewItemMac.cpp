@@ -643,7 +643,10 @@ bool CanvasPreviewItemMac::initQtSide()
     }
     qInfo() << "[CanvasPreviewMac] initQtSide: slots=" << kSlots << "  qtContext=" << static_cast<const void*>(ctx)
             << previewWidth_ << "x" << previewHeight_;
-    for (int i = 0; i < kSlots; ++i) {
+    // Copy path: the shown slot's pixels are uploaded into one texture, the first
+    // slot's; the other slots keep only their pixels.
+    const int textures = copyMode_ ? 1 : kSlots;
+    for (int i = 0; i < textures; ++i) {
         PresentSlot& s = slots_[size_t(i)];
         if (!s.image && !copyMode_) {
             qCritical() << "[CanvasPreviewMac] initQtSide: slot" << i << "image is null";
@@ -836,16 +839,17 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         return nothing();
     }
     PresentSlot& slot = slots_[size_t(shownSeq_ % kSlots)];
-    if (!slot.sgTex) {
+    PresentSlot& view = copyMode_ ? slots_[0] : slot;
+    if (!view.sgTex) {
         if (p % 300 == 0)
             qWarning() << "[CanvasPreviewMac] updatePaintNode  slot texture null";
         return nothing();
     }
     if (slot.fence)
         vn::gpushare::waitFence(obsDisplay_, slot.fence, kFenceWaitNs);
-    if (copyMode_ && slot.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0) {
-        if (vn::gpushare::uploadBgra(slot.qtTex, previewWidth_, previewHeight_, slot.pixels.data(), previewWidth_ * 4))
-            slot.uploadedSeq = slot.pixelsSeq;
+    if (copyMode_ && view.uploadedSeq != slot.pixelsSeq && slot.pixelsSeq >= 0) {
+        if (vn::gpushare::uploadBgra(view.qtTex, previewWidth_, previewHeight_, slot.pixels.data(), previewWidth_ * 4))
+            view.uploadedSeq = slot.pixelsSeq;
     }
     if (isPrimaryPreview()) {
         const int64_t now = monoNs();
@@ -854,7 +858,7 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         if (vnprobe::enabled()) {
             const std::vector<int> grid = signatureGrid(previewWidth_, previewHeight_);
             uint8_t samples[64 * 4];
-            if (vn::gpushare::readPoints(slot.qtTex, grid.data(), 64, samples)) {
+            if (vn::gpushare::readPoints(view.qtTex, grid.data(), 64, samples)) {
                 unsigned long long sig = 0;
                 int luma = -1;
                 signatureOf(samples, sig, luma);
@@ -873,7 +877,7 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         node->setOwnsTexture(false);
         node->setFiltering(QSGTexture::Linear);
     }
-    node->setTexture(slot.sgTex);
+    node->setTexture(view.sgTex);
     if (firstFrameWritten_) {
         const uint64_t packed = publishedSourceSize_.load();
         shownSourceSize_ = QSize(int(packed >> 32), int(packed & 0xFFFFFFFFu));
@@ -885,10 +889,10 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
     if (shownSeq_ != s0) {
         notePaintFrame();
         if (colorPickActive_.load())
-            samplePickColour(slot);
+            samplePickColour(view);
     }
     QRectF source, target;
-    pictureRects(pictureContain_, shownAspect_, shownSourceSize_, slot.sgTex->textureSize(), boundingRect(), source,
+    pictureRects(pictureContain_, shownAspect_, shownSourceSize_, view.sgTex->textureSize(), boundingRect(), source,
                  target);
     node->setRect(target);
     node->setSourceRect(source);

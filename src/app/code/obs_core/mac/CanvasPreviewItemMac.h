@@ -96,7 +96,7 @@ private:
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
         // Copy path: the frame (BGRA rows of previewWidth_ * 4 bytes), its sequence, and
-        // the sequence the Qt texture holds (Qt side).
+        // the sequence the Qt texture holds (Qt side; only the first slot has one).
         std::vector<uint8_t> pixels;
         qint64 pixelsSeq = -1;
         qint64 uploadedSeq = -1;
