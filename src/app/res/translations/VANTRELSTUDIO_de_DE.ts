@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>und die</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Eine Fernbedienung ist verbunden.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Keine Fernbedienung verbunden. Stecken Sie ihren USB-Empfänger in diesen Computer.</translation>
+    </message>
 </context>
 </TS>

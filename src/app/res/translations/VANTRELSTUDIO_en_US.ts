@@ -2199,5 +2199,13 @@
         <source>and the</source>
         <translation>and the</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>A remote control is connected.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>No remote control is connected. Plug its USB receiver into this computer.</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>y la</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Hay un mando a distancia conectado.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>No hay ningún mando a distancia conectado. Conecta su receptor USB a este ordenador.</translation>
+    </message>
 </context>
 </TS>

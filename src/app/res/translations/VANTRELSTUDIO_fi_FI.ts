@@ -2187,5 +2187,13 @@
         <source>and the</source>
         <translation>at ang</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>May nakakonektang remote control.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Walang nakakonektang remote control. Isaksak ang USB receiver nito sa computer na ito.</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>et la</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Une télécommande est connectée.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Aucune télécommande connectée. Branchez son récepteur USB sur cet ordinateur.</translation>
+    </message>
 </context>
 </TS>

@@ -2187,5 +2187,13 @@
         <source>and the</source>
         <translation>dan</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Remote control terhubung.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Tidak ada remote control yang terhubung. Pasang penerima USB-nya ke komputer ini.</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>e la</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Un telecomando è collegato.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Nessun telecomando collegato. Collega il suo ricevitore USB a questo computer.</translation>
+    </message>
 </context>
 </TS>

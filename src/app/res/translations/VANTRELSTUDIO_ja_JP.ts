@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>および</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>リモコンが接続されています。</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>リモコンが接続されていません。USB レシーバーをこのコンピューターに接続してください。</translation>
+    </message>
 </context>
 </TS>

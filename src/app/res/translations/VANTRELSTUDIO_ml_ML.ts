@@ -2187,5 +2187,13 @@
         <source>and the</source>
         <translation>dan</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Alat kawalan jauh disambungkan.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Tiada alat kawalan jauh disambungkan. Pasangkan penerima USBnya ke komputer ini.</translation>
+    </message>
 </context>
 </TS>

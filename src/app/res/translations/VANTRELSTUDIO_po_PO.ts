@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>e a</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Está ligado um comando.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Nenhum comando ligado. Ligue o respetivo recetor USB a este computador.</translation>
+    </message>
 </context>
 </TS>

@@ -2187,5 +2187,13 @@
         <source>and the</source>
         <translation>และ</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>เชื่อมต่อรีโมทคอนโทรลแล้ว</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>ไม่มีรีโมทคอนโทรลเชื่อมต่ออยู่ เสียบตัวรับสัญญาณ USB ของรีโมทเข้ากับคอมพิวเตอร์เครื่องนี้</translation>
+    </message>
 </context>
 </TS>

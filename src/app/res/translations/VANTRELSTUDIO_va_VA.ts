@@ -2187,5 +2187,13 @@
         <source>and the</source>
         <translation>và</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>Đã kết nối điều khiển từ xa.</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>Chưa kết nối điều khiển từ xa. Hãy cắm bộ thu USB của nó vào máy tính này.</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>和</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>遥控器已连接。</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>未连接遥控器。请将遥控器的 USB 接收器插入这台电脑。</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,13 @@
         <source>and the</source>
         <translation>和</translation>
     </message>
+    <message>
+        <source>RemoteControlConnected</source>
+        <translation>遙控器已連線。</translation>
+    </message>
+    <message>
+        <source>RemoteControlNotConnectedTip</source>
+        <translation>未連線遙控器。請將遙控器的 USB 接收器插入這台電腦。</translation>
+    </message>
 </context>
 </TS>

@@ -64,6 +64,7 @@ Rectangle {
             text: page.tr("Device")
             color: Theme.text
             font.pixelSize: Theme.titleSize
+            font.bold: true
         }
         Row {
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }

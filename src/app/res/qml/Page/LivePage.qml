@@ -54,7 +54,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Label { textFormat: Text.PlainText; text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize }
+            Label { textFormat: Text.PlainText; text: page.tr("LiveText", "Live"); color: Theme.text; font.pixelSize: Theme.titleSize; font.bold: true }
             Item { Layout.fillWidth: true }
             Button { objectName: "liveCloseButton"; text: "\u2715"; flat: true; onClicked: page.closeRequested() }
         }

@@ -191,7 +191,7 @@ Window {
             function onSigShowWirelessConnectTipsDlg(deviceKey) {
                 if (deviceLoader.active)
                     return
-                deviceLoader.active = true
+                root.togglePage(deviceLoader)  // in place of the page open before
                 if (deviceLoader.item)
                     deviceLoader.item.showWirelessConnect(deviceKey)
             }

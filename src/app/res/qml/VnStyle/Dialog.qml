@@ -13,6 +13,7 @@ T.Dialog {
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
     padding: 20
     topPadding: 16
+    font.pixelSize: Theme.fontSize
     focus: true
 
     background: Rectangle {

@@ -16,6 +16,7 @@ T.DialogButtonBox {
     delegate: Button {
         implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                 implicitContentWidth + leftPadding + rightPadding, 88)
+        implicitHeight: 36  // as the other dialogs' buttons
         highlighted: DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
                      || DialogButtonBox.buttonRole === DialogButtonBox.YesRole
     }

@@ -190,12 +190,22 @@ Popup {
                         onChosen: (value) => dialog.vm.changeLiveBitrate(value)
                     }
                 }
-                // Remote control: shown once its view model exists.
+                // Remote control: whether a remote's receiver is plugged in.
                 Column {
                     objectName: "pageRemoteControl"
                     spacing: 16
+                    readonly property bool connected: typeof remoteDeviceVM !== "undefined" && remoteDeviceVM !== null
+                                                      && remoteDeviceVM.hasDevice
                     Text { textFormat: Text.PlainText; text: dialog.tr("RemoteControl"); color: Theme.text; font.pixelSize: Theme.titleSize }
-                    Text { textFormat: Text.PlainText; text: dialog.tr("Loading"); color: Theme.textDim; font.pixelSize: Theme.fontSize }
+                    Text {
+                        objectName: "remoteControlNotice"
+                        textFormat: Text.PlainText
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: parent.connected ? dialog.tr("RemoteControlConnected") : dialog.tr("RemoteControlNotConnectedTip")
+                        color: parent.connected ? Theme.text : Theme.textDim
+                        font.pixelSize: Theme.fontSize
+                    }
                 }
                 // Language
                 Column {
