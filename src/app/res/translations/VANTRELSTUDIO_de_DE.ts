@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Keine Fernbedienung verbunden. Stecken Sie ihren USB-Empfänger in diesen Computer.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Gut</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Eingeschränkt</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Schlecht</translation>
+    </message>
 </context>
 </TS>

@@ -2207,5 +2207,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>No remote control is connected. Plug its USB receiver into this computer.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Good</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Limited</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Poor</translation>
+    </message>
 </context>
 </TS>

@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>No hay ningún mando a distancia conectado. Conecta su receptor USB a este ordenador.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Bueno</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Limitado</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Deficiente</translation>
+    </message>
 </context>
 </TS>

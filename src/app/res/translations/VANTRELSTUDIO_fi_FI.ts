@@ -2195,5 +2195,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Walang nakakonektang remote control. Isaksak ang USB receiver nito sa computer na ito.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Maayos</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Limitado</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Mahina</translation>
+    </message>
 </context>
 </TS>

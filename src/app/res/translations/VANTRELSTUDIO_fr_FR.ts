@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Aucune télécommande connectée. Branchez son récepteur USB sur cet ordinateur.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Bon</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Limité</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Faible</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Tidak ada remote control yang terhubung. Pasang penerima USB-nya ke komputer ini.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Baik</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Terbatas</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Buruk</translation>
+    </message>
 </context>
 </TS>

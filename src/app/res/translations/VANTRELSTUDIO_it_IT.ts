@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Nessun telecomando collegato. Collega il suo ricevitore USB a questo computer.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Buono</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Limitato</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Scarso</translation>
+    </message>
 </context>
 </TS>

@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>リモコンが接続されていません。USB レシーバーをこのコンピューターに接続してください。</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>制限あり</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>不良</translation>
+    </message>
 </context>
 </TS>

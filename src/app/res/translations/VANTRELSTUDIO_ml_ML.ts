@@ -2195,5 +2195,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Tiada alat kawalan jauh disambungkan. Pasangkan penerima USBnya ke komputer ini.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Baik</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Terhad</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Lemah</translation>
+    </message>
 </context>
 </TS>

@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Nenhum comando ligado. Ligue o respetivo recetor USB a este computador.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Bom</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Limitado</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Fraco</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>ไม่มีรีโมทคอนโทรลเชื่อมต่ออยู่ เสียบตัวรับสัญญาณ USB ของรีโมทเข้ากับคอมพิวเตอร์เครื่องนี้</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>ดี</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>จำกัด</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>แย่</translation>
+    </message>
 </context>
 </TS>

@@ -2195,5 +2195,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>Chưa kết nối điều khiển từ xa. Hãy cắm bộ thu USB của nó vào máy tính này.</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>Tốt</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>Hạn chế</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>Kém</translation>
+    </message>
 </context>
 </TS>

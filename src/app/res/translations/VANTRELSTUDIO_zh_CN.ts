@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>未连接遥控器。请将遥控器的 USB 接收器插入这台电脑。</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>较差</translation>
+    </message>
 </context>
 </TS>

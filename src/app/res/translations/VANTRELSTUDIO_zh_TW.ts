@@ -2203,5 +2203,17 @@
         <source>RemoteControlNotConnectedTip</source>
         <translation>未連線遙控器。請將遙控器的 USB 接收器插入這台電腦。</translation>
     </message>
+    <message>
+        <source>PerfLevelGood</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>PerfLevelMid</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <source>PerfLevelBad</source>
+        <translation>較差</translation>
+    </message>
 </context>
 </TS>
