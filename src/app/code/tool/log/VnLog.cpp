@@ -844,8 +844,9 @@ void reportDrops(bool final)
 }
 
 // Takes every queue over and writes the lines in time order, each queue's own order kept;
-// `urgent` (already stamped with `urgentKey`) joins the merge. Under fileMu.
-void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {})
+// `urgent` (already stamped with `urgentKey`) joins the merge. Under fileMu. A drain by the
+// writer thread takes nothing while the writer is paused, even if the pause came after it woke.
+void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {}, bool byWriter = false)
 {
     LogState& s = st();
     LineBatch own;  // should a line written here log again, the batch in hand stays intact
@@ -859,6 +860,8 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
         // The list stays locked too: a thread whose queue is not yet listed cannot stamp a
         // line meanwhile.
         std::unique_lock<std::mutex> queueLock(s.queueMu);
+        if (byWriter && s.writerPaused && s.running)
+            return;
         std::lock_guard<std::mutex> listLock(s.threadsMu);
         threads = s.threads;
         std::vector<std::unique_lock<std::mutex>> held;
@@ -1119,7 +1122,7 @@ void writerLoop()
         if (s.running)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        logDrain();
+        logDrain(nullptr, 0, {}, true);
         if (s.running)
             foldDue(s.lastTakeNs);
         reportDrops(false);
