@@ -7,8 +7,9 @@ import "qrc:/qml/Page" as Page
 //   [look] style <module> <type> <class>      the classes of each style's own types
 //   [look] shot <view> <WxH> <file> <saved>
 //   [look] control <view> <WxH> <class> <type> <name>
-//   [look] tip <view> <WxH> <shown> <dimmed>    the tracking guide over the preview, and
-//                                              whether the preview lies under its backdrop
+//   [look] tip <view> <WxH> <shown> <dimmed> <open>  the tracking guide over the preview,
+//                                              whether the preview lies under its backdrop and
+//                                              whether a side page is open
 //   [look] panels <button>,<button> <loaders>  the pages open after two clicks
 //   [look] clipped <view> <WxH> <kind> <what>  a text wider or taller than its item and not
 //                                              elided, or an item drawn past the window's edge
@@ -236,7 +237,8 @@ Page.Main {
         listClipped(view)
         var tip = find("trackingGuide")
         var backdrop = find("previewBackdrop")
-        log(["tip", view.name, sizeText(), tip !== null && tip.visible, backdrop !== null && backdrop.visible])
+        log(["tip", view.name, sizeText(), tip !== null && tip.visible, backdrop !== null && backdrop.visible,
+             w.openPage !== null])
         var seen = {}
         var list = styleProbe.controls(w)
         for (var i = 0; i < list.length; ++i) {

@@ -36,6 +36,7 @@ struct Listing {
     std::map<QString, QStringList> clipped;  // view -> "<size> <kind>: <what>"
     std::map<QString, bool> tipShown;   // "<view> <size>" -> shown
     std::map<QString, bool> dimmed;     // "<view> <size>" -> the preview under its backdrop
+    std::map<QString, bool> pageOpen;   // "<view> <size>" -> a side page open
     std::map<QString, QString> panels;  // "<button>,<button>" -> loaders active after both clicks
     bool done = false;
 };
@@ -52,9 +53,10 @@ Listing parse(const QByteArray& out)
             l.shots.push_back({f[1], f[2], f[3], f[4] == "true"});
         else if (f[0] == "control" && f.size() == 6)
             l.controls.push_back({f[1], f[2], f[3], f[4], f[5]});
-        else if (f[0] == "tip" && f.size() == 5) {
+        else if (f[0] == "tip" && f.size() == 6) {
             l.tipShown[f[1] + " " + f[2]] = f[3] == "true";
             l.dimmed[f[1] + " " + f[2]] = f[4] == "true";
+            l.pageOpen[f[1] + " " + f[2]] = f[5] == "true";
         } else if (f[0] == "panels" && f.size() == 3)
             l.panels[f[1]] = f[2];
         else if (f[0] == "clipped" && f.size() == 5)
@@ -151,7 +153,8 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
     EXPECT_TRUE(l.clipped.empty()) << l.clipped.size() << " views with clipped items:\n" << clipped;
 
     // The preview's tracking guide never shows through a page or panel over the preview, and
-    // the picture lies under a backdrop then, never when no page is open.
+    // the picture lies under a backdrop then. A Wi-Fi camera's arrival can open the device page
+    // on its own, so elsewhere the backdrop follows whether a page is open.
     for (const char* page : {"beauty", "audio", "devices", "live", "inspiration"})
         for (const QString& size : sizes) {
             const QString key = QString::fromLatin1(page) + " " + size;
@@ -159,10 +162,10 @@ TEST_P(AllViews, EveryViewDrawnWithTheProgramsOwnStyle)
             EXPECT_FALSE(l.tipShown.at(key)) << "tracking guide over " << key.toStdString();
             EXPECT_TRUE(l.dimmed.at(key)) << "no backdrop under " << key.toStdString();
         }
-    for (const QString& size : sizes) {
-        ASSERT_TRUE(l.dimmed.count("main " + size)) << size.toStdString();
-        EXPECT_FALSE(l.dimmed.at("main " + size)) << "backdrop with no page open at " << size.toStdString();
-    }
+    ASSERT_EQ(l.dimmed.size(), l.shots.size());
+    for (const auto& [key, dimmed] : l.dimmed)
+        EXPECT_EQ(dimmed, l.pageOpen.at(key))
+            << key.toStdString() << (dimmed ? ": backdrop with no page open" : ": page open without backdrop");
 
     // One page or panel at a time: a second button opens its own page and closes the first;
     // the same button twice closes it (the inspiration page stays, it closes by its own button).
