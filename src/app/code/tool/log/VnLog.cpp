@@ -845,8 +845,9 @@ void reportDrops(bool final)
 
 // Takes every queue over and writes the lines in time order, each queue's own order kept;
 // `urgent` (already stamped with `urgentKey`) joins the merge. Under fileMu. A drain by the
-// writer thread takes nothing while the writer is paused, even if the pause came after it woke.
-void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {}, bool byWriter = false)
+// writer thread takes nothing while the writer is paused, even if the pause came after it woke,
+// and then returns false.
+bool logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts urgentParts = {}, bool byWriter = false)
 {
     LogState& s = st();
     LineBatch own;  // should a line written here log again, the batch in hand stays intact
@@ -861,7 +862,7 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
         // line meanwhile.
         std::unique_lock<std::mutex> queueLock(s.queueMu);
         if (byWriter && s.writerPaused && s.running)
-            return;
+            return false;
         std::lock_guard<std::mutex> listLock(s.threadsMu);
         threads = s.threads;
         std::vector<std::unique_lock<std::mutex>> held;
@@ -921,6 +922,7 @@ void logDrain(const QString* urgent = nullptr, qint64 urgentKey = 0, LineParts u
                                        return q->lines.empty();
                                    }),
                     s.threads.end());
+    return true;
 }
 
 // True when some queue holds lines.
@@ -1122,7 +1124,8 @@ void writerLoop()
         if (s.running)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::recursive_mutex> fl(s.fileMu);
-        logDrain(nullptr, 0, {}, true);
+        if (!logDrain(nullptr, 0, {}, true))
+            continue;  // paused meanwhile: nothing taken, nothing to report
         if (s.running)
             foldDue(s.lastTakeNs);
         reportDrops(false);
