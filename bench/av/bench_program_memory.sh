@@ -4,9 +4,12 @@
 # For each scenario (gimbal-camera, then two-cameras): the program under its own virtual
 # X server with the simulated cameras, PREVIEW_S seconds of preview, then RECORD_S seconds
 # of recording; then obs_reference_pipeline (a libobs canvas of the same size, one FFmpeg
-# source like the one camera the canvas shows, the recording output) for the same times. The resident set is read
+# source like the one camera the canvas shows, the recording output with the x264 settings
+# the program's file encoder logged) for the same times. The resident set of each side, its
+# process and the processes it started (the reference muxes in a child of its own), is read
 # from /proc twice a second: the peak of each part, the size at the end of recording
-# (before it is stopped) and the size AFTER_S seconds after the recording stopped.
+# (before it is stopped) and the size AFTER_S seconds after the recording stopped. The x264
+# options each file carries are compared at the end.
 # The target: ours at most 1.3 times the reference, peak and end of recording.
 #
 #   bash bench/av/bench_program_memory.sh            (60 s + 60 s per part)
@@ -36,15 +39,26 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 kib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-# Samples the resident set of $1 until it ends; the part it is in is the last "phase X"
-# word found in the file $2. Writes "<part> <kB>" lines to $3.
+# $1 and every process below it.
+descendants() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1" 2>/dev/null); do descendants "$child"; done
+}
+
+# Samples the resident set of $1 and its children until it ends; the part it is in is the
+# last "phase X" word found in the file $2. Writes "<part> <kB>" lines to $3.
 sample() {
-  local pid=$1 log=$2 out=$3 part rss
+  local pid=$1 log=$2 out=$3 part rss p kb
   set +e +o pipefail
   while kill -0 "$pid" 2>/dev/null; do
     part=$(grep -oE '(\[drive\] )?phase [a-z]+' "$log" 2>/dev/null | tail -n 1 | awk '{print $NF}')
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-    [ -n "$rss" ] && echo "${part:-start} $rss" >>"$out"
+    rss=0
+    for p in $(descendants "$pid"); do
+      kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$p/status" 2>/dev/null || true)
+      rss=$((rss + ${kb:-0}))
+    done
+    [ "$rss" -gt 0 ] && echo "${part:-start} $rss" >>"$out"
     sleep 0.5
   done
 }
@@ -115,6 +129,13 @@ run_program() {
   preset=$(grep -a -oE '\[ENC-PARAMS\] .* preset=[a-z]+\(file\)' "$dir/out.log" | tail -n 1 |
     grep -oE 'preset=[a-z]+' | cut -d= -f2 || true)
   echo "${size%x*} ${size#*x} ${preset:-faster}" >"$dir/canvas-size"
+  # Its rate control: capped crf, the cap and buffer in bit/s (x264 takes kbit/s).
+  local enc crf maxrate bufsize
+  enc=$(grep -a -oE '\[ENC-PARAMS\] .*preset=[a-z]+\(file\).*' "$dir/out.log" | tail -n 1 || true)
+  crf=$(grep -oE ' crf=[0-9]+' <<<"$enc" | cut -d= -f2 || true)
+  maxrate=$(grep -oE ' maxrate=[0-9]+' <<<"$enc" | cut -d= -f2 || true)
+  bufsize=$(grep -oE ' bufsize=[0-9]+' <<<"$enc" | cut -d= -f2 || true)
+  echo "crf=${crf:-16} vbv-maxrate=$((${maxrate:-0} / 1000)) vbv-bufsize=$((${bufsize:-0} / 1000))" >"$dir/x264opts"
   ls "$dir/rec" >"$dir/files" 2>/dev/null || true
 }
 
@@ -123,7 +144,7 @@ run_reference() {
   mkdir -p "$dir"
   read -r width height preset <"$work/program-$scenario/canvas-size"
   xvfb-run -a -s "-screen 0 1920x1080x24" "$REFERENCE" "$width" "$height" 30 1 "$PREVIEW_S" "$RECORD_S" \
-    "$dir/reference.mp4" "$AFTER_S" "$preset" >"$dir/out.log" 2>&1 &
+    "$dir/reference.mp4" "$AFTER_S" "$preset" "$(cat "$work/program-$scenario/x264opts")" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
   pid=$(find_pid "$REFERENCE")
@@ -154,5 +175,14 @@ for scenario in $SCENARIOS; do
     "$(ratio "$pa" "$ra")" \
     "$verdict" "$(awk '{ print $1 "x" $2 ", x264 " $3 }' "$work/program-$scenario/canvas-size")" \
     "$(tr '\n' ' ' <"$work/program-$scenario/files")"
+  # The x264 options each file was written with (x264 stores them in the stream): the ones
+  # that differ, so that the two sides can be seen doing the same work.
+  x264_options() { [ -f "$1" ] && strings -n 16 "$1" | grep -m 1 -oE 'options: .*' | cut -d' ' -f2- | tr ' ' '\n' | LC_ALL=C sort -t= -k1,1; }
+  first_file=$(head -n 1 "$work/program-$scenario/files")
+  x264_options "$work/program-$scenario/rec/$first_file" >"$work/ours-$scenario.opts" || true
+  x264_options "$work/reference-$scenario/reference.mp4" >"$work/ref-$scenario.opts" || true
+  printf '%-14s x264 options, ours | reference where they differ: %s\n' "$scenario" \
+    "$(LC_ALL=C join -a 1 -a 2 -t= -e - -o 0,1.2,2.2 "$work/ours-$scenario.opts" "$work/ref-$scenario.opts" |
+      awk -F= '$2 != $3 { printf "%s=%s|%s ", $1, $2, $3; n++ } END { if (!n) print "none" }')"
 done
 exit $status

@@ -2,9 +2,11 @@
 // with one FFmpeg source per camera (FFmpeg's testsrc2 through lavfi, like the simulated
 // cameras), first only rendering, then also recording (x264 with the settings of the
 // program's recordings, and AAC, into an MP4). PRESET is the x264 preset the program
-// chose for a file of this size (faster, that of 1080p, when not given).
+// chose for a file of this size (faster, that of 1080p, when not given); X264OPTS are x264
+// options in "name=value" words, such as the program's crf and rate cap
+// ("crf=16 vbv-maxrate=200000 vbv-bufsize=400000").
 //
-//   obs_reference_pipeline WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S [PRESET]]
+//   obs_reference_pipeline WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S [PRESET [X264OPTS]]]
 //
 // Prints "phase preview", "phase recording", "phase stopping", "phase after" (the
 // recording has stopped; AFTER_S seconds of preview) and "phase done" as each part starts,
@@ -48,8 +50,9 @@ void phase(const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc < 8 || argc > 10) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S [PRESET]]\n",
+    if (argc < 8 || argc > 11) {
+        std::fprintf(stderr,
+                     "usage: %s WIDTH HEIGHT FPS CAMERAS PREVIEW_S RECORD_S FILE.mp4 [AFTER_S [PRESET [X264OPTS]]]\n",
                      argv[0]);
         return 2;
     }
@@ -61,7 +64,8 @@ int main(int argc, char** argv)
     const int recordS = std::atoi(argv[6]);
     const char* file = argv[7];
     const int afterS = argc >= 9 ? std::atoi(argv[8]) : 0;
-    const char* preset = argc == 10 ? argv[9] : "faster";
+    const char* preset = argc >= 10 ? argv[9] : "faster";
+    const std::string x264opts = std::string("bframes=0") + (argc == 11 ? std::string(" ") + argv[10] : "");
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -128,7 +132,7 @@ int main(int argc, char** argv)
     obs_data_set_string(vs, "preset", preset);
     obs_data_set_string(vs, "profile", "high");
     obs_data_set_int(vs, "keyint_sec", 1);
-    obs_data_set_string(vs, "x264opts", "bframes=0");
+    obs_data_set_string(vs, "x264opts", x264opts.c_str());
     obs_encoder_t* video = obs_video_encoder_create("obs_x264", "video", vs, nullptr);
     obs_data_release(vs);
     obs_encoder_t* audio = obs_audio_encoder_create("ffmpeg_aac", "audio", nullptr, 0, nullptr);
