@@ -45,6 +45,7 @@
 #include "VnApplication.h"
 #include "WindowStartup.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
     // Everything the program writes (settings, device lists, logs, caches) is the user's
     // alone: files 0600, folders 0700.
     ::umask(077);
+    // Each of the many media threads would get an allocator arena of its own, where freed
+    // frames and encoder buffers stay resident; a few shared arenas keep the heap near its use.
+    ::mallopt(M_ARENA_MAX, 4);
     AppContext ctx(argc, argv);
     GlobalLandscapeTips landscapeTips;
     vn::startup::Runner runner(
