@@ -27,11 +27,25 @@ RATE = 48000
 BLOCK = RATE // 1000  # 1 ms
 
 
+def audio_start(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=start_time",
+                          "-of", "csv=p=0", path], check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    try:
+        return float(out)
+    except ValueError:
+        return 0.0
+
+
 def decode(path, fmt, rate, channels):
     cmd = ["ffmpeg", "-v", "error", "-nostdin"]
     if fmt:
         cmd += ["-f", fmt, "-ar", str(rate), "-ac", str(channels)]
-    cmd += ["-i", path, "-map", "0:a:0", "-ac", "1", "-ar", str(RATE), "-f", "f32le", "-"]
+    # Audio that starts before zero (an edit list that hides an encoder's priming) is not
+    # played: what is heard starts at zero on the file's own timeline.
+    before_zero = not fmt and audio_start(path) < 0
+    cmd += (["-copyts"] if before_zero else []) + ["-i", path, "-map", "0:a:0"]
+    cmd += ["-af", "atrim=start=0"] if before_zero else []
+    cmd += ["-ac", "1", "-ar", str(RATE), "-f", "f32le", "-"]
     out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE).stdout
     return np.frombuffer(out, dtype="<f4").astype(np.float64)
 
@@ -115,6 +129,12 @@ def self_test():
                             tone.format(f=1000) + ",atrim=end_sample=600000,asetpts=N/SR/TB[a];" + tone.format(f=1000) +
                             ",atrim=start_sample=600007,asetpts=N/SR/TB[b];[a][b]concat=v=0:a=1"], 0, 1, 0.0),
         ("700 ppm sharp", ["-f", "lavfi", "-i", tone.format(f=1000.7)], 0, 0, 700.0),
+        # Fragmented as the recorder writes: its edit list hides the priming, unless the
+        # moov is written before the first packet, when the priming is played.
+        ("fragmented, priming hidden", ["-f", "lavfi", "-i", tone.format(f=1000), "-movflags",
+                                        "frag_keyframe+empty_moov+delay_moov", "-frag_duration", "500000"], 0, 0, 0.0),
+        ("fragmented, priming played", ["-f", "lavfi", "-i", tone.format(f=1000), "-movflags",
+                                        "frag_keyframe+empty_moov", "-frag_duration", "500000"], 1, 0, 0.0),
     ]
     failed = 0
     with tempfile.TemporaryDirectory() as tmp:

@@ -599,11 +599,14 @@ bool VnSyncer::audioResample(AVFrame* input, int count)
         if (converted < frameSize_)
             ++compStale_;
     }
+    // Counter mode stamps the frame with its first sample: the encoder's packets then put
+    // its priming before zero, where the file's edit list leaves it out of the playback.
+    const int64_t firstSample = audioWriteNbSamples_;
     audioWriteNbSamples_ += converted;
     const int64_t left = av_audio_fifo_size(audioFifo_);
     int64_t pts = 0;
     if (audioCompFlags_ & 4u) {
-        pts = audioWriteNbSamples_ - audioSegBaseSamples_;
+        pts = firstSample - audioSegBaseSamples_;
     } else {
         pts = av_rescale_rnd(audioPtsOriginPre_ - audioPtsBegin_, outSampleRate_, 1000, AV_ROUND_NEAR_INF) -
               (audioSegBaseSamples_ + frameSize_ + left);

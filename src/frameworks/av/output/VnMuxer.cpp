@@ -143,7 +143,9 @@ int VnMuxer::start()
     AVDictionary* opts = nullptr;
     const std::string format = fmtCtx_->oformat->name ? fmtCtx_->oformat->name : "";
     if (format == "mp4" || format == "mov") {
-        std::string flags = "frag_keyframe+empty_moov";
+        // The moov waits for the first fragment, so that it carries the edit list that
+        // hides the AAC encoder's priming (the audio's first packet is before zero).
+        std::string flags = "frag_keyframe+empty_moov+delay_moov";
         const AVClass* cls = fmtCtx_->oformat->priv_class;
         if (cls && av_opt_find(&cls, "mehd_update", "movflags", 0, AV_OPT_SEARCH_FAKE_OBJ))
             flags += "+mehd_update";

@@ -1,34 +1,43 @@
 // The audio bus: receivers and senders, the pull-buffer rule, the output stream of
-// three kinds of source, output volume, the vntp delivery words, the xrun policy and
-// its marker, and stopping under load. The monitor player runs in drain mode (no
-// audio server), as it does on a machine without speakers.
+// three kinds of source, output volume, the vntp delivery words, the xrun policy, a
+// speaker underrun against the recorded stream, and stopping under load. The monitor
+// player runs in drain mode (no audio server) unless a test gives it a sink.
+#include "AvGlobalProperties.h"
+#include "PrivatePulse.h"
 #include "VnAudioMixer.h"
 #include "VnQaudioOutput.h"
 #include "VnTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 }
 
 // Qt's PulseAudio backend probes for a server at start-up; libpulse's own threads are
 // not ours to check. The player's queued calls (invokeMethod<VnQaudioOutput::...>) are
-// handed to its thread under Qt's own lock in libQt6Core, not built with the tool.
+// handed to its thread under Qt's own lock in libQt6Core, not built with the tool. At
+// exit the main thread frees the Qt thread data of libpulse's "threaded-ml" thread, made
+// by its first queued call and ordered by Qt's own lock (frames: operator new in
+// QMetaMethod::invoke, QCoreApplicationPrivate::cleanupThreadData).
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libpulsecommon-16.1.so\n"
+           "race:QCoreApplicationPrivate::cleanupThreadData\n"
            "race:libpulse.so.0\n"
            "race:invokeMethod<VnQaudioOutput::\n";
 }
@@ -82,13 +91,15 @@ int64_t wallMs()
 }
 
 // Pushes 10 ms of each source every 10 ms of real time (the pace of a capture device)
-// on its own thread; each push takes the producer's handle afresh.
+// on its own thread; each push takes the producer's handle afresh. A tone source sends
+// a continuous 1 kHz sine of amplitude value, timestamped by its sample count.
 class Producers {
 public:
     struct Source {
         vn::FrameSenderPointer handle;
         float value;
         bool bus;
+        bool tone = false;
     };
     explicit Producers(std::vector<Source> sources) : sources_(std::move(sources))
     {
@@ -109,6 +120,7 @@ private:
     {
         auto next = std::chrono::steady_clock::now();
         uint64_t seq = 0;
+        const int64_t t0 = wallMs();
         while (running_) {
             const int64_t pts = wallMs();
             ++seq;
@@ -118,12 +130,24 @@ private:
                     continue;
                 vn::FramePointer f =
                     s.bus ? busFrame(s.value, pts, 1, seq, (seq - 1) * 480) : constantFrame(s.value, 480, pts);
+                if (s.tone)
+                    toTone(f, s.value, t0, seq - 1);
                 f->enabled = enabled_;
                 sink->push(f);
             }
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
         }
+    }
+
+    static void toTone(const vn::FramePointer& f, float amplitude, int64_t t0, uint64_t block)
+    {
+        auto* out = reinterpret_cast<float*>(f->frame->data[0]);
+        for (int i = 0; i < 480; ++i) {
+            const double n = double(block * 480 + uint64_t(i));
+            out[2 * i] = out[2 * i + 1] = float(amplitude * std::sin(2 * M_PI * 1000.0 * n / 48000.0));
+        }
+        f->pts = f->frame->pts = t0 + int64_t(block) * 10;
     }
 
     std::vector<Source> sources_;
@@ -182,6 +206,147 @@ bool blockIs(const vn::FramePointer& f, double v)
             return false;
     return true;
 }
+
+// Muxes bus blocks (s32 stereo 48 kHz, pts in ms) into a Matroska file as they are
+// timestamped, as a recording keeps them; false when FFmpeg refuses.
+bool writeBlocks(const QString& path, const std::vector<vn::FramePointer>& blocks)
+{
+    AVFormatContext* oc = nullptr;
+    if (avformat_alloc_output_context2(&oc, nullptr, "matroska", path.toUtf8().constData()) < 0)
+        return false;
+    bool ok = false;
+    AVStream* st = avformat_new_stream(oc, nullptr);
+    if (st) {
+        st->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+        st->codecpar->codec_id = AV_CODEC_ID_PCM_S32LE;
+        st->codecpar->sample_rate = 48000;
+        av_channel_layout_default(&st->codecpar->ch_layout, 2);
+        st->codecpar->bits_per_coded_sample = 32;
+        st->codecpar->block_align = 8;
+        st->time_base = AVRational{1, 1000};
+        ok = avio_open(&oc->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE) >= 0 &&
+             avformat_write_header(oc, nullptr) >= 0;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    for (size_t i = 0; ok && i < blocks.size(); ++i) {
+        const AVFrame* f = blocks[i]->frame;
+        ok = av_new_packet(pkt, f->nb_samples * 8) >= 0;
+        if (!ok)
+            break;
+        std::memcpy(pkt->data, f->data[0], size_t(f->nb_samples) * 8);
+        pkt->pts = pkt->dts = av_rescale_q(blocks[i]->pts, AVRational{1, 1000}, st->time_base);
+        pkt->duration = av_rescale_q(f->nb_samples, AVRational{1, 48000}, st->time_base);
+        pkt->stream_index = 0;
+        ok = av_interleaved_write_frame(oc, pkt) >= 0;
+    }
+    av_packet_free(&pkt);
+    if (ok)
+        ok = av_write_trailer(oc) >= 0;
+    if (oc->pb)
+        avio_closep(&oc->pb);
+    avformat_free_context(oc);
+    return ok;
+}
+
+// What the test sees of, and does to, the speaker.
+struct SpeakerProbe {
+    std::atomic<int> underruns{0};
+    std::atomic<int64_t> readUs{0};  // audio read from the player
+    // The reader takes nothing until then (steady clock, ns since its epoch).
+    std::atomic<int64_t> starveUntilNs{0};
+};
+
+// A speaker read the way Qt's PulseAudio sink reads it: from a 10 ms timer on the thread
+// the sink was made on, topping up a 100 ms device buffer that plays out in real time.
+// When the buffer runs dry it goes idle with UnderrunError.
+class ClockedSink : public VnMonitorSink {
+public:
+    ClockedSink(const QAudioFormat& f, QObject* parent, SpeakerProbe& probe)
+        : VnMonitorSink(parent), bytesPerSec_(f.bytesForDuration(1000000)), frameBytes_(f.bytesPerFrame()),
+          probe_(probe), timer_(new QTimer(this))
+    {
+        timer_->setTimerType(Qt::PreciseTimer);
+        timer_->setInterval(10);
+        connect(timer_, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start(QIODevice* device) override
+    {
+        device_ = device;
+        state_ = QAudio::ActiveState;
+        error_ = QAudio::NoError;
+        levelUs_ = 0;
+        last_ = std::chrono::steady_clock::now();
+        // As Qt's sink, the first read comes from the timer, not from inside start().
+        timer_->start();
+    }
+    void stop() override { halt(); }
+    void reset() override { halt(); }
+    QAudio::State state() const override { return state_; }
+    QAudio::Error error() const override { return error_; }
+    void setBufferSize(qsizetype) override {}
+    void setVolume(qreal v) override { volume_ = v; }
+    qreal volume() const override { return volume_; }
+    qint64 processedUSecs() const override { return playedUs_; }
+
+private:
+    static constexpr int64_t kBufferUs = 100000;
+    void halt()
+    {
+        timer_->stop();
+        if (state_ == QAudio::StoppedState)
+            return;
+        state_ = QAudio::StoppedState;
+        error_ = QAudio::NoError;
+        emit stateChanged(QAudio::StoppedState);
+    }
+    void tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const int64_t elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(now - last_).count();
+        last_ = now;
+        if (state_ != QAudio::ActiveState || !device_)
+            return;
+        if (levelUs_ > 0) {
+            playedUs_ += std::min(levelUs_, elapsedUs);
+            levelUs_ -= elapsedUs;
+            if (levelUs_ <= 0) {
+                levelUs_ = 0;
+                state_ = QAudio::IdleState;
+                error_ = QAudio::UnderrunError;
+                ++probe_.underruns;
+                emit stateChanged(QAudio::IdleState);
+                return;
+            }
+        }
+        if (now.time_since_epoch().count() < probe_.starveUntilNs.load())
+            return;
+        QByteArray buf;
+        while (levelUs_ < kBufferUs) {
+            const qint64 want = (kBufferUs - levelUs_) * bytesPerSec_ / 1000000 / frameBytes_ * frameBytes_;
+            if (want <= 0)
+                break;
+            buf.resize(want);
+            const qint64 got = device_->read(buf.data(), want);
+            if (got <= 0)
+                break;
+            const int64_t us = got * 1000000 / bytesPerSec_;
+            levelUs_ += us;
+            probe_.readUs += us;
+        }
+    }
+
+    const qint64 bytesPerSec_;
+    const int frameBytes_;
+    SpeakerProbe& probe_;
+    QTimer* timer_;
+    QIODevice* device_ = nullptr;
+    QAudio::State state_ = QAudio::StoppedState;
+    QAudio::Error error_ = QAudio::NoError;
+    qreal volume_ = 1.0;
+    int64_t levelUs_ = 0;
+    int64_t playedUs_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
 
 }  // namespace
 
@@ -638,10 +803,10 @@ TEST(VnAudioMixer, BusLineFillsHolesAndResetsOnDiscontinuity)
     mixer.stopWork();
 }
 
-// The xrun policy: an underrun tells the synchroniser (its first block after the
-// restart is marked), raises the player's watermark and restarts the player; an
-// overrun only restarts the player.
-TEST(VnAudioMixer, XrunPolicyAndMarker)
+// The xrun policy: an underrun raises the player's watermark and restarts the player,
+// an overrun only restarts it; neither touches the mix, whose blocks go on 20 ms apart
+// and unmarked.
+TEST(VnAudioMixer, XrunPolicyKeepsTheMixTimeline)
 {
     NoAudioServer noServer;
     vn::test::LogCapture log;
@@ -655,8 +820,6 @@ TEST(VnAudioMixer, XrunPolicyAndMarker)
     Producers producers({{usb, 0.1f, false}, {net, 0.1f, false}});
     std::vector<vn::FramePointer> got = collect(*sender, 10);
     ASSERT_GE(got.size(), 10u);
-    for (const auto& f : got)
-        EXPECT_FALSE(f->xrun);
     auto player = mixer.getAudioPlayer();
 
     const uint32_t wm = player->watermarkDepth();
@@ -665,30 +828,89 @@ TEST(VnAudioMixer, XrunPolicyAndMarker)
     EXPECT_TRUE(log.contains("[XRUN] OVERRUN (isolated): player buffer reset only, mixer/input queues kept"));
     EXPECT_TRUE(log.contains("[VnQaudioOutput] stopAndReset"));
     EXPECT_EQ(player->watermarkDepth(), wm);
-
-    got = collect(*sender, 5);
-    for (const auto& f : got)
-        EXPECT_FALSE(f->xrun) << "the synchroniser is not told of an overrun";
+    for (auto& f : collect(*sender, 5))
+        got.push_back(f);
 
     log.clear();
     mixer.handleXrun(UNDERRUN);
     EXPECT_TRUE(log.contains("[XRUN-CONSERVE] UNDERRUN: input queues KEPT (ptsTooLate will drop stale), lines: 2"));
     EXPECT_TRUE(log.contains("[VnQaudioOutput] stopAndReset"));
     EXPECT_EQ(player->watermarkDepth(), std::min(wm + 1, 4u));
-    int marked = 0;
-    std::vector<vn::FramePointer> after;
-    ASSERT_TRUE(vn::test::waitUntil(
-        [&] {
-            for (auto& f : drain(*sender)) {
-                after.push_back(f);
-                marked += f->xrun ? 1 : 0;
-            }
-            return marked > 0 && after.size() >= 30;
-        },
-        10000));
-    EXPECT_EQ(marked, 1) << "only the first block after the restart";
+    for (auto& f : collect(*sender, 30))
+        got.push_back(f);
     producers.stop();
     mixer.stopWork();
+    EXPECT_FALSE(log.contains("[XRUN] UNDERRUN Reset #")) << "the synchroniser was reset";
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_FALSE(got[i]->xrun) << "block " << i;
+        if (i > 0) {
+            EXPECT_EQ(got[i]->pts - got[i - 1]->pts, 20) << "block " << i;
+        }
+    }
+}
+
+// What the senders (the recorder) get does not depend on the speaker: a speaker whose
+// reader stalls until it underruns restarts without a gap in the mixed stream. FFmpeg and
+// NumPy judge the stream (bench/av/check_audio_continuity.py): no silence run, no phase
+// break.
+TEST(VnAudioMixer, SpeakerUnderrunLeavesNoGapInTheRecordedAudio)
+{
+    constexpr int kStallMs = 300;
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.started()) << "no pulseaudio daemon (scripts/install-deps.sh installs it)";
+    AvGlobalProperties::instance()->set(AvKey::MonitoringEnabled, true);
+    vn::test::LogCapture log;
+    SpeakerProbe probe;
+    auto player = std::make_shared<VnQaudioOutput>(
+        nullptr, vn::Clock{}, [&](const QAudioDevice&, const QAudioFormat& f, QObject* parent) -> VnMonitorSink* {
+            return new ClockedSink(f, parent, probe);
+        });
+    // Qt's audio backend keeps the first server it met: ctest runs each test in a process
+    // of its own.
+    ASSERT_FALSE(player->candidateFormats().isEmpty()) << "the private server's null sink takes no format";
+    std::vector<vn::FramePointer> got;
+    {
+        VnAudioMixer mixer(nullptr, {}, vn::Clock::wall(), player);
+        auto sender = makeSender();
+        mixer.insertAudioSender(sender);
+        mixer.setOutputVolume(1.0);
+        mixer.startWork();
+        Producers tone({{mixer.createAudioReceiver(1, AUDIO_LINE_USB), 0.25f, false, true}});
+        const auto collectUntil = [&](size_t n) {
+            return vn::test::waitUntil(
+                [&] {
+                    for (auto& f : drain(*sender))
+                        got.push_back(f);
+                    return got.size() >= n;
+                },
+                20000);
+        };
+        ASSERT_TRUE(collectUntil(100));
+        ASSERT_TRUE(vn::test::waitUntil([&] { return player->isRunning() && probe.readUs.load() > 500000; }, 20000));
+        const int before = probe.underruns.load();
+        probe.starveUntilNs =
+            (std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallMs)).time_since_epoch().count();
+        ASSERT_TRUE(vn::test::waitUntil([&] { return probe.underruns.load() > before; }, 20000));
+        ASSERT_TRUE(log.waitFor("[XRUN-CONSERVE] UNDERRUN"));
+        ASSERT_TRUE(vn::test::waitUntil([&] { return player->isRunning(); }, 20000))
+            << "the speaker did not start again";
+        ASSERT_TRUE(collectUntil(got.size() + 150));
+        tone.stop();
+        mixer.stopWork();
+    }
+    // The first second holds the start-up (silence until the line has buffered). The
+    // pitch bound is the line compensator's own maximum correction: gaps are the subject.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("recorded.mka");
+    ASSERT_TRUE(writeBlocks(file, got));
+    QString out;
+    const int rc = runProgram("/usr/bin/python3",
+                              {VN_AUDIO_CONTINUITY_SCRIPT, file, "--skip-s", "1", "--settle-s", "0", "--max-ppm",
+                               "5000", "--label", "recorded"},
+                              &out);
+    std::printf("%s", qPrintable(out));
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(out.contains("verdict: ok"));
 }
 
 // stopWork returns whatever the worker is doing: waiting for a receiver, waiting for

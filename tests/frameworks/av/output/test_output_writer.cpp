@@ -201,6 +201,56 @@ TEST_P(FileContainer, WrittenFragmentedAndReadByFfprobe)
     EXPECT_GE(probeVideoPackets(cut).size(), 30u);
 }
 
+// The AAC encoder's priming (1024 samples before the first one it was given) is left out
+// of the presentation by the file's edit list: played from zero, FFmpeg gives the tone
+// from its first sample on, aligned with the video's first frame at zero.
+TEST_P(FileContainer, AudioPresentedFromItsFirstSampleWithTheVideo)
+{
+    TempDir dir;
+    const std::string path = dir.file(std::string("rec.") + GetParam());
+    LogSink log;
+    auto p = params(640, 360);
+    Output o = openOutput(path, p);
+    ASSERT_TRUE(o.muxer);
+    int ai = 0;
+    feed(*o.encoder, p, 0, 60, &ai);
+    finish(o);
+
+    EXPECT_EQ(run(std::string(VN_FFPROBE_BIN) +
+                  " -v error -select_streams v -show_entries stream=start_time -of csv=p=0 '" + path + "' 2>&1"),
+              "0.000000\n");
+    // Decoded on the file's own timeline, from zero on.
+    const std::string pcm = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -copyts -i '" + path +
+                                "' -map 0:a:0 -af atrim=start=0 -ac 1 -f f32le - 2>/dev/null");
+    std::vector<float> x(pcm.size() / sizeof(float));
+    std::memcpy(x.data(), pcm.data(), x.size() * sizeof(float));
+    ASSERT_GE(x.size(), 48000u);
+    // makeAudioFrame's tone: 0.3 sin(2 pi 440 n / 48000) from n = 0.
+    const auto ref = [](int n) { return 0.3 * std::sin(2.0 * M_PI * 440.0 * n / 48000.0); };
+    double peak = 0;
+    for (int n = 0; n < 480; ++n)
+        peak = std::max(peak, std::abs(double(x[size_t(n)])));
+    EXPECT_GT(peak, 0.2) << "the first 10 ms played are silent";
+    int bestLag = 0;
+    double best = -1;
+    for (int lag = -48; lag <= 48; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (int n = 100; n < 4900; ++n) {
+            const double a = x[size_t(n)], b = ref(n - lag);
+            xy += a * b;
+            xx += a * a;
+            yy += b * b;
+        }
+        const double c = xy / std::sqrt(xx * yy + 1e-12);
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    EXPECT_GT(best, 0.99);
+    EXPECT_EQ(bestLag, 0) << "the audio is played " << bestLag << " samples late";
+}
+
 INSTANTIATE_TEST_SUITE_P(Mp4AndMov, FileContainer, ::testing::Values("mp4", "mov"));
 
 TEST(VnMuxer, UnknownExtensionFailsInInit)
@@ -272,14 +322,7 @@ TEST(VnMuxer, WriteErrorsToDevFullAreRateLimited)
     TempDir dir;
     auto p = params(320, 240);
     VnEncoder enc;
-    ASSERT_TRUE(enc.init(p, AV_PUSH_FILE, dir.file("full.mp4")));
-    // MP4's empty moov is flushed with the header: the start itself reports the error.
-    const std::string mp4 = dir.file("full.mp4");
-    ASSERT_EQ(symlink("/dev/full", mp4.c_str()), 0);
-    int started = 0;
-    EXPECT_FALSE(openMuxer(mp4, enc, &started));
-    EXPECT_EQ(started, AVERROR(ENOSPC));
-    EXPECT_EQ(log.count("error_api:avformat_write_header"), 1);
+    ASSERT_TRUE(enc.init(p, AV_PUSH_FILE, dir.file("full.flv")));
     // FLV's header stays in the I/O buffer: the packet writes fail.
     const std::string flv = dir.file("full.flv");
     ASSERT_EQ(symlink("/dev/full", flv.c_str()), 0);
@@ -329,6 +372,27 @@ TEST(VnMuxer, WriteErrorsToDevFullAreRateLimited)
     EXPECT_EQ(log.count("result=degraded"), 1);
     EXPECT_EQ(log.count("[REC-SUMMARY][WARN] 存在写出错误或未 drain"), 1);
     VnMuxer::setErrorClockForTest(nullptr);
+}
+
+// An MP4's moov waits for its first fragment: a full disk shows in that write, within
+// half a second of media, as a write error for the syncer to raise.
+TEST(VnMuxer, Mp4OnAFullDiskFailsAtItsFirstFragment)
+{
+    LogSink log;
+    TempDir dir;
+    auto p = params(320, 240);
+    const std::string mp4 = dir.file("full.mp4");
+    ASSERT_EQ(symlink("/dev/full", mp4.c_str()), 0);
+    Output o = openOutput(mp4, p);
+    ASSERT_TRUE(o.muxer);
+    int ai = 0;
+    feed(*o.encoder, p, 0, 45, &ai);
+    o.encoder->flushTail();
+    o.encoder->detachMuxer(o.muxer);
+    ASSERT_TRUE(log.waitFor("error_api:write"));
+    EXPECT_LT(o.muxer->takeVideoWriteError() + o.muxer->takeAudioWriteError(), 0);
+    o.muxer->stop();
+    EXPECT_EQ(log.count("result=degraded"), 1);
 }
 
 TEST(VnMuxer, DestroyedWithoutStopLogsDegraded)

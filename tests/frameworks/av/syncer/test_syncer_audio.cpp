@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 extern "C" {
@@ -450,8 +451,9 @@ TEST(VnSyncerAudioGaps, FilledHolesAreSilenceInTheFile)
     }
 }
 
-// A lead of 100 ms takes 4800 samples off the counter pts: the four frames that fall
-// below 0 are dropped and the first one sent starts at 5120 - 4800 = 320 samples.
+// A lead of 100 ms takes 4800 samples off the counter pts (a frame's first sample): the
+// five frames that fall below 0 are dropped and the first one sent starts at
+// 5120 - 4800 = 320 samples.
 TEST(VnSyncerAudioSend, LeadDropsTheHead)
 {
     auto r = rig(6);
@@ -459,9 +461,49 @@ TEST(VnSyncerAudioSend, LeadDropsTheHead)
     ASSERT_TRUE(r->start());
     recordTone(*r, 60);
     r->s.removeSender(r->path);
-    EXPECT_EQ(r->log.count("[VN-ALEAD] seg#0 leadMs=100 dropped=85ms, firstPts=6ms, dropCntTotal=4"), 1);
+    EXPECT_EQ(r->log.count("[VN-ALEAD] seg#0 leadMs=100 dropped=106ms, firstPts=6ms, dropCntTotal=5"), 1);
     EXPECT_EQ(r->log.count("[SEG-A#0] frame#1 pts=320 "), 1);
     EXPECT_TRUE(decodesCleanly(r->path));
+}
+
+// Counter mode: the file plays the tone from zero on its own timeline, the first input
+// sample at the video's first frame; the AAC priming lies before zero.
+TEST(VnSyncerAudioSend, CounterModeFilePlaysFromTheFirstSample)
+{
+    auto r = rig(6);
+    ASSERT_TRUE(r->start());
+    recordTone(*r, 60);
+    r->s.removeSender(r->path);
+    EXPECT_EQ(run(std::string(VN_FFPROBE_BIN) +
+                  " -v error -select_streams v -show_entries stream=start_time -of csv=p=0 '" + r->path + "' 2>&1"),
+              "0.000000\n");
+    const std::string pcm = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -copyts -i '" + r->path +
+                                "' -map 0:a:0 -af atrim=start=0 -ac 1 -f f32le - 2>/dev/null");
+    std::vector<float> x(pcm.size() / sizeof(float));
+    std::memcpy(x.data(), pcm.data(), x.size() * sizeof(float));
+    ASSERT_GE(x.size(), 24000u);
+    double peak = 0;
+    for (int n = 0; n < 480; ++n)
+        peak = std::max(peak, std::abs(double(x[size_t(n)])));
+    EXPECT_GT(peak, 0.2) << "the first 10 ms played are silent";
+    // s32Frame's tone, 0.3 sin(2 pi 440 n / 48000) from the first input sample on.
+    int bestLag = 0;
+    double best = -1;
+    for (int lag = -48; lag <= 48; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (int n = 100; n < 4900; ++n) {
+            const double a = x[size_t(n)], b = 0.3 * std::sin(2.0 * M_PI * 440.0 * (n - lag) / 48000.0);
+            xy += a * b;
+            xx += a * a;
+            yy += b * b;
+        }
+        if (xy / std::sqrt(xx * yy + 1e-12) > best) {
+            best = xy / std::sqrt(xx * yy + 1e-12);
+            bestLag = lag;
+        }
+    }
+    EXPECT_GT(best, 0.99);
+    EXPECT_EQ(bestLag, 0) << "the audio is played " << bestLag << " samples late";
 }
 
 // Video-anchored baseline: the head hole is filled and the verdict comes after 3 s of

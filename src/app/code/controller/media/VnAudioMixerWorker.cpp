@@ -464,11 +464,9 @@ int VnAudioMixer::mixOut(MixOutState& st, AVFrame* block)
 void VnAudioMixer::handleXrun(XrunType type)
 {
     if (type == UNDERRUN) {
-        {
-            vn::LockGuard<vn::Mutex> lk(handlerMutex_);
-            if (activeHandler_)
-                activeHandler_->notifyXrun(UNDERRUN);
-        }
+        // The speaker's underrun is the player's alone: re-anchoring the synchroniser would
+        // drop the buffered mix and jump the timeline of every sender, a gap in the
+        // recording. The player buffers again from the blocks that keep coming.
         {
             vn::LockGuard<vn::Mutex> lk(driftMutex_);
             if (driftCompensator_)
