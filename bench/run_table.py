@@ -100,7 +100,7 @@ def main():
         label="udpsrc+rtpjitterbuffer+rtph264depay", counter="ns_per_packet")
     if (a := stats(session, counter="allocs_per_packet")) is not None:
         rows.append(("  heap allocations per datagram", f"{a[0]:.3f} ({a[1]:.3f}-{a[2]:.3f})", "", "", ""))
-    row("send thread copy, I420 1080p", "BM_SendCopy_avFrameCopy", "BM_SendCopy_libyuvI420Copy", label="I420Copy")
+    row("send thread copy, I420 1080p", "BM_SendCopy_Ours", "BM_SendCopy_libyuvI420Copy", label="I420Copy")
     row("one log line, 1 thread", "BM_LogLine/real_time/threads:1", bar=1e-6, per_item=True)
     row("log line per line, 4 threads", "BM_LogLine/real_time/threads:4", "BM_LogLine/real_time/threads:1",
         label="1 thread", per_item=True)

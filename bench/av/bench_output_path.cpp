@@ -3,6 +3,7 @@
 // x264 options on the same clip; and the send thread's picture copy and 720p->1080p
 // scale beside libyuv.
 #include "VnFFmpegHelper.h"
+#include "VnPictureCopy.h"
 #include "VnSyncer.h"
 
 #include <benchmark/benchmark.h>
@@ -189,7 +190,18 @@ void BM_RecordingPath(benchmark::State& state)
 }
 BENCHMARK(BM_RecordingPath)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The send thread's same-size path.
+// The send thread's same-size path, and av_frame_copy, which it stood in for.
+void BM_SendCopy_Ours(benchmark::State& state)
+{
+    AVFrame* src = makeFrame(kW, kH, 1);
+    AVFrame* dst = makeFrame(kW, kH, 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vnCopyI420Picture(dst, src));
+    av_frame_free(&src);
+    av_frame_free(&dst);
+}
+BENCHMARK(BM_SendCopy_Ours)->Unit(benchmark::kMicrosecond);
+
 void BM_SendCopy_avFrameCopy(benchmark::State& state)
 {
     AVFrame* src = makeFrame(kW, kH, 1);

@@ -4,6 +4,7 @@
 #include "VnFFmpegHelper.h"
 #include "VnMuxer.h"
 #include "VnOutputNames.h"
+#include "VnPictureCopy.h"
 #include "VnThreadName.h"
 
 #include <algorithm>
@@ -859,7 +860,7 @@ bool VnSyncer::videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame)
         return false;
     const int64_t pts = in->pts;
     if (in->width == outVFrame_->width && in->height == outVFrame_->height && in->format == AV_PIX_FMT_YUV420P) {
-        const int ret = av_frame_copy(outVFrame_, in);
+        const int ret = vnCopyI420Picture(outVFrame_, in);
         if (ret < 0) {
             lastSwsError_ = ret;
             return false;

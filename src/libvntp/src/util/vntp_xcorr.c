@@ -690,7 +690,11 @@ __attribute__((target("avx"))) static uint32_t real_bins_avx(float *re, float *i
 {
     const __m256 half = _mm256_set1_ps(0.5f);
     uint32_t k = 1;
-    for (; k + 8 <= m / 2; k += 8) {
+    /* from separate arrays, the last eight pairs below m/2 as one more step, overlapping the
+     * previous one: its pairs come out the same again */
+    const int tail = zr != re && zi != im && m / 2 >= 9 && (m / 2 - 1) % 8 != 0;
+    for (; k + 8 <= m / 2 || (tail && k < m / 2); k += 8) {
+        if (k + 8 > m / 2) k = m / 2 - 8;
         const uint32_t j = m - k - 7;
         const __m256 a = _mm256_loadu_ps(zr + k), b = _mm256_loadu_ps(zi + k);
         const __m256 c = reverse8(_mm256_loadu_ps(zr + j)), d = reverse8(_mm256_loadu_ps(zi + j));
