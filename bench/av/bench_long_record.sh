@@ -76,11 +76,7 @@ program_driver "\
 VN_SIMULATE="$SCENARIO" VN_QML_DRIVER="$dir/driver.qml" VN_VIRTUAL_DEVICES_ON=1 \
   xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
 runner=$!
-for _ in $(seq 300); do
-  program_pid=$(pgrep -f "^$PROGRAM" -n 2>/dev/null || true)
-  [ -n "$program_pid" ] && break
-  sleep 0.1
-done
+program_pid=$(started_by "$runner" "$PROGRAM" || true)
 [ -n "$program_pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; exit 1; }
 
 wait_for() {  # pattern, seconds

@@ -63,17 +63,6 @@ sample() {
   done
 }
 
-# The newest process whose command line starts with $1, waited for up to 30 s.
-find_pid() {
-  local pid=""
-  for _ in $(seq 300); do
-    pid=$(pgrep -f "^$1" -n 2>/dev/null || true)
-    [ -n "$pid" ] && break
-    sleep 0.1
-  done
-  echo "$pid"
-}
-
 # Peak of a part, and the last sample of the recording part (the size at its end).
 peak() { awk -v p="$2" '$1 == p && $2 > m { m = $2 } END { print m + 0 }' "$1"; }
 final() { awk -v p="${2:-recording}" '$1 == p { v = $2 } END { print v + 0 }' "$1"; }
@@ -107,7 +96,7 @@ run_program() {
     xvfb-run -a -s "-screen 0 1920x1080x24" ${WRAP:-} "$PROGRAM" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
-  pid=$(find_pid "$PROGRAM")
+  pid=$(started_by "$runner" "$PROGRAM" || true)
   [ -n "$pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; return 1; }
   sample "$pid" "$dir/out.log" "$dir/rss" &
   local sampler=$!
@@ -147,7 +136,7 @@ run_reference() {
     "$dir/reference.mp4" "$AFTER_S" "$preset" "$(cat "$work/program-$scenario/x264opts")" >"$dir/out.log" 2>&1 &
   local runner=$!
   local pid
-  pid=$(find_pid "$REFERENCE")
+  pid=$(started_by "$runner" "$REFERENCE" || true)
   [ -n "$pid" ] || { echo "the reference did not start" >&2; cat "$dir/out.log" >&2; return 1; }
   sample "$pid" "$dir/out.log" "$dir/rss" &
   local sampler=$!

@@ -26,3 +26,22 @@ $1
 }
 EOF_QML
 }
+
+# The process running the program $2 that $1 started (xvfb-run, itself started in the
+# background), waited for up to 30 s. Other runs of the same program on the machine, a
+# test suite's among them, are never taken for it.
+started_by() {
+  local runner=$1 path=$2 pid p up
+  for _ in $(seq 300); do
+    for pid in $(pgrep -f "^$path" 2>/dev/null); do
+      p=$pid
+      while [ -n "$p" ] && [ "$p" -gt 1 ]; do
+        [ "$p" = "$runner" ] && { echo "$pid"; return 0; }
+        up=$(ps -o ppid= -p "$p" 2>/dev/null | tr -d ' ')
+        p=$up
+      done
+    done
+    sleep 0.1
+  done
+  return 1
+}
