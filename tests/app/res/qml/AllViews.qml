@@ -15,6 +15,7 @@ import "qrc:/qml/Page" as Page
 //                                              elided, or an item drawn past the window's edge
 //                                              or past the frame of the popup it is in
 //   [look] missing <view> <what>              a page or dialog that could not be opened
+//   [look] reopened <view> <size>             a page asked for again after another took its place
 //   [look] done
 Page.Main {
     id: w
@@ -119,6 +120,13 @@ Page.Main {
             if (w.width !== sizes[sizeIndex].width || w.height !== sizes[sizeIndex].height
                     || w.contentItem.width !== w.width || w.contentItem.height !== w.height)
                 return false
+            // A page the program opened on its own took this one's place (a Wi-Fi camera's
+            // arrival opens the device page): the view is asked for again.
+            if (loader && !loader.active) {
+                w.log(["reopened", view.name, sizeText()])
+                loader.active = true
+                return false
+            }
             if (loader && loader.status !== Loader.Ready)
                 return false
             if (view.tab !== undefined) {
