@@ -39,13 +39,6 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 kib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-# $1 and every process below it.
-descendants() {
-  local child
-  echo "$1"
-  for child in $(pgrep -P "$1" 2>/dev/null); do descendants "$child"; done
-}
-
 # Samples the resident set of $1 and its children until it ends; the part it is in is the
 # last "phase X" word found in the file $2. Writes "<part> <kB>" lines to $3.
 sample() {

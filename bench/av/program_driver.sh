@@ -27,19 +27,21 @@ $1
 EOF_QML
 }
 
+# $1 and every process below it.
+descendants() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1" 2>/dev/null); do descendants "$child"; done
+}
+
 # The process running the program $2 that $1 started (xvfb-run, itself started in the
 # background), waited for up to 30 s. Other runs of the same program on the machine, a
 # test suite's among them, are never taken for it.
 started_by() {
-  local runner=$1 path=$2 pid p up
+  local runner=$1 path=$2 pid
   for _ in $(seq 300); do
-    for pid in $(pgrep -f "^$path" 2>/dev/null); do
-      p=$pid
-      while [ -n "$p" ] && [ "$p" -gt 1 ]; do
-        [ "$p" = "$runner" ] && { echo "$pid"; return 0; }
-        up=$(ps -o ppid= -p "$p" 2>/dev/null | tr -d ' ')
-        p=$up
-      done
+    for pid in $(descendants "$runner"); do
+      case "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" in "$path"*) echo "$pid"; return 0 ;; esac
     done
     sleep 0.1
   done

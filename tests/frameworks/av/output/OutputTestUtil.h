@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,42 @@ inline bool decodesCleanly(const std::string& path)
     const std::string err =
         run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -i '" + path + "' -f null - 2>&1", &status);
     return status == 0 && err.empty();
+}
+
+// The file's first audio stream decoded to mono float on the file's own timeline from zero
+// on, as a player presents it (audio before zero, such as the encoder's priming, left out).
+inline std::vector<float> audioFromZero(const std::string& path)
+{
+    const std::string pcm = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -copyts -i '" + path +
+                                "' -map 0:a:0 -af atrim=start=0 -ac 1 -f f32le - 2>/dev/null");
+    std::vector<float> x(pcm.size() / sizeof(float));
+    std::memcpy(x.data(), pcm.data(), x.size() * sizeof(float));
+    return x;
+}
+
+// The lag (samples, within +-48) at which x best matches 0.3 sin(2 pi 440 n / 48000), the
+// tone the output tests feed from their first sample on, over samples 100-4899; *match is
+// the normalised correlation there.
+inline int toneLag(const std::vector<float>& x, double* match)
+{
+    int bestLag = 0;
+    double best = -1;
+    for (int lag = -48; lag <= 48 && x.size() >= 4900; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (int n = 100; n < 4900; ++n) {
+            const double a = x[size_t(n)], b = 0.3 * std::sin(2.0 * M_PI * 440.0 * (n - lag) / 48000.0);
+            xy += a * b;
+            xx += a * a;
+            yy += b * b;
+        }
+        const double c = xy / std::sqrt(xx * yy + 1e-12);
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    *match = best;
+    return bestLag;
 }
 
 inline int moofCount(const std::string& path)

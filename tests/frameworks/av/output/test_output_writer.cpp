@@ -219,34 +219,15 @@ TEST_P(FileContainer, AudioPresentedFromItsFirstSampleWithTheVideo)
     EXPECT_EQ(run(std::string(VN_FFPROBE_BIN) +
                   " -v error -select_streams v -show_entries stream=start_time -of csv=p=0 '" + path + "' 2>&1"),
               "0.000000\n");
-    // Decoded on the file's own timeline, from zero on.
-    const std::string pcm = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -copyts -i '" + path +
-                                "' -map 0:a:0 -af atrim=start=0 -ac 1 -f f32le - 2>/dev/null");
-    std::vector<float> x(pcm.size() / sizeof(float));
-    std::memcpy(x.data(), pcm.data(), x.size() * sizeof(float));
+    const std::vector<float> x = audioFromZero(path);
     ASSERT_GE(x.size(), 48000u);
-    // makeAudioFrame's tone: 0.3 sin(2 pi 440 n / 48000) from n = 0.
-    const auto ref = [](int n) { return 0.3 * std::sin(2.0 * M_PI * 440.0 * n / 48000.0); };
     double peak = 0;
     for (int n = 0; n < 480; ++n)
         peak = std::max(peak, std::abs(double(x[size_t(n)])));
     EXPECT_GT(peak, 0.2) << "the first 10 ms played are silent";
-    int bestLag = 0;
-    double best = -1;
-    for (int lag = -48; lag <= 48; ++lag) {
-        double xy = 0, xx = 0, yy = 0;
-        for (int n = 100; n < 4900; ++n) {
-            const double a = x[size_t(n)], b = ref(n - lag);
-            xy += a * b;
-            xx += a * a;
-            yy += b * b;
-        }
-        const double c = xy / std::sqrt(xx * yy + 1e-12);
-        if (c > best) {
-            best = c;
-            bestLag = lag;
-        }
-    }
+    // makeAudioFrame's tone, from n = 0.
+    double best = 0;
+    const int bestLag = toneLag(x, &best);
     EXPECT_GT(best, 0.99);
     EXPECT_EQ(bestLag, 0) << "the audio is played " << bestLag << " samples late";
 }

@@ -477,31 +477,15 @@ TEST(VnSyncerAudioSend, CounterModeFilePlaysFromTheFirstSample)
     EXPECT_EQ(run(std::string(VN_FFPROBE_BIN) +
                   " -v error -select_streams v -show_entries stream=start_time -of csv=p=0 '" + r->path + "' 2>&1"),
               "0.000000\n");
-    const std::string pcm = run(std::string(VN_FFMPEG_BIN) + " -nostdin -v error -copyts -i '" + r->path +
-                                "' -map 0:a:0 -af atrim=start=0 -ac 1 -f f32le - 2>/dev/null");
-    std::vector<float> x(pcm.size() / sizeof(float));
-    std::memcpy(x.data(), pcm.data(), x.size() * sizeof(float));
+    const std::vector<float> x = audioFromZero(r->path);
     ASSERT_GE(x.size(), 24000u);
     double peak = 0;
     for (int n = 0; n < 480; ++n)
         peak = std::max(peak, std::abs(double(x[size_t(n)])));
     EXPECT_GT(peak, 0.2) << "the first 10 ms played are silent";
-    // s32Frame's tone, 0.3 sin(2 pi 440 n / 48000) from the first input sample on.
-    int bestLag = 0;
-    double best = -1;
-    for (int lag = -48; lag <= 48; ++lag) {
-        double xy = 0, xx = 0, yy = 0;
-        for (int n = 100; n < 4900; ++n) {
-            const double a = x[size_t(n)], b = 0.3 * std::sin(2.0 * M_PI * 440.0 * (n - lag) / 48000.0);
-            xy += a * b;
-            xx += a * a;
-            yy += b * b;
-        }
-        if (xy / std::sqrt(xx * yy + 1e-12) > best) {
-            best = xy / std::sqrt(xx * yy + 1e-12);
-            bestLag = lag;
-        }
-    }
+    // s32Frame's tone, from the first input sample on.
+    double best = 0;
+    const int bestLag = toneLag(x, &best);
     EXPECT_GT(best, 0.99);
     EXPECT_EQ(bestLag, 0) << "the audio is played " << bestLag << " samples late";
 }
