@@ -51,6 +51,11 @@ endfunction()
 #   LOCK: tests sharing a lock name never run at the same time (real-time pacing)
 #   RUN_SERIAL: runs alone (a real-time measure that other tests' load would starve)
 # Plain tests (no QT/GUI) use GoogleTest's own main.
+# The command that runs a test binary on its own X display. -noreset: with the server's
+# default reset when its last client leaves, a client still in its connection handshake
+# (a window manager started beside a query tool) is dropped and never gets the display.
+set(VN_XVFB_RUN xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+
 function(vn_add_test name)
   cmake_parse_arguments(T "QT;GUI;XVFB;NO_DISCOVER;RUN_SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -77,7 +82,7 @@ function(vn_add_test name)
     # A display test draws (and often runs the whole program): it counts as four jobs, so a
     # parallel run keeps room for it and does not starve its timing-checked frames.
     list(APPEND T_PROPS PROCESSORS 4)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${VN_XVFB_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ${T_PROPS})
   elseif(T_NO_DISCOVER)
     add_test(NAME ${name} COMMAND ${name})

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -293,9 +294,16 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     // A GUI thread held up past a frame skips values, so only the bounds are checked here.
     ASSERT_FALSE(up.isEmpty());
     int inside = 0;
+    // Qt's animation clock ticks for all running animations at once: one started between
+    // two ticks is credited at its first tick with the time since the tick before, and
+    // Qt brings that clock up to date first only when more than 50 ms have passed. So the
+    // first value may lead the call by up to 50 ms; from there on it is linear over 125 ms.
+    constexpr double kQtCatchUpMs = 50.0;
+    const double lead = std::max(0.0, up[0].v * 125.0 - up[0].t);
+    EXPECT_LE(lead, kQtCatchUpMs + 1) << up[0].t << " ms: " << up[0].v;
     for (int i = 0; i < up.size(); ++i) {
-        // Linear over 125 ms from the call: never ahead of the clock, never back.
-        EXPECT_LE(up[i].v, (up[i].t + 10) / 125.0) << i;
+        // Never ahead of the clock since the first value, never back.
+        EXPECT_LE(up[i].v - up[0].v, (up[i].t - up[0].t + 10) / 125.0) << i;
         if (i > 0) {
             EXPECT_GE(up[i].v, up[i - 1].v) << i;
         }
@@ -303,7 +311,7 @@ TEST_F(SettingProgram, PagesFitAndPortraitAnimatesThenStoresAndResetsTheCanvas)
     }
     std::printf("portrait progress: %d values, %d between 0 and 1\n", int(up.size()), inside);
     EXPECT_DOUBLE_EQ(up.last().v, 1.0);
-    EXPECT_GE(up.last().t, 110);
+    EXPECT_GE(up.last().t + lead, 115);
     EXPECT_LT(up.last().t, 5000);
     static const QRegularExpression appliedLine("\\[drive\\] applied (-?[0-9]+) true end");
     const auto applied = appliedLine.match(QString::fromUtf8(out_.mid(appliedAt)));
