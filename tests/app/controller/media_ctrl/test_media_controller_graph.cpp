@@ -5,6 +5,7 @@
 #include "AudioCapturer.h"
 #include "ControllerThreadTasks.h"
 #include "FramePool.h"
+#include "UIToAVConverter.h"
 #include "VideoCapturer.h"
 #include "VnClock.h"
 #include "VnMediaController.h"
@@ -295,6 +296,52 @@ TEST_F(MediaGraphTest, ReopenUsesTheStoredUuidWhenTheReleaseHasNone)
     std::shared_ptr<VideoCapturer> now = cam();
     ASSERT_TRUE(now);
     EXPECT_EQ(now->context()->uuid, QStringLiteral("u-stored"));
+}
+
+// A camera announced with the format its capture was just opened with needs no reopen;
+// any other size, rate or no registered format does.
+TEST_F(MediaGraphTest, CaptureOpenedWithTheRegisteredInputNeedsNoReopen)
+{
+    auto& converter = UIToAVConverter::instance();
+    struct Unregister {
+        UIToAVConverter& c;
+        ~Unregister() { c.removeInputParams(kCam); }
+    } unregister{converter};
+    AvInputParams params;
+    params.width = 32;
+    params.height = 16;
+    params.fps = 30;
+    converter.setInputParams(kCam, params);
+    Answers<bool, uint> started(tasks_, c_.get(), &VnMediaController::startVideoCapturerDone);
+    bool before = true;
+    onController(tasks_, [&] { before = c_->capturesRegisteredInput(kCam); });
+    EXPECT_FALSE(before);  // nothing open yet
+    source_->pushFrames(20);
+    post(&VnMediaController::createVideoCapturerSlot, kCam, QStringLiteral("u-5"));
+    ASSERT_TRUE(started.awaitCount(1));
+    ASSERT_TRUE(std::get<0>(started.at(0)));
+
+    const auto capturesWith = [&](int w, int h, int fps) {
+        AvInputParams p = params;
+        p.width = w;
+        p.height = h;
+        p.fps = fps;
+        converter.setInputParams(kCam, p);
+        bool same = false;
+        onController(tasks_, [&] { same = c_->capturesRegisteredInput(kCam); });
+        return same;
+    };
+    EXPECT_TRUE(capturesWith(32, 16, 30));
+    EXPECT_FALSE(capturesWith(32, 16, 25));
+    EXPECT_FALSE(capturesWith(16, 32, 30));
+    EXPECT_FALSE(capturesWith(64, 16, 30));
+    converter.removeInputParams(kCam);
+    bool unregistered = true;
+    onController(tasks_, [&] { unregistered = c_->capturesRegisteredInput(kCam); });
+    EXPECT_FALSE(unregistered);
+    bool other = true;
+    onController(tasks_, [&] { other = c_->capturesRegisteredInput(kGone); });
+    EXPECT_FALSE(other);
 }
 
 TEST_F(MediaGraphTest, ExplicitReleaseCancelsAPendingReopen)

@@ -146,6 +146,9 @@ public:
     bool isAudioCapturerWorking(quint32 index) const;
     bool isMonitoringEnabled() const;
     std::shared_ptr<VideoCapturer> videoCapturer(quint32 index) const;
+    // Whether the camera's USB capture is (being) opened with the input parameters
+    // registered for it now, its device included, so that a reopen would change nothing.
+    bool capturesRegisteredInput(quint32 index) const;
     std::shared_ptr<AudioCapturer> audioCapturer(quint32 index) const;
     std::shared_ptr<MediaCapturer> mediaCapturer(quint32 index) const;
     bool isMediaCapturerWorking(quint32 index) const;

@@ -196,6 +196,19 @@ std::shared_ptr<VideoCapturer> VnMediaController::videoCapturer(quint32 index) c
     return it == indexVideoCapMap_.end() ? nullptr : it->second;
 }
 
+bool VnMediaController::capturesRegisteredInput(quint32 index) const
+{
+    const std::shared_ptr<VideoCapturer> capturer = videoCapturer(index);
+    if (!capturer)
+        return false;
+    auto& converter = UIToAVConverter::instance();
+    if (!converter.hasInputParams(index))
+        return false;
+    const std::shared_ptr<VideoCaptureInfo> open = capturer->context();
+    return std::make_pair(int(open->width), int(open->height)) == converter.getInputResolution(index) &&
+           open->fps == converter.getInputFps(index) && open->device == getVideoMacSystemUniqueId(index);
+}
+
 // --- graph --------------------------------------------------------------------------
 
 QString VnMediaController::getVideoMacSystemUniqueId(quint32 index) const

@@ -14,6 +14,7 @@
 #include "VnOBSManager.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <map>
 #include <set>
@@ -147,11 +148,27 @@ vn::startup::Step mediaController()
                                      if (newIndex != 0)
                                          openCamera(newIndex);
                                  });
-                // New capture parameters of an open camera: it reopens with them.
+                // New capture parameters of an open camera: it reopens with them. Judged on
+                // the controller's thread, after the opens already handed to it: a capture
+                // opened with these very parameters (the preview announces the format it
+                // just opened the camera with) is left running.
                 QObject::connect(VnGlobalSignalSlot::instance(), &VnGlobalSignalSlot::avInputParamsChanged, av,
                                  [av](uint index) {
-                                     if (openCameras().count(index))
-                                         av->forceReopenVideoCapturer(index);
+                                     if (!openCameras().count(index))
+                                         return;
+                                     VnMediaController* controller = VnMediaController::instance();
+                                     const QPointer<AvDeviceManager> manager(av);
+                                     QMetaObject::invokeMethod(controller, [controller, manager, index] {
+                                         if (controller->capturesRegisteredInput(index)) {
+                                             qInfo() << "avInputParamsChanged: camera" << index
+                                                     << "already captures with these parameters, no reopen";
+                                             return;
+                                         }
+                                         QMetaObject::invokeMethod(manager, [manager, index] {
+                                             if (manager)
+                                                 manager->forceReopenVideoCapturer(index);
+                                         });
+                                     });
                                  });
                 return true;
             },
