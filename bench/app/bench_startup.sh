@@ -118,7 +118,7 @@ EOF
     # At most 120 s for the recording's start (or the first picture).
     local until="\[bench\] recording true" hold=60
     if [ "$mode" = warmup ]; then
-      until="\[CanvasPreviewMac\] first picture shown"
+      until="\[CanvasPreviewMac\] first camera picture shown"
       hold=0
     fi
     for _ in $(seq 1200); do
@@ -204,7 +204,7 @@ def app_run(d):
         t -= launch
         if shown is None and 'window vis=1 exposed=1' in line:
             shown = t
-        elif frame is None and '[CanvasPreviewMac] first picture shown' in line:
+        elif frame is None and '[CanvasPreviewMac] first camera picture shown' in line:
             frame = t
         elif rec is None and '[bench] recording true' in line:
             rec = t

@@ -2,6 +2,7 @@
 
 #include "CanvasCapture.h"
 #include "PerfMonitor.h"
+#include "RenderFrameProbe.h"
 
 #include <QDebug>
 
@@ -193,6 +194,7 @@ obs_source_frame* tapFilterVideo(void* data, obs_source_frame* frame)
     }
     const int cam = t->camIndex.load();
     if (cam >= 0) {
+        vnprobe::noteCameraFrameTaken();
         const int64_t now = g_tapSteady.load().nowMs();
         if (t->windowStart == 0)
             t->windowStart = now;

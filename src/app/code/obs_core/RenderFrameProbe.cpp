@@ -37,6 +37,7 @@ std::atomic<bool> g_enabled{false};
 std::atomic<long long> g_t0{0};
 std::atomic<int> g_lastVisible{-1};
 std::atomic<int> g_lastExposed{-1};
+std::atomic<bool> g_cameraTaken{false};
 
 struct FrameRec {
     bool newFrame = false;
@@ -307,10 +308,22 @@ void onFrameSwapped()
     s.rec = FrameRec{};
 }
 
+void noteCameraFrameTaken()
+{
+    if (!g_cameraTaken.load(std::memory_order_relaxed))
+        g_cameraTaken.store(true, std::memory_order_release);
+}
+
+bool cameraFrameTaken()
+{
+    return g_cameraTaken.load(std::memory_order_acquire);
+}
+
 void resetForTest(NowFn fn)
 {
     g_now.store(fn ? fn : &steadyNs);
     g_enabled.store(false);
+    g_cameraTaken.store(false);
     g_lastVisible.store(-1);
     g_lastExposed.store(-1);
     std::lock_guard lock(g_mutex);

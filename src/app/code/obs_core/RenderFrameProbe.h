@@ -20,6 +20,10 @@ void markNewFrame();
 void noteShownFrame(long long seq, long long ageNs);
 void noteShownContent(unsigned long long signature, int meanLuma, bool newSeq);
 void noteUpdateRequested(const QQuickWindow* window);
+// A camera's picture was taken into the canvas (libobs's render thread); from then on a
+// canvas frame can show a camera, where before it held at most the loading animation.
+void noteCameraFrameTaken();
+bool cameraFrameTaken();
 // Logs, once, when the window's scene graph starts and its first frame passes each stage
 // (sync, render, swap): the parts of the first expose.
 void traceFirstFrame(QQuickWindow* window);

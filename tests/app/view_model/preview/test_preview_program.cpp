@@ -87,6 +87,13 @@ TEST_F(PreviewProgram, ControlledCameraOpensAndTheChosenFormatIsKept)
         shot = screenshot("preview_1440x760.png");
         return showsPattern(shot, 1440, 760);
     }));
+    // The preview names its first frame with the camera's picture in the canvas, not an
+    // earlier one with only the loading animation: after the camera's first frame.
+    ASSERT_TRUE(waitFor([&] { return run_.output().contains("first camera picture shown"); })) << run_.tail();
+    const QByteArray out = run_.output();
+    const qsizetype firstFrame = out.indexOf("app first frame, camIndex: 1 ");
+    ASSERT_GE(firstFrame, 0) << run_.tail();
+    EXPECT_GT(out.indexOf("first camera picture shown"), firstFrame);
 
     // 720P from the page: the capture reopens at 1280x720 and the choice is saved.
     ASSERT_TRUE(run("xdotool", {"mousemove", QString::number(kResolutionBox[0]), QString::number(kResolutionBox[1]),

@@ -515,6 +515,7 @@ void CanvasPreviewItemMac::onObsFrame()
             PresentSlot& slot = slots_[size_t(writeSeq_ % kSlots)];
             if (writeSlot(slot, rendered)) {
                 slot.writeTimeNs = monoNs();
+                slot.camera = vnprobe::cameraFrameTaken();
                 publishedSourceSize_ =
                     (uint64_t(uint32_t(canvasTexWidth_.load())) << 32) | uint32_t(canvasTexHeight_.load());
                 publishedAspect_ = sourceAspect_.load();
@@ -855,6 +856,10 @@ QSGNode* CanvasPreviewItemMac::updatePaintNode(QSGNode* oldNode, UpdatePaintNode
         const int64_t now = monoNs();
         const int64_t age = slot.writeTimeNs == 0 || now < slot.writeTimeNs ? 0 : now - slot.writeTimeNs;
         vnprobe::noteShownFrame(shownSeq_, age);
+        if (!cameraPictureShown_ && slot.camera) {
+            cameraPictureShown_ = true;
+            qInfo() << "[CanvasPreviewMac] first camera picture shown  seq=" << shownSeq_;
+        }
         if (vnprobe::enabled()) {
             const std::vector<int> grid = signatureGrid(previewWidth_, previewHeight_);
             uint8_t samples[64 * 4];

@@ -95,6 +95,7 @@ private:
         uint32_t qtTex = 0;           // Qt side: a texture of Qt's context over image
         QSGTexture* sgTex = nullptr;  // Qt side
         int64_t writeTimeNs = 0;
+        bool camera = false;  // written once a camera's picture was in the canvas
         // Copy path: the frame (BGRA rows of previewWidth_ * 4 bytes), its sequence, and
         // the sequence the Qt texture holds (Qt side; only the first slot has one).
         std::vector<uint8_t> pixels;
@@ -137,6 +138,7 @@ private:
     qint64 shownSeq_ = -1;
     bool shownSeqSteady_ = false;
     bool pictureShown_ = false;  // a shown frame was brighter than the empty canvas
+    bool cameraPictureShown_ = false;  // a shown frame was written with a camera's picture in the canvas
     int qtGeneration_ = -1;
     QOpenGLContext* qtContext_ = nullptr;
     QtOrphans orphans_;
