@@ -4,7 +4,9 @@
 //   shown <ms>            the window's first expose
 //   first-frame <ms>      the first swap after a camera frame reached the sink
 //   slow <ms> <took> <receiver> <event>   a GUI-thread event of 50 ms or more
-// Arguments: width height fps (default 1920 1080 30).
+//   frames <ms> <swaps> <shown>   every second, since the start: swaps, and swaps that
+//                         followed a new camera frame in the sink
+// Arguments: width height fps [window-width window-height] (default 1920 1080 30 1440 760).
 #include "VnCaptureInput.h"
 #include "VnSimCaptureInput.h"
 
@@ -18,6 +20,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QThread>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -69,7 +72,7 @@ public:
 
 // Reads the input and hands each decoded NV12 picture to the sink until stopped.
 void feed(const vn::os::capture::CaptureInput& in, QVideoSink* sink, QObject* gui, std::atomic<bool>& stop,
-          std::atomic<bool>& delivered)
+          std::atomic<bool>& delivered, std::atomic<bool>& fresh)
 {
     AVDictionary* options = nullptr;
     for (const auto& [k, v] : in.options)
@@ -106,9 +109,10 @@ void feed(const vn::os::capture::CaptureInput& in, QVideoSink* sink, QObject* gu
                     out.unmap();
                     QMetaObject::invokeMethod(
                         gui,
-                        [sink, out, &delivered] {
+                        [sink, out, &delivered, &fresh] {
                             sink->setVideoFrame(out);
                             delivered.store(true);
+                            fresh.store(true);
                         },
                         Qt::QueuedConnection);
                 }
@@ -134,6 +138,8 @@ int main(int argc, char** argv)
     const int width = argc > 1 ? std::atoi(argv[1]) : 1920;
     const int height = argc > 2 ? std::atoi(argv[2]) : 1080;
     const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
+    const int windowWidth = argc > 5 ? std::atoi(argv[4]) : 1440;
+    const int windowHeight = argc > 5 ? std::atoi(argv[5]) : 760;
     say("launched", launched);
 
     avdevice_register_all();
@@ -167,7 +173,10 @@ int main(int argc, char** argv)
             say("shown", nowMs());
     });
     std::atomic<bool> delivered{false};
+    std::atomic<bool> fresh{false};
     std::atomic<bool> firstSaid{false};
+    std::atomic<long long> swaps{0};
+    std::atomic<long long> shown{0};
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &view,
         [&] {
@@ -175,13 +184,23 @@ int main(int argc, char** argv)
                 say("shown", nowMs());
             if (delivered.load() && !firstSaid.exchange(true))
                 say("first-frame", nowMs());
+            ++swaps;
+            if (fresh.exchange(false))
+                ++shown;
         },
         Qt::DirectConnection);
-    view.resize(1440, 760);
+    view.resize(windowWidth, windowHeight);
     view.show();
 
+    QTimer counts;
+    QObject::connect(&counts, &QTimer::timeout, &view, [&] {
+        std::printf("frames %lld %lld %lld\n", static_cast<long long>(nowMs()), swaps.load(), shown.load());
+        std::fflush(stdout);
+    });
+    counts.start(1000);
+
     std::atomic<bool> stop{false};
-    std::thread reader([&] { feed(*input, sink, &view, stop, delivered); });
+    std::thread reader([&] { feed(*input, sink, &view, stop, delivered, fresh); });
     const int rc = app.exec();
     stop.store(true);
     reader.join();
