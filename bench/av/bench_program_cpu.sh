@@ -212,6 +212,7 @@ run_bare() {
   wait "$runner" 2>/dev/null || true
   echo "$scenario bare_preview: load $(loadavg) (end)"
   [ $ok = 1 ] || return 1
+  [ -s "$dir/f1" ] && [ -s "$dir/f2" ] || { echo "$BARE prints no frames lines: build bare_preview of this tree and give it as BARE" >&2; return 1; }
   # Shown frames, swaps and seconds between the two "frames" lines.
   paste -d' ' "$dir/f1" "$dir/f2" | awk '{ printf "%d %d %.3f\n", $8 - $4, $7 - $3, ($6 - $2) / 1000 }' >"$dir/frames"
 }
