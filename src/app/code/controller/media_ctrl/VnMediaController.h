@@ -299,6 +299,8 @@ signals:
 private slots:
     void threadStartedSlot();
     void threadFinishedSlot();
+    // Controller's thread: the first pictures the receiver's thread noted.
+    void drainVntpFirstPictures();
 
 private:
     // Capturer reports, told apart by the serial the capturer got at creation: a report
@@ -407,6 +409,11 @@ private:
     void cleanupVntpInput(quint32 index);
     void stopVntpInput(quint32 index, const QString& uuid);
     void onVntpFirstPicture(quint32 index);
+    // Receiver's thread: notes a first picture and wakes the controller with a call that
+    // carries nothing, the index handed over under the lock.
+    void queueVntpFirstPicture(quint32 index);
+    std::mutex vntpFirstMutex_;
+    std::vector<quint32> vntpFirstPictures_;
     void stopAllVntpInputs();
     // The context last handed to the pusher: its own is written on pool threads.
     VnEncoderParamContext pusherContext_;

@@ -52,8 +52,8 @@ void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool 
         connect(vntpInput_.get(), &VntpInput::rawPicture, this, &VnMediaController::sigRawPreviewFrame,
                 Qt::DirectConnection);
         connect(
-            vntpInput_.get(), &VntpInput::firstPicture, this, [this](uint i) { onVntpFirstPicture(i); },
-            Qt::QueuedConnection);
+            vntpInput_.get(), &VntpInput::firstPicture, this, [this](uint i) { queueVntpFirstPicture(i); },
+            Qt::DirectConnection);
     }
     auto& converter = UIToAVConverter::instance();
     VntpReceiver& receiver = vntpInput_->receiver();
@@ -135,6 +135,26 @@ void VnMediaController::startVntpInput(quint32 index, const QString& uuid, bool 
         cleanupVntpInput(index);
         finishVntpStart(index, false);
     });
+}
+
+void VnMediaController::queueVntpFirstPicture(quint32 index)
+{
+    {
+        std::lock_guard<std::mutex> lock(vntpFirstMutex_);
+        vntpFirstPictures_.push_back(index);
+    }
+    QMetaObject::invokeMethod(this, "drainVntpFirstPictures", Qt::QueuedConnection);
+}
+
+void VnMediaController::drainVntpFirstPictures()
+{
+    std::vector<quint32> indices;
+    {
+        std::lock_guard<std::mutex> lock(vntpFirstMutex_);
+        indices.swap(vntpFirstPictures_);
+    }
+    for (const quint32 index : indices)
+        onVntpFirstPicture(index);
 }
 
 void VnMediaController::onVntpFirstPicture(quint32 index)
