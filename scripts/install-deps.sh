@@ -33,7 +33,7 @@ PKGS=(
   python3-protobuf protobuf-compiler gnome-keyring libsecret-tools libimage-exiftool-perl dbus python3-jwt python3-cryptography
   tshark tcpdump socat python3-serial nginx libnginx-mod-rtmp dfu-util xdotool
   stm32flash srecord python3-intelhex
-  libfftw3-dev gdb stress-ng
+  libfftw3-dev gdb stress-ng time
   poppler-utils fonts-noto-cjk fonts-noto-core openbox qml6-module-qttest qml6-module-qtcore
   qml6-module-qt-labs-folderlistmodel
 )

@@ -26,7 +26,7 @@
 #
 #   taskset -c 8-14 bash bench/av/bench_program_cpu.sh            (40 s + 40 s per part)
 #   PREVIEW_S=20 RECORD_S=20 KEEP_WORK=1 bash bench/av/bench_program_cpu.sh
-# Environment: BUILD (default /work/main/build/default; absolute), BARE (bare_preview to
+# Environment: BUILD (default build/default), BARE (bare_preview to
 # use), SCENARIOS, PREVIEW_S, RECORD_S, WARM_S (10), SOURCE_S (10), KEEP_WORK=1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -36,14 +36,14 @@ PREVIEW_S=${PREVIEW_S:-40}
 RECORD_S=${RECORD_S:-40}
 WARM_S=${WARM_S:-10}
 SOURCE_S=${SOURCE_S:-10}
-BUILD=${BUILD:-/work/main/build/default}
+BUILD=${BUILD:-build/default}
 # Absolute paths: the processes are found by them, apart from other runs on the machine.
 PROGRAM=$(realpath "$BUILD/bin/vantrel-studio")
 BARE=$(realpath "${BARE:-$BUILD/bench/bin/bare_preview}")
 SCENARIOS=${SCENARIOS:-"gimbal-camera two-cameras"}
 HZ=$(getconf CLK_TCK)
 
-command -v xvfb-run >/dev/null && command -v ffprobe >/dev/null || bash scripts/install-deps.sh
+command -v xvfb-run >/dev/null && command -v ffprobe >/dev/null && [ -x /usr/bin/time ] || bash scripts/install-deps.sh
 for f in "$PROGRAM" "$BARE" /usr/bin/time; do
   [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }
 done
