@@ -128,11 +128,19 @@ TEST(SerialTaskRunner, OneAtATimeInOrderWithGapAndLogs)
     }
     EXPECT_EQ(log.count("开始执行任务"), 1) << "enqueue while busy only appends";
     ASSERT_TRUE(log.waitFor("所有任务完成", 5000));
-    EXPECT_EQ(order, (QList<int>{0, 1, 2}));
+    // Read under the tasks' lock: the runner's own hand-over goes through Qt's event queue.
+    QList<int> ran;
+    QList<Qt::HANDLE> ranOn;
+    {
+        QMutexLocker l(&m);
+        ran = order;
+        ranOn = threads;
+    }
+    EXPECT_EQ(ran, (QList<int>{0, 1, 2}));
     EXPECT_EQ(maxRunning.load(), 1);
     EXPECT_EQ(log.count("开始执行任务"), 3);
     EXPECT_EQ(log.count("所有任务完成"), 1);
-    for (auto id : threads)
+    for (auto id : ranOn)
         EXPECT_NE(id, QThread::currentThreadId());
 }
 

@@ -131,7 +131,16 @@ TEST(VlinkSim, WrongKeyIsNotUnderstood)
     lib_vlink_send_image_gain_set_cmd(app.instance(), kJson, &kReq, &v);
     for (auto &f : toCam)
         cam.feed(f.data(), f.size());
-    EXPECT_EQ(cam.requestCount(LIB_VLINK_CMD_image_gain_set), 0);
+    // The link's AES-CBC frames carry no tag: under another key about one in 256 still has
+    // valid padding and decrypts to noise, which is no JSON, so the camera gets the command
+    // with nothing in it. What was sent never arrives.
+    ASSERT_LE(cam.requestCount(LIB_VLINK_CMD_image_gain_set), 1);
+    const Bytes got = cam.lastRequest(LIB_VLINK_CMD_image_gain_set);
+    if (got.size() >= sizeof(int32_t)) {
+        int32_t value = 0;
+        std::memcpy(&value, got.data(), sizeof value);
+        EXPECT_NE(value, 1);
+    }
 }
 
 namespace {
