@@ -89,12 +89,6 @@ wait_for() {
 # "<ms> <cpu ms> <X server cpu ms>" of the process $1 under X server $2.
 sample() { echo "$(now_ms) $(cpu_ms "$1") $([ "$2" != 0 ] && cpu_ms "$2" || echo 0)"; }
 
-private_home() {
-  local dir=$1
-  mkdir -p "$dir/home" "$dir/tmp" "$dir/config" "$dir/data/VANTREL STUDIO" "$dir/cache" "$dir/state" "$dir/rec"
-  chmod 700 "$dir/tmp"
-}
-
 # Marks are whole seconds since the epoch (d.mark is an int).
 driver() {
   local now='Math.floor(Date.now() / 1000)'
@@ -119,14 +113,10 @@ day_ms() { echo $(($1 % 86400000)); }
 
 run_program() {
   local scenario=$1 dir="$work/program-$scenario"
-  private_home "$dir"
-  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$dir/data/VANTREL STUDIO/globalSettingConfig.json"
+  program_home "$dir"
   driver >"$dir/driver.qml"
   echo "$scenario ours: load $(loadavg)"
-  HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
-    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
-    VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$PROGRAM" >"$dir/out.log" 2>&1 &
+  program_start "$dir" "$PROGRAM" "$scenario"
   local runner=$! pid xs ok=1
   pid=$(started_by "$runner" "$PROGRAM" || true)
   [ -n "$pid" ] || { echo "the program did not start" >&2; cat "$dir/out.log" >&2; return 1; }
@@ -188,7 +178,7 @@ run_bare() {
   local scenario=$1 dir="$work/bare-$scenario" width height fps iw ih
   read -r width height fps <"$work/program-$scenario/camera"
   read -r iw ih <"$work/program-$scenario/item"
-  private_home "$dir"
+  program_home "$dir"
   echo "$scenario bare_preview: load $(loadavg)"
   HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
@@ -319,11 +309,7 @@ for scenario in $SCENARIOS; do
     echo "  $scenario ffmpeg $(cat "$p/camera" | awk '{ print $1 "x" $2 "@" $3 }'): $ref_detail; options $(cat "$f/options" 2>/dev/null)"
   } >>"$work/details"
   # The x264 options each file was written with, where they differ (ours | reference).
-  x264_options() { [ -f "$1" ] && strings -n 16 "$1" | grep -m 1 -oE 'options: .*' | cut -d' ' -f2- | tr ' ' '\n' | LC_ALL=C sort -t= -k1,1; }
-  x264_options "$(cat "$p/file")" >"$work/ours-$scenario.opts" || true
-  x264_options "$f/reference.mp4" >"$work/ref-$scenario.opts" || true
-  echo "  $scenario x264 options, ours | reference where they differ: $(LC_ALL=C join -a 1 -a 2 -t= -e - -o 0,1.2,2.2 \
-    "$work/ours-$scenario.opts" "$work/ref-$scenario.opts" | awk -F= '$2 != $3 { printf "%s=%s|%s ", $1, $2, $3; n++ } END { if (!n) print "none" }')" >>"$work/details"
+  echo "  $scenario x264 options, ours | reference where they differ: $(x264_options_differ "$(cat "$p/file")" "$f/reference.mp4")" >>"$work/details"
 done
 
 echo

@@ -79,14 +79,10 @@ driver() {
 
 run_program() {
   local scenario=$1 dir="$work/program-$1"
-  mkdir -p "$dir/home" "$dir/tmp" "$dir/config" "$dir/data/VANTREL STUDIO" "$dir/cache" "$dir/state" "$dir/rec"
-  chmod 700 "$dir/tmp"
-  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$dir/data/VANTREL STUDIO/globalSettingConfig.json"
+  program_home "$dir"
   driver >"$dir/driver.qml"
-  HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
-    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
-    VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" ${WRAP:-} "$PROGRAM" >"$dir/out.log" 2>&1 &
+  # shellcheck disable=SC2086 # WRAP is a command line of its own
+  program_start "$dir" "$PROGRAM" "$scenario" ${WRAP:-}
   local runner=$!
   local pid
   pid=$(started_by "$runner" "$PROGRAM" || true)
@@ -157,14 +153,10 @@ for scenario in $SCENARIOS; do
     "$(ratio "$pa" "$ra")" \
     "$verdict" "$(awk '{ print $1 "x" $2 ", x264 " $3 }' "$work/program-$scenario/canvas-size")" \
     "$(tr '\n' ' ' <"$work/program-$scenario/files")"
-  # The x264 options each file was written with (x264 stores them in the stream): the ones
-  # that differ, so that the two sides can be seen doing the same work.
-  x264_options() { [ -f "$1" ] && strings -n 16 "$1" | grep -m 1 -oE 'options: .*' | cut -d' ' -f2- | tr ' ' '\n' | LC_ALL=C sort -t= -k1,1; }
+  # The x264 options the two files were written with, where they differ, so that the two
+  # sides can be seen doing the same work.
   first_file=$(head -n 1 "$work/program-$scenario/files")
-  x264_options "$work/program-$scenario/rec/$first_file" >"$work/ours-$scenario.opts" || true
-  x264_options "$work/reference-$scenario/reference.mp4" >"$work/ref-$scenario.opts" || true
   printf '%-14s x264 options, ours | reference where they differ: %s\n' "$scenario" \
-    "$(LC_ALL=C join -a 1 -a 2 -t= -e - -o 0,1.2,2.2 "$work/ours-$scenario.opts" "$work/ref-$scenario.opts" |
-      awk -F= '$2 != $3 { printf "%s=%s|%s ", $1, $2, $3; n++ } END { if (!n) print "none" }')"
+    "$(x264_options_differ "$work/program-$scenario/rec/$first_file" "$work/reference-$scenario/reference.mp4")"
 done
 exit $status

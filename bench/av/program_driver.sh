@@ -47,3 +47,31 @@ started_by() {
   done
   return 1
 }
+
+# A private home in folder $1 for one run of the program, its recordings going to $1/rec.
+program_home() {
+  local dir=$1
+  mkdir -p "$dir/home" "$dir/tmp" "$dir/config" "$dir/data/VANTREL STUDIO" "$dir/cache" "$dir/state" "$dir/rec"
+  chmod 700 "$dir/tmp"
+  printf '{"recordFilePath": "%s"}' "$dir/rec" >"$dir/data/VANTREL STUDIO/globalSettingConfig.json"
+}
+
+# Starts the program $2 in the private home $1 with the scenario $3 and the QML driver
+# $1/driver.qml, under its own xvfb-run, in the background ($! is the runner), its output
+# in $1/out.log. Further arguments go before the program (a tracer).
+program_start() {
+  local dir=$1 program=$2 scenario=$3
+  shift 3
+  HOME="$dir/home" TMPDIR="$dir/tmp" XDG_RUNTIME_DIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" \
+    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state" \
+    VN_SIMULATE="$scenario" VN_QML_DRIVER="$dir/driver.qml" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@" "$program" >"$dir/out.log" 2>&1 &
+}
+
+# The x264 options the files $1 (ours) and $2 (the reference) were written with (x264
+# stores them in the stream), where they differ: "key=ours|reference ...", or "none".
+x264_options_differ() {
+  x264_options() { [ -f "$1" ] && strings -n 16 "$1" | grep -m 1 -oE 'options: .*' | cut -d' ' -f2- | tr ' ' '\n' | LC_ALL=C sort -t= -k1,1; }
+  LC_ALL=C join -a 1 -a 2 -t= -e - -o 0,1.2,2.2 <(x264_options "$1" || true) <(x264_options "$2" || true) |
+    awk -F= '$2 != $3 { printf "%s=%s|%s ", $1, $2, $3; n++ } END { if (!n) print "none" }'
+}
