@@ -1,12 +1,12 @@
 #pragma once
 
-#include "RelayPortalOAuth.h"
+#include "RelayApiOAuth.h"
 
 namespace LivePlatform {
 
 // Douyin: the code goes to the relay portal's token endpoint; user information, the
 // push URL and the refresh come from Douyin's open platform (form POSTs).
-class DouyinOAuth : public RelayPortalOAuth {
+class DouyinOAuth : public RelayApiOAuth {
     Q_OBJECT
 public:
     static constexpr qint64 kDefaultExpiresIn = 1296000;
@@ -16,28 +16,16 @@ public:
                          RelayTimings timings = {}, vn::Clock clock = vn::Clock::wall());
 
     QString platformName() const override { return QStringLiteral("Douyin"); }
-    void fetchStreamInfo() override;
-    void refreshToken() override;
-
-    QString callbackUrl() const;
 
 protected:
     QUrl authorizationUrl() const override;
-    QString pollUrl() const override;
-    void exchangeCodeForToken(const QString& code) override;
-    void onLinkLoaded(const QMap<QString, QString>& items) override;
+    QNetworkReply* requestUserInfo() override;
+    QNetworkReply* requestStreamInfo() override;
+    QNetworkReply* requestRefresh() override;
 
 private:
-    void handleTokenReply(QNetworkReply* reply);
-    void fetchUserInfo();
-    void handleUserInfoReply(QNetworkReply* reply);
-    void fetchLiveStreamInfo();
-    void handleStreamInfoReply(QNetworkReply* reply);
-    void handleTokenRefreshReply(QNetworkReply* reply);
-
-    const LiveEndpoints endpoints_;
-    static inline const QString kClientIdItem = QStringLiteral("douyin.clientId");
-    QString clientId_;
+    // The open platform's form of the user's token and open id.
+    QMap<QString, QString> userForm() const;
 };
 
 }  // namespace LivePlatform

@@ -360,6 +360,33 @@ QString OAuthBase::secretField(const QString& field) const
     return storedSecret(secretService(), secretAccount(field), {});
 }
 
+void OAuthBase::failStreamInfo(const QString& error)
+{
+    setError(error);
+    emit streamInfoFailed(error_);
+}
+
+void OAuthBase::publishStreamInfo(const StreamInfo& info)
+{
+    setStreamInfo(info);
+    emit streamInfoReady(info);
+}
+
+void OAuthBase::failTokenRefresh(const QString& error)
+{
+    setError(error);
+    setState(TokenExpired);
+    emit tokenRefreshFailed(error_);
+}
+
+bool OAuthBase::requireLoggedIn()
+{
+    if (state_ == LoggedIn)
+        return true;
+    emit streamInfoFailed(QStringLiteral("Not authenticated"));
+    return false;
+}
+
 QByteArray OAuthBase::formBody(const QMap<QString, QString>& form)
 {
     QByteArray body;
@@ -387,6 +414,11 @@ QNetworkRequest OAuthBase::request(const QString& url, const QByteArray& content
 QNetworkReply* OAuthBase::httpGet(const QString& url, const QMap<QString, QString>& headers)
 {
     return network_->get(request(url, {}, headers));
+}
+
+QNetworkReply* OAuthBase::bearerGet(const QString& url, const QString& token)
+{
+    return httpGet(url, {{"Authorization", QStringLiteral("Bearer ") + token}});
 }
 
 QNetworkReply* OAuthBase::httpPost(const QString& url, const QByteArray& body, const QMap<QString, QString>& headers)

@@ -102,7 +102,16 @@ protected:
     // The fields saveSecretField keeps for this platform.
     virtual QStringList extraSecretFields() const { return {}; }
 
+    // The ends of a stream-target request and of a refresh that failed or succeeded.
+    void failStreamInfo(const QString& error);
+    void publishStreamInfo(const StreamInfo& info);
+    void failTokenRefresh(const QString& error);
+    // False, with "Not authenticated" reported, unless the link is logged in.
+    bool requireLoggedIn();
+
     QNetworkReply* httpGet(const QString& url, const QMap<QString, QString>& headers);
+    // A GET with the token in the "Authorization" header ("Bearer <token>").
+    QNetworkReply* bearerGet(const QString& url, const QString& token);
     QNetworkReply* httpPost(const QString& url, const QByteArray& body, const QMap<QString, QString>& headers);
     QNetworkReply* httpPostForm(const QString& url, const QMap<QString, QString>& form,
                                 const QMap<QString, QString>& headers);

@@ -241,6 +241,58 @@ void RelayPortalOAuth::failLogin(const QString& error)
     endAttempt(error);
 }
 
+void RelayPortalOAuth::onReply(QNetworkReply* reply, Step step, const QString& errorPrefix,
+                               std::function<void(const QByteArray&)> read)
+{
+    connect(reply, &QNetworkReply::finished, this, [this, reply, step, errorPrefix, read = std::move(read)] {
+        reply->deleteLater();
+        if (step == Step::Login && !isCurrentLogin(reply))
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            const QString text = errorPrefix + replyError(reply);
+            if (step == Step::Login)
+                failLogin(text);
+            else if (step == Step::Stream)
+                failStreamInfo(text);
+            else
+                failTokenRefresh(text);
+            return;
+        }
+        read(reply->readAll());
+    });
+}
+
+QString RelayPortalOAuth::relayUrl(const QString& origin, const QString& rest) const
+{
+    return origin + QStringLiteral("/authuser/api/") + platformKey() + rest;
+}
+
+QUrl RelayPortalOAuth::authorizationPage(const QString& page, const QString& clientParam, const QString& client,
+                                         const QString& redirect, const QString& scope) const
+{
+    QUrl url(page);
+    QUrlQuery q;
+    q.addQueryItem(clientParam, client);
+    q.addQueryItem(QStringLiteral("redirect_uri"), redirect);
+    q.addQueryItem(QStringLiteral("scope"), scope);
+    q.addQueryItem(QStringLiteral("state"), state_);
+    q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    if (member_.pkce) {
+        q.addQueryItem(QStringLiteral("code_challenge"), generateCodeChallenge(codeVerifier_));
+        q.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    }
+    url.setQuery(q);
+    return url;
+}
+
+QNetworkReply* RelayPortalOAuth::postCodeToRelay(const QString& tokenUrl, const QString& code, const QString& redirect)
+{
+    QMap<QString, QString> form{{"code", code}, {"redirect_uri", redirect}};
+    if (member_.pkce)
+        form.insert(QStringLiteral("code_verifier"), codeVerifier_);
+    return trackLogin(httpPostForm(tokenUrl, form, {}));
+}
+
 QString RelayPortalOAuth::replyError(QNetworkReply* reply)
 {
     QString text = reply->errorString();

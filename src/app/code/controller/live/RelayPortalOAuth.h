@@ -86,6 +86,27 @@ protected:
     // The reply's error text without the URL's query (which may carry secrets).
     static QString replyError(QNetworkReply* reply);
 
+    // What a reply answers: a login step (dropped once its attempt is over, fails the
+    // login), a stream-target lookup or a refresh.
+    enum class Step {
+        Login,
+        Stream,
+        Refresh,
+    };
+    // Once the reply is done: a transfer error ends the step with `errorPrefix` and the
+    // error text; else `read` gets the body.
+    void onReply(QNetworkReply* reply, Step step, const QString& errorPrefix,
+                 std::function<void(const QByteArray&)> read);
+    // "<origin>/authuser/api/<platform key><rest>" of a relay portal.
+    QString relayUrl(const QString& origin, const QString& rest) const;
+    // The authorisation page with the client, the redirect, scope, state and the code
+    // response type, then the challenge of the attempt's verifier with PKCE.
+    QUrl authorizationPage(const QString& page, const QString& clientParam, const QString& client,
+                           const QString& redirect, const QString& scope) const;
+    // The code (and the attempt's verifier with PKCE) to the relay's token endpoint, as a
+    // step of the open login.
+    QNetworkReply* postCodeToRelay(const QString& tokenUrl, const QString& code, const QString& redirect);
+
 private slots:
     void onPollTimer();
     void onLoginTimeout();

@@ -187,12 +187,16 @@ Envelope kuaishouAnswer(const QByteArray& body)
     return {true, {}, o};
 }
 
-Refresh kuaishouRefresh(const QByteArray& body)
+Refresh envelopeRefresh(const Envelope& e, qint64 defaultExpiresIn)
 {
-    const Envelope e = kuaishouAnswer(body);
     if (!e.ok)
         return {false, e.error, {}};
-    return {true, {}, tokensOf(e.data, 172800)};
+    return {true, {}, tokensOf(e.data, defaultExpiresIn)};
+}
+
+Refresh kuaishouRefresh(const QByteArray& body)
+{
+    return envelopeRefresh(kuaishouAnswer(body), 172800);
 }
 
 QString kuaishouPushUrl(const QJsonObject& answer)

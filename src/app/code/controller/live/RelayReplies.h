@@ -81,6 +81,8 @@ struct Refresh {
     Tokens tokens;
 };
 Refresh xRefresh(const QByteArray& body);
+// A refresh answered in an envelope: its failure, or the tokens of its payload.
+Refresh envelopeRefresh(const Envelope& e, qint64 defaultExpiresIn);
 
 // Kuaishou's open platform. The code exchange fails on any "error_code" or "error"
 // (text "error_msg", else "error"); the other answers fail on a non-zero integral

@@ -1,0 +1,153 @@
+#include "RelayApiOAuth.h"
+
+#include <QDebug>
+#include <QNetworkReply>
+
+namespace LivePlatform {
+
+RelayApiOAuth::RelayApiOAuth(QObject* parent, RelayMember member, RelayApi api, const LiveEndpoints& endpoints,
+                             RelayTimings timings, vn::Clock clock)
+    : RelayPortalOAuth(parent, std::move(member), timings, clock), endpoints_(endpoints), api_(std::move(api))
+{}
+
+QStringList RelayApiOAuth::appItems() const
+{
+    QStringList items{api_.clientItem};
+    if (!api_.secretItem.isEmpty())
+        items << api_.secretItem;
+    return items;
+}
+
+void RelayApiOAuth::onLinkLoaded(const QMap<QString, QString>& items)
+{
+    client_ = items.value(api_.clientItem);
+    if (!api_.secretItem.isEmpty())
+        secret_ = items.value(api_.secretItem);
+}
+
+QString RelayApiOAuth::callbackUrl() const
+{
+    return relayUrl(endpoints_.relayOrigin, QStringLiteral("/authorize/callback/"));
+}
+
+QString RelayApiOAuth::pollUrl() const
+{
+    return relayUrl(endpoints_.relayOrigin, QStringLiteral("/authorize/poll/"));
+}
+
+QMap<QString, QString> RelayApiOAuth::bearer() const
+{
+    return {{"Authorization", QStringLiteral("Bearer ") + credentials().accessToken}};
+}
+
+void RelayApiOAuth::exchangeCodeForToken(const QString& code)
+{
+    QNetworkReply* reply =
+        postCodeToRelay(relayUrl(endpoints_.relayOrigin, QStringLiteral("/token/")), code, callbackUrl());
+    onReply(reply, Step::Login, QStringLiteral("Failed to exchange code for token: "), [this](const QByteArray& body) {
+        const relay::Exchange e = relay::relayExchange(body, api_.defaultExpiresIn);
+        if (!e.ok) {
+            failLogin(e.error.isEmpty() ? QStringLiteral("Token exchange failed") : e.error);
+            return;
+        }
+        if (e.tokens.accessToken.isEmpty()) {
+            failLogin(QStringLiteral("No access token received from ") + api_.shownName);
+            return;
+        }
+        OAuthCredentials creds;
+        creds.accessToken = e.tokens.accessToken;
+        creds.refreshToken = e.tokens.refreshToken.value_or(QString());
+        creds.expiresAt = nowSecs() + e.tokens.expiresIn;
+        if (api_.openIdIsUser)
+            creds.userId = e.tokens.openId;
+        storeGrant(creds);
+        if (api_.openIdIsUser)
+            qInfo().noquote() << member().logTag << "Token exchange successful, open_id:" << creds.userId;
+        else
+            qInfo().noquote() << member().logTag << "Token exchange successful";
+        fetchUserInfo();
+    });
+}
+
+void RelayApiOAuth::fetchUserInfo()
+{
+    const QString failed = QStringLiteral("Failed to fetch user info: ");
+    onReply(trackLogin(requestUserInfo()), Step::Login, failed, [this, failed](const QByteArray& body) {
+        const relay::Envelope e = api_.userReply(body);
+        if (!e.ok) {
+            failLogin(failed + e.error);
+            return;
+        }
+        OAuthCredentials creds = credentials();
+        api_.readUser(e.data, creds);
+        qInfo().noquote() << member().logTag << QStringLiteral("User info fetched, %1:").arg(api_.userNameLabel)
+                          << creds.userName;
+        finishLogin(creds);
+    });
+}
+
+void RelayApiOAuth::fetchStreamInfo()
+{
+    if (requireLoggedIn())
+        fetchLiveStreamInfo();
+}
+
+void RelayApiOAuth::fetchLiveStreamInfo()
+{
+    onReply(requestStreamInfo(), Step::Stream, QStringLiteral("Failed to fetch stream info: "),
+            [this](const QByteArray& body) {
+                const relay::Envelope e = api_.streamReply(body);
+                if (!e.ok) {
+                    failStreamInfo(e.error.isEmpty() ? api_.noStreamText : e.error);
+                    return;
+                }
+                const QString pushUrl = e.data.value(QLatin1String("rtmp_push_url")).toString();
+                if (pushUrl.isEmpty()) {
+                    failStreamInfo(QStringLiteral("No push URL returned from ") + api_.shownName + api_.pushHint);
+                    return;
+                }
+                const relay::PushTarget t = relay::splitPushUrl(pushUrl);
+                if (t.streamKey.isEmpty()) {
+                    failStreamInfo(QStringLiteral("No stream key returned from ") + api_.shownName + api_.pushHint);
+                    return;
+                }
+                const StreamInfo info{t.rtmpUrl, t.streamKey, streamBroadcastId()};
+                qInfo().noquote() << member().logTag
+                                  << "Stream info ready, rtmpUrl:" << QUrl(info.rtmpUrl).toString(QUrl::RemoveQuery);
+                publishStreamInfo(info);
+            });
+}
+
+void RelayApiOAuth::refreshToken()
+{
+    if (credentials().refreshToken.isEmpty()) {
+        emit tokenRefreshFailed(QStringLiteral("No refresh token available"));
+        return;
+    }
+    const QString failed = QStringLiteral("Token refresh failed: ");
+    onReply(requestRefresh(), Step::Refresh, failed, [this, failed](const QByteArray& body) {
+        const relay::Refresh r = api_.refreshReply(body);
+        if (!r.ok) {
+            failTokenRefresh(failed + r.error);
+            return;
+        }
+        // An answer without a new access token keeps the stored tokens.
+        if (r.tokens.accessToken.isEmpty()) {
+            failTokenRefresh(failed + QStringLiteral("the reply holds no access token"));
+            return;
+        }
+        OAuthCredentials creds = credentials();
+        creds.accessToken = r.tokens.accessToken;
+        // A reply without a new refresh token leaves the old one usable.
+        creds.refreshToken = r.tokens.refreshToken.value_or(creds.refreshToken);
+        if (creds.refreshToken.isEmpty())
+            creds.refreshToken = credentials().refreshToken;
+        creds.expiresAt = nowSecs() + r.tokens.expiresIn;
+        setCredentials(creds);
+        setState(LoggedIn);
+        qInfo().noquote() << member().logTag << "Token refreshed successfully";
+        emit tokenRefreshed();
+    });
+}
+
+}  // namespace LivePlatform
