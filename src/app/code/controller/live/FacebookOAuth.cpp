@@ -16,11 +16,6 @@ const char* const kRoundProperty = "vnFacebookRound";
 const QString kTargetField = QStringLiteral("selectedTarget");
 const QString kTargetToken = QStringLiteral("targetToken");
 
-QString graphPath(const QString& id, const char* rest)
-{
-    return QStringLiteral("/v18.0/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QLatin1String(rest);
-}
-
 }  // namespace
 
 FacebookOAuth::FacebookOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
@@ -68,15 +63,8 @@ QString FacebookOAuth::oauthHost() const
 
 QUrl FacebookOAuth::authorizationUrl() const
 {
-    QUrl url(endpoints_.facebookDialogOrigin + QStringLiteral("/v18.0/dialog/oauth"));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("client_id"), clientId_);
-    q.addQueryItem(QStringLiteral("redirect_uri"), callbackUrl());
-    q.addQueryItem(QStringLiteral("scope"), scope());
-    q.addQueryItem(QStringLiteral("state"), attemptState());
-    q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
-    url.setQuery(q);
-    return url;
+    return authorizationPage(endpoints_.facebookDialogOrigin + QStringLiteral("/v18.0/dialog/oauth"),
+                             QStringLiteral("client_id"), clientId_, callbackUrl(), scope());
 }
 
 void FacebookOAuth::startLogin()
@@ -96,71 +84,51 @@ void FacebookOAuth::logout()
 QNetworkReply* FacebookOAuth::graphGet(const QString& path, const QString& token)
 {
     // The token goes in the header, never in the address.
-    return httpGet(endpoints_.graphApiOrigin + path, {{"Authorization", QStringLiteral("Bearer ") + token}});
+    return bearerGet(endpoints_.graphApiOrigin + path, token);
 }
 
 void FacebookOAuth::exchangeCodeForToken(const QString& code)
 {
     const QByteArray body = QJsonDocument(QJsonObject{{"code", code}}).toJson(QJsonDocument::Compact);
-    QNetworkReply* reply = trackLogin(httpPost(tokenUrl(), body, {}));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleTokenReply(reply); });
-}
-
-void FacebookOAuth::handleTokenReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to exchange code for token: ") + replyError(reply));
-        return;
-    }
-    const graph::MakerToken t = graph::makerToken(reply->readAll(), kDefaultExpiresIn);
-    if (!t.ok) {
-        failLogin(t.error);
-        return;
-    }
-    if (t.accessToken.isEmpty()) {
-        failLogin(QStringLiteral("No access token received from Facebook"));
-        return;
-    }
-    OAuthCredentials creds;
-    creds.accessToken = t.accessToken;
-    creds.expiresAt = nowSecs() + t.expiresIn;
-    storeGrant(creds);
-    fetchUserInfo();
+    onReply(trackLogin(httpPost(tokenUrl(), body, {})), Step::Login,
+            QStringLiteral("Failed to exchange code for token: "), [this](const QByteArray& answer) {
+                const graph::MakerToken t = graph::makerToken(answer, kDefaultExpiresIn);
+                if (!t.ok) {
+                    failLogin(t.error);
+                    return;
+                }
+                if (t.accessToken.isEmpty()) {
+                    failLogin(QStringLiteral("No access token received from Facebook"));
+                    return;
+                }
+                OAuthCredentials creds;
+                creds.accessToken = t.accessToken;
+                creds.expiresAt = nowSecs() + t.expiresIn;
+                storeGrant(creds);
+                fetchUserInfo();
+            });
 }
 
 void FacebookOAuth::fetchUserInfo()
 {
+    const QString failed = QStringLiteral("Failed to fetch user info: ");
     QNetworkReply* reply = trackLogin(graphGet(QStringLiteral("/v18.0/me?fields=id,name"), credentials().accessToken));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUserInfoReply(reply); });
-}
-
-void FacebookOAuth::handleUserInfoReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to fetch user info: ") + replyError(reply));
-        return;
-    }
-    const QJsonObject o = graph::objectOf(reply->readAll());
-    OAuthCredentials creds = credentials();
-    creds.userId = o.value(QLatin1String("id")).toString();
-    creds.userName = o.value(QLatin1String("name")).toString();
-    if (creds.userId.isEmpty()) {
-        failLogin(QStringLiteral("Failed to fetch user info: ") +
-                  graph::errorMessage(o).value_or(QStringLiteral("the reply holds no user id")));
-        return;
-    }
-    targets_.append({Personal, creds.userId, creds.userName + QStringLiteral(" (Personal)"), creds.accessToken});
-    finishLogin(creds, false);
-    pendingTargetFetches_ = 2;
-    ++targetRound_;
-    fetchPages();
-    fetchGroups();
+    onReply(reply, Step::Login, failed, [this, failed](const QByteArray& body) {
+        const QJsonObject o = graph::objectOf(body);
+        OAuthCredentials creds = credentials();
+        creds.userId = o.value(QLatin1String("id")).toString();
+        creds.userName = o.value(QLatin1String("name")).toString();
+        if (creds.userId.isEmpty()) {
+            failLogin(failed + graph::errorMessage(o).value_or(QStringLiteral("the reply holds no user id")));
+            return;
+        }
+        targets_.append({Personal, creds.userId, creds.userName + QStringLiteral(" (Personal)"), creds.accessToken});
+        finishLogin(creds, false);
+        pendingTargetFetches_ = 2;
+        ++targetRound_;
+        fetchPages();
+        fetchGroups();
+    });
 }
 
 void FacebookOAuth::fetchPages()
@@ -247,7 +215,7 @@ void FacebookOAuth::createLiveVideo(const QString& title, const QString& descrip
     if (!description.isEmpty())
         form.insert(QStringLiteral("description"), description);
     QNetworkReply* reply =
-        httpPostForm(endpoints_.graphApiOrigin + graphPath(selectedTarget_.id, "/live_videos"), form, {});
+        httpPostForm(endpoints_.graphApiOrigin + graph::nodePath(selectedTarget_.id, "/live_videos"), form, {});
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleCreateLiveVideoReply(reply); });
 }
 
@@ -288,41 +256,29 @@ void FacebookOAuth::refreshToken()
     // The extension needs the app secret, which only the maker's server holds.
     const QByteArray body =
         QJsonDocument(QJsonObject{{"access_token", credentials().accessToken}}).toJson(QJsonDocument::Compact);
-    QNetworkReply* reply = httpPost(refreshUrl(), body, {});
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleTokenRefreshReply(reply); });
-}
-
-void FacebookOAuth::handleTokenRefreshReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    const auto fail = [this](const QString& text) {
-        setError(text);
-        setState(TokenExpired);
-        emit tokenRefreshFailed(errorString());
-    };
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("Token refresh failed: ") + replyError(reply));
-        return;
-    }
-    const graph::MakerToken t = graph::makerToken(reply->readAll(), kDefaultExpiresIn);
-    if (!t.ok) {
-        fail(t.error);
-        return;
-    }
-    if (t.accessToken.isEmpty()) {
-        fail(QStringLiteral("Token refresh failed: the reply holds no access token"));
-        return;
-    }
-    const QString previous = credentials().accessToken;
-    OAuthCredentials creds = credentials();
-    creds.accessToken = t.accessToken;
-    creds.expiresAt = nowSecs() + t.expiresIn;
-    setCredentials(creds);
-    // The timeline and groups post with the user's token: the selected one follows it.
-    if (selectedTarget_.type != Page && selectedTarget_.accessToken == previous && !selectedTarget_.id.isEmpty())
-        setSelectedTarget({selectedTarget_.type, selectedTarget_.id, selectedTarget_.name, t.accessToken});
-    setState(LoggedIn);
-    emit tokenRefreshed();
+    onReply(httpPost(refreshUrl(), body, {}), Step::Refresh, QStringLiteral("Token refresh failed: "),
+            [this](const QByteArray& answer) {
+                const graph::MakerToken t = graph::makerToken(answer, kDefaultExpiresIn);
+                if (!t.ok) {
+                    failTokenRefresh(t.error);
+                    return;
+                }
+                if (t.accessToken.isEmpty()) {
+                    failTokenRefresh(QStringLiteral("Token refresh failed: the reply holds no access token"));
+                    return;
+                }
+                const QString previous = credentials().accessToken;
+                OAuthCredentials creds = credentials();
+                creds.accessToken = t.accessToken;
+                creds.expiresAt = nowSecs() + t.expiresIn;
+                setCredentials(creds);
+                // The timeline and groups post with the user's token: the selected one follows it.
+                if (selectedTarget_.type != Page && selectedTarget_.accessToken == previous &&
+                    !selectedTarget_.id.isEmpty())
+                    setSelectedTarget({selectedTarget_.type, selectedTarget_.id, selectedTarget_.name, t.accessToken});
+                setState(LoggedIn);
+                emit tokenRefreshed();
+            });
 }
 
 }  // namespace LivePlatform

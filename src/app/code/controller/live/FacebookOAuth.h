@@ -50,15 +50,12 @@ protected:
     QStringList extraSecretFields() const override { return {QStringLiteral("targetToken")}; }
 
 private:
-    void handleTokenReply(QNetworkReply* reply);
     void fetchUserInfo();
-    void handleUserInfoReply(QNetworkReply* reply);
     void fetchPages();
     void fetchGroups();
     void handleTargetsReply(QNetworkReply* reply, FacebookTargetType type);
     void finishTargetFetching();
     void handleCreateLiveVideoReply(QNetworkReply* reply);
-    void handleTokenRefreshReply(QNetworkReply* reply);
     QNetworkReply* graphGet(const QString& path, const QString& token);
     void saveSelectedTarget();
     void loadSelectedTarget(const QString& token);

@@ -14,6 +14,11 @@ QJsonObject objectOf(const QByteArray& body)
     return QJsonDocument::fromJson(body).object();
 }
 
+QString nodePath(const QString& id, const char* rest)
+{
+    return QStringLiteral("/v18.0/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QLatin1String(rest);
+}
+
 std::optional<QString> errorMessage(const QJsonObject& o)
 {
     if (!o.contains(QLatin1String("error")))

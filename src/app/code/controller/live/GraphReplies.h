@@ -16,6 +16,9 @@ namespace LivePlatform::graph {
 
 QJsonObject objectOf(const QByteArray& body);
 
+// "/v18.0/<id><rest>" with the id percent-encoded.
+QString nodePath(const QString& id, const char* rest);
+
 // The "message" of a Graph API "error" member; none when there is no "error".
 std::optional<QString> errorMessage(const QJsonObject& o);
 

@@ -35,17 +35,12 @@ protected:
     void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
-    void handleTokenReply(QNetworkReply* reply);
     void fetchUserInfo();
-    void handleUserInfoReply(QNetworkReply* reply);
     void handlePagesReply(QNetworkReply* reply);
     void handleBusinessAccountReply(QNetworkReply* reply, const QString& pageToken);
     void completeLogin();
     void createLiveVideo();
-    void handleCreateLiveReply(QNetworkReply* reply);
     void fetchLiveStreamInfo();
-    void handleStreamInfoReply(QNetworkReply* reply);
-    void handleTokenRefreshReply(QNetworkReply* reply);
     QNetworkReply* graphGet(const QString& path, const QString& token);
 
     const LiveEndpoints endpoints_;

@@ -48,12 +48,12 @@ void KuaishouOAuth::prepareLogin(std::function<void(bool)> done)
 
 QString KuaishouOAuth::callbackUrl() const
 {
-    return endpoints_.kuaishouRelayOrigin + QStringLiteral("/authuser/api/kuaishou/authorize/callback");
+    return relayUrl(endpoints_.kuaishouRelayOrigin, QStringLiteral("/authorize/callback"));
 }
 
 QString KuaishouOAuth::pollUrl() const
 {
-    return endpoints_.kuaishouRelayOrigin + QStringLiteral("/authuser/api/kuaishou/authorize/getCode");
+    return relayUrl(endpoints_.kuaishouRelayOrigin, QStringLiteral("/authorize/getCode"));
 }
 
 QUrl KuaishouOAuth::authorizationUrl() const
@@ -84,70 +84,49 @@ void KuaishouOAuth::exchangeCodeForToken(const QString& code)
     const QString url =
         openUrl(QStringLiteral("/oauth2/access_token"),
                 {{"app_id", appId_}, {"app_secret", appSecret_}, {"code", code}, {"grant_type", "authorization_code"}});
-    QNetworkReply* reply = trackLogin(httpGet(url, {}));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleTokenReply(reply); });
-}
-
-void KuaishouOAuth::handleTokenReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to exchange code for token: ") + replyError(reply));
-        return;
-    }
-    const relay::Refresh r = relay::kuaishouExchange(reply->readAll());
-    if (!r.ok) {
-        failLogin(QStringLiteral("Token exchange failed: ") + r.error);
-        return;
-    }
-    if (r.tokens.accessToken.isEmpty()) {
-        failLogin(QStringLiteral("No access token received from Kuaishou"));
-        return;
-    }
-    OAuthCredentials creds;
-    creds.accessToken = r.tokens.accessToken;
-    creds.refreshToken = r.tokens.refreshToken.value_or(QString());
-    creds.userId = r.tokens.openId;
-    creds.expiresAt = nowSecs() + r.tokens.expiresIn;
-    storeGrant(creds);
-    fetchUserInfo();
+    onReply(trackLogin(httpGet(url, {})), Step::Login, QStringLiteral("Failed to exchange code for token: "),
+            [this](const QByteArray& body) {
+                const relay::Refresh r = relay::kuaishouExchange(body);
+                if (!r.ok) {
+                    failLogin(QStringLiteral("Token exchange failed: ") + r.error);
+                    return;
+                }
+                if (r.tokens.accessToken.isEmpty()) {
+                    failLogin(QStringLiteral("No access token received from Kuaishou"));
+                    return;
+                }
+                OAuthCredentials creds;
+                creds.accessToken = r.tokens.accessToken;
+                creds.refreshToken = r.tokens.refreshToken.value_or(QString());
+                creds.userId = r.tokens.openId;
+                creds.expiresAt = nowSecs() + r.tokens.expiresIn;
+                storeGrant(creds);
+                fetchUserInfo();
+            });
 }
 
 void KuaishouOAuth::fetchUserInfo()
 {
     const QString url = openUrl(QStringLiteral("/openapi/user_info"),
                                 {{"app_id", appId_}, {"access_token", credentials().accessToken}});
-    QNetworkReply* reply = trackLogin(httpGet(url, {}));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUserInfoReply(reply); });
-}
-
-void KuaishouOAuth::handleUserInfoReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to fetch user info: ") + replyError(reply));
-        return;
-    }
-    const relay::Envelope e = relay::kuaishouAnswer(reply->readAll());
-    if (!e.ok) {
-        failLogin(e.error);
-        return;
-    }
-    OAuthCredentials creds = credentials();
-    creds.userName = e.data.value(QLatin1String("user_info")).toObject().value(QLatin1String("name")).toString();
-    finishLogin(creds);
+    onReply(trackLogin(httpGet(url, {})), Step::Login, QStringLiteral("Failed to fetch user info: "),
+            [this](const QByteArray& body) {
+                const relay::Envelope e = relay::kuaishouAnswer(body);
+                if (!e.ok) {
+                    failLogin(e.error);
+                    return;
+                }
+                OAuthCredentials creds = credentials();
+                creds.userName =
+                    e.data.value(QLatin1String("user_info")).toObject().value(QLatin1String("name")).toString();
+                finishLogin(creds);
+            });
 }
 
 void KuaishouOAuth::fetchStreamInfo()
 {
-    if (state() != LoggedIn) {
-        emit streamInfoFailed(QStringLiteral("Not authenticated"));
+    if (!requireLoggedIn())
         return;
-    }
     if (appCredentialsLoaded_) {
         fetchPushUrl();
         return;
@@ -156,12 +135,10 @@ void KuaishouOAuth::fetchStreamInfo()
     ensureAppCredentials([self](bool ok) {
         if (!self)
             return;
-        if (ok) {
+        if (ok)
             self->fetchStreamInfo();
-            return;
-        }
-        self->setError(missingConfig());
-        emit self->streamInfoFailed(self->errorString());
+        else
+            self->failStreamInfo(missingConfig());
     });
 }
 
@@ -169,48 +146,35 @@ void KuaishouOAuth::fetchPushUrl()
 {
     const QString url = openUrl(QStringLiteral("/openapi/kwaiUser/live/pushUrls"),
                                 {{"app_id", appId_}, {"access_token", credentials().accessToken}});
-    QNetworkReply* reply = httpGet(url, {});
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handlePushUrlReply(reply); });
-}
-
-void KuaishouOAuth::handlePushUrlReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    const auto fail = [this](const QString& text) {
-        setError(text);
-        emit streamInfoFailed(errorString());
-    };
     // A lookup that failed names no target: nothing is guessed in its place.
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("Failed to fetch stream info: ") + replyError(reply));
-        return;
-    }
-    const relay::Envelope e = relay::kuaishouAnswer(reply->readAll());
-    if (!e.ok) {
-        fail(QStringLiteral("Failed to fetch stream info: ") + e.error);
-        return;
-    }
-    const QString pushUrl = relay::kuaishouPushUrl(e.data);
-    StreamInfo info;
-    if (pushUrl.isEmpty()) {
-        // The account's default room.
-        if (credentials().userId.isEmpty()) {
-            fail(QStringLiteral("No push URL returned from Kuaishou"));
-            return;
-        }
-        info.rtmpUrl = QStringLiteral("rtmp://") + endpoints_.kuaishouPushHost + QStringLiteral("/gifshow");
-        info.streamKey = credentials().userId;
-    } else {
-        const relay::PushTarget t = relay::splitPushUrl(pushUrl);
-        if (t.streamKey.isEmpty()) {
-            fail(QStringLiteral("No stream key returned from Kuaishou"));
-            return;
-        }
-        info.rtmpUrl = t.rtmpUrl;
-        info.streamKey = t.streamKey;
-    }
-    setStreamInfo(info);
-    emit streamInfoReady(info);
+    onReply(httpGet(url, {}), Step::Stream, QStringLiteral("Failed to fetch stream info: "),
+            [this](const QByteArray& body) {
+                const relay::Envelope e = relay::kuaishouAnswer(body);
+                if (!e.ok) {
+                    failStreamInfo(QStringLiteral("Failed to fetch stream info: ") + e.error);
+                    return;
+                }
+                const QString pushUrl = relay::kuaishouPushUrl(e.data);
+                StreamInfo info;
+                if (pushUrl.isEmpty()) {
+                    // The account's default room.
+                    if (credentials().userId.isEmpty()) {
+                        failStreamInfo(QStringLiteral("No push URL returned from Kuaishou"));
+                        return;
+                    }
+                    info.rtmpUrl = QStringLiteral("rtmp://") + endpoints_.kuaishouPushHost + QStringLiteral("/gifshow");
+                    info.streamKey = credentials().userId;
+                } else {
+                    const relay::PushTarget t = relay::splitPushUrl(pushUrl);
+                    if (t.streamKey.isEmpty()) {
+                        failStreamInfo(QStringLiteral("No stream key returned from Kuaishou"));
+                        return;
+                    }
+                    info.rtmpUrl = t.rtmpUrl;
+                    info.streamKey = t.streamKey;
+                }
+                publishStreamInfo(info);
+            });
 }
 
 void KuaishouOAuth::refreshToken()
@@ -235,39 +199,25 @@ void KuaishouOAuth::refreshToken()
                                                                           {"app_secret", appSecret_},
                                                                           {"refresh_token", credentials().refreshToken},
                                                                           {"grant_type", "refresh_token"}});
-    QNetworkReply* reply = httpGet(url, {});
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleTokenRefreshReply(reply); });
-}
-
-void KuaishouOAuth::handleTokenRefreshReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    const auto fail = [this](const QString& text) {
-        setError(text);
-        setState(TokenExpired);
-        emit tokenRefreshFailed(errorString());
-    };
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("Token refresh failed: ") + replyError(reply));
-        return;
-    }
-    const relay::Refresh r = relay::kuaishouRefresh(reply->readAll());
-    if (!r.ok) {
-        fail(r.error);
-        return;
-    }
-    if (r.tokens.accessToken.isEmpty()) {
-        fail(QStringLiteral("Token refresh failed: the reply holds no access token"));
-        return;
-    }
-    OAuthCredentials creds = credentials();
-    creds.accessToken = r.tokens.accessToken;
-    if (r.tokens.refreshToken)
-        creds.refreshToken = *r.tokens.refreshToken;
-    creds.expiresAt = nowSecs() + r.tokens.expiresIn;
-    setCredentials(creds);
-    setState(LoggedIn);
-    emit tokenRefreshed();
+    onReply(httpGet(url, {}), Step::Refresh, QStringLiteral("Token refresh failed: "), [this](const QByteArray& body) {
+        const relay::Refresh r = relay::kuaishouRefresh(body);
+        if (!r.ok) {
+            failTokenRefresh(r.error);
+            return;
+        }
+        if (r.tokens.accessToken.isEmpty()) {
+            failTokenRefresh(QStringLiteral("Token refresh failed: the reply holds no access token"));
+            return;
+        }
+        OAuthCredentials creds = credentials();
+        creds.accessToken = r.tokens.accessToken;
+        if (r.tokens.refreshToken)
+            creds.refreshToken = *r.tokens.refreshToken;
+        creds.expiresAt = nowSecs() + r.tokens.expiresIn;
+        setCredentials(creds);
+        setState(LoggedIn);
+        emit tokenRefreshed();
+    });
 }
 
 }  // namespace LivePlatform

@@ -36,12 +36,8 @@ protected:
 
 private:
     QString openUrl(const QString& path, const QList<QPair<QString, QString>>& items) const;
-    void handleTokenReply(QNetworkReply* reply);
     void fetchUserInfo();
-    void handleUserInfoReply(QNetworkReply* reply);
     void fetchPushUrl();
-    void handlePushUrlReply(QNetworkReply* reply);
-    void handleTokenRefreshReply(QNetworkReply* reply);
 
     QString appId_;
     QString appSecret_;
