@@ -298,6 +298,47 @@ void LocalRedirectOAuth::onError(const QString& error, const QString& errorDescr
     failLogin(text);
 }
 
+QMap<QString, QString> LocalRedirectOAuth::apiHeaders() const
+{
+    QMap<QString, QString> headers{{"Authorization", member_.authScheme + credentials().accessToken}};
+    if (!member_.clientIdHeader.isEmpty())
+        headers.insert(member_.clientIdHeader, clientId_);
+    return headers;
+}
+
+void LocalRedirectOAuth::fetchUserInfo()
+{
+    QNetworkReply* reply = trackLogin(httpGet(member_.userInfoUrl, apiHeaders()));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (!isCurrentLogin(reply))
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            failLogin(QStringLiteral("Failed to fetch user info: ") + reply->errorString());
+            return;
+        }
+        const std::optional<replies::User> user = member_.readUser(reply->readAll());
+        if (!user) {
+            failLogin(member_.noUserText);
+            return;
+        }
+        finishLogin(user->id, user->name);
+    });
+}
+
+void LocalRedirectOAuth::onStreamReply(QNetworkReply* reply, const QString& errorPrefix,
+                                       std::function<void(const QByteArray&)> read)
+{
+    connect(reply, &QNetworkReply::finished, this, [this, reply, errorPrefix, read = std::move(read)] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            failStreamInfo(errorPrefix + reply->errorString());
+            return;
+        }
+        read(reply->readAll());
+    });
+}
+
 QNetworkReply* LocalRedirectOAuth::trackLogin(QNetworkReply* reply)
 {
     reply->setProperty(kAttemptProperty, attempt_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveReplies.h"
 #include "OAuthBase.h"
 #include "Pkce.h"
 
@@ -30,6 +31,14 @@ struct RedirectMember {
     bool verbose = false;            // status, token-name and callback log lines
     QString setupLogText;
     QString missingConfigText;
+    // The platform API's headers: "Authorization" with the scheme and the access token,
+    // and the client id under its header name (none when empty).
+    QString authScheme = QStringLiteral("Bearer ");
+    QString clientIdHeader;
+    // The user information: its address, its reader, and the failure without a user.
+    QString userInfoUrl;
+    std::optional<replies::User> (*readUser)(const QByteArray&) = nullptr;
+    QString noUserText;
 };
 
 // The authorisation-code login through a redirect to a loopback port (Qt NetworkAuth),
@@ -66,7 +75,11 @@ protected:
     const QString& clientSecret() const { return clientSecret_; }
     const RedirectMember& member() const { return member_; }
 
-    virtual void fetchUserInfo() = 0;
+    // The headers of the platform API's requests (see RedirectMember).
+    QMap<QString, QString> apiHeaders() const;
+    // Once a stream-target reply is done: a transfer error fails the lookup with
+    // `errorPrefix` and the error text; else `read` gets the body.
+    void onStreamReply(QNetworkReply* reply, const QString& errorPrefix, std::function<void(const QByteArray&)> read);
     // A user-information reply belongs to the login still open (set by trackLogin).
     QNetworkReply* trackLogin(QNetworkReply* reply);
     bool isCurrentLogin(QNetworkReply* reply) const;
@@ -83,6 +96,7 @@ private slots:
 
 private:
     void setupOAuth();
+    void fetchUserInfo();
     void beginAttempt();
     void endAttempt();
     void onAuthorizationTimedOut() override;

@@ -21,6 +21,10 @@ RedirectMember trovoMember(const LiveEndpoints& e, quint16 port)
     m.fixedRedirectUri = true;
     m.verbose = true;
     m.setupLogText = QStringLiteral("Trovo OAuth callback URL:");
+    m.authScheme = QStringLiteral("OAuth ");
+    m.clientIdHeader = QStringLiteral("Client-ID");
+    m.userInfoUrl = e.trovoApiOrigin + QStringLiteral("/openplatform/getuserinfo");
+    m.readUser = [](const QByteArray& body) { return std::optional(replies::trovoUser(body)); };
     return m;
 }
 
@@ -40,68 +44,25 @@ void TrovoOAuth::onLinkLoaded(const QMap<QString, QString>& items)
     setAppCredentials(items.value(kClientIdItem), items.value(kClientSecretItem));
 }
 
-QMap<QString, QString> TrovoOAuth::trovoHeaders() const
-{
-    return {{"Authorization", QStringLiteral("OAuth ") + credentials().accessToken}, {"Client-ID", clientId()}};
-}
-
-void TrovoOAuth::fetchUserInfo()
-{
-    QNetworkReply* reply =
-        trackLogin(httpGet(endpoints_.trovoApiOrigin + QStringLiteral("/openplatform/getuserinfo"), trovoHeaders()));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUserInfoReply(reply); });
-}
-
-void TrovoOAuth::handleUserInfoReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to fetch user info: ") + reply->errorString());
-        return;
-    }
-    const replies::User user = replies::trovoUser(reply->readAll());
-    finishLogin(user.id, user.name);
-}
-
 void TrovoOAuth::fetchStreamInfo()
 {
-    if (state() != LoggedIn) {
-        emit streamInfoFailed(QStringLiteral("Not authenticated"));
+    if (!requireLoggedIn())
         return;
-    }
-    fetchStreamKey();
-}
-
-void TrovoOAuth::fetchStreamKey()
-{
     QNetworkReply* reply =
-        httpGet(endpoints_.trovoApiOrigin + QStringLiteral("/openplatform/getstreamkey"), trovoHeaders());
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleStreamKeyReply(reply); });
-}
-
-void TrovoOAuth::handleStreamKeyReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        setError(QStringLiteral("Failed to fetch stream key: ") + reply->errorString());
-        emit streamInfoFailed(errorString());
-        return;
-    }
-    const replies::Target target = replies::trovoStreamKey(reply->readAll());
-    if (target.streamKey.isEmpty()) {
-        setError(QStringLiteral("Invalid stream information received from Trovo"));
-        emit streamInfoFailed(errorString());
-        return;
-    }
-    StreamInfo info;
-    info.streamKey = target.streamKey;
-    info.rtmpUrl = target.rtmpUrl.isEmpty()
-                       ? QStringLiteral("rtmp://") + endpoints_.trovoRtmpHost + QStringLiteral("/live")
-                       : target.rtmpUrl;
-    setStreamInfo(info);
-    emit streamInfoReady(info);
+        httpGet(endpoints_.trovoApiOrigin + QStringLiteral("/openplatform/getstreamkey"), apiHeaders());
+    onStreamReply(reply, QStringLiteral("Failed to fetch stream key: "), [this](const QByteArray& body) {
+        const replies::Target target = replies::trovoStreamKey(body);
+        if (target.streamKey.isEmpty()) {
+            failStreamInfo(QStringLiteral("Invalid stream information received from Trovo"));
+            return;
+        }
+        StreamInfo info;
+        info.streamKey = target.streamKey;
+        info.rtmpUrl = target.rtmpUrl.isEmpty()
+                           ? QStringLiteral("rtmp://") + endpoints_.trovoRtmpHost + QStringLiteral("/live")
+                           : target.rtmpUrl;
+        publishStreamInfo(info);
+    });
 }
 
 }  // namespace LivePlatform

@@ -18,14 +18,9 @@ public:
     void fetchStreamInfo() override;
 
 protected:
-    void fetchUserInfo() override;
     void onLinkLoaded(const QMap<QString, QString>& items) override;
 
 private:
-    void handleUserInfoReply(QNetworkReply* reply);
-    void fetchStreamKey();
-    void handleStreamKeyReply(QNetworkReply* reply);
-    QMap<QString, QString> trovoHeaders() const;
     const LiveEndpoints endpoints_;
 };
 

@@ -24,6 +24,10 @@ RedirectMember twitchMember(const LiveEndpoints& e, quint16 port)
     m.verbose = true;
     m.setupLogText = QStringLiteral("Twitch OAuth callback URL:");
     m.missingConfigText = QStringLiteral("Unable to load Twitch OAuth configuration");
+    m.clientIdHeader = QStringLiteral("Client-Id");
+    m.userInfoUrl = e.twitchApiOrigin + QStringLiteral("/helix/users");
+    m.readUser = replies::twitchUser;
+    m.noUserText = QStringLiteral("No user data returned from Twitch");
     return m;
 }
 
@@ -35,46 +39,15 @@ TwitchOAuth::TwitchOAuth(QObject* parent, const LiveEndpoints& endpoints, quint1
     loadCredentials();
 }
 
-QMap<QString, QString> TwitchOAuth::helixHeaders() const
-{
-    return {{"Authorization", QStringLiteral("Bearer ") + credentials().accessToken}, {"Client-Id", clientId()}};
-}
-
 QString TwitchOAuth::defaultIngestUrl() const
 {
     return QStringLiteral("rtmp://") + endpoints_.twitchRtmpHost + QStringLiteral("/app");
 }
 
-void TwitchOAuth::fetchUserInfo()
-{
-    QNetworkReply* reply =
-        trackLogin(httpGet(endpoints_.twitchApiOrigin + QStringLiteral("/helix/users"), helixHeaders()));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUserInfoReply(reply); });
-}
-
-void TwitchOAuth::handleUserInfoReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to fetch user info: ") + reply->errorString());
-        return;
-    }
-    const auto user = replies::twitchUser(reply->readAll());
-    if (!user) {
-        failLogin(QStringLiteral("No user data returned from Twitch"));
-        return;
-    }
-    finishLogin(user->id, user->name);
-}
-
 void TwitchOAuth::fetchStreamInfo()
 {
-    if (state() != LoggedIn) {
-        emit streamInfoFailed(QStringLiteral("Not authenticated"));
+    if (!requireLoggedIn())
         return;
-    }
     if (appCredentialsLoaded()) {
         fetchStreamKey();
         return;
@@ -83,12 +56,10 @@ void TwitchOAuth::fetchStreamInfo()
     ensureAppCredentials([self](bool ok) {
         if (!self)
             return;
-        if (ok) {
+        if (ok)
             self->fetchStreamInfo();
-            return;
-        }
-        self->setError(self->member().missingConfigText);
-        emit self->streamInfoFailed(self->errorString());
+        else
+            self->failStreamInfo(self->member().missingConfigText);
     });
 }
 
@@ -96,34 +67,23 @@ void TwitchOAuth::fetchStreamKey()
 {
     const QString url = endpoints_.twitchApiOrigin + QStringLiteral("/helix/streams/key?broadcaster_id=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(credentials().userId));
-    QNetworkReply* reply = httpGet(url, helixHeaders());
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleStreamKeyReply(reply); });
-}
-
-void TwitchOAuth::handleStreamKeyReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        setError(QStringLiteral("Failed to fetch stream key: ") + reply->errorString());
-        emit streamInfoFailed(errorString());
-        return;
-    }
-    const auto key = replies::twitchStreamKey(reply->readAll());
-    if (!key) {
-        setError(QStringLiteral("No stream key data returned from Twitch. You may need to be a Twitch Affiliate or "
-                                "Partner to get a stream key."));
-        emit streamInfoFailed(errorString());
-        return;
-    }
-    if (key->isEmpty()) {
-        setError(QStringLiteral("Invalid stream information received from Twitch"));
-        emit streamInfoFailed(errorString());
-        return;
-    }
-    StreamInfo info;
-    info.streamKey = *key;
-    setStreamInfo(info);
-    fetchIngestServers();
+    onStreamReply(
+        httpGet(url, apiHeaders()), QStringLiteral("Failed to fetch stream key: "), [this](const QByteArray& body) {
+            const auto key = replies::twitchStreamKey(body);
+            if (!key) {
+                failStreamInfo(QStringLiteral("No stream key data returned from Twitch. You may need to be a Twitch "
+                                              "Affiliate or Partner to get a stream key."));
+                return;
+            }
+            if (key->isEmpty()) {
+                failStreamInfo(QStringLiteral("Invalid stream information received from Twitch"));
+                return;
+            }
+            StreamInfo info;
+            info.streamKey = *key;
+            setStreamInfo(info);
+            fetchIngestServers();
+        });
 }
 
 void TwitchOAuth::fetchIngestServers()
@@ -141,8 +101,7 @@ void TwitchOAuth::handleIngestServersReply(QNetworkReply* reply)
         url = replies::twitchIngestUrl(reply->readAll());
     // An entry without a URL template is no address to push to: the default is.
     info.rtmpUrl = url && !url->isEmpty() ? *url : defaultIngestUrl();
-    setStreamInfo(info);
-    emit streamInfoReady(info);
+    publishStreamInfo(info);
 }
 
 }  // namespace LivePlatform

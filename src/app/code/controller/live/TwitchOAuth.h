@@ -15,16 +15,10 @@ public:
 
     void fetchStreamInfo() override;
 
-protected:
-    void fetchUserInfo() override;
-
 private:
-    void handleUserInfoReply(QNetworkReply* reply);
     void fetchStreamKey();
-    void handleStreamKeyReply(QNetworkReply* reply);
     void fetchIngestServers();
     void handleIngestServersReply(QNetworkReply* reply);
-    QMap<QString, QString> helixHeaders() const;
     QString defaultIngestUrl() const;
     const LiveEndpoints endpoints_;
 };

@@ -23,6 +23,8 @@ RedirectMember youtubeMember(const LiveEndpoints& e, quint16 port)
     m.offlineAccess = true;
     m.setupLogText = QStringLiteral("[YouTubeOAuth] Callback URL:");
     m.missingConfigText = QStringLiteral("Unable to load YouTube OAuth configuration");
+    m.userInfoUrl = e.googleApiOrigin + QStringLiteral("/oauth2/v2/userinfo");
+    m.readUser = [](const QByteArray& body) { return std::optional(replies::youtubeUser(body)); };
     return m;
 }
 
@@ -34,41 +36,13 @@ YouTubeOAuth::YouTubeOAuth(QObject* parent, const LiveEndpoints& endpoints, quin
     loadCredentials();
 }
 
-void YouTubeOAuth::fetchUserInfo()
-{
-    QNetworkReply* reply =
-        trackLogin(httpGet(endpoints_.googleApiOrigin + QStringLiteral("/oauth2/v2/userinfo"),
-                           {{"Authorization", QStringLiteral("Bearer ") + credentials().accessToken}}));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUserInfoReply(reply); });
-}
-
-void YouTubeOAuth::handleUserInfoReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (!isCurrentLogin(reply))
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        failLogin(QStringLiteral("Failed to fetch user info: ") + reply->errorString());
-        return;
-    }
-    const replies::User user = replies::youtubeUser(reply->readAll());
-    finishLogin(user.id, user.name);
-}
-
 void YouTubeOAuth::fetchStreamInfo()
 {
-    if (state() != LoggedIn) {
-        emit streamInfoFailed(QStringLiteral("Not authenticated"));
+    if (!requireLoggedIn())
         return;
-    }
-    fetchLiveStreams();
-}
-
-void YouTubeOAuth::fetchLiveStreams()
-{
     QNetworkReply* reply = httpGet(endpoints_.googleApiOrigin +
                                        QStringLiteral("/youtube/v3/liveStreams?part=cdn,snippet,status&mine=true"),
-                                   {{"Authorization", QStringLiteral("Bearer ") + credentials().accessToken}});
+                                   apiHeaders());
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleLiveStreamsReply(reply); });
 }
 
@@ -79,27 +53,21 @@ void YouTubeOAuth::handleLiveStreamsReply(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qInfo().noquote() << "[YouTubeOAuth] Live streams response - HTTP status:" << status;
     if (reply->error() != QNetworkReply::NoError) {
-        setError(QStringLiteral("Failed to fetch live streams: ") +
-                 replies::youtubeErrorText(body, reply->errorString()));
-        emit streamInfoFailed(errorString());
+        failStreamInfo(QStringLiteral("Failed to fetch live streams: ") +
+                       replies::youtubeErrorText(body, reply->errorString()));
         return;
     }
     const auto target = replies::youtubeLiveStream(body);
     if (!target) {
-        setError(QStringLiteral("No active live stream found. Please create a live stream on YouTube Studio first."));
-        emit streamInfoFailed(errorString());
+        failStreamInfo(
+            QStringLiteral("No active live stream found. Please create a live stream on YouTube Studio first."));
         return;
     }
     if (target->rtmpUrl.isEmpty() || target->streamKey.isEmpty()) {
-        setError(QStringLiteral("Invalid stream information received from YouTube"));
-        emit streamInfoFailed(errorString());
+        failStreamInfo(QStringLiteral("Invalid stream information received from YouTube"));
         return;
     }
-    StreamInfo info;
-    info.rtmpUrl = target->rtmpUrl;
-    info.streamKey = target->streamKey;
-    setStreamInfo(info);
-    emit streamInfoReady(info);
+    publishStreamInfo({target->rtmpUrl, target->streamKey, {}});
 }
 
 }  // namespace LivePlatform

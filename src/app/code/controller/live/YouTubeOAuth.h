@@ -15,12 +15,7 @@ public:
 
     void fetchStreamInfo() override;
 
-protected:
-    void fetchUserInfo() override;
-
 private:
-    void handleUserInfoReply(QNetworkReply* reply);
-    void fetchLiveStreams();
     void handleLiveStreamsReply(QNetworkReply* reply);
     const LiveEndpoints endpoints_;
 };
