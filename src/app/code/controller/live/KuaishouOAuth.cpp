@@ -1,10 +1,8 @@
 #include "KuaishouOAuth.h"
 
 #include "RelayReplies.h"
-#include "ThirdPartyKeyService.h"
 
 #include <QNetworkReply>
-#include <QPointer>
 
 namespace LivePlatform {
 
@@ -13,6 +11,11 @@ KuaishouOAuth::KuaishouOAuth(QObject* parent, const LiveEndpoints& endpoints, Re
                        {QStringLiteral("Kuaishou"), QStringLiteral("[KuaishouOAuth]"), RelayMember::StateForm::Hex64,
                         false, true, false},
                        timings, clock),
+      appCredentials_(this,
+                      [this](const QString& id, const QString& secret) {
+                          appId_ = id;
+                          appSecret_ = secret;
+                      }),
       endpoints_(endpoints)
 {
     loadCredentials();
@@ -20,25 +23,7 @@ KuaishouOAuth::KuaishouOAuth(QObject* parent, const LiveEndpoints& endpoints, Re
 
 void KuaishouOAuth::ensureAppCredentials(std::function<void(bool)> callback)
 {
-    if (appCredentialsLoaded_) {
-        if (callback)
-            callback(true);
-        return;
-    }
-    QPointer<KuaishouOAuth> self(this);
-    ThirdPartyKeyService::instance()->fetchCredentials(
-        QStringLiteral("kuaishou"), [self, callback](const ThirdPartyAppCredentials& creds) {
-            if (!self)
-                return;
-            const bool ok = !creds.clientId.isEmpty() && !creds.clientSecret.isEmpty();
-            if (ok) {
-                self->appId_ = creds.clientId;
-                self->appSecret_ = creds.clientSecret;
-                self->appCredentialsLoaded_ = true;
-            }
-            if (callback)
-                callback(ok);
-        });
+    appCredentials_.ensure(std::move(callback));
 }
 
 void KuaishouOAuth::prepareLogin(std::function<void(bool)> done)
@@ -127,19 +112,8 @@ void KuaishouOAuth::fetchStreamInfo()
 {
     if (!requireLoggedIn())
         return;
-    if (appCredentialsLoaded_) {
+    if (appCredentials_.ready([this] { fetchStreamInfo(); }, [this] { failStreamInfo(missingConfig()); }))
         fetchPushUrl();
-        return;
-    }
-    QPointer<KuaishouOAuth> self(this);
-    ensureAppCredentials([self](bool ok) {
-        if (!self)
-            return;
-        if (ok)
-            self->fetchStreamInfo();
-        else
-            self->failStreamInfo(missingConfig());
-    });
 }
 
 void KuaishouOAuth::fetchPushUrl()
@@ -179,18 +153,8 @@ void KuaishouOAuth::fetchPushUrl()
 
 void KuaishouOAuth::refreshToken()
 {
-    if (!appCredentialsLoaded_) {
-        QPointer<KuaishouOAuth> self(this);
-        ensureAppCredentials([self](bool ok) {
-            if (!self)
-                return;
-            if (ok)
-                self->refreshToken();
-            else
-                emit self->tokenRefreshFailed(missingConfig());
-        });
+    if (!appCredentials_.ready([this] { refreshToken(); }, [this] { emit tokenRefreshFailed(missingConfig()); }))
         return;
-    }
     if (credentials().refreshToken.isEmpty()) {
         emit tokenRefreshFailed(QStringLiteral("No refresh token available"));
         return;

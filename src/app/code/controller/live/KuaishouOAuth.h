@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveAppCredentials.h"
 #include "RelayPortalOAuth.h"
 
 namespace LivePlatform {
@@ -22,7 +23,7 @@ public:
     void fetchStreamInfo() override;
     void refreshToken() override;
 
-    bool appCredentialsLoaded() const { return appCredentialsLoaded_; }
+    bool appCredentialsLoaded() const { return appCredentials_.loaded(); }
     // Calls back once: true when the app id and secret are held.
     void ensureAppCredentials(std::function<void(bool)> callback);
     QString callbackUrl() const;
@@ -41,7 +42,7 @@ private:
 
     QString appId_;
     QString appSecret_;
-    bool appCredentialsLoaded_ = false;
+    LiveAppCredentials appCredentials_;
     const LiveEndpoints endpoints_;
 };
 

@@ -1,7 +1,6 @@
 #include "LocalRedirectOAuth.h"
 
 #include "LiveReplies.h"
-#include "ThirdPartyKeyService.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -33,7 +32,8 @@ private:
 }  // namespace
 
 LocalRedirectOAuth::LocalRedirectOAuth(QObject* parent, RedirectMember member, vn::Clock clock)
-    : OAuthBase(parent, clock), member_(std::move(member))
+    : OAuthBase(parent, clock), member_(std::move(member)),
+      appCredentials_(this, [this](const QString& id, const QString& secret) { setAppCredentials(id, secret); })
 {
     setupOAuth();
 }
@@ -63,28 +63,6 @@ void LocalRedirectOAuth::setAppCredentials(const QString& clientId, const QStrin
         flow_->setClientIdentifier(clientId_);
         flow_->setClientIdentifierSharedKey(clientSecret_);
     }
-}
-
-void LocalRedirectOAuth::ensureAppCredentials(std::function<void(bool)> callback)
-{
-    if (appCredentialsLoaded_) {
-        if (callback)
-            callback(true);
-        return;
-    }
-    QPointer<LocalRedirectOAuth> self(this);
-    ThirdPartyKeyService::instance()->fetchCredentials(
-        platformKey(), [self, callback](const ThirdPartyAppCredentials& creds) {
-            if (!self)
-                return;
-            const bool ok = !creds.clientId.isEmpty() && !creds.clientSecret.isEmpty();
-            if (ok) {
-                self->setAppCredentials(creds.clientId, creds.clientSecret);
-                self->appCredentialsLoaded_ = true;
-            }
-            if (callback)
-                callback(ok);
-        });
 }
 
 void LocalRedirectOAuth::startLogin()
@@ -382,18 +360,10 @@ void LocalRedirectOAuth::failLogin(const QString& error)
 
 void LocalRedirectOAuth::refreshToken()
 {
-    if (member_.appCredentialGate && !appCredentialsLoaded_) {
-        QPointer<LocalRedirectOAuth> self(this);
-        ensureAppCredentials([self](bool ok) {
-            if (!self)
-                return;
-            if (ok)
-                self->refreshToken();
-            else
-                emit self->tokenRefreshFailed(self->member_.missingConfigText);
-        });
+    if (member_.appCredentialGate &&
+        !appCredentialsReady([this] { refreshToken(); },
+                             [this] { emit tokenRefreshFailed(member_.missingConfigText); }))
         return;
-    }
     if (credentials().refreshToken.isEmpty()) {
         emit tokenRefreshFailed(QStringLiteral("No refresh token available"));
         return;

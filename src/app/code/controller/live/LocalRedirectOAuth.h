@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveAppCredentials.h"
 #include "LiveReplies.h"
 #include "OAuthBase.h"
 #include "Pkce.h"
@@ -62,14 +63,20 @@ public:
 
     quint16 port() const { return member_.port; }
     bool isListening() const;
-    bool appCredentialsLoaded() const { return appCredentialsLoaded_; }
+    bool appCredentialsLoaded() const { return appCredentials_.loaded(); }
     // The redirect address the platform is given.
     QString redirectUri() const;
 
 protected:
     LocalRedirectOAuth(QObject* parent, RedirectMember member, vn::Clock clock);
 
-    void ensureAppCredentials(std::function<void(bool)> callback);
+    void ensureAppCredentials(std::function<void(bool)> callback) { appCredentials_.ensure(std::move(callback)); }
+    // True when the app's credentials are held; else false, and `retry` or `failed` runs
+    // once the cloud answered.
+    bool appCredentialsReady(std::function<void()> retry, std::function<void()> failed)
+    {
+        return appCredentials_.ready(std::move(retry), std::move(failed));
+    }
     void setAppCredentials(const QString& clientId, const QString& clientSecret);
     const QString& clientId() const { return clientId_; }
     const QString& clientSecret() const { return clientSecret_; }
@@ -108,7 +115,7 @@ private:
     QPointer<QAbstractOAuthReplyHandler> relay_;       // the flow's handler
     QString clientId_;
     QString clientSecret_;
-    bool appCredentialsLoaded_ = false;
+    LiveAppCredentials appCredentials_;
     bool loginPending_ = false;  // from startLogin until the attempt runs or failed
     bool outcomeOpen_ = false;   // the attempt has not reported its outcome
     bool grantStored_ = false;   // this attempt's tokens are saved

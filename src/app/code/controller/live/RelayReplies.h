@@ -44,13 +44,17 @@ struct Tokens {
     QString openId;
 };
 
-// The relay's code exchange: success without "error" and with "message" "success";
-// the failure text is "error"."message" when "error" is present, else "description".
-struct Exchange {
+// A token answer: its tokens, or the failure text.
+struct TokenAnswer {
     bool ok = false;
     QString error;
-    Tokens tokens;  // from "data"
+    Tokens tokens;
 };
+
+// The relay's code exchange: success without "error" and with "message" "success";
+// the failure text is "error"."message" when "error" is present, else "description";
+// the tokens are those of "data".
+using Exchange = TokenAnswer;
 Exchange relayExchange(const QByteArray& body, qint64 defaultExpiresIn);
 
 // An answer in an envelope: the payload ("data") or the failure text.
@@ -75,11 +79,7 @@ Envelope xErrors(const QByteArray& body);
 Tokens tokensOf(const QJsonObject& data, qint64 defaultExpiresIn);
 
 // X's refresh answer: "error" fails with "error_description"; tokens at the top level.
-struct Refresh {
-    bool ok = false;
-    QString error;
-    Tokens tokens;
-};
+using Refresh = TokenAnswer;
 Refresh xRefresh(const QByteArray& body);
 // A refresh answered in an envelope: its failure, or the tokens of its payload.
 Refresh envelopeRefresh(const Envelope& e, qint64 defaultExpiresIn);

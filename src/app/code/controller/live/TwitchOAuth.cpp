@@ -3,7 +3,6 @@
 #include "LiveReplies.h"
 
 #include <QNetworkReply>
-#include <QPointer>
 
 namespace LivePlatform {
 
@@ -48,19 +47,8 @@ void TwitchOAuth::fetchStreamInfo()
 {
     if (!requireLoggedIn())
         return;
-    if (appCredentialsLoaded()) {
+    if (appCredentialsReady([this] { fetchStreamInfo(); }, [this] { failStreamInfo(member().missingConfigText); }))
         fetchStreamKey();
-        return;
-    }
-    QPointer<TwitchOAuth> self(this);
-    ensureAppCredentials([self](bool ok) {
-        if (!self)
-            return;
-        if (ok)
-            self->fetchStreamInfo();
-        else
-            self->failStreamInfo(self->member().missingConfigText);
-    });
 }
 
 void TwitchOAuth::fetchStreamKey()
