@@ -16,8 +16,6 @@ namespace LivePlatform {
 
 namespace {
 
-const char* const kAttemptProperty = "vnLoginAttempt";
-
 // The flow's reply handler: names the redirect address and reads the token replies. The
 // listeners' callbacks reach it only through onAuthorizationCallbackReceived.
 class RedirectRelay : public QOAuthOobReplyHandler {
@@ -80,16 +78,13 @@ void LocalRedirectOAuth::startLogin()
             return;
         }
         loginPending_ = false;
-        setError(member_.missingConfigText);
-        setState(LoginFailed);
-        emit loginFailed(errorString());
+        reportLoginFailure(member_.missingConfigText);
     });
 }
 
 void LocalRedirectOAuth::logout()
 {
-    outcomeOpen_ = false;
-    grantStored_ = false;
+    forgetLoginAttempt();
     endAttempt();
     OAuthBase::logout();
 }
@@ -118,11 +113,9 @@ void LocalRedirectOAuth::beginAttempt()
         delete handler6;
         loginPending_ = false;
         qWarning().noquote() << member_.logTag << "cannot listen for the redirect on port" << member_.port;
-        setError(QStringLiteral("Unable to receive the %1 sign-in: local port %2 is in use")
-                     .arg(member_.name)
-                     .arg(member_.port));
-        setState(LoginFailed);
-        emit loginFailed(errorString());
+        reportLoginFailure(QStringLiteral("Unable to receive the %1 sign-in: local port %2 is in use")
+                               .arg(member_.name)
+                               .arg(member_.port));
         return;
     }
     handler_ = handler;
@@ -184,9 +177,7 @@ void LocalRedirectOAuth::beginAttempt()
                 [tag](const QVariantMap& tokens) { qInfo().noquote() << tag << "Tokens received:" << tokens.keys(); });
     }
 
-    ++attempt_;
-    outcomeOpen_ = true;
-    grantStored_ = false;
+    openLoginAttempt();
     setState(Authorizing);
     loginPending_ = false;
     flow_->grant();
@@ -216,18 +207,16 @@ void LocalRedirectOAuth::endAttempt()
 
 void LocalRedirectOAuth::onAuthorizationTimedOut()
 {
-    outcomeOpen_ = false;
+    closeLoginOutcome();
     endAttempt();
-    if (grantStored_)
-        clearCredentials();
-    grantStored_ = false;
+    dropGrant();
 }
 
 void LocalRedirectOAuth::onAuthorizationCallbackReceived(const QVariantMap& values)
 {
     if (member_.verbose)
         qInfo().noquote() << member_.logTag << "Callback received with values:" << values.keys();
-    if (!flow_ || !relay_ || !outcomeOpen_)
+    if (!flow_ || !relay_ || !loginOutcomeOpen())
         return;
     // Anyone on this computer can reach the port: a redirect without the attempt's state
     // (an error as much as a code) is not the platform's answer and leaves the attempt open.
@@ -241,7 +230,7 @@ void LocalRedirectOAuth::onAuthorizationCallbackReceived(const QVariantMap& valu
 
 void LocalRedirectOAuth::onGranted()
 {
-    if (!flow_ || sender() != flow_ || !outcomeOpen_)
+    if (!flow_ || sender() != flow_ || !loginOutcomeOpen())
         return;
     const QString token = flow_->token();
     if (member_.verbose) {
@@ -258,8 +247,7 @@ void LocalRedirectOAuth::onGranted()
         failLogin(QStringLiteral("No access token received from %1").arg(member_.name));
         return;
     }
-    setCredentials(creds);
-    grantStored_ = true;
+    storeGrant(creds);
     fetchUserInfo();
 }
 
@@ -317,45 +305,22 @@ void LocalRedirectOAuth::onStreamReply(QNetworkReply* reply, const QString& erro
     });
 }
 
-QNetworkReply* LocalRedirectOAuth::trackLogin(QNetworkReply* reply)
-{
-    reply->setProperty(kAttemptProperty, attempt_);
-    return reply;
-}
-
-bool LocalRedirectOAuth::isCurrentLogin(QNetworkReply* reply) const
-{
-    return outcomeOpen_ && reply->property(kAttemptProperty).toULongLong() == attempt_;
-}
-
 void LocalRedirectOAuth::finishLogin(const QString& userId, const QString& userName)
 {
-    if (!outcomeOpen_)
-        return;
-    outcomeOpen_ = false;
-    grantStored_ = false;
     OAuthCredentials creds = credentials();
     creds.userId = userId;
     creds.userName = userName;
-    setCredentials(creds);
-    setState(LoggedIn);
-    emit loginSucceeded();
-    fetchStreamInfo();
+    if (succeedLogin(creds))
+        fetchStreamInfo();
 }
 
 void LocalRedirectOAuth::failLogin(const QString& error)
 {
-    if (!outcomeOpen_)
+    if (!closeLoginOutcome())
         return;
-    outcomeOpen_ = false;
     endAttempt();
-    // Tokens of a login that did not complete are not kept as a link.
-    if (grantStored_)
-        clearCredentials();
-    grantStored_ = false;
-    setError(error);
-    setState(LoginFailed);
-    emit loginFailed(errorString());
+    dropGrant();
+    reportLoginFailure(error);
 }
 
 void LocalRedirectOAuth::refreshToken()

@@ -87,9 +87,6 @@ protected:
     // Once a stream-target reply is done: a transfer error fails the lookup with
     // `errorPrefix` and the error text; else `read` gets the body.
     void onStreamReply(QNetworkReply* reply, const QString& errorPrefix, std::function<void(const QByteArray&)> read);
-    // A user-information reply belongs to the login still open (set by trackLogin).
-    QNetworkReply* trackLogin(QNetworkReply* reply);
-    bool isCurrentLogin(QNetworkReply* reply) const;
     // The two ends of a login after the tokens came.
     void finishLogin(const QString& userId, const QString& userName);
     void failLogin(const QString& error);
@@ -117,9 +114,6 @@ private:
     QString clientSecret_;
     LiveAppCredentials appCredentials_;
     bool loginPending_ = false;  // from startLogin until the attempt runs or failed
-    bool outcomeOpen_ = false;   // the attempt has not reported its outcome
-    bool grantStored_ = false;   // this attempt's tokens are saved
-    quint64 attempt_ = 0;
     oauth::Pkce pkce_;
 };
 

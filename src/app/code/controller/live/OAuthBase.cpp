@@ -25,6 +25,7 @@ const QString kAccess = QStringLiteral("accessToken");
 const QString kRefresh = QStringLiteral("refreshToken");
 const QString kStreamKey = QStringLiteral("streamKey");
 const QString kStreamInfo = QStringLiteral("streamInfo");
+const char* const kAttemptProperty = "vnLoginAttempt";
 
 enum class FileRead {
     Ok,
@@ -112,9 +113,7 @@ void OAuthBase::onAuthTimeout()
         return;
     qWarning().noquote() << "[OAuthBase] Auth timeout for" << platformName();
     onAuthorizationTimedOut();
-    setError(tr("Authorization timed out. Please try again."));
-    setState(LoginFailed);
-    emit loginFailed(error_);
+    reportLoginFailure(tr("Authorization timed out. Please try again."));
 }
 
 void OAuthBase::logout()
@@ -358,6 +357,69 @@ bool OAuthBase::saveSecretField(const QString& field, const QString& value)
 QString OAuthBase::secretField(const QString& field) const
 {
     return storedSecret(secretService(), secretAccount(field), {});
+}
+
+void OAuthBase::openLoginAttempt()
+{
+    ++attempt_;
+    outcomeOpen_ = true;
+    grantStored_ = false;
+}
+
+QNetworkReply* OAuthBase::trackLogin(QNetworkReply* reply)
+{
+    reply->setProperty(kAttemptProperty, attempt_);
+    return reply;
+}
+
+bool OAuthBase::isCurrentLogin(QNetworkReply* reply) const
+{
+    return outcomeOpen_ && reply->property(kAttemptProperty).toULongLong() == attempt_;
+}
+
+void OAuthBase::storeGrant(const OAuthCredentials& credentials)
+{
+    setCredentials(credentials);
+    grantStored_ = true;
+}
+
+bool OAuthBase::closeLoginOutcome()
+{
+    const bool open = outcomeOpen_;
+    outcomeOpen_ = false;
+    return open;
+}
+
+void OAuthBase::forgetLoginAttempt()
+{
+    outcomeOpen_ = false;
+    grantStored_ = false;
+}
+
+void OAuthBase::dropGrant()
+{
+    // Tokens of a login that did not complete are not kept as a link.
+    if (grantStored_)
+        clearCredentials();
+    grantStored_ = false;
+}
+
+bool OAuthBase::succeedLogin(const OAuthCredentials& credentials)
+{
+    if (!outcomeOpen_)
+        return false;
+    forgetLoginAttempt();
+    setCredentials(credentials);
+    setState(LoggedIn);
+    emit loginSucceeded();
+    return true;
+}
+
+void OAuthBase::reportLoginFailure(const QString& error)
+{
+    setError(error);
+    setState(LoginFailed);
+    emit loginFailed(error_);
 }
 
 void OAuthBase::failStreamInfo(const QString& error)

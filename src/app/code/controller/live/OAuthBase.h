@@ -102,6 +102,25 @@ protected:
     // The fields saveSecretField keeps for this platform.
     virtual QStringList extraSecretFields() const { return {}; }
 
+    // One login attempt at a time: the replies of its steps carry its number (trackLogin),
+    // it reports one outcome, and tokens it saved (storeGrant) go again unless it
+    // completes. A new attempt leaves the earlier one's replies behind.
+    void openLoginAttempt();
+    bool loginOutcomeOpen() const { return outcomeOpen_; }
+    QNetworkReply* trackLogin(QNetworkReply* reply);
+    bool isCurrentLogin(QNetworkReply* reply) const;
+    void storeGrant(const OAuthCredentials& credentials);
+    // False when the outcome was reported already; else the attempt has none open now.
+    bool closeLoginOutcome();
+    // Forgets the attempt (a logout): no outcome open, no saved tokens of its own.
+    void forgetLoginAttempt();
+    // Removes the tokens the attempt saved.
+    void dropGrant();
+    // The attempt's outcome: logged in with the credentials saved (false when the outcome
+    // was reported already), or failed with the error.
+    bool succeedLogin(const OAuthCredentials& credentials);
+    void reportLoginFailure(const QString& error);
+
     // The ends of a stream-target request and of a refresh that failed or succeeded.
     void failStreamInfo(const QString& error);
     void publishStreamInfo(const StreamInfo& info);
@@ -130,6 +149,9 @@ private:
     OAuthState state_ = NotLoggedIn;
     bool linkLoaded_ = false;
     quint64 linkChanges_ = 0;  // changes of the link in memory (login, logout, stream target)
+    quint64 attempt_ = 0;
+    bool outcomeOpen_ = false;  // the attempt has not reported its outcome
+    bool grantStored_ = false;  // this attempt's tokens are saved
     OAuthCredentials credentials_;
     StreamInfo streamInfo_;
     QString error_;

@@ -13,10 +13,6 @@
 
 namespace LivePlatform {
 
-namespace {
-const char* const kAttemptProperty = "vnRelayAttempt";
-}
-
 RelayPortalOAuth::RelayPortalOAuth(QObject* parent, RelayMember member, RelayTimings timings, vn::Clock clock)
     : OAuthBase(parent, clock), member_(std::move(member)), timings_(timings)
 {
@@ -80,19 +76,15 @@ void RelayPortalOAuth::startLogin()
             return;
         }
         self->loginPending_ = false;
-        self->setError(self->missingConfigText());
-        self->setState(LoginFailed);
-        emit self->loginFailed(self->errorString());
+        self->reportLoginFailure(self->missingConfigText());
     });
 }
 
 void RelayPortalOAuth::beginAttempt()
 {
     loginPending_ = false;
-    ++attempt_;
-    outcomeOpen_ = true;
+    openLoginAttempt();
     codeTaken_ = false;
-    grantStored_ = false;
     setState(Authorizing);
     pollCount_ = 0;
     openBrowser();
@@ -103,8 +95,7 @@ void RelayPortalOAuth::beginAttempt()
 void RelayPortalOAuth::logout()
 {
     loginPending_ = false;
-    outcomeOpen_ = false;
-    grantStored_ = false;
+    forgetLoginAttempt();
     stopPolling();
     OAuthBase::logout();
 }
@@ -148,15 +139,14 @@ void RelayPortalOAuth::onLoginTimeout()
 
 void RelayPortalOAuth::pollForAuthorizationCode()
 {
-    QNetworkReply* reply = httpGet(pollUrl() + QStringLiteral("?state=") + state_, {});
-    reply->setProperty(kAttemptProperty, attempt_);
+    QNetworkReply* reply = trackLogin(httpGet(pollUrl() + QStringLiteral("?state=") + state_, {}));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handlePollReply(reply); });
 }
 
 void RelayPortalOAuth::handlePollReply(QNetworkReply* reply)
 {
     reply->deleteLater();
-    if (!outcomeOpen_ || codeTaken_ || reply->property(kAttemptProperty).toULongLong() != attempt_)
+    if (!isCurrentLogin(reply) || codeTaken_)
         return;
     if (reply->error() != QNetworkReply::NoError)
         return;
@@ -183,56 +173,24 @@ void RelayPortalOAuth::handlePollReply(QNetworkReply* reply)
 
 void RelayPortalOAuth::endAttempt(const QString& error)
 {
-    if (!outcomeOpen_)
+    if (!closeLoginOutcome())
         return;
-    outcomeOpen_ = false;
     stopPolling();
-    // Tokens of a login that did not complete are not kept as a link.
-    if (grantStored_)
-        clearCredentials();
-    grantStored_ = false;
-    setError(error);
-    setState(LoginFailed);
-    emit loginFailed(errorString());
+    dropGrant();
+    reportLoginFailure(error);
 }
 
 void RelayPortalOAuth::onAuthorizationTimedOut()
 {
     // The base reports this attempt's one failure; nothing of the attempt goes on.
-    outcomeOpen_ = false;
+    closeLoginOutcome();
     stopPolling();
-    if (grantStored_)
-        clearCredentials();
-    grantStored_ = false;
-}
-
-QNetworkReply* RelayPortalOAuth::trackLogin(QNetworkReply* reply)
-{
-    reply->setProperty(kAttemptProperty, attempt_);
-    return reply;
-}
-
-bool RelayPortalOAuth::isCurrentLogin(QNetworkReply* reply) const
-{
-    return outcomeOpen_ && reply->property(kAttemptProperty).toULongLong() == attempt_;
-}
-
-void RelayPortalOAuth::storeGrant(const OAuthCredentials& credentials)
-{
-    setCredentials(credentials);
-    grantStored_ = true;
+    dropGrant();
 }
 
 void RelayPortalOAuth::finishLogin(const OAuthCredentials& credentials, bool fetchStream)
 {
-    if (!outcomeOpen_)
-        return;
-    outcomeOpen_ = false;
-    grantStored_ = false;
-    setCredentials(credentials);
-    setState(LoggedIn);
-    emit loginSucceeded();
-    if (fetchStream)
+    if (succeedLogin(credentials) && fetchStream)
         fetchStreamInfo();
 }
 

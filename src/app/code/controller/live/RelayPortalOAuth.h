@@ -75,11 +75,6 @@ protected:
     void startPolling();
     void stopPolling();
 
-    // After the code: the login's requests belong to the open attempt.
-    QNetworkReply* trackLogin(QNetworkReply* reply);
-    bool isCurrentLogin(QNetworkReply* reply) const;
-    // Saves the exchanged tokens; a failing login removes them again.
-    void storeGrant(const OAuthCredentials& credentials);
     // The stream set-up follows unless the member waits for the caller to ask for it.
     void finishLogin(const OAuthCredentials& credentials, bool fetchStream = true);
     void failLogin(const QString& error);
@@ -123,11 +118,8 @@ private:
     int pollCount_ = 0;
     QString state_;
     QString codeVerifier_;
-    quint64 attempt_ = 0;
     bool loginPending_ = false;  // from startLogin until the attempt runs or failed
-    bool outcomeOpen_ = false;   // the attempt has not reported its outcome
     bool codeTaken_ = false;     // the attempt's code went to the exchange
-    bool grantStored_ = false;   // this attempt's tokens are saved
 };
 
 }  // namespace LivePlatform
