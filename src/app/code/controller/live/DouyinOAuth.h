@@ -18,7 +18,6 @@ public:
     QString platformName() const override { return QStringLiteral("Douyin"); }
 
 protected:
-    QUrl authorizationUrl() const override;
     QNetworkReply* requestUserInfo() override;
     QNetworkReply* requestStreamInfo() override;
     QNetworkReply* requestRefresh() override;

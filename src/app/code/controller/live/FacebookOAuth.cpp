@@ -87,26 +87,35 @@ QNetworkReply* FacebookOAuth::graphGet(const QString& path, const QString& token
     return bearerGet(endpoints_.graphApiOrigin + path, token);
 }
 
+void FacebookOAuth::postForToken(QNetworkReply* reply, Step step, const QString& errorPrefix,
+                                 const QString& noTokenText, std::function<void(const graph::MakerToken&)> take)
+{
+    onReply(reply, step, errorPrefix, [this, step, noTokenText, take = std::move(take)](const QByteArray& answer) {
+        const graph::MakerToken t = graph::makerToken(answer, kDefaultExpiresIn);
+        if (!t.ok) {
+            failStep(step, t.error);
+            return;
+        }
+        if (t.accessToken.isEmpty()) {
+            failStep(step, noTokenText);
+            return;
+        }
+        take(t);
+    });
+}
+
 void FacebookOAuth::exchangeCodeForToken(const QString& code)
 {
     const QByteArray body = QJsonDocument(QJsonObject{{"code", code}}).toJson(QJsonDocument::Compact);
-    onReply(trackLogin(httpPost(tokenUrl(), body, {})), Step::Login,
-            QStringLiteral("Failed to exchange code for token: "), [this](const QByteArray& answer) {
-                const graph::MakerToken t = graph::makerToken(answer, kDefaultExpiresIn);
-                if (!t.ok) {
-                    failLogin(t.error);
-                    return;
-                }
-                if (t.accessToken.isEmpty()) {
-                    failLogin(QStringLiteral("No access token received from Facebook"));
-                    return;
-                }
-                OAuthCredentials creds;
-                creds.accessToken = t.accessToken;
-                creds.expiresAt = nowSecs() + t.expiresIn;
-                storeGrant(creds);
-                fetchUserInfo();
-            });
+    postForToken(trackLogin(httpPost(tokenUrl(), body, {})), Step::Login,
+                 QStringLiteral("Failed to exchange code for token: "),
+                 QStringLiteral("No access token received from Facebook"), [this](const graph::MakerToken& t) {
+                     OAuthCredentials creds;
+                     creds.accessToken = t.accessToken;
+                     creds.expiresAt = nowSecs() + t.expiresIn;
+                     storeGrant(creds);
+                     fetchUserInfo();
+                 });
 }
 
 void FacebookOAuth::fetchUserInfo()
@@ -256,29 +265,21 @@ void FacebookOAuth::refreshToken()
     // The extension needs the app secret, which only the maker's server holds.
     const QByteArray body =
         QJsonDocument(QJsonObject{{"access_token", credentials().accessToken}}).toJson(QJsonDocument::Compact);
-    onReply(httpPost(refreshUrl(), body, {}), Step::Refresh, QStringLiteral("Token refresh failed: "),
-            [this](const QByteArray& answer) {
-                const graph::MakerToken t = graph::makerToken(answer, kDefaultExpiresIn);
-                if (!t.ok) {
-                    failTokenRefresh(t.error);
-                    return;
-                }
-                if (t.accessToken.isEmpty()) {
-                    failTokenRefresh(QStringLiteral("Token refresh failed: the reply holds no access token"));
-                    return;
-                }
-                const QString previous = credentials().accessToken;
-                OAuthCredentials creds = credentials();
-                creds.accessToken = t.accessToken;
-                creds.expiresAt = nowSecs() + t.expiresIn;
-                setCredentials(creds);
-                // The timeline and groups post with the user's token: the selected one follows it.
-                if (selectedTarget_.type != Page && selectedTarget_.accessToken == previous &&
-                    !selectedTarget_.id.isEmpty())
-                    setSelectedTarget({selectedTarget_.type, selectedTarget_.id, selectedTarget_.name, t.accessToken});
-                setState(LoggedIn);
-                emit tokenRefreshed();
-            });
+    postForToken(
+        httpPost(refreshUrl(), body, {}), Step::Refresh, QStringLiteral("Token refresh failed: "),
+        QStringLiteral("Token refresh failed: the reply holds no access token"), [this](const graph::MakerToken& t) {
+            const QString previous = credentials().accessToken;
+            OAuthCredentials creds = credentials();
+            creds.accessToken = t.accessToken;
+            creds.expiresAt = nowSecs() + t.expiresIn;
+            setCredentials(creds);
+            // The timeline and groups post with the user's token: the selected one follows it.
+            if (selectedTarget_.type != Page && selectedTarget_.accessToken == previous &&
+                !selectedTarget_.id.isEmpty())
+                setSelectedTarget({selectedTarget_.type, selectedTarget_.id, selectedTarget_.name, t.accessToken});
+            setState(LoggedIn);
+            emit tokenRefreshed();
+        });
 }
 
 }  // namespace LivePlatform

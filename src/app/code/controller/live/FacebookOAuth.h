@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FacebookTarget.h"
+#include "GraphReplies.h"
 #include "RelayPortalOAuth.h"
 
 namespace LivePlatform {
@@ -50,6 +51,10 @@ protected:
     QStringList extraSecretFields() const override { return {QStringLiteral("targetToken")}; }
 
 private:
+    // A reply of the maker's API server with a token: `take` gets it, else the step fails
+    // with the answer's text or `noTokenText`.
+    void postForToken(QNetworkReply* reply, Step step, const QString& errorPrefix, const QString& noTokenText,
+                      std::function<void(const graph::MakerToken&)> take);
     void fetchUserInfo();
     void fetchPages();
     void fetchGroups();

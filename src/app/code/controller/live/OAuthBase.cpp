@@ -383,19 +383,6 @@ void OAuthBase::storeGrant(const OAuthCredentials& credentials)
     grantStored_ = true;
 }
 
-bool OAuthBase::closeLoginOutcome()
-{
-    const bool open = outcomeOpen_;
-    outcomeOpen_ = false;
-    return open;
-}
-
-void OAuthBase::forgetLoginAttempt()
-{
-    outcomeOpen_ = false;
-    grantStored_ = false;
-}
-
 void OAuthBase::dropGrant()
 {
     // Tokens of a login that did not complete are not kept as a link.

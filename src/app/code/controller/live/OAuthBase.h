@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -107,19 +109,19 @@ protected:
     // completes. A new attempt leaves the earlier one's replies behind.
     void openLoginAttempt();
     bool loginOutcomeOpen() const { return outcomeOpen_; }
-    QNetworkReply* trackLogin(QNetworkReply* reply);
-    bool isCurrentLogin(QNetworkReply* reply) const;
     void storeGrant(const OAuthCredentials& credentials);
     // False when the outcome was reported already; else the attempt has none open now.
-    bool closeLoginOutcome();
+    bool closeLoginOutcome() { return std::exchange(outcomeOpen_, false); }
     // Forgets the attempt (a logout): no outcome open, no saved tokens of its own.
-    void forgetLoginAttempt();
+    void forgetLoginAttempt() { outcomeOpen_ = grantStored_ = false; }
     // Removes the tokens the attempt saved.
     void dropGrant();
     // The attempt's outcome: logged in with the credentials saved (false when the outcome
     // was reported already), or failed with the error.
     bool succeedLogin(const OAuthCredentials& credentials);
     void reportLoginFailure(const QString& error);
+    QNetworkReply* trackLogin(QNetworkReply* reply);
+    bool isCurrentLogin(QNetworkReply* reply) const;
 
     // The ends of a stream-target request and of a refresh that failed or succeeded.
     void failStreamInfo(const QString& error);

@@ -5,24 +5,18 @@
 
 namespace LivePlatform {
 
-RelayApiOAuth::RelayApiOAuth(QObject* parent, RelayMember member, RelayApi api, const LiveEndpoints& endpoints,
-                             RelayTimings timings, vn::Clock clock)
-    : RelayPortalOAuth(parent, std::move(member), timings, clock), endpoints_(endpoints), api_(std::move(api))
-{}
-
-QStringList RelayApiOAuth::appItems() const
+RelayApiOAuth::RelayApiOAuth(QObject* parent, RelayApi api, const LiveEndpoints& endpoints, RelayTimings timings,
+                             vn::Clock clock)
+    : RelayPortalOAuth(parent, api.member, timings, clock), endpoints_(endpoints), api_(std::move(api))
 {
-    QStringList items{api_.clientItem};
-    if (!api_.secretItem.isEmpty())
-        items << api_.secretItem;
-    return items;
+    loadCredentials(api_.appItems);
 }
 
 void RelayApiOAuth::onLinkLoaded(const QMap<QString, QString>& items)
 {
-    client_ = items.value(api_.clientItem);
-    if (!api_.secretItem.isEmpty())
-        secret_ = items.value(api_.secretItem);
+    client_ = items.value(api_.appItems.value(0));
+    if (api_.appItems.size() > 1)
+        secret_ = items.value(api_.appItems.value(1));
 }
 
 QString RelayApiOAuth::callbackUrl() const
@@ -33,6 +27,12 @@ QString RelayApiOAuth::callbackUrl() const
 QString RelayApiOAuth::pollUrl() const
 {
     return relayUrl(endpoints_.relayOrigin, QStringLiteral("/authorize/poll/"));
+}
+
+QUrl RelayApiOAuth::authorizationUrl() const
+{
+    return authorizationPage(endpoints_.*api_.authOrigin + api_.authPath, api_.clientParam, client_, callbackUrl(),
+                             api_.scope);
 }
 
 QMap<QString, QString> RelayApiOAuth::bearer() const
@@ -73,17 +73,31 @@ void RelayApiOAuth::fetchUserInfo()
 {
     const QString failed = QStringLiteral("Failed to fetch user info: ");
     onReply(trackLogin(requestUserInfo()), Step::Login, failed, [this, failed](const QByteArray& body) {
-        const relay::Envelope e = api_.userReply(body);
+        const relay::Envelope e = api_.envelope(body);
         if (!e.ok) {
             failLogin(failed + e.error);
             return;
         }
         OAuthCredentials creds = credentials();
-        api_.readUser(e.data, creds);
-        qInfo().noquote() << member().logTag << QStringLiteral("User info fetched, %1:").arg(api_.userNameLabel)
+        readUser(e.data, creds);
+        qInfo().noquote() << member().logTag << QStringLiteral("User info fetched, %1:").arg(api_.userNamePath.last())
                           << creds.userName;
         finishLogin(creds);
     });
+}
+
+void RelayApiOAuth::readUser(const QJsonObject& data, OAuthCredentials& creds) const
+{
+    if (api_.readUser) {
+        api_.readUser(data, creds);
+        return;
+    }
+    QJsonObject o = data;
+    for (qsizetype i = 0; i + 1 < api_.userNamePath.size(); ++i)
+        o = o.value(api_.userNamePath.at(i)).toObject();
+    creds.userName = o.value(api_.userNamePath.last()).toString();
+    if (creds.userName.isEmpty())
+        creds.userName = api_.defaultUserName;
 }
 
 void RelayApiOAuth::fetchStreamInfo()
@@ -96,7 +110,7 @@ void RelayApiOAuth::fetchLiveStreamInfo()
 {
     onReply(requestStreamInfo(), Step::Stream, QStringLiteral("Failed to fetch stream info: "),
             [this](const QByteArray& body) {
-                const relay::Envelope e = api_.streamReply(body);
+                const relay::Envelope e = api_.streamReply ? api_.streamReply(body) : api_.envelope(body);
                 if (!e.ok) {
                     failStreamInfo(e.error.isEmpty() ? api_.noStreamText : e.error);
                     return;
@@ -126,7 +140,8 @@ void RelayApiOAuth::refreshToken()
     }
     const QString failed = QStringLiteral("Token refresh failed: ");
     onReply(requestRefresh(), Step::Refresh, failed, [this, failed](const QByteArray& body) {
-        const relay::Refresh r = api_.refreshReply(body);
+        const relay::Refresh r = api_.refreshReply ? api_.refreshReply(body)
+                                                   : relay::envelopeRefresh(api_.envelope(body), api_.defaultExpiresIn);
         if (!r.ok) {
             failTokenRefresh(failed + r.error);
             return;

@@ -7,19 +7,29 @@ namespace LivePlatform {
 
 // What tells Douyin, TikTok and X apart once the relay has exchanged the code.
 struct RelayApi {
-    QString shownName;  // the platform in the texts ("X")
+    RelayMember member{};
     qint64 defaultExpiresIn = 0;
-    QString clientItem;  // secure-store items of the app's client id and secret (none: empty)
-    QString secretItem;
+    QString shownName{};  // the platform in the texts ("X")
+    // The authorisation page (an origin of LiveEndpoints and a path), its client
+    // parameter and the scope.
+    QString LiveEndpoints::*authOrigin = nullptr;
+    QString authPath{};
+    QString clientParam{};
+    QString scope{};
+    QStringList appItems{};     // secure-store items of the app's client id and secret
     bool openIdIsUser = false;  // the exchange's "open_id" names the user
-    relay::Envelope (*userReply)(const QByteArray&) = nullptr;
-    // The user's id and name from the user-information payload, and the log's name for it.
-    void (*readUser)(const QJsonObject& data, OAuthCredentials& creds) = nullptr;
-    QString userNameLabel;
+    // The reader of the platform's answers (user information, push URL, refresh).
+    relay::Envelope (*envelope)(const QByteArray&) = nullptr;
+    // The user's name in the user-information payload (by path), when it has none.
+    QStringList userNamePath{};
+    QString defaultUserName{};
+    QString noStreamText =
+        QStringLiteral("Failed to get stream info. Please ensure you have live streaming permission.");
+    QString pushHint{};  // after "No push URL/stream key returned from <shownName>"
+    // Readers of their own instead of the envelope's.
     relay::Envelope (*streamReply)(const QByteArray&) = nullptr;
-    QString noStreamText;  // a failed lookup without a text of its own
-    QString pushHint;      // after "No push URL/stream key returned from <shownName>"
     relay::Refresh (*refreshReply)(const QByteArray&) = nullptr;
+    void (*readUser)(const QJsonObject& data, OAuthCredentials& creds) = nullptr;
 };
 
 // The members whose code goes to the relay portal's token endpoint and whose user
@@ -33,9 +43,10 @@ public:
     QString callbackUrl() const;
 
 protected:
-    RelayApiOAuth(QObject* parent, RelayMember member, RelayApi api, const LiveEndpoints& endpoints,
-                  RelayTimings timings, vn::Clock clock);
+    // Reads the stored link.
+    RelayApiOAuth(QObject* parent, RelayApi api, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock);
 
+    QUrl authorizationUrl() const override;
     QString pollUrl() const override;
     void exchangeCodeForToken(const QString& code) override;
     void onLinkLoaded(const QMap<QString, QString>& items) override;
@@ -46,8 +57,6 @@ protected:
     virtual QNetworkReply* requestRefresh() = 0;
     virtual QString streamBroadcastId() const { return {}; }
 
-    // The store items loadCredentials reads.
-    QStringList appItems() const;
     void fetchLiveStreamInfo();
     QMap<QString, QString> bearer() const;
     const QString& appClient() const { return client_; }
@@ -57,6 +66,7 @@ protected:
 
 private:
     void fetchUserInfo();
+    void readUser(const QJsonObject& data, OAuthCredentials& creds) const;
 
     RelayApi api_;
     QString client_;

@@ -207,17 +207,21 @@ void RelayPortalOAuth::onReply(QNetworkReply* reply, Step step, const QString& e
         if (step == Step::Login && !isCurrentLogin(reply))
             return;
         if (reply->error() != QNetworkReply::NoError) {
-            const QString text = errorPrefix + replyError(reply);
-            if (step == Step::Login)
-                failLogin(text);
-            else if (step == Step::Stream)
-                failStreamInfo(text);
-            else
-                failTokenRefresh(text);
+            failStep(step, errorPrefix + replyError(reply));
             return;
         }
         read(reply->readAll());
     });
+}
+
+void RelayPortalOAuth::failStep(Step step, const QString& error)
+{
+    if (step == Step::Login)
+        failLogin(error);
+    else if (step == Step::Stream)
+        failStreamInfo(error);
+    else
+        failTokenRefresh(error);
 }
 
 QString RelayPortalOAuth::relayUrl(const QString& origin, const QString& rest) const

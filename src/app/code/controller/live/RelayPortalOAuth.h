@@ -40,6 +40,8 @@ class RelayPortalOAuth : public OAuthBase {
 public:
     static constexpr int kKuaishouLoginTimeoutMs = 60000;
 
+    QString platformName() const override { return member_.name; }
+
     void startLogin() override;
     void logout() override;
 
@@ -92,6 +94,8 @@ protected:
     // error text; else `read` gets the body.
     void onReply(QNetworkReply* reply, Step step, const QString& errorPrefix,
                  std::function<void(const QByteArray&)> read);
+    // Ends the step with the error (failLogin, failStreamInfo or failTokenRefresh).
+    void failStep(Step step, const QString& error);
     // "<origin>/authuser/api/<platform key><rest>" of a relay portal.
     QString relayUrl(const QString& origin, const QString& rest) const;
     // The authorisation page with the client, the redirect, scope, state and the code

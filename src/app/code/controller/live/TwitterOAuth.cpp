@@ -9,45 +9,40 @@ namespace LivePlatform {
 
 namespace {
 
+void readXUser(const QJsonObject& data, OAuthCredentials& creds)
+{
+    creds.userId = data.value(QLatin1String("id")).toString();
+    creds.userName = data.value(QLatin1String("name")).toString();
+    const QString username = data.value(QLatin1String("username")).toString();
+    if (creds.userName.isEmpty())
+        creds.userName = username.isEmpty() ? QStringLiteral("X User") : QStringLiteral("@") + username;
+}
+
 RelayApi twitterApi()
 {
-    const QString permissions = QStringLiteral(". Live streaming may require special permissions.");
-    RelayApi a;
-    a.shownName = QStringLiteral("X");
-    a.defaultExpiresIn = TwitterOAuth::kDefaultExpiresIn;
-    a.clientItem = QStringLiteral("twitter.clientId");
-    a.secretItem = QStringLiteral("twitter.clientSecret");
-    a.userReply = relay::xErrors;
-    a.readUser = [](const QJsonObject& data, OAuthCredentials& creds) {
-        creds.userId = data.value(QLatin1String("id")).toString();
-        creds.userName = data.value(QLatin1String("name")).toString();
-        const QString username = data.value(QLatin1String("username")).toString();
-        if (creds.userName.isEmpty())
-            creds.userName = username.isEmpty() ? QStringLiteral("X User") : QStringLiteral("@") + username;
-    };
-    a.userNameLabel = QStringLiteral("name");
+    RelayApi a{{QStringLiteral("Twitter"), QStringLiteral("[TwitterOAuth]"), RelayMember::StateForm::Uuid, true},
+               TwitterOAuth::kDefaultExpiresIn,
+               QStringLiteral("X"),
+               &LiveEndpoints::twitterAuthOrigin,
+               QStringLiteral("/i/oauth2/authorize"),
+               QStringLiteral("client_id"),
+               TwitterOAuth::scope(),
+               {QStringLiteral("twitter.clientId"), QStringLiteral("twitter.clientSecret")}};
+    a.envelope = relay::xErrors;
+    a.userNamePath = {QStringLiteral("name")};
+    a.readUser = readXUser;
     a.streamReply = relay::relayStream;
-    a.noStreamText = QStringLiteral("Failed to get stream info. X Live streaming may require special permissions.");
-    a.pushHint = permissions;
     a.refreshReply = relay::xRefresh;
+    a.noStreamText = QStringLiteral("Failed to get stream info. X Live streaming may require special permissions.");
+    a.pushHint = QStringLiteral(". Live streaming may require special permissions.");
     return a;
 }
 
 }  // namespace
 
 TwitterOAuth::TwitterOAuth(QObject* parent, const LiveEndpoints& endpoints, RelayTimings timings, vn::Clock clock)
-    : RelayApiOAuth(parent,
-                    {QStringLiteral("Twitter"), QStringLiteral("[TwitterOAuth]"), RelayMember::StateForm::Uuid, true},
-                    twitterApi(), endpoints, timings, clock)
-{
-    loadCredentials(appItems());
-}
-
-QUrl TwitterOAuth::authorizationUrl() const
-{
-    return authorizationPage(endpoints_.twitterAuthOrigin + QStringLiteral("/i/oauth2/authorize"),
-                             QStringLiteral("client_id"), appClient(), callbackUrl(), scope());
-}
+    : RelayApiOAuth(parent, twitterApi(), endpoints, timings, clock)
+{}
 
 QNetworkReply* TwitterOAuth::requestUserInfo()
 {

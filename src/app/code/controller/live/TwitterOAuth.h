@@ -22,7 +22,6 @@ public:
     QString broadcastId() const { return broadcastId_; }
 
 protected:
-    QUrl authorizationUrl() const override;
     QNetworkReply* requestUserInfo() override;
     QNetworkReply* requestStreamInfo() override;
     QNetworkReply* requestRefresh() override;
