@@ -13,11 +13,13 @@ QJsonObject object(const QByteArray& body)
     return QJsonDocument::fromJson(body).object();
 }
 
-QJsonObject firstOf(const QJsonObject& o, const char* key, bool* empty)
+// The first element of the body's array `key`; none when the array is empty.
+std::optional<QJsonObject> firstOf(const QByteArray& body, const char* key)
 {
-    const QJsonArray a = o.value(QLatin1String(key)).toArray();
-    *empty = a.isEmpty();
-    return a.isEmpty() ? QJsonObject() : a.first().toObject();
+    const QJsonArray a = object(body).value(QLatin1String(key)).toArray();
+    if (a.isEmpty())
+        return std::nullopt;
+    return a.first().toObject();
 }
 
 }  // namespace
@@ -43,11 +45,9 @@ User youtubeUser(const QByteArray& body)
 
 std::optional<User> twitchUser(const QByteArray& body)
 {
-    bool empty = true;
-    const QJsonObject first = firstOf(object(body), "data", &empty);
-    if (empty)
-        return std::nullopt;
-    return User{first.value("id").toString(), first.value("display_name").toString()};
+    if (const auto first = firstOf(body, "data"))
+        return User{first->value("id").toString(), first->value("display_name").toString()};
+    return std::nullopt;
 }
 
 User trovoUser(const QByteArray& body)
@@ -58,11 +58,10 @@ User trovoUser(const QByteArray& body)
 
 std::optional<Target> youtubeLiveStream(const QByteArray& body)
 {
-    bool empty = true;
-    const QJsonObject first = firstOf(object(body), "items", &empty);
-    if (empty)
+    const auto first = firstOf(body, "items");
+    if (!first)
         return std::nullopt;
-    const QJsonObject info = first.value("cdn").toObject().value("ingestionInfo").toObject();
+    const QJsonObject info = first->value("cdn").toObject().value("ingestionInfo").toObject();
     return Target{info.value("ingestionAddress").toString(), info.value("streamName").toString()};
 }
 
@@ -79,20 +78,16 @@ QString youtubeErrorText(const QByteArray& body, const QString& fallback)
 
 std::optional<QString> twitchStreamKey(const QByteArray& body)
 {
-    bool empty = true;
-    const QJsonObject first = firstOf(object(body), "data", &empty);
-    if (empty)
-        return std::nullopt;
-    return first.value("stream_key").toString();
+    if (const auto first = firstOf(body, "data"))
+        return first->value("stream_key").toString();
+    return std::nullopt;
 }
 
 std::optional<QString> twitchIngestUrl(const QByteArray& body)
 {
-    bool empty = true;
-    const QJsonObject first = firstOf(object(body), "ingests", &empty);
-    if (empty)
-        return std::nullopt;
-    return first.value("url_template").toString().remove(QStringLiteral("/{stream_key}"), Qt::CaseSensitive);
+    if (const auto first = firstOf(body, "ingests"))
+        return first->value("url_template").toString().remove(QStringLiteral("/{stream_key}"), Qt::CaseSensitive);
+    return std::nullopt;
 }
 
 Target trovoStreamKey(const QByteArray& body)

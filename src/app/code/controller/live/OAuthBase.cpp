@@ -69,6 +69,31 @@ bool writeTop(const QString& path, const QJsonObject& top, const QString& platfo
     return false;
 }
 
+// One platform's member of the links file, read to be changed and written back.
+struct MemberEdit {
+    QString path;
+    QString key;
+    QString platform;
+    QJsonObject top{};
+    QJsonObject object{};
+
+    // False, with the warning that `what` was not saved, when the file cannot be read.
+    bool read(const QString& what)
+    {
+        if (readTop(path, top) == FileRead::Unreadable) {
+            qWarning().noquote() << "[OAuthBase]" << what << "of" << platform << "not saved: file unreadable";
+            return false;
+        }
+        object = top.value(key).toObject();
+        return true;
+    }
+    void write()
+    {
+        top.insert(key, object);
+        writeTop(path, top, platform);
+    }
+};
+
 }  // namespace
 
 OAuthBase::OAuthBase(QObject* parent, vn::Clock clock) : QObject(parent), clock_(clock)
@@ -174,40 +199,31 @@ QString storedSecret(const QString& service, const QString& account, const QStri
 
 void OAuthBase::saveCredentials()
 {
-    const QString path = credentialsFilePath();
-    QJsonObject top;
-    if (readTop(path, top) == FileRead::Unreadable) {
-        qWarning().noquote() << "[OAuthBase] links of" << platformName() << "not saved: file unreadable";
+    MemberEdit e{credentialsFilePath(), platformKey(), platformName()};
+    if (!e.read(QStringLiteral("links")))
         return;
-    }
-    QJsonObject object = top.value(platformKey()).toObject();
-    object.insert(QStringLiteral("expiresAt"), credentials_.expiresAt);
-    object.insert(QStringLiteral("userId"), credentials_.userId);
-    object.insert(QStringLiteral("userName"), credentials_.userName);
-    storeSecret(secretService(), secretAccount(kAccess), credentials_.accessToken, object, kAccess, platformName());
-    storeSecret(secretService(), secretAccount(kRefresh), credentials_.refreshToken, object, kRefresh, platformName());
-    top.insert(platformKey(), object);
-    writeTop(path, top, platformName());
+    e.object.insert(QStringLiteral("expiresAt"), credentials_.expiresAt);
+    e.object.insert(QStringLiteral("userId"), credentials_.userId);
+    e.object.insert(QStringLiteral("userName"), credentials_.userName);
+    storeSecret(secretService(), secretAccount(kAccess), credentials_.accessToken, e.object, kAccess, platformName());
+    storeSecret(secretService(), secretAccount(kRefresh), credentials_.refreshToken, e.object, kRefresh,
+                platformName());
+    e.write();
 }
 
 void OAuthBase::saveStreamInfo()
 {
-    const QString path = credentialsFilePath();
-    QJsonObject top;
-    if (readTop(path, top) == FileRead::Unreadable) {
-        qWarning().noquote() << "[OAuthBase] stream target of" << platformName() << "not saved: file unreadable";
+    MemberEdit e{credentialsFilePath(), platformKey(), platformName()};
+    if (!e.read(QStringLiteral("stream target")))
         return;
-    }
-    QJsonObject object = top.value(platformKey()).toObject();
-    QJsonObject info = object.value(kStreamInfo).toObject();
+    const QJsonObject info = e.object.value(kStreamInfo).toObject();
     // Only a stream key the store refused may stay (see storeSecret).
     QJsonObject next{{"rtmpUrl", streamInfo_.rtmpUrl}, {"broadcastId", streamInfo_.broadcastId}};
     if (info.contains(kStreamKey))
         next.insert(kStreamKey, info.value(kStreamKey));
     storeSecret(secretService(), secretAccount(kStreamKey), streamInfo_.streamKey, next, kStreamKey, platformName());
-    object.insert(kStreamInfo, next);
-    top.insert(platformKey(), object);
-    writeTop(path, top, platformName());
+    e.object.insert(kStreamInfo, next);
+    e.write();
 }
 
 namespace {
@@ -317,19 +333,14 @@ void OAuthBase::clearCredentials()
 
 void OAuthBase::saveLinkField(const QString& name, const QJsonValue& value)
 {
-    const QString path = credentialsFilePath();
-    QJsonObject top;
-    if (readTop(path, top) == FileRead::Unreadable) {
-        qWarning().noquote() << "[OAuthBase]" << name << "of" << platformName() << "not saved: file unreadable";
+    MemberEdit e{credentialsFilePath(), platformKey(), platformName()};
+    if (!e.read(name))
         return;
-    }
-    QJsonObject object = top.value(platformKey()).toObject();
     if (value.isNull() || value.isUndefined())
-        object.remove(name);
+        e.object.remove(name);
     else
-        object.insert(name, value);
-    top.insert(platformKey(), object);
-    writeTop(path, top, platformName());
+        e.object.insert(name, value);
+    e.write();
 }
 
 QJsonValue OAuthBase::linkField(const QString& name) const
