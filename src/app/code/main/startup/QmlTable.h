@@ -29,4 +29,11 @@ constexpr int qmlAfterRow(int row)
     return row * 10 + 5;
 }
 
+// What a row's `release` does with each object it made: deletes it, then clears the pointer.
+template <typename T> void release(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+
 }  // namespace vn::startup

@@ -18,6 +18,8 @@ namespace device_extras {
 
 namespace {
 
+using vn::startup::release;
+
 struct Instances {
     DeviceMicProgramPeers* micPeers = nullptr;
     DeviceMicInfoVM* mic = nullptr;
@@ -34,12 +36,6 @@ Instances& instances()
 {
     static Instances i;
     return i;
-}
-
-template <typename T> void release(T*& p)
-{
-    delete p;
-    p = nullptr;
 }
 
 }  // namespace

@@ -38,11 +38,8 @@ vn::startup::QmlEntries rows()
              root->setContextProperty(QStringLiteral("colorGradingVM"), i.vm);
          },
          [] {
-             Instances& i = instances();
-             delete i.vm;
-             i.vm = nullptr;
-             delete i.peers;
-             i.peers = nullptr;
+             vn::startup::release(instances().vm);
+             vn::startup::release(instances().peers);
          }},
         {qmlAfterRow(24),
          [](QQmlContext*) {

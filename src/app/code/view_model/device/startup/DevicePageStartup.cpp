@@ -13,6 +13,8 @@ namespace device_page {
 
 namespace {
 
+using vn::startup::release;
+
 struct Instances {
     DevicePageProgramPeers* peers = nullptr;
     VideoDeviceVM* videoDevice = nullptr;
@@ -25,12 +27,6 @@ Instances& instances()
 {
     static Instances i;
     return i;
-}
-
-template <typename T> void release(T*& p)
-{
-    delete p;
-    p = nullptr;
 }
 
 }  // namespace

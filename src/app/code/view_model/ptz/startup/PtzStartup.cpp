@@ -34,11 +34,8 @@ vn::startup::QmlEntries rows()
              root->setContextProperty(QStringLiteral("ptzDeviceOptVM"), i.vm);
          },
          [] {
-             Instances& i = instances();
-             delete i.vm;
-             i.vm = nullptr;
-             delete i.peers;
-             i.peers = nullptr;
+             vn::startup::release(instances().vm);
+             vn::startup::release(instances().peers);
          }},
     };
 }

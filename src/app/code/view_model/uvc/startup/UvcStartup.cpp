@@ -12,6 +12,8 @@ namespace uvc_vm {
 
 namespace {
 
+using vn::startup::release;
+
 struct Instances {
     UvcConfigProgramPeers* peers = nullptr;
     UvcConfigVM* uvcConfig = nullptr;
@@ -31,12 +33,6 @@ UvcConfigProgramPeers* peers()
     if (!i.peers)
         i.peers = new UvcConfigProgramPeers();
     return i.peers;
-}
-
-template <typename T> void release(T*& p)
-{
-    delete p;
-    p = nullptr;
 }
 
 // The peers go with the last view model released.

@@ -4,6 +4,7 @@
 #include "DeviceUpgradeHelper.h"
 #include "HidConfigManage.h"
 #include "PresetPosManage.h"
+#include "ServiceForward.h"
 #include "UacManage.h"
 #include "UacNeighbours.h"
 #include "UsbDeviceManager.h"
@@ -11,8 +12,6 @@
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnApplication.h"
-
-#include <QPointer>
 
 namespace hidconfig {
 
@@ -39,284 +38,150 @@ DeviceUpgradeHelper* upgradeSession()
     return helper;
 }
 
+using vn::startup::CameraCommands;
+using vn::startup::ServiceForward;
+
 // The registry's HID queries of a camera's function usage and networks.
-class HidQueries final : public RegistryHidQueries {
+class HidQueries final : public RegistryHidQueries, ServiceForward<HidConfigManage> {
 public:
-    explicit HidQueries(HidConfigManage* hid) : hid_(hid) {}
-    void sendGetStaNetInfo(const QString& deviceKey) override
-    {
-        if (hid_)
-            hid_->sendGetStaNetInfo(deviceKey);
-    }
+    explicit HidQueries(HidConfigManage* hid) : ServiceForward(hid) {}
+    void sendGetStaNetInfo(const QString& deviceKey) override { call(&HidConfigManage::sendGetStaNetInfo, deviceKey); }
     void sendGetDeviceFuncUsageSta(const QString& deviceKey) override
     {
-        if (hid_)
-            hid_->sendGetDeviceFuncUsageSta(deviceKey);
+        call(&HidConfigManage::sendGetDeviceFuncUsageSta, deviceKey);
     }
     void sendGetSsidHistory(const QString& deviceKey, const QString& hostWifiName) override
     {
-        if (hid_)
-            hid_->sendGetSsidHistory(deviceKey, hostWifiName);
+        call(&HidConfigManage::sendGetSsidHistory, deviceKey, hostWifiName);
     }
-
-private:
-    QPointer<HidConfigManage> hid_;
 };
 
-// Device control's commands to USB cameras.
-class HidCommands final : public DeviceControlHid {
+// Device control's commands to USB cameras: those the network cameras take too, and these.
+class HidCommands final : public CameraCommands<DeviceControlHid, HidConfigManage> {
 public:
-    explicit HidCommands(HidConfigManage* hid) : hid_(hid) {}
-    void sendSetDeviceMode(const QString& key, DeviceMode mode) override
-    {
-        if (hid_)
-            hid_->sendSetDeviceMode(key, mode);
-    }
-    void sendSetImageHdrSwitch(const QString& key, bool on) override
-    {
-        if (hid_)
-            hid_->sendSetImageHdrSwitch(key, on);
-    }
+    using CameraCommands::CameraCommands;
     void sendSetLowLightSwitch(const QString& key, bool on) override
     {
-        if (hid_)
-            hid_->sendSetLowLightSwitch(key, on);
+        call(&HidConfigManage::sendSetLowLightSwitch, key, on);
     }
     void sendSetGimbalMode(const QString& key, GimbalMode mode) override
     {
-        if (hid_)
-            hid_->sendSetGimbalMode(key, mode);
+        call(&HidConfigManage::sendSetGimbalMode, key, mode);
     }
     void sendSetGimbalFollowSpeed(const QString& key, GimbalFollowSpeed speed) override
     {
-        if (hid_)
-            hid_->sendSetGimbalFollowSpeed(key, speed);
+        call(&HidConfigManage::sendSetGimbalFollowSpeed, key, speed);
     }
     void sendSetMotorEnable(const QString& key, bool enable, quint8 motorType) override
     {
-        if (hid_)
-            hid_->sendSetMotorEnable(key, enable, motorType);
+        call(&HidConfigManage::sendSetMotorEnable, key, enable, motorType);
     }
     void sendSetObjectTrack(const QString& key, ObjectTrackMode mode, quint8 objId, float x, float y, float w, float h,
                             float conf) override
     {
-        if (hid_)
-            hid_->sendSetObjectTrack(key, mode, objId, x, y, w, h, conf);
+        call(&HidConfigManage::sendSetObjectTrack, key, mode, objId, x, y, w, h, conf);
     }
     void sendSetObjectTrackReport(const QString& key, bool enable) override
     {
-        if (hid_)
-            hid_->sendSetObjectTrackReport(key, enable);
+        call(&HidConfigManage::sendSetObjectTrackReport, key, enable);
     }
-    void sendGetObjectTrack(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendGetObjectTrack(key, nullptr);
-    }
+    void sendGetObjectTrack(const QString& key) override { call(&HidConfigManage::sendGetObjectTrack, key, nullptr); }
     void sendGetObjectTrackReport(const QString& key) override
     {
-        if (hid_)
-            hid_->sendGetObjectTrackReport(key, nullptr);
+        call(&HidConfigManage::sendGetObjectTrackReport, key, nullptr);
     }
     void sendSetPowerLineMode(const QString& key, bool isAutoMode) override
     {
-        if (hid_)
-            hid_->sendSetPowerLineMode(key, isAutoMode);
-    }
-    void sendSetPrivacyTriggerTime(const QString& key, TimeType time) override
-    {
-        if (hid_)
-            hid_->sendSetPrivacyTriggerTime(key, time);
-    }
-    void sendSetAutoShutdownTime(const QString& key, TimeType time) override
-    {
-        if (hid_)
-            hid_->sendSetAutoShutdownTime(key, time);
+        call(&HidConfigManage::sendSetPowerLineMode, key, isAutoMode);
     }
     void sendSetGestureRecogSta(const QString& key, GestureType gesture, bool on) override
     {
-        if (hid_)
-            hid_->sendSetGestureRecogSta(key, gesture, on ? 1 : 0);
+        call(&HidConfigManage::sendSetGestureRecogSta, key, gesture, on ? 1 : 0);
     }
     void sendSetReverseSta(const QString& key, ReverseType type, quint8 value) override
     {
-        if (hid_)
-            hid_->sendSetReverseSta(key, type, value);
+        call(&HidConfigManage::sendSetReverseSta, key, type, value);
     }
     void sendSetMusicMode(const QString& key, MusicMode mode) override
     {
-        if (hid_)
-            hid_->sendSetMusicMode(key, mode);
+        call(&HidConfigManage::sendSetMusicMode, key, mode);
     }
     void sendSetDeviceDenoiseSta(const QString& key, bool on) override
     {
-        if (hid_)
-            hid_->sendSetDeviceDenoiseSta(key, on);
+        call(&HidConfigManage::sendSetDeviceDenoiseSta, key, on);
     }
-    void sendSetMicSwitch(const QString& key, DeviceMicType type) override
-    {
-        if (hid_)
-            hid_->sendSetMicSwitch(key, type);
-    }
-    void sendSetMicIsAgc(const QString& key, bool on) override
-    {
-        if (hid_)
-            hid_->sendSetMicIsAgc(key, on);
-    }
-    void sendSetIsPowerOnWhenUsbConnect(const QString& key, bool on) override
-    {
-        if (hid_)
-            hid_->sendSetIsPowerOnWhenUsbConnect(key, on);
-    }
-    void sendSetLedLight(const QString& key, LedIndicatorType type, quint8 value) override
-    {
-        if (hid_)
-            hid_->sendSetLedLight(key, type, value);
-    }
-    void sendSetSingleClickOfPower(const QString& key, SingleClickKeyType keyType, SingleClickFunType fun) override
-    {
-        if (hid_)
-            hid_->sendSetSingleClickOfPower(key, keyType, fun);
-    }
-    void sendGetDeviceAlias(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendGetDeviceAlias(key);
-    }
-    void sendSetDeviceAlias(const QString& key, const QString& alias) override
-    {
-        if (hid_)
-            hid_->sendSetDeviceAlias(key, alias);
-    }
-    void sendUnionRemoteDevice(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendUnionRemoteDevice(key);
-    }
+    void sendUnionRemoteDevice(const QString& key) override { call(&HidConfigManage::sendUnionRemoteDevice, key); }
     void sendSetMultiSpectral(const QString& key, quint8 enable) override
     {
-        if (hid_)
-            hid_->sendSetMultiSpectral(key, enable);
+        call(&HidConfigManage::sendSetMultiSpectral, key, enable);
     }
     void sendSetMotorRunning(const QString& key, float yaw, float pitch, float roll) override
     {
-        if (hid_)
-            hid_->sendSetMotorRunning(key, yaw, pitch, roll);
+        call(&HidConfigManage::sendSetMotorRunning, key, yaw, pitch, roll);
     }
     void sendSetMotorRelativePos(const QString& key, MotorType motor, float delta) override
     {
-        if (hid_)
-            hid_->sendSetMotorRelativePos(key, motor, delta);
+        call(&HidConfigManage::sendSetMotorRelativePos, key, motor, delta);
     }
     void sendSetMotorPos(const QString& key, MotorType motor, float pos) override
     {
-        if (hid_)
-            hid_->sendSetMotorPos(key, motor, pos);
-    }
-    void sendGetMotorPos(const QString& key, const QString& presetPosKey, MotorType motor) override
-    {
-        if (hid_)
-            hid_->sendGetMotorPos(key, presetPosKey, motor);
-    }
-    void sendSetMotorPowerOnDefaultPosMode(const QString& key, DefaultPosMode mode) override
-    {
-        if (hid_)
-            hid_->sendSetMotorPowerOnDefaultPosMode(key, mode);
+        call(&HidConfigManage::sendSetMotorPos, key, motor, pos);
     }
     void sendSetFocusMode(const QString& key, FocusMode mode, const SquareInfo& area) override
     {
-        if (hid_)
-            hid_->sendSetFocusMode(key, mode, area);
+        call(&HidConfigManage::sendSetFocusMode, key, mode, area);
     }
-    void sendSetMeterMode(const QString& key, FocusMode mode, const SquareInfo& area) override
-    {
-        if (hid_)
-            hid_->sendSetMeterMode(key, mode, area);
-    }
-    void sendSetSdcardFormat(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendSetSdcardFormat(key);
-    }
-    void sendGetSdcardInfo(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendGetSdcardInfo(key, nullptr);
-    }
+    void sendGetSdcardInfo(const QString& key) override { call(&HidConfigManage::sendGetSdcardInfo, key, nullptr); }
     void sendGetSdcardRecordSupportVideoParam(const QString& key) override
     {
-        if (hid_)
-            hid_->sendGetSdcardRecordSupportVideoParam(key, nullptr);
-    }
-    void sendSetSdcardRecordParam(const QString& key, int videoFormat, int videoBitrate, int width, int height, int fps,
-                                  int audioFormat, int audioBitrate, int audioChannel) override
-    {
-        if (hid_)
-            hid_->sendSetSdcardRecordParam(key, videoFormat, videoBitrate, width, height, fps, audioFormat,
-                                           audioBitrate, audioChannel);
-    }
-    void sendSetSdRecordSegmentDuration(const QString& key, TimeType duration) override
-    {
-        if (hid_)
-            hid_->sendSetSdRecordSegmentDuration(key, duration);
+        call(&HidConfigManage::sendGetSdcardRecordSupportVideoParam, key, nullptr);
     }
     void sendSetSdcardRecordStatus(const QString& key, RecordSta sta) override
     {
-        if (hid_)
-            hid_->sendSetSdcardRecordStatus(key, sta);
-    }
-    void sendResetFactory(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendResetFactory(key);
+        call(&HidConfigManage::sendSetSdcardRecordStatus, key, sta);
     }
     void sendGetImageHdrSwitch(const QString& key) override
     {
-        if (hid_)
-            hid_->sendGetImageHdrSwitch(key, nullptr);
+        call(&HidConfigManage::sendGetImageHdrSwitch, key, nullptr);
     }
-    void sendResetGimbal(const QString& key) override
-    {
-        if (hid_)
-            hid_->sendResetGimbal(key);
-    }
-
-private:
-    QPointer<HidConfigManage> hid_;
+    void sendResetGimbal(const QString& key) override { call(&HidConfigManage::sendResetGimbal, key); }
 };
 
 // The extension unit as device control reaches it.
-class UvcExtCommands final : public DeviceControlUvcExt {
+class UvcExtCommands final : public DeviceControlUvcExt, ServiceForward<UvcExtConfigManage> {
 public:
-    explicit UvcExtCommands(UvcExtConfigManage* ext) : ext_(ext) {}
-    bool isSonixCtrlAvailable(quint32 index) override { return ext_ && ext_->isSonixCtrlAvailable(index); }
+    explicit UvcExtCommands(UvcExtConfigManage* ext) : ServiceForward(ext) {}
+    bool isSonixCtrlAvailable(quint32 index) override { return ask(&UvcExtConfigManage::isSonixCtrlAvailable, index); }
     bool getAllLockStatus(quint32 index, bool& exposure, bool& whiteBalance, bool& focus) override
     {
-        return ext_ && ext_->getAllLockStatus(index, exposure, whiteBalance, focus);
+        return ask(&UvcExtConfigManage::getAllLockStatus, index, exposure, whiteBalance, focus);
     }
     bool getPowerLineFrequency(quint32 index, bool& is60Hz) override
     {
-        return ext_ && ext_->getPowerLineFrequency(index, is60Hz);
+        return ask(&UvcExtConfigManage::getPowerLineFrequency, index, is60Hz);
     }
-    bool getDeviceSn(quint32 index, QString& sn) override { return ext_ && ext_->getDeviceSn(index, sn); }
-    bool getPcbaCode(quint32 index, QString& pcba) override { return ext_ && ext_->getPcbaCode(index, pcba); }
+    bool getDeviceSn(quint32 index, QString& sn) override { return ask(&UvcExtConfigManage::getDeviceSn, index, sn); }
+    bool getPcbaCode(quint32 index, QString& pcba) override
+    {
+        return ask(&UvcExtConfigManage::getPcbaCode, index, pcba);
+    }
     bool getDeviceVersion(quint32 index, QString& version) override
     {
-        return ext_ && ext_->getDeviceVersion(index, version);
+        return ask(&UvcExtConfigManage::getDeviceVersion, index, version);
     }
-    bool setExposureLock(quint32 index, bool lock) override { return ext_ && ext_->setExposureLock(index, lock); }
+    bool setExposureLock(quint32 index, bool lock) override
+    {
+        return ask(&UvcExtConfigManage::setExposureLock, index, lock);
+    }
     bool setWhiteBalanceLock(quint32 index, bool lock) override
     {
-        return ext_ && ext_->setWhiteBalanceLock(index, lock);
+        return ask(&UvcExtConfigManage::setWhiteBalanceLock, index, lock);
     }
-    bool setFocusLock(quint32 index, bool lock) override { return ext_ && ext_->setFocusLock(index, lock); }
+    bool setFocusLock(quint32 index, bool lock) override { return ask(&UvcExtConfigManage::setFocusLock, index, lock); }
     bool setPowerLineFrequency(quint32 index, bool is60Hz) override
     {
-        return ext_ && ext_->setPowerLineFrequency(index, is60Hz);
+        return ask(&UvcExtConfigManage::setPowerLineFrequency, index, is60Hz);
     }
-
-private:
-    QPointer<UvcExtConfigManage> ext_;
 };
 
 // Device control's commands to the microphone of a USB camera.
@@ -337,27 +202,21 @@ public:
 };
 
 // The microphone service's reports into the registry, through device control.
-class UacReports final : public UacDeviceControl {
+class UacReports final : public UacDeviceControl, ServiceForward<DeviceControlManage> {
 public:
-    explicit UacReports(DeviceControlManage* control) : control_(control) {}
+    explicit UacReports(DeviceControlManage* control) : ServiceForward(control) {}
     void setDeviceMicIsMuteConfig(const QString& deviceKey, bool mute) override
     {
-        if (control_)
-            control_->setDeviceMicIsMuteConfig(deviceKey, mute);
+        call(&DeviceControlManage::setDeviceMicIsMuteConfig, deviceKey, mute);
     }
     void setDeviceMicGainConfig(const QString& deviceKey, float gain, float volume) override
     {
-        if (control_)
-            control_->setDeviceMicGainConfig(deviceKey, gain, volume);
+        call(&DeviceControlManage::setDeviceMicGainConfig, deviceKey, gain, volume);
     }
     void setDeviceMicGainRangeConfig(const QString& deviceKey, float minGain, float maxGain) override
     {
-        if (control_)
-            control_->setDeviceMicGainRangeConfig(deviceKey, minGain, maxGain);
+        call(&DeviceControlManage::setDeviceMicGainRangeConfig, deviceKey, minGain, maxGain);
     }
-
-private:
-    QPointer<DeviceControlManage> control_;
 };
 
 }  // namespace
@@ -418,31 +277,15 @@ vn::startup::Step hidConfiguration(AppContext&)
                                      upgradeSession()->onOfflineDirUpgradeBtnClicked(info, dir);
                                  });
                 DeviceControlManage::Instance()->installWbFineTuneSender(
-                    [guard = QPointer<HidConfigManage>(hid)](const QString& key, int value) {
-                        if (guard)
-                            guard->sendSetWbFineTune(key, value);
-                    });
+                    vn::startup::guarded(hid, &HidConfigManage::sendSetWbFineTune));
                 DeviceControlManage::Instance()->installSsidHistorySender(
-                    [guard = QPointer<HidConfigManage>(hid)](const QString& key, const QString& ssid) {
-                        if (guard)
-                            guard->sendGetSsidHistory(key, ssid);
-                    });
+                    vn::startup::guarded(hid, &HidConfigManage::sendGetSsidHistory));
                 // A connected camera's set-up goes through device control.
                 DeviceControlManage* control = DeviceControlManage::Instance();
-                const QPointer<HidConfigManage> guard(hid);
                 DeviceControlManage::HidConfigService service;
-                service.initHidConfig = [guard](const QString& key) {
-                    if (guard)
-                        guard->initHidConfig(key);
-                };
-                service.onResetFactoryResult = [guard](const QString& key, bool success, bool isRestart) {
-                    if (guard)
-                        guard->onResetFactoryResult(key, success, isRestart);
-                };
-                service.sendGetStaNetInfo = [guard](const QString& key) {
-                    if (guard)
-                        guard->sendGetStaNetInfo(key);
-                };
+                service.initHidConfig = vn::startup::guarded(hid, &HidConfigManage::initHidConfig);
+                service.onResetFactoryResult = vn::startup::guarded(hid, &HidConfigManage::onResetFactoryResult);
+                service.sendGetStaNetInfo = vn::startup::guarded(hid, &HidConfigManage::sendGetStaNetInfo);
                 control->installHidConfigService(std::move(service));
                 control->installHid(std::make_shared<HidCommands>(hid));
                 control->installUac(std::make_shared<UacCommands>());

@@ -5,68 +5,55 @@
 #include "DeviceControlServices.h"
 #include "HidConfigManage.h"
 #include "PreviewConfigManager.h"
+#include "ServiceForward.h"
 #include "UvcExtConfigManage.h"
 #include "UvcFilterManage.h"
 #include "VideoDeviceManage.h"
 #include "VnModelManager.h"
 
-#include <QPointer>
-
 namespace uvcfilter {
 
 namespace {
 
+using vn::startup::ServiceForward;
+
 // The capture manager as the service asks it.
-class AvCaptureSource final : public UvcCaptureSource {
+class AvCaptureSource final : public UvcCaptureSource, ServiceForward<AvDeviceManager> {
 public:
-    explicit AvCaptureSource(AvDeviceManager* av) : av_(av) {}
-    bool isVideoStreamRunning(quint32 deviceIndex) override { return av_ && av_->isVideoStreamRunning(deviceIndex); }
+    explicit AvCaptureSource(AvDeviceManager* av) : ServiceForward(av) {}
+    bool isVideoStreamRunning(quint32 deviceIndex) override
+    {
+        return ask(&AvDeviceManager::isVideoStreamRunning, deviceIndex);
+    }
     std::optional<quint32> cameraIndexOf(const QString& deviceKey) override
     {
-        if (!av_)
+        if (!service_)
             return std::nullopt;
-        std::shared_ptr<AvDeviceInfo> info = av_->getAvDeviceInfo(deviceKey);
+        std::shared_ptr<AvDeviceInfo> info = service_->getAvDeviceInfo(deviceKey);
         if (!info)
             return std::nullopt;
         return quint32(info->cameraIndex());
     }
     void forceReopenVideoCapturer(quint32 cameraIndex) override
     {
-        if (av_)
-            av_->forceReopenVideoCapturer(cameraIndex);
+        call(&AvDeviceManager::forceReopenVideoCapturer, cameraIndex);
     }
-
-private:
-    QPointer<AvDeviceManager> av_;
 };
 
 // The service as the device-control facade reloads through it.
-class FacadeUvcParams final : public DeviceControlUvcParams {
+class FacadeUvcParams final : public DeviceControlUvcParams, ServiceForward<UvcFilterManage> {
 public:
-    explicit FacadeUvcParams(UvcFilterManage* service) : service_(service) {}
+    explicit FacadeUvcParams(UvcFilterManage* service) : ServiceForward(service) {}
     void loadSingleUvcParamByUsbDevice(const QString& key, quint32 deviceIndex, FilterParamKey paramKey) override
     {
-        if (service_)
-            service_->loadSingleUvcParamByUsbDevice(key, deviceIndex, paramKey);
+        call(&UvcFilterManage::loadSingleUvcParamByUsbDevice, key, deviceIndex, paramKey);
     }
     void loadUvcParamsByUsbAsyncCtrl(const QString& key, ConnectedType type, quint32 deviceIndex) override
     {
-        if (service_)
-            service_->loadUvcParamsByUsbAsyncCtrl(key, type, deviceIndex);
+        call(&UvcFilterManage::loadUvcParamsByUsbAsyncCtrl, key, type, deviceIndex);
     }
-    void resetUvc(const QString& key) override
-    {
-        if (service_)
-            service_->resetUvc(key);
-    }
-    void commitSonixReset(const QString& key) override
-    {
-        if (service_)
-            service_->commitSonixReset(key);
-    }
-
-private:
-    QPointer<UvcFilterManage> service_;
+    void resetUvc(const QString& key) override { call(&UvcFilterManage::resetUvc, key); }
+    void commitSonixReset(const QString& key) override { call(&UvcFilterManage::commitSonixReset, key); }
 };
 
 }  // namespace
