@@ -3,12 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-int32_t vntp_ts_newer(uint32_t a, uint32_t b)
-{
-    uint32_t d = a - b;
-    if (d == 0x80000000u) return a > b;
-    return d != 0 && d < 0x80000000u;
-}
+#include "util/vntp_seq_order.h"
+
+int32_t vntp_ts_newer(uint32_t a, uint32_t b) { return vntp_ts32_ahead(a, b); }
 
 int32_t vntp_npb_init(vntp_npb_s *b, int32_t capacity, int32_t max_payload)
 {
