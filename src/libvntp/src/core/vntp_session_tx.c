@@ -617,11 +617,7 @@ static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_
                      uint16_t twseq, int64_t capture_us, int marker, const uint8_t *payload, size_t len)
 {
     vntp_rtp_header_s h;
-    memset(&h, 0, sizeof h);
-    h.payload_type = pt;
-    h.sequence = seq;
-    h.timestamp = ts;
-    h.ssrc = ssrc;
+    vntp_rtp_header_start(&h, pt, seq, ts, ssrc);
     h.marker = (uint32_t)(marker != 0);
     vntp_rtp_ext_elem_s e[2];
     size_t ne = 0;
