@@ -17,6 +17,17 @@ static int set(int64_t v) { return v >= 0 && v != VNTP_RATE_UNSET; }
 static int64_t min64(int64_t a, int64_t b) { return a < b ? a : b; }
 static int64_t max64(int64_t a, int64_t b) { return a > b ? a : b; }
 
+/* Back to following the delay-based rate: no hold, no raise in progress. */
+static void delay_based_state(vntp_loss_bwe_s *b)
+{
+    b->hold_until_us = VNTP_TIME_NONE;
+    b->hold_duration_us = 300000;
+    b->hold_bps = VNTP_RATE_UNSET;
+    b->raise_us = VNTP_TIME_NONE;
+    b->raise_level_bps = -1;
+    b->state = VNTP_LOSS_DELAY_BASED;
+}
+
 void vntp_loss_bwe_init(vntp_loss_bwe_s *b)
 {
     if (!b) return;
@@ -32,12 +43,7 @@ void vntp_loss_bwe_init(vntp_loss_bwe_s *b)
     b->last_send_us = VNTP_RATE_UNSET;
     b->window_limit_bps = VNTP_RATE_UNSET;
     b->window_limit_us = VNTP_TIME_NONE;
-    b->hold_until_us = VNTP_TIME_NONE;
-    b->hold_duration_us = 300000;
-    b->hold_bps = VNTP_RATE_UNSET;
-    b->raise_us = VNTP_TIME_NONE;
-    b->raise_level_bps = -1;
-    b->state = VNTP_LOSS_DELAY_BASED;
+    delay_based_state(b);
     double w = 1;
     for (int i = 0; i < VNTP_LOSS_OBSERVATIONS; i++, w *= 0.9)
         b->temporal_weights[i] = b->averaging_weights[i] = w;
@@ -274,12 +280,7 @@ static void next_state(vntp_loss_bwe_s *b, int64_t e, int64_t now_send)
         b->state = VNTP_LOSS_DECREASING;
         b->result_bps = e;
     } else {
-        b->hold_until_us = VNTP_TIME_NONE;
-        b->hold_duration_us = 300000;
-        b->hold_bps = VNTP_RATE_UNSET;
-        b->raise_us = VNTP_TIME_NONE;
-        b->raise_level_bps = -1;
-        b->state = VNTP_LOSS_DELAY_BASED;
+        delay_based_state(b);
         b->result_bps = e;
         return;
     }

@@ -542,16 +542,32 @@ int32_t vntp_session_test_push_pull_frame(vntp_session_s *s, const vntp_frame_s 
     return 0;
 }
 
-int32_t vntp_recv_frame(vntp_session_s *s, uint8_t *dst, uint32_t dst_len, vntp_frame_s *out)
+/* The oldest queued frame's slot with the queue locked, or NULL (not locked) when there is none. */
+static vntp_fq_slot_s *fq_lock_oldest(vntp_session_s *s)
 {
-    if (!s || !out) return -1;
-    if (!s->fq || !s->fq_lock) return 0;
+    if (!s->fq || !s->fq_lock) return NULL;
     vntp_mutex_lock(s->fq_lock);
     if (s->fq_count == 0) {
         vntp_mutex_unlock(s->fq_lock);
-        return 0;
+        return NULL;
     }
-    vntp_fq_slot_s *sl = &s->fq[s->fq_read];
+    return &s->fq[s->fq_read];
+}
+
+/* Takes the oldest slot (its data now owned elsewhere) off the queue and unlocks it. */
+static void fq_pop_unlock(vntp_session_s *s, vntp_fq_slot_s *sl)
+{
+    sl->data = NULL;
+    s->fq_read = (s->fq_read + 1) % VNTP_FQ_SLOTS;
+    s->fq_count--;
+    vntp_mutex_unlock(s->fq_lock);
+}
+
+int32_t vntp_recv_frame(vntp_session_s *s, uint8_t *dst, uint32_t dst_len, vntp_frame_s *out)
+{
+    if (!s || !out) return -1;
+    vntp_fq_slot_s *sl = fq_lock_oldest(s);
+    if (!sl) return 0;
     *out = sl->frame;
     if (!dst || dst_len < sl->frame.size) {
         out->data = NULL;
@@ -561,10 +577,7 @@ int32_t vntp_recv_frame(vntp_session_s *s, uint8_t *dst, uint32_t dst_len, vntp_
     if (sl->frame.size) memcpy(dst, sl->data, sl->frame.size);
     out->data = dst;
     free(sl->data);
-    sl->data = NULL;
-    s->fq_read = (s->fq_read + 1) % VNTP_FQ_SLOTS;
-    s->fq_count--;
-    vntp_mutex_unlock(s->fq_lock);
+    fq_pop_unlock(s, sl);
     return 1;
 }
 
@@ -579,19 +592,11 @@ int32_t vntp_recv_frame_alloc_sized(vntp_session_s *s, vntp_frame_s *out, size_t
                       (unsigned)out_size, (unsigned)sizeof(vntp_frame_s));
         return -1;
     }
-    if (!s->fq || !s->fq_lock) return 0;
-    vntp_mutex_lock(s->fq_lock);
-    if (s->fq_count == 0) {
-        vntp_mutex_unlock(s->fq_lock);
-        return 0;
-    }
-    vntp_fq_slot_s *sl = &s->fq[s->fq_read];
+    vntp_fq_slot_s *sl = fq_lock_oldest(s);
+    if (!sl) return 0;
     *out = sl->frame;
     out->data = sl->data; /* ownership moves to the host */
-    sl->data = NULL;
-    s->fq_read = (s->fq_read + 1) % VNTP_FQ_SLOTS;
-    s->fq_count--;
-    vntp_mutex_unlock(s->fq_lock);
+    fq_pop_unlock(s, sl);
     return 1;
 }
 

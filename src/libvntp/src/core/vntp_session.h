@@ -397,6 +397,12 @@ typedef struct vntp_rx_task_s {
     uint8_t data[VNTP_DGRAM_MAX + 2];
 } vntp_rx_task_s;
 
+/* What a compound RTCP walk hands each packet's callback: the session and the arrival time. */
+typedef struct vntp_rtcp_visit_s {
+    vntp_session_s *s;
+    int64_t now;
+} vntp_rtcp_visit_s;
+
 #ifdef __cplusplus
 }
 #endif

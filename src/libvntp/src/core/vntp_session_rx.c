@@ -1113,14 +1113,9 @@ static void av_sync_tick(void *u)
     vntp_tq_post_delayed_safe(s->tq, s->flag, av_sync_tick, NULL, s, 1000000);
 }
 
-typedef struct rtcp_ctx_s {
-    vntp_session_s *s;
-    int64_t now;
-} rtcp_ctx_s;
-
 static void on_rtcp_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_rtcp_common_s *hdr)
 {
-    rtcp_ctx_s *c = ctx;
+    vntp_rtcp_visit_s *c = ctx;
     vntp_session_s *s = c->s;
     if (hdr->pt == VNTP_RTCP_XR) {
         on_dlrr(s, pkt, len, c->now);
@@ -1336,7 +1331,7 @@ static void dispatch(vntp_session_s *s, vntp_rx_task_s *t)
             s->c.rx_foreign_peer++;
             return;
         }
-        rtcp_ctx_s c = {s, now};
+        vntp_rtcp_visit_s c = {s, now};
         vntp_rtcp_walk_compound(p, n, on_rtcp_packet, &c);
         return;
     }

@@ -617,11 +617,7 @@ static int build_rtp(uint8_t *buf, size_t cap, uint8_t pt, uint16_t seq, uint32_
                      uint16_t twseq, int64_t capture_us, int marker, const uint8_t *payload, size_t len)
 {
     vntp_rtp_header_s h;
-    memset(&h, 0, sizeof h);
-    h.payload_type = pt;
-    h.sequence = seq;
-    h.timestamp = ts;
-    h.ssrc = ssrc;
+    vntp_rtp_header_start(&h, pt, seq, ts, ssrc);
     h.marker = (uint32_t)(marker != 0);
     vntp_rtp_ext_elem_s e[2];
     size_t ne = 0;
@@ -1373,14 +1369,9 @@ static void on_rrtr(vntp_session_s *s, const uint8_t *pkt, size_t len)
     if (n > 0) vntp_sendto_counted(s, s->cfg.remote_ip, s->cfg.remote_port, buf, (size_t)n);
 }
 
-typedef struct fb_ctx_s {
-    vntp_session_s *s;
-    int64_t now;
-} fb_ctx_s;
-
 static void on_fb_packet(void *ctx, const uint8_t *pkt, size_t len, const vntp_rtcp_common_s *hdr)
 {
-    fb_ctx_s *c = ctx;
+    vntp_rtcp_visit_s *c = ctx;
     vntp_session_s *s = c->s;
     uint32_t sender = 0, media = 0;
     if (hdr->pt == VNTP_RTCP_PSFB && hdr->count == 1) {
@@ -1429,7 +1420,7 @@ void vntp_on_feedback(void *task)
     if (strcmp(t->ip, s->cfg.remote_ip) != 0 || t->port != s->cfg.remote_port) {
         s->c.fb_foreign_peer++;
     } else if (vntp_rtcp_is_rtcp(t->data, (size_t)t->len)) {
-        fb_ctx_s c = {s, t->recv_us};
+        vntp_rtcp_visit_s c = {s, t->recv_us};
         vntp_rtcp_walk_compound(t->data, (size_t)t->len, on_fb_packet, &c);
     }
     free(t);

@@ -176,6 +176,24 @@ vntp_fec_recovered_s *vntp_fec_find_recovered(vntp_fec_decoder_s *dec, uint16_t 
 int vntp_fec_recovered_pkt(const vntp_fec_decoder_s *dec, const vntp_fec_recovered_s *entry,
                            const uint8_t **data, uint32_t *len);
 
+/* From entry *i on, the next recovered packet not yet handed out, marked as handed out: 1 with
+ * its bytes and *i past it, or 0 when there is none left. */
+static inline int vntp_fec_next_recovered(vntp_fec_decoder_s *dec, int *i, const uint8_t **data,
+                                          uint32_t *len)
+{
+    for (; *i < dec->recovered_count; ++*i) {
+        vntp_fec_recovered_s *e = &dec->recovered[*i];
+        if (!e->was_recovered || e->returned) continue;
+        *data = NULL;
+        *len = 0;
+        if (vntp_fec_recovered_pkt(dec, e, data, len) != 0) continue;
+        e->returned = 1;
+        ++*i;
+        return 1;
+    }
+    return 0;
+}
+
 /* Sequence helpers shared by the FEC modules. */
 static inline int vntp_fec_seq_ahead(uint16_t a, uint16_t b)
 {

@@ -94,11 +94,7 @@ int vntp_fec_write_rtp(uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc, con
                        vntp_fec_rtp_out_s *out)
 {
     vntp_rtp_header_s h;
-    memset(&h, 0, sizeof h);
-    h.payload_type = pt;
-    h.sequence = seq;
-    h.timestamp = ts;
-    h.ssrc = ssrc;
+    vntp_rtp_header_start(&h, pt, seq, ts, ssrc);
     h.has_twseq = 1;
     int hl = vntp_rtp_write_header(out->data, sizeof out->data, &h);
     if (hl < 0 || (size_t)hl + fec->len > sizeof out->data) return -1;

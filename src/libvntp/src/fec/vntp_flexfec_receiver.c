@@ -57,14 +57,10 @@ int vntp_flexfec_recv_on_rtp(vntp_flexfec_recv_s *rx, const uint8_t *pkt, size_t
     rx->fed++;
     if (vntp_fec_decode(&rx->decoder, &in) <= 0) return 0;
     int delivered = 0;
-    for (int i = 0; i < rx->decoder.recovered_count; ++i) {
-        vntp_fec_recovered_s *e = &rx->decoder.recovered[i];
-        if (!e->was_recovered || e->returned) continue;
-        const uint8_t *data = NULL;
-        uint32_t n = 0;
-        if (vntp_fec_recovered_pkt(&rx->decoder, e, &data, &n) != 0) continue;
+    const uint8_t *data = NULL;
+    uint32_t n = 0;
+    for (int i = 0; vntp_fec_next_recovered(&rx->decoder, &i, &data, &n);) {
         rx->recovered++;
-        e->returned = 1;
         if (n >= 12 && vntp_rtp_parse(data, n, &h, &off, &plen) >= 0) {
             if (rx->recovered_cb) rx->recovered_cb(rx->recovered_user, data, n, 0, 0);
             delivered++;

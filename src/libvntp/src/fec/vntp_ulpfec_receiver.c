@@ -37,13 +37,9 @@ int vntp_ulpfec_receiver_on_packet(vntp_ulpfec_recv_s *rx, const uint8_t *pkt, s
     }
     if (vntp_fec_decode(&rx->decoder, &in) <= 0) return 0;
     int delivered = 0;
-    for (int i = 0; i < rx->decoder.recovered_count; ++i) {
-        vntp_fec_recovered_s *e = &rx->decoder.recovered[i];
-        if (!e->was_recovered || e->returned) continue;
-        const uint8_t *data = NULL;
-        uint32_t n = 0;
-        if (vntp_fec_recovered_pkt(&rx->decoder, e, &data, &n) != 0) continue;
-        e->returned = 1;
+    const uint8_t *data = NULL;
+    uint32_t n = 0;
+    for (int i = 0; vntp_fec_next_recovered(&rx->decoder, &i, &data, &n);) {
         if (cb) cb(user, data, n);
         delivered++;
     }

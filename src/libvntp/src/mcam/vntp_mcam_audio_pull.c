@@ -184,17 +184,8 @@ int32_t vntp_mcam_recv_pcm_sized(vntp_mcam_group *g, uint32_t want, vntp_pcm_inf
         vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_pcm: g/out 为 NULL");
         return -1;
     }
-    if (out_size < sizeof *out) {
-        vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_pcm_sized: out_size=%u 小于 1.0 尺寸 %u",
-                      (unsigned)(out_size > UINT32_MAX ? UINT32_MAX : out_size), (unsigned)sizeof *out);
-        return -1;
-    }
-    if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(VNTP_ERR_BUSY,
-                      "vntp_mcam_recv_pcm: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-                      "recv_beat 与 recv_pcm");
-        return -7;
-    }
+    if (!vntp_mcam_size_ok(out_size, sizeof *out, "vntp_mcam_recv_pcm_sized", "out_size")) return -1;
+    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_pcm", "recv_beat 与 recv_pcm") != 0) return -7;
     vntp_pcm_info_s info;
     int32_t r = want ? run_pull(g, want, &info) : -1;
     vntp_mutex_unlock(g->pull_lock);
@@ -216,18 +207,9 @@ int32_t vntp_mcam_recv_pcm_mixed_sized(vntp_mcam_group *g, uint32_t want, int16_
                       "vntp_mcam_recv_pcm_mixed: g/out_pcm 为 NULL 或 want_samples_per_ch=0");
         return -1;
     }
-    if (info && info_size < sizeof *info) {
-        vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_pcm_mixed: info_size=%u 小于 1.0 尺寸 %u",
-                      (unsigned)(info_size > UINT32_MAX ? UINT32_MAX : info_size), (unsigned)sizeof *info);
+    if (info && !vntp_mcam_size_ok(info_size, sizeof *info, "vntp_mcam_recv_pcm_mixed", "info_size"))
         return -1;
-    }
-    if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(
-            VNTP_ERR_BUSY,
-            "vntp_mcam_recv_pcm_mixed: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-            "beat 与 pcm");
-        return -7;
-    }
+    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_pcm_mixed", "beat 与 pcm") != 0) return -7;
     if (!g->mixer) {
         vntp_mutex_unlock(g->pull_lock);
         vntp_err_setf(VNTP_ERR_STATE, "vntp_mcam_recv_pcm_mixed: 组没有挂混音器（先 vntp_mcam_set_mixer）");

@@ -355,18 +355,8 @@ int32_t vntp_mcam_recv_beat_sized(vntp_mcam_group *g, int64_t t_us, vntp_mcam_be
         vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_beat: g/out 为 NULL");
         return -1;
     }
-    if (out_size < sizeof *out) {
-        vntp_err_setf(VNTP_ERR_INVALID, "vntp_mcam_recv_beat_sized: out_size=%u 小于 1.0 尺寸 %u",
-                      (unsigned)(out_size > UINT32_MAX ? UINT32_MAX : out_size), (unsigned)sizeof *out);
-        return -1;
-    }
-    if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(
-            VNTP_ERR_BUSY,
-            "vntp_mcam_recv_beat: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-            "recv_beat 与 recv_pcm");
-        return -7;
-    }
+    if (!vntp_mcam_size_ok(out_size, sizeof *out, "vntp_mcam_recv_beat_sized", "out_size")) return -1;
+    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_beat", "recv_beat 与 recv_pcm") != 0) return -7;
     vntp_mcam_beat_s b;
     int32_t r = vntp_mcam_beat_run(g, t_us, &b);
     vntp_mutex_unlock(g->pull_lock);
@@ -397,13 +387,7 @@ int32_t vntp_mcam_recv_frames(vntp_mcam_group *g, vntp_mcam_frames_cb cb, void *
                       info->struct_size, (unsigned)sizeof *info);
         return -1;
     }
-    if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(
-            VNTP_ERR_BUSY,
-            "vntp_mcam_recv_frames: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-            "beat 与 pcm");
-        return -7;
-    }
+    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_frames", "beat 与 pcm") != 0) return -7;
     vntp_mcam_beat_s b;
     if (vntp_mcam_beat_run(g, vntp_plat_now_us(), &b) != 0) {
         vntp_mutex_unlock(g->pull_lock);
@@ -459,13 +443,7 @@ int32_t vntp_mcam_recv_pictures(vntp_mcam_group *g, vntp_mcam_pictures_cb cb, vo
         vntp_err_setf(VNTP_ERR_STATE, "vntp_mcam_recv_pictures: 本组的配组环不可用（建组时分配失败）");
         return -2;
     }
-    if (vntp_mutex_trylock(g->pull_lock) != 0) {
-        vntp_err_setf(
-            VNTP_ERR_BUSY,
-            "vntp_mcam_recv_pictures: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 "
-            "beat 与 pcm");
-        return -7;
-    }
+    if (vntp_mcam_pull_trylock(g, "vntp_mcam_recv_pictures", "beat 与 pcm") != 0) return -7;
     if (vntp_pic_ring_set_lanes(g->ring, g->count > 0 ? g->count : 1) != 0) {
         vntp_mutex_unlock(g->pull_lock);
         vntp_err_setf(VNTP_ERR_NOMEM, "vntp_mcam_recv_pictures: 配组环扩路失败");

@@ -3,9 +3,11 @@
 #ifndef VNTP_MCAM_INTERNAL_H
 #define VNTP_MCAM_INTERNAL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "cc/vntp_mbwa.h"
+#include "core/vntp_log.h"
 #include "mix/vntp_mcal.h"
 #include "platform/platform_posix.h"
 #include "recv/vntp_pic_ring.h"
@@ -178,6 +180,25 @@ int32_t vntp_mcam_beat_run(vntp_mcam_group *g, int64_t t_us, vntp_mcam_beat_s *o
 /* A decoded picture of a lane reaches the ring. */
 void vntp_mcam_pic_post(vntp_mcam_group *g, const vntp_picture_s *picture, void *ctx,
                         vntp_pic_release_fn release);
+
+/* 1 when a caller's size (named what) holds need bytes; otherwise 0 with the error set for fn. */
+static inline int vntp_mcam_size_ok(size_t size, size_t need, const char *fn, const char *what)
+{
+    if (size >= need) return 1;
+    vntp_err_setf(VNTP_ERR_INVALID, "%s: %s=%u 小于 1.0 尺寸 %u", fn, what,
+                  (unsigned)(size > UINT32_MAX ? UINT32_MAX : size), (unsigned)need);
+    return 0;
+}
+
+/* Takes the pull lock for the pull fn: 0; or -7 with the error set while another thread pulls
+ * (one pump thread makes the pulls named by pair, one after the other). */
+static inline int32_t vntp_mcam_pull_trylock(vntp_mcam_group *g, const char *fn, const char *pair)
+{
+    if (vntp_mutex_trylock(g->pull_lock) == 0) return 0;
+    vntp_err_setf(VNTP_ERR_BUSY, "%s: 同一个组正被另一个线程拉取（返回 BUSY）。约定：一个泵线程串行完成 %s",
+                  fn, pair);
+    return -7;
+}
 
 #ifdef __cplusplus
 }

@@ -11,119 +11,91 @@ _Static_assert(sizeof(vntp_mcam_lane_stats_s) == 128 &&
                    offsetof(vntp_mcam_lane_stats_s, flags) == 112 &&
                    offsetof(vntp_mcam_lane_stats_s, bwa_input) == 120,
                "lane statistics layout");
-_Static_assert(offsetof(vntp_mcam_stats_s, lane) == 120, "statistics layout: lane");
-_Static_assert(offsetof(vntp_mcam_stats_s, audio_spread_max_us) == 2168,
-               "statistics layout: audio_spread_max_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, audio_spread_p95_us) == 2172,
-               "statistics layout: audio_spread_p95_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, beat_spread_entries) == 2176,
-               "statistics layout: beat_spread_entries");
-_Static_assert(offsetof(vntp_mcam_stats_s, audio_spread_entries) == 2180,
-               "statistics layout: audio_spread_entries");
-_Static_assert(offsetof(vntp_mcam_stats_s, loss_permille) == 2184, "statistics layout: loss_permille");
-_Static_assert(offsetof(vntp_mcam_stats_s, fill_pulls) == 2248, "statistics layout: fill_pulls");
-_Static_assert(offsetof(vntp_mcam_stats_s, refine_median_lane1_us) == 2272,
-               "statistics layout: refine_median_lane1_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, refine_skipped) == 2280, "statistics layout: refine_skipped");
-_Static_assert(offsetof(vntp_mcam_stats_s, cursor_tag_misalign_us) == 2296,
-               "statistics layout: cursor_tag_misalign_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, deepen_ms) == 2300, "statistics layout: deepen_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, too_late) == 2312, "statistics layout: too_late");
-_Static_assert(offsetof(vntp_mcam_stats_s, beats_deepen_capped) == 2344,
-               "statistics layout: beats_deepen_capped");
-_Static_assert(offsetof(vntp_mcam_stats_s, refine_bins) == 2352, "statistics layout: refine_bins");
-_Static_assert(offsetof(vntp_mcam_stats_s, refine_history_ms) == 2384,
-               "statistics layout: refine_history_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, refine_conf_mean) == 2448, "statistics layout: refine_conf_mean");
-_Static_assert(offsetof(vntp_mcam_stats_s, jump_needs_delay) == 2456, "statistics layout: jump_needs_delay");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_offset_us) == 2464,
-               "statistics layout: acoustic_offset_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, dry_events) == 2544, "statistics layout: dry_events");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_lag_us) == 2552, "statistics layout: acoustic_lag_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_ratio_q8) == 2616,
-               "statistics layout: acoustic_ratio_q8");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_results) == 2680, "statistics layout: acoustic_results");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_residual_us) == 2704, "statistics layout: tag_residual_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, splice_small) == 2768, "statistics layout: splice_small");
-_Static_assert(offsetof(vntp_mcam_stats_s, stretched_samples) == 2824,
-               "statistics layout: stretched_samples");
-_Static_assert(offsetof(vntp_mcam_stats_s, jump_refused) == 2952, "statistics layout: jump_refused");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_clock_offset_us) == 2960,
-               "statistics layout: tag_clock_offset_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_clock_integral) == 3024,
-               "statistics layout: tag_clock_integral");
-_Static_assert(offsetof(vntp_mcam_stats_s, backlog_ms) == 3088, "statistics layout: backlog_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, jump_compensations) == 3152,
-               "statistics layout: jump_compensations");
-_Static_assert(offsetof(vntp_mcam_stats_s, rtt_ms) == 3160, "statistics layout: rtt_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jump_max_us) == 3224, "statistics layout: tag_jump_max_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jump_mean_us) == 3288, "statistics layout: tag_jump_mean_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, clock_offset_diff_us) == 3352,
-               "statistics layout: clock_offset_diff_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jumps) == 3416, "statistics layout: tag_jumps");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jumps_concealed) == 3480,
-               "statistics layout: tag_jumps_concealed");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jumps_stretched) == 3544,
-               "statistics layout: tag_jumps_stretched");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jumps_clean) == 3608, "statistics layout: tag_jumps_clean");
-_Static_assert(offsetof(vntp_mcam_stats_s, clock_corrections) == 3672,
-               "statistics layout: clock_corrections");
-_Static_assert(offsetof(vntp_mcam_stats_s, clock_correction_ms) == 3736,
-               "statistics layout: clock_correction_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, clock_unusable) == 3800, "statistics layout: clock_unusable");
-_Static_assert(offsetof(vntp_mcam_stats_s, playout_equalisations) == 3808,
-               "statistics layout: playout_equalisations");
-_Static_assert(offsetof(vntp_mcam_stats_s, level_envelope_updates) == 3816,
-               "statistics layout: level_envelope_updates");
-_Static_assert(offsetof(vntp_mcam_stats_s, level_envelope_lane1_us) == 3824,
-               "statistics layout: level_envelope_lane1_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, level_envelope_lane2_us) == 3828,
-               "statistics layout: level_envelope_lane2_us");
-_Static_assert(offsetof(vntp_mcam_stats_s, cursor_jumps) == 3832, "statistics layout: cursor_jumps");
-_Static_assert(offsetof(vntp_mcam_stats_s, ring_reanchors) == 3840, "statistics layout: ring_reanchors");
-_Static_assert(offsetof(vntp_mcam_stats_s, base_discontinuities) == 3848,
-               "statistics layout: base_discontinuities");
-_Static_assert(offsetof(vntp_mcam_stats_s, lane1_discontinuities) == 3976,
-               "statistics layout: lane1_discontinuities");
-_Static_assert(offsetof(vntp_mcam_stats_s, base_output_clock) == 4104,
-               "statistics layout: base_output_clock");
-_Static_assert(offsetof(vntp_mcam_stats_s, far) == 4112, "statistics layout: far");
-_Static_assert(offsetof(vntp_mcam_stats_s, far_entries) == 4176, "statistics layout: far_entries");
-_Static_assert(offsetof(vntp_mcam_stats_s, base_lane) == 4192, "statistics layout: base_lane");
-_Static_assert(offsetof(vntp_mcam_stats_s, base_switches) == 4200, "statistics layout: base_switches");
-_Static_assert(offsetof(vntp_mcam_stats_s, ring_reanchors_rtp) == 4208,
-               "statistics layout: ring_reanchors_rtp");
-_Static_assert(offsetof(vntp_mcam_stats_s, tag_jumps_ignored) == 4216,
-               "statistics layout: tag_jumps_ignored");
-_Static_assert(offsetof(vntp_mcam_stats_s, clock_folds) == 4224, "statistics layout: clock_folds");
-_Static_assert(offsetof(vntp_mcam_stats_s, far_by_dry) == 4232, "statistics layout: far_by_dry");
-_Static_assert(offsetof(vntp_mcam_stats_s, nq_target_ms) == 4240, "statistics layout: nq_target_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, nq_buffered_ms) == 4304, "statistics layout: nq_buffered_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, device_clock_steps) == 4368,
-               "statistics layout: device_clock_steps");
-_Static_assert(offsetof(vntp_mcam_stats_s, reloc_jump_far) == 4376, "statistics layout: reloc_jump_far");
-_Static_assert(offsetof(vntp_mcam_stats_s, absorbed_jumps) == 4384, "statistics layout: absorbed_jumps");
-_Static_assert(offsetof(vntp_mcam_stats_s, absorb_refused) == 4392, "statistics layout: absorb_refused");
-_Static_assert(offsetof(vntp_mcam_stats_s, base_absorb_ms) == 4400, "statistics layout: base_absorb_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, lipsync_ms) == 4404, "statistics layout: lipsync_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, audio_late_events) == 4408,
-               "statistics layout: audio_late_events");
-_Static_assert(offsetof(vntp_mcam_stats_s, deepen_ceiling_ms) == 4416,
-               "statistics layout: deepen_ceiling_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, ceiling_raises) == 4424, "statistics layout: ceiling_raises");
-_Static_assert(offsetof(vntp_mcam_stats_s, full_lock_ms) == 4432, "statistics layout: full_lock_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_locked) == 4440, "statistics layout: acoustic_locked");
-_Static_assert(offsetof(vntp_mcam_stats_s, held) == 4504, "statistics layout: held");
-_Static_assert(offsetof(vntp_mcam_stats_s, held_pulls) == 4568, "statistics layout: held_pulls");
-_Static_assert(offsetof(vntp_mcam_stats_s, hold_releases) == 4576, "statistics layout: hold_releases");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_locks) == 4584, "statistics layout: acoustic_locks");
-_Static_assert(offsetof(vntp_mcam_stats_s, acoustic_unlocks) == 4592, "statistics layout: acoustic_unlocks");
-_Static_assert(offsetof(vntp_mcam_stats_s, correction_follows) == 4600,
-               "statistics layout: correction_follows");
-_Static_assert(offsetof(vntp_mcam_stats_s, present_ms) == 56, "statistics layout: present_ms");
-_Static_assert(offsetof(vntp_mcam_stats_s, bwa_ticks) == 80, "statistics layout: bwa_ticks");
-_Static_assert(offsetof(vntp_mcam_stats_s, bwa_events) == 100, "statistics layout: bwa_events");
-_Static_assert(offsetof(vntp_mcam_stats_s, lane_count) == 112, "statistics layout: lane_count");
+/* One field of the snapshot at its fixed offset. */
+#define STATS_AT(field, off) \
+    _Static_assert(offsetof(vntp_mcam_stats_s, field) == (off), "statistics layout: " #field)
+STATS_AT(lane, 120);
+STATS_AT(audio_spread_max_us, 2168);
+STATS_AT(audio_spread_p95_us, 2172);
+STATS_AT(beat_spread_entries, 2176);
+STATS_AT(audio_spread_entries, 2180);
+STATS_AT(loss_permille, 2184);
+STATS_AT(fill_pulls, 2248);
+STATS_AT(refine_median_lane1_us, 2272);
+STATS_AT(refine_skipped, 2280);
+STATS_AT(cursor_tag_misalign_us, 2296);
+STATS_AT(deepen_ms, 2300);
+STATS_AT(too_late, 2312);
+STATS_AT(beats_deepen_capped, 2344);
+STATS_AT(refine_bins, 2352);
+STATS_AT(refine_history_ms, 2384);
+STATS_AT(refine_conf_mean, 2448);
+STATS_AT(jump_needs_delay, 2456);
+STATS_AT(acoustic_offset_us, 2464);
+STATS_AT(dry_events, 2544);
+STATS_AT(acoustic_lag_us, 2552);
+STATS_AT(acoustic_ratio_q8, 2616);
+STATS_AT(acoustic_results, 2680);
+STATS_AT(tag_residual_us, 2704);
+STATS_AT(splice_small, 2768);
+STATS_AT(stretched_samples, 2824);
+STATS_AT(jump_refused, 2952);
+STATS_AT(tag_clock_offset_us, 2960);
+STATS_AT(tag_clock_integral, 3024);
+STATS_AT(backlog_ms, 3088);
+STATS_AT(jump_compensations, 3152);
+STATS_AT(rtt_ms, 3160);
+STATS_AT(tag_jump_max_us, 3224);
+STATS_AT(tag_jump_mean_us, 3288);
+STATS_AT(clock_offset_diff_us, 3352);
+STATS_AT(tag_jumps, 3416);
+STATS_AT(tag_jumps_concealed, 3480);
+STATS_AT(tag_jumps_stretched, 3544);
+STATS_AT(tag_jumps_clean, 3608);
+STATS_AT(clock_corrections, 3672);
+STATS_AT(clock_correction_ms, 3736);
+STATS_AT(clock_unusable, 3800);
+STATS_AT(playout_equalisations, 3808);
+STATS_AT(level_envelope_updates, 3816);
+STATS_AT(level_envelope_lane1_us, 3824);
+STATS_AT(level_envelope_lane2_us, 3828);
+STATS_AT(cursor_jumps, 3832);
+STATS_AT(ring_reanchors, 3840);
+STATS_AT(base_discontinuities, 3848);
+STATS_AT(lane1_discontinuities, 3976);
+STATS_AT(base_output_clock, 4104);
+STATS_AT(far, 4112);
+STATS_AT(far_entries, 4176);
+STATS_AT(base_lane, 4192);
+STATS_AT(base_switches, 4200);
+STATS_AT(ring_reanchors_rtp, 4208);
+STATS_AT(tag_jumps_ignored, 4216);
+STATS_AT(clock_folds, 4224);
+STATS_AT(far_by_dry, 4232);
+STATS_AT(nq_target_ms, 4240);
+STATS_AT(nq_buffered_ms, 4304);
+STATS_AT(device_clock_steps, 4368);
+STATS_AT(reloc_jump_far, 4376);
+STATS_AT(absorbed_jumps, 4384);
+STATS_AT(absorb_refused, 4392);
+STATS_AT(base_absorb_ms, 4400);
+STATS_AT(lipsync_ms, 4404);
+STATS_AT(audio_late_events, 4408);
+STATS_AT(deepen_ceiling_ms, 4416);
+STATS_AT(ceiling_raises, 4424);
+STATS_AT(full_lock_ms, 4432);
+STATS_AT(acoustic_locked, 4440);
+STATS_AT(held, 4504);
+STATS_AT(held_pulls, 4568);
+STATS_AT(hold_releases, 4576);
+STATS_AT(acoustic_locks, 4584);
+STATS_AT(acoustic_unlocks, 4592);
+STATS_AT(correction_follows, 4600);
+STATS_AT(present_ms, 56);
+STATS_AT(bwa_ticks, 80);
+STATS_AT(bwa_events, 100);
+STATS_AT(lane_count, 112);
+#undef STATS_AT
 
 static int32_t clamp32(int64_t v)
 {

@@ -126,13 +126,23 @@ static void smooth_and_store(vntp_mmix_state_s *st, const params_t *p, uint32_t 
     st->prev_valid = 1;
 }
 
+/* Checks a step's arguments, resolves the parameters and tracks the lanes' levels; 0, or -1. */
+static int step_start(vntp_mmix_state_s *st, const int32_t *params, const double *powers,
+                      const int32_t *active, uint32_t lanes, uint32_t elapsed_ms, const int32_t *weights_out,
+                      params_t *p)
+{
+    if (lanes == 0 || lanes > VNTP_MMIX_LANES || !st || !powers || !weights_out) return -1;
+    *p = resolve(params);
+    begin(st, lanes);
+    track(st, p, powers, active, lanes, elapsed_ms);
+    return 0;
+}
+
 int32_t vntp_mmix_step(vntp_mmix_state_s *st, const int32_t *params, const double *powers,
                        const int32_t *active, uint32_t lanes, uint32_t elapsed_ms, int32_t *weights_out)
 {
-    if (lanes == 0 || lanes > VNTP_MMIX_LANES || !st || !powers || !weights_out) return -1;
-    const params_t p = resolve(params);
-    begin(st, lanes);
-    track(st, &p, powers, active, lanes, elapsed_ms);
+    params_t p;
+    if (step_start(st, params, powers, active, lanes, elapsed_ms, weights_out, &p) != 0) return -1;
 
     double best = -1.0, second = -1.0;
     int32_t loudest = -1;
@@ -182,10 +192,8 @@ int32_t vntp_mmix_step(vntp_mmix_state_s *st, const int32_t *params, const doubl
 int32_t vntp_mmix_step_share(vntp_mmix_state_s *st, const int32_t *params, const double *powers,
                              const int32_t *active, uint32_t lanes, uint32_t elapsed_ms, int32_t *weights_out)
 {
-    if (lanes == 0 || lanes > VNTP_MMIX_LANES || !st || !powers || !weights_out) return -1;
-    const params_t p = resolve(params);
-    begin(st, lanes);
-    track(st, &p, powers, active, lanes, elapsed_ms);
+    params_t p;
+    if (step_start(st, params, powers, active, lanes, elapsed_ms, weights_out, &p) != 0) return -1;
     st->selected = -1;
     st->candidate = -1;
     st->candidate_ms = 0;

@@ -3,7 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int rate_ok(int32_t fs) { return fs == 8000 || fs == 16000 || fs == 32000 || fs == 48000; }
+#include "neteq/vntp_nq_dsp.h"
+
 static int ready(const vntp_neteq_s *nq) { return nq && nq->fs_hz != 0; }
 
 int32_t vntp_neteq_init(vntp_neteq_s *nq, const vntp_audio_decoder_s *decoder, int32_t fs_hz,
@@ -11,7 +12,8 @@ int32_t vntp_neteq_init(vntp_neteq_s *nq, const vntp_audio_decoder_s *decoder, i
 {
     if (!nq) return VNTP_ERR_INVALID;
     memset(nq, 0, sizeof(*nq));
-    if (!decoder || !decoder->decode || !decoder->reset || channels < 1 || channels > 2 || !rate_ok(fs_hz))
+    if (!decoder || !decoder->decode || !decoder->reset || channels < 1 || channels > 2 ||
+        !vntp_nq_rate_ok(fs_hz))
         return VNTP_ERR_INVALID;
     nq->fs_hz = fs_hz;
     nq->fs_mult = fs_hz / 8000;

@@ -10,6 +10,12 @@
 extern "C" {
 #endif
 
+/* One of the rates the operations run at: 8, 16, 32 or 48 kHz. */
+static inline int vntp_nq_rate_ok(int32_t fs_hz)
+{
+    return fs_hz == 8000 || fs_hz == 16000 || fs_hz == 32000 || fs_hz == 48000;
+}
+
 extern const int16_t vntp_dsp_downsample_8khz_tbl[3];
 extern const int16_t vntp_dsp_downsample_16khz_tbl[5];
 extern const int16_t vntp_dsp_downsample_32khz_tbl[7];

@@ -8,14 +8,12 @@
 
 #define EXPAND_OUT_CAP 3600
 
-static int rate_ok(int32_t fs) { return fs == 8000 || fs == 16000 || fs == 32000 || fs == 48000; }
-
 int32_t vntp_expand_init(vntp_expand_s *e, vntp_bgn_s *bgn, vntp_syncbuf_s *sync, vntp_randvec_s *rv,
                          const vntp_expand_cb_s *cb, int32_t fs_hz, int32_t channels)
 {
     if (!e) return -1;
     memset(e, 0, sizeof(*e));
-    if (!bgn || !sync || !rv || channels < 1 || channels > 2 || !rate_ok(fs_hz)) return -1;
+    if (!bgn || !sync || !rv || channels < 1 || channels > 2 || !vntp_nq_rate_ok(fs_hz)) return -1;
     e->background_noise = bgn;
     e->sync_buffer = sync;
     e->random_vector = rv;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "neteq/vntp_nq_decision.h"
+#include "neteq/vntp_nq_dsp.h"
 #include "util/vntp_spl.h"
 
 int32_t vntp_normal_init(vntp_normal_s *n, vntp_expand_s *expand, vntp_bgn_s *bgn, int32_t fs_hz,
@@ -12,7 +13,7 @@ int32_t vntp_normal_init(vntp_normal_s *n, vntp_expand_s *expand, vntp_bgn_s *bg
     if (!n) return -1;
     memset(n, 0, sizeof(*n));
     if (!expand || !bgn || max_input <= 0 || channels < 1 || channels > 2) return -1;
-    if (fs_hz != 8000 && fs_hz != 16000 && fs_hz != 32000 && fs_hz != 48000) return -1;
+    if (!vntp_nq_rate_ok(fs_hz)) return -1;
     n->fs_hz = fs_hz;
     n->fs_mult = fs_hz / 8000;
     n->fs_shift = 30 - vntp_spl_norm_w32(n->fs_mult);

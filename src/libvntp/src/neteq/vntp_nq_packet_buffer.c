@@ -3,12 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-int32_t vntp_ts_newer(uint32_t a, uint32_t b)
-{
-    uint32_t d = a - b;
-    if (d == 0x80000000u) return a > b;
-    return d != 0 && d < 0x80000000u;
-}
+#include "util/vntp_seq_order.h"
+
+int32_t vntp_ts_newer(uint32_t a, uint32_t b) { return vntp_ts32_ahead(a, b); }
 
 int32_t vntp_npb_init(vntp_npb_s *b, int32_t capacity, int32_t max_payload)
 {
@@ -149,13 +146,16 @@ int32_t vntp_npb_is_obsolete_timestamp(uint32_t timestamp, uint32_t limit, uint3
     return horizon == 0 || vntp_ts_newer(timestamp, limit - horizon);
 }
 
-int32_t vntp_npb_discard_old(vntp_npb_s *b, uint32_t limit, uint32_t horizon)
+/* Drops the packets older than limit (all of them, or only those within horizon of it),
+ * keeping the rest in order; the number dropped. */
+static int32_t discard_before(vntp_npb_s *b, uint32_t limit, uint32_t horizon, int all)
 {
     if (vntp_npb_empty(b)) return 0;
     int32_t kept = 0, removed = 0, n = b->count;
     for (int32_t i = 0; i < n; i++) {
         vntp_npb_packet_s s = b->slots[i];
-        if (vntp_npb_is_obsolete_timestamp(s.timestamp, limit, horizon)) {
+        if (all ? vntp_ts_newer(limit, s.timestamp)
+                : vntp_npb_is_obsolete_timestamp(s.timestamp, limit, horizon)) {
             removed++;
             s.in_use = 0;
             b->slots[i] = s;
@@ -172,28 +172,12 @@ int32_t vntp_npb_discard_old(vntp_npb_s *b, uint32_t limit, uint32_t horizon)
     return removed;
 }
 
-int32_t vntp_npb_discard_all_old(vntp_npb_s *b, uint32_t limit)
+int32_t vntp_npb_discard_old(vntp_npb_s *b, uint32_t limit, uint32_t horizon)
 {
-    if (vntp_npb_empty(b)) return 0;
-    int32_t kept = 0, removed = 0, n = b->count;
-    for (int32_t i = 0; i < n; i++) {
-        vntp_npb_packet_s s = b->slots[i];
-        if (vntp_ts_newer(limit, s.timestamp)) {
-            removed++;
-            s.in_use = 0;
-            b->slots[i] = s;
-            continue;
-        }
-        if (kept != i) {
-            vntp_npb_packet_s t = b->slots[kept];
-            b->slots[kept] = s;
-            b->slots[i] = t;
-        }
-        kept++;
-    }
-    b->count = kept;
-    return removed;
+    return discard_before(b, limit, horizon, 0);
 }
+
+int32_t vntp_npb_discard_all_old(vntp_npb_s *b, uint32_t limit) { return discard_before(b, limit, 0, 1); }
 
 int32_t vntp_npb_span_samples(const vntp_npb_s *b, int32_t default_duration, int32_t fs_hz,
                               int32_t count_waiting)

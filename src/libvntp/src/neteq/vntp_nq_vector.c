@@ -133,18 +133,27 @@ int32_t vntp_av_push_back(vntp_av_s *v, const int16_t *data, int32_t n)
     return 0;
 }
 
+/* Opens n samples at position (clamped to the contents), moving the tail up; the gap, or NULL
+ * when there is no room. */
+static int16_t *av_open_gap(vntp_av_s *v, int32_t n, int32_t position)
+{
+    int32_t size = av_len(v);
+    if (position < 0) position = 0;
+    if (position > size) position = size;
+    if (av_room(v, n) != 0) return NULL;
+    int16_t *p = v->data + v->begin_index;
+    memmove(p + position + n, p + position, (size_t)(size - position) * 2);
+    v->end_index += n;
+    return p + position;
+}
+
 int32_t vntp_av_insert_at(vntp_av_s *v, const int16_t *data, int32_t n, int32_t position)
 {
     if (!v || n < 0 || (n > 0 && !data)) return -1;
     if (n == 0) return 0;
-    int32_t size = av_len(v);
-    if (position < 0) position = 0;
-    if (position > size) position = size;
-    if (av_room(v, n) != 0) return -1;
-    int16_t *p = v->data + v->begin_index;
-    memmove(p + position + n, p + position, (size_t)(size - position) * 2);
-    memcpy(p + position, data, (size_t)n * 2);
-    v->end_index += n;
+    int16_t *gap = av_open_gap(v, n, position);
+    if (!gap) return -1;
+    memcpy(gap, data, (size_t)n * 2);
     return 0;
 }
 
@@ -152,14 +161,9 @@ int32_t vntp_av_insert_zeros_at(vntp_av_s *v, int32_t n, int32_t position)
 {
     if (!v || n < 0) return -1;
     if (n == 0) return 0;
-    int32_t size = av_len(v);
-    if (position < 0) position = 0;
-    if (position > size) position = size;
-    if (av_room(v, n) != 0) return -1;
-    int16_t *p = v->data + v->begin_index;
-    memmove(p + position + n, p + position, (size_t)(size - position) * 2);
-    memset(p + position, 0, (size_t)n * 2);
-    v->end_index += n;
+    int16_t *gap = av_open_gap(v, n, position);
+    if (!gap) return -1;
+    memset(gap, 0, (size_t)n * 2);
     return 0;
 }
 

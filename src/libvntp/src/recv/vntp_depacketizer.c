@@ -23,13 +23,27 @@ static int depack_aggregate(const uint8_t *p, size_t len, size_t first, uint8_t 
     return (int)w;
 }
 
+/* One NAL unit out: when start, a start code and the hdr_n rebuilt header bytes; then the
+ * payload after its first skip bytes. */
+static int depack_nal(const uint8_t *p, size_t len, size_t skip, int start, const uint8_t *hdr, size_t hdr_n,
+                      uint8_t *out, size_t cap)
+{
+    size_t r = 0;
+    if (start) {
+        if (cap < 4) return VNTP_ERR_INVALID;
+        memcpy(out, kStartCode, 4);
+        if (cap < 4 + hdr_n) return VNTP_ERR_INVALID;
+        if (hdr_n) memcpy(out + 4, hdr, hdr_n);
+        r = 4 + hdr_n;
+    }
+    if (r + (len - skip) > cap) return VNTP_ERR_INVALID;
+    memcpy(out + r, p + skip, len - skip);
+    return (int)(r + len - skip);
+}
+
 static int depack_single(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
 {
-    if (cap <= 3) return VNTP_ERR_INVALID;
-    memcpy(out, kStartCode, 4);
-    if (len + 4 > cap) return VNTP_ERR_INVALID;
-    memcpy(out + 4, p, len);
-    return (int)(len + 4);
+    return depack_nal(p, len, 0, 1, NULL, 0, out, cap);
 }
 
 static int depack_h264(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
@@ -41,17 +55,8 @@ static int depack_h264(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
     }
     if (type == 28) {
         if (len <= 1) return VNTP_ERR_INVALID;
-        size_t r = 0;
-        if (p[1] & 0x80) {
-            if (cap < 4) return VNTP_ERR_INVALID;
-            memcpy(out, kStartCode, 4);
-            if (cap == 4) return VNTP_ERR_INVALID;
-            out[4] = (uint8_t)((p[0] & 0xE0) | (p[1] & 0x1F));
-            r = 5;
-        }
-        if (r + (len - 2) > cap) return VNTP_ERR_INVALID;
-        memcpy(out + r, p + 2, len - 2);
-        return (int)(r + len - 2);
+        const uint8_t hdr[1] = {(uint8_t)((p[0] & 0xE0) | (p[1] & 0x1F))};
+        return depack_nal(p, len, 2, p[1] & 0x80, hdr, 1, out, cap);
     }
     return depack_single(p, len, out, cap);
 }
@@ -66,18 +71,8 @@ static int depack_h265(const uint8_t *p, size_t len, uint8_t *out, size_t cap)
     if (type == 50) return VNTP_ERR_INVALID;
     if (type == 49) {
         if (len <= 2) return VNTP_ERR_INVALID;
-        size_t r = 0;
-        if (p[2] & 0x80) {
-            if (cap < 4) return VNTP_ERR_INVALID;
-            memcpy(out, kStartCode, 4);
-            if (cap < 6) return VNTP_ERR_INVALID;
-            out[4] = (uint8_t)(((p[2] << 1) & 0x7E) | (p[0] & 0x81));
-            out[5] = p[1];
-            r = 6;
-        }
-        if (r + (len - 3) > cap) return VNTP_ERR_INVALID;
-        memcpy(out + r, p + 3, len - 3);
-        return (int)(r + len - 3);
+        const uint8_t hdr[2] = {(uint8_t)(((p[2] << 1) & 0x7E) | (p[0] & 0x81)), p[1]};
+        return depack_nal(p, len, 3, p[2] & 0x80, hdr, 2, out, cap);
     }
     return depack_single(p, len, out, cap);
 }

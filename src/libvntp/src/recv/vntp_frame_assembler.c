@@ -6,6 +6,7 @@
 
 #include "core/vntp_log.h"
 #include "util/vntp_bitstream.h"
+#include "util/vntp_seq_order.h"
 
 #define WPB_MAX_NALUS 512
 #define WPB_MISSING_SPAN 1000
@@ -67,21 +68,6 @@ struct vntp_wpb_s {
     uint32_t spare_count;
 };
 
-/* a is ahead of b on the 16-bit circle; half the range: the larger value. */
-static int seq_ahead(uint16_t a, uint16_t b)
-{
-    uint16_t d = (uint16_t)(a - b);
-    if (d == 0x8000u) return a > b;
-    return d != 0 && d < 0x8000u;
-}
-
-static int ts_ahead(uint32_t a, uint32_t b)
-{
-    uint32_t d = a - b;
-    if (d == 0x80000000u) return a > b;
-    return d != 0 && d < 0x80000000u;
-}
-
 /* ---- sorted circular sets ---------------------------------------------- */
 
 static int set_has(const wpb_set_s *s, uint16_t x)
@@ -95,7 +81,7 @@ static void set_insert(wpb_set_s *s, uint16_t x)
 {
     if (s->count >= VNTP_WPB_SLOTS || set_has(s, x)) return;
     uint32_t i = s->count;
-    while (i > 0 && seq_ahead(s->v[i - 1], x)) i--;
+    while (i > 0 && vntp_seq16_ahead(s->v[i - 1], x)) i--;
     memmove(&s->v[i + 1], &s->v[i], (s->count - i) * sizeof(s->v[0]));
     s->v[i] = x;
     s->count++;
@@ -116,7 +102,7 @@ static void set_drop_older(wpb_set_s *s, uint16_t x)
 {
     uint32_t n = 0;
     for (uint32_t i = 0; i < s->count; i++)
-        if (!seq_ahead(x, s->v[i])) s->v[n++] = s->v[i];
+        if (!vntp_seq16_ahead(x, s->v[i])) s->v[n++] = s->v[i];
     s->count = n;
 }
 
@@ -125,7 +111,7 @@ static void set_drop_upto(wpb_set_s *s, uint16_t x)
 {
     uint32_t n = 0;
     for (uint32_t i = 0; i < s->count; i++)
-        if (seq_ahead(s->v[i], x)) s->v[n++] = s->v[i];
+        if (vntp_seq16_ahead(s->v[i], x)) s->v[n++] = s->v[i];
     s->count = n;
 }
 
@@ -248,13 +234,13 @@ static void update_missing(vntp_wpb_s *w, uint16_t seq)
         return;
     }
     uint16_t newest = (uint16_t)w->newest_seq;
-    if (!seq_ahead(seq, newest)) {
+    if (!vntp_seq16_ahead(seq, newest)) {
         set_remove(&w->missing, seq);
         return;
     }
     uint16_t floor_seq = (uint16_t)(seq - WPB_MISSING_SPAN);
     set_drop_older(&w->missing, floor_seq);
-    uint16_t start = seq_ahead(floor_seq, newest) ? floor_seq : newest;
+    uint16_t start = vntp_seq16_ahead(floor_seq, newest) ? floor_seq : newest;
     for (uint16_t n = (uint16_t)(start + 1); n != seq; n++) {
         if (w->missing.count >= VNTP_WPB_SLOTS) break;
         w->missing.v[w->missing.count++] = n;
@@ -367,8 +353,9 @@ static int64_t h265_unwrap(vntp_wpb_s *w, uint16_t s)
         w->h265_unwrapped = s;
         w->h265_has_last = 1;
     } else {
-        int64_t d = seq_ahead(s, w->h265_last) || s == w->h265_last ? (int64_t)(uint16_t)(s - w->h265_last)
-                                                                    : -(int64_t)(uint16_t)(w->h265_last - s);
+        int64_t d = vntp_seq16_ahead(s, w->h265_last) || s == w->h265_last
+                        ? (int64_t)(uint16_t)(s - w->h265_last)
+                        : -(int64_t)(uint16_t)(w->h265_last - s);
         w->h265_unwrapped += d;
     }
     w->h265_last = s;
@@ -459,7 +446,7 @@ static void search_general(vntp_wpb_s *w, uint16_t s0)
             } else if (idr) {
                 w->idr_no_ps_logged = 0;
             }
-            if (!key && w->missing.count > 0 && !seq_ahead(w->missing.v[0], first)) return;
+            if (!key && w->missing.count > 0 && !vntp_seq16_ahead(w->missing.v[0], first)) return;
         } else if (sl->pt == VNTP_PT_H265) {
             int steps = 0;
             for (; steps < VNTP_WPB_SLOTS - 1; steps++) {
@@ -505,7 +492,7 @@ void vntp_wpb_insert(vntp_wpb_s *w, uint16_t seq, int marker, uint32_t ts, uint8
     if (!w->first_received) {
         w->first_seq = seq;
         w->first_received = 1;
-    } else if (seq_ahead(w->first_seq, seq)) {
+    } else if (vntp_seq16_ahead(w->first_seq, seq)) {
         if (w->cleared_to_first) return;
         if ((uint16_t)(w->first_seq - seq) >= WPB_RESTART_DISTANCE) {
             clear_internal(w);
@@ -516,7 +503,7 @@ void vntp_wpb_insert(vntp_wpb_s *w, uint16_t seq, int marker, uint32_t ts, uint8
     wpb_slot_s *sl = slot_of(w, seq);
     if (sl->used) {
         if (pt == VNTP_PT_H265) {
-            if (!ts_ahead(ts, sl->ts)) return;
+            if (!vntp_ts32_ahead(ts, sl->ts)) return;
             slot_free(w, sl);
         } else {
             if (sl->seq == seq) return;
@@ -571,12 +558,12 @@ void vntp_wpb_insert_padding(vntp_wpb_s *w, uint16_t seq, uint8_t pt)
 
 void vntp_wpb_clear_to(vntp_wpb_s *w, uint16_t seq)
 {
-    if (!w || !w->first_received || seq_ahead(w->first_seq, seq)) return;
+    if (!w || !w->first_received || vntp_seq16_ahead(w->first_seq, seq)) return;
     uint16_t end = (uint16_t)(seq + 1);
     uint16_t s = w->first_seq;
     for (int i = 0; i < VNTP_WPB_SLOTS && s != end; i++, s++) {
         wpb_slot_s *sl = slot_of(w, s);
-        if (sl->used && seq_ahead(end, sl->seq)) slot_free(w, sl);
+        if (sl->used && vntp_seq16_ahead(end, sl->seq)) slot_free(w, sl);
     }
     w->first_seq = end;
     w->cleared_to_first = 1;

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "util/vntp_seq_order.h"
+
 typedef struct fb_entry_s {
     vntp_fb_frame_s *frame;
     uint32_t continuous;
@@ -35,13 +37,6 @@ void vntp_fb_frame_free(vntp_fb_frame_s *f)
     if (!f) return;
     free(f->data);
     free(f);
-}
-
-static int ts_ahead(uint32_t a, uint32_t b)
-{
-    uint32_t d = a - b;
-    if (d == 0x80000000u) return a > b;
-    return d != 0 && d < 0x80000000u;
 }
 
 vntp_fb_s *vntp_fb_create(uint32_t capacity, uint32_t history_size)
@@ -170,7 +165,7 @@ int vntp_fb_insert(vntp_fb_s *fb, vntp_fb_frame_s *frame)
             if (frame->refs[k] == frame->refs[i]) goto refuse;
     }
     if (fb->has_last_decoded && fb->last_decoded_id >= frame->id) {
-        if (!frame->keyframe || !ts_ahead(frame->ts, fb->last_decoded_ts)) goto refuse;
+        if (!frame->keyframe || !vntp_ts32_ahead(frame->ts, fb->last_decoded_ts)) goto refuse;
         vntp_fb_clear(fb);
     }
     if ((uint32_t)fb->count == fb->capacity) {

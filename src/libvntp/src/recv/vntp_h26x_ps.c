@@ -112,24 +112,45 @@ int vntp_sps_parse(const uint8_t *nal_payload, size_t len, uint8_t *scratch, vnt
     return vntp_sps_parse_up_to_vui(&br, sps);
 }
 
-int vntp_sps_frame_resolution(const uint8_t *au, size_t len, uint32_t *w, uint32_t *h)
+/* The size of the first SPS in an access unit that parses to a non-zero size (H.265 when hevc). */
+static int first_sps_resolution(const uint8_t *au, size_t len, int hevc, uint32_t *w, uint32_t *h)
 {
     if (!au || len == 0 || !w || !h) return 0;
     vntp_nalu_span_s spans[64];
     size_t n = vntp_annexb_find_nalus(au, len, spans, 64);
     uint8_t scratch[1024];
+    const size_t hdr = hevc ? 2 : 1;
     for (size_t i = 0; i < n; i++) {
         const uint8_t *nal = au + spans[i].offset;
         size_t sz = spans[i].size;
-        if (sz < 2 || sz > 1025 || (nal[0] & 0x1F) != 7) continue;
-        vntp_h264_sps_s sps;
-        if (vntp_sps_parse(nal + 1, sz - 1, scratch, &sps) && sps.width && sps.height) {
-            *w = sps.width;
-            *h = sps.height;
+        if (sz < hdr + 1 || sz > sizeof scratch + hdr) continue;
+        if (hevc ? (nal[0] & 0x7E) != 0x42 : (nal[0] & 0x1F) != 7) continue;
+        uint32_t sw = 0, sh = 0;
+        if (hevc) {
+            vntp_h265_sps_s sps;
+            if (vntp_hevc_sps_parse(nal + hdr, sz - hdr, scratch, &sps)) {
+                sw = sps.width;
+                sh = sps.height;
+            }
+        } else {
+            vntp_h264_sps_s sps;
+            if (vntp_sps_parse(nal + hdr, sz - hdr, scratch, &sps)) {
+                sw = sps.width;
+                sh = sps.height;
+            }
+        }
+        if (sw && sh) {
+            *w = sw;
+            *h = sh;
             return 1;
         }
     }
     return 0;
+}
+
+int vntp_sps_frame_resolution(const uint8_t *au, size_t len, uint32_t *w, uint32_t *h)
+{
+    return first_sps_resolution(au, len, 0, w, h);
 }
 
 int vntp_sps_parse_id(const uint8_t *payload, size_t len, uint8_t *scratch, uint32_t *id)
@@ -507,20 +528,5 @@ int vntp_hevc_sps_parse(const uint8_t *nal_payload, size_t len, uint8_t *scratch
 
 int vntp_hevc_sps_frame_resolution(const uint8_t *au, size_t len, uint32_t *w, uint32_t *h)
 {
-    if (!au || len == 0 || !w || !h) return 0;
-    vntp_nalu_span_s spans[64];
-    size_t n = vntp_annexb_find_nalus(au, len, spans, 64);
-    uint8_t scratch[1024];
-    for (size_t i = 0; i < n; i++) {
-        const uint8_t *nal = au + spans[i].offset;
-        size_t sz = spans[i].size;
-        if (sz < 3 || sz > 1026 || (nal[0] & 0x7E) != 0x42) continue;
-        vntp_h265_sps_s sps;
-        if (vntp_hevc_sps_parse(nal + 2, sz - 2, scratch, &sps) && sps.width && sps.height) {
-            *w = sps.width;
-            *h = sps.height;
-            return 1;
-        }
-    }
-    return 0;
+    return first_sps_resolution(au, len, 1, w, h);
 }

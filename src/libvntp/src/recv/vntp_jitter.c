@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "util/vntp_seq_order.h"
+
 #define JITTER_STARTUP_UPDATES 30
 #define JITTER_NACK_EXPIRY_US 60000001
 #define JITTER_MAX_ESTIMATE_US 10000000
@@ -11,13 +13,6 @@
 #define RTT_CAP_US 3000000
 
 static int64_t round_ms(int64_t us) { return us >= 0 ? (us + 500) / 1000 : -((-us + 500) / 1000); }
-
-static int ts_ahead(uint32_t a, uint32_t b)
-{
-    uint32_t d = a - b;
-    if (d == 0x80000000u) return a > b;
-    return d != 0 && d < 0x80000000u;
-}
 
 void vntp_ifdv_init(vntp_ifdv_s *d)
 {
@@ -43,7 +38,7 @@ int vntp_ifdv_calc(vntp_ifdv_s *d, uint32_t ts, int64_t arrival_us, int64_t *del
         if (delay_us) *delay_us = 0;
         return 1;
     }
-    if (d->unwrapped < d->prev_ts || !ts_ahead(ts, (uint32_t)d->prev_ts)) return 0;
+    if (d->unwrapped < d->prev_ts || !vntp_ts32_ahead(ts, (uint32_t)d->prev_ts)) return 0;
     int64_t ticks = d->unwrapped - d->prev_ts;
     int64_t expected = ticks * 1000000000LL / 90000000LL;
     if (delay_us) *delay_us = (arrival_us - d->prev_arrival_us) - expected;

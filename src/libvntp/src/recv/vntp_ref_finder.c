@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "util/vntp_seq_order.h"
+
 #define RF_GOP_AHEAD_LIMIT 8193
 #define RF_GOP_AGE_TICKS 180000u
 #define RF_REKEY_DISTANCE 10001
@@ -44,26 +46,12 @@ enum {
     RF_DROP
 };
 
-static int seq_ahead(uint16_t a, uint16_t b)
-{
-    uint16_t d = (uint16_t)(a - b);
-    if (d == 0x8000u) return a > b;
-    return d != 0 && d < 0x8000u;
-}
-
-static int ts_ahead(uint32_t a, uint32_t b)
-{
-    uint32_t d = a - b;
-    if (d == 0x80000000u) return a > b;
-    return d != 0 && d < 0x80000000u;
-}
-
 static int64_t unwrap(vntp_ref_finder_s *rf, uint16_t v)
 {
     if (!rf->unwrap_has) {
         rf->unwrapped = v;
         rf->unwrap_has = 1;
-    } else if (v == rf->unwrap_last || seq_ahead(v, rf->unwrap_last)) {
+    } else if (v == rf->unwrap_last || vntp_seq16_ahead(v, rf->unwrap_last)) {
         rf->unwrapped += (uint16_t)(v - rf->unwrap_last);
     } else {
         rf->unwrapped -= (uint16_t)(rf->unwrap_last - v);
@@ -119,7 +107,7 @@ static int padding_index(const vntp_ref_finder_s *rf, uint16_t seq)
 static int gop_for(const vntp_ref_finder_s *rf, uint16_t n)
 {
     for (int i = (int)rf->gop_count - 1; i >= 0; i--)
-        if (!seq_ahead(rf->gops[i].key_seq, n)) return i;
+        if (!vntp_seq16_ahead(rf->gops[i].key_seq, n)) return i;
     return -1;
 }
 
@@ -161,12 +149,12 @@ static int decide(vntp_ref_finder_s *rf, vntp_rf_frame_s *f)
         if (!exists) {
             int add = 1;
             if (rf->gop_count == VNTP_RF_GOPS) {
-                if (seq_ahead(L, rf->gops[0].key_seq)) gop_remove(rf, 0);
+                if (vntp_seq16_ahead(L, rf->gops[0].key_seq)) gop_remove(rf, 0);
                 else add = 0;
             }
             if (add) {
                 uint32_t i = rf->gop_count;
-                while (i > 0 && seq_ahead(rf->gops[i - 1].key_seq, L)) i--;
+                while (i > 0 && vntp_seq16_ahead(rf->gops[i - 1].key_seq, L)) i--;
                 memmove(&rf->gops[i + 1], &rf->gops[i], (rf->gop_count - i) * sizeof(rf->gops[0]));
                 rf_gop_s g = {L, L, L, f->ts};
                 rf->gops[i] = g;
@@ -175,7 +163,8 @@ static int decide(vntp_ref_finder_s *rf, vntp_rf_frame_s *f)
         }
     }
     if (rf->gop_count == 0) return RF_STASH;
-    while (rf->gop_count > 1 && ts_ahead(f->ts - RF_GOP_AGE_TICKS, rf->gops[0].key_ts)) gop_remove(rf, 0);
+    while (rf->gop_count > 1 && vntp_ts32_ahead(f->ts - RF_GOP_AGE_TICKS, rf->gops[0].key_ts))
+        gop_remove(rf, 0);
     int g = gop_for(rf, L);
     if (g < 0) return RF_DROP;
     rf_gop_s *gop = &rf->gops[g];
@@ -184,7 +173,7 @@ static int decide(vntp_ref_finder_s *rf, vntp_rf_frame_s *f)
     f->id = L;
     f->num_refs = f->keyframe ? 0 : 1;
     f->refs[0] = unwrap(rf, gop->last_pid);
-    if (seq_ahead(L, gop->last_pid)) {
+    if (vntp_seq16_ahead(L, gop->last_pid)) {
         gop->last_pid = L;
         gop->last_pid_padding = L;
     }
@@ -222,8 +211,8 @@ static void retry_stash(vntp_ref_finder_s *rf)
 void vntp_ref_finder_manage(vntp_ref_finder_s *rf, const vntp_rf_frame_s *frame)
 {
     if (!rf || !frame) return;
-    if (rf->clear_seq >= 0 && seq_ahead((uint16_t)rf->clear_seq, frame->first_seq) &&
-        !(rf->clear_by_ts && (frame->ts == rf->clear_ts || ts_ahead(frame->ts, rf->clear_ts)))) {
+    if (rf->clear_seq >= 0 && vntp_seq16_ahead((uint16_t)rf->clear_seq, frame->first_seq) &&
+        !(rf->clear_by_ts && (frame->ts == rf->clear_ts || vntp_ts32_ahead(frame->ts, rf->clear_ts)))) {
         discard_payload(rf, frame->payload);
         return;
     }
@@ -266,11 +255,11 @@ void vntp_ref_finder_padding_received(vntp_ref_finder_s *rf, uint16_t seq)
     uint16_t floor_seq = (uint16_t)(seq - RF_PADDING_SPAN);
     uint32_t n = 0;
     for (uint32_t i = 0; i < rf->padding_count; i++)
-        if (!seq_ahead(floor_seq, rf->padding[i])) rf->padding[n++] = rf->padding[i];
+        if (!vntp_seq16_ahead(floor_seq, rf->padding[i])) rf->padding[n++] = rf->padding[i];
     rf->padding_count = n;
     if (padding_index(rf, seq) < 0 && rf->padding_count < VNTP_RF_PADDING) {
         uint32_t i = rf->padding_count;
-        while (i > 0 && seq_ahead(rf->padding[i - 1], seq)) i--;
+        while (i > 0 && vntp_seq16_ahead(rf->padding[i - 1], seq)) i--;
         memmove(&rf->padding[i + 1], &rf->padding[i], (rf->padding_count - i) * sizeof(rf->padding[0]));
         rf->padding[i] = seq;
         rf->padding_count++;
@@ -287,7 +276,7 @@ void vntp_ref_finder_clear_to(vntp_ref_finder_s *rf, uint16_t seq, int by_ts, ui
     rf->clear_ts = ts;
     for (uint32_t i = 0; i < rf->stash_count;) {
         vntp_rf_frame_s *f = rf->stash[i];
-        if (!seq_ahead(seq, f->first_seq)) {
+        if (!vntp_seq16_ahead(seq, f->first_seq)) {
             i++;
             continue;
         }

@@ -133,61 +133,59 @@ void vntp_rtp_dispatch_ext(vntp_rtp_header_s *h, uint8_t id, const uint8_t *data
     }
 }
 
+/* The one-byte element at or after *i past its padding: 1 with its id and size, 0 at the end,
+ * at id 15 or at an element that overruns. */
+static int onebyte_next(const uint8_t *p, size_t len, size_t *i, uint8_t *id, size_t *n)
+{
+    while (*i < len && p[*i] == 0) (*i)++;
+    if (*i >= len) return 0;
+    *id = p[*i] >> 4;
+    if (*id == 15) return 0;
+    *n = (size_t)(p[*i] & 0x0F) + 1;
+    return *n <= len - *i - 1;
+}
+
+/* The two-byte element at or after *i past its padding: 1 with its size, 0 at the end or at an
+ * element that overruns. */
+static int twobyte_next(const uint8_t *p, size_t len, size_t *i, size_t *n)
+{
+    while (len - *i >= 3) {
+        if (p[*i] == 0) {
+            (*i)++;
+            continue;
+        }
+        *n = p[*i + 1];
+        return *n <= len - *i - 2;
+    }
+    return 0;
+}
+
 void vntp_rtp_parse_onebyte(const uint8_t *p, size_t len, vntp_rtp_header_s *h)
 {
     if (!p) return;
-    size_t i = 0;
-    while (i < len) {
-        uint8_t b = p[i];
-        if (b == 0) {
-            i++;
-            continue;
-        }
-        uint8_t id = b >> 4;
-        if (id == 15) return;
-        size_t n = (size_t)(b & 0x0F) + 1;
-        if (n > len - i - 1) return;
+    uint8_t id = 0;
+    size_t n = 0;
+    for (size_t i = 0; onebyte_next(p, len, &i, &id, &n); i += 1 + n)
         vntp_rtp_dispatch_ext(h, id, p + i + 1, n);
-        i += 1 + n;
-    }
 }
 
 void vntp_rtp_parse_twobyte(const uint8_t *p, size_t len, vntp_rtp_header_s *h)
 {
     if (!p) return;
-    size_t i = 0;
-    while (len - i >= 3) {
-        if (p[i] == 0) {
-            i++;
-            continue;
-        }
-        uint8_t id = p[i];
-        size_t n = p[i + 1];
-        if (n > len - i - 2) return;
-        vntp_rtp_dispatch_ext(h, id, p + i + 2, n);
-        i += 2 + n;
-    }
+    size_t n = 0;
+    for (size_t i = 0; twobyte_next(p, len, &i, &n); i += 2 + n) vntp_rtp_dispatch_ext(h, p[i], p + i + 2, n);
 }
 
 static int zero_onebyte(uint8_t *p, size_t len)
 {
     int zeroed = 0;
-    size_t i = 0;
-    while (i < len) {
-        uint8_t b = p[i];
-        if (b == 0) {
-            i++;
-            continue;
-        }
-        uint8_t id = b >> 4;
-        if (id == 15) break;
-        size_t n = (size_t)(b & 0x0F) + 1;
-        if (n > len - i - 1) break;
+    uint8_t id = 0;
+    size_t n = 0;
+    for (size_t i = 0; onebyte_next(p, len, &i, &id, &n); i += 1 + n) {
         if (id == VNTP_RTP_EXT_TWSEQ) {
             memset(p + i + 1, 0, n);
             zeroed++;
         }
-        i += 1 + n;
     }
     return zeroed;
 }
@@ -196,19 +194,12 @@ int vntp_rtp_zero_twobyte(uint8_t *p, size_t len)
 {
     if (!p) return 0;
     int zeroed = 0;
-    size_t i = 0;
-    while (len - i >= 3) {
-        if (p[i] == 0) {
-            i++;
-            continue;
-        }
-        size_t n = p[i + 1];
-        if (n > len - i - 2) break;
+    size_t n = 0;
+    for (size_t i = 0; twobyte_next(p, len, &i, &n); i += 2 + n) {
         if (p[i] == VNTP_RTP_EXT_TWSEQ) {
             memset(p + i + 2, 0, n);
             zeroed++;
         }
-        i += 2 + n;
     }
     return zeroed;
 }

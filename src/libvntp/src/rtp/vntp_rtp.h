@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "vntp/vntp.h"
 
@@ -41,6 +42,17 @@ typedef struct vntp_rtp_ext_elem_s {
     uint8_t len; /* 1..16 */
     uint8_t data[16];
 } vntp_rtp_ext_elem_s;
+
+/* A cleared header with the fixed fields set. */
+static inline void vntp_rtp_header_start(vntp_rtp_header_s *h, uint8_t pt, uint16_t seq, uint32_t ts,
+                                         uint32_t ssrc)
+{
+    memset(h, 0, sizeof *h);
+    h->payload_type = pt;
+    h->sequence = seq;
+    h->timestamp = ts;
+    h->ssrc = ssrc;
+}
 
 int vntp_rtp_ext_set_twseq(vntp_rtp_ext_elem_s *e, uint16_t seq);
 int vntp_rtp_ext_set_abs_capture_time(vntp_rtp_ext_elem_s *e, uint64_t ntp, const uint64_t *offset);

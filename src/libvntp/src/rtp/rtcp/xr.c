@@ -1,14 +1,20 @@
 /* Extended reports (PT 207): RRTR and DLRR blocks. */
 #include "rtp/rtcp/rtcp_internal.h"
 
+/* The XR header and one block's header: a report of that one block of `words` 32-bit words. */
+static void put_xr_block(uint8_t *buf, uint32_t sender_ssrc, uint8_t type, uint16_t words)
+{
+    vntp_rtcp_put_header(buf, 0, VNTP_RTCP_XR, 12 + 4u * words);
+    vntp_put_be32(buf + 4, sender_ssrc);
+    buf[8] = type;
+    buf[9] = 0;
+    vntp_put_be16(buf + 10, words);
+}
+
 int vntp_rtcp_write_xr_rrtr(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint64_t ntp)
 {
     if (!buf || cap < 20) return VNTP_ERR_INVALID;
-    vntp_rtcp_put_header(buf, 0, VNTP_RTCP_XR, 20);
-    vntp_put_be32(buf + 4, sender_ssrc);
-    buf[8] = 4;
-    buf[9] = 0;
-    vntp_put_be16(buf + 10, 2);
+    put_xr_block(buf, sender_ssrc, 4, 2);
     vntp_put_be64(buf + 12, ntp);
     return 20;
 }
@@ -36,11 +42,7 @@ int vntp_rtcp_write_xr_dlrr(uint8_t *buf, size_t cap, uint32_t sender_ssrc, uint
                             uint32_t dlrr)
 {
     if (!buf || cap < 24) return VNTP_ERR_INVALID;
-    vntp_rtcp_put_header(buf, 0, VNTP_RTCP_XR, 24);
-    vntp_put_be32(buf + 4, sender_ssrc);
-    buf[8] = 5;
-    buf[9] = 0;
-    vntp_put_be16(buf + 10, 3);
+    put_xr_block(buf, sender_ssrc, 5, 3);
     vntp_put_be32(buf + 12, ssrc);
     vntp_put_be32(buf + 16, lrr);
     vntp_put_be32(buf + 20, dlrr);
