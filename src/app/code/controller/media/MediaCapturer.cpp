@@ -152,11 +152,7 @@ void MediaCapturer::startWork()
                     emit sigRawPreviewFrame(deviceIndex_, ref);
             }
             // The record owns the pool frame from here: dropped undelivered, it still goes back.
-            auto record = std::make_shared<vn::Frame>();
-            record->index = deviceIndex_;
-            record->kind = vn::Frame::VIDEO;
-            record->frame = frame;
-            record->pts = frame->pts;
+            auto record = vn_capturer::makeRecord(deviceIndex_, vn::Frame::VIDEO, frame);
             record->fromPool = true;
             emit sigVideoFrameComingInternal(NetVideoHandOver{record});
         });

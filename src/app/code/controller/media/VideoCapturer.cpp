@@ -247,11 +247,7 @@ void VideoCapturer::onVideoFrameComing(AVFrame* frame)
                 << "sinceOpenMs:" << (opened > 0 ? now - opened : -1);
     }
     gapMonitor_->onFrame();
-    auto f = std::make_shared<vn::Frame>();
-    f->index = camIndex_;
-    f->kind = vn::Frame::VIDEO;
-    f->frame = frame;
-    f->pts = frame->pts;
+    auto f = vn_capturer::makeRecord(camIndex_, vn::Frame::VIDEO, frame);
     f->enabled = isVideoEnabled();
     f->fromPool = true;
     vn::FramePointer record = f;

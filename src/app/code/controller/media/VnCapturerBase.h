@@ -21,6 +21,21 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+namespace vn_capturer {
+
+// A record of one engine frame for the senders, with the frame's time.
+inline std::shared_ptr<vn::Frame> makeRecord(uint32_t index, vn::Frame::TYPE kind, AVFrame* frame)
+{
+    auto record = std::make_shared<vn::Frame>();
+    record->index = index;
+    record->kind = kind;
+    record->frame = frame;
+    record->pts = frame->pts;
+    return record;
+}
+
+}  // namespace vn_capturer
+
 // What the capture sources share: the working flag and the open and close tasks, which
 // run off the caller's thread; the owner's destructor waits for the tasks still due.
 class VnCapturerBase : public vn::StreamControllerInterface {
@@ -149,11 +164,7 @@ protected:
     template <typename DialogVisible>
     void deliverAudio(uint32_t index, AVFrame* copy, const AVFrame* input, DialogVisible&& dialogVisible)
     {
-        auto record = std::make_shared<vn::Frame>();
-        record->index = index;
-        record->kind = vn::Frame::AUDIO;
-        record->frame = copy;
-        record->pts = copy->pts;
+        auto record = vn_capturer::makeRecord(index, vn::Frame::AUDIO, copy);
         record->enabled = isAudioEnabled();
         record->ownsSamples = true;
         const auto levels = vn::CalculateLinerVolume(copy);
