@@ -498,12 +498,6 @@ AVFrame* MediaCaptureImpl::resampleAudioFrame(AVFrame* frame)
 
 void MediaCaptureImpl::handleScreenshot(AVFrame* frame)
 {
-    screenshot_.take(
-        frame,
-        [this](const std::string& path, bool success) {
-            std::lock_guard<std::mutex> lock(shotCbMutex_);
-            if (shotCb_)
-                shotCb_(path, success);
-        },
-        [this](const std::string& message, int code) { printLog(message, code); });
+    screenshot_.take(frame, shotCbMutex_, shotCb_,
+                     [this](const std::string& message, int code) { printLog(message, code); });
 }

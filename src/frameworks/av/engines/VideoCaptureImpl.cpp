@@ -829,14 +829,8 @@ void VideoCaptureImpl::requestScreenshot(const std::string& directory, const std
 
 void VideoCaptureImpl::handleScreenshotRequest(AVFrame* frame)
 {
-    screenshot_.take(
-        frame,
-        [this](const std::string& path, bool success) {
-            std::lock_guard<std::mutex> lock(screenshotMutex_);
-            if (screenshotCallback_)
-                screenshotCallback_(path, success);
-        },
-        [this](const std::string& message, int code) { printLog(message, code); });
+    screenshot_.take(frame, screenshotMutex_, screenshotCallback_,
+                     [this](const std::string& message, int code) { printLog(message, code); });
 }
 
 void VideoCaptureImpl::stop()

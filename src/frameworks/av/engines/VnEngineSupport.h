@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -29,11 +30,11 @@ inline std::string str(int64_t v)
     return std::to_string(v);
 }
 
-// printf into a line of at most 511 characters.
-inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-inline std::string format(const char* fmt, ...)
+// printf into a line of at most Size - 1 characters.
+template <size_t Size = 512> std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+template <size_t Size> std::string format(const char* fmt, ...)
 {
-    char buf[512];
+    char buf[Size];
     va_list args;
     va_start(args, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, args);

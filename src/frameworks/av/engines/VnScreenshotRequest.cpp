@@ -13,7 +13,7 @@ void VnScreenshotRequest::request(const std::string& directory, const std::strin
     requested_ = true;
 }
 
-void VnScreenshotRequest::take(AVFrame* frame, const Report& report, const Log& log)
+void VnScreenshotRequest::take(AVFrame* frame, std::mutex& reportMutex, const Report& report, const Log& log)
 {
     if (!requested_)
         return;
@@ -40,7 +40,11 @@ void VnScreenshotRequest::take(AVFrame* frame, const Report& report, const Log& 
         ext = "png";
     const std::string path = dir + "/" + name + "." + ext;
     const int result = VnVideoConvert::saveI420ToImage(frame, path);
-    report(path, result == 0);
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        if (report)
+            report(path, result == 0);
+    }
     if (result != 0)
         log("Screenshot failed, error code: " + std::to_string(result), result);
     else

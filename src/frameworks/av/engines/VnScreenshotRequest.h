@@ -17,8 +17,9 @@ public:
     // An empty folder, name or extension takes the default: the screenshot folder, a
     // time-stamped name, png.
     void request(const std::string& directory, const std::string& name, const std::string& extension);
-    // When a request is due, saves the frame, reports the file and the result, then logs it.
-    void take(AVFrame* frame, const Report& report, const Log& log);
+    // When a request is due, saves the frame, reports the file and the result to report
+    // (read under reportMutex), then logs it.
+    void take(AVFrame* frame, std::mutex& reportMutex, const Report& report, const Log& log);
 
 private:
     std::atomic<bool> requested_{false};
