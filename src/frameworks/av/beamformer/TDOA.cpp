@@ -41,6 +41,15 @@ VN_TDOA_CLONES void phatProduct(int count, float n, const float* __restrict ar, 
     }
 }
 
+// The reference channel's n best: no delay, the whole weight on the first.
+void setReferenceBest(std::vector<int>& delays, std::vector<float>& values, int k)
+{
+    for (int i = 0; i < k; ++i) {
+        delays[static_cast<size_t>(i)] = 0;
+        values[static_cast<size_t>(i)] = i == 0 ? 1.0f : 0.0f;
+    }
+}
+
 }  // namespace
 
 // Transform buffers of one estimation, kept between frames.
@@ -160,10 +169,7 @@ std::vector<int> TDOA::xcorrelation_FFTReal_full(long frame, const std::vector<s
         auto& delays = nbest_delays_[static_cast<size_t>(c)][f];
         auto& values = nbest_values_[static_cast<size_t>(c)][f];
         if (c == ref) {
-            for (int i = 0; i < k; ++i) {
-                delays[static_cast<size_t>(i)] = 0;
-                values[static_cast<size_t>(i)] = i == 0 ? 1.0f : 0.0f;
-            }
+            setReferenceBest(delays, values, k);
         } else {
             s.spectrum(fft, windows[static_cast<size_t>(c)].data(), w, s.chRe.data(), s.chIm.data());
             s.correlate(fft, margin);
@@ -266,10 +272,7 @@ void TDOA::compute_channels_xcorr(long frame, float** windows)
         auto& delays = nbest_delays_[static_cast<size_t>(c)][f];
         auto& values = nbest_values_[static_cast<size_t>(c)][f];
         if (c == ref) {
-            for (int i = 0; i < k; ++i) {
-                delays[static_cast<size_t>(i)] = 0;
-                values[static_cast<size_t>(i)] = i == 0 ? 1.0f : 0.0f;
-            }
+            setReferenceBest(delays, values, k);
             continue;
         }
         xcorrelation_FFTReal(delays.data(), values.data(), k, windows[c], windows[ref], config_->delay_margin_samples,

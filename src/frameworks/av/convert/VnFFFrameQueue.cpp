@@ -399,17 +399,8 @@ VnFFFrameItemPtr VnFFFrameQueue::makeItem(const AVFrame* frame) const
 
 void VnFFAudioFrameQueue::enQueue(const AVFrame* frame)
 {
-    if (!frame) {
-        releaseRetired();
-        return;
-    }
-    VnFFFrameItemPtr item = makeItem(frame);
-    if (!item) {
-        releaseRetired();
-        return;
-    }
-    item->duration = frame->sample_rate > 0 ? double(frame->nb_samples) / frame->sample_rate : 0.0;
-    pushAndReleaseRetired(std::move(item));
+    enQueueLasting(frame,
+                   [](const AVFrame* f) { return f->sample_rate > 0 ? double(f->nb_samples) / f->sample_rate : 0.0; });
 }
 
 double VnFFAudioFrameQueue::clock() const
@@ -486,17 +477,7 @@ void VnFFAudioFrameQueue::clear()
 
 void VnFFVideoFrameQueue::enQueue(const AVFrame* frame)
 {
-    if (!frame) {
-        releaseRetired();
-        return;
-    }
-    VnFFFrameItemPtr item = makeItem(frame);
-    if (!item) {
-        releaseRetired();
-        return;
-    }
-    item->duration = averageDuration;
-    pushAndReleaseRetired(std::move(item));
+    enQueueLasting(frame, [this](const AVFrame*) { return averageDuration; });
 }
 
 double VnFFVideoFrameQueue::clock() const

@@ -41,6 +41,22 @@ public:
 
 protected:
     VnFFFrameItemPtr makeItem(const AVFrame* frame) const;
+    // Queues a copy of the frame lasting duration(frame) s; a null frame or a failed copy
+    // only lets go of the retired items.
+    template <typename Duration> void enQueueLasting(const AVFrame* frame, Duration&& duration)
+    {
+        if (!frame) {
+            releaseRetired();
+            return;
+        }
+        VnFFFrameItemPtr item = makeItem(frame);
+        if (!item) {
+            releaseRetired();
+            return;
+        }
+        item->duration = duration(frame);
+        pushAndReleaseRetired(std::move(item));
+    }
     // Lets go of the items `pop` put aside, on the caller's (the producer's) thread.
     void releaseRetired();
     // `push`, then lets go of the items `pop` put aside.

@@ -2,6 +2,7 @@
 
 #include "AudioDelayFilter.h"
 #include "VnCaptureInput.h"
+#include "VnEngineSupport.h"
 #include "VnFFmpegHelper.h"
 #include "VnThreadName.h"
 
@@ -53,29 +54,8 @@ AudioCaptureImpl::~AudioCaptureImpl()
     merger_.reset();
 }
 
-void AudioCaptureImpl::registerAudioCallback(AudioCallback cb)
-{
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    audioCallback_ = std::move(cb);
-}
-
-void AudioCaptureImpl::unregisterAudioCallback()
-{
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    audioCallback_ = nullptr;
-}
-
-void AudioCaptureImpl::registerLogCallback(LogCallback cb)
-{
-    std::lock_guard<std::mutex> lock(logMutex_);
-    logCallback_ = std::move(cb);
-}
-
-void AudioCaptureImpl::unregisterLogCallback()
-{
-    std::lock_guard<std::mutex> lock(logMutex_);
-    logCallback_ = nullptr;
-}
+VN_ENGINE_CALLBACK(AudioCaptureImpl, AudioCallback, audioCallback_, audioMutex_, AudioCallback)
+VN_ENGINE_CALLBACK(AudioCaptureImpl, LogCallback, logCallback_, logMutex_, LogCallback)
 
 void AudioCaptureImpl::registerCaptureStoppedCallback(CaptureStoppedCallback cb)
 {

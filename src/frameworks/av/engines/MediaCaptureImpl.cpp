@@ -3,14 +3,13 @@
 #include "AudioDelayFilter.h"
 #include "FramePool.h"
 #include "VnCaptureProbes.h"
+#include "VnEngineSupport.h"
 #include "VnFFmpegHelper.h"
 #include "VnMediaTool.h"
 #include "VnRistInput.h"
 #include "VnThreadName.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <ctime>
 
 extern "C" {
@@ -28,21 +27,8 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-std::string str(int64_t v)
-{
-    return std::to_string(v);
-}
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
+using vn_engine_text::format;
+using vn_engine_text::str;
 
 }  // namespace
 
@@ -64,65 +50,11 @@ MediaCaptureImpl::~MediaCaptureImpl()
     stop();
 }
 
-void MediaCaptureImpl::registerVideoCallback(const FrameCallback& cb)
-{
-    std::lock_guard<std::mutex> lock(videoCbMutex_);
-    videoCb_ = cb;
-}
-
-void MediaCaptureImpl::unregisterVideoCallback()
-{
-    std::lock_guard<std::mutex> lock(videoCbMutex_);
-    videoCb_ = nullptr;
-}
-
-void MediaCaptureImpl::registerAudioCallback(const FrameCallback& cb)
-{
-    std::lock_guard<std::mutex> lock(audioCbMutex_);
-    audioCb_ = cb;
-}
-
-void MediaCaptureImpl::unregisterAudioCallback()
-{
-    std::lock_guard<std::mutex> lock(audioCbMutex_);
-    audioCb_ = nullptr;
-}
-
-void MediaCaptureImpl::registerLogCallback(const LogCallback& cb)
-{
-    std::lock_guard<std::mutex> lock(logCbMutex_);
-    logCb_ = cb;
-}
-
-void MediaCaptureImpl::unregisterLogCallback()
-{
-    std::lock_guard<std::mutex> lock(logCbMutex_);
-    logCb_ = nullptr;
-}
-
-void MediaCaptureImpl::registerScreenshotCallback(const ScreenshotCallback& cb)
-{
-    std::lock_guard<std::mutex> lock(shotCbMutex_);
-    shotCb_ = cb;
-}
-
-void MediaCaptureImpl::unregisterScreenshotCallback()
-{
-    std::lock_guard<std::mutex> lock(shotCbMutex_);
-    shotCb_ = nullptr;
-}
-
-void MediaCaptureImpl::registerErrorCallback(const ErrorCallback& cb)
-{
-    std::lock_guard<std::mutex> lock(errorCbMutex_);
-    errorCb_ = cb;
-}
-
-void MediaCaptureImpl::unregisterErrorCallback()
-{
-    std::lock_guard<std::mutex> lock(errorCbMutex_);
-    errorCb_ = nullptr;
-}
+VN_ENGINE_CALLBACK(MediaCaptureImpl, VideoCallback, videoCb_, videoCbMutex_, const FrameCallback&)
+VN_ENGINE_CALLBACK(MediaCaptureImpl, AudioCallback, audioCb_, audioCbMutex_, const FrameCallback&)
+VN_ENGINE_CALLBACK(MediaCaptureImpl, LogCallback, logCb_, logCbMutex_, const LogCallback&)
+VN_ENGINE_CALLBACK(MediaCaptureImpl, ScreenshotCallback, shotCb_, shotCbMutex_, const ScreenshotCallback&)
+VN_ENGINE_CALLBACK(MediaCaptureImpl, ErrorCallback, errorCb_, errorCbMutex_, const ErrorCallback&)
 
 void MediaCaptureImpl::printLog(const std::string& message, int code)
 {
@@ -520,11 +452,7 @@ void MediaCaptureImpl::stop()
 void MediaCaptureImpl::requestScreenshot(const std::string& directory, const std::string& name,
                                          const std::string& extension)
 {
-    std::lock_guard<std::mutex> lock(screenshotMutex_);
-    shotDir_ = directory;
-    shotName_ = name;
-    shotExt_ = extension;
-    screenshotRequested_ = true;
+    screenshot_.request(directory, name, extension);
 }
 
 void MediaCaptureImpl::resetFrameCounters()

@@ -5,6 +5,7 @@
 #include "VnMediaParams.h"
 #include "VnNetFlowStats.h"
 #include "VnNetPtsMapper.h"
+#include "VnScreenshotRequest.h"
 
 #include <array>
 #include <atomic>
@@ -163,9 +164,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> audioMuted_{false};
-    std::atomic<bool> screenshotRequested_{false};
-    std::mutex screenshotMutex_;
-    std::string shotDir_, shotName_, shotExt_;
+    VnScreenshotRequest screenshot_;
     std::thread captureThread_;
     std::atomic<bool> ristStarted_{false};
     std::chrono::steady_clock::time_point ristStart_{};

@@ -3,13 +3,10 @@
 #include "FramePool.h"
 #include "MediaCaptureImpl.h"
 #include "VnCaptureProbes.h"
+#include "VnEngineSupport.h"
 #include "VnFFmpegHelper.h"
 #include "VnMediaTool.h"
 #include "VnThreadName.h"
-
-#include <cstdarg>
-#include <cstdio>
-#include <ctime>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,21 +20,8 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-std::string str(int64_t v)
-{
-    return std::to_string(v);
-}
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
+using vn_engine_text::format;
+using vn_engine_text::str;
 
 int64_t steadyMs()
 {
@@ -514,38 +498,6 @@ AVFrame* MediaCaptureImpl::resampleAudioFrame(AVFrame* frame)
 
 void MediaCaptureImpl::handleScreenshot(AVFrame* frame)
 {
-    if (!screenshotRequested_)
-        return;
-    std::string dir, name, ext;
-    {
-        std::lock_guard<std::mutex> lock(screenshotMutex_);
-        if (!screenshotRequested_.exchange(false))
-            return;
-        dir = shotDir_;
-        name = shotName_;
-        ext = shotExt_;
-    }
-    if (dir.empty())
-        dir = VnVideoConvert::defaultScreenshotDir();
-    if (name.empty()) {
-        const std::time_t t = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&t, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        name = std::string("VANTREL-Screenshot-") + stamp;
-    }
-    if (ext.empty())
-        ext = "png";
-    const std::string path = dir + "/" + name + "." + ext;
-    const int result = VnVideoConvert::saveI420ToImage(frame, path);
-    {
-        std::lock_guard<std::mutex> lock(shotCbMutex_);
-        if (shotCb_)
-            shotCb_(path, result == 0);
-    }
-    if (result != 0)
-        printLog("Screenshot failed, error code: " + str(result), result);
-    else
-        printLog("Screenshot saved: " + path, 0);
+    screenshot_.take(frame, shotCbMutex_, shotCb_,
+                     [this](const std::string& message, int code) { printLog(message, code); });
 }

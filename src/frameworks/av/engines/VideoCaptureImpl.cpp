@@ -3,6 +3,7 @@
 #include "FramePool.h"
 #include "VnCaptureInput.h"
 #include "VnCaptureProbes.h"
+#include "VnEngineSupport.h"
 #include "VnFFmpegHelper.h"
 #include "VnMediaTool.h"
 #include "VnThreadName.h"
@@ -20,7 +21,6 @@ extern "C" {
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 struct VideoCaptureImpl::OptionList {
@@ -35,10 +35,7 @@ constexpr int kMaxDecodeErrors = 30;
 constexpr int kIoBufferSize = 4096;
 std::atomic<uint64_t> g_decodedFrames{0};
 
-std::string str(int64_t v)
-{
-    return std::to_string(v);
-}
+using vn_engine_text::str;
 
 std::string flag(bool v)
 {
@@ -75,24 +72,13 @@ VideoCaptureImpl::~VideoCaptureImpl()
     stop();
 }
 
-#define VN_REGISTER(name, member, lockName, type)   \
-    void VideoCaptureImpl::register##name(type cb)  \
-    {                                               \
-        std::lock_guard<std::mutex> lock(lockName); \
-        member = std::move(cb);                     \
-    }                                               \
-    void VideoCaptureImpl::unregister##name()       \
-    {                                               \
-        std::lock_guard<std::mutex> lock(lockName); \
-        member = nullptr;                           \
-    }
-VN_REGISTER(LogCallback, logCallback_, logMutex_, LogCallback)
-VN_REGISTER(VideoCallback, videoCallback_, videoMutex_, FrameCallback)
-VN_REGISTER(RawPreviewCallback, rawPreviewCallback_, rawPreviewMutex_, FrameCallback)
-VN_REGISTER(ScreenshotCallback, screenshotCallback_, screenshotMutex_, ScreenshotCallback)
-VN_REGISTER(OccupancyCallback, occupancyCallback_, occupancyMutex_, OccupancyCallback)
-VN_REGISTER(CaptureStoppedCallback, captureStoppedCallback_, stoppedMutex_, CaptureStoppedCallback)
-#undef VN_REGISTER
+VN_ENGINE_CALLBACK(VideoCaptureImpl, LogCallback, logCallback_, logMutex_, LogCallback)
+VN_ENGINE_CALLBACK(VideoCaptureImpl, VideoCallback, videoCallback_, videoMutex_, FrameCallback)
+VN_ENGINE_CALLBACK(VideoCaptureImpl, RawPreviewCallback, rawPreviewCallback_, rawPreviewMutex_, FrameCallback)
+VN_ENGINE_CALLBACK(VideoCaptureImpl, ScreenshotCallback, screenshotCallback_, screenshotMutex_, ScreenshotCallback)
+VN_ENGINE_CALLBACK(VideoCaptureImpl, OccupancyCallback, occupancyCallback_, occupancyMutex_, OccupancyCallback)
+VN_ENGINE_CALLBACK(VideoCaptureImpl, CaptureStoppedCallback, captureStoppedCallback_, stoppedMutex_,
+                   CaptureStoppedCallback)
 
 void VideoCaptureImpl::printLog(const std::string& message, int32_t code)
 {
@@ -838,49 +824,13 @@ void VideoCaptureImpl::flushFrameBuffer()
 void VideoCaptureImpl::requestScreenshot(const std::string& directory, const std::string& name,
                                          const std::string& extension)
 {
-    std::lock_guard<std::mutex> lock(screenshotMutex_);
-    screenshotDir_ = directory;
-    screenshotName_ = name;
-    screenshotExt_ = extension;
-    screenshotRequested_ = true;
+    screenshot_.request(directory, name, extension);
 }
 
 void VideoCaptureImpl::handleScreenshotRequest(AVFrame* frame)
 {
-    if (!screenshotRequested_)
-        return;
-    std::string dir, name, ext;
-    {
-        std::lock_guard<std::mutex> lock(screenshotMutex_);
-        if (!screenshotRequested_.exchange(false))
-            return;
-        dir = screenshotDir_;
-        name = screenshotName_;
-        ext = screenshotExt_;
-    }
-    if (dir.empty())
-        dir = VnVideoConvert::defaultScreenshotDir();
-    if (name.empty()) {
-        const std::time_t t = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&t, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        name = std::string("VANTREL-Screenshot-") + stamp;
-    }
-    if (ext.empty())
-        ext = "png";
-    const std::string path = dir + "/" + name + "." + ext;
-    const int result = VnVideoConvert::saveI420ToImage(frame, path);
-    {
-        std::lock_guard<std::mutex> lock(screenshotMutex_);
-        if (screenshotCallback_)
-            screenshotCallback_(path, result == 0);
-    }
-    if (result != 0)
-        printLog("Screenshot failed, error code: " + str(result), result);
-    else
-        printLog("Screenshot saved: " + path, 0);
+    screenshot_.take(frame, screenshotMutex_, screenshotCallback_,
+                     [this](const std::string& message, int code) { printLog(message, code); });
 }
 
 void VideoCaptureImpl::stop()

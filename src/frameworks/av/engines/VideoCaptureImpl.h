@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VnIOInterrupt.h"
+#include "VnScreenshotRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -137,8 +138,7 @@ private:
 
     std::mutex screenshotMutex_;
     ScreenshotCallback screenshotCallback_;
-    std::atomic<bool> screenshotRequested_{false};
-    std::string screenshotDir_, screenshotName_, screenshotExt_;
+    VnScreenshotRequest screenshot_;
 
     std::chrono::steady_clock::time_point lastPoolWarnTime_{};
     int32_t poolWarnIntervalSec_ = 5;

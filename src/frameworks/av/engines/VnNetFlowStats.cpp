@@ -1,9 +1,10 @@
 #include "VnNetFlowStats.h"
 
+#include "VnEngineSupport.h"
+
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
+#include <cstddef>
 
 namespace {
 
@@ -12,21 +13,9 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char buf[1024];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
-
-std::string s(int64_t v)
-{
-    return std::to_string(v);
-}
+constexpr size_t kLineSize = 1024;
+using vn_engine_text::format;
+constexpr auto s = vn_engine_text::str;
 
 int32_t clampUs(int64_t v)
 {
@@ -144,13 +133,13 @@ void VnNetFlowStats::logRistArrival()
             const int64_t wallMs = duration_cast<microseconds>(*lastArrival_ - *firstPtsArrival_).count() / 1000;
             drift = double(wallMs) - double(*lastPktPts_ - *firstPts_);
         }
-        log_(
-            format("[RIST-ARRIVAL] n=%d | gapMs min=%.1f p50=%.1f p95=%.1f max=%.1f | spread=%.1f | late(>%.0fms)=%d | "
-                   "burst(<%.0fms)=%d | ptsDeltaMs min=%d p50=%d max=%d | jitterMs min=%+.1f p50=%+.1f max=%+.1f | "
-                   "driftMs=%+.1f | nominal=%.1fms | winMs=%lld | dropped=%d | dev=%u",
-                   n, gMin, gP50, gP95, gMax, gMax - gMin, 1.5 * nominal, late, 0.3 * nominal, burst, dMin, dP50, dMax,
-                   jMin, jP50, jMax, drift, nominal, (long long)duration_cast<milliseconds>(window).count(), dropped_,
-                   deviceIndex_));
+        log_(format<kLineSize>(
+            "[RIST-ARRIVAL] n=%d | gapMs min=%.1f p50=%.1f p95=%.1f max=%.1f | spread=%.1f | late(>%.0fms)=%d | "
+            "burst(<%.0fms)=%d | ptsDeltaMs min=%d p50=%d max=%d | jitterMs min=%+.1f p50=%+.1f max=%+.1f | "
+            "driftMs=%+.1f | nominal=%.1fms | winMs=%lld | dropped=%d | dev=%u",
+            n, gMin, gP50, gP95, gMax, gMax - gMin, 1.5 * nominal, late, 0.3 * nominal, burst, dMin, dP50, dMax, jMin,
+            jP50, jMax, drift, nominal, (long long)duration_cast<milliseconds>(window).count(), dropped_,
+            deviceIndex_));
     }
     arrivalWindowStart_ = now;
     gapCount_ = deltaCount_ = jitterCount_ = dropped_ = 0;
@@ -168,12 +157,12 @@ void VnNetFlowStats::logRistFps()
         return;
     const double realFps = double(framesInWindow_) * 1000.0 / double(winMs);
     const long long sinceFirst = firstCorrupt_ ? (long long)msSince(*firstCorrupt_) : -1;
-    log_(
-        format("[RIST-FPS] realFps=%.1f | setFps=%d | deficit=%.1f | winMs=%lld | corruptFrameWnd=%llu | "
-               "corruptPktWnd=%llu | corruptFrameTotal=%llu | corruptPktTotal=%llu | sinceFirstCorrupt=%lldms | dev=%u",
-               realFps, requestedFps_, requestedFps_ - realFps, (long long)winMs, (unsigned long long)corruptFramesWnd_,
-               (unsigned long long)corruptPktsWnd_, (unsigned long long)corruptFramesTotal_,
-               (unsigned long long)corruptPktsTotal_, sinceFirst, deviceIndex_));
+    log_(format<kLineSize>(
+        "[RIST-FPS] realFps=%.1f | setFps=%d | deficit=%.1f | winMs=%lld | corruptFrameWnd=%llu | "
+        "corruptPktWnd=%llu | corruptFrameTotal=%llu | corruptPktTotal=%llu | sinceFirstCorrupt=%lldms | dev=%u",
+        realFps, requestedFps_, requestedFps_ - realFps, (long long)winMs, (unsigned long long)corruptFramesWnd_,
+        (unsigned long long)corruptPktsWnd_, (unsigned long long)corruptFramesTotal_,
+        (unsigned long long)corruptPktsTotal_, sinceFirst, deviceIndex_));
     fpsWindowStart_ = now;
     framesInWindow_ = corruptFramesWnd_ = corruptPktsWnd_ = 0;
 }

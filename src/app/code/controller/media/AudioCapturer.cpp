@@ -1,18 +1,10 @@
 #include "AudioCapturer.h"
 
 #include "AudioCaptureImpl.h"
-#include "VnGlobalSignalSlot.h"
-#include "VnMediaTool.h"
 #include "VnThreadName.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-
-#include <thread>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
 
 namespace {
 
@@ -54,36 +46,16 @@ void AudioCapturer::setAudioSetDialogVisibleQuery(std::function<bool()> query)
 }
 
 AudioCapturer::AudioCapturer(unsigned long long index, std::shared_ptr<MicContext> context, QObject* parent)
-    : QObject(parent), srcParams_(vn::CreateDefaultMediaContext()), index_(uint32_t(index)),
-      context_(std::move(context))
+    : QObject(parent), VnCapturerBase(TaskThread::OwnThread), index_(uint32_t(index)), context_(std::move(context))
 {
     initialized_ = context_ != nullptr;
 }
 
 AudioCapturer::~AudioCapturer()
 {
-    {
-        std::unique_lock<std::mutex> lock(tasksMutex_);
-        tasksDone_.wait(lock, [this] { return pendingTasks_ == 0; });
-    }
+    waitTasks();
     context_.reset();
     captureImpl_.reset();
-}
-
-void AudioCapturer::runTask(void (AudioCapturer::*task)())
-{
-    {
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        ++pendingTasks_;
-    }
-    // A thread of its own: an open can block for its whole time-out, which would hold
-    // a thread of the pool the rest of the program shares.
-    std::thread([this, task] {
-        (this->*task)();
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        --pendingTasks_;
-        tasksDone_.notify_all();
-    }).detach();
 }
 
 void AudioCapturer::init(std::shared_ptr<MicContext> context)
@@ -94,7 +66,7 @@ void AudioCapturer::init(std::shared_ptr<MicContext> context)
 
 std::shared_ptr<MicContext> AudioCapturer::context() const
 {
-    return context_ ? std::make_shared<MicContext>(*context_) : std::make_shared<MicContext>();
+    return copyOf(context_);
 }
 
 void AudioCapturer::startWork()
@@ -114,7 +86,7 @@ void AudioCapturer::startWork()
         working_ = false;
         qWarning() << "[AudioCapturer] capture thread exited, mark not working, index:" << index_;
     });
-    runTask(&AudioCapturer::onSyncOpenStream);
+    runTask([this] { onSyncOpenStream(); });
 }
 
 void AudioCapturer::onSyncOpenStream()
@@ -133,14 +105,7 @@ void AudioCapturer::onSyncOpenStream()
     const QByteArray path = ctx.path.toUtf8();
     if (captureImpl_->open(path.constData(), ctx.sampleRate, ctx.channels, ctx.delayMs)) {
         qInfo() << "AudioCapturer::open succeeded";
-        srcParams_ = captureImpl_->getMediaParams();
-        {
-            std::lock_guard<std::mutex> gain(gainMutex_);
-            gainer_.setInputFormat(
-                {srcParams_.sampleFormat, srcParams_.sampleRate, uint64_t(srcParams_.channelLayout)});
-            gainer_.setVolumeSettingMode(VOLUME_LINEAR);
-            gainer_.setVolume(ctx.volume);
-        }
+        setUpGain(captureImpl_->getMediaParams(), ctx.volume);
         qInfo() << "AudioCapturer initial volume:" << ctx.volume;
         if (ctx.delayMs > 0) {
             captureImpl_->setAudioDelay(ctx.delayMs);
@@ -158,7 +123,7 @@ void AudioCapturer::onSyncOpenStream()
 
 void AudioCapturer::stopWork()
 {
-    runTask(&AudioCapturer::onSyncCloseStream);
+    runTask([this] { onSyncCloseStream(); });
 }
 
 void AudioCapturer::onSyncCloseStream()
@@ -179,79 +144,17 @@ void AudioCapturer::onSyncCloseStream()
 
 void AudioCapturer::onAudioFrame(AVFrame* frame)
 {
-    AVFrame* gained = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gainMutex_);
-        gainer_.pushFrame(frame);
-        gained = gainer_.popFrame();
-    }
+    AVFrame* gained = applyGain(frame);
     if (!gained) {
         const int64_t n = ++g_nullGainCount;
         if (n <= 10 || n % 100 == 0)
             qWarning() << "[AudioCapturer] gainer_.popFrame() returned nullptr, count:" << n;
         return;
     }
-    gained->pts = frame->pts;
-    gained->time_base = frame->time_base;
-    AVFrame* copy = VnAudioConvert::PCMCopy(gained);
-    av_frame_free(&gained);
+    AVFrame* copy = takeCopy(gained);
     if (!copy)
         return;
-    copy->pts = frame->pts;
-    copy->time_base = frame->time_base;
-    auto record = std::make_shared<vn::Frame>();
-    record->index = index_;
-    record->kind = vn::Frame::AUDIO;
-    record->frame = copy;
-    record->pts = copy->pts;
-    record->enabled = isAudioEnabled();
-    record->ownsSamples = true;
-    const auto levels = vn::CalculateLinerVolume(copy);
-    record->levelLeft = levels.first;
-    record->levelRight = levels.second;
-    if (audioSetDialogVisible()) {
-        const auto input = vn::CalculateLinerVolume(frame);
-        emit VnGlobalSignalSlot::instance()->sigVolumeChanged(index_, input.first, input.second);
-    }
-    const vn::FramePointer shared = record;
-    audioSenders_.deliver(shared);
-}
-
-bool AudioCapturer::isWorking() const
-{
-    return working_;
-}
-
-void AudioCapturer::insertAudioSender(vn::FrameSenderPointer sender)
-{
-    audioSenders_.insert(sender);
-}
-
-void AudioCapturer::removeAudioSender(vn::FrameSenderPointer sender)
-{
-    audioSenders_.remove(sender);
-}
-
-void AudioCapturer::setAudioEnabled(bool enabled)
-{
-    audioEnabled_ = enabled;
-}
-
-bool AudioCapturer::isAudioEnabled() const
-{
-    return audioEnabled_;
-}
-
-void AudioCapturer::setVolume(double volume)
-{
-    std::lock_guard<std::mutex> lock(gainMutex_);
-    gainer_.setVolume(volume);
-}
-
-double AudioCapturer::getVolume() const
-{
-    std::lock_guard<std::mutex> lock(gainMutex_);
-    return gainer_.getVolume();
+    deliverAudio(index_, copy, frame, &audioSetDialogVisible);
 }
 
 void AudioCapturer::setAudioDelay(int delayMs)

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "VnAudioGainer.h"
-#include "VnFrame.h"
-#include "VnMediaParams.h"
-#include "VnStream.h"
-#include "VnStreamInterfaces.h"
+#include "VnCapturerBase.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,10 +25,7 @@ struct MicContext {
 // Media-graph source of one microphone: opens and closes its engine on a thread of its
 // own per request, applies the volume and fans each frame out to its senders as a vn::Frame
 // that owns a copy of the samples.
-class AudioCapturer : public QObject,
-                      public vn::AudioSourceInterface,
-                      public vn::StreamControllerInterface,
-                      public vn::VolumeProperty {
+class AudioCapturer : public QObject, public VnCapturerBase, public VnCapturerAudioSenders {
     Q_OBJECT
     Q_INTERFACES(vn::AudioSourceInterface vn::StreamControllerInterface vn::VolumeProperty)
 public:
@@ -48,13 +40,6 @@ public:
 
     void startWork() override;
     void stopWork() override;
-    bool isWorking() const override;
-    void insertAudioSender(vn::FrameSenderPointer sender) override;
-    void removeAudioSender(vn::FrameSenderPointer sender) override;
-    void setAudioEnabled(bool enabled) override;
-    bool isAudioEnabled() const override;
-    void setVolume(double volume) override;
-    double getVolume() const override;
     void setAudioDelay(int delayMs);
 
 signals:
@@ -67,21 +52,11 @@ private slots:
 
 private:
     void onAudioFrame(AVFrame* frame);
-    void runTask(void (AudioCapturer::*task)());
 
-    VnSrcMediaParamContext srcParams_;
-    vn::FrameSenderSet audioSenders_;
-    std::atomic<bool> audioEnabled_{true};
-    std::atomic<bool> working_{false};
-    VnAudioGainer gainer_;
-    mutable std::mutex gainMutex_;  // the gain stage is not safe across threads on its own
     const uint32_t index_;
     std::unique_ptr<AudioCaptureImpl> captureImpl_;
     std::mutex captureMutex_;
     std::shared_ptr<MicContext> context_;
     bool initialized_ = false;
     std::atomic<bool> captureEnded_{false};
-    std::mutex tasksMutex_;
-    std::condition_variable tasksDone_;
-    int pendingTasks_ = 0;
 };

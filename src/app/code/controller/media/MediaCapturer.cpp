@@ -5,12 +5,9 @@
 #include "RistStreamStats.h"
 #include "VnClockTimer.h"
 #include "VnFrameGapMonitor.h"
-#include "VnGlobalSignalSlot.h"
-#include "VnMediaTool.h"
 #include "VnThreadName.h"
 
 #include <QDebug>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -87,7 +84,7 @@ MediaCapturer::MediaCapturer(unsigned int index, std::shared_ptr<MediaCaptureInf
 {}
 
 MediaCapturer::MediaCapturer(unsigned int index, std::shared_ptr<MediaCaptureInfo> info, QObject* parent, Timing timing)
-    : QObject(parent), deviceIndex_(index), info_(std::move(info)), srcParams_(vn::CreateDefaultMediaContext()),
+    : QObject(parent), VnCapturerBase(TaskThread::GlobalPool), deviceIndex_(index), info_(std::move(info)),
       timing_(timing)
 {
     qRegisterMetaType<NetVideoHandOver>();
@@ -109,10 +106,7 @@ MediaCapturer::MediaCapturer(unsigned int index, std::shared_ptr<MediaCaptureInf
 
 MediaCapturer::~MediaCapturer()
 {
-    {
-        std::unique_lock<std::mutex> lock(tasksMutex_);
-        tasksDone_.wait(lock, [this] { return pendingTasks_ == 0; });
-    }
+    waitTasks();
     // The engine's thread ends before anything it reports into goes away.
     if (captureImpl_) {
         captureImpl_->stop();
@@ -120,20 +114,6 @@ MediaCapturer::~MediaCapturer()
     }
     gapMonitor_.reset();
     info_.reset();
-}
-
-void MediaCapturer::runTask(void (MediaCapturer::*task)())
-{
-    {
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        ++pendingTasks_;
-    }
-    QThreadPool::globalInstance()->start([this, task] {
-        (this->*task)();
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        --pendingTasks_;
-        tasksDone_.notify_all();
-    });
 }
 
 void MediaCapturer::init(std::shared_ptr<MediaCaptureInfo> info)
@@ -144,7 +124,7 @@ void MediaCapturer::init(std::shared_ptr<MediaCaptureInfo> info)
 
 std::shared_ptr<MediaCaptureInfo> MediaCapturer::context() const
 {
-    return info_ ? std::make_shared<MediaCaptureInfo>(*info_) : std::make_shared<MediaCaptureInfo>();
+    return copyOf(info_);
 }
 
 void MediaCapturer::startWork()
@@ -172,11 +152,7 @@ void MediaCapturer::startWork()
                     emit sigRawPreviewFrame(deviceIndex_, ref);
             }
             // The record owns the pool frame from here: dropped undelivered, it still goes back.
-            auto record = std::make_shared<vn::Frame>();
-            record->index = deviceIndex_;
-            record->kind = vn::Frame::VIDEO;
-            record->frame = frame;
-            record->pts = frame->pts;
+            auto record = vn_capturer::makeRecord(deviceIndex_, vn::Frame::VIDEO, frame);
             record->fromPool = true;
             emit sigVideoFrameComingInternal(NetVideoHandOver{record});
         });
@@ -197,7 +173,7 @@ void MediaCapturer::startWork()
             QMetaObject::invokeMethod(this, "onRistTimeoutRestart", Qt::QueuedConnection);
         });
     }
-    runTask(&MediaCapturer::onSyncOpenStream);
+    runTask([this] { onSyncOpenStream(); });
 }
 
 void MediaCapturer::onSyncOpenStream()
@@ -227,14 +203,7 @@ void MediaCapturer::onSyncOpenStream()
     RistStreamStats::Instance()->registerStream(info.url, deviceIndex_);
     if (captureImpl_->open(ctx)) {
         qInfo() << "MediaCapturer::open succeeded";
-        srcParams_ = *captureImpl_->getMediaParams();
-        {
-            std::lock_guard<std::mutex> gain(gainMutex_);
-            gainer_.setInputFormat(
-                {srcParams_.sampleFormat, srcParams_.sampleRate, uint64_t(srcParams_.channelLayout)});
-            gainer_.setVolumeSettingMode(VOLUME_LINEAR);
-            gainer_.setVolume(info.volume);
-        }
+        setUpGain(*captureImpl_->getMediaParams(), info.volume);
         qInfo() << "MediaCapturer initial volume:" << info.volume;
         if (info.audioDelayMs > 0) {
             captureImpl_->setAudioDelay(info.audioDelayMs);
@@ -253,7 +222,7 @@ void MediaCapturer::onSyncOpenStream()
 
 void MediaCapturer::stopWork()
 {
-    runTask(&MediaCapturer::onSyncCloseStream);
+    runTask([this] { onSyncCloseStream(); });
 }
 
 void MediaCapturer::onSyncCloseStream()
@@ -270,11 +239,6 @@ void MediaCapturer::onSyncCloseStream()
         }
     }
     emit sigClose();
-}
-
-bool MediaCapturer::isWorking() const
-{
-    return working_;
 }
 
 void MediaCapturer::onStarted(bool success)
@@ -344,41 +308,16 @@ void MediaCapturer::onAudioFrameComing(AVFramePtr incoming)
 {
     if (!incoming)
         return;
-    AVFrame* gained = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gainMutex_);
-        gainer_.pushFrame(incoming.get());
-        gained = gainer_.popFrame();
-    }
+    AVFrame* gained = applyGain(incoming.get());
     if (!gained)
         return;
-    gained->pts = incoming->pts;
-    gained->time_base = incoming->time_base;
-    AVFrame* copy = VnAudioConvert::PCMCopy(gained);
-    if (!copy) {
-        av_frame_free(&gained);
+    AVFrame* copy = takeCopy(gained);
+    if (!copy)
         return;
-    }
-    copy->time_base = gained->time_base;
-    copy->pts = gained->pts;
-    auto record = std::make_shared<vn::Frame>();
-    record->index = deviceIndex_;
-    record->frame = copy;
-    record->kind = vn::Frame::AUDIO;
-    record->ownsSamples = true;
-    record->pts = gained->pts;
-    record->enabled = isAudioEnabled();
-    const auto levels = vn::CalculateLinerVolume(copy);
-    record->levelLeft = levels.first;
-    record->levelRight = levels.second;
-    av_frame_free(&gained);
-    const auto dialogVisible = hook(g_dialogVisible);
-    if (dialogVisible && dialogVisible()) {
-        const auto input = vn::CalculateLinerVolume(incoming.get());
-        emit VnGlobalSignalSlot::instance()->sigVolumeChanged(deviceIndex_, input.first, input.second);
-    }
-    const vn::FramePointer shared = record;
-    audioSenders_.deliver(shared);
+    deliverAudio(deviceIndex_, copy, incoming.get(), [] {
+        const auto dialogVisible = hook(g_dialogVisible);
+        return dialogVisible && dialogVisible();
+    });
 }
 
 void MediaCapturer::onWindow(double fps, double minGapMs, double recentMaxGapMs)
@@ -430,58 +369,6 @@ void MediaCapturer::onLinkHealthSample()
     qInfo() << "[LINK-HEALTH] degraded: device" << deviceIndex_ << "ratio:" << ratio << "targetFps:" << info_->fps
             << "actualFps:" << actualFps << "corrupt:" << corruptDelta << "window(s):" << window;
     emit sigWirelessLinkDegraded(deviceIndex_, ratio, actualFps);
-}
-
-void MediaCapturer::insertVideoSender(vn::FrameSenderPointer sender)
-{
-    videoSenders_.insert(sender);
-}
-
-void MediaCapturer::removeVideoSender(vn::FrameSenderPointer sender)
-{
-    videoSenders_.remove(sender);
-}
-
-void MediaCapturer::setVideoEnabled(bool enabled)
-{
-    videoEnabled_ = enabled;
-}
-
-bool MediaCapturer::isVideoEnabled() const
-{
-    return videoEnabled_;
-}
-
-void MediaCapturer::insertAudioSender(vn::FrameSenderPointer sender)
-{
-    audioSenders_.insert(sender);
-}
-
-void MediaCapturer::removeAudioSender(vn::FrameSenderPointer sender)
-{
-    audioSenders_.remove(sender);
-}
-
-void MediaCapturer::setAudioEnabled(bool enabled)
-{
-    audioEnabled_ = enabled;
-}
-
-bool MediaCapturer::isAudioEnabled() const
-{
-    return audioEnabled_;
-}
-
-void MediaCapturer::setVolume(double volume)
-{
-    std::lock_guard<std::mutex> lock(gainMutex_);
-    gainer_.setVolume(volume);
-}
-
-double MediaCapturer::getVolume() const
-{
-    std::lock_guard<std::mutex> lock(gainMutex_);
-    return gainer_.getVolume();
 }
 
 void MediaCapturer::requestScreenshot(const QString& saveDir, const QString& fileName, const QString& format)

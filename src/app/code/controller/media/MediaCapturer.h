@@ -1,19 +1,14 @@
 #pragma once
 
 #include "RawPreviewRenderer.h"
-#include "VnAudioGainer.h"
+#include "VnCapturerBase.h"
 #include "VnClock.h"
-#include "VnFrame.h"
-#include "VnMediaParams.h"
-#include "VnStream.h"
-#include "VnStreamInterfaces.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,10 +55,9 @@ Q_DECLARE_METATYPE(NetVideoHandOver)
 // its own thread and fans them out, applies the volume, samples the link health every
 // 5 s and restarts the stream when the engine's read watchdog fires.
 class MediaCapturer : public QObject,
-                      public vn::VideoSourceInterface,
-                      public vn::AudioSourceInterface,
-                      public vn::StreamControllerInterface,
-                      public vn::VolumeProperty {
+                      public VnCapturerBase,
+                      public VnCapturerVideoSenders,
+                      public VnCapturerAudioSenders {
     Q_OBJECT
     Q_INTERFACES(vn::VideoSourceInterface vn::AudioSourceInterface vn::StreamControllerInterface vn::VolumeProperty)
 public:
@@ -93,17 +87,6 @@ public:
 
     void startWork() override;
     void stopWork() override;
-    bool isWorking() const override;
-    void insertVideoSender(vn::FrameSenderPointer sender) override;
-    void removeVideoSender(vn::FrameSenderPointer sender) override;
-    void setVideoEnabled(bool enabled) override;
-    bool isVideoEnabled() const override;
-    void insertAudioSender(vn::FrameSenderPointer sender) override;
-    void removeAudioSender(vn::FrameSenderPointer sender) override;
-    void setAudioEnabled(bool enabled) override;
-    bool isAudioEnabled() const override;
-    void setVolume(double volume) override;
-    double getVolume() const override;
 
     void requestScreenshot(const QString& saveDir, const QString& fileName, const QString& format);
     void registerRawPreviewCallback();
@@ -136,17 +119,11 @@ private slots:
     void onLinkHealthSample();
 
 private:
-    void runTask(void (MediaCapturer::*task)());
     void onStarted(bool success);
     void onClosed();
     void onWindow(double fps, double minGapMs, double recentMaxGapMs);
     void reconnect();
 
-    vn::FrameSenderSet videoSenders_;
-    std::atomic<bool> videoEnabled_{true};
-    vn::FrameSenderSet audioSenders_;
-    std::atomic<bool> audioEnabled_{true};
-    std::atomic<bool> working_{false};
     const uint32_t deviceIndex_;
     std::unique_ptr<MediaCaptureImpl> captureImpl_;
     mutable std::mutex captureMutex_;
@@ -154,9 +131,6 @@ private:
     std::shared_ptr<MediaCaptureInfo> info_;
     bool initialized_ = false;
     QString uuid_;
-    VnAudioGainer gainer_;
-    mutable std::mutex gainMutex_;  // the gain stage is not safe across threads on its own
-    VnSrcMediaParamContext srcParams_;
     std::atomic<uint64_t> videoFrameCount_{0};
     std::atomic<uint64_t> audioFrameCount_{0};
     std::unique_ptr<VnFrameGapMonitor> gapMonitor_;
@@ -167,7 +141,4 @@ private:
     uint64_t lastVideoFrames_ = 0;
     uint64_t lastCorruptFrames_ = 0;
     bool reconnectAfterClose_ = false;
-    std::mutex tasksMutex_;
-    std::condition_variable tasksDone_;
-    int pendingTasks_ = 0;
 };

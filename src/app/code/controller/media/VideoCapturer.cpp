@@ -13,12 +13,6 @@
 
 #include <QDebug>
 
-#include <thread>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 namespace vn_shutdown {
 std::atomic<int32_t> g_inFlightVideoOpens{0};
 int inFlightVideoOpenCount()
@@ -68,8 +62,8 @@ void VideoCapturer::setLatencyReport(LatencyReport report)
 
 VideoCapturer::VideoCapturer(unsigned camIndex, std::shared_ptr<VideoCaptureInfo> info, QObject* parent,
                              vn::Clock clock)
-    : QObject(parent), camIndex_(camIndex), info_(std::move(info)), fpsPolicy_(std::make_unique<MacFpsPolicy>()),
-      clock_(clock)
+    : QObject(parent), VnCapturerBase(TaskThread::OwnThread), camIndex_(camIndex), info_(std::move(info)),
+      fpsPolicy_(std::make_unique<MacFpsPolicy>()), clock_(clock)
 {
     if (info_) {
         initialized_ = true;
@@ -82,10 +76,7 @@ VideoCapturer::VideoCapturer(unsigned camIndex, std::shared_ptr<VideoCaptureInfo
 
 VideoCapturer::~VideoCapturer()
 {
-    {
-        std::unique_lock<std::mutex> lock(tasksMutex_);
-        tasksDone_.wait(lock, [this] { return pendingTasks_ == 0; });
-    }
+    waitTasks();
     if (capImpl_) {
         capImpl_->unregisterOccupancyCallback();
         capImpl_->unregisterCaptureStoppedCallback();
@@ -93,22 +84,6 @@ VideoCapturer::~VideoCapturer()
     }
     gapMonitor_.reset();
     capImpl_.reset();
-}
-
-void VideoCapturer::runTask(void (VideoCapturer::*task)())
-{
-    {
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        ++pendingTasks_;
-    }
-    // A thread of its own: an open can block for its whole time-out, which would hold
-    // a thread of the pool the rest of the program shares.
-    std::thread([this, task] {
-        (this->*task)();
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        --pendingTasks_;
-        tasksDone_.notify_all();
-    }).detach();
 }
 
 void VideoCapturer::init(std::shared_ptr<VideoCaptureInfo> info)
@@ -119,7 +94,7 @@ void VideoCapturer::init(std::shared_ptr<VideoCaptureInfo> info)
 
 std::shared_ptr<VideoCaptureInfo> VideoCapturer::context() const
 {
-    return info_ ? std::make_shared<VideoCaptureInfo>(*info_) : std::make_shared<VideoCaptureInfo>();
+    return copyOf(info_);
 }
 
 double VideoCapturer::expectedFps() const
@@ -167,7 +142,7 @@ void VideoCapturer::startWork()
         qWarning() << "[OCCUPY] capture thread exited, mark stream not working, camIndex:" << camIndex_;
         qWarning() << "[OCCUPY] capture thread exited, lastReportedOccupied:" << lastReportedOccupied_.load();
     });
-    runTask(&VideoCapturer::onSyncOpenStream);
+    runTask([this] { onSyncOpenStream(); });
 }
 
 void VideoCapturer::onSyncOpenStream()
@@ -230,7 +205,7 @@ void VideoCapturer::onSyncOpenStream()
 
 void VideoCapturer::stopWork()
 {
-    runTask(&VideoCapturer::onSyncCloseStream);
+    runTask([this] { onSyncCloseStream(); });
 }
 
 void VideoCapturer::onSyncCloseStream()
@@ -272,11 +247,7 @@ void VideoCapturer::onVideoFrameComing(AVFrame* frame)
                 << "sinceOpenMs:" << (opened > 0 ? now - opened : -1);
     }
     gapMonitor_->onFrame();
-    auto f = std::make_shared<vn::Frame>();
-    f->index = camIndex_;
-    f->kind = vn::Frame::VIDEO;
-    f->frame = frame;
-    f->pts = frame->pts;
+    auto f = vn_capturer::makeRecord(camIndex_, vn::Frame::VIDEO, frame);
     f->enabled = isVideoEnabled();
     f->fromPool = true;
     vn::FramePointer record = f;
@@ -417,24 +388,4 @@ void VideoCapturer::lockCamera(int)
 void VideoCapturer::unlockCamera(int)
 {
     MacCameraMonitoring::unlockVideo(systemVideoIndex());
-}
-
-void VideoCapturer::insertVideoSender(vn::FrameSenderPointer sender)
-{
-    videoSenders_.insert(sender);
-}
-
-void VideoCapturer::removeVideoSender(vn::FrameSenderPointer sender)
-{
-    videoSenders_.remove(sender);
-}
-
-void VideoCapturer::setVideoEnabled(bool enabled)
-{
-    videoEnabled_ = enabled;
-}
-
-bool VideoCapturer::isVideoEnabled() const
-{
-    return videoEnabled_;
 }

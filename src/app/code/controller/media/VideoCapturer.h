@@ -2,16 +2,13 @@
 
 #include "InFlightVideoOpens.h"
 #include "RawPreviewRenderer.h"
+#include "VnCapturerBase.h"
 #include "VnClock.h"
-#include "VnFrame.h"
-#include "VnStream.h"
-#include "VnStreamInterfaces.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,7 +32,7 @@ struct VideoCaptureInfo {
 // Media-graph source of one USB camera: opens and closes its engine on a thread of its
 // own per request, wraps each delivered frame into a vn::Frame for its senders, and keeps
 // the liveness data the controller judges a stream by.
-class VideoCapturer : public QObject, public vn::VideoSourceInterface, public vn::StreamControllerInterface {
+class VideoCapturer : public QObject, public VnCapturerBase, public VnCapturerVideoSenders {
     Q_OBJECT
     Q_INTERFACES(vn::VideoSourceInterface vn::StreamControllerInterface)
 public:
@@ -55,10 +52,6 @@ public:
     std::shared_ptr<VideoCaptureInfo> context() const;
     double expectedFps() const;
 
-    void insertVideoSender(vn::FrameSenderPointer sender) override;
-    void removeVideoSender(vn::FrameSenderPointer sender) override;
-    void setVideoEnabled(bool enabled) override;
-    bool isVideoEnabled() const override;
     void startWork() override;
     void stopWork() override;
     bool isWorking() const override;
@@ -94,8 +87,6 @@ private:
     void onWindow(double fps, double minGapMs, double recentMaxGapMs);
     void engineLog(const std::string& text, int32_t code);
     void startWatchdogTimer(int generation);
-    // Runs a task on a thread of its own; the destructor waits for the tasks still due.
-    void runTask(void (VideoCapturer::*task)());
 
     const uint32_t camIndex_;
     std::shared_ptr<VideoCaptureInfo> info_;
@@ -103,9 +94,6 @@ private:
     QString uuid_;
     std::unique_ptr<VideoCaptureImpl> capImpl_;
     mutable std::mutex captureMutex_;
-    vn::FrameSenderSet videoSenders_;
-    std::atomic<bool> videoEnabled_{true};
-    std::atomic<bool> working_{false};
     std::atomic<bool> captureRunning_{false};
     std::atomic<int32_t> videoFrameCount_{0};
     std::unique_ptr<VnFrameGapMonitor> gapMonitor_;
@@ -116,7 +104,4 @@ private:
     std::atomic<int64_t> lastFrameMs_{0};
     std::atomic<bool> lastReportedOccupied_{false};
     const vn::Clock clock_;
-    std::mutex tasksMutex_;
-    std::condition_variable tasksDone_;
-    int pendingTasks_ = 0;
 };

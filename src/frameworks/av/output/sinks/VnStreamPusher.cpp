@@ -1,13 +1,6 @@
 #include "VnStreamPusher.h"
 
-#include "VnOutputNames.h"
-#include "VnSyncer.h"
-
 #include <QtDebug>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
 
 namespace {
 
@@ -30,82 +23,13 @@ VnStreamPusher::~VnStreamPusher()
     qInfo() << "~VnStreamPusher()";
     vn::LockGuard lock(mutex_);
     urls_.clear();
-    videoStream_.reset();
-    audioStream_.reset();
-    syncer_.reset();
-}
-
-void VnStreamPusher::setEncoderContext(const VnEncoderParamContext& context)
-{
-    vn::LockGuard lock(mutex_);
-    context_ = context;
-}
-
-const VnEncoderParamContext& VnStreamPusher::getEncoderContext() const
-{
-    vn::LockGuard lock(mutex_);
-    return context_;
-}
-
-std::shared_ptr<VnSyncer> VnStreamPusher::syncer() const
-{
-    vn::LockGuard lock(mutex_);
-    return syncer_;
+    releaseLocked();
 }
 
 QSet<QString> VnStreamPusher::getUrlSet() const
 {
     vn::LockGuard lock(mutex_);
     return urls_;
-}
-
-vn::FrameSenderPointer VnStreamPusher::getVideoSender() const
-{
-    vn::LockGuard lock(mutex_);
-    return videoStream_ ? vn::FrameSenderPointer(videoStream_) : vn::FrameSenderPointer();
-}
-
-vn::FrameSenderPointer VnStreamPusher::getAudioSender() const
-{
-    vn::LockGuard lock(mutex_);
-    return audioStream_ ? vn::FrameSenderPointer(audioStream_) : vn::FrameSenderPointer();
-}
-
-bool VnStreamPusher::workingLocked() const
-{
-    return videoStream_ && audioStream_ && videoStream_->isRunning() && audioStream_->isRunning();
-}
-
-bool VnStreamPusher::isWorking() const
-{
-    vn::LockGuard lock(mutex_);
-    return workingLocked();
-}
-
-void VnStreamPusher::setVideoEnabled(bool enabled)
-{
-    videoEnabled_ = enabled;
-}
-
-bool VnStreamPusher::isVideoEnabled() const
-{
-    return videoEnabled_;
-}
-
-void VnStreamPusher::setAudioEnabled(bool enabled)
-{
-    audioEnabled_ = enabled;
-    vn::LockGuard lock(mutex_);
-    if (workingLocked() && syncer_) {
-        syncer_->setAudioEnable(enabled);
-        if (enabled)
-            syncer_->notifyXrun();
-    }
-}
-
-bool VnStreamPusher::isAudioEnabled() const
-{
-    return audioEnabled_;
 }
 
 void VnStreamPusher::startWork() {}
@@ -132,21 +56,9 @@ bool VnStreamPusher::addPusher(QString url)
         }
         if (urls_.isEmpty()) {
             syncer_ = std::make_shared<VnSyncer>(false, 6, std::string());
-            syncer_->setEventCallback([this](std::string u, PusherEvent_E event, const PusherErrInfo_T& err) {
-                qInfo() << "Pusher event, url:" << vnLogUrl(u).c_str() << ", event:" << int(event)
-                        << ", errType:" << int(err.type) << ", errCode:" << err.code;
-                emit sigEventRecv(QString::fromStdString(u), event, err.type, err.code);
-            });
-            syncer_->setTimeCallback([this](std::string u, uint64_t ms) {
-                qDebug() << "Pusher time, url:" << vnLogUrl(u).c_str() << ", time:" << ms;
-                emit sigTimeRecv(QString::fromStdString(u), ms);
-            });
-            if (!audioStream_)
-                audioStream_ = std::make_shared<vn::FrameStream>();
-            if (!videoStream_)
-                videoStream_ = std::make_shared<vn::FrameStream>();
-            audioStream_->start([this](vn::FramePointer&& f) { deliverAudio(std::move(f)); });
-            videoStream_->start([this](vn::FramePointer&& f) { deliverVideo(std::move(f)); });
+            watchSyncer(this);
+            createStreams();
+            startStreams();
         }
         qInfo() << "push path:" << logUrl(url) << ", push frame res" << qMakePair(context_.width, context_.height);
         urls_.insert(url);
@@ -205,22 +117,4 @@ bool VnStreamPusher::removePusher(QString url)
         syncer_->removeSender(url.toStdString());
     emit sigStopResp(url);
     return true;
-}
-
-void VnStreamPusher::deliverVideo(vn::FramePointer&& frame)
-{
-    if (!frame || frame->kind != vn::Frame::VIDEO || !syncer_ || !frame->frame)
-        return;
-    syncer_->pushVideoFrame(frame->index, av_frame_clone(frame->frame));
-}
-
-void VnStreamPusher::deliverAudio(vn::FramePointer&& frame)
-{
-    if (!frame || frame->kind != vn::Frame::AUDIO)
-        return;
-    if (frame->xrun && syncer_)
-        syncer_->notifyXrun();
-    if (!syncer_ || !frame->frame)
-        return;
-    syncer_->pushAudioFrame(av_frame_clone(frame->frame));
 }
