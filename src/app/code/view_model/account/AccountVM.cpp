@@ -4,6 +4,7 @@
 #include "ProfileManager.h"
 #include "RegionManager.h"
 #include "RpcErrorMapper.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QDebug>
@@ -13,14 +14,6 @@
 #include <QUrl>
 
 namespace {
-
-template <typename T, typename Signal> void store(AccountVM* vm, T& member, const T& value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit(vm->*signal)(member);
-}
 
 // Transport failures in which the request never reached the server: host not found,
 // time-out, temporary network failure, network lost, unclassified network error.
@@ -73,74 +66,23 @@ bool AccountVM::isDomestic() const
     return provider && provider->regionType() == RegionType::Domestic;
 }
 
-void AccountVM::setIsLoggedIn(bool v)
-{
-    store(this, isLoggedIn_, v, &AccountVM::isLoggedInChanged);
-}
-void AccountVM::setUserId(const QString& v)
-{
-    store(this, userId_, v, &AccountVM::userIdChanged);
-}
-void AccountVM::setNickname(const QString& v)
-{
-    store(this, nickname_, v, &AccountVM::nicknameChanged);
-}
-void AccountVM::setHeadimg(const QString& v)
-{
-    store(this, headimg_, v, &AccountVM::headimgChanged);
-}
-void AccountVM::setEmail(const QString& v)
-{
-    store(this, email_, v, &AccountVM::emailChanged);
-}
-void AccountVM::setPhone(const QString& v)
-{
-    store(this, phone_, v, &AccountVM::phoneChanged);
-}
-void AccountVM::setGender(int v)
-{
-    store(this, gender_, v, &AccountVM::genderChanged);
-}
-void AccountVM::setCountry(const QString& v)
-{
-    store(this, country_, v, &AccountVM::countryChanged);
-}
-void AccountVM::setGmail(const QString& v)
-{
-    store(this, gmail_, v, &AccountVM::gmailChanged);
-}
-void AccountVM::setAuthMethod(int v)
-{
-    store(this, authMethod_, v, &AccountVM::authMethodChanged);
-}
-void AccountVM::setHobbies(const QStringList& v)
-{
-    store(this, hobbies_, v, &AccountVM::hobbiesChanged);
-}
-void AccountVM::setHobbiesCfg(const QStringList& v)
-{
-    store(this, hobbiesCfg_, v, &AccountVM::hobbiesCfgChanged);
-}
-void AccountVM::setErrorMessage(const QString& v)
-{
-    store(this, errorMessage_, v, &AccountVM::errorMessageChanged);
-}
-void AccountVM::setErrorMessageKey(const QString& v)
-{
-    store(this, errorMessageKey_, v, &AccountVM::errorMessageKeyChanged);
-}
-void AccountVM::setIsProfileUpdating(bool v)
-{
-    store(this, isProfileUpdating_, v, &AccountVM::isProfileUpdatingChanged);
-}
-void AccountVM::setIdentifierSmsCountdown(int v)
-{
-    store(this, identifierSmsCountdown_, v, &AccountVM::identifierSmsCountdownChanged);
-}
-void AccountVM::setPasswordSmsCountdown(int v)
-{
-    store(this, passwordSmsCountdown_, v, &AccountVM::passwordSmsCountdownChanged);
-}
+VN_VM_SETTER(AccountVM, setIsLoggedIn, bool, isLoggedIn_, isLoggedInChanged)
+VN_VM_SETTER(AccountVM, setUserId, const QString&, userId_, userIdChanged)
+VN_VM_SETTER(AccountVM, setNickname, const QString&, nickname_, nicknameChanged)
+VN_VM_SETTER(AccountVM, setHeadimg, const QString&, headimg_, headimgChanged)
+VN_VM_SETTER(AccountVM, setEmail, const QString&, email_, emailChanged)
+VN_VM_SETTER(AccountVM, setPhone, const QString&, phone_, phoneChanged)
+VN_VM_SETTER(AccountVM, setGender, int, gender_, genderChanged)
+VN_VM_SETTER(AccountVM, setCountry, const QString&, country_, countryChanged)
+VN_VM_SETTER(AccountVM, setGmail, const QString&, gmail_, gmailChanged)
+VN_VM_SETTER(AccountVM, setAuthMethod, int, authMethod_, authMethodChanged)
+VN_VM_SETTER(AccountVM, setHobbies, const QStringList&, hobbies_, hobbiesChanged)
+VN_VM_SETTER(AccountVM, setHobbiesCfg, const QStringList&, hobbiesCfg_, hobbiesCfgChanged)
+VN_VM_SETTER(AccountVM, setErrorMessage, const QString&, errorMessage_, errorMessageChanged)
+VN_VM_SETTER(AccountVM, setErrorMessageKey, const QString&, errorMessageKey_, errorMessageKeyChanged)
+VN_VM_SETTER(AccountVM, setIsProfileUpdating, bool, isProfileUpdating_, isProfileUpdatingChanged)
+VN_VM_SETTER(AccountVM, setIdentifierSmsCountdown, int, identifierSmsCountdown_, identifierSmsCountdownChanged)
+VN_VM_SETTER(AccountVM, setPasswordSmsCountdown, int, passwordSmsCountdown_, passwordSmsCountdownChanged)
 
 void AccountVM::connectSignals()
 {

@@ -4,6 +4,7 @@
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
 #include "RegionManager.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QJsonObject>
@@ -11,14 +12,6 @@
 namespace {
 
 const QString kGlobalLoginPage = QStringLiteral("qrc:/qml/View/Account/LoginDlgGlobal.qml");
-
-template <typename T, typename Signal> void store(LoginVM* vm, T& member, const T& value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit(vm->*signal)(member);
-}
 
 }  // namespace
 
@@ -76,34 +69,13 @@ QList<int> LoginVM::supportedMethods() const
     return out;
 }
 
-void LoginVM::setAuthState(const int& v)
-{
-    store(this, authState_, v, &LoginVM::authStateChanged);
-}
-void LoginVM::setCurrentAuthMethod(const int& v)
-{
-    store(this, currentAuthMethod_, v, &LoginVM::currentAuthMethodChanged);
-}
-void LoginVM::setIsLoading(const bool& v)
-{
-    store(this, isLoading_, v, &LoginVM::isLoadingChanged);
-}
-void LoginVM::setIsSmsCodeSending(const bool& v)
-{
-    store(this, isSmsCodeSending_, v, &LoginVM::isSmsCodeSendingChanged);
-}
-void LoginVM::setSmsCountdown(const int& v)
-{
-    store(this, smsCountdown_, v, &LoginVM::smsCountdownChanged);
-}
-void LoginVM::setIsResetLoading(const bool& v)
-{
-    store(this, isResetLoading_, v, &LoginVM::isResetLoadingChanged);
-}
-void LoginVM::setResetSmsCountdown(const int& v)
-{
-    store(this, resetSmsCountdown_, v, &LoginVM::resetSmsCountdownChanged);
-}
+VN_VM_SETTER(LoginVM, setAuthState, const int&, authState_, authStateChanged)
+VN_VM_SETTER(LoginVM, setCurrentAuthMethod, const int&, currentAuthMethod_, currentAuthMethodChanged)
+VN_VM_SETTER(LoginVM, setIsLoading, const bool&, isLoading_, isLoadingChanged)
+VN_VM_SETTER(LoginVM, setIsSmsCodeSending, const bool&, isSmsCodeSending_, isSmsCodeSendingChanged)
+VN_VM_SETTER(LoginVM, setSmsCountdown, const int&, smsCountdown_, smsCountdownChanged)
+VN_VM_SETTER(LoginVM, setIsResetLoading, const bool&, isResetLoading_, isResetLoadingChanged)
+VN_VM_SETTER(LoginVM, setResetSmsCountdown, const int&, resetSmsCountdown_, resetSmsCountdownChanged)
 
 void LoginVM::login(LoginRequest request, const char* analyticsMethod)
 {

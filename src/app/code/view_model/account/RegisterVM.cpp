@@ -4,6 +4,7 @@
 #include "AnalyticsManager.h"
 #include "AuthManager.h"
 #include "RegionManager.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QJsonObject>
@@ -11,14 +12,6 @@
 namespace {
 
 const QString kGlobalRegisterPage = QStringLiteral("qrc:/qml/View/Account/RegisterDlgGlobal.qml");
-
-template <typename T, typename Signal> void store(RegisterVM* vm, T& member, const T& value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit(vm->*signal)(member);
-}
 
 }  // namespace
 
@@ -61,22 +54,10 @@ QString RegisterVM::termsOfServiceUrl() const
     return provider ? provider->compliance().termsOfServiceUrl : QString();
 }
 
-void RegisterVM::setIsLoading(const bool& v)
-{
-    store(this, isLoading_, v, &RegisterVM::isLoadingChanged);
-}
-void RegisterVM::setIsSmsCodeSending(const bool& v)
-{
-    store(this, isSmsCodeSending_, v, &RegisterVM::isSmsCodeSendingChanged);
-}
-void RegisterVM::setSmsCountdown(const int& v)
-{
-    store(this, smsCountdown_, v, &RegisterVM::smsCountdownChanged);
-}
-void RegisterVM::setAgreedToTerms(const bool& v)
-{
-    store(this, agreedToTerms_, v, &RegisterVM::agreedToTermsChanged);
-}
+VN_VM_SETTER(RegisterVM, setIsLoading, const bool&, isLoading_, isLoadingChanged)
+VN_VM_SETTER(RegisterVM, setIsSmsCodeSending, const bool&, isSmsCodeSending_, isSmsCodeSendingChanged)
+VN_VM_SETTER(RegisterVM, setSmsCountdown, const int&, smsCountdown_, smsCountdownChanged)
+VN_VM_SETTER(RegisterVM, setAgreedToTerms, const bool&, agreedToTerms_, agreedToTermsChanged)
 
 void RegisterVM::registerAccount(RegisterRequest request, const char* analyticsMethod)
 {

@@ -4,6 +4,7 @@
 #include "FileStoreManager.h"
 #include "ListItemConfig.h"
 #include "UsbDeviceMac.h"
+#include "VmProperty.h"
 #include "VnSlowCallGuard.h"
 
 #include <QCoreApplication>
@@ -142,48 +143,15 @@ AudioVM::~AudioVM()
 
 // --- properties -------------------------------------------------------------------------
 
-#define VN_AUDIO_SET(field, sig) \
-    if (field == v)              \
-        return;                  \
-    field = v;                   \
-    emit sig(field);
-
-void AudioVM::setInputOutModeOpt(const QList<ListItemConfig*>& v)
-{
-    VN_AUDIO_SET(inputOutModeOpt_, inputOutModeOptChanged)
-}
-void AudioVM::setIsOutputMode(const bool& v)
-{
-    VN_AUDIO_SET(isOutputMode_, isOutputModeChanged)
-}
-void AudioVM::setMicMonitoring(const bool& v)
-{
-    VN_AUDIO_SET(micMonitoring_, micMonitoringChanged)
-}
-void AudioVM::setMonitorUnavailable(const bool& v)
-{
-    VN_AUDIO_SET(monitorUnavailable_, monitorUnavailableChanged)
-}
-void AudioVM::setOutputDeviceList(const QList<ListItemConfig*>& v)
-{
-    VN_AUDIO_SET(outputDeviceList_, outputDeviceListChanged)
-}
-void AudioVM::setOutputDeviceSelect(const QString& v)
-{
-    VN_AUDIO_SET(outputDeviceSelect_, outputDeviceSelectChanged)
-}
-void AudioVM::setOutputSoundValue(const int& v)
-{
-    VN_AUDIO_SET(outputSoundValue_, outputSoundValueChanged)
-}
-void AudioVM::setOutputMuteStoreValue(const int& v)
-{
-    VN_AUDIO_SET(outputMuteStoreValue_, outputMuteStoreValueChanged)
-}
-void AudioVM::setOutputMute(const bool& v)
-{
-    VN_AUDIO_SET(outputMute_, outputMuteChanged)
-}
+VN_VM_SETTER(AudioVM, setInputOutModeOpt, const QList<ListItemConfig*>&, inputOutModeOpt_, inputOutModeOptChanged)
+VN_VM_SETTER(AudioVM, setIsOutputMode, const bool&, isOutputMode_, isOutputModeChanged)
+VN_VM_SETTER(AudioVM, setMicMonitoring, const bool&, micMonitoring_, micMonitoringChanged)
+VN_VM_SETTER(AudioVM, setMonitorUnavailable, const bool&, monitorUnavailable_, monitorUnavailableChanged)
+VN_VM_SETTER(AudioVM, setOutputDeviceList, const QList<ListItemConfig*>&, outputDeviceList_, outputDeviceListChanged)
+VN_VM_SETTER(AudioVM, setOutputDeviceSelect, const QString&, outputDeviceSelect_, outputDeviceSelectChanged)
+VN_VM_SETTER(AudioVM, setOutputSoundValue, const int&, outputSoundValue_, outputSoundValueChanged)
+VN_VM_SETTER(AudioVM, setOutputMuteStoreValue, const int&, outputMuteStoreValue_, outputMuteStoreValueChanged)
+VN_VM_SETTER(AudioVM, setOutputMute, const bool&, outputMute_, outputMuteChanged)
 void AudioVM::setInputDeviceList(const QList<AudioInputItem*>& v)
 {
     if (inputDeviceList_ == v)
@@ -192,16 +160,8 @@ void AudioVM::setInputDeviceList(const QList<AudioInputItem*>& v)
     renewSnapshot();
     emit inputDeviceListChanged(inputDeviceList_);
 }
-void AudioVM::setInputCascaderList(const QList<ListItemConfig*>& v)
-{
-    VN_AUDIO_SET(inputCascaderList_, inputCascaderListChanged)
-}
-void AudioVM::setMasterMute(const bool& v)
-{
-    VN_AUDIO_SET(masterMute_, masterMuteChanged)
-}
-
-#undef VN_AUDIO_SET
+VN_VM_SETTER(AudioVM, setInputCascaderList, const QList<ListItemConfig*>&, inputCascaderList_, inputCascaderListChanged)
+VN_VM_SETTER(AudioVM, setMasterMute, const bool&, masterMute_, masterMuteChanged)
 
 // --- snapshot for other threads ---------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "LanguageManagerV2.h"
 #include "VideoDeviceManage.h"
 #include "VideoDeviceVM.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QClipboard>
@@ -95,14 +96,7 @@ DeviceInfoVM::DeviceInfoVM(VideoDeviceManage* registry, DevicePagePeers* peers, 
 DeviceInfoVM::~DeviceInfoVM() = default;
 
 // Setters: a value equal to the stored one changes nothing.
-#define VN_INFO_SETTER(Name, member, signal)    \
-    void DeviceInfoVM::Name(decltype(member) v) \
-    {                                           \
-        if (member == v)                        \
-            return;                             \
-        member = v;                             \
-        emit signal(v);                         \
-    }
+#define VN_INFO_SETTER(Name, member, signal) VN_VM_SETTER(DeviceInfoVM, Name, decltype(member), member, signal)
 VN_INFO_SETTER(setIsCharging, isCharging_, isChargingChanged)
 VN_INFO_SETTER(setBatteryLevel, batteryLevel_, batteryLevelChanged)
 VN_INFO_SETTER(setSdFormatReqSta, sdFormatReqSta_, sdFormatReqStaChanged)

@@ -1,6 +1,7 @@
 #include "PreviewItem.h"
 
 #include "PreviewFormats.h"
+#include "VmProperty.h"
 #include "VnGlobalSignalSlot.h"
 #include "VnStageTimer.h"
 
@@ -102,22 +103,13 @@ PreviewItem::~PreviewItem()
     fpsList_->clear();
 }
 
-#define VN_ITEM_SETTER(Type, name, member, signal) \
-    void PreviewItem::name(Type v)                 \
-    {                                              \
-        if (member == v)                           \
-            return;                                \
-        member = v;                                \
-        emit signal(v);                            \
-    }
-VN_ITEM_SETTER(quint32, setCameraIndex, cameraIndex_, cameraIndexChanged)
-VN_ITEM_SETTER(bool, setTransportBufferVisible, transportBufferVisible_, transportBufferVisibleChanged)
-VN_ITEM_SETTER(bool, setMultiVisible, multiVisible_, multiVisibleChanged)
-VN_ITEM_SETTER(bool, setIsDualDevice, isDualDevice_, isDualDeviceChanged)
-VN_ITEM_SETTER(int, setDeviceZoomMode, deviceZoomMode_, deviceZoomModeChanged)
-VN_ITEM_SETTER(bool, setDeviceZoomAvailable, deviceZoomAvailable_, deviceZoomAvailableChanged)
-VN_ITEM_SETTER(bool, setDeviceZoomLensSwitchOnly, deviceZoomLensSwitchOnly_, deviceZoomLensSwitchOnlyChanged)
-#undef VN_ITEM_SETTER
+VN_VM_SETTER(PreviewItem, setCameraIndex, quint32, cameraIndex_, cameraIndexChanged)
+VN_VM_SETTER(PreviewItem, setTransportBufferVisible, bool, transportBufferVisible_, transportBufferVisibleChanged)
+VN_VM_SETTER(PreviewItem, setMultiVisible, bool, multiVisible_, multiVisibleChanged)
+VN_VM_SETTER(PreviewItem, setIsDualDevice, bool, isDualDevice_, isDualDeviceChanged)
+VN_VM_SETTER(PreviewItem, setDeviceZoomMode, int, deviceZoomMode_, deviceZoomModeChanged)
+VN_VM_SETTER(PreviewItem, setDeviceZoomAvailable, bool, deviceZoomAvailable_, deviceZoomAvailableChanged)
+VN_VM_SETTER(PreviewItem, setDeviceZoomLensSwitchOnly, bool, deviceZoomLensSwitchOnly_, deviceZoomLensSwitchOnlyChanged)
 
 void PreviewItem::setItem(QQuickItem* item)
 {
@@ -127,13 +119,7 @@ void PreviewItem::setItem(QQuickItem* item)
     emit itemChanged();
 }
 
-void PreviewItem::setDeviceKey(const QString& key)
-{
-    if (deviceKey_ == key)
-        return;
-    deviceKey_ = key;
-    emit deviceKeyChanged(key);
-}
+VN_VM_SETTER(PreviewItem, setDeviceKey, const QString&, deviceKey_, deviceKeyChanged)
 
 void PreviewItem::setAvDeviceInfo(std::shared_ptr<AvDeviceInfo> info)
 {

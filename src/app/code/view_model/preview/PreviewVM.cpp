@@ -2,6 +2,7 @@
 
 #include "FileStoreManager.h"
 #include "PreviewFormats.h"
+#include "VmProperty.h"
 #include "VnGlobalSignalSlot.h"
 
 #include <QMetaType>
@@ -111,29 +112,9 @@ void PreviewVM::onUvcParamChanged(QString deviceKey, FilterParamKey filterParamK
     emit sigDeviceZoomChanged(int(param.max), int(param.min), int(param.val));
 }
 
-void PreviewVM::setSingleViewModel(bool v)
-{
-    if (singleViewModel_ == v)
-        return;
-    singleViewModel_ = v;
-    emit singleViewModelChanged(v);
-}
-
-void PreviewVM::setLandscapeMode(bool v)
-{
-    if (landscapeMode_ == v)
-        return;
-    landscapeMode_ = v;
-    emit landscapeModeChanged(v);
-}
-
-void PreviewVM::setCurrentCameraIndex(quint32 v)
-{
-    if (currentCameraIndex_ == v)
-        return;
-    currentCameraIndex_ = v;
-    emit currentCameraIndexChanged(v);
-}
+VN_VM_SETTER(PreviewVM, setSingleViewModel, bool, singleViewModel_, singleViewModelChanged)
+VN_VM_SETTER(PreviewVM, setLandscapeMode, bool, landscapeMode_, landscapeModeChanged)
+VN_VM_SETTER(PreviewVM, setCurrentCameraIndex, quint32, currentCameraIndex_, currentCameraIndexChanged)
 
 PreviewItem* PreviewVM::getPreviewItem(quint32 cameraIndex) const
 {

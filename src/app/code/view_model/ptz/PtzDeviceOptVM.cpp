@@ -6,6 +6,7 @@
 #include "DeviceCtrlConfigHelper.h"
 #include "LanguageManagerV2.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -166,20 +167,7 @@ PtzDeviceOptVM::PtzDeviceOptVM(VideoDeviceManage* registry, PtzPeers* peers, vn:
             emit spotMeteringActiveChanged();
     });
 
-    initDeviceModeOptions();
-    initMeterModeOptions();
-    initFocusModeOptions();
-    initMusicModeOptions();
-    initDenoiseModeOptions();
-    initAutoPowerOffTimeOptions();
-    initBrightnessOptions();
-    initLedBrightnessCascadingOptions();
-    initSingleClickOptionsOfPower();
-    initFillLightColorTempOptions(false);
-    initFillLightAmbientColorOptions(false);
-    initMorrinLightColorOptions();
-
-    onControlledDeviceChanged(registry_->controlledDevice(), {QString(), 0});
+    initOptionLists(false);
 }
 
 PtzDeviceOptVM::~PtzDeviceOptVM()
@@ -200,14 +188,8 @@ PtzDeviceOptVM::~PtzDeviceOptVM()
 
 // ---- properties
 
-#define VN_PTZ_LIST_SETTER(Name, member, signal)                    \
-    void PtzDeviceOptVM::set##Name(const QList<ListItemConfig*>& v) \
-    {                                                               \
-        if (member == v)                                            \
-            return;                                                 \
-        member = v;                                                 \
-        emit signal(member);                                        \
-    }
+#define VN_PTZ_LIST_SETTER(Name, member, signal) \
+    VN_VM_SETTER(PtzDeviceOptVM, set##Name, const QList<ListItemConfig*>&, member, signal)
 
 VN_PTZ_LIST_SETTER(DeviceModeOptions, deviceModeOptions_, deviceModeOptionsChanged)
 VN_PTZ_LIST_SETTER(PrivacyTimeOptions, privacyTimeOptions_, privacyTimeOptionsChanged)
@@ -237,13 +219,7 @@ void PtzDeviceOptVM::setWirelessGainMax(float v)
     emit wirelessGainMaxChanged(v);
 }
 
-void PtzDeviceOptVM::setDeviceNameError(const QString& v)
-{
-    if (deviceNameError_ == v)
-        return;
-    deviceNameError_ = v;
-    emit deviceNameErrorChanged(v);
-}
+VN_VM_SETTER(PtzDeviceOptVM, setDeviceNameError, const QString&, deviceNameError_, deviceNameErrorChanged)
 
 // The items of a replaced list may still be bound in QML until its bindings re-read
 // the property, so they go only once control is back in the event loop.
@@ -330,12 +306,15 @@ void PtzDeviceOptVM::initPrivacyTimeOptionsForDravikDevices(DeviceType type)
                 makeRows({{10, "Min10s"}, {60, "Min1"}, {900, "Min15"}, {0, "Never"}}));
 }
 
-void PtzDeviceOptVM::retranslateOptions()
+// Every option list in the current language, then the controlled device's variants; at
+// construction the privacy times are left to the device.
+void PtzDeviceOptVM::initOptionLists(bool withPrivacyTimes)
 {
     initDeviceModeOptions();
     initMeterModeOptions();
     initFocusModeOptions();
-    initPrivacyTimeOptions();
+    if (withPrivacyTimes)
+        initPrivacyTimeOptions();
     initMusicModeOptions();
     initDenoiseModeOptions();
     initAutoPowerOffTimeOptions();
@@ -346,6 +325,11 @@ void PtzDeviceOptVM::retranslateOptions()
     initFillLightAmbientColorOptions(false);
     initMorrinLightColorOptions();
     onControlledDeviceChanged(registry_->controlledDevice(), {QString(), 0});
+}
+
+void PtzDeviceOptVM::retranslateOptions()
+{
+    initOptionLists(true);
 }
 
 int PtzDeviceOptVM::currentDeviceMode() const
@@ -872,20 +856,10 @@ void PtzDeviceOptVM::onWirelessLinkDegraded(uint deviceIndex, double degradedRat
 
 // ---- focus and metering
 
-#define VN_PTZ_SCALAR_SETTER(Name, Type, member, signal) \
-    void PtzDeviceOptVM::set##Name(Type v)               \
-    {                                                    \
-        if (member == v)                                 \
-            return;                                      \
-        member = v;                                      \
-        emit signal();                                   \
-    }
-
-VN_PTZ_SCALAR_SETTER(FocusModeIntent, int, focusModeIntent_, focusModeIntentChanged)
-VN_PTZ_SCALAR_SETTER(MeterModeIntent, int, meterModeIntent_, meterModeIntentChanged)
-VN_PTZ_SCALAR_SETTER(MeterFollowsFocus, bool, meterFollowsFocus_, meterFollowsFocusChanged)
-VN_PTZ_SCALAR_SETTER(WbFineTuneSupported, bool, wbFineTuneSupported_, wbFineTuneSupportedChanged)
-#undef VN_PTZ_SCALAR_SETTER
+VN_VM_SETTER(PtzDeviceOptVM, setFocusModeIntent, int, focusModeIntent_, focusModeIntentChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setMeterModeIntent, int, meterModeIntent_, meterModeIntentChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setMeterFollowsFocus, bool, meterFollowsFocus_, meterFollowsFocusChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setWbFineTuneSupported, bool, wbFineTuneSupported_, wbFineTuneSupportedChanged)
 
 void PtzDeviceOptVM::initMeterModeOptions()
 {
@@ -1138,13 +1112,7 @@ bool PtzDeviceOptVM::stabilizePitchOnly() const
     return device && DeviceControlManage::isSideMountStabilizePitchOnly(*device);
 }
 
-void PtzDeviceOptVM::setGimbalProtectExiting(bool v)
-{
-    if (gimbalProtectExiting_ == v)
-        return;
-    gimbalProtectExiting_ = v;
-    emit gimbalProtectExitingChanged(v);
-}
+VN_VM_SETTER(PtzDeviceOptVM, setGimbalProtectExiting, bool, gimbalProtectExiting_, gimbalProtectExitingChanged)
 
 void PtzDeviceOptVM::changeGimbalMode(QString deviceKey, int mode)
 {
@@ -1376,13 +1344,8 @@ bool PtzDeviceOptVM::supportsPowerOnPos() const
 
 // ---- LED indicators and the supply notice
 
-void PtzDeviceOptVM::setLedBrightnessCascadingOptions(const QList<QJsonObject>& v)
-{
-    if (ledBrightnessCascadingOptions_ == v)
-        return;
-    ledBrightnessCascadingOptions_ = v;
-    emit ledBrightnessCascadingOptionsChanged(v);
-}
+VN_VM_SETTER(PtzDeviceOptVM, setLedBrightnessCascadingOptions, const QList<QJsonObject>&,
+             ledBrightnessCascadingOptions_, ledBrightnessCascadingOptionsChanged)
 
 void PtzDeviceOptVM::initLedBrightnessCascadingOptions()
 {

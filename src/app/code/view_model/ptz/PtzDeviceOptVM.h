@@ -379,6 +379,7 @@ private slots:
     void onSupportWbFineTuneChanged(QString deviceKey, bool supported);
 
 private:
+    void initOptionLists(bool withPrivacyTimes);
     using ListSetter = void (PtzDeviceOptVM::*)(const QList<ListItemConfig*>&);
     void replaceList(const QList<ListItemConfig*>& current, ListSetter setter, QList<ListItemConfig*> next);
     void onDeviceConnectedStaChanged(const QString& deviceKey, ConnectedSta sta);

@@ -3,6 +3,7 @@
 #include "LightColorTables.h"
 #include "PtzDeviceOptVM.h"
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 #include "VnDeviceUpgrade.h"
 
 #include <QCoreApplication>
@@ -100,53 +101,18 @@ bool isOrvelLight(DeviceType type)
 
 // ---- properties
 
-void PtzDeviceOptVM::setFillLightColorTempOptions(const QList<ListItemConfig*>& v)
-{
-    if (fillLightColorTempOptions_ == v)
-        return;
-    fillLightColorTempOptions_ = v;
-    emit fillLightColorTempOptionsChanged(v);
-}
-
-void PtzDeviceOptVM::setFillLightAmbientColorOptions(const QList<ListItemConfig*>& v)
-{
-    if (fillLightAmbientColorOptions_ == v)
-        return;
-    fillLightAmbientColorOptions_ = v;
-    emit fillLightAmbientColorOptionsChanged(v);
-}
-
-void PtzDeviceOptVM::setMorrinLightColorOptions(const QList<ListItemConfig*>& v)
-{
-    if (morrinLightColorOptions_ == v)
-        return;
-    morrinLightColorOptions_ = v;
-    emit morrinLightColorOptionsChanged(v);
-}
-
-void PtzDeviceOptVM::setFillLightShowAmbientColors(bool v)
-{
-    if (fillLightShowAmbientColors_ == v)
-        return;
-    fillLightShowAmbientColors_ = v;
-    emit fillLightShowAmbientColorsChanged(v);
-}
-
-void PtzDeviceOptVM::setFillLightHighlightedMode(int v)
-{
-    if (fillLightHighlightedMode_ == v)
-        return;
-    fillLightHighlightedMode_ = v;
-    emit fillLightHighlightedModeChanged(v);
-}
-
-void PtzDeviceOptVM::setFillLightBreathingActive(bool v)
-{
-    if (fillLightBreathingActive_ == v)
-        return;
-    fillLightBreathingActive_ = v;
-    emit fillLightBreathingActiveChanged(v);
-}
+VN_VM_SETTER(PtzDeviceOptVM, setFillLightColorTempOptions, const QList<ListItemConfig*>&, fillLightColorTempOptions_,
+             fillLightColorTempOptionsChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setFillLightAmbientColorOptions, const QList<ListItemConfig*>&,
+             fillLightAmbientColorOptions_, fillLightAmbientColorOptionsChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setMorrinLightColorOptions, const QList<ListItemConfig*>&, morrinLightColorOptions_,
+             morrinLightColorOptionsChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setFillLightShowAmbientColors, bool, fillLightShowAmbientColors_,
+             fillLightShowAmbientColorsChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setFillLightHighlightedMode, int, fillLightHighlightedMode_,
+             fillLightHighlightedModeChanged)
+VN_VM_SETTER(PtzDeviceOptVM, setFillLightBreathingActive, bool, fillLightBreathingActive_,
+             fillLightBreathingActiveChanged)
 
 void PtzDeviceOptVM::replaceLightList(const QList<ListItemConfig*>& current, ListSetter setter,
                                       QList<ListItemConfig*> next)

@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "LanguageManagerV2.h"
 #include "VersionUtil.h"
+#include "VmProperty.h"
 #include "VnApplication.h"
 
 #include <QCryptographicHash>
@@ -173,14 +174,7 @@ AppUpgradeVM::AppUpgradeVM(AppUpgradeMgr* mgr, QObject* parent) : QObject(parent
             &AppUpgradeVM::on_LanguageChanged);
 }
 
-#define VN_UPGRADE_SETTER(Type, name, Name) \
-    void AppUpgradeVM::set##Name(Type v)    \
-    {                                       \
-        if (name##_ == v)                   \
-            return;                         \
-        name##_ = v;                        \
-        emit name##Changed(name##_);        \
-    }
+#define VN_UPGRADE_SETTER(Type, name, Name) VN_VM_SETTER(AppUpgradeVM, set##Name, Type, name##_, name##Changed)
 VN_UPGRADE_SETTER(const QString&, newVersion, NewVersion)
 VN_UPGRADE_SETTER(const QString&, displayVersion, DisplayVersion)
 VN_UPGRADE_SETTER(bool, downloadSuc, DownloadSuc)

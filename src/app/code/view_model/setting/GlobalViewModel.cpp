@@ -6,6 +6,7 @@
 #include "LanguageManagerV2.h"
 #include "ListItemConfig.h"
 #include "VersionUtil.h"
+#include "VmProperty.h"
 #include "VnApplication.h"
 #include "VnGlobalSignalSlot.h"
 
@@ -152,14 +153,7 @@ bool GlobalViewModel::globalHotkeysEnabled() const
 
 // --- property setters: store and signal only on change ---
 
-#define VN_GVM_SETTER(Type, name, Name)     \
-    void GlobalViewModel::set##Name(Type v) \
-    {                                       \
-        if (name##_ == v)                   \
-            return;                         \
-        name##_ = v;                        \
-        emit name##Changed(name##_);        \
-    }
+#define VN_GVM_SETTER(Type, name, Name) VN_VM_SETTER(GlobalViewModel, set##Name, Type, name##_, name##Changed)
 
 VN_GVM_SETTER(bool, isReleaseModeFromFile, IsReleaseModeFromFile)
 VN_GVM_SETTER(bool, isAccountOpen, IsAccountOpen)
@@ -186,13 +180,7 @@ VN_GVM_SETTER(const QString&, logZipTempPath, LogZipTempPath)
 VN_GVM_SETTER(bool, isSubmittingFeedback, IsSubmittingFeedback)
 #undef VN_GVM_SETTER
 
-void GlobalViewModel::setAspectRatioProgress(double v)
-{
-    if (aspectRatioProgress_ == v)
-        return;
-    aspectRatioProgress_ = v;
-    emit aspectRatioProgressChanged(v);
-}
+VN_VM_SETTER(GlobalViewModel, setAspectRatioProgress, double, aspectRatioProgress_, aspectRatioProgressChanged)
 
 bool GlobalViewModel::setActiveSettingMenu(const QString& v)
 {

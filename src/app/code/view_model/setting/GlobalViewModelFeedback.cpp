@@ -195,36 +195,29 @@ void GlobalViewModel::doFeedbackUploadAndSubmit(const QString& description, cons
             },
             kUploadTimeoutMs);
     }
-    if (!runtimeLogPath.isEmpty()) {
-        qInfo() << "[Feedback] Uploading runtime log:" << runtimeLogPath;
+    // The logs upload alike, each into its own field of the state.
+    const auto uploadLog = [&](const QString& path, QString FeedbackUploadState::*field, const char* name,
+                               const char* title) {
+        if (path.isEmpty())
+            return;
+        qInfo() << QByteArray("[Feedback] Uploading " + QByteArray(name) + ':').constData() << path;
+        const QByteArray uploaded = "[Feedback] " + QByteArray(title) + " uploaded successfully:";
+        const QByteArray failed = "[Feedback] " + QByteArray(title) + " upload failed (ignored):";
         FileUploader::upload(
-            host, method, state->userId, state->accessToken, runtimeLogPath,
-            [state, ended](const QString& url) {
-                state->runtimeLogUrl = url;
-                qInfo() << "[Feedback] Runtime log uploaded successfully:" << url;
+            host, method, state->userId, state->accessToken, path,
+            [state, ended, field, uploaded](const QString& url) {
+                (*state).*field = url;
+                qInfo() << uploaded.constData() << url;
                 ended();
             },
-            [ended](const QString& message) {
-                qWarning() << "[Feedback] Runtime log upload failed (ignored):" << message;
+            [ended, failed](const QString& message) {
+                qWarning() << failed.constData() << message;
                 ended();
             },
             kUploadTimeoutMs);
-    }
-    if (!crashLogPath.isEmpty()) {
-        qInfo() << "[Feedback] Uploading crash log:" << crashLogPath;
-        FileUploader::upload(
-            host, method, state->userId, state->accessToken, crashLogPath,
-            [state, ended](const QString& url) {
-                state->crashLogUrl = url;
-                qInfo() << "[Feedback] Crash log uploaded successfully:" << url;
-                ended();
-            },
-            [ended](const QString& message) {
-                qWarning() << "[Feedback] Crash log upload failed (ignored):" << message;
-                ended();
-            },
-            kUploadTimeoutMs);
-    }
+    };
+    uploadLog(runtimeLogPath, &FeedbackUploadState::runtimeLogUrl, "runtime log", "Runtime log");
+    uploadLog(crashLogPath, &FeedbackUploadState::crashLogUrl, "crash log", "Crash log");
 }
 
 void GlobalViewModel::finishFeedbackSubmission(const QString& description, const QString& contact,

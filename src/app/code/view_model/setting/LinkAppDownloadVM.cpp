@@ -2,6 +2,7 @@
 
 #include "FileStoreManager.h"
 #include "HttpClient.h"
+#include "VmProperty.h"
 #include "VnApplication.h"
 
 #include <QDebug>
@@ -38,13 +39,7 @@ LinkAppDownloadVM* LinkAppDownloadVM::instance()
 LinkAppDownloadVM::LinkAppDownloadVM(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
 {}
 
-void LinkAppDownloadVM::setDownloading(bool value)
-{
-    if (downloading_ == value)
-        return;
-    downloading_ = value;
-    emit downloadingChanged(value);
-}
+VN_VM_SETTER(LinkAppDownloadVM, setDownloading, bool, downloading_, downloadingChanged)
 
 QString LinkAppDownloadVM::configUrl() const
 {

@@ -1,6 +1,7 @@
 #include "WirelessDeviceModel.h"
 
 #include "VideoDeviceManage.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QLoggingCategory>
@@ -115,33 +116,14 @@ QHash<int, QByteArray> WirelessDeviceModel::roleNames() const
             {IsSavedRole, "isSaved"}};
 }
 
-#define VN_SETTER(Name, member, signal) \
-    if (member == value)                \
-        return;                         \
-    member = value;                     \
-    emit signal(value);
-
-void WirelessDeviceModel::setHostWifiName(const QString& value)
-{
-    VN_SETTER(HostWifiName, hostWifiName_, hostWifiNameChanged)
-}
-void WirelessDeviceModel::setIsWirelessConnDlgLoading(bool value)
-{
-    VN_SETTER(IsWirelessConnDlgLoading, connLoading_, isWirelessConnDlgLoadingChanged)
-}
-void WirelessDeviceModel::setCurrentConnectingDeviceKey(const QString& value)
-{
-    VN_SETTER(CurrentConnectingDeviceKey, connKey_, currentConnectingDeviceKeyChanged)
-}
-void WirelessDeviceModel::setIsWirelessDisconnDlgLoading(bool value)
-{
-    VN_SETTER(IsWirelessDisconnDlgLoading, disconnLoading_, isWirelessDisconnDlgLoadingChanged)
-}
-void WirelessDeviceModel::setCurrentDisconnectingDeviceKey(const QString& value)
-{
-    VN_SETTER(CurrentDisconnectingDeviceKey, disconnKey_, currentDisconnectingDeviceKeyChanged)
-}
-#undef VN_SETTER
+VN_VM_SETTER(WirelessDeviceModel, setHostWifiName, const QString&, hostWifiName_, hostWifiNameChanged)
+VN_VM_SETTER(WirelessDeviceModel, setIsWirelessConnDlgLoading, bool, connLoading_, isWirelessConnDlgLoadingChanged)
+VN_VM_SETTER(WirelessDeviceModel, setCurrentConnectingDeviceKey, const QString&, connKey_,
+             currentConnectingDeviceKeyChanged)
+VN_VM_SETTER(WirelessDeviceModel, setIsWirelessDisconnDlgLoading, bool, disconnLoading_,
+             isWirelessDisconnDlgLoadingChanged)
+VN_VM_SETTER(WirelessDeviceModel, setCurrentDisconnectingDeviceKey, const QString&, disconnKey_,
+             currentDisconnectingDeviceKeyChanged)
 
 bool WirelessDeviceModel::isConnectWaitRunning() const
 {

@@ -1,20 +1,10 @@
 #include "BeautyFilter.h"
 
+#include "BeautyValues.h"
+#include "VmProperty.h"
+
 #include <QMetaMethod>
 #include <QMetaProperty>
-
-namespace {
-
-// Stores a different value and reports whether it changed (a NaN always does).
-template <typename T> bool store(T& member, T v)
-{
-    if (!(member != v))
-        return false;
-    member = v;
-    return true;
-}
-
-}  // namespace
 
 BeautyFilter::BeautyFilter(QObject* parent) : QObject(parent)
 {
@@ -27,31 +17,10 @@ BeautyFilter::BeautyFilter(QObject* parent) : QObject(parent)
     }
 }
 
-#define VN_BEAUTY_SETTER(Name, Type, member, signal) \
-    void BeautyFilter::Name(Type v)                  \
-    {                                                \
-        if (store(member, v))                        \
-            emit signal(v);                          \
-    }
-
-VN_BEAUTY_SETTER(setBeautyEnabled, bool, beautyEnabled_, beautyEnabledChanged)
-VN_BEAUTY_SETTER(setBeautySmooth, double, beautySmooth_, beautySmoothChanged)
-VN_BEAUTY_SETTER(setBeautyWhitenNatural, double, beautyWhitenNatural_, beautyWhitenNaturalChanged)
-VN_BEAUTY_SETTER(setBeautyWhitenFair, double, beautyWhitenFair_, beautyWhitenFairChanged)
-VN_BEAUTY_SETTER(setBeautyWhitenRosy, double, beautyWhitenRosy_, beautyWhitenRosyChanged)
-VN_BEAUTY_SETTER(setBeautyWhitenRuddy, double, beautyWhitenRuddy_, beautyWhitenRuddyChanged)
-VN_BEAUTY_SETTER(setBeautySharpen, double, beautySharpen_, beautySharpenChanged)
-VN_BEAUTY_SETTER(setBeautyClarity, double, beautyClarity_, beautyClarityChanged)
-VN_BEAUTY_SETTER(setBeautyWhitenSelect, int, beautyWhitenSelect_, beautyWhitenSelectChanged)
-VN_BEAUTY_SETTER(setDelicateFeaturesEnabled, bool, delicateFeaturesEnabled_, delicateFeaturesEnabledChanged)
-VN_BEAUTY_SETTER(setDelicateFeaturesFaceFaceslimmingFaceslimming, double, slimNatural_,
-                 delicateFeaturesFaceFaceslimmingFaceslimmingChanged)
-VN_BEAUTY_SETTER(setDelicateFeaturesFaceFaceslimmingMalegod, double, slimMalegod_,
-                 delicateFeaturesFaceFaceslimmingMalegodChanged)
-VN_BEAUTY_SETTER(setDelicateFeaturesFaceFaceslimmingGoddess, double, slimGoddess_,
-                 delicateFeaturesFaceFaceslimmingGoddessChanged)
-VN_BEAUTY_SETTER(setDelicateFeaturesEyelidSize, double, eyelidSize_, delicateFeaturesEyelidSizeChanged)
-VN_BEAUTY_SETTER(setDelicateFeaturesFaceFaceslimmingSelect, int, slimSelect_,
-                 delicateFeaturesFaceFaceslimmingSelectChanged)
-
+#define VN_BEAUTY_SETTER(get, Set, Type, member, signal) VN_VM_SETTER(BeautyFilter, Set, Type, member, signal)
+VN_BEAUTY_GROUP_VALUES(VN_BEAUTY_SETTER)
+VN_BEAUTY_FACE_VALUES(VN_BEAUTY_SETTER)
 #undef VN_BEAUTY_SETTER
+VN_VM_SETTER(BeautyFilter, setBeautyWhitenSelect, int, beautyWhitenSelect_, beautyWhitenSelectChanged)
+VN_VM_SETTER(BeautyFilter, setDelicateFeaturesFaceFaceslimmingSelect, int, slimSelect_,
+             delicateFeaturesFaceFaceslimmingSelectChanged)

@@ -3,6 +3,7 @@
 #include "LivePlatformService.h"
 #include "LiveUrl.h"
 #include "OutputPeers.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QDebug>
@@ -30,77 +31,15 @@ LiveItem::LiveItem(OutputPeers* av, LivePlatform::LivePlatformService* platforms
 
 LiveItem::~LiveItem() = default;
 
-void LiveItem::setId(int value)
-{
-    if (id_ == value)
-        return;
-    id_ = value;
-    emit idChanged(value);
-}
-
-void LiveItem::setPlatform(const QString& value)
-{
-    if (platform_ == value)
-        return;
-    platform_ = value;
-    emit platformChanged(value);
-}
-
-void LiveItem::setPlatformIcon(const QUrl& value)
-{
-    if (platformIcon_ == value)
-        return;
-    platformIcon_ = value;
-    emit platformIconChanged(value);
-}
-
-void LiveItem::setName(const QString& value)
-{
-    if (name_ == value)
-        return;
-    name_ = value;
-    emit nameChanged(value);
-}
-
-void LiveItem::setPlaying(bool value)
-{
-    if (playing_ == value)
-        return;
-    playing_ = value;
-    emit playingChanged(value);
-}
-
-void LiveItem::setConnecting(bool value)
-{
-    if (connecting_ == value)
-        return;
-    connecting_ = value;
-    emit connectingChanged(value);
-}
-
-void LiveItem::setPlayTimeStr(const QString& value)
-{
-    if (playTimeStr_ == value)
-        return;
-    playTimeStr_ = value;
-    emit playTimeStrChanged(value);
-}
-
-void LiveItem::setRtmpUrl(const QString& value)
-{
-    if (rtmpUrl_ == value)
-        return;
-    rtmpUrl_ = value;
-    emit rtmpUrlChanged(value);
-}
-
-void LiveItem::setNeedsRefresh(bool value)
-{
-    if (needsRefresh_ == value)
-        return;
-    needsRefresh_ = value;
-    emit needsRefreshChanged(value);
-}
+VN_VM_SETTER(LiveItem, setId, int, id_, idChanged)
+VN_VM_SETTER(LiveItem, setPlatform, const QString&, platform_, platformChanged)
+VN_VM_SETTER(LiveItem, setPlatformIcon, const QUrl&, platformIcon_, platformIconChanged)
+VN_VM_SETTER(LiveItem, setName, const QString&, name_, nameChanged)
+VN_VM_SETTER(LiveItem, setPlaying, bool, playing_, playingChanged)
+VN_VM_SETTER(LiveItem, setConnecting, bool, connecting_, connectingChanged)
+VN_VM_SETTER(LiveItem, setPlayTimeStr, const QString&, playTimeStr_, playTimeStrChanged)
+VN_VM_SETTER(LiveItem, setRtmpUrl, const QString&, rtmpUrl_, rtmpUrlChanged)
+VN_VM_SETTER(LiveItem, setNeedsRefresh, bool, needsRefresh_, needsRefreshChanged)
 
 bool LiveItem::isOAuthPlatform() const
 {

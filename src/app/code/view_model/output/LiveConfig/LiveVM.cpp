@@ -4,6 +4,7 @@
 #include "LiveItem.h"
 #include "LivePlatformService.h"
 #include "LiveUrl.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QDebug>
@@ -76,45 +77,12 @@ LiveVM::~LiveVM()
     cleanLiveList();
 }
 
-void LiveVM::setLiveList(const QList<LiveItem*>& value)
-{
-    if (liveList_ == value)
-        return;
-    liveList_ = value;
-    emit liveListChanged(liveList_);
-}
-
-void LiveVM::setHavePlaying(bool value)
-{
-    if (havePlaying_ == value)
-        return;
-    havePlaying_ = value;
-    emit havePlayingChanged(value);
-}
-
-void LiveVM::setIsWaitingAuth(bool value)
-{
-    if (isWaitingAuth_ == value)
-        return;
-    isWaitingAuth_ = value;
-    emit isWaitingAuthChanged(value);
-}
-
-void LiveVM::setPendingAuthPlatform(const QString& value)
-{
-    if (pendingAuthPlatform_ == value)
-        return;
-    pendingAuthPlatform_ = value;
-    emit pendingAuthPlatformChanged(value);
-}
-
-void LiveVM::setPendingAuthPlatformIcon(const QString& value)
-{
-    if (pendingAuthPlatformIcon_ == value)
-        return;
-    pendingAuthPlatformIcon_ = value;
-    emit pendingAuthPlatformIconChanged(value);
-}
+VN_VM_SETTER(LiveVM, setLiveList, const QList<LiveItem*>&, liveList_, liveListChanged)
+VN_VM_SETTER(LiveVM, setHavePlaying, bool, havePlaying_, havePlayingChanged)
+VN_VM_SETTER(LiveVM, setIsWaitingAuth, bool, isWaitingAuth_, isWaitingAuthChanged)
+VN_VM_SETTER(LiveVM, setPendingAuthPlatform, const QString&, pendingAuthPlatform_, pendingAuthPlatformChanged)
+VN_VM_SETTER(LiveVM, setPendingAuthPlatformIcon, const QString&, pendingAuthPlatformIcon_,
+             pendingAuthPlatformIconChanged)
 
 void LiveVM::setLivePlatformList(const QVariantList& value)
 {

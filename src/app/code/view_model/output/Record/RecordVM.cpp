@@ -1,6 +1,7 @@
 #include "RecordVM.h"
 
 #include "OutputPeers.h"
+#include "VmProperty.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -53,13 +54,7 @@ RecordVM::RecordVM(OutputPeers* peers, QObject* parent) : QObject(parent), peers
     }
 }
 
-void RecordVM::setRecordingDateTime(const QString& value)
-{
-    if (recordingDateTime_ == value)
-        return;
-    recordingDateTime_ = value;
-    emit recordingDateTimeChanged(value);
-}
+VN_VM_SETTER(RecordVM, setRecordingDateTime, const QString&, recordingDateTime_, recordingDateTimeChanged)
 
 void RecordVM::setRecording(const bool& value)
 {

@@ -1,6 +1,7 @@
 #include "VCameraVM.h"
 
 #include "OutputPeers.h"
+#include "VmProperty.h"
 #include "VnClockTimer.h"
 
 #include <QCoreApplication>
@@ -41,29 +42,9 @@ VCameraVM::VCameraVM(Options options, QObject* parent) : QObject(parent), option
 
 VCameraVM::~VCameraVM() = default;
 
-void VCameraVM::setRunning(bool value)
-{
-    if (running_ == value)
-        return;
-    running_ = value;
-    emit runningChanged(value);
-}
-
-void VCameraVM::setVCameraName(const QString& value)
-{
-    if (vCameraName_ == value)
-        return;
-    vCameraName_ = value;
-    emit vCameraNameChanged(value);
-}
-
-void VCameraVM::setOpenRestartApp(bool value)
-{
-    if (openRestartApp_ == value)
-        return;
-    openRestartApp_ = value;
-    emit openRestartAppChanged(value);
-}
+VN_VM_SETTER(VCameraVM, setRunning, bool, running_, runningChanged)
+VN_VM_SETTER(VCameraVM, setVCameraName, const QString&, vCameraName_, vCameraNameChanged)
+VN_VM_SETTER(VCameraVM, setOpenRestartApp, bool, openRestartApp_, openRestartAppChanged)
 
 void VCameraVM::on_RunningChanged(bool running)
 {
