@@ -56,6 +56,21 @@ template <class R> void fillStart(R& rec, const ReqStartStreamPushDto& dto)
     rec.audio_sample_rate = dto.audioSampleRate_;
 }
 
+// The addressing fields the station and access point records share.
+template <class R> void readNetwork(NetNetworkInfoDto& d, const R& r)
+{
+    d.ssid_ = text(r.ssid);
+    d.band__ = r.band;
+    d.channel_ = r.channel;
+    d.gatewayIpv4_ = text(r.gateway_ipv4);
+    d.localIpv4_ = text(r.local_ipv4);
+    d.localIpv6_ = text(r.local_ipv6);
+    d.subnetMask_ = text(r.subnet_mask);
+    d.dns1_ = text(r.dns1);
+    d.dns2_ = text(r.dns2);
+    d.macAddress_ = text(r.mac_address);
+}
+
 // The width, height, fps and default bitrate of one supported mode, as list entries.
 template <class E> void appendMode(NetSupportParamDto& d, const E& e)
 {
@@ -229,34 +244,16 @@ QByteArray NetDeviceDtoUtils::fromAudioGainInfoResp(const lib_vlink_audio_gain_i
 QByteArray NetDeviceDtoUtils::fromNetStaInfoResp(const lib_vlink_sta_network_info_s& r)
 {
     ResNetStaInfoDto d;
-    d.ssid_ = text(r.ssid);
+    readNetwork(d, r);
     d.connectionStatus_ = r.connection_status;
-    d.band__ = r.band;
-    d.channel_ = r.channel;
-    d.gatewayIpv4_ = text(r.gateway_ipv4);
-    d.localIpv4_ = text(r.local_ipv4);
-    d.localIpv6_ = text(r.local_ipv6);
-    d.subnetMask_ = text(r.subnet_mask);
-    d.dns1_ = text(r.dns1);
-    d.dns2_ = text(r.dns2);
     d.rssi_ = r.rssi;
-    d.macAddress_ = text(r.mac_address);
     return dtoToJson(d);
 }
 
 QByteArray NetDeviceDtoUtils::fromNetApInfoResp(const lib_vlink_ap_network_info_s& r)
 {
     ResNetApInfoDto d;
-    d.ssid_ = text(r.ssid);
-    d.band__ = r.band;
-    d.channel_ = r.channel;
-    d.gatewayIpv4_ = text(r.gateway_ipv4);
-    d.localIpv4_ = text(r.local_ipv4);
-    d.localIpv6_ = text(r.local_ipv6);
-    d.subnetMask_ = text(r.subnet_mask);
-    d.dns1_ = text(r.dns1);
-    d.dns2_ = text(r.dns2);
-    d.macAddress_ = text(r.mac_address);
+    readNetwork(d, r);
     return dtoToJson(d);
 }
 
