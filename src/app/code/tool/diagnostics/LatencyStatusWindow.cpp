@@ -40,11 +40,9 @@ void LatencyStatusWindow::createIfEnabled()
 
     auto* view = new QQuickView;
     g_window = view;
-    OverlayWindowSpec spec;
-    spec.vmName = QStringLiteral("latencyVM");
-    spec.vm = LatencyStatusVM::Instance();
-    spec.scaleName = QStringLiteral("latencyScale");
-    spec.scale = config->latencyStatusWindowScale();
-    spec.source = QStringLiteral("qrc:/qml/Page/LatencyStatus.qml");
-    showOverlayWindow(view, spec);
+    showOverlayWindow(view, {.vmName = QStringLiteral("latencyVM"),
+                             .vm = LatencyStatusVM::Instance(),
+                             .scaleName = QStringLiteral("latencyScale"),
+                             .scale = config->latencyStatusWindowScale(),
+                             .source = QStringLiteral("qrc:/qml/Page/LatencyStatus.qml")});
 }

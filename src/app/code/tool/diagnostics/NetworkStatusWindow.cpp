@@ -39,13 +39,11 @@ void NetworkStatusWindow::createIfEnabled()
 
     auto* view = new QQuickView;
     g_window = view;
-    OverlayWindowSpec spec;
-    spec.vmName = QStringLiteral("networkStatusVM");
-    spec.vm = NetworkStatusVM::Instance();
-    spec.scaleName = QStringLiteral("netStatusScale");
-    spec.scale = config->networkStatusWindowScale();
-    spec.source = QStringLiteral("qrc:/qml/Page/NetworkStatus.qml");
-    spec.bottomRight = false;
-    spec.honourNoDrag = false;
-    showOverlayWindow(view, spec);
+    showOverlayWindow(view, {.vmName = QStringLiteral("networkStatusVM"),
+                             .vm = NetworkStatusVM::Instance(),
+                             .scaleName = QStringLiteral("netStatusScale"),
+                             .scale = config->networkStatusWindowScale(),
+                             .source = QStringLiteral("qrc:/qml/Page/NetworkStatus.qml"),
+                             .bottomRight = false,
+                             .honourNoDrag = false});
 }

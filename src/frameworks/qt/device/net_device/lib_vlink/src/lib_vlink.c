@@ -501,6 +501,13 @@ static void plain_frame_done(lib_vlink_t *inst)
                       "ctrl packet data xor8 fail, calc:0x%hhX, obj:0x%hhX\n", calc, obj);
 }
 
+/* Stores a body byte at the packet's index; returns that index. */
+static uint16_t store_body_byte(const lib_vlink_t *inst, uint8_t *b, uint8_t byte)
+{
+    b[inst->packet_index] = byte;
+    return inst->packet_index;
+}
+
 /* The header's XOR against the low nibble of its last byte, at idx; a mismatch drops the
  * packet. The log names a data or a control packet. */
 static int head_xor_ok(lib_vlink_t *inst, const uint8_t *b, uint16_t idx, int data)
@@ -546,9 +553,8 @@ static void body_advance(lib_vlink_t *inst, const uint8_t *b, uint16_t idx, uint
 
 static void plain_body_byte(lib_vlink_t *inst, uint8_t byte)
 {
-    uint16_t idx = inst->packet_index;
     uint8_t *b = inst->plain_buf;
-    b[idx] = byte;
+    uint16_t idx = store_body_byte(inst, b, byte);
     if (idx == 2)
         inst->function_type = byte & 0x1F;
     int data = idx >= 2 && inst->function_type == LIB_VLINK_DATA_FUNCTION_TYPE;
@@ -559,9 +565,8 @@ static void plain_body_byte(lib_vlink_t *inst, uint8_t byte)
 
 static void hs_body_byte(lib_vlink_t *inst, uint8_t byte)
 {
-    uint16_t idx = inst->packet_index;
     uint8_t *b = inst->hs_buf;
-    b[idx] = byte;
+    uint16_t idx = store_body_byte(inst, b, byte);
     if (idx == 4)
         inst->fragment_header = byte & 1;
     int frag = idx >= 4 && inst->fragment_header;
