@@ -386,36 +386,9 @@ void SimFic760xChip::finishArrival()
     SimVideoControlLayout layout;
     layout.extensionUnit = true;
     layout.extensionControls = {0xFF, 0x01};
-    std::weak_ptr<SimFic760xChip> weak = weak_from_this();
-    std::shared_ptr<SimUvcCamera> cam;
-    if (!config_.videoNode.empty()) {
-        // The node's camera gets the unit once and keeps it: it answers whichever
-        // attachment is current (generation 0), as a restart arrives from inside its own
-        // request.
-        cam = uvc->camera(a.entry.videoNode);
-        if (!cam || cam != installed) {
-            if (!cam) {
-                cam = std::make_shared<SimUvcCamera>();
-                uvc->addCamera(a.entry.videoNode, cam);
-            }
-            cam->setDescriptors(simVideoControlDescriptors(layout));
-            cam->setExtensionHandler([weak](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                            uint32_t* transferred) -> IOReturn {
-                const auto chip = weak.lock();
-                return chip ? chip->handle(0, selector, request, data, length, transferred) : kIOReturnNoDevice;
-            });
-        }
-    } else {
-        cam = std::make_shared<SimUvcCamera>();
-        cam->setDescriptors(simVideoControlDescriptors(layout));
-        const uint64_t generation = a.generation;
-        cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                                    uint32_t* transferred) -> IOReturn {
-            const auto chip = weak.lock();
-            return chip ? chip->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
-        });
-        uvc->addCamera(a.entry.videoNode, cam);
-    }
+    const std::shared_ptr<SimUvcCamera> cam =
+        simChipCamera(*uvc, a.entry.videoNode, !config_.videoNode.empty(), installed, a.generation,
+                      simVideoControlDescriptors(layout), weak_from_this());
     {
         LockGuard<Mutex> lock(mutex_);
         if (generation_ != a.generation || !present_)

@@ -68,18 +68,52 @@ bool readText(const QJsonObject& o, const char* key, std::string* out)
     return true;
 }
 
+// The members of one object, each failure named "<where>.<key>".
+struct Members {
+    const QJsonObject& o;
+    const QString& where;
+    std::string* error;
+
+    bool failAt(const char* key, const char* what) const
+    {
+        return fail(error, where + QLatin1Char('.') + QLatin1String(key), QLatin1String(what));
+    }
+    // A required whole number in [lo, hi]; `what` is the failure's text.
+    template <class T> bool number(const char* key, qint64 lo, qint64 hi, const char* what, T* out) const
+    {
+        qint64 n = 0;
+        if (!readNumber(o.value(QLatin1String(key)), lo, hi, &n))
+            return failAt(key, what);
+        *out = T(n);
+        return true;
+    }
+    // The same, when present; absent leaves *out as it is.
+    template <class T> bool optionalNumber(const char* key, qint64 lo, qint64 hi, const char* what, T* out) const
+    {
+        return !o.contains(QLatin1String(key)) || number(key, lo, hi, what, out);
+    }
+    // true or false, when present; absent leaves *out as it is.
+    bool optionalFlag(const char* key, bool* out) const
+    {
+        if (!o.contains(QLatin1String(key)))
+            return true;
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isBool())
+            return failAt(key, "not true or false");
+        *out = v.toBool();
+        return true;
+    }
+};
+
 bool parseFormat(const QJsonValue& v, const QString& where, ScenarioFormat* f, std::string* error)
 {
     if (!v.isObject())
         return fail(error, where, QStringLiteral("not an object"));
     const QJsonObject o = v.toObject();
-    qint64 n = 0;
-    if (!readNumber(o.value(QLatin1String("width")), 1, 16384, &n))
-        return fail(error, where + QStringLiteral(".width"), QStringLiteral("not a number 1..16384"));
-    f->width = int(n);
-    if (!readNumber(o.value(QLatin1String("height")), 1, 16384, &n))
-        return fail(error, where + QStringLiteral(".height"), QStringLiteral("not a number 1..16384"));
-    f->height = int(n);
+    const Members m{o, where, error};
+    if (!m.number("width", 1, 16384, "not a number 1..16384", &f->width) ||
+        !m.number("height", 1, 16384, "not a number 1..16384", &f->height))
+        return false;
     const QByteArray fourcc = o.value(QLatin1String("fourcc")).toString().toLatin1();
     if (fourcc.size() != 4)
         return fail(error, where + QStringLiteral(".fourcc"), QStringLiteral("not a four-character code"));
@@ -103,25 +137,19 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
     if (!v.isObject())
         return fail(error, where, QStringLiteral("not an object"));
     const QJsonObject o = v.toObject();
-    qint64 n = 0;
-    if (!readNumber(o.value(QLatin1String("vendorId")), 1, 0xFFFF, &n))
-        return fail(error, where + QStringLiteral(".vendorId"), QStringLiteral("not an id 1..0xFFFF"));
-    d->vendorId = uint16_t(n);
-    if (!readNumber(o.value(QLatin1String("productId")), 1, 0xFFFF, &n))
-        return fail(error, where + QStringLiteral(".productId"), QStringLiteral("not an id 1..0xFFFF"));
-    d->productId = uint16_t(n);
+    const Members m{o, where, error};
+    if (!m.number("vendorId", 1, 0xFFFF, "not an id 1..0xFFFF", &d->vendorId) ||
+        !m.number("productId", 1, 0xFFFF, "not an id 1..0xFFFF", &d->productId))
+        return false;
     if (!readText(o, "product", &d->product))
-        return fail(error, where + QStringLiteral(".product"), QStringLiteral("not text"));
+        return m.failAt("product", "not text");
     if (!readText(o, "serial", &d->serial))
-        return fail(error, where + QStringLiteral(".serial"), QStringLiteral("not text"));
-    if (o.contains(QLatin1String("bus"))) {
-        if (!readNumber(o.value(QLatin1String("bus")), 1, 255, &n))
-            return fail(error, where + QStringLiteral(".bus"), QStringLiteral("not a number 1..255"));
-        d->bus = unsigned(n);
-    }
+        return m.failAt("serial", "not text");
+    if (!m.optionalNumber("bus", 1, 255, "not a number 1..255", &d->bus))
+        return false;
     d->ports = std::to_string(index + 1);
     if (!readText(o, "ports", &d->ports) || vn::os::usb::locationIdFromPortPath(d->bus, d->ports) == 0)
-        return fail(error, where + QStringLiteral(".ports"), QStringLiteral("not a port path such as \"2.1\""));
+        return m.failAt("ports", "not a port path such as \"2.1\"");
 
     if (o.contains(QLatin1String("video"))) {
         const QJsonObject video = o.value(QLatin1String("video")).toObject();
@@ -130,21 +158,11 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
         if (!node.match(path).hasMatch())
             return fail(error, where + QStringLiteral(".video.node"), QStringLiteral("not a /dev/videoN path"));
         d->videoNode = path.toStdString();
-        if (video.contains(QLatin1String("bulk"))) {
-            if (!video.value(QLatin1String("bulk")).isBool())
-                return fail(error, where + QStringLiteral(".video.bulk"), QStringLiteral("not true or false"));
-            d->videoBulk = video.value(QLatin1String("bulk")).toBool();
-        }
-        if (video.contains(QLatin1String("logControls"))) {
-            if (!video.value(QLatin1String("logControls")).isBool())
-                return fail(error, where + QStringLiteral(".video.logControls"), QStringLiteral("not true or false"));
-            d->videoLogControls = video.value(QLatin1String("logControls")).toBool();
-        }
-        if (video.contains(QLatin1String("stalls"))) {
-            if (!video.value(QLatin1String("stalls")).isBool())
-                return fail(error, where + QStringLiteral(".video.stalls"), QStringLiteral("not true or false"));
-            d->videoStalls = video.value(QLatin1String("stalls")).toBool();
-        }
+        const QString videoAt = where + QStringLiteral(".video");
+        const Members vm{video, videoAt, error};
+        if (!vm.optionalFlag("bulk", &d->videoBulk) || !vm.optionalFlag("logControls", &d->videoLogControls) ||
+            !vm.optionalFlag("stalls", &d->videoStalls))
+            return false;
         const QJsonArray controls = video.value(QLatin1String("controls")).toArray();
         for (int i = 0; i < controls.size(); ++i) {
             const QString at = where + QStringLiteral(".video.controls[%1]").arg(i);
@@ -154,9 +172,8 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
             if (unit != QLatin1String("CT") && unit != QLatin1String("PU"))
                 return fail(error, at + QStringLiteral(".unit"), QStringLiteral("not CT or PU"));
             control.unit = unit == QLatin1String("CT") ? 1 : 2;
-            if (!readNumber(c.value(QLatin1String("selector")), 1, 0xFF, &n))
-                return fail(error, at + QStringLiteral(".selector"), QStringLiteral("not a selector 1..0xFF"));
-            control.selector = uint8_t(n);
+            if (!Members{c, at, error}.number("selector", 1, 0xFF, "not a selector 1..0xFF", &control.selector))
+                return false;
             qint64 lo = 0, hi = 0, def = 0;
             constexpr qint64 kLimit = 0x7FFFFFFF;
             if (!readNumber(c.value(QLatin1String("min")), -kLimit, kLimit, &lo) ||
@@ -188,75 +205,37 @@ bool parseDevice(const QJsonValue& v, int index, ScenarioDevice* d, std::string*
             return fail(error, where + QStringLiteral(".hid.model"),
                         QStringLiteral("not one of gimbal-v2, webcam-v2, v1, legacy"));
         d->usagePage = 0xFF00;
-        if (hid.contains(QLatin1String("usagePage"))) {
-            if (!readNumber(hid.value(QLatin1String("usagePage")), 0, 0xFFFF, &n))
-                return fail(error, where + QStringLiteral(".hid.usagePage"), QStringLiteral("not a number 0..0xFFFF"));
-            d->usagePage = uint16_t(n);
-        }
-        if (hid.contains(QLatin1String("interface"))) {
-            if (!readNumber(hid.value(QLatin1String("interface")), 0, 15, &n))
-                return fail(error, where + QStringLiteral(".hid.interface"), QStringLiteral("not a number 0..15"));
-            d->hidInterface = int(n);
-        }
-        if (hid.contains(QLatin1String("battery"))) {
-            if (!readNumber(hid.value(QLatin1String("battery")), 0, 100, &n))
-                return fail(error, where + QStringLiteral(".hid.battery"), QStringLiteral("not a number 0..100"));
-            d->hidBattery = int(n);
-        }
-        if (hid.contains(QLatin1String("logCommands"))) {
-            if (!hid.value(QLatin1String("logCommands")).isBool())
-                return fail(error, where + QStringLiteral(".hid.logCommands"), QStringLiteral("not true or false"));
-            d->hidLogCommands = hid.value(QLatin1String("logCommands")).toBool();
-        }
-        if (hid.contains(QLatin1String("aiVersion"))) {
-            if (!readNumber(hid.value(QLatin1String("aiVersion")), 0, 0xFFFF, &n))
-                return fail(error, where + QStringLiteral(".hid.aiVersion"), QStringLiteral("not a number 0..0xFFFF"));
-            d->hidAiVersion = int(n);
-        }
-        if (hid.contains(QLatin1String("refuseAlias"))) {
-            if (!readNumber(hid.value(QLatin1String("refuseAlias")), 0, 255, &n))
-                return fail(error, where + QStringLiteral(".hid.refuseAlias"), QStringLiteral("not a number 0..255"));
-            d->hidRefuseAlias = int(n);
-        }
-        if (hid.contains(QLatin1String("deviceMode"))) {
-            if (!readNumber(hid.value(QLatin1String("deviceMode")), 0, 255, &n))
-                return fail(error, where + QStringLiteral(".hid.deviceMode"), QStringLiteral("not a number 0..255"));
-            d->hidDeviceMode = int(n);
-        }
+        const QString hidAt = where + QStringLiteral(".hid");
+        const Members hm{hid, hidAt, error};
+        if (!hm.optionalNumber("usagePage", 0, 0xFFFF, "not a number 0..0xFFFF", &d->usagePage) ||
+            !hm.optionalNumber("interface", 0, 15, "not a number 0..15", &d->hidInterface) ||
+            !hm.optionalNumber("battery", 0, 100, "not a number 0..100", &d->hidBattery) ||
+            !hm.optionalFlag("logCommands", &d->hidLogCommands) ||
+            !hm.optionalNumber("aiVersion", 0, 0xFFFF, "not a number 0..0xFFFF", &d->hidAiVersion) ||
+            !hm.optionalNumber("refuseAlias", 0, 255, "not a number 0..255", &d->hidRefuseAlias) ||
+            !hm.optionalNumber("deviceMode", 0, 255, "not a number 0..255", &d->hidDeviceMode))
+            return false;
         if (hid.contains(QLatin1String("sdFormats"))) {
             const QJsonValue fv = hid.value(QLatin1String("sdFormats"));
             if (!fv.isArray())
-                return fail(error, where + QStringLiteral(".hid.sdFormats"), QStringLiteral("not a list"));
+                return hm.failAt("sdFormats", "not a list");
             const QJsonArray list = fv.toArray();
             for (qsizetype k = 0; k < list.size(); ++k) {
                 const QString at = where + QStringLiteral(".hid.sdFormats[%1]").arg(k);
                 const QJsonObject f = list.at(k).toObject();
+                const Members fm{f, at, error};
                 ScenarioDevice::SdFormat sd;
-                if (!readNumber(f.value(QLatin1String("width")), 1, 0xFFFF, &n))
-                    return fail(error, at + QStringLiteral(".width"), QStringLiteral("not a number 1..0xFFFF"));
-                sd.width = int(n);
-                if (!readNumber(f.value(QLatin1String("height")), 1, 0xFFFF, &n))
-                    return fail(error, at + QStringLiteral(".height"), QStringLiteral("not a number 1..0xFFFF"));
-                sd.height = int(n);
-                if (!readNumber(f.value(QLatin1String("fps")), 1, 255, &n))
-                    return fail(error, at + QStringLiteral(".fps"), QStringLiteral("not a number 1..255"));
-                sd.fps = int(n);
-                if (!readNumber(f.value(QLatin1String("bitrate")), 0, 0xFFFFFFFFll, &n))
-                    return fail(error, at + QStringLiteral(".bitrate"), QStringLiteral("not a number 0..0xFFFFFFFF"));
-                sd.bitrate = uint32_t(n);
+                if (!fm.number("width", 1, 0xFFFF, "not a number 1..0xFFFF", &sd.width) ||
+                    !fm.number("height", 1, 0xFFFF, "not a number 1..0xFFFF", &sd.height) ||
+                    !fm.number("fps", 1, 255, "not a number 1..255", &sd.fps) ||
+                    !fm.number("bitrate", 0, 0xFFFFFFFFll, "not a number 0..0xFFFFFFFF", &sd.bitrate))
+                    return false;
                 d->hidSdFormats.push_back(sd);
             }
         }
-        if (hid.contains(QLatin1String("motorsOff"))) {
-            if (!hid.value(QLatin1String("motorsOff")).isBool())
-                return fail(error, where + QStringLiteral(".hid.motorsOff"), QStringLiteral("not true or false"));
-            d->hidMotorsOff = hid.value(QLatin1String("motorsOff")).toBool();
-        }
-        if (hid.contains(QLatin1String("adjustAllowed"))) {
-            if (!readNumber(hid.value(QLatin1String("adjustAllowed")), 0, 255, &n))
-                return fail(error, where + QStringLiteral(".hid.adjustAllowed"), QStringLiteral("not a number 0..255"));
-            d->hidAdjustAllowed = int(n);
-        }
+        if (!hm.optionalFlag("motorsOff", &d->hidMotorsOff) ||
+            !hm.optionalNumber("adjustAllowed", 0, 255, "not a number 0..255", &d->hidAdjustAllowed))
+            return false;
     }
     if (o.contains(QLatin1String("microphone"))) {
         const QJsonValue mv = o.value(QLatin1String("microphone"));
@@ -315,32 +294,16 @@ bool parseRemote(const QJsonValue& v, int index, ScenarioRemote* r, std::string*
     if (!v.isObject())
         return fail(error, where, QStringLiteral("not an object"));
     const QJsonObject o = v.toObject();
-    qint64 n = 0;
-    if (!readNumber(o.value(QLatin1String("vendorId")), 1, 0xFFFF, &n))
-        return fail(error, where + QStringLiteral(".vendorId"), QStringLiteral("not an id 1..0xFFFF"));
-    r->vendorId = uint16_t(n);
-    if (!readNumber(o.value(QLatin1String("productId")), 1, 0xFFFF, &n))
-        return fail(error, where + QStringLiteral(".productId"), QStringLiteral("not an id 1..0xFFFF"));
-    r->productId = uint16_t(n);
-    if (o.contains(QLatin1String("usagePage"))) {
-        if (!readNumber(o.value(QLatin1String("usagePage")), 1, 0xFFFF, &n))
-            return fail(error, where + QStringLiteral(".usagePage"), QStringLiteral("not a number 1..0xFFFF"));
-        r->usagePage = uint16_t(n);
-    }
-    if (o.contains(QLatin1String("bus"))) {
-        if (!readNumber(o.value(QLatin1String("bus")), 1, 255, &n))
-            return fail(error, where + QStringLiteral(".bus"), QStringLiteral("not a number 1..255"));
-        r->bus = unsigned(n);
-    }
+    const Members m{o, where, error};
+    if (!m.number("vendorId", 1, 0xFFFF, "not an id 1..0xFFFF", &r->vendorId) ||
+        !m.number("productId", 1, 0xFFFF, "not an id 1..0xFFFF", &r->productId) ||
+        !m.optionalNumber("usagePage", 1, 0xFFFF, "not a number 1..0xFFFF", &r->usagePage) ||
+        !m.optionalNumber("bus", 1, 255, "not a number 1..255", &r->bus))
+        return false;
     r->ports = std::to_string(10 + index);
     if (!readText(o, "ports", &r->ports) || vn::os::usb::locationIdFromPortPath(r->bus, r->ports) == 0)
-        return fail(error, where + QStringLiteral(".ports"), QStringLiteral("not a port path such as \"2.1\""));
-    if (o.contains(QLatin1String("interface"))) {
-        if (!readNumber(o.value(QLatin1String("interface")), 0, 15, &n))
-            return fail(error, where + QStringLiteral(".interface"), QStringLiteral("not a number 0..15"));
-        r->hidInterface = int(n);
-    }
-    return true;
+        return m.failAt("ports", "not a port path such as \"2.1\"");
+    return m.optionalNumber("interface", 0, 15, "not a number 0..15", &r->hidInterface);
 }
 
 bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent* e, std::string* error)
@@ -349,10 +312,9 @@ bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent
     if (!v.isObject())
         return fail(error, where, QStringLiteral("not an object"));
     const QJsonObject o = v.toObject();
-    qint64 n = 0;
-    if (!readNumber(o.value(QLatin1String("atMs")), 0, 86400000, &n))
-        return fail(error, where + QStringLiteral(".atMs"), QStringLiteral("not a number 0..86400000"));
-    e->atMs = n;
+    const Members m{o, where, error};
+    if (!m.number("atMs", 0, 86400000, "not a number 0..86400000", &e->atMs))
+        return false;
     const QString action = o.value(QLatin1String("action")).toString();
     const bool keyAction = action == QLatin1String("keyDown") || action == QLatin1String("keyUp");
     if (keyAction && s.version < 2)
@@ -363,9 +325,8 @@ bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent
     if (keyAction) {
         if (!o.contains(QLatin1String("remote")) || o.contains(QLatin1String("device")))
             return fail(error, where, QStringLiteral("a key event names a remote only"));
-        if (!readNumber(o.value(QLatin1String("key")), 1, 22, &n))
-            return fail(error, where + QStringLiteral(".key"), QStringLiteral("not a number 1..22"));
-        e->key = int(n);
+        if (!m.number("key", 1, 22, "not a number 1..22", &e->key))
+            return false;
         e->keyDown = action == QLatin1String("keyDown");
     }
     const bool device = o.contains(QLatin1String("device"));
@@ -374,6 +335,7 @@ bool parseEvent(const QJsonValue& v, int index, const Scenario& s, ScenarioEvent
         return fail(error, where, QStringLiteral("names neither or both of device and remote"));
     e->remote = remote;
     const size_t count = remote ? s.remotes.size() : s.devices.size();
+    qint64 n = 0;
     if (count == 0 || !readNumber(o.value(QLatin1String(remote ? "remote" : "device")), 0, qint64(count) - 1, &n))
         return fail(error, where + QLatin1Char('.') + QLatin1String(remote ? "remote" : "device"),
                     QStringLiteral("not a position in the list"));

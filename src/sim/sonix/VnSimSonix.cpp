@@ -275,36 +275,9 @@ void SimSonixCamera::finishArrival()
     }
     if (!a.pending || !usb || !uvc)
         return;
-    std::shared_ptr<SimUvcCamera> cam;
-    if (!config_.videoNode.empty()) {
-        // The node's camera gets the unit once and keeps it: it answers whichever arrival
-        // is current (a restart arrives from inside its own request).
-        cam = uvc->camera(a.entry.videoNode);
-        if (!cam || cam != installed) {
-            if (!cam) {
-                cam = std::make_shared<SimUvcCamera>();
-                uvc->addCamera(a.entry.videoNode, cam);
-            }
-            cam->setDescriptors(simSonixDescriptors(a.foreignFirst));
-            std::weak_ptr<SimSonixCamera> weak = weak_from_this();
-            cam->setExtensionHandler([weak](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                            uint32_t* transferred) -> IOReturn {
-                const auto self = weak.lock();
-                return self ? self->handle(0, selector, request, data, length, transferred) : kIOReturnNoDevice;
-            });
-        }
-    } else {
-        cam = std::make_shared<SimUvcCamera>();
-        cam->setDescriptors(simSonixDescriptors(a.foreignFirst));
-        const uint64_t generation = a.generation;
-        std::weak_ptr<SimSonixCamera> weak = weak_from_this();
-        cam->setExtensionHandler([weak, generation](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
-                                                    uint32_t* transferred) -> IOReturn {
-            const auto self = weak.lock();
-            return self ? self->handle(generation, selector, request, data, length, transferred) : kIOReturnNoDevice;
-        });
-        uvc->addCamera(a.entry.videoNode, cam);
-    }
+    const std::shared_ptr<SimUvcCamera> cam =
+        simChipCamera(*uvc, a.entry.videoNode, !config_.videoNode.empty(), installed, a.generation,
+                      simSonixDescriptors(a.foreignFirst), weak_from_this());
     {
         LockGuard<Mutex> lock(mutex_);
         if (generation_ != a.generation || !present_)

@@ -142,4 +142,42 @@ private:
     std::map<std::string, std::shared_ptr<SimUvcCamera>> cameras_ VN_GUARDED_BY(mutex_);
 };
 
+// The camera a chip shows at `videoNode` on its arrival, its extension unit answered by
+// chip->handle(generation, ...). With `sharedNode` the node's camera (added when the
+// backend has none) gets the descriptors and the unit once, unless it is `installed`
+// already, and answers whichever attachment is current (generation 0): a restart arrives
+// from inside its own request. Otherwise a camera of its own answers `generation` only.
+template <class Chip>
+std::shared_ptr<SimUvcCamera> simChipCamera(SimUvcBackend& uvc, const std::string& videoNode, bool sharedNode,
+                                            const std::shared_ptr<SimUvcCamera>& installed, uint64_t generation,
+                                            const std::vector<uint8_t>& descriptors, std::weak_ptr<Chip> chip)
+{
+    const auto handler = [chip](uint64_t current) -> SimUvcCamera::ExtensionHandler {
+        return [chip, current](uint8_t selector, uint8_t request, uint8_t* data, uint16_t length,
+                               uint32_t* transferred) -> IOReturn {
+            const auto self = chip.lock();
+            return self ? self->handle(current, selector, request, data, length, transferred)
+                        : vn::os::uvc::kIOReturnNoDevice;
+        };
+    };
+    std::shared_ptr<SimUvcCamera> cam;
+    if (sharedNode) {
+        cam = uvc.camera(videoNode);
+        if (cam && cam == installed)
+            return cam;
+        if (!cam) {
+            cam = std::make_shared<SimUvcCamera>();
+            uvc.addCamera(videoNode, cam);
+        }
+        cam->setDescriptors(descriptors);
+        cam->setExtensionHandler(handler(0));
+        return cam;
+    }
+    cam = std::make_shared<SimUvcCamera>();
+    cam->setDescriptors(descriptors);
+    cam->setExtensionHandler(handler(generation));
+    uvc.addCamera(videoNode, cam);
+    return cam;
+}
+
 }  // namespace vn::sim

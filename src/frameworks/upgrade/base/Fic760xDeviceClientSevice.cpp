@@ -51,34 +51,17 @@ bool Fic760xDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
         callback(true, record);
         return true;
     }
-    const QString url = VnUpgradeModule::getConfigUrl(type_, releaseEnv_);
-    if (url.isEmpty()) {
-        qCritical() << "url is null!";
-        callback(false, nullptr);
+    const QString url = queryUrl(callback);
+    if (url.isEmpty())
         return false;
-    }
-    if (!VnDeviceUpgrade::isAllowedFirmwareUrl(url)) {
-        callback(false, nullptr);
-        return false;
-    }
-    HttpClient(url)
-        .success([this, callback](const QString& text) {
-            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-            if (!doc.isObject()) {
-                qCritical() << "json error!";
-                callback(false, nullptr);
-                return;
-            }
-            qInfo() << "devicejsonInfo: " << doc.object();
-            Fic760xDeviceRemoteInfo* record = parseFic760xRemoteInfo(doc.object());
-            applyRemoteVer(record);
-            callback(true, record);
-        })
-        .fail([callback](const QString& text, int code) {
-            qCritical() << "get device upgrade json error!" << text << code;
-            callback(false, nullptr);
-        })
-        .get();
+    HttpClient client(url);
+    answerQuery(client, callback, false, [this, callback](const QJsonObject& object) {
+        qInfo() << "devicejsonInfo: " << object;
+        Fic760xDeviceRemoteInfo* record = parseFic760xRemoteInfo(object);
+        applyRemoteVer(record);
+        callback(true, record);
+    });
+    client.get();
     return true;
 }
 

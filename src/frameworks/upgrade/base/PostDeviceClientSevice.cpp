@@ -43,16 +43,9 @@ bool PostDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
         callback(record != nullptr, record);
         return true;
     }
-    const QString url = VnUpgradeModule::getConfigUrl(type_, releaseEnv_);
-    if (url.isEmpty()) {
-        qCritical() << "url is null!";
-        callback(false, nullptr);
+    const QString url = queryUrl(callback);
+    if (url.isEmpty())
         return false;
-    }
-    if (!VnDeviceUpgrade::isAllowedFirmwareUrl(url)) {
-        callback(false, nullptr);
-        return false;
-    }
     const QByteArray key = VnUpgradeModule::signingKey();
     if (key.isEmpty()) {
         qCritical() << "no firmware signing key is set: the firmware query is not sent";
@@ -63,24 +56,13 @@ bool PostDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
     const QByteArray content = VnDeviceUpgrade::genRandomContent();
     const QByteArray body = signedBody(key, content, timestamp);
     qDebug().noquote() << QStringLiteral("请求体：") << QString::fromUtf8(body);
-    HttpClient(url)
-        .json(QString::fromUtf8(body))
-        .success([this, callback](const QString& text) {
-            qDebug().noquote() << "get device upgrade json: " << text;
-            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-            if (!doc.isObject()) {
-                qCritical() << "json error!";
-                callback(false, nullptr);
-                return;
-            }
-            qInfo() << "deviceJsonInfo: " << doc.object();
-            callback(true, fromJson(doc.object(), false));
-        })
-        .fail([callback](const QString& text, int code) {
-            qCritical() << "get device upgrade json error!" << text << code;
-            callback(false, nullptr);
-        })
-        .post();
+    HttpClient client(url);
+    client.json(QString::fromUtf8(body));
+    answerQuery(client, callback, true, [this, callback](const QJsonObject& object) {
+        qInfo() << "deviceJsonInfo: " << object;
+        callback(true, fromJson(object, false));
+    });
+    client.post();
     return true;
 }
 

@@ -97,6 +97,42 @@ void AbstractDeviceClientSevice::fetchFile(const QString& dir, const QString& ur
     downloadFile(url, md5, path, callback);
 }
 
+QString AbstractDeviceClientSevice::queryUrl(const VnRemoteInfoCallback& callback) const
+{
+    const QString url = VnUpgradeModule::getConfigUrl(type_, releaseEnv_);
+    if (url.isEmpty()) {
+        qCritical() << "url is null!";
+        callback(false, nullptr);
+        return {};
+    }
+    if (!VnDeviceUpgrade::isAllowedFirmwareUrl(url)) {
+        callback(false, nullptr);
+        return {};
+    }
+    return url;
+}
+
+void AbstractDeviceClientSevice::answerQuery(HttpClient& client, const VnRemoteInfoCallback& callback, bool logReply,
+                                             std::function<void(const QJsonObject&)> parsed)
+{
+    client
+        .success([callback, logReply, parsed = std::move(parsed)](const QString& text) {
+            if (logReply)
+                qDebug().noquote() << "get device upgrade json: " << text;
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+            if (!doc.isObject()) {
+                qCritical() << "json error!";
+                callback(false, nullptr);
+                return;
+            }
+            parsed(doc.object());
+        })
+        .fail([callback](const QString& text, int code) {
+            qCritical() << "get device upgrade json error!" << text << code;
+            callback(false, nullptr);
+        });
+}
+
 bool AbstractDeviceClientSevice::readLocalJson(QJsonObject& out)
 {
     const QString path = VnDeviceUpgrade::resolveLocalUpgradeJsonPath(localDir_, localJsonName_);

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class HttpClient;
+
 // State of one download report.
 enum VnDonwloadSta : int {
     VnDownloadReady = 0,     // the file is at the path and its MD5 checked
@@ -62,4 +64,12 @@ protected:
     void fetchFile(const QString& dir, const QString& url, const QString& md5, const VnDownloadCallback& callback);
     // Reads the local JSON document; false after logging when it cannot be had.
     bool readLocalJson(QJsonObject& out);
+    // The address of the configured query; empty, after callback(false, nullptr), when
+    // none is set or it is not an allowed firmware address.
+    QString queryUrl(const VnRemoteInfoCallback& callback) const;
+    // The query's reply handlers: the JSON object of the reply goes to `parsed`; a reply
+    // that holds none, or a failed request, tells callback(false, nullptr). `logReply`
+    // logs the reply's text first.
+    static void answerQuery(HttpClient& client, const VnRemoteInfoCallback& callback, bool logReply,
+                            std::function<void(const QJsonObject&)> parsed);
 };

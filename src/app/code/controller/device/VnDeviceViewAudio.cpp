@@ -114,53 +114,50 @@ void VnDeviceViewController::setActiveSingleModeMicDeviceIndex(quint32 micDevice
         saveAudioConfig();
 }
 
-void VnDeviceViewController::muteMicDevice(quint32 micDeviceIndex, bool muted, bool save)
+template <class T>
+void VnDeviceViewController::applyMicChange(quint32 micDeviceIndex, T value, bool save, const char* caller,
+                                            const std::function<int(UsbMicCtrl&)>& setOnDevice,
+                                            T VnAudioDeviceConfig::*field,
+                                            void (VnDeviceViewController::*changed)(quint32, T))
 {
-    qDebug() << "控制层，麦克风设备静音，麦克风索引-----------!" << micDeviceIndex << boolText(muted);
     VnMicDevice mic;
     if (services_->getMicDeviceByIndex(micDeviceIndex, mic) != 0)
         return;
     const std::shared_ptr<UsbMicCtrl> ctrl = services_->getUsbMicCtrl(mic);
     if (!ctrl)
         return;
-    if (ctrl->setAudioDeviceMute(muted) != 0) {
+    if (setOnDevice(*ctrl) != 0) {
         // The device keeps its state: so do the record and the views.
         QMutexLocker lock(&micMutex_);
-        qWarning() << "muteMicDevice: the microphone refused the change" << micDeviceIndex;
-        emit sigMute(micDeviceIndex, micDevicesMap_.value(micDeviceIndex).isMuted);
+        qWarning() << (QByteArray(caller) + ": the microphone refused the change").constData() << micDeviceIndex;
+        emit(this->*changed)(micDeviceIndex, micDevicesMap_.value(micDeviceIndex).*field);
         return;
     }
     {
         QMutexLocker lock(&micMutex_);
-        micDevicesMap_[micDeviceIndex].isMuted = muted;
+        micDevicesMap_[micDeviceIndex].*field = value;
     }
-    emit sigMute(micDeviceIndex, muted);
+    emit(this->*changed)(micDeviceIndex, value);
     if (save)
         saveAudioConfig();
+}
+
+void VnDeviceViewController::muteMicDevice(quint32 micDeviceIndex, bool muted, bool save)
+{
+    qDebug() << "控制层，麦克风设备静音，麦克风索引-----------!" << micDeviceIndex << boolText(muted);
+    applyMicChange(
+        micDeviceIndex, muted, save, "muteMicDevice",
+        [muted](UsbMicCtrl& ctrl) { return ctrl.setAudioDeviceMute(muted); }, &VnAudioDeviceConfig::isMuted,
+        &VnDeviceViewController::sigMute);
 }
 
 void VnDeviceViewController::setAudioDeviceVolume(quint32 micDeviceIndex, double volume, bool save)
 {
     qDebug() << "控制层，拾音音量变化-----------!" << volume;
-    VnMicDevice mic;
-    if (services_->getMicDeviceByIndex(micDeviceIndex, mic) != 0)
-        return;
-    const std::shared_ptr<UsbMicCtrl> ctrl = services_->getUsbMicCtrl(mic);
-    if (!ctrl)
-        return;
-    if (ctrl->setAudioDeviceVolumeScalar(float(volume)) != 0) {
-        QMutexLocker lock(&micMutex_);
-        qWarning() << "setAudioDeviceVolume: the microphone refused the change" << micDeviceIndex;
-        emit sigPickupVolumeChanged(micDeviceIndex, micDevicesMap_.value(micDeviceIndex).volume);
-        return;
-    }
-    {
-        QMutexLocker lock(&micMutex_);
-        micDevicesMap_[micDeviceIndex].volume = volume;
-    }
-    emit sigPickupVolumeChanged(micDeviceIndex, volume);
-    if (save)
-        saveAudioConfig();
+    applyMicChange(
+        micDeviceIndex, volume, save, "setAudioDeviceVolume",
+        [volume](UsbMicCtrl& ctrl) { return ctrl.setAudioDeviceVolumeScalar(float(volume)); },
+        &VnAudioDeviceConfig::volume, &VnDeviceViewController::sigPickupVolumeChanged);
 }
 
 void VnDeviceViewController::setOffset(quint32 micDeviceIndex, double offset, bool save)

@@ -28,6 +28,7 @@
 class QTimer;
 class QThreadPool;
 class UsbHidCtrl;
+class UsbMicCtrl;
 class UsbUvcCtrl;
 struct VnMicDevice;
 
@@ -582,6 +583,16 @@ private:
     quint32 nextOrder() const;
     void applyFilterType(const VnDeviceViewConfig& record);
     bool hasRecordOf(quint32 deviceIndex) const;
+    // The controlled device's horizontal or vertical flip: the active scene's record in
+    // scene mode, the models otherwise. Setting it saves the video configuration.
+    bool controlledFlip(bool horizontal);
+    void setControlledFlip(bool horizontal, bool value);
+    // Sets one microphone value on the device first: the record and the views take only
+    // what the device took, and a refusal announces the value kept again.
+    template <class T>
+    void applyMicChange(quint32 micDeviceIndex, T value, bool save, const char* caller,
+                        const std::function<int(UsbMicCtrl&)>& setOnDevice, T VnAudioDeviceConfig::*field,
+                        void (VnDeviceViewController::*changed)(quint32, T));
 
     VnAppModels* models_;
     VnDeviceViewServices* services_;

@@ -233,48 +233,55 @@ RotationType VnDeviceViewController::getSceneRotationType()
     return RotationType(models_->getRotateValue(entry->deviceKey));
 }
 
-bool VnDeviceViewController::getIsHorizontalFlip()
+bool VnDeviceViewController::controlledFlip(bool horizontal)
 {
     const VnDeviceViewConfig* entry = controlledEntry();
     if (!entry)
         return false;
-    if (isSceneMode())
-        return scenesMap_[activeSceneOrder_].devicesMap[entry->deviceKey].getHorizontalFlip();
-    return models_->getHorizontalFlip(entry->deviceKey);
+    if (isSceneMode()) {
+        const auto& record = scenesMap_[activeSceneOrder_].devicesMap[entry->deviceKey];
+        return horizontal ? record.getHorizontalFlip() : record.getVerticalFlip();
+    }
+    return horizontal ? models_->getHorizontalFlip(entry->deviceKey) : models_->getVerticalFlip(entry->deviceKey);
+}
+
+void VnDeviceViewController::setControlledFlip(bool horizontal, bool value)
+{
+    const VnDeviceViewConfig* entry = controlledEntry();
+    if (!entry)
+        return;
+    if (isSceneMode()) {
+        auto& record = scenesMap_[activeSceneOrder_].devicesMap[entry->deviceKey];
+        if (horizontal)
+            record.setHorizontalFlip(value);
+        else
+            record.setVerticalFlip(value);
+    } else if (horizontal) {
+        models_->updateHorizontalFlip(entry->deviceKey, value);
+    } else {
+        models_->updateVerticalFlip(entry->deviceKey, value);
+    }
+    saveVideoConfig();
+}
+
+bool VnDeviceViewController::getIsHorizontalFlip()
+{
+    return controlledFlip(true);
 }
 
 bool VnDeviceViewController::getIsVerticalFlip()
 {
-    const VnDeviceViewConfig* entry = controlledEntry();
-    if (!entry)
-        return false;
-    if (isSceneMode())
-        return scenesMap_[activeSceneOrder_].devicesMap[entry->deviceKey].getVerticalFlip();
-    return models_->getVerticalFlip(entry->deviceKey);
+    return controlledFlip(false);
 }
 
 void VnDeviceViewController::setIsHorizontalFlip(bool value)
 {
-    const VnDeviceViewConfig* entry = controlledEntry();
-    if (!entry)
-        return;
-    if (isSceneMode())
-        scenesMap_[activeSceneOrder_].devicesMap[entry->deviceKey].setHorizontalFlip(value);
-    else
-        models_->updateHorizontalFlip(entry->deviceKey, value);
-    saveVideoConfig();
+    setControlledFlip(true, value);
 }
 
 void VnDeviceViewController::setIsVerticalFlip(bool value)
 {
-    const VnDeviceViewConfig* entry = controlledEntry();
-    if (!entry)
-        return;
-    if (isSceneMode())
-        scenesMap_[activeSceneOrder_].devicesMap[entry->deviceKey].setVerticalFlip(value);
-    else
-        models_->updateVerticalFlip(entry->deviceKey, value);
-    saveVideoConfig();
+    setControlledFlip(false, value);
 }
 
 void VnDeviceViewController::saveVideoConfig()

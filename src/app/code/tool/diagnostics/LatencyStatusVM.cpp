@@ -3,6 +3,7 @@
 #include "CanvasCapture.h"
 #include "LatencyStats.h"
 #include "ObsInjectPacer.h"
+#include "StoreChanged.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -11,20 +12,6 @@
 #include <obs.h>
 
 namespace {
-
-// Stores v and emits when it differs; a NaN always counts as a change.
-template <class T> void update(LatencyStatusVM* vm, T& field, T v, void (LatencyStatusVM::*changed)())
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        if (!std::isnan(v) && !std::isnan(field) && field == v)
-            return;
-    } else {
-        if (field == v)
-            return;
-    }
-    field = v;
-    emit(vm->*changed)();
-}
 
 LatencyStatusVM::Sources defaultSources()
 {
@@ -106,12 +93,12 @@ void LatencyStatusVM::refresh()
     }
 
     const PacerStats p = sources_.pacerStats ? sources_.pacerStats() : PacerStats{};
-    update(this, pacerFeedMs_, p.feedMs, &LatencyStatusVM::pacerFeedMsChanged);
-    update(this, pacerDepth_, p.valid ? p.depth : -1, &LatencyStatusVM::pacerDepthChanged);
-    update(this, pacerUnderrun_, p.underrunPerSec, &LatencyStatusVM::pacerUnderrunChanged);
-    update(this, pacerOverrun_, p.overrunPerSec, &LatencyStatusVM::pacerOverrunChanged);
-    update(this, pacerUnderrunTotal_, p.underrunTotal, &LatencyStatusVM::pacerUnderrunTotalChanged);
-    update(this, pacerOverrunTotal_, p.overrunTotal, &LatencyStatusVM::pacerOverrunTotalChanged);
+    storeChanged(this, pacerFeedMs_, p.feedMs, &LatencyStatusVM::pacerFeedMsChanged);
+    storeChanged(this, pacerDepth_, p.valid ? p.depth : -1, &LatencyStatusVM::pacerDepthChanged);
+    storeChanged(this, pacerUnderrun_, p.underrunPerSec, &LatencyStatusVM::pacerUnderrunChanged);
+    storeChanged(this, pacerOverrun_, p.overrunPerSec, &LatencyStatusVM::pacerOverrunChanged);
+    storeChanged(this, pacerUnderrunTotal_, p.underrunTotal, &LatencyStatusVM::pacerUnderrunTotalChanged);
+    storeChanged(this, pacerOverrunTotal_, p.overrunTotal, &LatencyStatusVM::pacerOverrunTotalChanged);
     if (p.valid) {
         qInfo().noquote()
             << QStringLiteral("[PACER] feedMs=%1 depth=%2 underrun/s=%3 overrun/s=%4")
@@ -122,14 +109,14 @@ void LatencyStatusVM::refresh()
                    QStringLiteral(" totalUnderrun=%1 totalOverrun=%2").arg(p.underrunTotal).arg(p.overrunTotal);
     }
 
-    update(this, obsTickFps_, sources_.obsActiveFps ? sources_.obsActiveFps() : 0.0,
-           &LatencyStatusVM::obsTickFpsChanged);
+    storeChanged(this, obsTickFps_, sources_.obsActiveFps ? sources_.obsActiveFps() : 0.0,
+                 &LatencyStatusVM::obsTickFpsChanged);
     const double intervalMs = sources_.obsFrameIntervalNs ? double(sources_.obsFrameIntervalNs()) / 1000000.0 : 0.0;
-    update(this, obsTickIntervalMs_, intervalMs, &LatencyStatusVM::obsTickIntervalMsChanged);
+    storeChanged(this, obsTickIntervalMs_, intervalMs, &LatencyStatusVM::obsTickIntervalMsChanged);
 
     const LatencyStats::CaptureDropStats drops = stats.takeCaptureDropSnapshot();
-    update(this, captureDropPerSec_, int(drops.perSec), &LatencyStatusVM::captureDropPerSecChanged);
-    update(this, captureDropTotal_, qint64(drops.total), &LatencyStatusVM::captureDropTotalChanged);
+    storeChanged(this, captureDropPerSec_, int(drops.perSec), &LatencyStatusVM::captureDropPerSecChanged);
+    storeChanged(this, captureDropTotal_, qint64(drops.total), &LatencyStatusVM::captureDropTotalChanged);
     if (drops.perSec > 0) {
         qWarning().noquote() << QString::fromUtf8("[CAP-DROP] %1/s 累计=%2 —— 设备已出帧但被 ffmpeg 实时缓冲丢弃")
                                     .arg(drops.perSec)
@@ -137,23 +124,23 @@ void LatencyStatusVM::refresh()
     }
 
     const qint64 costUs = stats.lastDecodeCostUs();
-    update(this, decodeMs_, costUs < 0 ? -1.0 : double(costUs) / 1000.0, &LatencyStatusVM::decodeMsChanged);
-    update(this, gpuLatencyMs_, double(sources_.gpuLatencyMs ? sources_.gpuLatencyMs() : -1),
-           &LatencyStatusVM::gpuLatencyMsChanged);
+    storeChanged(this, decodeMs_, costUs < 0 ? -1.0 : double(costUs) / 1000.0, &LatencyStatusVM::decodeMsChanged);
+    storeChanged(this, gpuLatencyMs_, double(sources_.gpuLatencyMs ? sources_.gpuLatencyMs() : -1),
+                 &LatencyStatusVM::gpuLatencyMsChanged);
 
     const LatencyStats::NodeStats& last = snap[LatencyStats::OnScreen];
     const double endToEnd = last.active ? last.latMs : 0.0;
-    update(this, endToEndMs_, endToEnd, &LatencyStatusVM::endToEndMsChanged);
+    storeChanged(this, endToEndMs_, endToEnd, &LatencyStatusVM::endToEndMsChanged);
 
     const LatencyStats::AudioStats audio = stats.takeAudioSnapshot();
-    update(this, audioMixMs_, audio.valid ? audio.mixMs : -1.0, &LatencyStatusVM::audioMixMsChanged);
-    update(this, audioSinkMs_, audio.valid ? audio.sinkMs : -1.0, &LatencyStatusVM::audioSinkMsChanged);
-    update(this, audioTotalMs_, audio.valid ? audio.totalMs : -1.0, &LatencyStatusVM::audioTotalMsChanged);
+    storeChanged(this, audioMixMs_, audio.valid ? audio.mixMs : -1.0, &LatencyStatusVM::audioMixMsChanged);
+    storeChanged(this, audioSinkMs_, audio.valid ? audio.sinkMs : -1.0, &LatencyStatusVM::audioSinkMsChanged);
+    storeChanged(this, audioTotalMs_, audio.valid ? audio.totalMs : -1.0, &LatencyStatusVM::audioTotalMsChanged);
 
     const bool skewValid = last.active && audio.valid;
     const double skew = skewValid ? endToEnd - audioTotalMs_ : 0.0;
-    update(this, avSkewValid_, skewValid, &LatencyStatusVM::avSkewValidChanged);
-    update(this, avSkewMs_, skew, &LatencyStatusVM::avSkewMsChanged);
+    storeChanged(this, avSkewValid_, skewValid, &LatencyStatusVM::avSkewValidChanged);
+    storeChanged(this, avSkewMs_, skew, &LatencyStatusVM::avSkewMsChanged);
     if (skewValid && (skew >= 45.0 || skew <= -90.0)) {
         qInfo().noquote() << QStringLiteral("[AV-SYNC] video=%1ms audio=%2ms (mix=%3 sink=%4) skew=%5ms")
                                  .arg(endToEnd, 0, 'f', 1)
@@ -168,8 +155,8 @@ void LatencyStatusVM::resetPacerTotals()
 {
     if (sources_.resetPacerTotals)
         sources_.resetPacerTotals();
-    update(this, pacerUnderrunTotal_, qint64(0), &LatencyStatusVM::pacerUnderrunTotalChanged);
-    update(this, pacerOverrunTotal_, qint64(0), &LatencyStatusVM::pacerOverrunTotalChanged);
+    storeChanged(this, pacerUnderrunTotal_, qint64(0), &LatencyStatusVM::pacerUnderrunTotalChanged);
+    storeChanged(this, pacerOverrunTotal_, qint64(0), &LatencyStatusVM::pacerOverrunTotalChanged);
     LatencyStats::Instance().resetCaptureDrop();
-    update(this, captureDropTotal_, qint64(0), &LatencyStatusVM::captureDropTotalChanged);
+    storeChanged(this, captureDropTotal_, qint64(0), &LatencyStatusVM::captureDropTotalChanged);
 }

@@ -2,38 +2,17 @@
 
 #include "AppConfig.h"
 #include "LatencyStatusVM.h"
-#include "MoveFilter.h"
+#include "OverlayWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QQmlContext>
-#include <QQuickItem>
 #include <QQuickView>
-#include <QScreen>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
 QPointer<QQuickView> g_window;
-
-void placeBottomRight(QQuickView* view)
-{
-    QScreen* screen = view->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    view->setPosition(area.right() - view->width() - 16, area.bottom() - view->height() - 16);
-}
-
-void fitToContent(QQuickView* view)
-{
-    if (QQuickItem* root = view->rootObject())
-        view->resize(int(std::lround(root->width())), int(std::lround(root->height())));
-    view->requestUpdate();
-}
 
 void createOnFirstTurn()
 {
@@ -61,16 +40,9 @@ void LatencyStatusWindow::createIfEnabled()
 
     auto* view = new QQuickView;
     g_window = view;
-    view->rootContext()->setContextProperty(QStringLiteral("latencyVM"), LatencyStatusVM::Instance());
-    view->rootContext()->setContextProperty(QStringLiteral("latencyScale"), config->latencyStatusWindowScale());
-    view->installEventFilter(new MoveFilter(view));
-    view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
-    view->setColor(Qt::transparent);
-    view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->setSource(QUrl(QStringLiteral("qrc:/qml/Page/LatencyStatus.qml")));
-    view->show();
-    QTimer::singleShot(0, view, [view] { placeBottomRight(view); });
-    QObject::connect(view, &QWindow::screenChanged, view,
-                     [view](QScreen*) { QTimer::singleShot(0, view, [view] { fitToContent(view); }); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, view, &QObject::deleteLater);
+    showOverlayWindow(view, {.vmName = QStringLiteral("latencyVM"),
+                             .vm = LatencyStatusVM::Instance(),
+                             .scaleName = QStringLiteral("latencyScale"),
+                             .scale = config->latencyStatusWindowScale(),
+                             .source = QStringLiteral("qrc:/qml/Page/LatencyStatus.qml")});
 }

@@ -1,6 +1,7 @@
 #include "NetworkStatusVM.h"
 
 #include "RistStreamStats.h"
+#include "StoreChanged.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,15 +29,7 @@ NetworkStatusVM::NetworkStatusVM(QObject* parent) : QObject(parent)
 
 template <class T> void NetworkStatusVM::set(T& field, T v, void (NetworkStatusVM::*changed)())
 {
-    if constexpr (std::is_floating_point_v<T>) {
-        if (!std::isnan(v) && !std::isnan(field) && field == v)
-            return;
-    } else {
-        if (field == v)
-            return;
-    }
-    field = v;
-    emit(this->*changed)();
+    storeChanged(this, field, v, changed);
 }
 
 void NetworkStatusVM::onStatsUpdated(uint flowId, qint64 camIndex)

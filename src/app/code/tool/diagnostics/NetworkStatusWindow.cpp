@@ -1,32 +1,18 @@
 #include "NetworkStatusWindow.h"
 
 #include "AppConfig.h"
-#include "MoveFilter.h"
 #include "NetworkStatusVM.h"
+#include "OverlayWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QQmlContext>
-#include <QQuickItem>
 #include <QQuickView>
-#include <QScreen>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
 QPointer<QQuickView> g_window;
-
-void placeBottomLeft(QQuickView* view)
-{
-    QScreen* screen = view->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    view->setPosition(area.left() + 16, area.bottom() - view->height() - 16);
-}
 
 void createOnFirstTurn()
 {
@@ -53,21 +39,11 @@ void NetworkStatusWindow::createIfEnabled()
 
     auto* view = new QQuickView;
     g_window = view;
-    view->rootContext()->setContextProperty(QStringLiteral("networkStatusVM"), NetworkStatusVM::Instance());
-    view->rootContext()->setContextProperty(QStringLiteral("netStatusScale"), config->networkStatusWindowScale());
-    view->installEventFilter(new MoveFilter(view, false));
-    view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
-    view->setColor(Qt::transparent);
-    view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->setSource(QUrl(QStringLiteral("qrc:/qml/Page/NetworkStatus.qml")));
-    view->show();
-    QTimer::singleShot(0, view, [view] { placeBottomLeft(view); });
-    QObject::connect(view, &QWindow::screenChanged, view, [view](QScreen*) {
-        QTimer::singleShot(0, view, [view] {
-            if (QQuickItem* root = view->rootObject())
-                view->resize(int(std::lround(root->width())), int(std::lround(root->height())));
-            view->requestUpdate();
-        });
-    });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, view, &QObject::deleteLater);
+    showOverlayWindow(view, {.vmName = QStringLiteral("networkStatusVM"),
+                             .vm = NetworkStatusVM::Instance(),
+                             .scaleName = QStringLiteral("netStatusScale"),
+                             .scale = config->networkStatusWindowScale(),
+                             .source = QStringLiteral("qrc:/qml/Page/NetworkStatus.qml"),
+                             .bottomRight = false,
+                             .honourNoDrag = false});
 }

@@ -140,6 +140,18 @@ bool contextHas(const char* name)
     return g.getString && hasWord(reinterpret_cast<const char*>(g.getString(kExtensions)), name);
 }
 
+// A new texture with linear filtering, bound; `previous` is the binding it replaced.
+GLuint bindNewLinearTexture(const Gl& g, GLint& previous)
+{
+    g.getIntegerv(kTextureBinding2D, &previous);
+    GLuint tex = 0;
+    g.genTextures(1, &tex);
+    g.bindTexture(kTexture2D, tex);
+    g.texParameteri(kTexture2D, kTextureMinFilter, GLint(kLinear));
+    g.texParameteri(kTexture2D, kTextureMagFilter, GLint(kLinear));
+    return tex;
+}
+
 }  // namespace
 
 Display currentDisplay()
@@ -226,12 +238,7 @@ uint32_t importImage(Image image)
     if (!image || !g.genTextures || !g.eglImageTargetTexture2D)
         return 0;
     GLint previous = 0;
-    g.getIntegerv(kTextureBinding2D, &previous);
-    GLuint tex = 0;
-    g.genTextures(1, &tex);
-    g.bindTexture(kTexture2D, tex);
-    g.texParameteri(kTexture2D, kTextureMinFilter, GLint(kLinear));
-    g.texParameteri(kTexture2D, kTextureMagFilter, GLint(kLinear));
+    const GLuint tex = bindNewLinearTexture(g, previous);
     g.eglImageTargetTexture2D(kTexture2D, image);
     g.bindTexture(kTexture2D, GLuint(previous));
     return tex;
@@ -359,12 +366,7 @@ uint32_t createTexture(int width, int height)
     if (width <= 0 || height <= 0 || !g.genTextures || !g.texImage2D)
         return 0;
     GLint previous = 0;
-    g.getIntegerv(kTextureBinding2D, &previous);
-    GLuint tex = 0;
-    g.genTextures(1, &tex);
-    g.bindTexture(kTexture2D, tex);
-    g.texParameteri(kTexture2D, kTextureMinFilter, GLint(kLinear));
-    g.texParameteri(kTexture2D, kTextureMagFilter, GLint(kLinear));
+    const GLuint tex = bindNewLinearTexture(g, previous);
     g.texParameteri(kTexture2D, kTextureWrapS, GLint(kClampToEdge));
     g.texParameteri(kTexture2D, kTextureWrapT, GLint(kClampToEdge));
     g.texImage2D(kTexture2D, 0, GLint(kRgba8), width, height, 0, kBgra, kUnsignedByte, nullptr);

@@ -83,6 +83,9 @@ private:
     void attach(const StreamRef& stream) VN_EXCLUDES(mutex_);
     void subscribe(const std::string& stream, class HostConnection* connection, bool on) VN_EXCLUDES(mutex_);
     void forget(class HostConnection* connection) VN_EXCLUDES(mutex_);
+    // The handlers of every connection that started the stream.
+    std::vector<std::shared_ptr<Connection::Handlers>> subscriberHandlers(const std::string& stream) const
+        VN_EXCLUDES(mutex_);
 
     mutable Mutex mutex_;
     std::shared_ptr<Provider> provider_ VN_GUARDED_BY(mutex_);

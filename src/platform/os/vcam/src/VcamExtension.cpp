@@ -3,6 +3,7 @@
 #include "VcamHost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vn::vcam {
 
@@ -147,11 +148,8 @@ Error Device::addStream(const StreamRef& stream)
     std::function<void(const StreamRef&, bool)> observer;
     {
         LockGuard<Mutex> lock(mutex_);
-        if (failNext_) {
-            Error e = *failNext_;
-            failNext_.reset();
-            return e;
-        }
+        if (failNext_)
+            return *std::exchange(failNext_, std::nullopt);
         if (!stream)
             return Error::make(Status::InvalidArgument, "no stream");
         for (const auto& s : streams_)
@@ -170,11 +168,8 @@ Error Device::removeStream(const StreamRef& stream)
     std::function<void(const StreamRef&, bool)> observer;
     {
         LockGuard<Mutex> lock(mutex_);
-        if (failNext_) {
-            Error e = *failNext_;
-            failNext_.reset();
-            return e;
-        }
+        if (failNext_)
+            return *std::exchange(failNext_, std::nullopt);
         auto it = std::find(streams_.begin(), streams_.end(), stream);
         if (it == streams_.end())
             return Error::make(Status::NotFound, "stream is not on the device");
@@ -211,11 +206,8 @@ Provider::Provider(ProviderSource* source, SerialQueue* clientQueue) : source_(s
 Error Provider::addDevice(const DeviceRef& device)
 {
     LockGuard<Mutex> lock(mutex_);
-    if (failNext_) {
-        Error e = *failNext_;
-        failNext_.reset();
-        return e;
-    }
+    if (failNext_)
+        return *std::exchange(failNext_, std::nullopt);
     if (!device)
         return Error::make(Status::InvalidArgument, "no device");
     for (const auto& d : devices_)

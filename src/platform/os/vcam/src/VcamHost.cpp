@@ -316,36 +316,29 @@ void InProcessHost::forget(HostConnection* connection)
         set.erase(connection);
 }
 
-void InProcessHost::deliverSample(const std::string& stream, const SampleBuffer& buffer)
+std::vector<std::shared_ptr<Connection::Handlers>> InProcessHost::subscriberHandlers(const std::string& stream) const
 {
     std::vector<std::shared_ptr<Connection::Handlers>> targets;
-    {
-        LockGuard<Mutex> lock(mutex_);
-        auto it = subscribers_.find(stream);
-        if (it == subscribers_.end())
-            return;
-        for (auto* c : it->second)
-            if (auto h = c->handlers())
-                targets.push_back(std::move(h));
-    }
-    for (auto& h : targets)
+    LockGuard<Mutex> lock(mutex_);
+    auto it = subscribers_.find(stream);
+    if (it == subscribers_.end())
+        return targets;
+    for (auto* c : it->second)
+        if (auto h = c->handlers())
+            targets.push_back(std::move(h));
+    return targets;
+}
+
+void InProcessHost::deliverSample(const std::string& stream, const SampleBuffer& buffer)
+{
+    for (auto& h : subscriberHandlers(stream))
         if (h->frame)
             h->frame(stream, buffer);
 }
 
 void InProcessHost::deliverScheduledOutput(const std::string& stream, const ScheduledOutput& output)
 {
-    std::vector<std::shared_ptr<Connection::Handlers>> targets;
-    {
-        LockGuard<Mutex> lock(mutex_);
-        auto it = subscribers_.find(stream);
-        if (it == subscribers_.end())
-            return;
-        for (auto* c : it->second)
-            if (auto h = c->handlers())
-                targets.push_back(std::move(h));
-    }
-    for (auto& h : targets)
+    for (auto& h : subscriberHandlers(stream))
         if (h->scheduledOutput)
             h->scheduledOutput(stream, output);
 }

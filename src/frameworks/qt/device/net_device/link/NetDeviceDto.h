@@ -92,10 +92,10 @@ public:
     QStringList versionList_;
 };
 
-struct ResNetStaInfoDto {
+// The addressing both the station and the access point replies carry.
+struct NetNetworkInfoDto {
     Q_GADGET
     Q_PROPERTY(QString ssid MEMBER ssid_)
-    Q_PROPERTY(int connectionStatus MEMBER connectionStatus_)
     Q_PROPERTY(int band_ MEMBER band__)
     Q_PROPERTY(int channel MEMBER channel_)
     Q_PROPERTY(QString gatewayIpv4 MEMBER gatewayIpv4_)
@@ -104,11 +104,9 @@ struct ResNetStaInfoDto {
     Q_PROPERTY(QString subnetMask MEMBER subnetMask_)
     Q_PROPERTY(QString dns1 MEMBER dns1_)
     Q_PROPERTY(QString dns2 MEMBER dns2_)
-    Q_PROPERTY(int rssi MEMBER rssi_)
     Q_PROPERTY(QString macAddress MEMBER macAddress_)
 public:
     QString ssid_;
-    int connectionStatus_ = 0;
     int band__ = 0;
     int channel_ = 0;
     QString gatewayIpv4_;
@@ -117,33 +115,20 @@ public:
     QString subnetMask_;
     QString dns1_;
     QString dns2_;
-    int rssi_ = 0;
     QString macAddress_;
 };
 
-struct ResNetApInfoDto {
+struct ResNetStaInfoDto : public NetNetworkInfoDto {
     Q_GADGET
-    Q_PROPERTY(QString ssid MEMBER ssid_)
-    Q_PROPERTY(int band_ MEMBER band__)
-    Q_PROPERTY(int channel MEMBER channel_)
-    Q_PROPERTY(QString gatewayIpv4 MEMBER gatewayIpv4_)
-    Q_PROPERTY(QString localIpv4 MEMBER localIpv4_)
-    Q_PROPERTY(QString localIpv6 MEMBER localIpv6_)
-    Q_PROPERTY(QString subnetMask MEMBER subnetMask_)
-    Q_PROPERTY(QString dns1 MEMBER dns1_)
-    Q_PROPERTY(QString dns2 MEMBER dns2_)
-    Q_PROPERTY(QString macAddress MEMBER macAddress_)
+    Q_PROPERTY(int connectionStatus MEMBER connectionStatus_)
+    Q_PROPERTY(int rssi MEMBER rssi_)
 public:
-    QString ssid_;
-    int band__ = 0;
-    int channel_ = 0;
-    QString gatewayIpv4_;
-    QString localIpv4_;
-    QString localIpv6_;
-    QString subnetMask_;
-    QString dns1_;
-    QString dns2_;
-    QString macAddress_;
+    int connectionStatus_ = 0;
+    int rssi_ = 0;
+};
+
+struct ResNetApInfoDto : public NetNetworkInfoDto {
+    Q_GADGET
 };
 
 struct ResImageParamDto {
@@ -161,7 +146,8 @@ public:
     int minVal_ = 0;
 };
 
-struct ResImageFlipSwitchDto {
+// The three flip switches, as the device reports them and as a request sets them.
+struct NetImageFlipSwitchDto {
     Q_GADGET
     Q_PROPERTY(int isHorizontalFlipOpen MEMBER isHorizontalFlipOpen_)
     Q_PROPERTY(int isVerticalFlipOpen MEMBER isVerticalFlipOpen_)
@@ -170,6 +156,10 @@ public:
     int isHorizontalFlipOpen_ = 0;
     int isVerticalFlipOpen_ = 0;
     int isAutoFlipOpen_ = 0;
+};
+
+struct ResImageFlipSwitchDto : public NetImageFlipSwitchDto {
+    Q_GADGET
 };
 
 struct ResImageMeterModeDto {
@@ -239,7 +229,8 @@ public:
     qlonglong usedSpace_ = 0;
 };
 
-struct ResSdcardRecordParamDto {
+// The encoder settings a recording and a stream push share.
+struct NetAvParamsDto {
     Q_GADGET
     Q_PROPERTY(int videoFormat MEMBER videoFormat_)
     Q_PROPERTY(int videoBitrate MEMBER videoBitrate_)
@@ -260,7 +251,12 @@ public:
     int audioChannel_ = 0;
 };
 
-struct ResSdcardRecordSupportParamDto {
+struct ResSdcardRecordParamDto : public NetAvParamsDto {
+    Q_GADGET
+};
+
+// A list of supported video modes, one entry per list index.
+struct NetSupportParamDto {
     Q_GADGET
     Q_PROPERTY(int count MEMBER count_)
     Q_PROPERTY(QStringList widthList MEMBER widthList_)
@@ -275,49 +271,27 @@ public:
     QStringList defaultBitrateList_;
 };
 
-struct ResStreamPushSupportParamDto {
+struct ResSdcardRecordSupportParamDto : public NetSupportParamDto {
     Q_GADGET
-    Q_PROPERTY(int count MEMBER count_)
-    Q_PROPERTY(QStringList widthList MEMBER widthList_)
-    Q_PROPERTY(QStringList heightList MEMBER heightList_)
-    Q_PROPERTY(QStringList fpsList MEMBER fpsList_)
+};
+
+struct ResStreamPushSupportParamDto : public NetSupportParamDto {
+    Q_GADGET
     Q_PROPERTY(QStringList maxBitrateList MEMBER maxBitrateList_)
-    Q_PROPERTY(QStringList defaultBitrateList MEMBER defaultBitrateList_)
     Q_PROPERTY(QStringList minBitrateList MEMBER minBitrateList_)
 public:
-    int count_ = 0;
-    QStringList widthList_;
-    QStringList heightList_;
-    QStringList fpsList_;
     QStringList maxBitrateList_;
-    QStringList defaultBitrateList_;
     QStringList minBitrateList_;
 };
 
-struct ResStreamPushAvInfoDto {
+struct ResStreamPushAvInfoDto : public NetAvParamsDto {
     Q_GADGET
     Q_PROPERTY(int statusCode MEMBER statusCode_)
     Q_PROPERTY(int lensId MEMBER lensId_)
-    Q_PROPERTY(int videoFormat MEMBER videoFormat_)
-    Q_PROPERTY(int videoBitrate MEMBER videoBitrate_)
-    Q_PROPERTY(int videoWidth MEMBER videoWidth_)
-    Q_PROPERTY(int videoHeight MEMBER videoHeight_)
-    Q_PROPERTY(int videoFps MEMBER videoFps_)
-    Q_PROPERTY(int audioFormat MEMBER audioFormat_)
-    Q_PROPERTY(int audioBitrate MEMBER audioBitrate_)
-    Q_PROPERTY(int audioChannel MEMBER audioChannel_)
     Q_PROPERTY(int audioSampleRate MEMBER audioSampleRate_)
 public:
     int statusCode_ = 0;
     int lensId_ = 0;
-    int videoFormat_ = 0;
-    int videoBitrate_ = 0;
-    int videoWidth_ = 0;
-    int videoHeight_ = 0;
-    int videoFps_ = 0;
-    int audioFormat_ = 0;
-    int audioBitrate_ = 0;
-    int audioChannel_ = 0;
     int audioSampleRate_ = 0;
 };
 
@@ -332,41 +306,18 @@ public:
     QString pushUrl_;
 };
 
-struct ReqImageFlipSwitchDto {
+struct ReqImageFlipSwitchDto : public NetImageFlipSwitchDto {
     Q_GADGET
-    Q_PROPERTY(int isHorizontalFlipOpen MEMBER isHorizontalFlipOpen_)
-    Q_PROPERTY(int isVerticalFlipOpen MEMBER isVerticalFlipOpen_)
-    Q_PROPERTY(int isAutoFlipOpen MEMBER isAutoFlipOpen_)
-public:
-    int isHorizontalFlipOpen_ = 0;
-    int isVerticalFlipOpen_ = 0;
-    int isAutoFlipOpen_ = 0;
 };
 
-struct ReqStartStreamPushDto {
+struct ReqStartStreamPushDto : public NetAvParamsDto {
     Q_GADGET
     Q_PROPERTY(int lensId MEMBER lensId_)
     Q_PROPERTY(QString ristUrl MEMBER ristUrl_)
-    Q_PROPERTY(int videoFormat MEMBER videoFormat_)
-    Q_PROPERTY(int videoBitrate MEMBER videoBitrate_)
-    Q_PROPERTY(int videoWidth MEMBER videoWidth_)
-    Q_PROPERTY(int videoHeight MEMBER videoHeight_)
-    Q_PROPERTY(int videoFps MEMBER videoFps_)
-    Q_PROPERTY(int audioFormat MEMBER audioFormat_)
-    Q_PROPERTY(int audioBitrate MEMBER audioBitrate_)
-    Q_PROPERTY(int audioChannel MEMBER audioChannel_)
     Q_PROPERTY(int audioSampleRate MEMBER audioSampleRate_)
 public:
     int lensId_ = 0;
     QString ristUrl_;
-    int videoFormat_ = 0;
-    int videoBitrate_ = 0;
-    int videoWidth_ = 0;
-    int videoHeight_ = 0;
-    int videoFps_ = 0;
-    int audioFormat_ = 0;
-    int audioBitrate_ = 0;
-    int audioChannel_ = 0;
     int audioSampleRate_ = 0;
 };
 

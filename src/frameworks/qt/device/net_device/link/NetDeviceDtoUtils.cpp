@@ -21,19 +21,30 @@ template <size_t N> void putText(char (&field)[N], const QString& value)
     field[n] = '\0';
 }
 
+// The encoder fields, the same in every record that has them, paired with the Dto's.
+template <class R, class D, class F> void eachAvField(R& rec, D& dto, F&& f)
+{
+    f(rec.video_format, dto.videoFormat_);
+    f(rec.video_bitrate, dto.videoBitrate_);
+    f(rec.video_width, dto.videoWidth_);
+    f(rec.video_height, dto.videoHeight_);
+    f(rec.video_fps, dto.videoFps_);
+    f(rec.audio_format, dto.audioFormat_);
+    f(rec.audio_bitrate, dto.audioBitrate_);
+    f(rec.audio_channel, dto.audioChannel_);
+}
+
+template <class R> void readAv(NetAvParamsDto& dto, const R& rec)
+{
+    eachAvField(rec, dto, [](const int32_t& from, int& to) { to = from; });
+}
+
 ResStreamPushAvInfoDto avInfo(const lib_vlink_push_av_resp_info_s& r)
 {
     ResStreamPushAvInfoDto d;
     d.statusCode_ = r.status_code;
     d.lensId_ = r.lens_id;
-    d.videoFormat_ = r.video_format;
-    d.videoBitrate_ = r.video_bitrate;
-    d.videoWidth_ = r.video_width;
-    d.videoHeight_ = r.video_height;
-    d.videoFps_ = r.video_fps;
-    d.audioFormat_ = r.audio_format;
-    d.audioBitrate_ = r.audio_bitrate;
-    d.audioChannel_ = r.audio_channel;
+    readAv(d, r);
     d.audioSampleRate_ = r.audio_sample_rate;
     return d;
 }
@@ -41,15 +52,32 @@ ResStreamPushAvInfoDto avInfo(const lib_vlink_push_av_resp_info_s& r)
 template <class R> void fillStart(R& rec, const ReqStartStreamPushDto& dto)
 {
     rec.lens_id = dto.lensId_;
-    rec.video_format = dto.videoFormat_;
-    rec.video_bitrate = dto.videoBitrate_;
-    rec.video_width = dto.videoWidth_;
-    rec.video_height = dto.videoHeight_;
-    rec.video_fps = dto.videoFps_;
-    rec.audio_format = dto.audioFormat_;
-    rec.audio_bitrate = dto.audioBitrate_;
-    rec.audio_channel = dto.audioChannel_;
+    eachAvField(rec, dto, [](int32_t& to, const int& from) { to = from; });
     rec.audio_sample_rate = dto.audioSampleRate_;
+}
+
+// The addressing fields the station and access point records share.
+template <class R> void readNetwork(NetNetworkInfoDto& d, const R& r)
+{
+    d.ssid_ = text(r.ssid);
+    d.band__ = r.band;
+    d.channel_ = r.channel;
+    d.gatewayIpv4_ = text(r.gateway_ipv4);
+    d.localIpv4_ = text(r.local_ipv4);
+    d.localIpv6_ = text(r.local_ipv6);
+    d.subnetMask_ = text(r.subnet_mask);
+    d.dns1_ = text(r.dns1);
+    d.dns2_ = text(r.dns2);
+    d.macAddress_ = text(r.mac_address);
+}
+
+// The width, height, fps and default bitrate of one supported mode, as list entries.
+template <class E> void appendMode(NetSupportParamDto& d, const E& e)
+{
+    d.widthList_ << QString::number(e.width);
+    d.heightList_ << QString::number(e.height);
+    d.fpsList_ << QString::number(e.fps);
+    d.defaultBitrateList_ << QString::number(e.default_bitrate);
 }
 
 int clampCount(int32_t n, int max)
@@ -216,34 +244,16 @@ QByteArray NetDeviceDtoUtils::fromAudioGainInfoResp(const lib_vlink_audio_gain_i
 QByteArray NetDeviceDtoUtils::fromNetStaInfoResp(const lib_vlink_sta_network_info_s& r)
 {
     ResNetStaInfoDto d;
-    d.ssid_ = text(r.ssid);
+    readNetwork(d, r);
     d.connectionStatus_ = r.connection_status;
-    d.band__ = r.band;
-    d.channel_ = r.channel;
-    d.gatewayIpv4_ = text(r.gateway_ipv4);
-    d.localIpv4_ = text(r.local_ipv4);
-    d.localIpv6_ = text(r.local_ipv6);
-    d.subnetMask_ = text(r.subnet_mask);
-    d.dns1_ = text(r.dns1);
-    d.dns2_ = text(r.dns2);
     d.rssi_ = r.rssi;
-    d.macAddress_ = text(r.mac_address);
     return dtoToJson(d);
 }
 
 QByteArray NetDeviceDtoUtils::fromNetApInfoResp(const lib_vlink_ap_network_info_s& r)
 {
     ResNetApInfoDto d;
-    d.ssid_ = text(r.ssid);
-    d.band__ = r.band;
-    d.channel_ = r.channel;
-    d.gatewayIpv4_ = text(r.gateway_ipv4);
-    d.localIpv4_ = text(r.local_ipv4);
-    d.localIpv6_ = text(r.local_ipv6);
-    d.subnetMask_ = text(r.subnet_mask);
-    d.dns1_ = text(r.dns1);
-    d.dns2_ = text(r.dns2);
-    d.macAddress_ = text(r.mac_address);
+    readNetwork(d, r);
     return dtoToJson(d);
 }
 
@@ -260,14 +270,7 @@ QByteArray NetDeviceDtoUtils::fromSdcardInfoResp(const lib_vlink_sdcard_info_s& 
 QByteArray NetDeviceDtoUtils::fromSdcardRecordParamResp(const lib_vlink_sdcard_record_param_info_s& r)
 {
     ResSdcardRecordParamDto d;
-    d.videoFormat_ = r.video_format;
-    d.videoBitrate_ = r.video_bitrate;
-    d.videoWidth_ = r.video_width;
-    d.videoHeight_ = r.video_height;
-    d.videoFps_ = r.video_fps;
-    d.audioFormat_ = r.audio_format;
-    d.audioBitrate_ = r.audio_bitrate;
-    d.audioChannel_ = r.audio_channel;
+    readAv(d, r);
     return dtoToJson(d);
 }
 
@@ -280,10 +283,7 @@ NetDeviceDtoUtils::fromSdcardRecordSupportParamResp(const lib_vlink_sdcard_recor
         const auto& e = r.list[i];
         if (!e.is_supported)
             continue;
-        d.widthList_ << QString::number(e.width);
-        d.heightList_ << QString::number(e.height);
-        d.fpsList_ << QString::number(e.fps);
-        d.defaultBitrateList_ << QString::number(e.default_bitrate);
+        appendMode(d, e);
         ++d.count_;
     }
     return dtoToJson(d);
@@ -295,11 +295,8 @@ QByteArray NetDeviceDtoUtils::fromRistPushSupportParamResp(const lib_vlink_rist_
     d.count_ = clampCount(r.count, 30);
     for (int i = 0; i < d.count_; ++i) {
         const auto& e = r.list[i];
-        d.widthList_ << QString::number(e.width);
-        d.heightList_ << QString::number(e.height);
-        d.fpsList_ << QString::number(e.fps);
+        appendMode(d, e);
         d.maxBitrateList_ << QString::number(e.max_bitrate);
-        d.defaultBitrateList_ << QString::number(e.default_bitrate);
         d.minBitrateList_ << QString::number(e.min_bitrate);
     }
     return dtoToJson(d);

@@ -48,43 +48,31 @@ VN_NET_UVC_PAIR(PowerLineFrequency, DefaultPowerLine)
 
 #undef VN_NET_UVC_PAIR
 
-int NetUvcAsyncCtrl::getWhiteBalance()
-{
-    if (!verified())
-        return -1;
-    VnNetCmdHelper::getImageWhiteBalanceMode(netDevice_);
-    VnNetCmdHelper::getImageWhiteBalance(netDevice_);
-    return 0;
-}
+// A control with an automatic mode: the mode and the value are read together; the value
+// is written only when the mode is manual.
+#define VN_NET_UVC_AUTO_PAIR(Name, Mode, Value)                        \
+    int NetUvcAsyncCtrl::get##Name()                                   \
+    {                                                                  \
+        if (!verified())                                               \
+            return -1;                                                 \
+        VnNetCmdHelper::getImage##Mode(netDevice_);                    \
+        VnNetCmdHelper::getImage##Value(netDevice_);                   \
+        return 0;                                                      \
+    }                                                                  \
+    int NetUvcAsyncCtrl::set##Name(qint64 value, bool isAuto)          \
+    {                                                                  \
+        if (!verified())                                               \
+            return -1;                                                 \
+        VnNetCmdHelper::setImage##Mode(netDevice_, isAuto ? 1 : 0);    \
+        if (!isAuto)                                                   \
+            VnNetCmdHelper::setImage##Value(netDevice_, low32(value)); \
+        return 0;                                                      \
+    }
 
-int NetUvcAsyncCtrl::setWhiteBalance(qint64 value, bool isAuto)
-{
-    if (!verified())
-        return -1;
-    VnNetCmdHelper::setImageWhiteBalanceMode(netDevice_, isAuto ? 1 : 0);
-    if (!isAuto)
-        VnNetCmdHelper::setImageWhiteBalance(netDevice_, low32(value));
-    return 0;
-}
+VN_NET_UVC_AUTO_PAIR(WhiteBalance, WhiteBalanceMode, WhiteBalance)
+VN_NET_UVC_AUTO_PAIR(Exposure, ExposureMode, ExposureTime)
 
-int NetUvcAsyncCtrl::getExposure()
-{
-    if (!verified())
-        return -1;
-    VnNetCmdHelper::getImageExposureMode(netDevice_);
-    VnNetCmdHelper::getImageExposureTime(netDevice_);
-    return 0;
-}
-
-int NetUvcAsyncCtrl::setExposure(qint64 value, bool isAuto)
-{
-    if (!verified())
-        return -1;
-    VnNetCmdHelper::setImageExposureMode(netDevice_, isAuto ? 1 : 0);
-    if (!isAuto)
-        VnNetCmdHelper::setImageExposureTime(netDevice_, low32(value));
-    return 0;
-}
+#undef VN_NET_UVC_AUTO_PAIR
 
 int NetUvcAsyncCtrl::getRoll()
 {

@@ -501,52 +501,72 @@ static void plain_frame_done(lib_vlink_t *inst)
                       "ctrl packet data xor8 fail, calc:0x%hhX, obj:0x%hhX\n", calc, obj);
 }
 
-static void plain_body_byte(lib_vlink_t *inst, uint8_t byte)
+/* Stores a body byte at the packet's index; returns that index. */
+static uint16_t store_body_byte(const lib_vlink_t *inst, uint8_t *b, uint8_t byte)
 {
-    uint16_t idx = inst->packet_index;
-    uint8_t *b = inst->plain_buf;
-    b[idx] = byte;
-    if (idx == 2)
-        inst->function_type = byte & 0x1F;
-    int data = idx >= 2 && inst->function_type == LIB_VLINK_DATA_FUNCTION_TYPE;
-    if ((data && idx == 3) || (!data && idx == 5)) {
-        uint8_t calc = header_xor4(b, idx + 1);
-        uint8_t obj = b[idx] & 0x0F;
-        if (calc != obj) {
-            lib_vlink_log(inst, LIB_VLINK_LOG_WARNING,
-                          data ? "data packet head xor fail, calc:0x%hhX, obj:0x%hhX\n"
-                               : "ctrl packet head xor fail, calc:0x%hhX, obj:0x%hhX\n",
-                          calc, obj);
-            abandon(inst);
-            return;
-        }
-    }
+    b[inst->packet_index] = byte;
+    return inst->packet_index;
+}
+
+/* The header's XOR against the low nibble of its last byte, at idx; a mismatch drops the
+ * packet. The log names a data or a control packet. */
+static int head_xor_ok(lib_vlink_t *inst, const uint8_t *b, uint16_t idx, int data)
+{
+    uint8_t calc = header_xor4(b, idx + 1);
+    uint8_t obj = b[idx] & 0x0F;
+    if (calc == obj)
+        return 1;
+    lib_vlink_log(inst, LIB_VLINK_LOG_WARNING,
+                  data ? "data packet head xor fail, calc:0x%hhX, obj:0x%hhX\n"
+                       : "ctrl packet head xor fail, calc:0x%hhX, obj:0x%hhX\n",
+                  calc, obj);
+    abandon(inst);
+    return 0;
+}
+
+/* Counts the body byte just stored at idx. At the length the packet gives in its first two
+ * bytes the body ends (moving to end_state) if it has at least min_len bytes; a body that
+ * reaches max bytes first is dropped. */
+static void body_advance(lib_vlink_t *inst, const uint8_t *b, uint16_t idx, uint16_t min_len,
+                         uint8_t end_state, uint16_t max)
+{
     inst->packet_index = ++idx;
     if (idx < 2)
         return;
     uint16_t len = le16(b);
     if (idx == len) {
-        if (len <= (data ? 4 : 6)) {
+        if (len < min_len) {
             lib_vlink_log(inst, LIB_VLINK_LOG_WARNING, "packet recv finish fail, packet_index[%d]\n",
                           (int)idx);
             abandon(inst);
             return;
         }
-        inst->rx_state = VLINK_RX_PLAIN_END1;
+        inst->rx_state = end_state;
         return;
     }
-    if (idx >= LIB_VLINK_PLAIN_BODY_MAX) {
+    if (idx >= max) {
         lib_vlink_log(inst, LIB_VLINK_LOG_WARNING, "vlink_instance->packet_index[%d] overstep\n",
                       (int)idx);
         abandon(inst);
     }
 }
 
+static void plain_body_byte(lib_vlink_t *inst, uint8_t byte)
+{
+    uint8_t *b = inst->plain_buf;
+    uint16_t idx = store_body_byte(inst, b, byte);
+    if (idx == 2)
+        inst->function_type = byte & 0x1F;
+    int data = idx >= 2 && inst->function_type == LIB_VLINK_DATA_FUNCTION_TYPE;
+    if (((data && idx == 3) || (!data && idx == 5)) && !head_xor_ok(inst, b, idx, data))
+        return;
+    body_advance(inst, b, idx, data ? 5 : 7, VLINK_RX_PLAIN_END1, LIB_VLINK_PLAIN_BODY_MAX);
+}
+
 static void hs_body_byte(lib_vlink_t *inst, uint8_t byte)
 {
-    uint16_t idx = inst->packet_index;
     uint8_t *b = inst->hs_buf;
-    b[idx] = byte;
+    uint16_t idx = store_body_byte(inst, b, byte);
     if (idx == 4)
         inst->fragment_header = byte & 1;
     int frag = idx >= 4 && inst->fragment_header;
@@ -558,35 +578,10 @@ static void hs_body_byte(lib_vlink_t *inst, uint8_t byte)
             return;
         }
     }
-    if ((!frag && idx == 8) || (frag && idx == 12)) {
-        uint8_t calc = header_xor4(b, idx + 1);
-        uint8_t obj = b[idx] & 0x0F;
-        if (calc != obj) {
-            lib_vlink_log(inst, LIB_VLINK_LOG_WARNING,
-                          "data packet head xor fail, calc:0x%hhX, obj:0x%hhX\n", calc, obj);
-            abandon(inst);
-            return;
-        }
-    }
-    inst->packet_index = ++idx;
-    if (idx < 2)
+    if (((!frag && idx == 8) || (frag && idx == 12)) && !head_xor_ok(inst, b, idx, 1))
         return;
-    uint16_t len = le16(b);
-    if (idx == len) {
-        if (len < (frag ? LIB_VLINK_HS_FRAG_HEAD_LEN : LIB_VLINK_HS_CTRL_HEAD_LEN)) {
-            lib_vlink_log(inst, LIB_VLINK_LOG_WARNING, "packet recv finish fail, packet_index[%d]\n",
-                          (int)idx);
-            abandon(inst);
-            return;
-        }
-        inst->rx_state = VLINK_RX_HS_END1;
-        return;
-    }
-    if (idx >= LIB_VLINK_HS_BODY_MAX) {
-        lib_vlink_log(inst, LIB_VLINK_LOG_WARNING, "vlink_instance->packet_index[%d] overstep\n",
-                      (int)idx);
-        abandon(inst);
-    }
+    body_advance(inst, b, idx, frag ? LIB_VLINK_HS_FRAG_HEAD_LEN : LIB_VLINK_HS_CTRL_HEAD_LEN,
+                 VLINK_RX_HS_END1, LIB_VLINK_HS_BODY_MAX);
 }
 
 static void expect_code(lib_vlink_t *inst, uint8_t byte, uint8_t want, uint8_t next, const char *fmt)
