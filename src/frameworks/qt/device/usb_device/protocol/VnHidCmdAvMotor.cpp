@@ -10,14 +10,6 @@ using H = VnHidCmdHelper;
 namespace {
 constexpr quint8 kMotorDevice = 3;
 
-template <typename T>
-int parseByte(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, T& out)
-{
-    if (!exact(msg, len, 9, head))
-        return -1;
-    out = T(msg[8]);
-    return 0;
-}
 // Masked head with device type 3.
 bool motor(const quint8* msg, quint16 len, quint16 minLen, const VnHidCmdV2Head& head)
 {
@@ -111,9 +103,7 @@ int H::hidCmdSendSetMotorSpeed(UsbHidCtrl* c, MotorType m, float s, SEND_ARGS)
 int H::hidCmdSendSetMotorRunning(UsbHidCtrl* c, float yaw, float pitch, float roll, SEND_ARGS)
 {
     std::vector<quint8> p;
-    putFloat(p, yaw);
-    putFloat(p, pitch);
-    putFloat(p, roll);
+    putFloats(p, {yaw, pitch, roll});
     return send(c, mh(CMD_SET_MOTOR_RUNNING), p, PASS);
 }
 int H::hidCmdSendSetGimbalMode(UsbHidCtrl* c, GimbalMode m, SEND_ARGS)
@@ -174,14 +164,19 @@ int H::hidCmdSendGetRemotePairingSta(UsbHidCtrl* c, SEND_ARGS)
     return send(c, CMD_GET_REMOTE_PAIRING_STA, {}, PASS);
 }
 
+// Motor head, at least 17 bytes: the motor and two floats.
+static int motorTwoFloats(const quint8* m, quint16 l, const VnHidCmdV2Head& h, MotorType& t, float& a, float& b)
+{
+    if (!motor(m, l, 17, h))
+        return -1;
+    t = MotorType(m[8]);
+    a = rdFloat(m + 9);
+    b = rdFloat(m + 13);
+    return 0;
+}
 int H::hidCmdParseGetMotorPos(const quint8* m, quint16 l, MotorType& motorType, float& target, float& current)
 {
-    if (!motor(m, l, 17, CMD_GET_MOTOR_POS))
-        return -1;
-    motorType = MotorType(m[8]);
-    target = rdFloat(m + 9);
-    current = rdFloat(m + 13);
-    return 0;
+    return motorTwoFloats(m, l, CMD_GET_MOTOR_POS, motorType, target, current);
 }
 static int motorTypeCode(const quint8* m, quint16 l, const VnHidCmdV2Head& h, MotorType& t, quint8& r)
 {
@@ -201,37 +196,32 @@ int H::hidCmdParseSetMotorRelativePos(const quint8* m, quint16 l, MotorType& t, 
 }
 int H::hidCmdParseGetMotorSpeed(const quint8* m, quint16 l, MotorType& t, float& a, float& b)
 {
-    if (!motor(m, l, 17, CMD_GET_MOTOR_SPEED))
-        return -1;
-    t = MotorType(m[8]);
-    a = rdFloat(m + 9);
-    b = rdFloat(m + 13);
-    return 0;
+    return motorTwoFloats(m, l, CMD_GET_MOTOR_SPEED, t, a, b);
 }
 int H::hidCmdParseSetMotorSpeed(const quint8* m, quint16 l, MotorType& t, quint8& r)
 {
     return motorTypeCode(m, l, CMD_SET_MOTOR_SPEED, t, r);
 }
+// Motor head, at least 9 bytes, P0 within [lo, hi]: out = P0.
+template <typename T>
+static int motorByte(const quint8* m, quint16 l, const VnHidCmdV2Head& h, T& out, quint8 lo = 0, quint8 hi = 255)
+{
+    if (!motor(m, l, 9, h) || m[8] < lo || m[8] > hi)
+        return -1;
+    out = T(m[8]);
+    return 0;
+}
 int H::hidCmdParseSetMotorRunning(const quint8* m, quint16 l, quint8& r)
 {
-    if (!motor(m, l, 9, CMD_SET_MOTOR_RUNNING))
-        return -1;
-    r = m[8];
-    return 0;
+    return motorByte(m, l, CMD_SET_MOTOR_RUNNING, r);
 }
 int H::hidCmdParseSetGimbalMode(const quint8* m, quint16 l, quint8& r)
 {
-    if (!motor(m, l, 9, CMD_SET_GIMBAL_MODE))
-        return -1;
-    r = m[8];
-    return 0;
+    return motorByte(m, l, CMD_SET_GIMBAL_MODE, r);
 }
 int H::hidCmdParseGetGimbalMode(const quint8* m, quint16 l, GimbalMode& o)
 {
-    if (!motor(m, l, 9, CMD_GET_GIMBAL_MODE) || m[8] < 1 || m[8] > 4)
-        return -1;
-    o = GimbalMode(m[8]);
-    return 0;
+    return motorByte(m, l, CMD_GET_GIMBAL_MODE, o, 1, 4);
 }
 int H::hidCmdParseSetGimbalFollowSpeed(const quint8* m, quint16 l, quint8& r)
 {
@@ -239,10 +229,7 @@ int H::hidCmdParseSetGimbalFollowSpeed(const quint8* m, quint16 l, quint8& r)
 }
 int H::hidCmdParseGetGimbalFollowSpeed(const quint8* m, quint16 l, GimbalFollowSpeed& o)
 {
-    if (!motor(m, l, 9, CMD_GET_GIMBAL_FOLLOW_SPEED) || m[8] < 1 || m[8] > 3)
-        return -1;
-    o = GimbalFollowSpeed(m[8]);
-    return 0;
+    return motorByte(m, l, CMD_GET_GIMBAL_FOLLOW_SPEED, o, 1, 3);
 }
 int H::hidCmdParseGetMotorSoftLimit(const quint8* m, quint16 l, MotorType& t, quint8& over)
 {
@@ -281,9 +268,7 @@ int H::hidCmdParseGetMotorPowerOnDefaultPosMode(const quint8* m, quint16 l, Defa
     }
     if (l < 21)
         return -1;
-    yaw = rdFloat(m + 9);
-    pitch = rdFloat(m + 13);
-    roll = rdFloat(m + 17);
+    rdFloats(m + 9, yaw, pitch, roll);
     return 0;
 }
 int H::hidCmdParseSetMotorPowerOnDefaultPosMode(const quint8* m, quint16 l, quint8& r)
@@ -301,9 +286,7 @@ int H::hidCmdParseGetMotorPresetPosMode(const quint8* m, quint16 l, quint8& pres
         return 0;
     if (l < 22)
         return -1;
-    yaw = rdFloat(m + 10);
-    pitch = rdFloat(m + 14);
-    roll = rdFloat(m + 18);
+    rdFloats(m + 10, yaw, pitch, roll);
     return 0;
 }
 int H::hidCmdParseSetMotorPresetPosMode(const quint8* m, quint16 l, quint8& r)

@@ -26,6 +26,13 @@ inline float rdFloat(const quint8* p)
     std::memcpy(&f, &bits, 4);
     return f;
 }
+// Three consecutive floats.
+inline void rdFloats(const quint8* p, float& a, float& b, float& c)
+{
+    a = rdFloat(p);
+    b = rdFloat(p + 4);
+    c = rdFloat(p + 8);
+}
 
 inline void put8(std::vector<quint8>& b, quint8 v) { b.push_back(v); }
 inline void put16(std::vector<quint8>& b, quint16 v)
@@ -43,6 +50,11 @@ inline void putFloat(std::vector<quint8>& b, float f)
     quint32 bits;
     std::memcpy(&bits, &f, 4);
     put32(b, bits);
+}
+inline void putFloats(std::vector<quint8>& b, std::initializer_list<float> fs)
+{
+    for (float f : fs)
+        putFloat(b, f);
 }
 
 // All four head bytes equal.
@@ -62,6 +74,23 @@ inline bool exact(const quint8* msg, quint16 len, quint16 minLen, const VnHidCmd
 inline bool masked(const quint8* msg, quint16 len, quint16 minLen, const VnHidCmdV2Head& h)
 {
     return msg && len >= minLen && maskedHead(msg, h);
+}
+
+// Exact head, at least 9 bytes; out = P0.
+template <typename T> int parseByte(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, T& out)
+{
+    if (!exact(msg, len, 9, head))
+        return -1;
+    out = T(msg[8]);
+    return 0;
+}
+// Exact head, at least minLen bytes; result = P0. False, result untouched, otherwise.
+inline bool exactResult(const quint8* msg, quint16 len, quint16 minLen, const VnHidCmdV2Head& head, quint8& result)
+{
+    if (!exact(msg, len, minLen, head))
+        return false;
+    result = msg[8];
+    return true;
 }
 
 inline VnHidCmdV2Head withDeviceType(const VnHidCmdV2Head& h, quint8 deviceType)

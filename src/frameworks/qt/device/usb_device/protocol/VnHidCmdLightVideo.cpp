@@ -8,14 +8,6 @@ using H = VnHidCmdHelper;
 #define PASS sync, std::move(callback), timeout
 
 namespace {
-template <typename T>
-int parseByte(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, T& out)
-{
-    if (!exact(msg, len, 9, head))
-        return -1;
-    out = T(msg[8]);
-    return 0;
-}
 // P1 of a short reply reads 0 when the message ends after P0.
 quint8 at(const quint8* msg, quint16 len, quint16 i)
 {
@@ -393,69 +385,57 @@ int H::hidCmdParseGetEvLockSta(const quint8* m, quint16 l, quint8& s, quint32& v
     v = rd32(m + 9);
     return 0;
 }
-int H::hidCmdParseGetUvcSupportZoomParam(const quint8* m, quint16 l, quint8& count, QList<SupportZoomParam>& list)
+// P0 counts entries of stride bytes, each with a frame-rate mask at +4: one element per
+// rate set (bit 0 30 fps, bit 1 60 fps), appended to list; count is the elements added.
+template <typename T, typename Fill>
+static int parseRateList(const quint8* m, quint16 l, const VnHidCmdV2Head& h, quint32 stride, quint8& count,
+                         QList<T>& list, Fill fill)
 {
-    if (!exact(m, l, 9, CMD_GET_UVC_SUPPORT_ZOOM_PARAM))
+    if (!exact(m, l, 9, h))
         return -1;
     count = 0;
     const quint32 n = m[8];
     if (n == 0)
         return 0;
-    if (l != 9 + 17 * n)
+    if (l != 9 + stride * n)
         return -1;
     for (quint32 i = 0; i < n; ++i) {
-        const quint8* e = m + 9 + 17 * i;
+        const quint8* e = m + 9 + stride * i;
         const quint32 flags = rd32(e + 4);
-        SupportZoomParam z;
-        z.width = rd16(e);
-        z.height = rd16(e + 2);
-        z.extra = rd32(e + 8);
-        z.minZoom = rd16(e + 12);
-        z.maxZoom = rd16(e + 14);
-        z.zoomKind = e[16];
-        if (flags & 1) {
-            z.fps = 30;
-            list.append(z);
-            ++count;
-        }
-        if (flags & 2) {
-            z.fps = 60;
-            list.append(z);
-            ++count;
+        T v;
+        fill(e, v);
+        static constexpr quint8 kFps[] = {30, 60};
+        for (quint32 b = 0; b < 2; ++b) {
+            if (flags & (1u << b)) {
+                v.fps = kFps[b];
+                list.append(v);
+                ++count;
+            }
         }
     }
     return 0;
 }
+int H::hidCmdParseGetUvcSupportZoomParam(const quint8* m, quint16 l, quint8& count, QList<SupportZoomParam>& list)
+{
+    return parseRateList(m, l, CMD_GET_UVC_SUPPORT_ZOOM_PARAM, 17, count, list,
+                         [](const quint8* e, SupportZoomParam& z) {
+                             z.width = rd16(e);
+                             z.height = rd16(e + 2);
+                             z.extra = rd32(e + 8);
+                             z.minZoom = rd16(e + 12);
+                             z.maxZoom = rd16(e + 14);
+                             z.zoomKind = e[16];
+                         });
+}
 int H::hidCmdParseGetUvcSupportVideoParam(const quint8* m, quint16 l, quint8& count, QList<SupportVideoParam>& list)
 {
-    if (!exact(m, l, 9, CMD_GET_UVC_SUPPORT_VIDEO_PARAM))
-        return -1;
-    count = 0;
-    const quint32 n = m[8];
-    if (n == 0)
-        return 0;
-    if (l != 9 + 12 * n)
-        return -1;
-    for (quint32 i = 0; i < n; ++i) {
-        const quint8* e = m + 9 + 12 * i;
-        const quint32 flags = rd32(e + 4);
-        SupportVideoParam v;
-        v.width = rd16(e);
-        v.height = rd16(e + 2);
-        v.format = rd32(e + 8);
-        v.bitrate = 0;
-        if (flags & 1) {
-            v.fps = 30;
-            list.append(v);
-            ++count;
-        }
-        if (flags & 2) {
-            v.fps = 60;
-            list.append(v);
-            ++count;
-        }
-    }
-    return 0;
+    return parseRateList(m, l, CMD_GET_UVC_SUPPORT_VIDEO_PARAM, 12, count, list,
+                         [](const quint8* e, SupportVideoParam& v) {
+                             v.width = rd16(e);
+                             v.height = rd16(e + 2);
+                             v.format = rd32(e + 8);
+                             v.bitrate = 0;
+                         });
 }
 
 // ---- tracking and gesture ----
@@ -464,9 +444,7 @@ int H::hidCmdSendGetTargetTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_G
 int H::hidCmdSendSetTargetTrack(UsbHidCtrl* c, TargetTrackMode mode, float f1, float f2, float f3, SEND_ARGS)
 {
     std::vector<quint8> p{quint8(mode)};
-    putFloat(p, f1);
-    putFloat(p, f2);
-    putFloat(p, f3);
+    putFloats(p, {f1, f2, f3});
     return send(c, CMD_SET_TARGET_TRACK, p, PASS);
 }
 int H::hidCmdSendGetObjectTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_OBJECT_TRACK, {}, PASS); }
@@ -474,8 +452,7 @@ int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, 
                                 float conf, SEND_ARGS)
 {
     std::vector<quint8> p{quint8(mode), id};
-    for (float f : {x, y, w, h, conf})
-        putFloat(p, f);
+    putFloats(p, {x, y, w, h, conf});
     return send(c, CMD_SET_OBJECT_TRACK, p, PASS);
 }
 int H::hidCmdSendGetObjectTrackReport(UsbHidCtrl* c, SEND_ARGS)
@@ -512,9 +489,7 @@ int H::hidCmdParseGetTargetTrack(const quint8* m, quint16 l, TargetTrackMode& mo
     }
     if (l < 21)
         return -1;
-    f1 = rdFloat(m + 9);
-    f2 = rdFloat(m + 13);
-    f3 = rdFloat(m + 17);
+    rdFloats(m + 9, f1, f2, f3);
     return 0;
 }
 int H::hidCmdParseSetTargetTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_TARGET_TRACK); }

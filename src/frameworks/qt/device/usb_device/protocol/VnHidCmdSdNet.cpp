@@ -63,9 +63,8 @@ int H::hidCmdSendGetSdRecordSupportVideoParam(UsbHidCtrl* ctrl, quint8 cardId, S
 
 int H::hidCmdParseGetSdInfo(const quint8* msg, quint16 len, quint8& result, SdInfo& info)
 {
-    if (!exact(msg, len, 27, CMD_GET_SD_INFO))
+    if (!exactResult(msg, len, 27, CMD_GET_SD_INFO, result))
         return -1;
-    result = msg[8];
     info.mounted = msg[9];
     info.spare = msg[10];
     info.total = rd64(msg + 11);
@@ -90,9 +89,8 @@ int H::hidCmdParseSetSdRecordInfo(const quint8* msg, quint16 len, quint8& cardId
 }
 int H::hidCmdParseGetSdRecordInfo(const quint8* msg, quint16 len, quint8& result, SdRecordInfo& info)
 {
-    if (!exact(msg, len, 25, CMD_GET_SD_RECORD_INFO))
+    if (!exactResult(msg, len, 25, CMD_GET_SD_RECORD_INFO, result))
         return -1;
-    result = msg[8];
     const quint8* p = msg + 9;
     info.audioFormat = p[0];
     info.audioChannels = p[1];
@@ -110,25 +108,22 @@ int H::hidCmdParseSetSdRecordSta(const quint8* msg, quint16 len, quint8& cardId,
 }
 int H::hidCmdParseGetSdRecordSta(const quint8* msg, quint16 len, quint8& result, bool& recording)
 {
-    if (!exact(msg, len, 10, CMD_GET_SD_RECORD_STA))
+    if (!exactResult(msg, len, 10, CMD_GET_SD_RECORD_STA, result))
         return -1;
-    result = msg[8];
     recording = msg[9] != 0;
     return 0;
 }
 int H::hidCmdParseGetSdRecordErr(const quint8* msg, quint16 len, quint8& result, SdRecordErrType& err)
 {
-    if (!exact(msg, len, 10, CMD_GET_SD_RECORD_ERR_INFO))
+    if (!exactResult(msg, len, 10, CMD_GET_SD_RECORD_ERR_INFO, result))
         return -1;
-    result = msg[8];
     err = SdRecordErrType(msg[9]);
     return 0;
 }
 int H::hidCmdParseGetSdRecordRunDuration(const quint8* msg, quint16 len, quint8& result, quint32& duration)
 {
-    if (!exact(msg, len, 13, CMD_GET_SD_RECORD_RUN_DURATION))
+    if (!exactResult(msg, len, 13, CMD_GET_SD_RECORD_RUN_DURATION, result))
         return -1;
-    result = msg[8];
     duration = rd32(msg + 9);
     return 0;
 }
@@ -138,18 +133,16 @@ int H::hidCmdParseSetSdRecordMaxDuration(const quint8* msg, quint16 len, quint8&
 }
 int H::hidCmdParseGetSdRecordMaxDuration(const quint8* msg, quint16 len, quint8& result, quint16& seconds)
 {
-    if (!exact(msg, len, 11, CMD_GET_SD_RECORD_MAX_DURATION))
+    if (!exactResult(msg, len, 11, CMD_GET_SD_RECORD_MAX_DURATION, result))
         return -1;
-    result = msg[8];
     seconds = rd16(msg + 9);
     return 0;
 }
 int H::hidCmdParseGetSdRecordSupportVideoParam(const quint8* msg, quint16 len, quint8& result, quint8& count,
                                                 QList<SupportVideoParam>& list)
 {
-    if (!exact(msg, len, 10, CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM))
+    if (!exactResult(msg, len, 10, CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM, result))
         return -1;
-    result = msg[8];
     count = msg[9];
     const quint32 n = count;
     if (n == 0)
@@ -264,10 +257,7 @@ int H::hidCmdSendGetStreamPushInfo(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_
 
 int H::hidCmdParseGetHasPasswd(const quint8* msg, quint16 len, quint8& hasPasswd)
 {
-    if (!exact(msg, len, 9, CMD_GET_HAS_PASSWD))
-        return -1;
-    hasPasswd = msg[8];
-    return 0;
+    return parseByte(msg, len, CMD_GET_HAS_PASSWD, hasPasswd);
 }
 int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info)
 {
@@ -289,17 +279,11 @@ int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info
 }
 int H::hidCmdParseSetConnWifi(const quint8* msg, quint16 len, WifiConnType& result)
 {
-    if (!exact(msg, len, 9, CMD_SET_CONN_WIFI))
-        return -1;
-    result = WifiConnType(msg[8]);
-    return 0;
+    return parseByte(msg, len, CMD_SET_CONN_WIFI, result);
 }
 int H::hidCmdParseGetCurWifiDbm(const quint8* msg, quint16 len, quint8& dbm)
 {
-    if (!exact(msg, len, 9, CMD_GET_CUR_WIFI_DBM))
-        return -1;
-    dbm = msg[8];
-    return 0;
+    return parseByte(msg, len, CMD_GET_CUR_WIFI_DBM, dbm);
 }
 int H::hidCmdParseSetDelCurWifi(const quint8* msg, quint16 len, quint8& result)
 {
@@ -311,10 +295,7 @@ int H::hidCmdParseSetDisconnCurWifi(const quint8* msg, quint16 len, quint8& resu
 }
 int H::hidCmdParseGetApSta(const quint8* msg, quint16 len, quint8& state)
 {
-    if (!exact(msg, len, 9, CMD_GET_AP_STA))
-        return -1;
-    state = msg[8];
-    return 0;
+    return parseByte(msg, len, CMD_GET_AP_STA, state);
 }
 int H::hidCmdParseSetApSta(const quint8* msg, quint16 len, quint8& result)
 {
@@ -398,9 +379,8 @@ int H::hidCmdParseGetStreamPushSta(const quint8* msg, quint16 len, quint8& p0, q
 int H::hidCmdParseGetStreamPushUrl(const quint8* msg, quint16 len, quint8& p1, quint8& p2, quint8& result,
                                    QString& url)
 {
-    if (!exact(msg, len, 11, CMD_GET_STREAM_PUSH_URL))
+    if (!exactResult(msg, len, 11, CMD_GET_STREAM_PUSH_URL, result))
         return -1;
-    result = msg[8];
     const bool ok = msg[8] == 0x20;
     if (ok && (len < 12 || len < 12u + msg[11]))
         return -1;
@@ -414,9 +394,8 @@ int H::hidCmdParseGetStreamPushUrl(const quint8* msg, quint16 len, quint8& p1, q
 int H::hidCmdParseGetStreamPushInfo(const quint8* msg, quint16 len, quint8& p1, quint8& p2, quint8& result,
                                     StartStreamPushInfo& info)
 {
-    if (!exact(msg, len, 11, CMD_GET_STREAM_PUSH_INFO))
+    if (!exactResult(msg, len, 11, CMD_GET_STREAM_PUSH_INFO, result))
         return -1;
-    result = msg[8];
     const bool ok = msg[8] == 0x20;
     if (ok && len < 32)
         return -1;

@@ -103,9 +103,8 @@ int H::hidCmdParseSetDeviceVer(const quint8* msg, quint16 len, quint8& result)
 }
 int H::hidCmdParseGetDeviceVer(const quint8* msg, quint16 len, quint8& result, QString& version)
 {
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_VER))
+    if (!exactResult(msg, len, 9, CMD_GET_DEVICE_VER, result))
         return -1;
-    result = msg[8];
     if (msg[8] != 0x20 || len < 14)
         return -1;
     version = utf8(msg + 9, len - 9u);
@@ -117,9 +116,8 @@ int H::hidCmdParseSetDeviceAlias(const quint8* msg, quint16 len, quint8& result)
 }
 int H::hidCmdParseGetDeviceAlias(const quint8* msg, quint16 len, quint8& result, QString& alias)
 {
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_ALIAS))
+    if (!exactResult(msg, len, 9, CMD_GET_DEVICE_ALIAS, result))
         return -1;
-    result = msg[8];
     if (msg[8] != 0x20)
         return -1;
     alias = len == 9 ? QString() : utf8(msg + 9, len - 9u);
@@ -131,10 +129,7 @@ int H::hidCmdParseSetDeviceMode(const quint8* msg, quint16 len, quint8& result)
 }
 int H::hidCmdParseGetDeviceMode(const quint8* msg, quint16 len, DeviceMode& mode)
 {
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_MODE))
-        return -1;
-    mode = DeviceMode(msg[8]);
-    return 0;
+    return parseByte(msg, len, CMD_GET_DEVICE_MODE, mode);
 }
 
 // ---- power and clock ----
@@ -184,10 +179,7 @@ int H::hidCmdParseSetReboot(const quint8* msg, quint16 len, quint8& result)
 }
 int H::hidCmdParseGetBatteryLevel(const quint8* msg, quint16 len, quint8& level)
 {
-    if (!exact(msg, len, 9, CMD_GET_BATTERY_LEVEL))
-        return -1;
-    level = msg[8];
-    return 0;
+    return parseByte(msg, len, CMD_GET_BATTERY_LEVEL, level);
 }
 int H::hidCmdParseSetAutoShutdown(const quint8* msg, quint16 len, quint8& result)
 {
@@ -203,10 +195,7 @@ int H::hidCmdParseGetAutoShutdown(const quint8* msg, quint16 len, bool& enable, 
 }
 int H::hidCmdParseGetChargeSta(const quint8* msg, quint16 len, ChargeSta& sta)
 {
-    if (!exact(msg, len, 9, CMD_GET_CHARGE_STA))
-        return -1;
-    sta = ChargeSta(msg[8]);
-    return 0;
+    return parseByte(msg, len, CMD_GET_CHARGE_STA, sta);
 }
 int H::hidCmdParseSetAutoPowerOn(const quint8* msg, quint16 len, quint8& result)
 {
@@ -214,10 +203,7 @@ int H::hidCmdParseSetAutoPowerOn(const quint8* msg, quint16 len, quint8& result)
 }
 int H::hidCmdParseGetAutoPowerOn(const quint8* msg, quint16 len, quint8& state)
 {
-    if (!exact(msg, len, 9, CMD_GET_AUTO_POWER_ON))
-        return -1;
-    state = msg[8];
-    return 0;
+    return parseByte(msg, len, CMD_GET_AUTO_POWER_ON, state);
 }
 int H::hidCmdParseSetPowerMngMode(const quint8* msg, quint16 len, quint8& result)
 {
@@ -225,10 +211,7 @@ int H::hidCmdParseSetPowerMngMode(const quint8* msg, quint16 len, quint8& result
 }
 int H::hidCmdParseGePowerMngMode(const quint8* msg, quint16 len, PowerMngMode& mode)
 {
-    if (!exact(msg, len, 9, CMD_GET_POWER_MANAGE_MODE))
-        return -1;
-    mode = PowerMngMode(msg[8]);
-    return 0;
+    return parseByte(msg, len, CMD_GET_POWER_MANAGE_MODE, mode);
 }
 int H::hidCmdParseSetRtcTime(const quint8* msg, quint16 len, quint8& result)
 {
@@ -236,9 +219,8 @@ int H::hidCmdParseSetRtcTime(const quint8* msg, quint16 len, quint8& result)
 }
 int H::hidCmdParseGetRtcTime(const quint8* msg, quint16 len, quint8& result, QString& time)
 {
-    if (!exact(msg, len, 9, CMD_GET_RTC_TIME))
+    if (!exactResult(msg, len, 9, CMD_GET_RTC_TIME, result))
         return -1;
-    result = msg[8];
     if (msg[8] != 0)
         return 0;
     if (len < 28)
@@ -268,21 +250,23 @@ int H::hidCmdParseSetStartUpgDevice(const quint8* msg, quint16 len, quint8& resu
 {
     return hidCmdParseSet(msg, len, result, CMD_SET_START_UPG_DEVICE);
 }
-int H::hidCmdParseSetStartUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
+// Masked head, at least 9 bytes: the sub-device of the type byte and P0.
+static int parseUpgMaster(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, LibDeviceType_e& deviceType,
+                          quint8& result)
 {
-    if (!masked(msg, len, 9, CMD_SET_START_UPG_MASTER))
+    if (!masked(msg, len, 9, head))
         return -1;
-    deviceType = getDeviceType(msg[1]);
+    deviceType = H::getDeviceType(msg[1]);
     result = msg[8];
     return 0;
 }
+int H::hidCmdParseSetStartUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
+{
+    return parseUpgMaster(msg, len, CMD_SET_START_UPG_MASTER, deviceType, result);
+}
 int H::hidCmdParseSetEndUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
 {
-    if (!masked(msg, len, 9, CMD_SET_END_UPG_MASTER))
-        return -1;
-    deviceType = getDeviceType(msg[1]);
-    result = msg[8];
-    return 0;
+    return parseUpgMaster(msg, len, CMD_SET_END_UPG_MASTER, deviceType, result);
 }
 int H::hidCmdParseSetEndUpgDevice(const quint8* msg, quint16 len, quint8& result)
 {
@@ -290,8 +274,5 @@ int H::hidCmdParseSetEndUpgDevice(const quint8* msg, quint16 len, quint8& result
 }
 int H::hidCmdParseGetDeviceUpgSta(const quint8* msg, quint16 len, DeviceUpgSta& sta)
 {
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_UPG_STA))
-        return -1;
-    sta = DeviceUpgSta(msg[8]);
-    return 0;
+    return parseByte(msg, len, CMD_GET_DEVICE_UPG_STA, sta);
 }
