@@ -4,9 +4,6 @@
 using namespace vn::hidcodec;
 using H = VnHidCmdHelper;
 
-#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
-#define PASS sync, std::move(callback), timeout
-
 namespace {
 constexpr quint8 kMotorDevice = 3;
 
@@ -29,61 +26,37 @@ std::vector<quint8> motorFloat(MotorType m, float f)
 
 // ---- audio ----
 
-int H::hidCmdSendGetDenoiseSta(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_DENOISE_STA, {}, PASS); }
-int H::hidCmdSendSetDenoiseSta(UsbHidCtrl* c, quint8 s, SEND_ARGS) { return send(c, CMD_SET_DENOISE_STA, {s}, PASS); }
-int H::hidCmdSendSetMicSwitch(UsbHidCtrl* c, quint8 v, SEND_ARGS) { return send(c, CMD_SET_MIC_SWITCH, {v}, PASS); }
-int H::hidCmdSendGetMusicMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_MUSIC_MODE, {}, PASS); }
-int H::hidCmdSendSetMusicMode(UsbHidCtrl* c, MusicMode m, SEND_ARGS)
-{
-    return send(c, CMD_SET_MUSIC_MODE, {quint8(m)}, PASS);
-}
-int H::hidCmdSendGetMicCur(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_MIC_CUR, {}, PASS); }
-int H::hidCmdSendSetMicMuteSta(UsbHidCtrl* c, quint8 s, SEND_ARGS) { return send(c, CMD_SET_MIC_MUTE_STA, {s}, PASS); }
-int H::hidCmdSendGetMicMuteSta(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_MIC_MUTE_STA, {}, PASS); }
-int H::hidCmdSendSetAudioAgcSta(UsbHidCtrl* c, quint8 s, SEND_ARGS)
-{
-    return send(c, CMD_SET_AUDIO_AGC_STA, {s}, PASS);
-}
-int H::hidCmdSendGetAudioAgcSta(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_AUDIO_AGC_STA, {}, PASS); }
-int H::hidCmdSendSetAudioInputGain(UsbHidCtrl* c, qint8 g, SEND_ARGS)
-{
-    return send(c, CMD_SET_AUDIO_INPUT_GAIN, {quint8(g)}, PASS);
-}
-int H::hidCmdSendGetAudioInputGain(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_AUDIO_INPUT_GAIN, {}, PASS); }
-int H::hidCmdSendSetAudioOutputVolume(UsbHidCtrl* c, quint8 v, SEND_ARGS)
-{
-    return send(c, CMD_SET_AUDIO_OUTPUT_VOLUME, {v}, PASS);
-}
+SEND_NO_PAYLOAD(GetDenoiseSta, CMD_GET_DENOISE_STA)
+SEND_BYTE(SetDenoiseSta, CMD_SET_DENOISE_STA, quint8)
+SEND_BYTE(SetMicSwitch, CMD_SET_MIC_SWITCH, quint8)
+SEND_NO_PAYLOAD(GetMusicMode, CMD_GET_MUSIC_MODE)
+SEND_BYTE(SetMusicMode, CMD_SET_MUSIC_MODE, MusicMode)
+SEND_NO_PAYLOAD(GetMicCur, CMD_GET_MIC_CUR)
+SEND_BYTE(SetMicMuteSta, CMD_SET_MIC_MUTE_STA, quint8)
+SEND_NO_PAYLOAD(GetMicMuteSta, CMD_GET_MIC_MUTE_STA)
+SEND_BYTE(SetAudioAgcSta, CMD_SET_AUDIO_AGC_STA, quint8)
+SEND_NO_PAYLOAD(GetAudioAgcSta, CMD_GET_AUDIO_AGC_STA)
+SEND_BYTE(SetAudioInputGain, CMD_SET_AUDIO_INPUT_GAIN, qint8)
+SEND_NO_PAYLOAD(GetAudioInputGain, CMD_GET_AUDIO_INPUT_GAIN)
+SEND_BYTE(SetAudioOutputVolume, CMD_SET_AUDIO_OUTPUT_VOLUME, quint8)
 
-int H::hidCmdParseGetDenoiseSta(const quint8* m, quint16 l, quint8& s) { return parseByte(m, l, CMD_GET_DENOISE_STA, s); }
-int H::hidCmdParseSetDenoiseSta(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_DENOISE_STA); }
-int H::hidCmdParseSetMicSwitch(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_MIC_SWITCH); }
-int H::hidCmdParseGetMusicMode(const quint8* m, quint16 l, MusicMode& o) { return parseByte(m, l, CMD_GET_MUSIC_MODE, o); }
-int H::hidCmdParseSetMusicMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_MUSIC_MODE); }
-int H::hidCmdParseGetMicCur(const quint8* m, quint16 l, quint8& o) { return parseByte(m, l, CMD_GET_MIC_CUR, o); }
-int H::hidCmdParseSetMicMuteSta(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_MIC_MUTE_STA); }
-int H::hidCmdParseGetMicMuteSta(const quint8* m, quint16 l, quint8& o) { return parseByte(m, l, CMD_GET_MIC_MUTE_STA, o); }
-int H::hidCmdParseSetAudioAgcSta(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_AUDIO_AGC_STA); }
-int H::hidCmdParseGetAudioAgcSta(const quint8* m, quint16 l, quint8& o) { return parseByte(m, l, CMD_GET_AUDIO_AGC_STA, o); }
-int H::hidCmdParseSetAudioInputGain(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_AUDIO_INPUT_GAIN);
-}
-int H::hidCmdParseGetAudioInputGain(const quint8* m, quint16 l, qint8& o)
-{
-    return parseByte(m, l, CMD_GET_AUDIO_INPUT_GAIN, o);
-}
-int H::hidCmdParseSetAudioOutputVolume(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_AUDIO_OUTPUT_VOLUME);
-}
+PARSE_BYTE(GetDenoiseSta, CMD_GET_DENOISE_STA, quint8)
+PARSE_SET(SetDenoiseSta, CMD_SET_DENOISE_STA)
+PARSE_SET(SetMicSwitch, CMD_SET_MIC_SWITCH)
+PARSE_BYTE(GetMusicMode, CMD_GET_MUSIC_MODE, MusicMode)
+PARSE_SET(SetMusicMode, CMD_SET_MUSIC_MODE)
+PARSE_BYTE(GetMicCur, CMD_GET_MIC_CUR, quint8)
+PARSE_SET(SetMicMuteSta, CMD_SET_MIC_MUTE_STA)
+PARSE_BYTE(GetMicMuteSta, CMD_GET_MIC_MUTE_STA, quint8)
+PARSE_SET(SetAudioAgcSta, CMD_SET_AUDIO_AGC_STA)
+PARSE_BYTE(GetAudioAgcSta, CMD_GET_AUDIO_AGC_STA, quint8)
+PARSE_SET(SetAudioInputGain, CMD_SET_AUDIO_INPUT_GAIN)
+PARSE_BYTE(GetAudioInputGain, CMD_GET_AUDIO_INPUT_GAIN, qint8)
+PARSE_SET(SetAudioOutputVolume, CMD_SET_AUDIO_OUTPUT_VOLUME)
 
 // ---- motor and gimbal ----
 
-int H::hidCmdSendGetMotorPos(UsbHidCtrl* c, MotorType m, SEND_ARGS)
-{
-    return send(c, mh(CMD_GET_MOTOR_POS), {quint8(m)}, PASS);
-}
+SEND_BYTE(GetMotorPos, mh(CMD_GET_MOTOR_POS), MotorType)
 int H::hidCmdSendSetMotorPos(UsbHidCtrl* c, MotorType m, float a, SEND_ARGS)
 {
     return send(c, mh(CMD_SET_MOTOR_POS), motorFloat(m, a), PASS);
@@ -92,10 +65,7 @@ int H::hidCmdSendSetMotorRelativePos(UsbHidCtrl* c, MotorType m, float s, SEND_A
 {
     return send(c, mh(CMD_SET_MOTOR_RELATIVE_POS), motorFloat(m, s), PASS);
 }
-int H::hidCmdSendGetMotorSpeed(UsbHidCtrl* c, MotorType m, SEND_ARGS)
-{
-    return send(c, mh(CMD_GET_MOTOR_SPEED), {quint8(m)}, PASS);
-}
+SEND_BYTE(GetMotorSpeed, mh(CMD_GET_MOTOR_SPEED), MotorType)
 int H::hidCmdSendSetMotorSpeed(UsbHidCtrl* c, MotorType m, float s, SEND_ARGS)
 {
     return send(c, mh(CMD_SET_MOTOR_SPEED), motorFloat(m, s), PASS);
@@ -106,19 +76,10 @@ int H::hidCmdSendSetMotorRunning(UsbHidCtrl* c, float yaw, float pitch, float ro
     putFloats(p, {yaw, pitch, roll});
     return send(c, mh(CMD_SET_MOTOR_RUNNING), p, PASS);
 }
-int H::hidCmdSendSetGimbalMode(UsbHidCtrl* c, GimbalMode m, SEND_ARGS)
-{
-    return send(c, mh(CMD_SET_GIMBAL_MODE), {quint8(m)}, PASS);
-}
-int H::hidCmdSendGetGimbalMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, mh(CMD_GET_GIMBAL_MODE), {}, PASS); }
-int H::hidCmdSendSetGimbalFollowSpeed(UsbHidCtrl* c, GimbalFollowSpeed s, SEND_ARGS)
-{
-    return send(c, mh(CMD_SET_GIMBAL_FOLLOW_SPEED), {quint8(s)}, PASS);
-}
-int H::hidCmdSendGetGimbalFollowSpeed(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, mh(CMD_GET_GIMBAL_FOLLOW_SPEED), {}, PASS);
-}
+SEND_BYTE(SetGimbalMode, mh(CMD_SET_GIMBAL_MODE), GimbalMode)
+SEND_NO_PAYLOAD(GetGimbalMode, mh(CMD_GET_GIMBAL_MODE))
+SEND_BYTE(SetGimbalFollowSpeed, mh(CMD_SET_GIMBAL_FOLLOW_SPEED), GimbalFollowSpeed)
+SEND_NO_PAYLOAD(GetGimbalFollowSpeed, mh(CMD_GET_GIMBAL_FOLLOW_SPEED))
 int H::hidCmdSendGetMotorSoftLimit(UsbHidCtrl* c, MotorType m, SEND_ARGS)
 {
     if (quint8(m) > 3)
@@ -129,40 +90,19 @@ int H::hidCmdSendSetMotorEnable(UsbHidCtrl* c, quint8 m, bool e, SEND_ARGS)
 {
     return send(c, mh(CMD_SET_MOTOR_ENABLE), {m, quint8(e ? 1 : 0)}, PASS);
 }
-int H::hidCmdSendGetMotorEnable(UsbHidCtrl* c, quint8 m, SEND_ARGS)
-{
-    return send(c, mh(CMD_GET_MOTOR_ENABLE), {m}, PASS);
-}
-int H::hidCmdSendResetGimbal(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_RESET_GIMBAL, {}, PASS); }
-int H::hidCmdSendGetMotorPowerOnDefaultPosMode(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE, {}, PASS);
-}
-int H::hidCmdSendSetMotorPowerOnDefaultPosMode(UsbHidCtrl* c, DefaultPosMode m, SEND_ARGS)
-{
-    return send(c, CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE, {quint8(m)}, PASS);
-}
-int H::hidCmdSendGetMotorPresetPosMode(UsbHidCtrl* c, quint8 preset, SEND_ARGS)
-{
-    return send(c, CMD_GET_MOTOR_PRESET_POS_MODE, {preset}, PASS);
-}
+SEND_BYTE(GetMotorEnable, mh(CMD_GET_MOTOR_ENABLE), quint8)
+SEND_NO_PAYLOAD(ResetGimbal, CMD_RESET_GIMBAL)
+SEND_NO_PAYLOAD(GetMotorPowerOnDefaultPosMode, CMD_GET_MOTOR_POWER_ON_DEFAULT_POS_MODE)
+SEND_BYTE(SetMotorPowerOnDefaultPosMode, CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE, DefaultPosMode)
+SEND_BYTE(GetMotorPresetPosMode, CMD_GET_MOTOR_PRESET_POS_MODE, quint8)
 int H::hidCmdSendSetMotorPresetPosMode(UsbHidCtrl* c, quint8 preset, DefaultPosMode m, SEND_ARGS)
 {
     return send(c, CMD_SET_MOTOR_PRESET_POS_MODE, {preset, quint8(m)}, PASS);
 }
-int H::hidCmdSendSetMotorDefaultPos(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_SET_MOTOR_DEFAULT_POS, {}, PASS); }
-int H::hidCmdSendSetMotorPresetPos(UsbHidCtrl* c, quint8 preset, SEND_ARGS)
-{
-    return send(c, CMD_SET_MOTOR_PRESET_POS, {preset}, PASS);
-}
-int H::hidCmdSendSetRemotePairingSta(UsbHidCtrl* c, quint8 s, SEND_ARGS)
-{
-    return send(c, CMD_SET_REMOTE_PAIRING_STA, {s}, PASS);
-}
-int H::hidCmdSendGetRemotePairingSta(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_REMOTE_PAIRING_STA, {}, PASS);
-}
+SEND_NO_PAYLOAD(SetMotorDefaultPos, CMD_SET_MOTOR_DEFAULT_POS)
+SEND_BYTE(SetMotorPresetPos, CMD_SET_MOTOR_PRESET_POS, quint8)
+SEND_BYTE(SetRemotePairingSta, CMD_SET_REMOTE_PAIRING_STA, quint8)
+SEND_NO_PAYLOAD(GetRemotePairingSta, CMD_GET_REMOTE_PAIRING_STA)
 
 // Motor head, at least 17 bytes: the motor and two floats.
 static int motorTwoFloats(const quint8* m, quint16 l, const VnHidCmdV2Head& h, MotorType& t, float& a, float& b)
@@ -223,10 +163,7 @@ int H::hidCmdParseGetGimbalMode(const quint8* m, quint16 l, GimbalMode& o)
 {
     return motorByte(m, l, CMD_GET_GIMBAL_MODE, o, 1, 4);
 }
-int H::hidCmdParseSetGimbalFollowSpeed(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_GIMBAL_FOLLOW_SPEED);
-}
+PARSE_SET(SetGimbalFollowSpeed, CMD_SET_GIMBAL_FOLLOW_SPEED)
 int H::hidCmdParseGetGimbalFollowSpeed(const quint8* m, quint16 l, GimbalFollowSpeed& o)
 {
     return motorByte(m, l, CMD_GET_GIMBAL_FOLLOW_SPEED, o, 1, 3);
@@ -255,7 +192,7 @@ int H::hidCmdParseGetMotorEnable(const quint8* m, quint16 l, quint8& motorId, bo
     enabled = m[9] != 0;
     return 0;
 }
-int H::hidCmdParseResetGimbal(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_RESET_GIMBAL); }
+PARSE_SET(ResetGimbal, CMD_RESET_GIMBAL)
 int H::hidCmdParseGetMotorPowerOnDefaultPosMode(const quint8* m, quint16 l, DefaultPosMode& mode, float& yaw,
                                                  float& pitch, float& roll)
 {
@@ -271,10 +208,7 @@ int H::hidCmdParseGetMotorPowerOnDefaultPosMode(const quint8* m, quint16 l, Defa
     rdFloats(m + 9, yaw, pitch, roll);
     return 0;
 }
-int H::hidCmdParseSetMotorPowerOnDefaultPosMode(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE);
-}
+PARSE_SET(SetMotorPowerOnDefaultPosMode, CMD_SET_MOTOR_POWER_ON_DEFAULT_POS_MODE)
 int H::hidCmdParseGetMotorPresetPosMode(const quint8* m, quint16 l, quint8& preset, DefaultPosMode& mode, float& yaw,
                                          float& pitch, float& roll)
 {
@@ -289,23 +223,8 @@ int H::hidCmdParseGetMotorPresetPosMode(const quint8* m, quint16 l, quint8& pres
     rdFloats(m + 10, yaw, pitch, roll);
     return 0;
 }
-int H::hidCmdParseSetMotorPresetPosMode(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_MOTOR_PRESET_POS_MODE);
-}
-int H::hidCmdParseSetMotorDefaultPos(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_MOTOR_DEFAULT_POS);
-}
-int H::hidCmdParseSetMotorPresetPos(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_MOTOR_PRESET_POS);
-}
-int H::hidCmdParseSetRemotePairingSta(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_REMOTE_PAIRING_STA);
-}
-int H::hidCmdParseGetRemotePairingSta(const quint8* m, quint16 l, quint8& s)
-{
-    return parseByte(m, l, CMD_GET_REMOTE_PAIRING_STA, s);
-}
+PARSE_SET(SetMotorPresetPosMode, CMD_SET_MOTOR_PRESET_POS_MODE)
+PARSE_SET(SetMotorDefaultPos, CMD_SET_MOTOR_DEFAULT_POS)
+PARSE_SET(SetMotorPresetPos, CMD_SET_MOTOR_PRESET_POS)
+PARSE_SET(SetRemotePairingSta, CMD_SET_REMOTE_PAIRING_STA)
+PARSE_BYTE(GetRemotePairingSta, CMD_GET_REMOTE_PAIRING_STA, quint8)

@@ -4,9 +4,6 @@
 using namespace vn::hidcodec;
 using H = VnHidCmdHelper;
 
-#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
-#define PASS sync, std::move(callback), timeout
-
 namespace {
 // P1 of a short reply reads 0 when the message ends after P0.
 quint8 at(const quint8* msg, quint16 len, quint16 i)
@@ -44,14 +41,8 @@ int posture(const quint8* m, quint16 l, const VnHidCmdV2Head& h, DevicePostureMo
 
 // ---- interaction and light ----
 
-int H::hidCmdSendGetDevicePostureMode(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_DEVICE_POSTURE_MODE, {}, PASS);
-}
-int H::hidCmdSendGetPrivacyTriggerTime(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_PRIVACY_TRIGGER_TIME, {}, PASS);
-}
+SEND_NO_PAYLOAD(GetDevicePostureMode, CMD_GET_DEVICE_POSTURE_MODE)
+SEND_NO_PAYLOAD(GetPrivacyTriggerTime, CMD_GET_PRIVACY_TRIGGER_TIME)
 int H::hidCmdSendSetPrivacyTriggerTime(UsbHidCtrl* c, quint32 s, SEND_ARGS)
 {
     std::vector<quint8> p;
@@ -62,60 +53,36 @@ int H::hidCmdSendSetLightRgbSwitch(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g
 {
     return send(c, CMD_SET_LIGHT_RGB_SWITCH, {led, r, g, b}, PASS);
 }
-int H::hidCmdSendGetLightRgbSwitch(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_RGB_SWITCH, {led}, PASS);
-}
+SEND_BYTE(GetLightRgbSwitch, CMD_GET_LIGHT_RGB_SWITCH, quint8)
 int H::hidCmdSendSetLightRgbColor(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g, quint8 b, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_RGB_COLOR, {led, r, g, b}, PASS);
 }
-int H::hidCmdSendGetLightRgbColor(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_RGB_COLOR, {led}, PASS);
-}
+SEND_BYTE(GetLightRgbColor, CMD_GET_LIGHT_RGB_COLOR, quint8)
 int H::hidCmdSendSetLightRgbBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_RGB_BRIGHTNESS, {led, v}, PASS);
 }
-int H::hidCmdSendGetLightRgbBrightness(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_RGB_BRIGHTNESS, {led}, PASS);
-}
+SEND_BYTE(GetLightRgbBrightness, CMD_GET_LIGHT_RGB_BRIGHTNESS, quint8)
 int H::hidCmdSendSetLightMode(UsbHidCtrl* c, quint8 led, RepairLightMode m, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_MODE, {led, quint8(m)}, PASS);
 }
-int H::hidCmdSendGetLightMode(UsbHidCtrl* c, quint8 led, SEND_ARGS) { return send(c, CMD_GET_LIGHT_MODE, {led}, PASS); }
-int H::hidCmdSendGetLightAdjustAllowSta(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_ADJUST_ALLOW_STA, {}, PASS);
-}
+SEND_BYTE(GetLightMode, CMD_GET_LIGHT_MODE, quint8)
+SEND_NO_PAYLOAD(GetLightAdjustAllowSta, CMD_GET_LIGHT_ADJUST_ALLOW_STA)
 int H::hidCmdSendSetLightLimitBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, {led, v}, PASS);
 }
-int H::hidCmdSendGetLightLimitBrightness(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, {led}, PASS);
-}
+SEND_BYTE(GetLightLimitBrightness, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, quint8)
 int H::hidCmdSendSetLightPaletteColor(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_PALETTE_COLOR, hsl(col), PASS);
 }
-int H::hidCmdSendGetLightPaletteColor(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_PALETTE_COLOR, {}, PASS);
-}
-int H::hidCmdSendSetLightColorType(UsbHidCtrl* c, LightColorType t, SEND_ARGS)
-{
-    return send(c, CMD_SET_LIGHT_COLOR_TYPE, {quint8(t)}, PASS);
-}
-int H::hidCmdSendGetLightColorType(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_LIGHT_COLOR_TYPE, {}, PASS); }
-int H::hidCmdSendGetLightFavoriteColor(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_FAVORITE_COLOR, {}, PASS);
-}
+SEND_NO_PAYLOAD(GetLightPaletteColor, CMD_GET_LIGHT_PALETTE_COLOR)
+SEND_BYTE(SetLightColorType, CMD_SET_LIGHT_COLOR_TYPE, LightColorType)
+SEND_NO_PAYLOAD(GetLightColorType, CMD_GET_LIGHT_COLOR_TYPE)
+SEND_NO_PAYLOAD(GetLightFavoriteColor, CMD_GET_LIGHT_FAVORITE_COLOR)
 int H::hidCmdSendSetLightFavoriteColorSave(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, hsl(col), PASS);
@@ -128,10 +95,7 @@ int H::hidCmdSendSetKeyShortFunc(UsbHidCtrl* c, quint8 key, quint8 func, SEND_AR
 {
     return send(c, CMD_SET_KEY_SHORT_FUNC, {key, func}, PASS);
 }
-int H::hidCmdSendGetKeyShortFunc(UsbHidCtrl* c, quint8 key, SEND_ARGS)
-{
-    return send(c, CMD_GET_KEY_SHORT_FUNC, {key}, PASS);
-}
+SEND_BYTE(GetKeyShortFunc, CMD_GET_KEY_SHORT_FUNC, quint8)
 
 int H::hidCmdParseGetDevicePostureMode(const quint8* m, quint16 l, DevicePostureMode& o)
 {
@@ -148,10 +112,7 @@ int H::hidCmdParseGetPrivacyTriggerTime(const quint8* m, quint16 l, quint32& s)
     s = rd32(m + 8);
     return 0;
 }
-int H::hidCmdParseSetPrivacyTriggerTime(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_PRIVACY_TRIGGER_TIME);
-}
+PARSE_SET(SetPrivacyTriggerTime, CMD_SET_PRIVACY_TRIGGER_TIME)
 int H::hidCmdParseSetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_RGB_SWITCH, led, r);
@@ -205,10 +166,7 @@ int H::hidCmdParseGetLightMode(const quint8* m, quint16 l, quint8& led, RepairLi
     mode = RepairLightMode(m[9]);
     return 0;
 }
-int H::hidCmdParseGetLightAdjustAllowSta(const quint8* m, quint16 l, quint8& s)
-{
-    return hidCmdParseSet(m, l, s, CMD_GET_LIGHT_ADJUST_ALLOW_STA);
-}
+PARSE_SET(GetLightAdjustAllowSta, CMD_GET_LIGHT_ADJUST_ALLOW_STA)
 int H::hidCmdParseSetLightLimitBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, led, r);
@@ -217,10 +175,7 @@ int H::hidCmdParseGetLightLimitBrightness(const quint8* m, quint16 l, quint8& le
 {
     return idValue(m, l, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, led, v);
 }
-int H::hidCmdParseSetLightPaletteColor(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_PALETTE_COLOR, r);
-}
+PARSE_BYTE(SetLightPaletteColor, CMD_SET_LIGHT_PALETTE_COLOR, quint8)
 int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& c)
 {
     if (!exact(m, l, 12, CMD_GET_LIGHT_PALETTE_COLOR))
@@ -230,14 +185,8 @@ int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& 
     c.l = m[11];
     return 0;
 }
-int H::hidCmdParseSetLightColorType(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_COLOR_TYPE, r);
-}
-int H::hidCmdParseGetLightColorType(const quint8* m, quint16 l, LightColorType& t)
-{
-    return parseByte(m, l, CMD_GET_LIGHT_COLOR_TYPE, t);
-}
+PARSE_BYTE(SetLightColorType, CMD_SET_LIGHT_COLOR_TYPE, quint8)
+PARSE_BYTE(GetLightColorType, CMD_GET_LIGHT_COLOR_TYPE, LightColorType)
 int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHslColor>& colors)
 {
     if (!exact(m, l, 9, CMD_GET_LIGHT_FAVORITE_COLOR))
@@ -252,14 +201,8 @@ int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHsl
     }
     return 0;
 }
-int H::hidCmdParseSetLightFavoriteColorSave(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, r);
-}
-int H::hidCmdParseSetLightFavoriteColorDel(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_FAVORITE_COLOR_DEL, r);
-}
+PARSE_BYTE(SetLightFavoriteColorSave, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, quint8)
+PARSE_BYTE(SetLightFavoriteColorDel, CMD_SET_LIGHT_FAVORITE_COLOR_DEL, quint8)
 int H::hidCmdParseSetKeyShortFunc(const quint8* m, quint16 l, quint8& key, quint8& r)
 {
     return idCode(m, l, 10, CMD_SET_KEY_SHORT_FUNC, key, r);
@@ -275,20 +218,17 @@ static std::vector<quint8> modeSquare(FocusMode mode, const SquareInfo& s)
 {
     return {quint8(mode), s.x, s.y, s.w, s.h};
 }
-int H::hidCmdSendGetFocusMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_FOCUS_MODE, {}, PASS); }
+SEND_NO_PAYLOAD(GetFocusMode, CMD_GET_FOCUS_MODE)
 int H::hidCmdSendSetFocusMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
 {
     return send(c, CMD_SET_FOCUS_MODE, modeSquare(m, s), PASS);
 }
-int H::hidCmdSendGetMeterMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_METER_MODE, {}, PASS); }
+SEND_NO_PAYLOAD(GetMeterMode, CMD_GET_METER_MODE)
 int H::hidCmdSendSetMeterMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
 {
     return send(c, CMD_SET_METER_MODE, modeSquare(m, s), PASS);
 }
-int H::hidCmdSendGetReverseSta(UsbHidCtrl* c, ReverseType t, SEND_ARGS)
-{
-    return send(c, CMD_GET_REVERSE_STA, {quint8(t)}, PASS);
-}
+SEND_BYTE(GetReverseSta, CMD_GET_REVERSE_STA, ReverseType)
 int H::hidCmdSendSetReverseSta(UsbHidCtrl* c, ReverseType t, quint8 s, SEND_ARGS)
 {
     return send(c, CMD_SET_REVERSE_STA, {quint8(t), s}, PASS);
@@ -300,20 +240,11 @@ int H::hidCmdSendSetEvLockSta(UsbHidCtrl* c, quint8 s, quint32 v, SEND_ARGS)
     return send(c, CMD_SET_EV_LOCK_STA, p, PASS);
 }
 
-#define ONE_BYTE_SET(Name, Head)                                                                                   \
-    int H::hidCmdSend##Name(UsbHidCtrl* c, quint8 v, SEND_ARGS) { return send(c, Head, {v}, PASS); }           \
-    int H::hidCmdParse##Name(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, Head); }
-#define NO_PAYLOAD_GET(Name, Head) \
-    int H::hidCmdSend##Name(UsbHidCtrl* c, SEND_ARGS) { return send(c, Head, {}, PASS); }
-#define ONE_BYTE_GET(Name, Head, T)                                                                                \
-    NO_PAYLOAD_GET(Name, Head)                                                                                     \
-    int H::hidCmdParse##Name(const quint8* m, quint16 l, T& o) { return parseByte(m, l, Head, o); }
-
 ONE_BYTE_SET(SetOsdSta, CMD_SET_OSD_STA)
 ONE_BYTE_GET(GetOsdSta, CMD_GET_OSD_STA, quint8)
 ONE_BYTE_SET(SetWbLockSta, CMD_SET_WB_LOCK_STA)
 ONE_BYTE_GET(GetWbLockSta, CMD_GET_WB_LOCK_STA, quint8)
-NO_PAYLOAD_GET(GetEvLockSta, CMD_GET_EV_LOCK_STA)
+SEND_NO_PAYLOAD(GetEvLockSta, CMD_GET_EV_LOCK_STA)
 ONE_BYTE_SET(SetFocusLockSta, CMD_SET_FOCUS_LOCK_STA)
 ONE_BYTE_GET(GetFocusLockSta, CMD_GET_FOCUS_LOCK_STA, quint8)
 ONE_BYTE_SET(SetHdrSta, CMD_SET_HDR_STA)
@@ -322,7 +253,7 @@ ONE_BYTE_SET(SetLowLightSta, CMD_SET_LOW_LIGHT_STA)
 ONE_BYTE_GET(GetLowLightSta, CMD_GET_LOW_LIGHT_STA, quint8)
 ONE_BYTE_SET(SetLut3dMode, CMD_SET_LUT3D_MODE)
 ONE_BYTE_GET(GetLut3dMode, CMD_GET_LUT3D_MODE, quint8)
-NO_PAYLOAD_GET(GetUvcSupportZoomParam, CMD_GET_UVC_SUPPORT_ZOOM_PARAM)
+SEND_NO_PAYLOAD(GetUvcSupportZoomParam, CMD_GET_UVC_SUPPORT_ZOOM_PARAM)
 ONE_BYTE_SET(SetHdmiVideoDir, CMD_SET_HDMI_VIDEO_DIR)
 ONE_BYTE_GET(GetHdmiVideoDir, CMD_GET_HDMI_VIDEO_DIR, quint8)
 ONE_BYTE_GET(GetHdmiConnectStatus, CMD_GET_HDMI_CONNECT_STATUS, quint8)
@@ -338,11 +269,11 @@ ONE_BYTE_SET(SetUvcVideoDir, CMD_SET_UVC_VIDEO_DIR)
 ONE_BYTE_GET(GetUvcVideoDir, CMD_GET_UVC_VIDEO_DIR, quint8)
 ONE_BYTE_SET(SetPowerLineMode, CMD_SET_POWER_LINE_MODE)
 ONE_BYTE_GET(GetPowerLineMode, CMD_GET_POWER_LINE_MODE, quint8)
-NO_PAYLOAD_GET(GetUvcSupportVideoParam, CMD_GET_UVC_SUPPORT_VIDEO_PARAM)
+SEND_NO_PAYLOAD(GetUvcSupportVideoParam, CMD_GET_UVC_SUPPORT_VIDEO_PARAM)
 
-int H::hidCmdParseSetFocusMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_FOCUS_MODE); }
-int H::hidCmdParseSetMeterMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_METER_MODE); }
-int H::hidCmdParseSetEvLockSta(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_EV_LOCK_STA); }
+PARSE_SET(SetFocusMode, CMD_SET_FOCUS_MODE)
+PARSE_SET(SetMeterMode, CMD_SET_METER_MODE)
+PARSE_SET(SetEvLockSta, CMD_SET_EV_LOCK_STA)
 
 static int parseModeSquare(const quint8* m, quint16 l, const VnHidCmdV2Head& h, FocusMode& mode, SquareInfo& s)
 {
@@ -440,14 +371,14 @@ int H::hidCmdParseGetUvcSupportVideoParam(const quint8* m, quint16 l, quint8& co
 
 // ---- tracking and gesture ----
 
-int H::hidCmdSendGetTargetTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_TARGET_TRACK, {}, PASS); }
+SEND_NO_PAYLOAD(GetTargetTrack, CMD_GET_TARGET_TRACK)
 int H::hidCmdSendSetTargetTrack(UsbHidCtrl* c, TargetTrackMode mode, float f1, float f2, float f3, SEND_ARGS)
 {
     std::vector<quint8> p{quint8(mode)};
     putFloats(p, {f1, f2, f3});
     return send(c, CMD_SET_TARGET_TRACK, p, PASS);
 }
-int H::hidCmdSendGetObjectTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_OBJECT_TRACK, {}, PASS); }
+SEND_NO_PAYLOAD(GetObjectTrack, CMD_GET_OBJECT_TRACK)
 int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, float x, float y, float w, float h,
                                 float conf, SEND_ARGS)
 {
@@ -455,18 +386,9 @@ int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, 
     putFloats(p, {x, y, w, h, conf});
     return send(c, CMD_SET_OBJECT_TRACK, p, PASS);
 }
-int H::hidCmdSendGetObjectTrackReport(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_OBJECT_TRACK_REPORT, {}, PASS);
-}
-int H::hidCmdSendSetObjectTrackReport(UsbHidCtrl* c, quint8 s, SEND_ARGS)
-{
-    return send(c, CMD_SET_OBJECT_TRACK_REPORT, {s}, PASS);
-}
-int H::hidCmdSendGetGestureRecogSta(UsbHidCtrl* c, GestureType g, SEND_ARGS)
-{
-    return send(c, CMD_GET_GESTURE_RECOG_STA, {quint8(g)}, PASS);
-}
+SEND_NO_PAYLOAD(GetObjectTrackReport, CMD_GET_OBJECT_TRACK_REPORT)
+SEND_BYTE(SetObjectTrackReport, CMD_SET_OBJECT_TRACK_REPORT, quint8)
+SEND_BYTE(GetGestureRecogSta, CMD_GET_GESTURE_RECOG_STA, GestureType)
 int H::hidCmdSendSetGestureRecogSta(UsbHidCtrl* c, GestureType g, quint8 s, SEND_ARGS)
 {
     return send(c, CMD_SET_GESTURE_RECOG_STA, {quint8(g), s}, PASS);
@@ -492,7 +414,7 @@ int H::hidCmdParseGetTargetTrack(const quint8* m, quint16 l, TargetTrackMode& mo
     rdFloats(m + 9, f1, f2, f3);
     return 0;
 }
-int H::hidCmdParseSetTargetTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_TARGET_TRACK); }
+PARSE_SET(SetTargetTrack, CMD_SET_TARGET_TRACK)
 int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mode, quint8& id, float& x, float& y,
                                  float& w, float& h, float& conf)
 {
@@ -514,15 +436,9 @@ int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mo
     conf = rdFloat(m + 26);
     return 0;
 }
-int H::hidCmdParseSetObjectTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_OBJECT_TRACK); }
-int H::hidCmdParseGetObjectTrackReport(const quint8* m, quint16 l, quint8& s)
-{
-    return parseByte(m, l, CMD_GET_OBJECT_TRACK_REPORT, s);
-}
-int H::hidCmdParseSetObjectTrackReport(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_OBJECT_TRACK_REPORT);
-}
+PARSE_SET(SetObjectTrack, CMD_SET_OBJECT_TRACK)
+PARSE_BYTE(GetObjectTrackReport, CMD_GET_OBJECT_TRACK_REPORT, quint8)
+PARSE_SET(SetObjectTrackReport, CMD_SET_OBJECT_TRACK_REPORT)
 int H::hidCmdParseGetGestureRecogSta(const quint8* m, quint16 l, GestureType& g, quint8& s)
 {
     if (!exact(m, l, 10, CMD_GET_GESTURE_RECOG_STA))

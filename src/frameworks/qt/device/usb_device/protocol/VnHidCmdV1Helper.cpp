@@ -71,42 +71,32 @@ int VnHidCmdV1Helper::hidCmdParseSet(const quint8* msg, quint16 len, quint8& res
     return parseState(msg, len, head, result);
 }
 
-int VnHidCmdV1Helper::hidCmdSendGetVer(UsbHidCtrl* c, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_GET_VER, {}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendGetSn(UsbHidCtrl* c, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_GET_SN, {}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendSetFactoryReset(UsbHidCtrl* c, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_SET_FACTORY_RESET, {}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendGetWbLockSta(UsbHidCtrl* c, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_GET_WB_LOCK_STA, {}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendSetWbLockSta(UsbHidCtrl* c, quint8 v, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_SET_WB_LOCK_STA, {v}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendGetEvLockSta(UsbHidCtrl* c, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_GET_EV_LOCK_STA, {}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendSetEvLockSta(UsbHidCtrl* c, quint8 v, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_SET_EV_LOCK_STA, {v}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendGetFocusLockSta(UsbHidCtrl* c, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_GET_FOCUS_LOCK_STA, {}, s, std::move(cb), t);
-}
-int VnHidCmdV1Helper::hidCmdSendSetFocusLockSta(UsbHidCtrl* c, quint8 v, bool s, HidCmdCallback cb, quint8 t)
-{
-    return sendV1(c, CMD_SET_FOCUS_LOCK_STA, {v}, s, std::move(cb), t);
-}
+#define V1_SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
+#define V1_SEND_NO_PAYLOAD(Name, Head)                                  \
+    int VnHidCmdV1Helper::hidCmdSend##Name(UsbHidCtrl* c, V1_SEND_ARGS) \
+    {                                                                   \
+        return sendV1(c, Head, {}, sync, std::move(callback), timeout); \
+    }
+#define V1_SEND_BYTE(Name, Head)                                                  \
+    int VnHidCmdV1Helper::hidCmdSend##Name(UsbHidCtrl* c, quint8 v, V1_SEND_ARGS) \
+    {                                                                             \
+        return sendV1(c, Head, {v}, sync, std::move(callback), timeout);          \
+    }
+#define V1_PARSE_STATE(Name, Head)                                                 \
+    int VnHidCmdV1Helper::hidCmdParse##Name(const quint8* m, quint16 l, quint8& o) \
+    {                                                                              \
+        return parseState(m, l, Head, o);                                          \
+    }
+
+V1_SEND_NO_PAYLOAD(GetVer, CMD_GET_VER)
+V1_SEND_NO_PAYLOAD(GetSn, CMD_GET_SN)
+V1_SEND_NO_PAYLOAD(SetFactoryReset, CMD_SET_FACTORY_RESET)
+V1_SEND_NO_PAYLOAD(GetWbLockSta, CMD_GET_WB_LOCK_STA)
+V1_SEND_BYTE(SetWbLockSta, CMD_SET_WB_LOCK_STA)
+V1_SEND_NO_PAYLOAD(GetEvLockSta, CMD_GET_EV_LOCK_STA)
+V1_SEND_BYTE(SetEvLockSta, CMD_SET_EV_LOCK_STA)
+V1_SEND_NO_PAYLOAD(GetFocusLockSta, CMD_GET_FOCUS_LOCK_STA)
+V1_SEND_BYTE(SetFocusLockSta, CMD_SET_FOCUS_LOCK_STA)
 
 int VnHidCmdV1Helper::hidCmdParseGetVer(const quint8* msg, quint16 len, QList<quint32>& versions)
 {
@@ -130,31 +120,10 @@ int VnHidCmdV1Helper::hidCmdParseGetSn(const quint8* msg, quint16 len, QString& 
     sn = QString::fromUtf8(reinterpret_cast<const char*>(msg + 7), l);
     return 0;
 }
-int VnHidCmdV1Helper::hidCmdParseSetFactoryReset(const quint8* m, quint16 l, quint8& r)
-{
-    return parseState(m, l, CMD_SET_FACTORY_RESET, r);
-}
-int VnHidCmdV1Helper::hidCmdParseGetWbLockSta(const quint8* m, quint16 l, quint8& s)
-{
-    return parseState(m, l, CMD_GET_WB_LOCK_STA, s);
-}
-int VnHidCmdV1Helper::hidCmdParseSetWbLockSta(const quint8* m, quint16 l, quint8& r)
-{
-    return parseState(m, l, CMD_SET_WB_LOCK_STA, r);
-}
-int VnHidCmdV1Helper::hidCmdParseGetEvLockSta(const quint8* m, quint16 l, quint8& s)
-{
-    return parseState(m, l, CMD_GET_EV_LOCK_STA, s);
-}
-int VnHidCmdV1Helper::hidCmdParseSetEvLockSta(const quint8* m, quint16 l, quint8& r)
-{
-    return parseState(m, l, CMD_SET_EV_LOCK_STA, r);
-}
-int VnHidCmdV1Helper::hidCmdParseGetFocusLockSta(const quint8* m, quint16 l, quint8& s)
-{
-    return parseState(m, l, CMD_GET_FOCUS_LOCK_STA, s);
-}
-int VnHidCmdV1Helper::hidCmdParseSetFocusLockSta(const quint8* m, quint16 l, quint8& r)
-{
-    return parseState(m, l, CMD_SET_FOCUS_LOCK_STA, r);
-}
+V1_PARSE_STATE(SetFactoryReset, CMD_SET_FACTORY_RESET)
+V1_PARSE_STATE(GetWbLockSta, CMD_GET_WB_LOCK_STA)
+V1_PARSE_STATE(SetWbLockSta, CMD_SET_WB_LOCK_STA)
+V1_PARSE_STATE(GetEvLockSta, CMD_GET_EV_LOCK_STA)
+V1_PARSE_STATE(SetEvLockSta, CMD_SET_EV_LOCK_STA)
+V1_PARSE_STATE(GetFocusLockSta, CMD_GET_FOCUS_LOCK_STA)
+V1_PARSE_STATE(SetFocusLockSta, CMD_SET_FOCUS_LOCK_STA)
