@@ -101,6 +101,13 @@ inline VnHidCmdV2Head withDeviceType(const VnHidCmdV2Head& h, quint8 deviceType)
     return out;
 }
 
+// Motor commands address the motor controller, device type 3.
+inline constexpr quint8 kMotorDevice = 3;
+inline VnHidCmdV2Head motorHead(const VnHidCmdV2Head& head)
+{
+    return withDeviceType(head, kMotorDevice);
+}
+
 inline int send(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, const std::vector<quint8>& payload, bool sync,
                 HidCmdCallback callback, quint8 timeout)
 {
@@ -117,34 +124,6 @@ inline QString utf8(const quint8* p, size_t n)
 
 }  // namespace vn::hidcodec
 
-// The command families' uniform members, one line each (in the family sources, where H
-// is VnHidCmdHelper). SEND_ARGS and PASS are the trailing send parameters and their
-// hand-on.
+// The trailing send parameters of the family members, and their hand-on.
 #define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
 #define PASS sync, std::move(callback), timeout
-// A send without payload.
-#define SEND_NO_PAYLOAD(Name, Head)                   \
-    int H::hidCmdSend##Name(UsbHidCtrl* c, SEND_ARGS) \
-    {                                                 \
-        return vn::hidcodec::send(c, Head, {}, PASS); \
-    }
-// A send of one byte, the argument of type T.
-#define SEND_BYTE(Name, Head, T)                               \
-    int H::hidCmdSend##Name(UsbHidCtrl* c, T v, SEND_ARGS)     \
-    {                                                          \
-        return vn::hidcodec::send(c, Head, {quint8(v)}, PASS); \
-    }
-// A set reply checked by hidCmdParseSet.
-#define PARSE_SET(Name, Head)                                       \
-    int H::hidCmdParse##Name(const quint8* m, quint16 l, quint8& r) \
-    {                                                               \
-        return hidCmdParseSet(m, l, r, Head);                       \
-    }
-// A reply of one byte of type T (exact head).
-#define PARSE_BYTE(Name, Head, T)                              \
-    int H::hidCmdParse##Name(const quint8* m, quint16 l, T& o) \
-    {                                                          \
-        return vn::hidcodec::parseByte(m, l, Head, o);         \
-    }
-#define ONE_BYTE_SET(Name, Head) SEND_BYTE(Name, Head, quint8) PARSE_SET(Name, Head)
-#define ONE_BYTE_GET(Name, Head, T) SEND_NO_PAYLOAD(Name, Head) PARSE_BYTE(Name, Head, T)

@@ -41,8 +41,6 @@ int posture(const quint8* m, quint16 l, const VnHidCmdV2Head& h, DevicePostureMo
 
 // ---- interaction and light ----
 
-SEND_NO_PAYLOAD(GetDevicePostureMode, CMD_GET_DEVICE_POSTURE_MODE)
-SEND_NO_PAYLOAD(GetPrivacyTriggerTime, CMD_GET_PRIVACY_TRIGGER_TIME)
 int H::hidCmdSendSetPrivacyTriggerTime(UsbHidCtrl* c, quint32 s, SEND_ARGS)
 {
     std::vector<quint8> p;
@@ -53,36 +51,26 @@ int H::hidCmdSendSetLightRgbSwitch(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g
 {
     return send(c, CMD_SET_LIGHT_RGB_SWITCH, {led, r, g, b}, PASS);
 }
-SEND_BYTE(GetLightRgbSwitch, CMD_GET_LIGHT_RGB_SWITCH, quint8)
 int H::hidCmdSendSetLightRgbColor(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g, quint8 b, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_RGB_COLOR, {led, r, g, b}, PASS);
 }
-SEND_BYTE(GetLightRgbColor, CMD_GET_LIGHT_RGB_COLOR, quint8)
 int H::hidCmdSendSetLightRgbBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_RGB_BRIGHTNESS, {led, v}, PASS);
 }
-SEND_BYTE(GetLightRgbBrightness, CMD_GET_LIGHT_RGB_BRIGHTNESS, quint8)
 int H::hidCmdSendSetLightMode(UsbHidCtrl* c, quint8 led, RepairLightMode m, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_MODE, {led, quint8(m)}, PASS);
 }
-SEND_BYTE(GetLightMode, CMD_GET_LIGHT_MODE, quint8)
-SEND_NO_PAYLOAD(GetLightAdjustAllowSta, CMD_GET_LIGHT_ADJUST_ALLOW_STA)
 int H::hidCmdSendSetLightLimitBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, {led, v}, PASS);
 }
-SEND_BYTE(GetLightLimitBrightness, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, quint8)
 int H::hidCmdSendSetLightPaletteColor(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_PALETTE_COLOR, hsl(col), PASS);
 }
-SEND_NO_PAYLOAD(GetLightPaletteColor, CMD_GET_LIGHT_PALETTE_COLOR)
-SEND_BYTE(SetLightColorType, CMD_SET_LIGHT_COLOR_TYPE, LightColorType)
-SEND_NO_PAYLOAD(GetLightColorType, CMD_GET_LIGHT_COLOR_TYPE)
-SEND_NO_PAYLOAD(GetLightFavoriteColor, CMD_GET_LIGHT_FAVORITE_COLOR)
 int H::hidCmdSendSetLightFavoriteColorSave(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, hsl(col), PASS);
@@ -95,7 +83,6 @@ int H::hidCmdSendSetKeyShortFunc(UsbHidCtrl* c, quint8 key, quint8 func, SEND_AR
 {
     return send(c, CMD_SET_KEY_SHORT_FUNC, {key, func}, PASS);
 }
-SEND_BYTE(GetKeyShortFunc, CMD_GET_KEY_SHORT_FUNC, quint8)
 
 int H::hidCmdParseGetDevicePostureMode(const quint8* m, quint16 l, DevicePostureMode& o)
 {
@@ -112,14 +99,15 @@ int H::hidCmdParseGetPrivacyTriggerTime(const quint8* m, quint16 l, quint32& s)
     s = rd32(m + 8);
     return 0;
 }
-PARSE_SET(SetPrivacyTriggerTime, CMD_SET_PRIVACY_TRIGGER_TIME)
 int H::hidCmdParseSetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_RGB_SWITCH, led, r);
 }
-int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
+// LED and three colour bytes; those past the end of a short reply read 0.
+static int ledRgb(const quint8* m, quint16 l, quint16 minLen, const VnHidCmdV2Head& h, quint8& led, quint8& r,
+                  quint8& g, quint8& b)
 {
-    if (!exact(m, l, 10, CMD_GET_LIGHT_RGB_SWITCH))
+    if (!exact(m, l, minLen, h))
         return -1;
     led = m[8];
     r = m[9];
@@ -127,19 +115,17 @@ int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, qui
     b = at(m, l, 11);
     return 0;
 }
+int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
+{
+    return ledRgb(m, l, 10, CMD_GET_LIGHT_RGB_SWITCH, led, r, g, b);
+}
 int H::hidCmdParseSetLightRgbColor(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_RGB_COLOR, led, r);
 }
 int H::hidCmdParseGetLightRgbColor(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
 {
-    if (!exact(m, l, 12, CMD_GET_LIGHT_RGB_COLOR))
-        return -1;
-    led = m[8];
-    r = m[9];
-    g = m[10];
-    b = m[11];
-    return 0;
+    return ledRgb(m, l, 12, CMD_GET_LIGHT_RGB_COLOR, led, r, g, b);
 }
 int H::hidCmdParseSetLightRgbBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
@@ -166,7 +152,6 @@ int H::hidCmdParseGetLightMode(const quint8* m, quint16 l, quint8& led, RepairLi
     mode = RepairLightMode(m[9]);
     return 0;
 }
-PARSE_SET(GetLightAdjustAllowSta, CMD_GET_LIGHT_ADJUST_ALLOW_STA)
 int H::hidCmdParseSetLightLimitBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, led, r);
@@ -175,7 +160,6 @@ int H::hidCmdParseGetLightLimitBrightness(const quint8* m, quint16 l, quint8& le
 {
     return idValue(m, l, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, led, v);
 }
-PARSE_BYTE(SetLightPaletteColor, CMD_SET_LIGHT_PALETTE_COLOR, quint8)
 int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& c)
 {
     if (!exact(m, l, 12, CMD_GET_LIGHT_PALETTE_COLOR))
@@ -185,8 +169,6 @@ int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& 
     c.l = m[11];
     return 0;
 }
-PARSE_BYTE(SetLightColorType, CMD_SET_LIGHT_COLOR_TYPE, quint8)
-PARSE_BYTE(GetLightColorType, CMD_GET_LIGHT_COLOR_TYPE, LightColorType)
 int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHslColor>& colors)
 {
     if (!exact(m, l, 9, CMD_GET_LIGHT_FAVORITE_COLOR))
@@ -201,8 +183,6 @@ int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHsl
     }
     return 0;
 }
-PARSE_BYTE(SetLightFavoriteColorSave, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, quint8)
-PARSE_BYTE(SetLightFavoriteColorDel, CMD_SET_LIGHT_FAVORITE_COLOR_DEL, quint8)
 int H::hidCmdParseSetKeyShortFunc(const quint8* m, quint16 l, quint8& key, quint8& r)
 {
     return idCode(m, l, 10, CMD_SET_KEY_SHORT_FUNC, key, r);
@@ -218,17 +198,14 @@ static std::vector<quint8> modeSquare(FocusMode mode, const SquareInfo& s)
 {
     return {quint8(mode), s.x, s.y, s.w, s.h};
 }
-SEND_NO_PAYLOAD(GetFocusMode, CMD_GET_FOCUS_MODE)
 int H::hidCmdSendSetFocusMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
 {
     return send(c, CMD_SET_FOCUS_MODE, modeSquare(m, s), PASS);
 }
-SEND_NO_PAYLOAD(GetMeterMode, CMD_GET_METER_MODE)
 int H::hidCmdSendSetMeterMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
 {
     return send(c, CMD_SET_METER_MODE, modeSquare(m, s), PASS);
 }
-SEND_BYTE(GetReverseSta, CMD_GET_REVERSE_STA, ReverseType)
 int H::hidCmdSendSetReverseSta(UsbHidCtrl* c, ReverseType t, quint8 s, SEND_ARGS)
 {
     return send(c, CMD_SET_REVERSE_STA, {quint8(t), s}, PASS);
@@ -239,41 +216,6 @@ int H::hidCmdSendSetEvLockSta(UsbHidCtrl* c, quint8 s, quint32 v, SEND_ARGS)
     put32(p, v);
     return send(c, CMD_SET_EV_LOCK_STA, p, PASS);
 }
-
-ONE_BYTE_SET(SetOsdSta, CMD_SET_OSD_STA)
-ONE_BYTE_GET(GetOsdSta, CMD_GET_OSD_STA, quint8)
-ONE_BYTE_SET(SetWbLockSta, CMD_SET_WB_LOCK_STA)
-ONE_BYTE_GET(GetWbLockSta, CMD_GET_WB_LOCK_STA, quint8)
-SEND_NO_PAYLOAD(GetEvLockSta, CMD_GET_EV_LOCK_STA)
-ONE_BYTE_SET(SetFocusLockSta, CMD_SET_FOCUS_LOCK_STA)
-ONE_BYTE_GET(GetFocusLockSta, CMD_GET_FOCUS_LOCK_STA, quint8)
-ONE_BYTE_SET(SetHdrSta, CMD_SET_HDR_STA)
-ONE_BYTE_GET(GetHdrSta, CMD_GET_HDR_STA, quint8)
-ONE_BYTE_SET(SetLowLightSta, CMD_SET_LOW_LIGHT_STA)
-ONE_BYTE_GET(GetLowLightSta, CMD_GET_LOW_LIGHT_STA, quint8)
-ONE_BYTE_SET(SetLut3dMode, CMD_SET_LUT3D_MODE)
-ONE_BYTE_GET(GetLut3dMode, CMD_GET_LUT3D_MODE, quint8)
-SEND_NO_PAYLOAD(GetUvcSupportZoomParam, CMD_GET_UVC_SUPPORT_ZOOM_PARAM)
-ONE_BYTE_SET(SetHdmiVideoDir, CMD_SET_HDMI_VIDEO_DIR)
-ONE_BYTE_GET(GetHdmiVideoDir, CMD_GET_HDMI_VIDEO_DIR, quint8)
-ONE_BYTE_GET(GetHdmiConnectStatus, CMD_GET_HDMI_CONNECT_STATUS, quint8)
-ONE_BYTE_SET(SetMultiSpectral, CMD_SET_MULTI_SPECTRAL)
-ONE_BYTE_GET(GetMultiSpectral, CMD_GET_MULTI_SPECTRAL, quint8)
-ONE_BYTE_SET(SetMultiSpectralFunc, CMD_SET_MULTI_SPECTRAL_FUNC)
-ONE_BYTE_GET(GetMultiSpectralFunc, CMD_GET_MULTI_SPECTRAL_FUNC, quint8)
-ONE_BYTE_SET(SetWbFineTune, CMD_SET_WB_FINE_TUNE)
-ONE_BYTE_GET(GetWbFineTune, CMD_GET_WB_FINE_TUNE, quint8)
-ONE_BYTE_SET(SetVideoFilterIntensity, CMD_SET_VIDEO_FILTER_INTENSITY)
-ONE_BYTE_GET(GetVideoFilterIntensity, CMD_GET_VIDEO_FILTER_INTENSITY, quint8)
-ONE_BYTE_SET(SetUvcVideoDir, CMD_SET_UVC_VIDEO_DIR)
-ONE_BYTE_GET(GetUvcVideoDir, CMD_GET_UVC_VIDEO_DIR, quint8)
-ONE_BYTE_SET(SetPowerLineMode, CMD_SET_POWER_LINE_MODE)
-ONE_BYTE_GET(GetPowerLineMode, CMD_GET_POWER_LINE_MODE, quint8)
-SEND_NO_PAYLOAD(GetUvcSupportVideoParam, CMD_GET_UVC_SUPPORT_VIDEO_PARAM)
-
-PARSE_SET(SetFocusMode, CMD_SET_FOCUS_MODE)
-PARSE_SET(SetMeterMode, CMD_SET_METER_MODE)
-PARSE_SET(SetEvLockSta, CMD_SET_EV_LOCK_STA)
 
 static int parseModeSquare(const quint8* m, quint16 l, const VnHidCmdV2Head& h, FocusMode& mode, SquareInfo& s)
 {
@@ -371,14 +313,12 @@ int H::hidCmdParseGetUvcSupportVideoParam(const quint8* m, quint16 l, quint8& co
 
 // ---- tracking and gesture ----
 
-SEND_NO_PAYLOAD(GetTargetTrack, CMD_GET_TARGET_TRACK)
 int H::hidCmdSendSetTargetTrack(UsbHidCtrl* c, TargetTrackMode mode, float f1, float f2, float f3, SEND_ARGS)
 {
     std::vector<quint8> p{quint8(mode)};
     putFloats(p, {f1, f2, f3});
     return send(c, CMD_SET_TARGET_TRACK, p, PASS);
 }
-SEND_NO_PAYLOAD(GetObjectTrack, CMD_GET_OBJECT_TRACK)
 int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, float x, float y, float w, float h,
                                 float conf, SEND_ARGS)
 {
@@ -386,9 +326,6 @@ int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, 
     putFloats(p, {x, y, w, h, conf});
     return send(c, CMD_SET_OBJECT_TRACK, p, PASS);
 }
-SEND_NO_PAYLOAD(GetObjectTrackReport, CMD_GET_OBJECT_TRACK_REPORT)
-SEND_BYTE(SetObjectTrackReport, CMD_SET_OBJECT_TRACK_REPORT, quint8)
-SEND_BYTE(GetGestureRecogSta, CMD_GET_GESTURE_RECOG_STA, GestureType)
 int H::hidCmdSendSetGestureRecogSta(UsbHidCtrl* c, GestureType g, quint8 s, SEND_ARGS)
 {
     return send(c, CMD_SET_GESTURE_RECOG_STA, {quint8(g), s}, PASS);
@@ -414,7 +351,6 @@ int H::hidCmdParseGetTargetTrack(const quint8* m, quint16 l, TargetTrackMode& mo
     rdFloats(m + 9, f1, f2, f3);
     return 0;
 }
-PARSE_SET(SetTargetTrack, CMD_SET_TARGET_TRACK)
 int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mode, quint8& id, float& x, float& y,
                                  float& w, float& h, float& conf)
 {
@@ -436,9 +372,6 @@ int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mo
     conf = rdFloat(m + 26);
     return 0;
 }
-PARSE_SET(SetObjectTrack, CMD_SET_OBJECT_TRACK)
-PARSE_BYTE(GetObjectTrackReport, CMD_GET_OBJECT_TRACK_REPORT, quint8)
-PARSE_SET(SetObjectTrackReport, CMD_SET_OBJECT_TRACK_REPORT)
 int H::hidCmdParseGetGestureRecogSta(const quint8* m, quint16 l, GestureType& g, quint8& s)
 {
     if (!exact(m, l, 10, CMD_GET_GESTURE_RECOG_STA))

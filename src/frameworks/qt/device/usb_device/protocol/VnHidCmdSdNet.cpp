@@ -6,8 +6,6 @@ using H = VnHidCmdHelper;
 
 // ---- SD card ----
 
-SEND_BYTE(GetSdInfo, CMD_GET_SD_INFO, quint8)
-SEND_BYTE(SetSdFormat, CMD_SET_SD_FORMAT, quint8)
 int H::hidCmdSendSetSdRecordInfo(UsbHidCtrl* ctrl, quint8 cardId, const SdRecordInfo& info, SEND_ARGS)
 {
     std::vector<quint8> p{cardId, info.audioFormat, info.audioChannels};
@@ -19,20 +17,14 @@ int H::hidCmdSendSetSdRecordInfo(UsbHidCtrl* ctrl, quint8 cardId, const SdRecord
     put8(p, info.videoFormat);
     return send(ctrl, CMD_SET_SD_RECORD_INFO, p, PASS);
 }
-SEND_BYTE(GetSdRecordInfo, CMD_GET_SD_RECORD_INFO, quint8)
 int H::hidCmdSendSetSdRecordSta(UsbHidCtrl* ctrl, quint8 cardId, bool start, SEND_ARGS)
 {
     return send(ctrl, CMD_SET_SD_RECORD_STA, {cardId, quint8(start ? 1 : 0)}, PASS);
 }
-SEND_BYTE(GetSdRecordSta, CMD_GET_SD_RECORD_STA, quint8)
-SEND_BYTE(GetSdRecordErr, CMD_GET_SD_RECORD_ERR_INFO, quint8)
-SEND_BYTE(GetSdRecordRunDuration, CMD_GET_SD_RECORD_RUN_DURATION, quint8)
 int H::hidCmdSendSetSdRecordMaxDuration(UsbHidCtrl* ctrl, quint8 cardId, quint16 seconds, SEND_ARGS)
 {
     return send(ctrl, CMD_SET_SD_RECORD_MAX_DURATION, {cardId, quint8(seconds), quint8(seconds >> 8)}, PASS);
 }
-SEND_BYTE(GetSdRecordMaxDuration, CMD_GET_SD_RECORD_MAX_DURATION, quint8)
-SEND_BYTE(GetSdRecordSupportVideoParam, CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM, quint8)
 
 int H::hidCmdParseGetSdInfo(const quint8* msg, quint16 len, quint8& result, SdInfo& info)
 {
@@ -137,8 +129,6 @@ int H::hidCmdParseGetSdRecordSupportVideoParam(const quint8* msg, quint16 len, q
 
 // ---- network ----
 
-SEND_NO_PAYLOAD(GetHasPasswd, CMD_GET_HAS_PASSWD)
-SEND_NO_PAYLOAD(GetWifiList, CMD_GET_WIFI_LIST)
 int H::hidCmdSendSetConnWifi(UsbHidCtrl* ctrl, const quint8* address, quint8 ssidLen, quint8 keyLen,
                              const quint8* ssid, const quint8* key, SEND_ARGS)
 {
@@ -153,7 +143,6 @@ int H::hidCmdSendSetConnWifi(UsbHidCtrl* ctrl, const quint8* address, quint8 ssi
     p.insert(p.end(), key, key + keyLen);
     return send(ctrl, CMD_SET_CONN_WIFI, p, PASS);
 }
-SEND_NO_PAYLOAD(GetCurWifiDbm, CMD_GET_CUR_WIFI_DBM)
 static int sendSsid(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
 {
     if (!ctrl || ssidLen == 0 || !ssid)
@@ -170,13 +159,10 @@ int H::hidCmdSendSetDisconnCurWifi(UsbHidCtrl* ctrl, quint8 ssidLen, const quint
 {
     return sendSsid(ctrl, CMD_SET_DISCONN_CUR_WIFI, ssidLen, ssid, PASS);
 }
-SEND_NO_PAYLOAD(GetApSta, CMD_GET_AP_STA)
-SEND_BYTE(SetApSta, CMD_SET_AP_STA, quint8)
 int H::hidCmdSendGetSsidHistory(UsbHidCtrl* ctrl, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
 {
     return sendSsid(ctrl, CMD_GET_SSID_HISTORY, ssidLen, ssid, PASS);
 }
-SEND_NO_PAYLOAD(GetStaInfo, CMD_GET_STA_INFO)
 static std::vector<quint8> pushRecord(const StartStreamPushInfo& i)
 {
     std::vector<quint8> p{i.pushField1, i.pushField2};
@@ -225,7 +211,6 @@ int H::hidCmdSendGetStreamPushInfo(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_
     return send(ctrl, CMD_GET_STREAM_PUSH_INFO, {s0, s1}, PASS);
 }
 
-PARSE_BYTE(GetHasPasswd, CMD_GET_HAS_PASSWD, quint8)
 int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info)
 {
     if (!exact(msg, len, 22, CMD_GET_WIFI_LIST))
@@ -244,12 +229,6 @@ int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info
     std::memcpy(info.ssid, p + 14, l);
     return 0;
 }
-PARSE_BYTE(SetConnWifi, CMD_SET_CONN_WIFI, WifiConnType)
-PARSE_BYTE(GetCurWifiDbm, CMD_GET_CUR_WIFI_DBM, quint8)
-PARSE_SET(SetDelCurWifi, CMD_SET_DEL_CUR_WIFI)
-PARSE_SET(SetDisconnCurWifi, CMD_SET_DISCONN_CUR_WIFI)
-PARSE_BYTE(GetApSta, CMD_GET_AP_STA, quint8)
-PARSE_SET(SetApSta, CMD_SET_AP_STA)
 int H::hidCmdParseGetSsidHistory(const quint8* msg, quint16 len, quint8& connected, quint8& keyLen, quint8* key)
 {
     if (!msg || len < 9 || !key || keyLen == 0)
