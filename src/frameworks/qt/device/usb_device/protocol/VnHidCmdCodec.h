@@ -33,6 +33,12 @@ inline void rdFloats(const quint8* p, float& a, float& b, float& c)
     b = rdFloat(p + 4);
     c = rdFloat(p + 8);
 }
+// Width and height, 16 bits each, at the start of a format entry.
+template <typename T> void readSize(const quint8* p, T& entry)
+{
+    entry.width = rd16(p);
+    entry.height = rd16(p + 2);
+}
 
 inline void put8(std::vector<quint8>& b, quint8 v) { b.push_back(v); }
 inline void put16(std::vector<quint8>& b, quint16 v)

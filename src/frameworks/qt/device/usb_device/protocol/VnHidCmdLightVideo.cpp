@@ -292,8 +292,7 @@ int H::hidCmdParseGetUvcSupportZoomParam(const quint8* m, quint16 l, quint8& cou
 {
     return parseRateList(m, l, CMD_GET_UVC_SUPPORT_ZOOM_PARAM, 17, count, list,
                          [](const quint8* e, SupportZoomParam& z) {
-                             z.width = rd16(e);
-                             z.height = rd16(e + 2);
+                             readSize(e, z);
                              z.extra = rd32(e + 8);
                              z.minZoom = rd16(e + 12);
                              z.maxZoom = rd16(e + 14);
@@ -304,8 +303,7 @@ int H::hidCmdParseGetUvcSupportVideoParam(const quint8* m, quint16 l, quint8& co
 {
     return parseRateList(m, l, CMD_GET_UVC_SUPPORT_VIDEO_PARAM, 12, count, list,
                          [](const quint8* e, SupportVideoParam& v) {
-                             v.width = rd16(e);
-                             v.height = rd16(e + 2);
+                             readSize(e, v);
                              v.format = rd32(e + 8);
                              v.bitrate = 0;
                          });

@@ -117,8 +117,7 @@ int H::hidCmdParseGetSdRecordSupportVideoParam(const quint8* msg, quint16 len, q
     for (quint32 i = 0; i < n; ++i) {
         const quint8* e = msg + 10 + 9 * i;
         SupportVideoParam v;
-        v.width = rd16(e);
-        v.height = rd16(e + 2);
+        readSize(e, v);
         v.fps = e[4];
         v.bitrate = rd32(e + 5);
         v.format = 0;
