@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <type_traits>
 
 namespace {
 
@@ -75,30 +76,26 @@ Wide componentMax(int c)
     return isSigned(c) ? (Wide(1) << (bits - 1)) - 1 : (Wide(1) << bits) - 1;
 }
 
-// Host-order load and store of one component.
+// Host-order load and store of one component of U's size.
+template <typename U> Wide loadAs(const uint8_t* p, bool isSignedComponent)
+{
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    return isSignedComponent ? Wide(std::make_signed_t<U>(v)) : Wide(v);
+}
+template <typename U> void storeAs(uint8_t* p, uint64_t bits)
+{
+    const U v = U(bits);
+    std::memcpy(p, &v, sizeof v);
+}
+
 Wide load(int c, const uint8_t* p)
 {
     switch (UVCTypeComponentByteSize(c)) {
-    case 1: {
-        uint8_t v;
-        std::memcpy(&v, p, 1);
-        return isSigned(c) ? Wide(int8_t(v)) : Wide(v);
-    }
-    case 2: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return isSigned(c) ? Wide(int16_t(v)) : Wide(v);
-    }
-    case 4: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return isSigned(c) ? Wide(int32_t(v)) : Wide(v);
-    }
-    case 8: {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return isSigned(c) ? Wide(int64_t(v)) : Wide(v);
-    }
+    case 1: return loadAs<uint8_t>(p, isSigned(c));
+    case 2: return loadAs<uint16_t>(p, isSigned(c));
+    case 4: return loadAs<uint32_t>(p, isSigned(c));
+    case 8: return loadAs<uint64_t>(p, isSigned(c));
     default: return 0;
     }
 }
@@ -107,22 +104,10 @@ void store(int c, uint8_t* p, Wide value)
 {
     const uint64_t bits = uint64_t(value);
     switch (UVCTypeComponentByteSize(c)) {
-    case 1: {
-        const uint8_t v = uint8_t(bits);
-        std::memcpy(p, &v, 1);
-        break;
-    }
-    case 2: {
-        const uint16_t v = uint16_t(bits);
-        std::memcpy(p, &v, 2);
-        break;
-    }
-    case 4: {
-        const uint32_t v = uint32_t(bits);
-        std::memcpy(p, &v, 4);
-        break;
-    }
-    case 8: std::memcpy(p, &bits, 8); break;
+    case 1: storeAs<uint8_t>(p, bits); break;
+    case 2: storeAs<uint16_t>(p, bits); break;
+    case 4: storeAs<uint32_t>(p, bits); break;
+    case 8: storeAs<uint64_t>(p, bits); break;
     default: break;
     }
 }

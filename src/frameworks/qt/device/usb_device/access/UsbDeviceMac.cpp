@@ -45,20 +45,26 @@ bool isOwnVirtualDevice(const std::string& name, const std::string& id)
 }
 
 namespace {
+// The value of one hexadecimal digit, -1 for any other character.
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool parseHex16(const std::string& text, quint16& out)
 {
     if (text.empty() || text.size() > 8)
         return false;
     unsigned long v = 0;
     for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = hexDigit(c);
+        if (d < 0)
             return false;
         v = v * 16 + static_cast<unsigned long>(d);
     }
@@ -115,15 +121,8 @@ bool isUsbMicCaptureDevice(const std::string& captureName, const std::string& un
             i = 2;
         const size_t start = i;
         for (; i < text.size(); ++i) {
-            const char c = text[i];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
+            const int d = hexDigit(text[i]);
+            if (d < 0)
                 break;
             v = v * 16 + static_cast<unsigned>(d);
         }

@@ -216,23 +216,19 @@ int UsbHidCtrl::push(const quint8* data, quint32 len)
         log(LOG_LEVEL_ERROR, "hid device has closed");
         return -1;
     }
-    if (health_ == 2) {
+    // Counts a refused push; logged at most once per quiet period.
+    const auto refuse = [this](const char* what, const std::string& extra) {
         const quint32 total = ++rejectedTotal_;
         if (guardRejectLogDue())
-            log(LOG_LEVEL_WARNING, "[HID][Guard] push rejected, channel failed, vid=" + std::to_string(vid_) +
-                                       ", pid=" + std::to_string(pid_) + ", sn=" + sn_ +
+            log(LOG_LEVEL_WARNING, std::string("[HID][Guard] ") + what + ", vid=" + std::to_string(vid_) +
+                                       ", pid=" + std::to_string(pid_) + ", sn=" + sn_ + extra +
                                        ", rejectedTotal=" + std::to_string(total));
         return -1;
-    }
-    if (readerStopped_) {
-        // Nobody would ever send it.
-        const quint32 total = ++rejectedTotal_;
-        if (guardRejectLogDue())
-            log(LOG_LEVEL_WARNING, "[HID][Guard] push rejected, reader stopped, vid=" + std::to_string(vid_) +
-                                       ", pid=" + std::to_string(pid_) + ", sn=" + sn_ +
-                                       ", rejectedTotal=" + std::to_string(total));
-        return -1;
-    }
+    };
+    if (health_ == 2)
+        return refuse("push rejected, channel failed", {});
+    if (readerStopped_)  // nobody would ever send it
+        return refuse("push rejected, reader stopped", {});
     if (len == 0 || len > kReportSize) {
         log(LOG_LEVEL_ERROR, "length is err:" + std::to_string(len));
         return -1;
@@ -241,15 +237,8 @@ int UsbHidCtrl::push(const quint8* data, quint32 len)
     const size_t pending = pendingLocked();
     const bool status = isStatusCmd(data, len);
     const bool toQueue = hidReady_ || upgrade_ || status;
-    if (!toQueue && nowMs() - createdMs_ > timing_.parkWindowMs) {
-        const quint32 total = ++rejectedTotal_;
-        if (guardRejectLogDue())
-            log(LOG_LEVEL_WARNING, "[HID][Guard] not ready, push rejected, vid=" + std::to_string(vid_) +
-                                       ", pid=" + std::to_string(pid_) + ", sn=" + sn_ +
-                                       ", pending=" + std::to_string(pending) +
-                                       ", rejectedTotal=" + std::to_string(total));
-        return -1;
-    }
+    if (!toQueue && nowMs() - createdMs_ > timing_.parkWindowMs)
+        return refuse("not ready, push rejected", ", pending=" + std::to_string(pending));
     auto cmd = std::make_shared<UsbHidCmd>(data, len);
     if (!cmd->data) {
         log(LOG_LEVEL_ERROR, "failed to copy HID command");

@@ -138,47 +138,51 @@ int UsbMicCtrlMac::getAudioDeviceVolumeRange(float& minDb, float& maxDb, float& 
     return 0;
 }
 
+namespace {
+using vn::os::audio::AudioBackend;
+
+// One value of the source through a backend getter; -1 (out untouched) without a device
+// or when the backend fails.
+template <typename T> int getSource(AudioBackend* backend, uint32_t id, int (AudioBackend::*get)(uint32_t, T&), T& out)
+{
+    T value{};
+    if (id == 0 || !backend || (backend->*get)(id, value) != 0)
+        return -1;
+    out = value;
+    return 0;
+}
+template <typename T> int setSource(AudioBackend* backend, uint32_t id, int (AudioBackend::*set)(uint32_t, T), T value)
+{
+    if (id == 0 || !backend)
+        return -1;
+    return (backend->*set)(id, value) == 0 ? 0 : -1;
+}
+}  // namespace
+
 int UsbMicCtrlMac::getAudioDeviceVolumeScalar(float& scalar)
 {
-    const uint32_t id = deviceId_;
-    float value = 0.0f;
-    if (id == 0 || !backend_ || backend_->getSourceVolumeScalar(id, value) != 0)
-        return -1;
-    scalar = value;
-    return 0;
+    return getSource(backend_.get(), deviceId_, &AudioBackend::getSourceVolumeScalar, scalar);
 }
 
 int UsbMicCtrlMac::setAudioDeviceVolumeScalar(float scalar)
 {
-    const uint32_t id = deviceId_;
-    if (id == 0 || !backend_)
-        return -1;
-    return backend_->setSourceVolumeScalar(id, scalar) == 0 ? 0 : -1;
+    return setSource(backend_.get(), deviceId_, &AudioBackend::setSourceVolumeScalar, scalar);
 }
 
 int UsbMicCtrlMac::getAudioDeviceVolumeDb(float& db)
 {
-    const uint32_t id = deviceId_;
-    float value = 0.0f;
-    if (id == 0 || !backend_ || backend_->getSourceVolumeDb(id, value) != 0)
-        return -1;
-    db = value;
-    return 0;
+    return getSource(backend_.get(), deviceId_, &AudioBackend::getSourceVolumeDb, db);
 }
 
 int UsbMicCtrlMac::setAudioDeviceVolumeDb(float db)
 {
-    const uint32_t id = deviceId_;
-    if (id == 0 || !backend_)
-        return -1;
-    return backend_->setSourceVolumeDb(id, db) == 0 ? 0 : -1;
+    return setSource(backend_.get(), deviceId_, &AudioBackend::setSourceVolumeDb, db);
 }
 
 int UsbMicCtrlMac::getAudioDeviceMute(int& mute)
 {
-    const uint32_t id = deviceId_;
     uint32_t value = 0;
-    if (id == 0 || !backend_ || backend_->getSourceMute(id, value) != 0)
+    if (getSource(backend_.get(), deviceId_, &AudioBackend::getSourceMute, value) != 0)
         return -1;
     mute = value != 0 ? 1 : 0;
     return 0;
@@ -186,8 +190,5 @@ int UsbMicCtrlMac::getAudioDeviceMute(int& mute)
 
 int UsbMicCtrlMac::setAudioDeviceMute(bool mute)
 {
-    const uint32_t id = deviceId_;
-    if (id == 0 || !backend_)
-        return -1;
-    return backend_->setSourceMute(id, mute ? 1u : 0u) == 0 ? 0 : -1;
+    return setSource(backend_.get(), deviceId_, &AudioBackend::setSourceMute, mute ? 1u : 0u);
 }

@@ -1,8 +1,7 @@
 #include "HIDOldCmdHelper.h"
 
 #include "UsbHidCtrl.h"
-
-#include <QThread>
+#include "VnHidFraming.h"
 
 #include <cstring>
 
@@ -18,35 +17,26 @@ int HIDOldCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const HIDCMDTYPE& cmd, bool sy
     // Held to the end: reports of one command never interleave with another's.
     UsbHidCtrl::Exchange ex = ctrl->beginExchange();
     const int result = sync ? ex.write(cmd.bytes.data(), kReportSize) : ctrl->push(cmd.bytes.data(), kReportSize);
-    if (sync) {
-        if (result < 0) {
-            callback(RetType::SendFail, nullptr, 0);
-        } else {
-            int count = timeout;
-            bool done = false;
-            while (count > 0) {
-                QThread::msleep(1);
-                quint8 in[kReportSize] = {};
-                const int n = ex.read(in, kReportSize);
-                if (n < 0) {
-                    callback(RetType::RecvFail, nullptr, 0);
-                    done = true;
-                    break;
-                }
-                if (n >= 5) {
-                    if (std::memcmp(in, cmd.bytes.data(), 3) == 0) {
-                        callback(RetType::Success, in, quint8(n));
-                        done = true;
-                        break;
-                    }
-                    ex.notifyDataRecv(in, size_t(n));
-                }
-                --count;
-            }
-            if (!done)
-                callback(RetType::WaitTimeout, nullptr, 0);
-        }
+    if (!sync)
+        return result;
+    if (result < 0) {
+        callback(RetType::SendFail, nullptr, 0);
+        return result;
     }
+    const auto end = vn::hidframing::pollReports(ex, timeout, [&](const quint8* in, int n) {
+        if (n < 5)
+            return false;
+        if (std::memcmp(in, cmd.bytes.data(), 3) == 0) {
+            callback(RetType::Success, in, quint8(n));
+            return true;
+        }
+        ex.notifyDataRecv(in, size_t(n));
+        return false;
+    });
+    if (end == vn::hidframing::WaitEnd::ReadFailed)
+        callback(RetType::RecvFail, nullptr, 0);
+    else if (end == vn::hidframing::WaitEnd::TimedOut)
+        callback(RetType::WaitTimeout, nullptr, 0);
     return result;
 }
 

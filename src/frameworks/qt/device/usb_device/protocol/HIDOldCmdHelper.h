@@ -23,18 +23,9 @@ public:
         bool operator==(const HIDCMDTYPE&) const = default;
     };
 
-    static constexpr VnHidCmdV2Head CMD_GET_VER_OLD{7, 2, 9, 0};
-    static constexpr VnHidCmdV2Head CMD_GET_HORIZONTAL_STA_OLD{7, 6, 51, 0};
-    static constexpr VnHidCmdV2Head CMD_SET_HORIZONTAL_STA_OLD{7, 6, 52, 0};
-    static constexpr VnHidCmdV2Head CMD_GET_VERTICAL_STA_OLD{7, 6, 53, 0};
-    static constexpr VnHidCmdV2Head CMD_SET_VERTICAL_STA_OLD{7, 6, 54, 0};
-    static constexpr VnHidCmdV2Head CMD_GET_WB_LOCK_STA_OLD{7, 6, 110, 0};
-    static constexpr VnHidCmdV2Head CMD_SET_WB_LOCK_STA_OLD{7, 6, 111, 0};
-    static constexpr VnHidCmdV2Head CMD_GET_EV_LOCK_STA_OLD{7, 6, 112, 0};
-    static constexpr VnHidCmdV2Head CMD_SET_EV_LOCK_STA_OLD{7, 6, 113, 0};
-    static constexpr VnHidCmdV2Head CMD_GET_FOCUS_LOCK_STA_OLD{7, 6, 114, 0};
-    static constexpr VnHidCmdV2Head CMD_SET_FOCUS_LOCK_STA_OLD{7, 6, 115, 0};
-    static constexpr VnHidCmdV2Head CMD_SET_WBADJUST_STA_OLD{7, 6, 116, 0};
+#define VN_HID_CMD_OLD(name, group, cmd) \
+    static constexpr VnHidCmdV2Head name{vn::hidwire::kProtocolIdV1, group, cmd, 0};
+#include "VnHidCmds.def"
 
     // Writes (sync) or queues (async) the report; a synchronous send waits for the
     // report echoing bytes 0 to 2 and calls the callback exactly once. -1 on refusal,

@@ -26,6 +26,19 @@ inline float rdFloat(const quint8* p)
     std::memcpy(&f, &bits, 4);
     return f;
 }
+// Three consecutive floats.
+inline void rdFloats(const quint8* p, float& a, float& b, float& c)
+{
+    a = rdFloat(p);
+    b = rdFloat(p + 4);
+    c = rdFloat(p + 8);
+}
+// Width and height, 16 bits each, at the start of a format entry.
+template <typename T> void readSize(const quint8* p, T& entry)
+{
+    entry.width = rd16(p);
+    entry.height = rd16(p + 2);
+}
 
 inline void put8(std::vector<quint8>& b, quint8 v) { b.push_back(v); }
 inline void put16(std::vector<quint8>& b, quint16 v)
@@ -43,6 +56,11 @@ inline void putFloat(std::vector<quint8>& b, float f)
     quint32 bits;
     std::memcpy(&bits, &f, 4);
     put32(b, bits);
+}
+inline void putFloats(std::vector<quint8>& b, std::initializer_list<float> fs)
+{
+    for (float f : fs)
+        putFloat(b, f);
 }
 
 // All four head bytes equal.
@@ -64,12 +82,36 @@ inline bool masked(const quint8* msg, quint16 len, quint16 minLen, const VnHidCm
     return msg && len >= minLen && maskedHead(msg, h);
 }
 
+// Exact head, at least 9 bytes; out = P0.
+template <typename T> int parseByte(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, T& out)
+{
+    if (!exact(msg, len, 9, head))
+        return -1;
+    out = T(msg[8]);
+    return 0;
+}
+// Exact head, at least minLen bytes; result = P0. False, result untouched, otherwise.
+inline bool exactResult(const quint8* msg, quint16 len, quint16 minLen, const VnHidCmdV2Head& head, quint8& result)
+{
+    if (!exact(msg, len, minLen, head))
+        return false;
+    result = msg[8];
+    return true;
+}
+
 inline VnHidCmdV2Head withDeviceType(const VnHidCmdV2Head& h, quint8 deviceType)
 {
     VnHidCmdV2Head out = h;
     out.type = VnHidCmdHelper::mergeType(static_cast<LibDeviceType_e>(deviceType),
                                          static_cast<LibFunctionType_e>(h.type));
     return out;
+}
+
+// Motor commands address the motor controller, device type 3.
+inline constexpr quint8 kMotorDevice = 3;
+inline VnHidCmdV2Head motorHead(const VnHidCmdV2Head& head)
+{
+    return withDeviceType(head, kMotorDevice);
 }
 
 inline int send(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, const std::vector<quint8>& payload, bool sync,
@@ -87,3 +129,7 @@ inline QString utf8(const quint8* p, size_t n)
 }
 
 }  // namespace vn::hidcodec
+
+// The trailing send parameters of the family members, and their hand-on.
+#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
+#define PASS sync, std::move(callback), timeout

@@ -3,23 +3,18 @@
 #include "UsbHidCtrl.h"
 #include "VnHidCmdCodec.h"
 #include "VnHidCmdRecvFsms.h"
+#include "VnHidFraming.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QDebug>
-#include <QThread>
 
-#include <algorithm>
-#include <cstring>
 #include <mutex>
 
 namespace {
 
 std::mutex g_providerMutex;
 VnHidCmdHelper::ProtocolVerProvider g_provider;
-
-constexpr quint16 kReportSize = vn::hidwire::kReportSize;
-constexpr quint16 kChunk = 24;
 
 // Payload bytes for the log; network payloads (keys, passwords) never appear.
 QString payloadText(const VnHidCmdV2Head& head, const quint8* data, size_t len)
@@ -86,99 +81,44 @@ int VnHidCmdHelper::hidCmdSend(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, con
 
     // Held to the end: reports of one command never interleave with another's.
     UsbHidCtrl::Exchange ex = ctrl->beginExchange();
-
-    quint8 report[kReportSize] = {};
-    report[0] = head.protocolId;
-    report[1] = head.type;
-    report[2] = head.group;
-    report[3] = head.cmd;
-    report[5] = quint8(len & 0xFF);
-    report[6] = quint8(len >> 8);
-    int total = 0;
-    auto out = [&](quint32 n) {
-        const int r = sync ? ex.write(report, n) : ctrl->push(report, n);
-        if (r < 0) {
-            total = -1;
-            return false;
-        }
-        total += r;
-        return true;
-    };
-    if (len == 0) {
-        out(8);
-    } else {
-        quint32 remaining = len;
-        quint32 offset = 0;
-        quint8 index = 0;
-        while (remaining > 0) {
-            const quint32 chunk = std::min<quint32>(remaining, kChunk);
-            report[4] = index;
-            report[7] = quint8(chunk);
-            std::memset(report + 8, 0, kReportSize - 8);
-            std::memcpy(report + 8, data + offset, chunk);
-            if (!out(chunk + 8))
-                break;
-            remaining -= chunk;
-            offset += chunk;
-            ++index;
-        }
-    }
+    const quint8 headBytes[] = {head.protocolId, head.type, head.group, head.cmd};
+    const int total = vn::hidframing::writeReports(ctrl, ex, vn::hidframing::kV2, headBytes, data, len, sync);
     qInfo().noquote() << "[HID][Transport] send result cmd=" << Qt::hex << head.value() << "writeRet=" << total
                       << "sync=" << boolText(sync);
-
-    if (sync) {
-        if (total < 0) {
-            callback(RetType::SendFail, nullptr, 0);
-        } else {
-            VnHidCmdV2RecvFsm fsm;
-            int count = timeout;
-            bool done = false;
-            bool recvError = false;
-            const bool motorQuery = isMotorPosQuery(head) && len == 1;
-            while (count > 0) {
-                QThread::msleep(1);
-                quint8 in[kReportSize] = {};
-                const int n = ex.read(in, kReportSize);
-                if (n < 0) {
-                    qWarning().noquote() << "[HID][Transport] sync read failed cmd=" << Qt::hex << head.value();
-                    callback(RetType::RecvFail, nullptr, 0);
-                    done = true;
-                    break;
-                }
-                if (n >= 9) {
-                    const quint8 r = fsm.onDataRecv(in, quint8(n));
-                    if (r == HID_FSM_COMPLETE) {
-                        const quint8* msg = fsm.getMsgBuf();
-                        const quint16 mlen = fsm.getMsgLen();
-                        bool match = vn::hidcodec::exactHead(msg, head);
-                        if (match && motorQuery)
-                            match = mlen >= 17 && msg[8] == data[0];
-                        if (match) {
-                            qInfo().noquote() << "[HID][Transport] sync response matched cmd=" << Qt::hex
-                                              << head.value() << "length=" << mlen;
-                            callback(RetType::Success, msg, mlen);
-                            done = true;
-                            break;
-                        }
-                        const VnHidCmdV2Head got(msg[0], msg[1], msg[2], msg[3]);
-                        qInfo().noquote() << "[HID][Transport] sync response unmatched requested=" << Qt::hex
-                                          << head.value() << "raw="
-                                          << ((msg[1] & 0x1F) == LIB_FUNC_TYPE_NETWORK
-                                                  ? QStringLiteral("<%1 bytes not logged>").arg(mlen)
-                                                  : payloadText(got, msg, mlen));
-                        ex.notifyDataRecv(msg, mlen);
-                    } else if (r >= HID_FSM_ALLOC_FAILED) {
-                        // Reported once, at the end, unless the reply still arrives.
-                        recvError = true;
-                    }
-                }
-                --count;
-            }
-            if (!done) {
-                qWarning().noquote() << "[HID][Transport] sync timeout cmd=" << Qt::hex << head.value();
-                callback(recvError ? RetType::RecvFail : RetType::WaitTimeout, nullptr, 0);
-            }
+    if (!sync)
+        return total;
+    if (total < 0) {
+        callback(RetType::SendFail, nullptr, 0);
+        return total;
+    }
+    const bool motorQuery = isMotorPosQuery(head) && len == 1;
+    bool recvError = false;
+    auto accept = [&](const quint8* msg, quint16 mlen) {
+        bool match = vn::hidcodec::exactHead(msg, head);
+        if (match && motorQuery)
+            match = mlen >= 17 && msg[8] == data[0];
+        if (match) {
+            qInfo().noquote() << "[HID][Transport] sync response matched cmd=" << Qt::hex << head.value()
+                              << "length=" << mlen;
+            callback(RetType::Success, msg, mlen);
+            return true;
         }
+        const VnHidCmdV2Head got(msg[0], msg[1], msg[2], msg[3]);
+        qInfo().noquote() << "[HID][Transport] sync response unmatched requested=" << Qt::hex << head.value() << "raw="
+                          << ((msg[1] & 0x1F) == LIB_FUNC_TYPE_NETWORK
+                                  ? QStringLiteral("<%1 bytes not logged>").arg(mlen)
+                                  : payloadText(got, msg, mlen));
+        return false;
+    };
+    const auto end =
+        vn::hidframing::awaitMessage<VnHidCmdV2RecvFsm>(ex, vn::hidframing::kV2, timeout, recvError, accept);
+    if (end == vn::hidframing::WaitEnd::ReadFailed) {
+        qWarning().noquote() << "[HID][Transport] sync read failed cmd=" << Qt::hex << head.value();
+        callback(RetType::RecvFail, nullptr, 0);
+    } else if (end == vn::hidframing::WaitEnd::TimedOut) {
+        // A rejected report is reported once, at the end, unless the reply still arrives.
+        qWarning().noquote() << "[HID][Transport] sync timeout cmd=" << Qt::hex << head.value();
+        callback(recvError ? RetType::RecvFail : RetType::WaitTimeout, nullptr, 0);
     }
     return total;
 }

@@ -4,18 +4,7 @@
 using namespace vn::hidcodec;
 using H = VnHidCmdHelper;
 
-#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
-#define PASS sync, std::move(callback), timeout
-
 namespace {
-template <typename T>
-int parseByte(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, T& out)
-{
-    if (!exact(msg, len, 9, head))
-        return -1;
-    out = T(msg[8]);
-    return 0;
-}
 // P1 of a short reply reads 0 when the message ends after P0.
 quint8 at(const quint8* msg, quint16 len, quint16 i)
 {
@@ -52,14 +41,6 @@ int posture(const quint8* m, quint16 l, const VnHidCmdV2Head& h, DevicePostureMo
 
 // ---- interaction and light ----
 
-int H::hidCmdSendGetDevicePostureMode(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_DEVICE_POSTURE_MODE, {}, PASS);
-}
-int H::hidCmdSendGetPrivacyTriggerTime(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_PRIVACY_TRIGGER_TIME, {}, PASS);
-}
 int H::hidCmdSendSetPrivacyTriggerTime(UsbHidCtrl* c, quint32 s, SEND_ARGS)
 {
     std::vector<quint8> p;
@@ -70,59 +51,25 @@ int H::hidCmdSendSetLightRgbSwitch(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g
 {
     return send(c, CMD_SET_LIGHT_RGB_SWITCH, {led, r, g, b}, PASS);
 }
-int H::hidCmdSendGetLightRgbSwitch(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_RGB_SWITCH, {led}, PASS);
-}
 int H::hidCmdSendSetLightRgbColor(UsbHidCtrl* c, quint8 led, quint8 r, quint8 g, quint8 b, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_RGB_COLOR, {led, r, g, b}, PASS);
-}
-int H::hidCmdSendGetLightRgbColor(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_RGB_COLOR, {led}, PASS);
 }
 int H::hidCmdSendSetLightRgbBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_RGB_BRIGHTNESS, {led, v}, PASS);
 }
-int H::hidCmdSendGetLightRgbBrightness(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_RGB_BRIGHTNESS, {led}, PASS);
-}
 int H::hidCmdSendSetLightMode(UsbHidCtrl* c, quint8 led, RepairLightMode m, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_MODE, {led, quint8(m)}, PASS);
-}
-int H::hidCmdSendGetLightMode(UsbHidCtrl* c, quint8 led, SEND_ARGS) { return send(c, CMD_GET_LIGHT_MODE, {led}, PASS); }
-int H::hidCmdSendGetLightAdjustAllowSta(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_ADJUST_ALLOW_STA, {}, PASS);
 }
 int H::hidCmdSendSetLightLimitBrightness(UsbHidCtrl* c, quint8 led, quint8 v, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, {led, v}, PASS);
 }
-int H::hidCmdSendGetLightLimitBrightness(UsbHidCtrl* c, quint8 led, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, {led}, PASS);
-}
 int H::hidCmdSendSetLightPaletteColor(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
 {
     return send(c, CMD_SET_LIGHT_PALETTE_COLOR, hsl(col), PASS);
-}
-int H::hidCmdSendGetLightPaletteColor(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_PALETTE_COLOR, {}, PASS);
-}
-int H::hidCmdSendSetLightColorType(UsbHidCtrl* c, LightColorType t, SEND_ARGS)
-{
-    return send(c, CMD_SET_LIGHT_COLOR_TYPE, {quint8(t)}, PASS);
-}
-int H::hidCmdSendGetLightColorType(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_LIGHT_COLOR_TYPE, {}, PASS); }
-int H::hidCmdSendGetLightFavoriteColor(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_LIGHT_FAVORITE_COLOR, {}, PASS);
 }
 int H::hidCmdSendSetLightFavoriteColorSave(UsbHidCtrl* c, const HidHslColor& col, SEND_ARGS)
 {
@@ -135,10 +82,6 @@ int H::hidCmdSendSetLightFavoriteColorDel(UsbHidCtrl* c, const HidHslColor& col,
 int H::hidCmdSendSetKeyShortFunc(UsbHidCtrl* c, quint8 key, quint8 func, SEND_ARGS)
 {
     return send(c, CMD_SET_KEY_SHORT_FUNC, {key, func}, PASS);
-}
-int H::hidCmdSendGetKeyShortFunc(UsbHidCtrl* c, quint8 key, SEND_ARGS)
-{
-    return send(c, CMD_GET_KEY_SHORT_FUNC, {key}, PASS);
 }
 
 int H::hidCmdParseGetDevicePostureMode(const quint8* m, quint16 l, DevicePostureMode& o)
@@ -156,17 +99,15 @@ int H::hidCmdParseGetPrivacyTriggerTime(const quint8* m, quint16 l, quint32& s)
     s = rd32(m + 8);
     return 0;
 }
-int H::hidCmdParseSetPrivacyTriggerTime(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_PRIVACY_TRIGGER_TIME);
-}
 int H::hidCmdParseSetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_RGB_SWITCH, led, r);
 }
-int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
+// LED and three colour bytes; those past the end of a short reply read 0.
+static int ledRgb(const quint8* m, quint16 l, quint16 minLen, const VnHidCmdV2Head& h, quint8& led, quint8& r,
+                  quint8& g, quint8& b)
 {
-    if (!exact(m, l, 10, CMD_GET_LIGHT_RGB_SWITCH))
+    if (!exact(m, l, minLen, h))
         return -1;
     led = m[8];
     r = m[9];
@@ -174,19 +115,17 @@ int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, qui
     b = at(m, l, 11);
     return 0;
 }
+int H::hidCmdParseGetLightRgbSwitch(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
+{
+    return ledRgb(m, l, 10, CMD_GET_LIGHT_RGB_SWITCH, led, r, g, b);
+}
 int H::hidCmdParseSetLightRgbColor(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_RGB_COLOR, led, r);
 }
 int H::hidCmdParseGetLightRgbColor(const quint8* m, quint16 l, quint8& led, quint8& r, quint8& g, quint8& b)
 {
-    if (!exact(m, l, 12, CMD_GET_LIGHT_RGB_COLOR))
-        return -1;
-    led = m[8];
-    r = m[9];
-    g = m[10];
-    b = m[11];
-    return 0;
+    return ledRgb(m, l, 12, CMD_GET_LIGHT_RGB_COLOR, led, r, g, b);
 }
 int H::hidCmdParseSetLightRgbBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
@@ -213,10 +152,6 @@ int H::hidCmdParseGetLightMode(const quint8* m, quint16 l, quint8& led, RepairLi
     mode = RepairLightMode(m[9]);
     return 0;
 }
-int H::hidCmdParseGetLightAdjustAllowSta(const quint8* m, quint16 l, quint8& s)
-{
-    return hidCmdParseSet(m, l, s, CMD_GET_LIGHT_ADJUST_ALLOW_STA);
-}
 int H::hidCmdParseSetLightLimitBrightness(const quint8* m, quint16 l, quint8& led, quint8& r)
 {
     return idCode(m, l, 9, CMD_SET_LIGHT_LIMIT_BRIGHTNESS, led, r);
@@ -224,10 +159,6 @@ int H::hidCmdParseSetLightLimitBrightness(const quint8* m, quint16 l, quint8& le
 int H::hidCmdParseGetLightLimitBrightness(const quint8* m, quint16 l, quint8& led, quint8& v)
 {
     return idValue(m, l, CMD_GET_LIGHT_LIMIT_BRIGHTNESS, led, v);
-}
-int H::hidCmdParseSetLightPaletteColor(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_PALETTE_COLOR, r);
 }
 int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& c)
 {
@@ -237,14 +168,6 @@ int H::hidCmdParseGetLightPaletteColor(const quint8* m, quint16 l, HidHslColor& 
     c.s = m[10];
     c.l = m[11];
     return 0;
-}
-int H::hidCmdParseSetLightColorType(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_COLOR_TYPE, r);
-}
-int H::hidCmdParseGetLightColorType(const quint8* m, quint16 l, LightColorType& t)
-{
-    return parseByte(m, l, CMD_GET_LIGHT_COLOR_TYPE, t);
 }
 int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHslColor>& colors)
 {
@@ -259,14 +182,6 @@ int H::hidCmdParseGetLightFavoriteColor(const quint8* m, quint16 l, QList<HidHsl
         colors.append(HidHslColor{rd16(m + first), m[first + 2], m[first + 3]});
     }
     return 0;
-}
-int H::hidCmdParseSetLightFavoriteColorSave(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_FAVORITE_COLOR_SAVE, r);
-}
-int H::hidCmdParseSetLightFavoriteColorDel(const quint8* m, quint16 l, quint8& r)
-{
-    return parseByte(m, l, CMD_SET_LIGHT_FAVORITE_COLOR_DEL, r);
 }
 int H::hidCmdParseSetKeyShortFunc(const quint8* m, quint16 l, quint8& key, quint8& r)
 {
@@ -283,19 +198,13 @@ static std::vector<quint8> modeSquare(FocusMode mode, const SquareInfo& s)
 {
     return {quint8(mode), s.x, s.y, s.w, s.h};
 }
-int H::hidCmdSendGetFocusMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_FOCUS_MODE, {}, PASS); }
 int H::hidCmdSendSetFocusMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
 {
     return send(c, CMD_SET_FOCUS_MODE, modeSquare(m, s), PASS);
 }
-int H::hidCmdSendGetMeterMode(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_METER_MODE, {}, PASS); }
 int H::hidCmdSendSetMeterMode(UsbHidCtrl* c, FocusMode m, const SquareInfo& s, SEND_ARGS)
 {
     return send(c, CMD_SET_METER_MODE, modeSquare(m, s), PASS);
-}
-int H::hidCmdSendGetReverseSta(UsbHidCtrl* c, ReverseType t, SEND_ARGS)
-{
-    return send(c, CMD_GET_REVERSE_STA, {quint8(t)}, PASS);
 }
 int H::hidCmdSendSetReverseSta(UsbHidCtrl* c, ReverseType t, quint8 s, SEND_ARGS)
 {
@@ -307,50 +216,6 @@ int H::hidCmdSendSetEvLockSta(UsbHidCtrl* c, quint8 s, quint32 v, SEND_ARGS)
     put32(p, v);
     return send(c, CMD_SET_EV_LOCK_STA, p, PASS);
 }
-
-#define ONE_BYTE_SET(Name, Head)                                                                                   \
-    int H::hidCmdSend##Name(UsbHidCtrl* c, quint8 v, SEND_ARGS) { return send(c, Head, {v}, PASS); }           \
-    int H::hidCmdParse##Name(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, Head); }
-#define NO_PAYLOAD_GET(Name, Head) \
-    int H::hidCmdSend##Name(UsbHidCtrl* c, SEND_ARGS) { return send(c, Head, {}, PASS); }
-#define ONE_BYTE_GET(Name, Head, T)                                                                                \
-    NO_PAYLOAD_GET(Name, Head)                                                                                     \
-    int H::hidCmdParse##Name(const quint8* m, quint16 l, T& o) { return parseByte(m, l, Head, o); }
-
-ONE_BYTE_SET(SetOsdSta, CMD_SET_OSD_STA)
-ONE_BYTE_GET(GetOsdSta, CMD_GET_OSD_STA, quint8)
-ONE_BYTE_SET(SetWbLockSta, CMD_SET_WB_LOCK_STA)
-ONE_BYTE_GET(GetWbLockSta, CMD_GET_WB_LOCK_STA, quint8)
-NO_PAYLOAD_GET(GetEvLockSta, CMD_GET_EV_LOCK_STA)
-ONE_BYTE_SET(SetFocusLockSta, CMD_SET_FOCUS_LOCK_STA)
-ONE_BYTE_GET(GetFocusLockSta, CMD_GET_FOCUS_LOCK_STA, quint8)
-ONE_BYTE_SET(SetHdrSta, CMD_SET_HDR_STA)
-ONE_BYTE_GET(GetHdrSta, CMD_GET_HDR_STA, quint8)
-ONE_BYTE_SET(SetLowLightSta, CMD_SET_LOW_LIGHT_STA)
-ONE_BYTE_GET(GetLowLightSta, CMD_GET_LOW_LIGHT_STA, quint8)
-ONE_BYTE_SET(SetLut3dMode, CMD_SET_LUT3D_MODE)
-ONE_BYTE_GET(GetLut3dMode, CMD_GET_LUT3D_MODE, quint8)
-NO_PAYLOAD_GET(GetUvcSupportZoomParam, CMD_GET_UVC_SUPPORT_ZOOM_PARAM)
-ONE_BYTE_SET(SetHdmiVideoDir, CMD_SET_HDMI_VIDEO_DIR)
-ONE_BYTE_GET(GetHdmiVideoDir, CMD_GET_HDMI_VIDEO_DIR, quint8)
-ONE_BYTE_GET(GetHdmiConnectStatus, CMD_GET_HDMI_CONNECT_STATUS, quint8)
-ONE_BYTE_SET(SetMultiSpectral, CMD_SET_MULTI_SPECTRAL)
-ONE_BYTE_GET(GetMultiSpectral, CMD_GET_MULTI_SPECTRAL, quint8)
-ONE_BYTE_SET(SetMultiSpectralFunc, CMD_SET_MULTI_SPECTRAL_FUNC)
-ONE_BYTE_GET(GetMultiSpectralFunc, CMD_GET_MULTI_SPECTRAL_FUNC, quint8)
-ONE_BYTE_SET(SetWbFineTune, CMD_SET_WB_FINE_TUNE)
-ONE_BYTE_GET(GetWbFineTune, CMD_GET_WB_FINE_TUNE, quint8)
-ONE_BYTE_SET(SetVideoFilterIntensity, CMD_SET_VIDEO_FILTER_INTENSITY)
-ONE_BYTE_GET(GetVideoFilterIntensity, CMD_GET_VIDEO_FILTER_INTENSITY, quint8)
-ONE_BYTE_SET(SetUvcVideoDir, CMD_SET_UVC_VIDEO_DIR)
-ONE_BYTE_GET(GetUvcVideoDir, CMD_GET_UVC_VIDEO_DIR, quint8)
-ONE_BYTE_SET(SetPowerLineMode, CMD_SET_POWER_LINE_MODE)
-ONE_BYTE_GET(GetPowerLineMode, CMD_GET_POWER_LINE_MODE, quint8)
-NO_PAYLOAD_GET(GetUvcSupportVideoParam, CMD_GET_UVC_SUPPORT_VIDEO_PARAM)
-
-int H::hidCmdParseSetFocusMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_FOCUS_MODE); }
-int H::hidCmdParseSetMeterMode(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_METER_MODE); }
-int H::hidCmdParseSetEvLockSta(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_EV_LOCK_STA); }
 
 static int parseModeSquare(const quint8* m, quint16 l, const VnHidCmdV2Head& h, FocusMode& mode, SquareInfo& s)
 {
@@ -393,102 +258,71 @@ int H::hidCmdParseGetEvLockSta(const quint8* m, quint16 l, quint8& s, quint32& v
     v = rd32(m + 9);
     return 0;
 }
-int H::hidCmdParseGetUvcSupportZoomParam(const quint8* m, quint16 l, quint8& count, QList<SupportZoomParam>& list)
+// P0 counts entries of stride bytes, each with a frame-rate mask at +4: one element per
+// rate set (bit 0 30 fps, bit 1 60 fps), appended to list; count is the elements added.
+template <typename T, typename Fill>
+static int parseRateList(const quint8* m, quint16 l, const VnHidCmdV2Head& h, quint32 stride, quint8& count,
+                         QList<T>& list, Fill fill)
 {
-    if (!exact(m, l, 9, CMD_GET_UVC_SUPPORT_ZOOM_PARAM))
+    if (!exact(m, l, 9, h))
         return -1;
     count = 0;
     const quint32 n = m[8];
     if (n == 0)
         return 0;
-    if (l != 9 + 17 * n)
+    if (l != 9 + stride * n)
         return -1;
     for (quint32 i = 0; i < n; ++i) {
-        const quint8* e = m + 9 + 17 * i;
+        const quint8* e = m + 9 + stride * i;
         const quint32 flags = rd32(e + 4);
-        SupportZoomParam z;
-        z.width = rd16(e);
-        z.height = rd16(e + 2);
-        z.extra = rd32(e + 8);
-        z.minZoom = rd16(e + 12);
-        z.maxZoom = rd16(e + 14);
-        z.zoomKind = e[16];
-        if (flags & 1) {
-            z.fps = 30;
-            list.append(z);
-            ++count;
-        }
-        if (flags & 2) {
-            z.fps = 60;
-            list.append(z);
-            ++count;
+        T v;
+        fill(e, v);
+        static constexpr quint8 kFps[] = {30, 60};
+        for (quint32 b = 0; b < 2; ++b) {
+            if (flags & (1u << b)) {
+                v.fps = kFps[b];
+                list.append(v);
+                ++count;
+            }
         }
     }
     return 0;
 }
+int H::hidCmdParseGetUvcSupportZoomParam(const quint8* m, quint16 l, quint8& count, QList<SupportZoomParam>& list)
+{
+    return parseRateList(m, l, CMD_GET_UVC_SUPPORT_ZOOM_PARAM, 17, count, list,
+                         [](const quint8* e, SupportZoomParam& z) {
+                             readSize(e, z);
+                             z.extra = rd32(e + 8);
+                             z.minZoom = rd16(e + 12);
+                             z.maxZoom = rd16(e + 14);
+                             z.zoomKind = e[16];
+                         });
+}
 int H::hidCmdParseGetUvcSupportVideoParam(const quint8* m, quint16 l, quint8& count, QList<SupportVideoParam>& list)
 {
-    if (!exact(m, l, 9, CMD_GET_UVC_SUPPORT_VIDEO_PARAM))
-        return -1;
-    count = 0;
-    const quint32 n = m[8];
-    if (n == 0)
-        return 0;
-    if (l != 9 + 12 * n)
-        return -1;
-    for (quint32 i = 0; i < n; ++i) {
-        const quint8* e = m + 9 + 12 * i;
-        const quint32 flags = rd32(e + 4);
-        SupportVideoParam v;
-        v.width = rd16(e);
-        v.height = rd16(e + 2);
-        v.format = rd32(e + 8);
-        v.bitrate = 0;
-        if (flags & 1) {
-            v.fps = 30;
-            list.append(v);
-            ++count;
-        }
-        if (flags & 2) {
-            v.fps = 60;
-            list.append(v);
-            ++count;
-        }
-    }
-    return 0;
+    return parseRateList(m, l, CMD_GET_UVC_SUPPORT_VIDEO_PARAM, 12, count, list,
+                         [](const quint8* e, SupportVideoParam& v) {
+                             readSize(e, v);
+                             v.format = rd32(e + 8);
+                             v.bitrate = 0;
+                         });
 }
 
 // ---- tracking and gesture ----
 
-int H::hidCmdSendGetTargetTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_TARGET_TRACK, {}, PASS); }
 int H::hidCmdSendSetTargetTrack(UsbHidCtrl* c, TargetTrackMode mode, float f1, float f2, float f3, SEND_ARGS)
 {
     std::vector<quint8> p{quint8(mode)};
-    putFloat(p, f1);
-    putFloat(p, f2);
-    putFloat(p, f3);
+    putFloats(p, {f1, f2, f3});
     return send(c, CMD_SET_TARGET_TRACK, p, PASS);
 }
-int H::hidCmdSendGetObjectTrack(UsbHidCtrl* c, SEND_ARGS) { return send(c, CMD_GET_OBJECT_TRACK, {}, PASS); }
 int H::hidCmdSendSetObjectTrack(UsbHidCtrl* c, ObjectTrackMode mode, quint8 id, float x, float y, float w, float h,
                                 float conf, SEND_ARGS)
 {
     std::vector<quint8> p{quint8(mode), id};
-    for (float f : {x, y, w, h, conf})
-        putFloat(p, f);
+    putFloats(p, {x, y, w, h, conf});
     return send(c, CMD_SET_OBJECT_TRACK, p, PASS);
-}
-int H::hidCmdSendGetObjectTrackReport(UsbHidCtrl* c, SEND_ARGS)
-{
-    return send(c, CMD_GET_OBJECT_TRACK_REPORT, {}, PASS);
-}
-int H::hidCmdSendSetObjectTrackReport(UsbHidCtrl* c, quint8 s, SEND_ARGS)
-{
-    return send(c, CMD_SET_OBJECT_TRACK_REPORT, {s}, PASS);
-}
-int H::hidCmdSendGetGestureRecogSta(UsbHidCtrl* c, GestureType g, SEND_ARGS)
-{
-    return send(c, CMD_GET_GESTURE_RECOG_STA, {quint8(g)}, PASS);
 }
 int H::hidCmdSendSetGestureRecogSta(UsbHidCtrl* c, GestureType g, quint8 s, SEND_ARGS)
 {
@@ -512,12 +346,9 @@ int H::hidCmdParseGetTargetTrack(const quint8* m, quint16 l, TargetTrackMode& mo
     }
     if (l < 21)
         return -1;
-    f1 = rdFloat(m + 9);
-    f2 = rdFloat(m + 13);
-    f3 = rdFloat(m + 17);
+    rdFloats(m + 9, f1, f2, f3);
     return 0;
 }
-int H::hidCmdParseSetTargetTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_TARGET_TRACK); }
 int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mode, quint8& id, float& x, float& y,
                                  float& w, float& h, float& conf)
 {
@@ -538,15 +369,6 @@ int H::hidCmdParseGetObjectTrack(const quint8* m, quint16 l, ObjectTrackMode& mo
     h = rdFloat(m + 22);
     conf = rdFloat(m + 26);
     return 0;
-}
-int H::hidCmdParseSetObjectTrack(const quint8* m, quint16 l, quint8& r) { return hidCmdParseSet(m, l, r, CMD_SET_OBJECT_TRACK); }
-int H::hidCmdParseGetObjectTrackReport(const quint8* m, quint16 l, quint8& s)
-{
-    return parseByte(m, l, CMD_GET_OBJECT_TRACK_REPORT, s);
-}
-int H::hidCmdParseSetObjectTrackReport(const quint8* m, quint16 l, quint8& r)
-{
-    return hidCmdParseSet(m, l, r, CMD_SET_OBJECT_TRACK_REPORT);
 }
 int H::hidCmdParseGetGestureRecogSta(const quint8* m, quint16 l, GestureType& g, quint8& s)
 {

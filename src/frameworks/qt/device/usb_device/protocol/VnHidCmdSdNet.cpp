@@ -4,19 +4,8 @@
 using namespace vn::hidcodec;
 using H = VnHidCmdHelper;
 
-#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
-#define PASS sync, std::move(callback), timeout
-
 // ---- SD card ----
 
-int H::hidCmdSendGetSdInfo(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_INFO, {cardId}, PASS);
-}
-int H::hidCmdSendSetSdFormat(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_SD_FORMAT, {cardId}, PASS);
-}
 int H::hidCmdSendSetSdRecordInfo(UsbHidCtrl* ctrl, quint8 cardId, const SdRecordInfo& info, SEND_ARGS)
 {
     std::vector<quint8> p{cardId, info.audioFormat, info.audioChannels};
@@ -28,44 +17,19 @@ int H::hidCmdSendSetSdRecordInfo(UsbHidCtrl* ctrl, quint8 cardId, const SdRecord
     put8(p, info.videoFormat);
     return send(ctrl, CMD_SET_SD_RECORD_INFO, p, PASS);
 }
-int H::hidCmdSendGetSdRecordInfo(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_RECORD_INFO, {cardId}, PASS);
-}
 int H::hidCmdSendSetSdRecordSta(UsbHidCtrl* ctrl, quint8 cardId, bool start, SEND_ARGS)
 {
     return send(ctrl, CMD_SET_SD_RECORD_STA, {cardId, quint8(start ? 1 : 0)}, PASS);
-}
-int H::hidCmdSendGetSdRecordSta(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_RECORD_STA, {cardId}, PASS);
-}
-int H::hidCmdSendGetSdRecordErr(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_RECORD_ERR_INFO, {cardId}, PASS);
-}
-int H::hidCmdSendGetSdRecordRunDuration(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_RECORD_RUN_DURATION, {cardId}, PASS);
 }
 int H::hidCmdSendSetSdRecordMaxDuration(UsbHidCtrl* ctrl, quint8 cardId, quint16 seconds, SEND_ARGS)
 {
     return send(ctrl, CMD_SET_SD_RECORD_MAX_DURATION, {cardId, quint8(seconds), quint8(seconds >> 8)}, PASS);
 }
-int H::hidCmdSendGetSdRecordMaxDuration(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_RECORD_MAX_DURATION, {cardId}, PASS);
-}
-int H::hidCmdSendGetSdRecordSupportVideoParam(UsbHidCtrl* ctrl, quint8 cardId, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM, {cardId}, PASS);
-}
 
 int H::hidCmdParseGetSdInfo(const quint8* msg, quint16 len, quint8& result, SdInfo& info)
 {
-    if (!exact(msg, len, 27, CMD_GET_SD_INFO))
+    if (!exactResult(msg, len, 27, CMD_GET_SD_INFO, result))
         return -1;
-    result = msg[8];
     info.mounted = msg[9];
     info.spare = msg[10];
     info.total = rd64(msg + 11);
@@ -90,9 +54,8 @@ int H::hidCmdParseSetSdRecordInfo(const quint8* msg, quint16 len, quint8& cardId
 }
 int H::hidCmdParseGetSdRecordInfo(const quint8* msg, quint16 len, quint8& result, SdRecordInfo& info)
 {
-    if (!exact(msg, len, 25, CMD_GET_SD_RECORD_INFO))
+    if (!exactResult(msg, len, 25, CMD_GET_SD_RECORD_INFO, result))
         return -1;
-    result = msg[8];
     const quint8* p = msg + 9;
     info.audioFormat = p[0];
     info.audioChannels = p[1];
@@ -110,25 +73,22 @@ int H::hidCmdParseSetSdRecordSta(const quint8* msg, quint16 len, quint8& cardId,
 }
 int H::hidCmdParseGetSdRecordSta(const quint8* msg, quint16 len, quint8& result, bool& recording)
 {
-    if (!exact(msg, len, 10, CMD_GET_SD_RECORD_STA))
+    if (!exactResult(msg, len, 10, CMD_GET_SD_RECORD_STA, result))
         return -1;
-    result = msg[8];
     recording = msg[9] != 0;
     return 0;
 }
 int H::hidCmdParseGetSdRecordErr(const quint8* msg, quint16 len, quint8& result, SdRecordErrType& err)
 {
-    if (!exact(msg, len, 10, CMD_GET_SD_RECORD_ERR_INFO))
+    if (!exactResult(msg, len, 10, CMD_GET_SD_RECORD_ERR_INFO, result))
         return -1;
-    result = msg[8];
     err = SdRecordErrType(msg[9]);
     return 0;
 }
 int H::hidCmdParseGetSdRecordRunDuration(const quint8* msg, quint16 len, quint8& result, quint32& duration)
 {
-    if (!exact(msg, len, 13, CMD_GET_SD_RECORD_RUN_DURATION))
+    if (!exactResult(msg, len, 13, CMD_GET_SD_RECORD_RUN_DURATION, result))
         return -1;
-    result = msg[8];
     duration = rd32(msg + 9);
     return 0;
 }
@@ -138,18 +98,16 @@ int H::hidCmdParseSetSdRecordMaxDuration(const quint8* msg, quint16 len, quint8&
 }
 int H::hidCmdParseGetSdRecordMaxDuration(const quint8* msg, quint16 len, quint8& result, quint16& seconds)
 {
-    if (!exact(msg, len, 11, CMD_GET_SD_RECORD_MAX_DURATION))
+    if (!exactResult(msg, len, 11, CMD_GET_SD_RECORD_MAX_DURATION, result))
         return -1;
-    result = msg[8];
     seconds = rd16(msg + 9);
     return 0;
 }
 int H::hidCmdParseGetSdRecordSupportVideoParam(const quint8* msg, quint16 len, quint8& result, quint8& count,
                                                 QList<SupportVideoParam>& list)
 {
-    if (!exact(msg, len, 10, CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM))
+    if (!exactResult(msg, len, 10, CMD_GET_SD_RECORD_SUPPORT_VIDEO_PARAM, result))
         return -1;
-    result = msg[8];
     count = msg[9];
     const quint32 n = count;
     if (n == 0)
@@ -159,8 +117,7 @@ int H::hidCmdParseGetSdRecordSupportVideoParam(const quint8* msg, quint16 len, q
     for (quint32 i = 0; i < n; ++i) {
         const quint8* e = msg + 10 + 9 * i;
         SupportVideoParam v;
-        v.width = rd16(e);
-        v.height = rd16(e + 2);
+        readSize(e, v);
         v.fps = e[4];
         v.bitrate = rd32(e + 5);
         v.format = 0;
@@ -171,8 +128,6 @@ int H::hidCmdParseGetSdRecordSupportVideoParam(const quint8* msg, quint16 len, q
 
 // ---- network ----
 
-int H::hidCmdSendGetHasPasswd(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_HAS_PASSWD, {}, PASS); }
-int H::hidCmdSendGetWifiList(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_WIFI_LIST, {}, PASS); }
 int H::hidCmdSendSetConnWifi(UsbHidCtrl* ctrl, const quint8* address, quint8 ssidLen, quint8 keyLen,
                              const quint8* ssid, const quint8* key, SEND_ARGS)
 {
@@ -187,7 +142,6 @@ int H::hidCmdSendSetConnWifi(UsbHidCtrl* ctrl, const quint8* address, quint8 ssi
     p.insert(p.end(), key, key + keyLen);
     return send(ctrl, CMD_SET_CONN_WIFI, p, PASS);
 }
-int H::hidCmdSendGetCurWifiDbm(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_CUR_WIFI_DBM, {}, PASS); }
 static int sendSsid(UsbHidCtrl* ctrl, const VnHidCmdV2Head& head, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
 {
     if (!ctrl || ssidLen == 0 || !ssid)
@@ -204,16 +158,10 @@ int H::hidCmdSendSetDisconnCurWifi(UsbHidCtrl* ctrl, quint8 ssidLen, const quint
 {
     return sendSsid(ctrl, CMD_SET_DISCONN_CUR_WIFI, ssidLen, ssid, PASS);
 }
-int H::hidCmdSendGetApSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_AP_STA, {}, PASS); }
-int H::hidCmdSendSetApSta(UsbHidCtrl* ctrl, quint8 state, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_AP_STA, {state}, PASS);
-}
 int H::hidCmdSendGetSsidHistory(UsbHidCtrl* ctrl, quint8 ssidLen, const quint8* ssid, SEND_ARGS)
 {
     return sendSsid(ctrl, CMD_GET_SSID_HISTORY, ssidLen, ssid, PASS);
 }
-int H::hidCmdSendGetStaInfo(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_STA_INFO, {}, PASS); }
 static std::vector<quint8> pushRecord(const StartStreamPushInfo& i)
 {
     std::vector<quint8> p{i.pushField1, i.pushField2};
@@ -262,13 +210,6 @@ int H::hidCmdSendGetStreamPushInfo(UsbHidCtrl* ctrl, quint8 s0, quint8 s1, SEND_
     return send(ctrl, CMD_GET_STREAM_PUSH_INFO, {s0, s1}, PASS);
 }
 
-int H::hidCmdParseGetHasPasswd(const quint8* msg, quint16 len, quint8& hasPasswd)
-{
-    if (!exact(msg, len, 9, CMD_GET_HAS_PASSWD))
-        return -1;
-    hasPasswd = msg[8];
-    return 0;
-}
 int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info)
 {
     if (!exact(msg, len, 22, CMD_GET_WIFI_LIST))
@@ -286,39 +227,6 @@ int H::hidCmdParseGetWifiList(const quint8* msg, quint16 len, ScanWifiInfo& info
     std::memset(info.ssid, 0, sizeof info.ssid);
     std::memcpy(info.ssid, p + 14, l);
     return 0;
-}
-int H::hidCmdParseSetConnWifi(const quint8* msg, quint16 len, WifiConnType& result)
-{
-    if (!exact(msg, len, 9, CMD_SET_CONN_WIFI))
-        return -1;
-    result = WifiConnType(msg[8]);
-    return 0;
-}
-int H::hidCmdParseGetCurWifiDbm(const quint8* msg, quint16 len, quint8& dbm)
-{
-    if (!exact(msg, len, 9, CMD_GET_CUR_WIFI_DBM))
-        return -1;
-    dbm = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetDelCurWifi(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_DEL_CUR_WIFI);
-}
-int H::hidCmdParseSetDisconnCurWifi(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_DISCONN_CUR_WIFI);
-}
-int H::hidCmdParseGetApSta(const quint8* msg, quint16 len, quint8& state)
-{
-    if (!exact(msg, len, 9, CMD_GET_AP_STA))
-        return -1;
-    state = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetApSta(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_AP_STA);
 }
 int H::hidCmdParseGetSsidHistory(const quint8* msg, quint16 len, quint8& connected, quint8& keyLen, quint8* key)
 {
@@ -398,9 +306,8 @@ int H::hidCmdParseGetStreamPushSta(const quint8* msg, quint16 len, quint8& p0, q
 int H::hidCmdParseGetStreamPushUrl(const quint8* msg, quint16 len, quint8& p1, quint8& p2, quint8& result,
                                    QString& url)
 {
-    if (!exact(msg, len, 11, CMD_GET_STREAM_PUSH_URL))
+    if (!exactResult(msg, len, 11, CMD_GET_STREAM_PUSH_URL, result))
         return -1;
-    result = msg[8];
     const bool ok = msg[8] == 0x20;
     if (ok && (len < 12 || len < 12u + msg[11]))
         return -1;
@@ -414,9 +321,8 @@ int H::hidCmdParseGetStreamPushUrl(const quint8* msg, quint16 len, quint8& p1, q
 int H::hidCmdParseGetStreamPushInfo(const quint8* msg, quint16 len, quint8& p1, quint8& p2, quint8& result,
                                     StartStreamPushInfo& info)
 {
-    if (!exact(msg, len, 11, CMD_GET_STREAM_PUSH_INFO))
+    if (!exactResult(msg, len, 11, CMD_GET_STREAM_PUSH_INFO, result))
         return -1;
-    result = msg[8];
     const bool ok = msg[8] == 0x20;
     if (ok && len < 32)
         return -1;

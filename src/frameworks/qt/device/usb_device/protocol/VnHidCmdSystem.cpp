@@ -7,9 +7,6 @@
 using namespace vn::hidcodec;
 using H = VnHidCmdHelper;
 
-#define SEND_ARGS bool sync, HidCmdCallback callback, quint8 timeout
-#define PASS sync, std::move(callback), timeout
-
 // ---- system ----
 
 int H::hidCmdSendGetSn(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
@@ -20,12 +17,6 @@ int H::hidCmdSendGetVer(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
 {
     return send(ctrl, withDeviceType(CMD_GET_VER, deviceType), {}, PASS);
 }
-int H::hidCmdSendSetFactoryReset(UsbHidCtrl* ctrl, quint8 mode, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_FACTORY_RESET, {mode}, PASS);
-}
-int H::hidCmdSendGetFuncSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_FUNC_STA, {}, PASS); }
-int H::hidCmdSendGetHidStatus(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_HID_STATUS, {}, PASS); }
 int H::hidCmdSendSetDeviceVer(UsbHidCtrl* ctrl, const QString& version, SEND_ARGS)
 {
     if (!ctrl)
@@ -35,7 +26,6 @@ int H::hidCmdSendSetDeviceVer(UsbHidCtrl* ctrl, const QString& version, SEND_ARG
         return -1;
     return send(ctrl, CMD_SET_DEVICE_VER, std::vector<quint8>(u.begin(), u.end()), PASS);
 }
-int H::hidCmdSendGetDeviceVer(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_VER, {}, PASS); }
 int H::hidCmdSendSetDeviceAlias(UsbHidCtrl* ctrl, const QString& alias, SEND_ARGS)
 {
     if (!ctrl)
@@ -48,12 +38,6 @@ int H::hidCmdSendSetDeviceAlias(UsbHidCtrl* ctrl, const QString& alias, SEND_ARG
     p.insert(p.end(), u.begin(), u.end());
     return send(ctrl, CMD_SET_DEVICE_ALIAS, p, PASS);
 }
-int H::hidCmdSendGetDeviceAlias(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_ALIAS, {}, PASS); }
-int H::hidCmdSendSetDeviceMode(UsbHidCtrl* ctrl, DeviceMode mode, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_DEVICE_MODE, {quint8(mode)}, PASS);
-}
-int H::hidCmdSendGetDeviceMode(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_MODE, {}, PASS); }
 
 int H::hidCmdParseGetSn(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, QString& sn)
 {
@@ -74,10 +58,6 @@ int H::hidCmdParseGetVer(const quint8* msg, quint16 len, LibDeviceType_e& device
     version = rd16(msg + 8);
     return 0;
 }
-int H::hidCmdParseSetFactoryReset(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_FACTORY_RESET);
-}
 int H::hidCmdParseGetFuncSta(const quint8* msg, quint16 len, quint32& mask)
 {
     if (!exact(msg, len, 9, CMD_GET_FUNC_STA))
@@ -97,72 +77,31 @@ int H::hidCmdParseGetHidStatus(const quint8* msg, quint16 len, quint8& status)
     status = msg[8];
     return 0;
 }
-int H::hidCmdParseSetDeviceVer(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_DEVICE_VER);
-}
 int H::hidCmdParseGetDeviceVer(const quint8* msg, quint16 len, quint8& result, QString& version)
 {
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_VER))
+    if (!exactResult(msg, len, 9, CMD_GET_DEVICE_VER, result))
         return -1;
-    result = msg[8];
     if (msg[8] != 0x20 || len < 14)
         return -1;
     version = utf8(msg + 9, len - 9u);
     return 0;
 }
-int H::hidCmdParseSetDeviceAlias(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_DEVICE_ALIAS);
-}
 int H::hidCmdParseGetDeviceAlias(const quint8* msg, quint16 len, quint8& result, QString& alias)
 {
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_ALIAS))
+    if (!exactResult(msg, len, 9, CMD_GET_DEVICE_ALIAS, result))
         return -1;
-    result = msg[8];
     if (msg[8] != 0x20)
         return -1;
     alias = len == 9 ? QString() : utf8(msg + 9, len - 9u);
     return 0;
 }
-int H::hidCmdParseSetDeviceMode(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_DEVICE_MODE);
-}
-int H::hidCmdParseGetDeviceMode(const quint8* msg, quint16 len, DeviceMode& mode)
-{
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_MODE))
-        return -1;
-    mode = DeviceMode(msg[8]);
-    return 0;
-}
 
 // ---- power and clock ----
 
-int H::hidCmdSendSetReboot(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_SET_REBOOT, {}, PASS); }
-int H::hidCmdSendGetBatteryLevel(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_BATTERY_LEVEL, {}, PASS); }
 int H::hidCmdSendSetAutoShutdown(UsbHidCtrl* ctrl, bool enable, quint16 minutes, SEND_ARGS)
 {
     return send(ctrl, CMD_SET_AUTO_SHUTDOWN_TIME, {quint8(enable ? 1 : 0), quint8(minutes), quint8(minutes >> 8)},
                 PASS);
-}
-int H::hidCmdSendGetAutoShutdown(UsbHidCtrl* ctrl, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_AUTO_SHUTDOWN_TIME, {}, PASS);
-}
-int H::hidCmdSendGetChargeSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_CHARGE_STA, {}, PASS); }
-int H::hidCmdSendSetAutoPowerOn(UsbHidCtrl* ctrl, quint8 state, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_AUTO_POWER_ON, {state}, PASS);
-}
-int H::hidCmdSendGetAutoPowerOn(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_AUTO_POWER_ON, {}, PASS); }
-int H::hidCmdSendSetPowerMngMode(UsbHidCtrl* ctrl, PowerMngMode mode, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_POWER_MANAGE_MODE, {quint8(mode)}, PASS);
-}
-int H::hidCmdSendGetPowerMngMode(UsbHidCtrl* ctrl, SEND_ARGS)
-{
-    return send(ctrl, CMD_GET_POWER_MANAGE_MODE, {}, PASS);
 }
 int H::hidCmdSendSetRtcTime(UsbHidCtrl* ctrl, const QString& time, SEND_ARGS)
 {
@@ -176,23 +115,7 @@ int H::hidCmdSendSetRtcTime(UsbHidCtrl* ctrl, const QString& time, SEND_ARGS)
         return -1;
     return send(ctrl, CMD_SET_RTC_TIME, std::vector<quint8>(u.begin(), u.end()), PASS);
 }
-int H::hidCmdSendGetRtcTime(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_RTC_TIME, {}, PASS); }
 
-int H::hidCmdParseSetReboot(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_REBOOT);
-}
-int H::hidCmdParseGetBatteryLevel(const quint8* msg, quint16 len, quint8& level)
-{
-    if (!exact(msg, len, 9, CMD_GET_BATTERY_LEVEL))
-        return -1;
-    level = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetAutoShutdown(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_AUTO_SHUTDOWN_TIME);
-}
 int H::hidCmdParseGetAutoShutdown(const quint8* msg, quint16 len, bool& enable, quint16& minutes)
 {
     if (!exact(msg, len, 11, CMD_GET_AUTO_SHUTDOWN_TIME))
@@ -201,44 +124,10 @@ int H::hidCmdParseGetAutoShutdown(const quint8* msg, quint16 len, bool& enable, 
     minutes = rd16(msg + 9);
     return 0;
 }
-int H::hidCmdParseGetChargeSta(const quint8* msg, quint16 len, ChargeSta& sta)
-{
-    if (!exact(msg, len, 9, CMD_GET_CHARGE_STA))
-        return -1;
-    sta = ChargeSta(msg[8]);
-    return 0;
-}
-int H::hidCmdParseSetAutoPowerOn(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_AUTO_POWER_ON);
-}
-int H::hidCmdParseGetAutoPowerOn(const quint8* msg, quint16 len, quint8& state)
-{
-    if (!exact(msg, len, 9, CMD_GET_AUTO_POWER_ON))
-        return -1;
-    state = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetPowerMngMode(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_POWER_MANAGE_MODE);
-}
-int H::hidCmdParseGePowerMngMode(const quint8* msg, quint16 len, PowerMngMode& mode)
-{
-    if (!exact(msg, len, 9, CMD_GET_POWER_MANAGE_MODE))
-        return -1;
-    mode = PowerMngMode(msg[8]);
-    return 0;
-}
-int H::hidCmdParseSetRtcTime(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_RTC_TIME);
-}
 int H::hidCmdParseGetRtcTime(const quint8* msg, quint16 len, quint8& result, QString& time)
 {
-    if (!exact(msg, len, 9, CMD_GET_RTC_TIME))
+    if (!exactResult(msg, len, 9, CMD_GET_RTC_TIME, result))
         return -1;
-    result = msg[8];
     if (msg[8] != 0)
         return 0;
     if (len < 28)
@@ -249,10 +138,6 @@ int H::hidCmdParseGetRtcTime(const quint8* msg, quint16 len, quint8& result, QSt
 
 // ---- upgrade control ----
 
-int H::hidCmdSendSetStartUpgDevice(UsbHidCtrl* ctrl, SEND_ARGS)
-{
-    return send(ctrl, CMD_SET_START_UPG_DEVICE, {}, PASS);
-}
 int H::hidCmdSendSetStartUpgMaster(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, SEND_ARGS)
 {
     return send(ctrl, withDeviceType(CMD_SET_START_UPG_MASTER, deviceType), {}, PASS);
@@ -261,37 +146,22 @@ int H::hidCmdSendSetEndUpgMaster(UsbHidCtrl* ctrl, LibDeviceType_e deviceType, S
 {
     return send(ctrl, withDeviceType(CMD_SET_END_UPG_MASTER, deviceType), {}, PASS);
 }
-int H::hidCmdSendSetEndUpgDevice(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_SET_END_UPG_DEVICE, {}, PASS); }
-int H::hidCmdSendGetDeviceUpgSta(UsbHidCtrl* ctrl, SEND_ARGS) { return send(ctrl, CMD_GET_DEVICE_UPG_STA, {}, PASS); }
 
-int H::hidCmdParseSetStartUpgDevice(const quint8* msg, quint16 len, quint8& result)
+// Masked head, at least 9 bytes: the sub-device of the type byte and P0.
+static int parseUpgMaster(const quint8* msg, quint16 len, const VnHidCmdV2Head& head, LibDeviceType_e& deviceType,
+                          quint8& result)
 {
-    return hidCmdParseSet(msg, len, result, CMD_SET_START_UPG_DEVICE);
+    if (!masked(msg, len, 9, head))
+        return -1;
+    deviceType = H::getDeviceType(msg[1]);
+    result = msg[8];
+    return 0;
 }
 int H::hidCmdParseSetStartUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
 {
-    if (!masked(msg, len, 9, CMD_SET_START_UPG_MASTER))
-        return -1;
-    deviceType = getDeviceType(msg[1]);
-    result = msg[8];
-    return 0;
+    return parseUpgMaster(msg, len, CMD_SET_START_UPG_MASTER, deviceType, result);
 }
 int H::hidCmdParseSetEndUpgMaster(const quint8* msg, quint16 len, LibDeviceType_e& deviceType, quint8& result)
 {
-    if (!masked(msg, len, 9, CMD_SET_END_UPG_MASTER))
-        return -1;
-    deviceType = getDeviceType(msg[1]);
-    result = msg[8];
-    return 0;
-}
-int H::hidCmdParseSetEndUpgDevice(const quint8* msg, quint16 len, quint8& result)
-{
-    return hidCmdParseSet(msg, len, result, CMD_SET_END_UPG_DEVICE);
-}
-int H::hidCmdParseGetDeviceUpgSta(const quint8* msg, quint16 len, DeviceUpgSta& sta)
-{
-    if (!exact(msg, len, 9, CMD_GET_DEVICE_UPG_STA))
-        return -1;
-    sta = DeviceUpgSta(msg[8]);
-    return 0;
+    return parseUpgMaster(msg, len, CMD_SET_END_UPG_MASTER, deviceType, result);
 }

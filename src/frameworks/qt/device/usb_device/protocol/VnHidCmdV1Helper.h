@@ -17,15 +17,8 @@ public:
     // Exact three-byte head, at least 8 bytes; result = P0.
     static int hidCmdParseSet(const quint8* msg, quint16 len, quint8& result, const VnHidCmdV1Head& head);
 
-    static constexpr VnHidCmdV1Head CMD_GET_VER{7, 2, 9};
-    static constexpr VnHidCmdV1Head CMD_GET_SN{7, 2, 18};
-    static constexpr VnHidCmdV1Head CMD_SET_FACTORY_RESET{7, 2, 20};
-    static constexpr VnHidCmdV1Head CMD_GET_WB_LOCK_STA{7, 6, 110};
-    static constexpr VnHidCmdV1Head CMD_SET_WB_LOCK_STA{7, 6, 111};
-    static constexpr VnHidCmdV1Head CMD_GET_EV_LOCK_STA{7, 6, 112};
-    static constexpr VnHidCmdV1Head CMD_SET_EV_LOCK_STA{7, 6, 113};
-    static constexpr VnHidCmdV1Head CMD_GET_FOCUS_LOCK_STA{7, 6, 114};
-    static constexpr VnHidCmdV1Head CMD_SET_FOCUS_LOCK_STA{7, 6, 115};
+#define VN_HID_CMD_V1(name, group, cmd) static constexpr VnHidCmdV1Head name{vn::hidwire::kProtocolIdV1, group, cmd};
+#include "VnHidCmds.def"
 
     static int hidCmdSendGetVer(UsbHidCtrl* ctrl, bool sync, HidCmdCallback callback, quint8 timeout);
     static int hidCmdSendGetSn(UsbHidCtrl* ctrl, bool sync, HidCmdCallback callback, quint8 timeout);

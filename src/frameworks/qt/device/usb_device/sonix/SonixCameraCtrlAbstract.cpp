@@ -40,11 +40,7 @@ SonixCameraCtrlAbstract::SonixCameraCtrlAbstract(const scDevice_t& device, bool 
 
 int SonixCameraCtrlAbstract::restart()
 {
-    if (!SonixLib::restart(&device_)) {
-        printErrorCode("restart");
-        return -1;
-    }
-    return 0;
+    return checked(SonixLib::restart(&device_), "restart");
 }
 
 int SonixCameraCtrlAbstract::getPcbaCode(std::string& code)
@@ -96,20 +92,12 @@ int SonixCameraCtrlAbstract::setFactoryReset()
 
 int SonixCameraCtrlAbstract::setStatusRegBitWP(uint8_t bits)
 {
-    if (!SonixLib::setStatusRegBitWP(&device_, bits)) {
-        printErrorCode("setStatusRegBitWP");
-        return -1;
-    }
-    return 0;
+    return checked(SonixLib::setStatusRegBitWP(&device_, bits), "setStatusRegBitWP");
 }
 
 int SonixCameraCtrlAbstract::setWriteProtectedSF(bool protect)
 {
-    if (!SonixLib::setWriteProtectedSF(&device_, protect)) {
-        printErrorCode("setWriteProtectedSF");
-        return -1;
-    }
-    return 0;
+    return checked(SonixLib::setWriteProtectedSF(&device_, protect), "setWriteProtectedSF");
 }
 
 int SonixCameraCtrlAbstract::getChipId(uint16_t& chipId)
@@ -131,11 +119,8 @@ int SonixCameraCtrlAbstract::getFlashSize(uint32_t& size)
 
 int SonixCameraCtrlAbstract::blockEraseSF(uint32_t address)
 {
-    if (!SonixLib::blockEraseSF(&device_, address, kBlockErase64k)) {
-        printErrorCode("blockEraseSF addr=" + std::to_string(address));
-        return -1;
-    }
-    return 0;
+    return checked(SonixLib::blockEraseSF(&device_, address, kBlockErase64k),
+                   "blockEraseSF addr=" + std::to_string(address));
 }
 
 int SonixCameraCtrlAbstract::getDeviceSn(std::string& sn)
@@ -164,33 +149,17 @@ int SonixCameraCtrlAbstract::getRealVidAndPid(uint16_t& vendorId, uint16_t& prod
 int SonixCameraCtrlAbstract::triggerDefaultPlfSave()
 {
     uint8_t one = 1;
-    if (!SonixLib::asicRegisterWrite(&device_, kPowerLineSave, &one, 1)) {
-        printErrorCode("asicRegisterWrite POWERLINE_FREQ");
-        return -1;
-    }
-    return 0;
+    return checked(SonixLib::asicRegisterWrite(&device_, kPowerLineSave, &one, 1), "asicRegisterWrite POWERLINE_FREQ");
 }
 
 int SonixCameraCtrlAbstract::getDefaultPlf(uint8_t& value)
 {
-    uint8_t v = 0;
-    if (!SonixLib::asicRegisterRead(&device_, kPowerLineFreq, &v, 1)) {
-        printErrorCode("asicRegisterRead POWERLINE_FREQ");
-        return -1;
-    }
-    value = v;
-    return 0;
+    return readByte(kPowerLineFreq, value, "asicRegisterRead POWERLINE_FREQ");
 }
 
 int SonixCameraCtrlAbstract::getWholeLock(uint8_t& value)
 {
-    uint8_t v = 0;
-    if (!SonixLib::asicRegisterRead(&device_, kLockCtrl, &v, 1)) {
-        printErrorCode("asicRegisterRead LOCK_CTRL for whole lock");
-        return -1;
-    }
-    value = v;
-    return 0;
+    return readByte(kLockCtrl, value, "asicRegisterRead LOCK_CTRL for whole lock");
 }
 
 int SonixCameraCtrlAbstract::setExposureLock(bool lock)
@@ -226,32 +195,22 @@ int SonixCameraCtrlAbstract::getFocusLock(bool& locked)
 int SonixCameraCtrlAbstract::burnerFW(uint8_t* image, uint32_t size, scDevDescriptor_t* descriptor,
                                       ScProgressFn progress, void* context, bool flag)
 {
-    if (!SonixLib::burnerFW(&device_, image, size, descriptor, progress, context, flag)) {
-        printErrorCode("burnerFW");
-        return -1;
-    }
-    return 0;
+    return checked(SonixLib::burnerFW(&device_, image, size, descriptor, progress, context, flag), "burnerFW");
 }
 
 int SonixCameraCtrlAbstract::setLockBit(uint8_t mask, bool lock)
 {
     uint8_t current = 0;
-    if (!SonixLib::asicRegisterRead(&device_, kLockCtrl, &current, 1)) {
-        printErrorCode("asicRegisterRead LOCK_CTRL");
+    if (readByte(kLockCtrl, current, "asicRegisterRead LOCK_CTRL") != 0)
         return -1;
-    }
     UsbCommonUtils::printLog(LOG_LEVEL_INFO, "setLockBit: read current regVal=0x" + hex(current) + ", bitMask=0x" +
                                                  hex(mask) + ", lock=" + (lock ? "true" : "false"));
     uint8_t wanted = lock ? static_cast<uint8_t>(current | mask) : static_cast<uint8_t>(current & ~mask);
-    if (!SonixLib::asicRegisterWrite(&device_, kLockCtrl, &wanted, 1)) {
-        printErrorCode("asicRegisterWrite LOCK_CTRL");
+    if (checked(SonixLib::asicRegisterWrite(&device_, kLockCtrl, &wanted, 1), "asicRegisterWrite LOCK_CTRL") != 0)
         return -1;
-    }
     uint8_t verify = 0;
-    if (!SonixLib::asicRegisterRead(&device_, kLockCtrl, &verify, 1)) {
-        printErrorCode("asicRegisterRead LOCK_CTRL verify");
+    if (readByte(kLockCtrl, verify, "asicRegisterRead LOCK_CTRL verify") != 0)
         return -1;
-    }
     UsbCommonUtils::printLog(LOG_LEVEL_INFO,
                              "setLockBit: verify regVal=0x" + hex(verify) + ", expected=0x" + hex(wanted));
     if (verify == wanted)
@@ -264,10 +223,8 @@ int SonixCameraCtrlAbstract::setLockBit(uint8_t mask, bool lock)
 int SonixCameraCtrlAbstract::getLockBit(uint8_t mask, bool& set)
 {
     uint8_t value = 0;
-    if (!SonixLib::asicRegisterRead(&device_, kLockCtrl, &value, 1)) {
-        printErrorCode("asicRegisterRead LOCK_CTRL");
+    if (readByte(kLockCtrl, value, "asicRegisterRead LOCK_CTRL") != 0)
         return -1;
-    }
     set = (value & mask) != 0;
     return 0;
 }
@@ -307,4 +264,21 @@ bool SonixCameraCtrlAbstract::formatUsbRevision(uint16_t bcd, std::string& out)
     }
     out = text;
     return true;
+}
+
+int SonixCameraCtrlAbstract::checked(bool ok, const std::string& what)
+{
+    if (ok)
+        return 0;
+    printErrorCode(what);
+    return -1;
+}
+
+int SonixCameraCtrlAbstract::readByte(uint16_t address, uint8_t& value, const std::string& what)
+{
+    uint8_t v = 0;
+    if (checked(SonixLib::asicRegisterRead(&device_, address, &v, 1), what) != 0)
+        return -1;
+    value = v;
+    return 0;
 }

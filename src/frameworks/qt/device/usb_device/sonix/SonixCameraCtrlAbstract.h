@@ -38,6 +38,10 @@ public:
     static bool formatUsbRevision(uint16_t bcd, std::string& out);
 
 protected:
+    // 0 when ok, else -1 after printErrorCode(what).
+    int checked(bool ok, const std::string& what);
+    // One register byte into value (untouched on failure).
+    int readByte(uint16_t address, uint8_t& value, const std::string& what);
     int setLockBit(uint8_t mask, bool lock);
     int getLockBit(uint8_t mask, bool& set);
     int readRegister(uint16_t address, uint8_t* data, uint32_t length);
