@@ -61,11 +61,7 @@ void HidConfigManage::sendGetMicrophoneInUse(const QString& deviceKey, std::shar
 
 void HidConfigManage::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendSetMicSwitch(ctrl.get(), toHidDeviceMicType(type), false, getCallback(deviceKey, QString()),
-                              kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendSetMicSwitch, toHidDeviceMicType(type));
 }
 
 void HidConfigManage::sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -77,11 +73,10 @@ void HidConfigManage::sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<
 
 void HidConfigManage::sendSetMicIsAgc(const QString& deviceKey, bool isAgc)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioAgcSta,isAgc:" << boolText(isAgc);
-    H::hidCmdSendSetAudioAgcSta(ctrl.get(), isAgc ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioAgcSta,isAgc:" << boolText(isAgc); },
+        &H::hidCmdSendSetAudioAgcSta, isAgc ? 1 : 0);
 }
 
 void HidConfigManage::sendGetMicDecibelsLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -93,11 +88,10 @@ void HidConfigManage::sendGetMicDecibelsLevel(const QString& deviceKey, std::sha
 
 void HidConfigManage::sendSetMicDecibelsLevel(const QString& deviceKey, qint8 level)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioInputGain,level:" << int(level);
-    H::hidCmdSendSetAudioInputGain(ctrl.get(), level, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioInputGain,level:" << int(level); },
+        &H::hidCmdSendSetAudioInputGain, level);
 }
 
 void HidConfigManage::sendGetMicIsMute(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -109,28 +103,23 @@ void HidConfigManage::sendGetMicIsMute(const QString& deviceKey, std::shared_ptr
 
 void HidConfigManage::sendSetMicIsMute(const QString& deviceKey, bool isMute)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMicMuteSta,isMute:" << boolText(isMute);
-    H::hidCmdSendSetMicMuteSta(ctrl.get(), isMute ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMicMuteSta,isMute:" << boolText(isMute); },
+        &H::hidCmdSendSetMicMuteSta, isMute ? 1 : 0);
 }
 
 void HidConfigManage::sendGetDenoiseSta(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendGetDenoiseSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetDenoiseSta);
 }
 
 void HidConfigManage::sendSetDeviceDenoiseSta(const QString& deviceKey, bool isChecked)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetDenoiseSta,isChecked:" << boolText(isChecked);
-    H::hidCmdSendSetDenoiseSta(ctrl.get(), isChecked ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetDenoiseSta,isChecked:" << boolText(isChecked); },
+        &H::hidCmdSendSetDenoiseSta, isChecked ? 1 : 0);
 }
 
 void HidConfigManage::setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode)

@@ -32,9 +32,7 @@ std::shared_ptr<UsbHidCtrl>& ensure(HidConfigManage& hid, const QString& deviceK
 
 void HidConfigManage::sendGetImageHdrSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    H::hidCmdSendGetHdrSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetHdrSta);
 }
 
 void HidConfigManage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -62,10 +60,10 @@ void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared
 
 void HidConfigManage::sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:" << deviceKey;
-    H::hidCmdSendGetHdmiVideoDir(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:" << deviceKey; },
+        &H::hidCmdSendGetHdmiVideoDir);
 }
 
 void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -80,68 +78,62 @@ void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::sh
 
 void HidConfigManage::sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:" << deviceKey;
-    H::hidCmdSendGetUvcVideoDir(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:" << deviceKey; },
+        &H::hidCmdSendGetUvcVideoDir);
 }
 
 void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    H::hidCmdSendGetUvcSupportZoomParam(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetUvcSupportZoomParam);
 }
 
 void HidConfigManage::sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:" << deviceKey;
-    H::hidCmdSendGetMultiSpectralFunc(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:" << deviceKey; },
+        &H::hidCmdSendGetMultiSpectralFunc);
 }
 
 void HidConfigManage::sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:" << deviceKey;
-    H::hidCmdSendGetWbFineTune(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:" << deviceKey; },
+        &H::hidCmdSendGetWbFineTune);
 }
 
 void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    H::hidCmdSendGetLut3dMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLut3dMode);
 }
 
 void HidConfigManage::sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:" << deviceKey;
-    H::hidCmdSendGetVideoFilterIntensity(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:" << deviceKey; },
+        &H::hidCmdSendGetVideoFilterIntensity);
 }
 
 // ---- setters ----
 
 void HidConfigManage::sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:" << boolText(isOpen);
-    H::hidCmdSendSetHdrSta(ctrl.get(), isOpen ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:" << boolText(isOpen); },
+        &H::hidCmdSendSetHdrSta, isOpen ? 1 : 0);
 }
 
 void HidConfigManage::sendSetLowLightSwitch(const QString& deviceKey, bool isOpen)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:" << boolText(isOpen);
-    H::hidCmdSendSetLowLightSta(ctrl.get(), isOpen ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:" << boolText(isOpen); },
+        &H::hidCmdSendSetLowLightSta, isOpen ? 1 : 0);
 }
 
 void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
@@ -157,11 +149,10 @@ void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAuto
 
 void HidConfigManage::sendSetMultiSpectral(const QString& deviceKey, quint8 enable)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:" << enable;
-    H::hidCmdSendSetMultiSpectralFunc(ctrl.get(), enable, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:" << enable; },
+        &H::hidCmdSendSetMultiSpectralFunc, enable);
 }
 
 void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
@@ -176,38 +167,34 @@ void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
 
 void HidConfigManage::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:" << mode;
-    H::hidCmdSendSetLut3dMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:" << mode; },
+        &H::hidCmdSendSetLut3dMode, mode);
 }
 
 void HidConfigManage::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:" << val;
-    H::hidCmdSendSetVideoFilterIntensity(ctrl.get(), val, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:" << val; },
+        &H::hidCmdSendSetVideoFilterIntensity, val);
 }
 
 void HidConfigManage::sendSetUvcVideoDir(const QString& deviceKey, quint8 dir)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:" << dir;
-    H::hidCmdSendSetUvcVideoDir(ctrl.get(), dir, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:" << dir; },
+        &H::hidCmdSendSetUvcVideoDir, dir);
 }
 
 void HidConfigManage::sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:" << dir;
-    H::hidCmdSendSetHdmiVideoDir(ctrl.get(), dir, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:" << dir; },
+        &H::hidCmdSendSetHdmiVideoDir, dir);
 }
 
 // ---- locks ----
