@@ -277,6 +277,8 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << text << shown << "| ret:" << ret;
         return ret != -1;
     };
+    // The line of a reply parsed into v.
+    auto got = [&](const char* text, int ret) { return line(text, v, ret); };
     auto lockLine = [&](const char* text, int ret) {
         qInfo().noquote() << text << deviceKey << "| code:" << v << "| ret:" << ret;
         return true;
@@ -287,18 +289,14 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (options_.refreshUvcArgs)
             options_.refreshUvcArgs(deviceKey, bytes.left(length), length);
         return true;
-    case dispatchValue(H::CMD_SET_HDR_STA): {
-        const int ret = H::hidCmdParseSetHdrSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_SET_HDR_STA):
+        if (got("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", H::hidCmdParseSetHdrSta(b, length, v)))
             sendGetImageHdrSwitch(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_HDR_STA): {
-        const int ret = H::hidCmdParseGetHdrSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_HDR_STA):
+        if (got("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", H::hidCmdParseGetHdrSta(b, length, v)))
             control()->setHdrConfig(deviceKey, v);
         return true;
-    }
     case dispatchValue(H::CMD_SET_MULTI_SPECTRAL):
         outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_VAL(preview)", H::hidCmdParseSetMultiSpectral(b, length, v));
         return true;
@@ -312,12 +310,11 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
                     H::hidCmdParseSetMultiSpectralFunc(b, length, v)))
             sendGetMultiSpectral(deviceKey, ctrl);
         return true;
-    case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC): {
-        const int ret = H::hidCmdParseGetMultiSpectralFunc(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:", v, ret))
+    case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC):
+        if (got("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:",
+                H::hidCmdParseGetMultiSpectralFunc(b, length, v)))
             control()->setMultiSpectralConfig(deviceKey, v == 1);
         return true;
-    }
     case dispatchValue(H::CMD_SET_UVC_VIDEO_DIR):
         if (outcome("VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", H::hidCmdParseSetUvcVideoDir(b, length, v)))
             sendGetUvcVideoDir(deviceKey, ctrl);
@@ -332,28 +329,24 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             qWarning().noquote() << "CMD_GET_UVC_VIDEO_DIR_VAL invalid, keep UI disabled. dir:" << v << "ret:" << ret;
         return true;
     }
-    case dispatchValue(H::CMD_SET_POWER_LINE_MODE): {
-        const int ret = H::hidCmdParseSetPowerLineMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:", v, ret))
+    case dispatchValue(H::CMD_SET_POWER_LINE_MODE):
+        if (got("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:",
+                H::hidCmdParseSetPowerLineMode(b, length, v)))
             sendGetPowerLineMode(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_POWER_LINE_MODE): {
-        const int ret = H::hidCmdParseGetPowerLineMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:", v, ret))
+    case dispatchValue(H::CMD_GET_POWER_LINE_MODE):
+        if (got("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:",
+                H::hidCmdParseGetPowerLineMode(b, length, v)))
             control()->setPowerLineModeConfig(deviceKey, v == 0);
         return true;
-    }
     case dispatchValue(H::CMD_SET_LUT3D_MODE):
         outcome("VnHidCmdHelper::CMD_SET_LUT3D_MODE_VAL", H::hidCmdParseSetLut3dMode(b, length, v));
         emit sigLut3dModeSetResult(deviceKey, v);
         return true;
-    case dispatchValue(H::CMD_GET_LUT3D_MODE): {
-        const int ret = H::hidCmdParseGetLut3dMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_LUT3D_MODE_VAL mode:", v, ret))
+    case dispatchValue(H::CMD_GET_LUT3D_MODE):
+        if (got("VnHidCmdHelper::CMD_GET_LUT3D_MODE_VAL mode:", H::hidCmdParseGetLut3dMode(b, length, v)))
             emit sigLut3dModeRecv(deviceKey, v);
         return true;
-    }
     case dispatchValue(H::CMD_GET_UVC_SUPPORT_ZOOM_PARAM): {
         quint8 count = 0;
         QList<SupportZoomParam> list;
@@ -366,50 +359,40 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (outcome("VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", H::hidCmdParseSetHdmiVideoDir(b, length, v)))
             sendGetHdmiVideoDir(deviceKey, ctrl);
         return true;
-    case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR): {
-        const int ret = H::hidCmdParseGetHdmiVideoDir(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", v, ret))
+    case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR):
+        if (got("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", H::hidCmdParseGetHdmiVideoDir(b, length, v)))
             control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
         return true;
-    }
-    case dispatchValue(H::CMD_GET_HDMI_CONNECT_STATUS): {
-        const int ret = H::hidCmdParseGetHdmiConnectStatus(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:", v, ret))
+    case dispatchValue(H::CMD_GET_HDMI_CONNECT_STATUS):
+        if (got("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:",
+                H::hidCmdParseGetHdmiConnectStatus(b, length, v)))
             control()->setHdmiConnectedConfig(deviceKey, v == 1);
         return true;
-    }
     case dispatchValue(H::CMD_SET_WB_FINE_TUNE):
         if (outcome("VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", H::hidCmdParseSetWbFineTune(b, length, v)))
             sendGetWbFineTune(deviceKey, ctrl);
         return true;
-    case dispatchValue(H::CMD_GET_WB_FINE_TUNE): {
-        const int ret = H::hidCmdParseGetWbFineTune(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", v, ret))
+    case dispatchValue(H::CMD_GET_WB_FINE_TUNE):
+        if (got("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", H::hidCmdParseGetWbFineTune(b, length, v)))
             control()->setWbFineTuneConfig(deviceKey, int(v) - 50);
         return true;
-    }
     case dispatchValue(H::CMD_SET_VIDEO_FILTER_INTENSITY):
         outcome("VnHidCmdHelper::CMD_SET_VIDEO_FILTER_INTENSITY_VAL",
                 H::hidCmdParseSetVideoFilterIntensity(b, length, v));
         return true;
-    case dispatchValue(H::CMD_GET_VIDEO_FILTER_INTENSITY): {
-        const int ret = H::hidCmdParseGetVideoFilterIntensity(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:", v, ret))
+    case dispatchValue(H::CMD_GET_VIDEO_FILTER_INTENSITY):
+        if (got("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:",
+                H::hidCmdParseGetVideoFilterIntensity(b, length, v)))
             emit sigVideoFilterIntensityRecv(deviceKey, v);
         return true;
-    }
-    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA): {
-        const int ret = H::hidCmdParseSetLowLightSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA):
+        if (got("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseSetLowLightSta(b, length, v)))
             sendGetLowLightSwitch(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_LOW_LIGHT_STA): {
-        const int ret = H::hidCmdParseGetLowLightSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_LOW_LIGHT_STA):
+        if (got("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseGetLowLightSta(b, length, v)))
             control()->setLowLightConfig(deviceKey, v);
         return true;
-    }
     case dispatchValue(H::CMD_SET_WB_LOCK_STA):
         return lockLine("VnHidCmdHelper::CMD_SET_WB_LOCK_STA_VAL deviceKey:", H::hidCmdParseSetWbLockSta(b, length, v));
     case dispatchValue(H::CMD_SET_EV_LOCK_STA):
