@@ -368,7 +368,7 @@ void AuthManager::handleLoginSuccess(const QJsonObject& reply)
     scheduleTokenRefresh();
 }
 
-void AuthManager::login(const LoginRequest& request)
+void AuthManager::signIn(const LoginRequest& request, AuthApiClient::ErrorCallback afterFailure)
 {
     setState(AuthState::LoggingIn);
     currentMethod_ = request.method;
@@ -379,35 +379,27 @@ void AuthManager::login(const LoginRequest& request)
             if (self)
                 self->handleLoginSuccess(reply);
         },
-        [self](const AuthError& e) {
+        [self, afterFailure](const AuthError& e) {
             if (!self)
                 return;
             self->setState(AuthState::LoggedOut);
             emit self->loginFailed(e);
-            qWarning().noquote() << "[AuthManager] login failed:" << e.message;
+            if (afterFailure)
+                afterFailure(e);
         });
+}
+
+void AuthManager::login(const LoginRequest& request)
+{
+    signIn(request, [](const AuthError& e) { qWarning().noquote() << "[AuthManager] login failed:" << e.message; });
 }
 
 void AuthManager::oauthLogin(AuthMethod method, const QString& credential)
 {
-    setState(AuthState::LoggingIn);
     LoginRequest request;
     request.method = method;
     request.authCode = credential;
-    currentMethod_ = method;
-    const QPointer<AuthManager> self(this);
-    api_->login(
-        request,
-        [self](const QJsonObject& reply) {
-            if (self)
-                self->handleLoginSuccess(reply);
-        },
-        [self](const AuthError& e) {
-            if (!self)
-                return;
-            self->setState(AuthState::LoggedOut);
-            emit self->loginFailed(e);
-        });
+    signIn(request, nullptr);
 }
 
 void AuthManager::registerAccount(const RegisterRequest& request)
