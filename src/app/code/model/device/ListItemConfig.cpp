@@ -2,15 +2,7 @@
 
 #include "ChangedSetter.h"
 
-#define VN_CHANGE_SETTER(Class, Name, field, Type) \
-    void Class::set##Name(Type v)                  \
-    {                                              \
-        if (field##_ == v) {                       \
-            return;                                \
-        }                                          \
-        field##_ = v;                              \
-        emit field##Changed();                     \
-    }
+#define VN_CHANGE_SETTER(Class, Name, field, Type) VN_SETTER_EMITTING(Class, Name, field, Type, field##Changed())
 
 ListItemConfig::ListItemConfig(QObject* parent) : QObject(parent) {}
 
