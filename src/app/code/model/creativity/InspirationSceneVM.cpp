@@ -172,17 +172,13 @@ void InspirationSceneVM::generateCommonScript(QObject* object)
                 return;
             self->setCommonResultCard(card);
             self->applyGeneratedScript(script);
-            self->isGenerating_ = false;
-            emit self->isGeneratingChanged();
-            emit self->generationFinished(true, QString());
+            self->finishGeneration(true, QString());
         },
         [self](QString error) {
             if (!self)
                 return;
             qWarning().noquote() << "[InspirationSceneVM] generateCommonScript failed:" << error;
-            self->isGenerating_ = false;
-            emit self->isGeneratingChanged();
-            emit self->generationFinished(false, error);
+            self->finishGeneration(false, error);
         });
 }
 
@@ -215,18 +211,21 @@ void InspirationSceneVM::generateCustomScript(QString theme, QString contentType
                 return;
             self->setCustomResultCard(theme, contentType, platform, duration);
             self->applyGeneratedScript(script);
-            self->isGenerating_ = false;
-            emit self->isGeneratingChanged();
-            emit self->generationFinished(true, QString());
+            self->finishGeneration(true, QString());
         },
         [self](QString error) {
             if (!self)
                 return;
             qWarning().noquote() << "[InspirationSceneVM] generateCustomScript failed:" << error;
-            self->isGenerating_ = false;
-            emit self->isGeneratingChanged();
-            emit self->generationFinished(false, error);
+            self->finishGeneration(false, error);
         });
+}
+
+void InspirationSceneVM::finishGeneration(bool ok, const QString& error)
+{
+    isGenerating_ = false;
+    emit isGeneratingChanged();
+    emit generationFinished(ok, error);
 }
 
 void InspirationSceneVM::regenerateScript()

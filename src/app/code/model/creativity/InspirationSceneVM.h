@@ -106,16 +106,9 @@ private slots:
     void refreshTranslations();
 
 private:
-    struct CustomRequest {
-        QString theme;
-        QString contentType;
-        QString platform;
-        QString duration;
-        QStringList genres;
-        QStringList styles;
-        QStringList shootingRestrictions;
-        QString extraDescription;
-    };
+    using CustomRequest = AiCreativityApi::CustomScriptRequest;
+    // Ends the generation under way and tells its outcome.
+    void finishGeneration(bool ok, const QString& error);
 
     void initFixedScenes();
     void applyGeneratedScript(const AiCreativityApi::GeneratedScript& script);

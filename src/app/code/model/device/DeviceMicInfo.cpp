@@ -1,14 +1,8 @@
 #include "DeviceMicInfo.h"
 
-#define VN_SETTER(Name, field, Type)            \
-    void DeviceMicInfo::set##Name(Type v)       \
-    {                                           \
-        if (field##_ == v) {                    \
-            return;                             \
-        }                                       \
-        field##_ = v;                           \
-        emit field##Changed(field##_);          \
-    }
+#include "ChangedSetter.h"
+
+#define VN_SETTER(Name, field, Type) VN_CHANGED_SETTER(DeviceMicInfo, Name, field, Type)
 
 DeviceMicInfo::DeviceMicInfo(QObject* parent) : QObject(parent) {}
 

@@ -1,14 +1,8 @@
 #include "ListItemConfig.h"
 
-#define VN_CHANGE_SETTER(Class, Name, field, Type) \
-    void Class::set##Name(Type v)                  \
-    {                                              \
-        if (field##_ == v) {                       \
-            return;                                \
-        }                                          \
-        field##_ = v;                              \
-        emit field##Changed();                     \
-    }
+#include "ChangedSetter.h"
+
+#define VN_CHANGE_SETTER(Class, Name, field, Type) VN_SETTER_EMITTING(Class, Name, field, Type, field##Changed())
 
 ListItemConfig::ListItemConfig(QObject* parent) : QObject(parent) {}
 
@@ -93,15 +87,7 @@ ComboxItem::ComboxItem(int index, int key, bool enable, bool show, const QString
 {
 }
 
-#define VN_VALUE_SETTER(Name, field, Type) \
-    void ComboxItem::set##Name(Type v)     \
-    {                                      \
-        if (field##_ == v) {               \
-            return;                        \
-        }                                  \
-        field##_ = v;                      \
-        emit field##Changed(field##_);     \
-    }
+#define VN_VALUE_SETTER(Name, field, Type) VN_CHANGED_SETTER(ComboxItem, Name, field, Type)
 
 VN_VALUE_SETTER(Index, index, int)
 VN_VALUE_SETTER(Key, key, int)

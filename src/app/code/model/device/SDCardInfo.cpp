@@ -1,5 +1,6 @@
 #include "SDCardInfo.h"
 
+#include "ChangedSetter.h"
 #include "TimeStrUtils.h"
 #include "TypeConversion.h"
 #include "VnClock.h"
@@ -89,15 +90,7 @@ void SDCardRecordInfo::setClockForTest(vn::Clock clock)
     g_clock.store(clock);
 }
 
-#define VN_SETTER(Name, field, Type)             \
-    void SDCardRecordInfo::set##Name(Type v)     \
-    {                                            \
-        if (field##_ == v) {                     \
-            return;                              \
-        }                                        \
-        field##_ = v;                            \
-        emit field##Changed(field##_);           \
-    }
+#define VN_SETTER(Name, field, Type) VN_CHANGED_SETTER(SDCardRecordInfo, Name, field, Type)
 
 VN_SETTER(SdRecordResolution, sdRecordResolution, const std::optional<VideoResolution>&)
 VN_SETTER(SdRecordFps, sdRecordFps, const std::optional<VideoFps>&)

@@ -75,6 +75,17 @@ std::function<int()>& languageProvider()
     return provider;
 }
 
+// Marks the preset virtual, with the view's zoom and window.
+void setVirtualView(PresetPosConfig& p, float softZoom, float ptzX, float ptzY, float ptzW, float ptzH)
+{
+    p.isVirtualPreset = true;
+    p.softZoom = softZoom;
+    p.ptzX = ptzX;
+    p.ptzY = ptzY;
+    p.ptzW = ptzW;
+    p.ptzH = ptzH;
+}
+
 }  // namespace
 
 QString VideoDeviceInfo::normalizePackageSn(const QString& sn)
@@ -211,14 +222,7 @@ bool VideoDeviceInfo::updatePresetPosIconByKey(const QString& key, QString icon)
 bool VideoDeviceInfo::updatePresetPosVirtualParams(const QString& key, float softZoom, float ptzX, float ptzY,
                                                    float ptzW, float ptzH)
 {
-    return updatePreset(key, [&](PresetPosConfig& p) {
-        p.isVirtualPreset = true;
-        p.softZoom = softZoom;
-        p.ptzX = ptzX;
-        p.ptzY = ptzY;
-        p.ptzW = ptzW;
-        p.ptzH = ptzH;
-    });
+    return updatePreset(key, [&](PresetPosConfig& p) { setVirtualView(p, softZoom, ptzX, ptzY, ptzW, ptzH); });
 }
 
 bool VideoDeviceInfo::updatePresetPosVirtualParams(const QString& key, float softZoom, float ptzX, float ptzY,
@@ -226,12 +230,7 @@ bool VideoDeviceInfo::updatePresetPosVirtualParams(const QString& key, float sof
                                                    int resolutionHeight, float fps, qint64 hardwareZoom)
 {
     return updatePreset(key, [&](PresetPosConfig& p) {
-        p.isVirtualPreset = true;
-        p.softZoom = softZoom;
-        p.ptzX = ptzX;
-        p.ptzY = ptzY;
-        p.ptzW = ptzW;
-        p.ptzH = ptzH;
+        setVirtualView(p, softZoom, ptzX, ptzY, ptzW, ptzH);
         p.resolutionWidth = resolutionWidth;
         p.resolutionHeight = resolutionHeight;
         p.fps = fps;

@@ -203,6 +203,8 @@ private slots:
     void getVersionByHid(quint16 vid, quint16 pid, QString sn, QByteArray data, size_t length);
 
 private:
+    // Calls fn on each device setting of the scenes, then of the setting map.
+    void forEachSceneAndMapSetting(const std::function<void(VnDeviceSetting&)>& fn);
     void loadSettingData();
     void saveOutputSettingToFile(QString key, const QVariant& value);
     bool isSceneMode() const { return sceneMode_ && sceneMode_(); }

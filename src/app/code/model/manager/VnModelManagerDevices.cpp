@@ -327,13 +327,19 @@ void VnModelManager::updateVersion(QString version, QString sn, quint16 pid, qui
             break;
         }
     }
+    forEachSceneAndMapSetting([&](VnDeviceSetting& s) {
+        if (s.serialNumber == key)
+            s.version = version;
+    });
+}
+
+void VnModelManager::forEachSceneAndMapSetting(const std::function<void(VnDeviceSetting&)>& fn)
+{
     for (auto scene = scenesMap_.begin(); scene != scenesMap_.end(); ++scene)
         for (VnDeviceSetting& s : scene->deviceList)
-            if (s.serialNumber == key)
-                s.version = version;
+            fn(s);
     for (auto m = deviceSettingMap_.begin(); m != deviceSettingMap_.end(); ++m)
-        if (m->serialNumber == key)
-            m->version = version;
+        fn(m.value());
 }
 
 void VnModelManager::updateVersion(int module, quint16 version, QString sn, quint16 pid, quint16 vid)
@@ -365,11 +371,7 @@ void VnModelManager::updateVersion(int module, quint16 version, QString sn, quin
         d.auxFlag = needUpgrade_;
         emit sigUpdateVersion(key, d.version, needUpgrade_);
     }
-    for (auto scene = scenesMap_.begin(); scene != scenesMap_.end(); ++scene)
-        for (VnDeviceSetting& s : scene->deviceList)
-            store(s);
-    for (auto m = deviceSettingMap_.begin(); m != deviceSettingMap_.end(); ++m)
-        store(m.value());
+    forEachSceneAndMapSetting(store);
     for (auto& r : remoteDevices_)
         if (r.second.serialNumber == key) {
             setDeviceVersion(module, key, text, r.second);
@@ -419,11 +421,7 @@ void VnModelManager::updateShowSn(quint16 pid, quint16 vid, QString sn, QString 
     };
     for (VnDeviceSetting& s : deviceSettingList_)
         store(s);
-    for (auto scene = scenesMap_.begin(); scene != scenesMap_.end(); ++scene)
-        for (VnDeviceSetting& s : scene->deviceList)
-            store(s);
-    for (auto m = deviceSettingMap_.begin(); m != deviceSettingMap_.end(); ++m)
-        store(m.value());
+    forEachSceneAndMapSetting(store);
     for (auto& r : remoteDevices_)
         store(r.second);
     emit sigUpdateShowSn(key, showSn);

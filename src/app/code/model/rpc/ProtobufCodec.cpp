@@ -124,9 +124,8 @@ bool ProtobufCodec::readField(const QByteArray& data, qint32& pos, qint32& numbe
     }
 }
 
-ProtobufCodec::FieldMap ProtobufCodec::decode(const QByteArray& data)
+template <class Keep> void ProtobufCodec::readFields(const QByteArray& data, Keep&& keep)
 {
-    FieldMap map;
     qint32 pos = 0;
     while (pos < readableSize(data)) {
         Field f;
@@ -135,23 +134,20 @@ ProtobufCodec::FieldMap ProtobufCodec::decode(const QByteArray& data)
         if (!readField(data, pos, number, f, dropped))
             break;
         if (!dropped && number > 0)
-            map.insert(number, f);
+            keep(number, f);
     }
+}
+
+ProtobufCodec::FieldMap ProtobufCodec::decode(const QByteArray& data)
+{
+    FieldMap map;
+    readFields(data, [&map](qint32 number, const Field& f) { map.insert(number, f); });
     return map;
 }
 
 ProtobufCodec::RepeatedFieldMap ProtobufCodec::decodeAll(const QByteArray& data)
 {
     RepeatedFieldMap map;
-    qint32 pos = 0;
-    while (pos < readableSize(data)) {
-        Field f;
-        qint32 number = 0;
-        bool dropped = false;
-        if (!readField(data, pos, number, f, dropped))
-            break;
-        if (!dropped && number > 0)
-            map[number].append(f);
-    }
+    readFields(data, [&map](qint32 number, const Field& f) { map[number].append(f); });
     return map;
 }

@@ -36,5 +36,8 @@ private:
     // Reads one key and its value at `pos`; false when the input is malformed there.
     // `dropped` is set for fixed-width fields, which are read past.
     static bool readField(const QByteArray& data, qint32& pos, qint32& number, Field& field, bool& dropped);
+    // Reads the fields in order, up to the first malformed one, and hands each kept one
+    // (not dropped, numbered above 0) to `keep`.
+    template <class Keep> static void readFields(const QByteArray& data, Keep&& keep);
     static void appendKey(QByteArray& out, int field, int wireType);
 };

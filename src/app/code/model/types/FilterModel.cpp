@@ -46,8 +46,8 @@ constexpr FilterRow kFilterRows[7] = {
 
 int keyIndex(FilterParamKey key) { return static_cast<int>(key); }
 
-// Nearest signed 64-bit integer of a JSON number, clamped to the range.
-qint64 roundToInt64(double d)
+// Signed 64-bit integer of a JSON number by `whole`, clamped to the range; 0 for NaN.
+template <class Whole> qint64 toInt64(double d, Whole whole)
 {
     if (std::isnan(d)) {
         return 0;
@@ -58,21 +58,18 @@ qint64 roundToInt64(double d)
     if (d <= -9.2233720368547758e18) {
         return std::numeric_limits<qint64>::min();
     }
-    return static_cast<qint64>(std::llround(d));
+    return static_cast<qint64>(whole(d));
+}
+
+// The nearest one.
+qint64 roundToInt64(double d)
+{
+    return toInt64(d, [](double x) { return std::llround(x); });
 }
 
 qint64 truncToInt64(double d)
 {
-    if (std::isnan(d)) {
-        return 0;
-    }
-    if (d >= 9.2233720368547758e18) {
-        return std::numeric_limits<qint64>::max();
-    }
-    if (d <= -9.2233720368547758e18) {
-        return std::numeric_limits<qint64>::min();
-    }
-    return static_cast<qint64>(std::trunc(d));
+    return toInt64(d, [](double x) { return std::trunc(x); });
 }
 
 }  // namespace

@@ -152,36 +152,34 @@ void AuthApiClient::login(const LoginRequest& r, SuccessCallback onSuccess, Erro
     switch (r.method) {
     case AuthMethod::Google:
     case AuthMethod::Apple: {
-        LoginProto::LoginWithGoogleOrAppleReq req;
-        req.loginType = LoginProto::loginTypeFor(static_cast<int>(r.method));
-        req.authCode = r.authCode;
-        rpcLoginCall(QStringLiteral("login.loginWithGoogleOrApple"), req.encode(), onSuccess, onError);
+        rpcLoginCall(QStringLiteral("login.loginWithGoogleOrApple"),
+                     LoginProto::LoginWithGoogleOrAppleReq{
+                         .loginType = LoginProto::loginTypeFor(static_cast<int>(r.method)), .authCode = r.authCode}
+                         .encode(),
+                     onSuccess, onError);
         return;
     }
     case AuthMethod::Email:
         if (!r.verifyCode.isEmpty()) {
-            LoginProto::LoginWithVerifyCodeReq req;
-            req.email = r.email;
-            req.verifyCode = r.verifyCode;
-            rpcLoginCall(QStringLiteral("login.loginWithVerifyCode"), req.encode(), onSuccess, onError);
+            rpcLoginCall(QStringLiteral("login.loginWithVerifyCode"),
+                         LoginProto::LoginWithVerifyCodeReq{.email = r.email, .verifyCode = r.verifyCode}.encode(),
+                         onSuccess, onError);
         } else {
-            LoginProto::LoginWithEmailPwdReq req;
-            req.email = r.email;
-            req.password = r.password;
-            rpcLoginCall(QStringLiteral("login.loginWithEmailPwd"), req.encode(), onSuccess, onError);
+            rpcLoginCall(QStringLiteral("login.loginWithEmailPwd"),
+                         LoginProto::LoginWithEmailPwdReq{.email = r.email, .password = r.password}.encode(), onSuccess,
+                         onError);
         }
         return;
     case AuthMethod::Phone:
         if (!r.verifyCode.isEmpty()) {
-            LoginProto::LoginWithVerifyCodeByPhoneReq req;
-            req.phone = r.phone;
-            req.verifyCode = r.verifyCode;
-            rpcLoginCall(QStringLiteral("login.loginWithVerifyCodeByPhone"), req.encode(), onSuccess, onError);
+            rpcLoginCall(
+                QStringLiteral("login.loginWithVerifyCodeByPhone"),
+                LoginProto::LoginWithVerifyCodeByPhoneReq{.phone = r.phone, .verifyCode = r.verifyCode}.encode(),
+                onSuccess, onError);
         } else {
-            LoginProto::LoginWithPhonePwdReq req;
-            req.phone = r.phone;
-            req.password = r.password;
-            rpcLoginCall(QStringLiteral("login.loginWithPhonePwd"), req.encode(), onSuccess, onError);
+            rpcLoginCall(QStringLiteral("login.loginWithPhonePwd"),
+                         LoginProto::LoginWithPhonePwdReq{.phone = r.phone, .password = r.password}.encode(), onSuccess,
+                         onError);
         }
         return;
     }
@@ -190,30 +188,27 @@ void AuthApiClient::login(const LoginRequest& r, SuccessCallback onSuccess, Erro
 
 void AuthApiClient::registerAccount(const RegisterRequest& r, SuccessCallback onSuccess, ErrorCallback onError)
 {
-    LoginProto::RegisterReq req;
-    req.registerType = LoginProto::registerTypeFor(static_cast<int>(r.method));
-    req.nickname = r.nickname;
-    req.email = r.email;
-    req.password = r.password;
-    req.verifyCode = r.verifyCode;
-    req.phone = r.phone;
-    rpcCall(QStringLiteral("login.register"), req.encode(), onSuccess, onError);
+    rpcCall(QStringLiteral("login.register"),
+            LoginProto::RegisterReq{.registerType = LoginProto::registerTypeFor(static_cast<int>(r.method)),
+                                    .nickname = r.nickname,
+                                    .email = r.email,
+                                    .password = r.password,
+                                    .verifyCode = r.verifyCode,
+                                    .phone = r.phone}
+                .encode(),
+            onSuccess, onError);
 }
 
 void AuthApiClient::sendSmsCode(const QString& phone, int purpose, SuccessCallback onSuccess, ErrorCallback onError)
 {
-    LoginProto::SendVerifyCodeByPhoneReq req;
-    req.phone = phone;
-    req.purpose = purpose;
-    rpcCall(QStringLiteral("login.sendVerifyCodeByPhone"), req.encode(), onSuccess, onError);
+    rpcCall(QStringLiteral("login.sendVerifyCodeByPhone"),
+            LoginProto::SendVerifyCodeByPhoneReq{.phone = phone, .purpose = purpose}.encode(), onSuccess, onError);
 }
 
 void AuthApiClient::sendEmailCode(const QString& email, int purpose, SuccessCallback onSuccess, ErrorCallback onError)
 {
-    LoginProto::SendVerifyCodeReq req;
-    req.email = email;
-    req.purpose = purpose;
-    rpcCall(QStringLiteral("login.sendVerifyCode"), req.encode(), onSuccess, onError);
+    rpcCall(QStringLiteral("login.sendVerifyCode"),
+            LoginProto::SendVerifyCodeReq{.email = email, .purpose = purpose}.encode(), onSuccess, onError);
 }
 
 void AuthApiClient::sendCodeForResetPassword(const QString& identifier, bool byPhone, SuccessCallback onSuccess,
@@ -244,19 +239,15 @@ void AuthApiClient::sendCodeForEmailChange(const QString& email, SuccessCallback
 void AuthApiClient::checkVerifyCode(const QString& email, const QString& code, SuccessCallback onSuccess,
                                     ErrorCallback onError)
 {
-    LoginProto::CheckVerifyCodeReq req;
-    req.email = email;
-    req.verifyCode = code;
-    rpcCall(QStringLiteral("login.checkVerifyCode"), req.encode(), onSuccess, onError);
+    rpcCall(QStringLiteral("login.checkVerifyCode"),
+            LoginProto::CheckVerifyCodeReq{.email = email, .verifyCode = code}.encode(), onSuccess, onError);
 }
 
 void AuthApiClient::checkVerifyCodeByPhone(const QString& phone, const QString& code, SuccessCallback onSuccess,
                                            ErrorCallback onError)
 {
-    LoginProto::CheckVerifyCodeByPhoneReq req;
-    req.phone = phone;
-    req.verifyCode = code;
-    rpcCall(QStringLiteral("login.checkVerifyCodeByPhone"), req.encode(), onSuccess, onError);
+    rpcCall(QStringLiteral("login.checkVerifyCodeByPhone"),
+            LoginProto::CheckVerifyCodeByPhoneReq{.phone = phone, .verifyCode = code}.encode(), onSuccess, onError);
 }
 
 void AuthApiClient::refreshToken(int userId, const QString& refreshToken, SuccessCallback onSuccess,
@@ -311,9 +302,8 @@ void AuthApiClient::fetchUserProfile(int userId, const QString& token, SuccessCa
 
 void AuthApiClient::logout(int userId, const QString& token, SuccessCallback onSuccess, ErrorCallback onError)
 {
-    LoginProto::LoginOutReq req;
-    req.userId = userId;
-    rpcAuthCall(QStringLiteral("login.loginOut"), userId, token, req.encode(), onSuccess, onError);
+    rpcAuthCall(QStringLiteral("login.loginOut"), userId, token, LoginProto::LoginOutReq{.userId = userId}.encode(),
+                onSuccess, onError);
 }
 
 void AuthApiClient::updateProfile(int userId, const QString& token, const QString& nickname, const QString& headimg,
@@ -330,23 +320,21 @@ void AuthApiClient::updateProfile(int userId, const QString& token, const QStrin
 void AuthApiClient::bindNewEmail(int userId, const QString& token, const QString& oldEmail, const QString& newEmail,
                                  const QString& code, SuccessCallback onSuccess, ErrorCallback onError)
 {
-    LoginProto::BindNewEmailReq req;
-    req.userId = userId;
-    req.oldEmail = oldEmail;
-    req.newEmail = newEmail;
-    req.verifyCode = code;
-    rpcAuthCall(QStringLiteral("login.bindNewEmail"), userId, token, req.encode(), onSuccess, onError);
+    rpcAuthCall(
+        QStringLiteral("login.bindNewEmail"), userId, token,
+        LoginProto::BindNewEmailReq{.userId = userId, .oldEmail = oldEmail, .newEmail = newEmail, .verifyCode = code}
+            .encode(),
+        onSuccess, onError);
 }
 
 void AuthApiClient::bindNewPhone(int userId, const QString& token, const QString& oldPhone, const QString& newPhone,
                                  const QString& code, SuccessCallback onSuccess, ErrorCallback onError)
 {
-    LoginProto::BindNewPhoneReq req;
-    req.userId = userId;
-    req.oldPhone = oldPhone;
-    req.newPhone = newPhone;
-    req.verifyCode = code;
-    rpcAuthCall(QStringLiteral("login.bindNewPhone"), userId, token, req.encode(), onSuccess, onError);
+    rpcAuthCall(
+        QStringLiteral("login.bindNewPhone"), userId, token,
+        LoginProto::BindNewPhoneReq{.userId = userId, .oldPhone = oldPhone, .newPhone = newPhone, .verifyCode = code}
+            .encode(),
+        onSuccess, onError);
 }
 
 void AuthApiClient::resetPassword(int userId, const QString& token, const QString& identifier, bool byPhone,
@@ -354,19 +342,17 @@ void AuthApiClient::resetPassword(int userId, const QString& token, const QStrin
                                   ErrorCallback onError)
 {
     if (byPhone) {
-        LoginProto::ResetPwdByPhoneReq req;
-        req.userId = userId;
-        req.phone = identifier;
-        req.newPassword = newPassword;
-        req.verifyCode = code;
-        rpcAuthCall(QStringLiteral("login.resetPwdByPhone"), userId, token, req.encode(), onSuccess, onError);
+        rpcAuthCall(QStringLiteral("login.resetPwdByPhone"), userId, token,
+                    LoginProto::ResetPwdByPhoneReq{
+                        .userId = userId, .phone = identifier, .newPassword = newPassword, .verifyCode = code}
+                        .encode(),
+                    onSuccess, onError);
     } else {
-        LoginProto::ResetPwdReq req;
-        req.userId = userId;
-        req.email = identifier;
-        req.newPassword = newPassword;
-        req.verifyCode = code;
-        rpcAuthCall(QStringLiteral("login.resetPwd"), userId, token, req.encode(), onSuccess, onError);
+        rpcAuthCall(QStringLiteral("login.resetPwd"), userId, token,
+                    LoginProto::ResetPwdReq{
+                        .userId = userId, .email = identifier, .newPassword = newPassword, .verifyCode = code}
+                        .encode(),
+                    onSuccess, onError);
     }
 }
 

@@ -15,6 +15,26 @@ namespace {
 constexpr qint64 kRenewAheadSecs = 300;
 constexpr qint64 kMaxTimerMs = std::numeric_limits<int>::max();
 
+// Callbacks of a request that only tells its outcome: each emits its signal while the
+// manager lives.
+AuthApiClient::SuccessCallback emitting(AuthManager* manager, void (AuthManager::*done)())
+{
+    const QPointer<AuthManager> self(manager);
+    return [self, done](const QJsonObject&) {
+        if (self)
+            emit(self.data()->*done)();
+    };
+}
+
+AuthApiClient::ErrorCallback emitting(AuthManager* manager, void (AuthManager::*failed)(const AuthError&))
+{
+    const QPointer<AuthManager> self(manager);
+    return [self, failed](const AuthError& e) {
+        if (self)
+            emit(self.data()->*failed)(e);
+    };
+}
+
 }  // namespace
 
 AuthManager* AuthManager::Instance()
@@ -348,7 +368,7 @@ void AuthManager::handleLoginSuccess(const QJsonObject& reply)
     scheduleTokenRefresh();
 }
 
-void AuthManager::login(const LoginRequest& request)
+void AuthManager::signIn(const LoginRequest& request, AuthApiClient::ErrorCallback afterFailure)
 {
     setState(AuthState::LoggingIn);
     currentMethod_ = request.method;
@@ -359,35 +379,27 @@ void AuthManager::login(const LoginRequest& request)
             if (self)
                 self->handleLoginSuccess(reply);
         },
-        [self](const AuthError& e) {
+        [self, afterFailure](const AuthError& e) {
             if (!self)
                 return;
             self->setState(AuthState::LoggedOut);
             emit self->loginFailed(e);
-            qWarning().noquote() << "[AuthManager] login failed:" << e.message;
+            if (afterFailure)
+                afterFailure(e);
         });
+}
+
+void AuthManager::login(const LoginRequest& request)
+{
+    signIn(request, [](const AuthError& e) { qWarning().noquote() << "[AuthManager] login failed:" << e.message; });
 }
 
 void AuthManager::oauthLogin(AuthMethod method, const QString& credential)
 {
-    setState(AuthState::LoggingIn);
     LoginRequest request;
     request.method = method;
     request.authCode = credential;
-    currentMethod_ = method;
-    const QPointer<AuthManager> self(this);
-    api_->login(
-        request,
-        [self](const QJsonObject& reply) {
-            if (self)
-                self->handleLoginSuccess(reply);
-        },
-        [self](const AuthError& e) {
-            if (!self)
-                return;
-            self->setState(AuthState::LoggedOut);
-            emit self->loginFailed(e);
-        });
+    signIn(request, nullptr);
 }
 
 void AuthManager::registerAccount(const RegisterRequest& request)
@@ -414,63 +426,28 @@ void AuthManager::registerAccount(const RegisterRequest& request)
 
 void AuthManager::sendSmsCode(const QString& phone, int purpose)
 {
-    const QPointer<AuthManager> self(this);
-    api_->sendSmsCode(
-        phone, purpose,
-        [self](const QJsonObject&) {
-            if (self)
-                emit self->smsCodeSent();
-        },
-        [self](const AuthError& e) {
-            if (self)
-                emit self->smsCodeFailed(e);
-        });
+    api_->sendSmsCode(phone, purpose, emitting(this, &AuthManager::smsCodeSent),
+                      emitting(this, &AuthManager::smsCodeFailed));
 }
 
 void AuthManager::sendEmailCode(const QString& email, int purpose)
 {
-    const QPointer<AuthManager> self(this);
-    api_->sendEmailCode(
-        email, purpose,
-        [self](const QJsonObject&) {
-            if (self)
-                emit self->emailCodeSent();
-        },
-        [self](const AuthError& e) {
-            if (self)
-                emit self->emailCodeFailed(e);
-        });
+    api_->sendEmailCode(email, purpose, emitting(this, &AuthManager::emailCodeSent),
+                        emitting(this, &AuthManager::emailCodeFailed));
 }
 
 void AuthManager::sendCodeForResetPassword(const QString& identifier, bool byPhone)
 {
-    const QPointer<AuthManager> self(this);
-    api_->sendCodeForResetPassword(
-        identifier, byPhone,
-        [self](const QJsonObject&) {
-            if (self)
-                emit self->resetCodeSent();
-        },
-        [self](const AuthError& e) {
-            if (self)
-                emit self->resetCodeFailed(e);
-        });
+    api_->sendCodeForResetPassword(identifier, byPhone, emitting(this, &AuthManager::resetCodeSent),
+                                   emitting(this, &AuthManager::resetCodeFailed));
 }
 
 void AuthManager::resetForgotPassword(bool byPhone, const QString& identifier, const QString& newPassword,
                                       const QString& code)
 {
-    const QPointer<AuthManager> self(this);
-    api_->resetPassword(
-        0, QString(), identifier, byPhone, newPassword, code,
-        [self](const QJsonObject&) {
-            if (self)
-                emit self->resetPasswordSucceeded();
-        },
-        [self](const AuthError& e) {
-            if (self)
-                emit self->resetPasswordFailed(e);
-        });
+    api_->resetPassword(0, QString(), identifier, byPhone, newPassword, code,
+                        emitting(this, &AuthManager::resetPasswordSucceeded),
+                        emitting(this, &AuthManager::resetPasswordFailed));
 }
 
 void AuthManager::deleteAccount()
@@ -484,10 +461,7 @@ void AuthManager::deleteAccount()
             self->logout();
             emit self->accountDeleted();
         },
-        [self](const AuthError& e) {
-            if (self)
-                emit self->accountDeleteFailed(e);
-        });
+        emitting(this, &AuthManager::accountDeleteFailed));
 }
 
 void AuthManager::settleOAuth(IOAuthHandler* handler)

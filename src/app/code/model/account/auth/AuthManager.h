@@ -90,6 +90,9 @@ private:
     void tryRestoreSession();
     void handleLoginSuccess(const QJsonObject& reply);
     void oauthLogin(AuthMethod method, const QString& credential);
+    // Signs in with `request`; a refusal sets the state back and emits loginFailed, then
+    // calls `afterFailure`.
+    void signIn(const LoginRequest& request, AuthApiClient::ErrorCallback afterFailure);
     void settleOAuth(IOAuthHandler* handler);
     // Clears the session in memory and stops the timer; eraseStored also clears storage.
     void dropSession(bool eraseStored);

@@ -61,11 +61,7 @@ void HidConfigManage::sendGetMicrophoneInUse(const QString& deviceKey, std::shar
 
 void HidConfigManage::sendSetMicSwitch(const QString& deviceKey, const DeviceMicType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendSetMicSwitch(ctrl.get(), toHidDeviceMicType(type), false, getCallback(deviceKey, QString()),
-                              kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendSetMicSwitch, toHidDeviceMicType(type));
 }
 
 void HidConfigManage::sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -77,11 +73,10 @@ void HidConfigManage::sendGetMicIsAgc(const QString& deviceKey, std::shared_ptr<
 
 void HidConfigManage::sendSetMicIsAgc(const QString& deviceKey, bool isAgc)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioAgcSta,isAgc:" << boolText(isAgc);
-    H::hidCmdSendSetAudioAgcSta(ctrl.get(), isAgc ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioAgcSta,isAgc:" << boolText(isAgc); },
+        &H::hidCmdSendSetAudioAgcSta, isAgc ? 1 : 0);
 }
 
 void HidConfigManage::sendGetMicDecibelsLevel(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -93,11 +88,10 @@ void HidConfigManage::sendGetMicDecibelsLevel(const QString& deviceKey, std::sha
 
 void HidConfigManage::sendSetMicDecibelsLevel(const QString& deviceKey, qint8 level)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioInputGain,level:" << int(level);
-    H::hidCmdSendSetAudioInputGain(ctrl.get(), level, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetAudioInputGain,level:" << int(level); },
+        &H::hidCmdSendSetAudioInputGain, level);
 }
 
 void HidConfigManage::sendGetMicIsMute(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -109,28 +103,23 @@ void HidConfigManage::sendGetMicIsMute(const QString& deviceKey, std::shared_ptr
 
 void HidConfigManage::sendSetMicIsMute(const QString& deviceKey, bool isMute)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMicMuteSta,isMute:" << boolText(isMute);
-    H::hidCmdSendSetMicMuteSta(ctrl.get(), isMute ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMicMuteSta,isMute:" << boolText(isMute); },
+        &H::hidCmdSendSetMicMuteSta, isMute ? 1 : 0);
 }
 
 void HidConfigManage::sendGetDenoiseSta(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendGetDenoiseSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetDenoiseSta);
 }
 
 void HidConfigManage::sendSetDeviceDenoiseSta(const QString& deviceKey, bool isChecked)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetDenoiseSta,isChecked:" << boolText(isChecked);
-    H::hidCmdSendSetDenoiseSta(ctrl.get(), isChecked ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetDenoiseSta,isChecked:" << boolText(isChecked); },
+        &H::hidCmdSendSetDenoiseSta, isChecked ? 1 : 0);
 }
 
 void HidConfigManage::setDenoiseStaConfig(const QString& deviceKey, const DenoiseMode& mode)
@@ -153,31 +142,25 @@ bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << text << shown << "| ret:" << ret;
         return ret != -1;
     };
+    // The line of a reply parsed into v.
+    auto got = [&](const char* text, int ret) { return line(text, v, ret); };
     switch (value) {
-    case dispatchValue(H::CMD_SET_DENOISE_STA): {
-        const int ret = H::hidCmdParseSetDenoiseSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_DENOISE_STA_VAL isSucced.code:", v, ret))
+    case dispatchValue(H::CMD_SET_DENOISE_STA):
+        if (got("VnHidCmdHelper::CMD_SET_DENOISE_STA_VAL isSucced.code:", H::hidCmdParseSetDenoiseSta(b, length, v)))
             sendGetDenoiseSta(deviceKey);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_DENOISE_STA): {
-        const int ret = H::hidCmdParseGetDenoiseSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_DENOISE_STA_VAL isSucced.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_DENOISE_STA):
+        if (got("VnHidCmdHelper::CMD_GET_DENOISE_STA_VAL isSucced.sta:", H::hidCmdParseGetDenoiseSta(b, length, v)))
             setDenoiseStaConfig(deviceKey, DenoiseMode(v));
         return true;
-    }
-    case dispatchValue(H::CMD_SET_MIC_SWITCH): {
-        const int ret = H::hidCmdParseSetMicSwitch(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_MIC_SWITCH_VAL success.code:", v, ret))
+    case dispatchValue(H::CMD_SET_MIC_SWITCH):
+        if (got("VnHidCmdHelper::CMD_SET_MIC_SWITCH_VAL success.code:", H::hidCmdParseSetMicSwitch(b, length, v)))
             sendGetMicrophoneInUse(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_SET_MUSIC_MODE): {
-        const int ret = H::hidCmdParseSetMusicMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_MUSIC_MODE_VAL isSucced.code:", v, ret))
+    case dispatchValue(H::CMD_SET_MUSIC_MODE):
+        if (got("VnHidCmdHelper::CMD_SET_MUSIC_MODE_VAL isSucced.code:", H::hidCmdParseSetMusicMode(b, length, v)))
             sendGetMusicMode(deviceKey);
         return true;
-    }
     case dispatchValue(H::CMD_GET_MUSIC_MODE): {
         MusicMode mode{};
         const int ret = H::hidCmdParseGetMusicMode(b, length, mode);
@@ -185,42 +168,31 @@ bool HidConfigManage::dispatchAudioReply(const QString& deviceKey, quint32 value
             control()->setAudioModeConfig(deviceKey, mode);
         return true;
     }
-    case dispatchValue(H::CMD_GET_MIC_CUR): {
-        const int ret = H::hidCmdParseGetMicCur(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_MIC_CUR_VAL success.index:", v, ret))
+    case dispatchValue(H::CMD_GET_MIC_CUR):
+        if (got("VnHidCmdHelper::CMD_GET_MIC_CUR_VAL success.index:", H::hidCmdParseGetMicCur(b, length, v)))
             control()->setDeviceMicTypeConfig(deviceKey, toDeviceMicType(v));
         return true;
-    }
-    case dispatchValue(H::CMD_SET_MIC_MUTE_STA): {
-        const int ret = H::hidCmdParseSetMicMuteSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_MIC_MUTE_STA_VAL success.code:", v, ret))
+    case dispatchValue(H::CMD_SET_MIC_MUTE_STA):
+        if (got("VnHidCmdHelper::CMD_SET_MIC_MUTE_STA_VAL success.code:", H::hidCmdParseSetMicMuteSta(b, length, v)))
             sendGetMicIsMute(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_MIC_MUTE_STA): {
-        const int ret = H::hidCmdParseGetMicMuteSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_MIC_MUTE_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_MIC_MUTE_STA):
+        if (got("VnHidCmdHelper::CMD_GET_MIC_MUTE_STA_VAL success.sta:", H::hidCmdParseGetMicMuteSta(b, length, v)))
             control()->setDeviceMicIsMuteConfig(deviceKey, v != 0);
         return true;
-    }
-    case dispatchValue(H::CMD_SET_AUDIO_AGC_STA): {
-        const int ret = H::hidCmdParseSetAudioAgcSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_AUDIO_AGC_STA_VAL success.code:", v, ret))
+    case dispatchValue(H::CMD_SET_AUDIO_AGC_STA):
+        if (got("VnHidCmdHelper::CMD_SET_AUDIO_AGC_STA_VAL success.code:", H::hidCmdParseSetAudioAgcSta(b, length, v)))
             sendGetMicIsAgc(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_AUDIO_AGC_STA): {
-        const int ret = H::hidCmdParseGetAudioAgcSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_AUDIO_AGC_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_AUDIO_AGC_STA):
+        if (got("VnHidCmdHelper::CMD_GET_AUDIO_AGC_STA_VAL success.sta:", H::hidCmdParseGetAudioAgcSta(b, length, v)))
             control()->setDeviceMicIsAutoGainConfig(deviceKey, v != 0);
         return true;
-    }
-    case dispatchValue(H::CMD_SET_AUDIO_INPUT_GAIN): {
-        const int ret = H::hidCmdParseSetAudioInputGain(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_AUDIO_INPUT_GAIN_VAL success.code:", v, ret))
+    case dispatchValue(H::CMD_SET_AUDIO_INPUT_GAIN):
+        if (got("VnHidCmdHelper::CMD_SET_AUDIO_INPUT_GAIN_VAL success.code:",
+                H::hidCmdParseSetAudioInputGain(b, length, v)))
             sendGetMicDecibelsLevel(deviceKey, ctrl);
         return true;
-    }
     case dispatchValue(H::CMD_GET_AUDIO_INPUT_GAIN): {
         qint8 gain = 0;
         const int ret = H::hidCmdParseGetAudioInputGain(b, length, gain);

@@ -1,10 +1,15 @@
 #pragma once
 
-// Helpers shared by the reply cases of the command families.
+// Helpers shared by the requests and reply cases of the command families.
 
 #include "VnHidCmdDefs.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class UsbHidCtrl;
 
 namespace hidconfig {
 
@@ -26,5 +31,23 @@ inline const char* boolText(bool b)
 
 constexpr quint8 kSendTimeout = 50;
 constexpr quint8 kCodeOk = 0x20;
+
+// A request without a log line of its own.
+inline void noLine() {}
+
+// Sends one request on `ctrl`, or on the device's controller when `ctrl` is null, and does
+// nothing when there is none. `line` writes the request's log line first; `send` takes the
+// controller, `args`, then the sync flag, the reply callback and the timeout.
+template <class Hid, class Line, class Send, class... A>
+void sendOn(Hid& hid, const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl, Line&& line, Send send,
+            const A&... args)
+{
+    if (!ctrl)
+        ctrl = hid.getUsbHidCtrlByKey(deviceKey);
+    if (!ctrl)
+        return;
+    line();
+    send(ctrl.get(), args..., false, hid.getCallback(deviceKey, QString()), kSendTimeout);
+}
 
 }  // namespace hidconfig

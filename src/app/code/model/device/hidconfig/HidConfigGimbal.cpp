@@ -16,12 +16,13 @@ using H = VnHidCmdHelper;
 
 void HidConfigManage::sendSetMotorPos(const QString& deviceKey, const MotorType& type, float toPos)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendSetMotorPos. type:" << int(type) << "| toPos:" << toPos
-                      << "| deviceKey:" << deviceKey;
-    H::hidCmdSendSetMotorPos(ctrl.get(), type, toPos, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "[HidConfigManage] sendSetMotorPos. type:" << int(type) << "| toPos:" << toPos
+                              << "| deviceKey:" << deviceKey;
+        },
+        &H::hidCmdSendSetMotorPos, type, toPos);
 }
 
 void HidConfigManage::sendGetMotorPos(const QString& deviceKey, const QString& extraParam, const MotorType& type)
@@ -57,29 +58,28 @@ void HidConfigManage::sendGetMotorPos(const QString& deviceKey, const QString& e
 
 void HidConfigManage::sendSetMotorSpeed(const QString& deviceKey, const MotorType& type, float speed)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendSetMotorSpeed(ctrl.get(), type, speed, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendSetMotorSpeed, type, speed);
 }
 
 void HidConfigManage::sendSetMotorRelativePos(const QString& deviceKey, const MotorType& type, float step)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "HidConfigManage sendSetMotorRelativePos.type:" << int(type) << "| toPos:" << step;
-    H::hidCmdSendSetMotorRelativePos(ctrl.get(), type, step, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "HidConfigManage sendSetMotorRelativePos.type:" << int(type) << "| toPos:" << step;
+        },
+        &H::hidCmdSendSetMotorRelativePos, type, step);
 }
 
 void HidConfigManage::sendSetMotorRunning(const QString& deviceKey, float yaw, float pitch, float roll)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "VnHidCmdHelper::hidCmdSendSetMotorRunning.yawPos:" << yaw << "| pitchPos:" << pitch
-                      << "| rollPos:" << roll;
-    H::hidCmdSendSetMotorRunning(ctrl.get(), yaw, pitch, roll, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "VnHidCmdHelper::hidCmdSendSetMotorRunning.yawPos:" << yaw << "| pitchPos:" << pitch
+                              << "| rollPos:" << roll;
+        },
+        &H::hidCmdSendSetMotorRunning, yaw, pitch, roll);
 }
 
 void HidConfigManage::sendSetMotorDefaultPos(const QString& deviceKey)
@@ -112,113 +112,107 @@ void HidConfigManage::sendSetMotorPresetPosMode(const QString& deviceKey, const 
 
 void HidConfigManage::sendGetMotorPresetPosMode(const QString& deviceKey, const Order& order)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendGetMotorPresetPosMode(ctrl.get(), quint8(order), false, getCallback(deviceKey, QString()),
-                                       kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetMotorPresetPosMode, quint8(order));
 }
 
 void HidConfigManage::sendSetMotorPowerOnDefaultPosMode(const QString& deviceKey, const DefaultPosMode& mode)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMotorPowerOnDefaultPosMode,DefaultPosMode:" << int(mode);
-    H::hidCmdSendSetMotorPowerOnDefaultPosMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()),
-                                               kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMotorPowerOnDefaultPosMode,DefaultPosMode:"
+                              << int(mode);
+        },
+        &H::hidCmdSendSetMotorPowerOnDefaultPosMode, mode);
 }
 
 void HidConfigManage::sendGetMotorPowerOnDefaultPosMode(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendGetMotorPowerOnDefaultPosMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetMotorPowerOnDefaultPosMode);
 }
 
 void HidConfigManage::sendSetMotorEnable(const QString& deviceKey, bool enable, quint8 motorType)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendSetMotorEnable. deviceKey:" << deviceKey << "| motorType:" << motorType
-                      << "| enable:" << boolText(enable);
-    H::hidCmdSendSetMotorEnable(ctrl.get(), motorType, enable, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "[HidConfigManage] sendSetMotorEnable. deviceKey:" << deviceKey
+                              << "| motorType:" << motorType << "| enable:" << boolText(enable);
+        },
+        &H::hidCmdSendSetMotorEnable, motorType, enable);
 }
 
 void HidConfigManage::sendGetMotorEnable(const QString& deviceKey, quint8 motorType)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetMotorEnable. deviceKey:" << deviceKey << "| motorType:" << motorType;
-    H::hidCmdSendGetMotorEnable(ctrl.get(), motorType, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "[HidConfigManage] sendGetMotorEnable. deviceKey:" << deviceKey
+                              << "| motorType:" << motorType;
+        },
+        &H::hidCmdSendGetMotorEnable, motorType);
 }
 
 void HidConfigManage::sendGetMotorSoftLimit(const QString& deviceKey, const MotorType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetMotorSoftLimit. deviceKey:" << deviceKey
-                      << "| motorType:" << int(type);
-    H::hidCmdSendGetMotorSoftLimit(ctrl.get(), type, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "[HidConfigManage] sendGetMotorSoftLimit. deviceKey:" << deviceKey
+                              << "| motorType:" << int(type);
+        },
+        &H::hidCmdSendGetMotorSoftLimit, type);
 }
 
 void HidConfigManage::sendResetGimbal(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendResetGimbal. deviceKey:" << deviceKey;
-    H::hidCmdSendResetGimbal(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "[HidConfigManage] sendResetGimbal. deviceKey:" << deviceKey; },
+        &H::hidCmdSendResetGimbal);
 }
 
 void HidConfigManage::sendSetGimbalMode(const QString& deviceKey, const GimbalMode& mode)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:" << int(mode);
-    H::hidCmdSendSetGimbalMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetGimbalMode,mode:" << int(mode); },
+        &H::hidCmdSendSetGimbalMode, mode);
 }
 
 void HidConfigManage::sendGetGimbalMode(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetGimbalMode. deviceKey:" << deviceKey;
-    H::hidCmdSendGetGimbalMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "[HidConfigManage] sendGetGimbalMode. deviceKey:" << deviceKey; },
+        &H::hidCmdSendGetGimbalMode);
 }
 
 void HidConfigManage::sendSetGimbalFollowSpeed(const QString& deviceKey, const GimbalFollowSpeed& speed)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendSetGimbalFollowSpeed. deviceKey:" << deviceKey
-                      << "| speed:" << int(speed);
-    H::hidCmdSendSetGimbalFollowSpeed(ctrl.get(), speed, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "[HidConfigManage] sendSetGimbalFollowSpeed. deviceKey:" << deviceKey
+                              << "| speed:" << int(speed);
+        },
+        &H::hidCmdSendSetGimbalFollowSpeed, speed);
 }
 
 void HidConfigManage::sendGetGimbalFollowSpeed(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:" << deviceKey;
-    H::hidCmdSendGetGimbalFollowSpeed(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "[HidConfigManage] sendGetGimbalFollowSpeed. deviceKey:" << deviceKey; },
+        &H::hidCmdSendGetGimbalFollowSpeed);
 }
 
 void HidConfigManage::sendGetDevicePostureMode(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetDevicePostureMode. deviceKey:" << deviceKey;
-    H::hidCmdSendGetDevicePostureMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "[HidConfigManage] sendGetDevicePostureMode. deviceKey:" << deviceKey; },
+        &H::hidCmdSendGetDevicePostureMode);
 }
 
 bool HidConfigManage::hasRollAxis(const QString& deviceKey)

@@ -32,9 +32,7 @@ std::shared_ptr<UsbHidCtrl>& ensure(HidConfigManage& hid, const QString& deviceK
 
 void HidConfigManage::sendGetImageHdrSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    H::hidCmdSendGetHdrSta(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetHdrSta);
 }
 
 void HidConfigManage::sendGetLowLightSwitch(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -62,10 +60,10 @@ void HidConfigManage::sendGetPowerLineMode(const QString& deviceKey, std::shared
 
 void HidConfigManage::sendGetHdmiVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:" << deviceKey;
-    H::hidCmdSendGetHdmiVideoDir(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetHdmiVideoDir, device:" << deviceKey; },
+        &H::hidCmdSendGetHdmiVideoDir);
 }
 
 void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
@@ -80,68 +78,62 @@ void HidConfigManage::sendGetHdmiConnectStatus(const QString& deviceKey, std::sh
 
 void HidConfigManage::sendGetUvcVideoDir(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:" << deviceKey;
-    H::hidCmdSendGetUvcVideoDir(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetUvcVideoDir, device:" << deviceKey; },
+        &H::hidCmdSendGetUvcVideoDir);
 }
 
 void HidConfigManage::sendGetUvcSupportZoomParam(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    H::hidCmdSendGetUvcSupportZoomParam(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetUvcSupportZoomParam);
 }
 
 void HidConfigManage::sendGetMultiSpectral(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:" << deviceKey;
-    H::hidCmdSendGetMultiSpectralFunc(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetMultiSpectralFunc, device:" << deviceKey; },
+        &H::hidCmdSendGetMultiSpectralFunc);
 }
 
 void HidConfigManage::sendGetWbFineTune(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:" << deviceKey;
-    H::hidCmdSendGetWbFineTune(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetWbFineTune, device:" << deviceKey; },
+        &H::hidCmdSendGetWbFineTune);
 }
 
 void HidConfigManage::sendGetLut3dMode(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    H::hidCmdSendGetLut3dMode(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, std::move(ctrl), noLine, &H::hidCmdSendGetLut3dMode);
 }
 
 void HidConfigManage::sendGetVideoFilterIntensity(const QString& deviceKey, std::shared_ptr<UsbHidCtrl> ctrl)
 {
-    if (!ensure(*this, deviceKey, ctrl))
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:" << deviceKey;
-    H::hidCmdSendGetVideoFilterIntensity(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, std::move(ctrl),
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendGetVideoFilterIntensity, device:" << deviceKey; },
+        &H::hidCmdSendGetVideoFilterIntensity);
 }
 
 // ---- setters ----
 
 void HidConfigManage::sendSetImageHdrSwitch(const QString& deviceKey, bool isOpen)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:" << boolText(isOpen);
-    H::hidCmdSendSetHdrSta(ctrl.get(), isOpen ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdrSta,isOpen:" << boolText(isOpen); },
+        &H::hidCmdSendSetHdrSta, isOpen ? 1 : 0);
 }
 
 void HidConfigManage::sendSetLowLightSwitch(const QString& deviceKey, bool isOpen)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:" << boolText(isOpen);
-    H::hidCmdSendSetLowLightSta(ctrl.get(), isOpen ? 1 : 0, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLowLightSta,isOpen:" << boolText(isOpen); },
+        &H::hidCmdSendSetLowLightSta, isOpen ? 1 : 0);
 }
 
 void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAutoMode)
@@ -157,11 +149,10 @@ void HidConfigManage::sendSetPowerLineMode(const QString& deviceKey, bool isAuto
 
 void HidConfigManage::sendSetMultiSpectral(const QString& deviceKey, quint8 enable)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:" << enable;
-    H::hidCmdSendSetMultiSpectralFunc(ctrl.get(), enable, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetMultiSpectralFunc,enable:" << enable; },
+        &H::hidCmdSendSetMultiSpectralFunc, enable);
 }
 
 void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
@@ -176,38 +167,34 @@ void HidConfigManage::sendSetWbFineTune(const QString& deviceKey, int uiVal)
 
 void HidConfigManage::sendSetLut3dMode(const QString& deviceKey, quint8 mode)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:" << mode;
-    H::hidCmdSendSetLut3dMode(ctrl.get(), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLut3dMode,mode:" << mode; },
+        &H::hidCmdSendSetLut3dMode, mode);
 }
 
 void HidConfigManage::sendSetVideoFilterIntensity(const QString& deviceKey, quint8 val)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:" << val;
-    H::hidCmdSendSetVideoFilterIntensity(ctrl.get(), val, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetVideoFilterIntensity, val:" << val; },
+        &H::hidCmdSendSetVideoFilterIntensity, val);
 }
 
 void HidConfigManage::sendSetUvcVideoDir(const QString& deviceKey, quint8 dir)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:" << dir;
-    H::hidCmdSendSetUvcVideoDir(ctrl.get(), dir, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetUvcVideoDir,dir:" << dir; },
+        &H::hidCmdSendSetUvcVideoDir, dir);
 }
 
 void HidConfigManage::sendSetHdmiVideoDir(const QString& deviceKey, quint8 dir)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:" << dir;
-    H::hidCmdSendSetHdmiVideoDir(ctrl.get(), dir, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetHdmiVideoDir,dir:" << dir; },
+        &H::hidCmdSendSetHdmiVideoDir, dir);
 }
 
 // ---- locks ----
@@ -290,6 +277,8 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         qInfo().noquote() << text << shown << "| ret:" << ret;
         return ret != -1;
     };
+    // The line of a reply parsed into v.
+    auto got = [&](const char* text, int ret) { return line(text, v, ret); };
     auto lockLine = [&](const char* text, int ret) {
         qInfo().noquote() << text << deviceKey << "| code:" << v << "| ret:" << ret;
         return true;
@@ -300,18 +289,14 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (options_.refreshUvcArgs)
             options_.refreshUvcArgs(deviceKey, bytes.left(length), length);
         return true;
-    case dispatchValue(H::CMD_SET_HDR_STA): {
-        const int ret = H::hidCmdParseSetHdrSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_SET_HDR_STA):
+        if (got("VnHidCmdHelper::CMD_SET_HDR_STA_VAL success.sta:", H::hidCmdParseSetHdrSta(b, length, v)))
             sendGetImageHdrSwitch(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_HDR_STA): {
-        const int ret = H::hidCmdParseGetHdrSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_HDR_STA):
+        if (got("VnHidCmdHelper::CMD_GET_HDR_STA_VAL success.sta:", H::hidCmdParseGetHdrSta(b, length, v)))
             control()->setHdrConfig(deviceKey, v);
         return true;
-    }
     case dispatchValue(H::CMD_SET_MULTI_SPECTRAL):
         outcome("VnHidCmdHelper::CMD_SET_MULTI_SPECTRAL_VAL(preview)", H::hidCmdParseSetMultiSpectral(b, length, v));
         return true;
@@ -325,12 +310,11 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
                     H::hidCmdParseSetMultiSpectralFunc(b, length, v)))
             sendGetMultiSpectral(deviceKey, ctrl);
         return true;
-    case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC): {
-        const int ret = H::hidCmdParseGetMultiSpectralFunc(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:", v, ret))
+    case dispatchValue(H::CMD_GET_MULTI_SPECTRAL_FUNC):
+        if (got("VnHidCmdHelper::CMD_GET_MULTI_SPECTRAL_FUNC_VAL enable:",
+                H::hidCmdParseGetMultiSpectralFunc(b, length, v)))
             control()->setMultiSpectralConfig(deviceKey, v == 1);
         return true;
-    }
     case dispatchValue(H::CMD_SET_UVC_VIDEO_DIR):
         if (outcome("VnHidCmdHelper::CMD_SET_UVC_VIDEO_DIR_VAL", H::hidCmdParseSetUvcVideoDir(b, length, v)))
             sendGetUvcVideoDir(deviceKey, ctrl);
@@ -345,28 +329,24 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
             qWarning().noquote() << "CMD_GET_UVC_VIDEO_DIR_VAL invalid, keep UI disabled. dir:" << v << "ret:" << ret;
         return true;
     }
-    case dispatchValue(H::CMD_SET_POWER_LINE_MODE): {
-        const int ret = H::hidCmdParseSetPowerLineMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:", v, ret))
+    case dispatchValue(H::CMD_SET_POWER_LINE_MODE):
+        if (got("VnHidCmdHelper::CMD_SET_POWER_LINE_MODE_VAL success. code:",
+                H::hidCmdParseSetPowerLineMode(b, length, v)))
             sendGetPowerLineMode(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_POWER_LINE_MODE): {
-        const int ret = H::hidCmdParseGetPowerLineMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:", v, ret))
+    case dispatchValue(H::CMD_GET_POWER_LINE_MODE):
+        if (got("VnHidCmdHelper::CMD_GET_POWER_LINE_MODE_VAL success. mode:",
+                H::hidCmdParseGetPowerLineMode(b, length, v)))
             control()->setPowerLineModeConfig(deviceKey, v == 0);
         return true;
-    }
     case dispatchValue(H::CMD_SET_LUT3D_MODE):
         outcome("VnHidCmdHelper::CMD_SET_LUT3D_MODE_VAL", H::hidCmdParseSetLut3dMode(b, length, v));
         emit sigLut3dModeSetResult(deviceKey, v);
         return true;
-    case dispatchValue(H::CMD_GET_LUT3D_MODE): {
-        const int ret = H::hidCmdParseGetLut3dMode(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_LUT3D_MODE_VAL mode:", v, ret))
+    case dispatchValue(H::CMD_GET_LUT3D_MODE):
+        if (got("VnHidCmdHelper::CMD_GET_LUT3D_MODE_VAL mode:", H::hidCmdParseGetLut3dMode(b, length, v)))
             emit sigLut3dModeRecv(deviceKey, v);
         return true;
-    }
     case dispatchValue(H::CMD_GET_UVC_SUPPORT_ZOOM_PARAM): {
         quint8 count = 0;
         QList<SupportZoomParam> list;
@@ -379,50 +359,40 @@ bool HidConfigManage::dispatchVideoReply(const QString& deviceKey, quint32 value
         if (outcome("VnHidCmdHelper::CMD_SET_HDMI_VIDEO_DIR_VAL", H::hidCmdParseSetHdmiVideoDir(b, length, v)))
             sendGetHdmiVideoDir(deviceKey, ctrl);
         return true;
-    case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR): {
-        const int ret = H::hidCmdParseGetHdmiVideoDir(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", v, ret))
+    case dispatchValue(H::CMD_GET_HDMI_VIDEO_DIR):
+        if (got("VnHidCmdHelper::CMD_GET_HDMI_VIDEO_DIR_VAL dir:", H::hidCmdParseGetHdmiVideoDir(b, length, v)))
             control()->setHdmiVideoDirConfig(deviceKey, HdmiVideoDir(v));
         return true;
-    }
-    case dispatchValue(H::CMD_GET_HDMI_CONNECT_STATUS): {
-        const int ret = H::hidCmdParseGetHdmiConnectStatus(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:", v, ret))
+    case dispatchValue(H::CMD_GET_HDMI_CONNECT_STATUS):
+        if (got("VnHidCmdHelper::CMD_GET_HDMI_CONNECT_STATUS_VAL status:",
+                H::hidCmdParseGetHdmiConnectStatus(b, length, v)))
             control()->setHdmiConnectedConfig(deviceKey, v == 1);
         return true;
-    }
     case dispatchValue(H::CMD_SET_WB_FINE_TUNE):
         if (outcome("VnHidCmdHelper::CMD_SET_WB_FINE_TUNE_VAL", H::hidCmdParseSetWbFineTune(b, length, v)))
             sendGetWbFineTune(deviceKey, ctrl);
         return true;
-    case dispatchValue(H::CMD_GET_WB_FINE_TUNE): {
-        const int ret = H::hidCmdParseGetWbFineTune(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", v, ret))
+    case dispatchValue(H::CMD_GET_WB_FINE_TUNE):
+        if (got("VnHidCmdHelper::CMD_GET_WB_FINE_TUNE_VAL protoVal:", H::hidCmdParseGetWbFineTune(b, length, v)))
             control()->setWbFineTuneConfig(deviceKey, int(v) - 50);
         return true;
-    }
     case dispatchValue(H::CMD_SET_VIDEO_FILTER_INTENSITY):
         outcome("VnHidCmdHelper::CMD_SET_VIDEO_FILTER_INTENSITY_VAL",
                 H::hidCmdParseSetVideoFilterIntensity(b, length, v));
         return true;
-    case dispatchValue(H::CMD_GET_VIDEO_FILTER_INTENSITY): {
-        const int ret = H::hidCmdParseGetVideoFilterIntensity(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:", v, ret))
+    case dispatchValue(H::CMD_GET_VIDEO_FILTER_INTENSITY):
+        if (got("VnHidCmdHelper::CMD_GET_VIDEO_FILTER_INTENSITY_VAL val:",
+                H::hidCmdParseGetVideoFilterIntensity(b, length, v)))
             emit sigVideoFilterIntensityRecv(deviceKey, v);
         return true;
-    }
-    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA): {
-        const int ret = H::hidCmdParseSetLowLightSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_SET_LOW_LIGHT_STA):
+        if (got("VnHidCmdHelper::CMD_SET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseSetLowLightSta(b, length, v)))
             sendGetLowLightSwitch(deviceKey, ctrl);
         return true;
-    }
-    case dispatchValue(H::CMD_GET_LOW_LIGHT_STA): {
-        const int ret = H::hidCmdParseGetLowLightSta(b, length, v);
-        if (line("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", v, ret))
+    case dispatchValue(H::CMD_GET_LOW_LIGHT_STA):
+        if (got("VnHidCmdHelper::CMD_GET_LOW_LIGHT_STA_VAL success.sta:", H::hidCmdParseGetLowLightSta(b, length, v)))
             control()->setLowLightConfig(deviceKey, v);
         return true;
-    }
     case dispatchValue(H::CMD_SET_WB_LOCK_STA):
         return lockLine("VnHidCmdHelper::CMD_SET_WB_LOCK_STA_VAL deviceKey:", H::hidCmdParseSetWbLockSta(b, length, v));
     case dispatchValue(H::CMD_SET_EV_LOCK_STA):

@@ -187,21 +187,23 @@ void HidConfigManage::sendSetLedLight(const QString& deviceKey, const LedIndicat
 
 void HidConfigManage::sendSetLightMode(const QString& deviceKey, const LightId& id, const RepairLightMode& mode)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightMode, ledId:" << quint32(id) << "| mode:" << int(mode);
-    H::hidCmdSendSetLightMode(ctrl.get(), quint8(id), mode, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetLightMode, ledId:" << quint32(id)
+                              << "| mode:" << int(mode);
+        },
+        &H::hidCmdSendSetLightMode, quint8(id), mode);
 }
 
 void HidConfigManage::sendSetLightBrightness(const QString& deviceKey, const RepairLightMode& mode, quint8 brightness)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "sendSetLightBrightness, hidLedId:" << int(mode) << "| brightness:" << int(brightness);
-    H::hidCmdSendSetLightRgbBrightness(ctrl.get(), quint8(mode), brightness, false, getCallback(deviceKey, QString()),
-                                       kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "sendSetLightBrightness, hidLedId:" << int(mode) << "| brightness:" << int(brightness);
+        },
+        &H::hidCmdSendSetLightRgbBrightness, quint8(mode), brightness);
 }
 
 // ---- light queries of a model ----

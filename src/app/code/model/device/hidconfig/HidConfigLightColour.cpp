@@ -148,11 +148,9 @@ void HidConfigManage::sendSetLightPaletteColor(const QString& deviceKey, quint16
 
 void HidConfigManage::sendSetLightColorType(const QString& deviceKey, const LightColorType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "sendSetLightColorType, type:" << int(type);
-    H::hidCmdSendSetLightColorType(ctrl.get(), type, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr, [&] { qInfo().noquote() << "sendSetLightColorType, type:" << int(type); },
+        &H::hidCmdSendSetLightColorType, type);
 }
 
 void HidConfigManage::ensureLightColorType(const QString& deviceKey, const LightColorType& type)

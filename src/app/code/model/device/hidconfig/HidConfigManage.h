@@ -218,6 +218,9 @@ public:
         std::optional<float> lastCurPos;
         std::weak_ptr<UsbHidCtrl> hidCtrl;
     };
+    // Records a read-back of the device's roll axis starting now, its first query after
+    // nextQueryMs.
+    void beginRollAxisReadback(const QString& deviceKey, bool requireArrival, bool connectionInit, qint64 nextQueryMs);
     void startRollAxisReadback(const QString& deviceKey, bool requireArrival);
     void startRollAxisConnectionInitReadback(const QString& deviceKey, bool schedule);
     void queryRollAxisConnectionInitReadback(const QString& deviceKey);

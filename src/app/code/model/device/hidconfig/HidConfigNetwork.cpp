@@ -41,10 +41,7 @@ void HidConfigManage::sendGetStaNetInfo(const QString& deviceKey)
 
 void HidConfigManage::sendGetWifiByUsb(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    H::hidCmdSendGetWifiList(ctrl.get(), false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(*this, deviceKey, nullptr, noLine, &H::hidCmdSendGetWifiList);
 }
 
 void HidConfigManage::sendGetSsidHistory(const QString& deviceKey, QString ssid)

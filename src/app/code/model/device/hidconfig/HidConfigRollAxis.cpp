@@ -70,15 +70,21 @@ qint64 HidConfigManage::elapsedMs(const RollAxisReadbackState& state) const
     return state.startMs < 0 ? 0 : options_.clock.nowMs() - state.startMs;
 }
 
-void HidConfigManage::startRollAxisReadback(const QString& deviceKey, bool requireArrival)
+void HidConfigManage::beginRollAxisReadback(const QString& deviceKey, bool requireArrival, bool connectionInit,
+                                            qint64 nextQueryMs)
 {
     RollAxisReadbackState state;
     state.startMs = options_.clock.nowMs();
     state.requireArrival = requireArrival;
-    state.connectionInit = false;
-    state.nextQueryMs = kRollArrivalIntervalMs;
+    state.connectionInit = connectionInit;
+    state.nextQueryMs = nextQueryMs;
     state.hidCtrl = getUsbHidCtrlByKey(deviceKey);
     rollAxisReadbacks_.insert(deviceKey, state);
+}
+
+void HidConfigManage::startRollAxisReadback(const QString& deviceKey, bool requireArrival)
+{
+    beginRollAxisReadback(deviceKey, requireArrival, false, kRollArrivalIntervalMs);
     qInfo().noquote() << "[HidConfigManage] Roll arrival readback scheduled. deviceKey:" << deviceKey
                       << "| requireArrival:" << boolText(requireArrival) << "| retryDelayMs:" << kRollArrivalIntervalMs
                       << "| timeoutMs:" << kRollArrivalTimeoutMs;
@@ -87,13 +93,7 @@ void HidConfigManage::startRollAxisReadback(const QString& deviceKey, bool requi
 
 void HidConfigManage::startRollAxisConnectionInitReadback(const QString& deviceKey, bool schedule)
 {
-    RollAxisReadbackState state;
-    state.startMs = options_.clock.nowMs();
-    state.nextQueryMs = kRollInitDelayMs;
-    state.requireArrival = true;
-    state.connectionInit = true;
-    state.hidCtrl = getUsbHidCtrlByKey(deviceKey);
-    rollAxisReadbacks_.insert(deviceKey, state);
+    beginRollAxisReadback(deviceKey, true, true, kRollInitDelayMs);
     qInfo().noquote() << "[HidConfigManage] Roll connection init readback scheduled. deviceKey:" << deviceKey
                       << "| initialDelayMs:" << kRollInitDelayMs
                       << "| retryProfile: 0-5s/500ms, 5-10s/1000ms, 10-15s/1500ms, 15-20s/2000ms"

@@ -35,11 +35,10 @@ VN_SD_READ(sendGetSdcardRecordSupportVideoParam, hidCmdSendGetSdRecordSupportVid
 
 void HidConfigManage::sendSetSdcardFormat(const QString& deviceKey)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetSdFormat,deviceKey:" << deviceKey;
-    H::hidCmdSendSetSdFormat(ctrl.get(), kSdCard, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetSdFormat,deviceKey:" << deviceKey; },
+        &H::hidCmdSendSetSdFormat, kSdCard);
 }
 
 void HidConfigManage::sendSetSdcardRecordParam(const QString& deviceKey, int videoFormat, int videoBitrate,

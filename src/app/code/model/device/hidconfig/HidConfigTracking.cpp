@@ -26,11 +26,13 @@ bool HidConfigManage::gestureAvailabilityForm(const QString& deviceKey)
 
 void HidConfigManage::sendGetGestureRecogSta(const QString& deviceKey, const GestureType& type)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "[HidConfigManage] sendGetGestureRecogSta. type:" << int(type) << "| deviceKey:" << deviceKey;
-    H::hidCmdSendGetGestureRecogSta(ctrl.get(), type, false, getCallback(deviceKey, QString()), kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] {
+            qInfo().noquote() << "[HidConfigManage] sendGetGestureRecogSta. type:" << int(type)
+                              << "| deviceKey:" << deviceKey;
+        },
+        &H::hidCmdSendGetGestureRecogSta, type);
 }
 
 void HidConfigManage::sendSetGestureRecogSta(const QString& deviceKey, const GestureType& type, quint8 enable)
@@ -87,12 +89,10 @@ void HidConfigManage::sendSetObjectTrack(const QString& deviceKey, const ObjectT
 
 void HidConfigManage::sendSetObjectTrackReport(const QString& deviceKey, bool enable)
 {
-    auto ctrl = getUsbHidCtrlByKey(deviceKey);
-    if (!ctrl)
-        return;
-    qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetObjectTrackReport,enable:" << boolText(enable);
-    H::hidCmdSendSetObjectTrackReport(ctrl.get(), enable ? 1 : 0, false, getCallback(deviceKey, QString()),
-                                      kSendTimeout);
+    sendOn(
+        *this, deviceKey, nullptr,
+        [&] { qInfo().noquote() << "to VnHidCmdHelper::hidCmdSendSetObjectTrackReport,enable:" << boolText(enable); },
+        &H::hidCmdSendSetObjectTrackReport, enable ? 1 : 0);
 }
 
 bool HidConfigManage::dispatchTrackingReply(const QString& deviceKey, quint32 value, const QByteArray& bytes,

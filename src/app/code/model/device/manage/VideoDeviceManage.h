@@ -288,6 +288,10 @@ signals:
 
 private:
     void initialize();
+    // Applies `fn` to the device's ConfiguringNetInfo under the registry lock, a timed-out
+    // configuration marked failed; the record stored, or none for an unknown device.
+    std::optional<ConfiguringNetInfo> storeConfiguringNetInfo(const QString& deviceKey,
+                                                              const std::function<void(ConfiguringNetInfo&)>& fn);
     void loadDeviceListFromJson(const QString& path);
     void onSaveWiressDeviceListToJson(const QString& path);
     void realSetControlledDevice(const DevicePair& device);

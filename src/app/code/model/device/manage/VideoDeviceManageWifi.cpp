@@ -102,25 +102,29 @@ bool VideoDeviceManage::hasWirelessConnectionTimedOut(const QString& deviceKey) 
     return wirelessTimedOutKeys_.count(deviceKey) != 0;
 }
 
+std::optional<ConfiguringNetInfo>
+VideoDeviceManage::storeConfiguringNetInfo(const QString& deviceKey, const std::function<void(ConfiguringNetInfo&)>& fn)
+{
+    std::lock_guard lock(registryMutex_);
+    const bool timedOut = wirelessTimedOutKeys_.count(deviceKey) != 0;
+    for (auto& d : devices_) {
+        if (d.deviceKey() != deviceKey)
+            continue;
+        ConfiguringNetInfo info = d.configuringNetInfo();
+        fn(info);
+        if (timedOut) {
+            info.configSta = 3;
+            d.setIsInConfigWireless(false);
+        }
+        d.setConfiguringNetInfo(info);
+        return info;
+    }
+    return std::nullopt;
+}
+
 void VideoDeviceManage::updateDeviceConfiguringNetInfo(const QString& deviceKey, const ConfiguringNetInfo& info)
 {
-    std::optional<ConfiguringNetInfo> stored;
-    {
-        std::lock_guard lock(registryMutex_);
-        const bool timedOut = wirelessTimedOutKeys_.count(deviceKey) != 0;
-        for (auto& d : devices_) {
-            if (d.deviceKey() != deviceKey)
-                continue;
-            ConfiguringNetInfo copy = info;
-            if (timedOut) {
-                copy.configSta = 3;
-                d.setIsInConfigWireless(false);
-            }
-            d.setConfiguringNetInfo(copy);
-            stored = copy;
-            break;
-        }
-    }
+    const auto stored = storeConfiguringNetInfo(deviceKey, [&info](ConfiguringNetInfo& c) { c = info; });
     if (!stored)
         return;
     qInfo() << "Q_EMIT sigDeviceConfiguringNetInfoChanged";
@@ -130,24 +134,7 @@ void VideoDeviceManage::updateDeviceConfiguringNetInfo(const QString& deviceKey,
 bool VideoDeviceManage::modifyDeviceConfiguringNetInfo(const QString& deviceKey,
                                                        const std::function<void(ConfiguringNetInfo&)>& fn)
 {
-    std::optional<ConfiguringNetInfo> stored;
-    {
-        std::lock_guard lock(registryMutex_);
-        const bool timedOut = wirelessTimedOutKeys_.count(deviceKey) != 0;
-        for (auto& d : devices_) {
-            if (d.deviceKey() != deviceKey)
-                continue;
-            ConfiguringNetInfo info = d.configuringNetInfo();
-            fn(info);
-            if (timedOut) {
-                info.configSta = 3;
-                d.setIsInConfigWireless(false);
-            }
-            d.setConfiguringNetInfo(info);
-            stored = info;
-            break;
-        }
-    }
+    const auto stored = storeConfiguringNetInfo(deviceKey, fn);
     if (!stored)
         return false;
     emit sigDeviceConfiguringNetInfoChanged(deviceKey, *stored);

@@ -73,6 +73,14 @@ std::optional<bool> setSucceeded(const QByteArray& json)
     return d.code_ == LIB_VLINK_STATUS_SUCCESS;
 }
 
+// Reads a reply into a fresh Dto through `read` and hands it to `use` when it reads.
+template <class Dto, class Read, class Use> void readInto(Read& read, Use&& use)
+{
+    Dto d;
+    if (read(d))
+        use(d);
+}
+
 }  // namespace
 
 void NetConfigManage::onCmdResp(quint32 index, int cmd, const QByteArray& json)
@@ -162,153 +170,80 @@ void NetConfigManage::onGetReply(const QString& key, const Device& device, int c
         return false;
     };
     switch (static_cast<R>(cmd)) {
-    case R::GetBatteryLevel: {
-        ResCodeWithValDto d;
-        if (read(d))
-            c->setBatteryLevelConfig(key, uint(qMax(0, d.val_)));
-        return;
-    }
-    case R::GetChargeStatus: {
-        ResCodeWithValDto d;
-        if (read(d))
-            c->setChargeStatusConfig(key, d.val_ != 0);
-        return;
-    }
-    case R::GetUsbInsertStatus: {
-        ResCodeDto d;
-        if (read(d))
-            c->setUsbInsertStatusConfig(key, d.code_ != 0);
-        return;
-    }
-    case R::GetAutoShutdownTime: {
-        ResCodeWithValDto d;
-        if (read(d))
-            c->setAutoShutdownTimeConfig(key, d.val_, d.code_ != 0);
-        return;
-    }
-    case R::GetUsbAutoPowerOnEnable: {
-        ResCodeDto d;
-        if (read(d))
-            c->setIsUsbAutoPowerOnConfig(key, d.code_ != 0);
-        return;
-    }
-    case R::GetFuncSta: {
-        ResFuncStaDto d;
-        if (read(d)) {
+    case R::GetBatteryLevel:
+        return readInto<ResCodeWithValDto>(
+            read, [&](const auto& d) { c->setBatteryLevelConfig(key, uint(qMax(0, d.val_))); });
+    case R::GetChargeStatus:
+        return readInto<ResCodeWithValDto>(read, [&](const auto& d) { c->setChargeStatusConfig(key, d.val_ != 0); });
+    case R::GetUsbInsertStatus:
+        return readInto<ResCodeDto>(read, [&](const auto& d) { c->setUsbInsertStatusConfig(key, d.code_ != 0); });
+    case R::GetAutoShutdownTime:
+        return readInto<ResCodeWithValDto>(
+            read, [&](const auto& d) { c->setAutoShutdownTimeConfig(key, d.val_, d.code_ != 0); });
+    case R::GetUsbAutoPowerOnEnable:
+        return readInto<ResCodeDto>(read, [&](const auto& d) { c->setIsUsbAutoPowerOnConfig(key, d.code_ != 0); });
+    case R::GetFuncSta:
+        return readInto<ResFuncStaDto>(read, [&](const auto& d) {
             reg->updateDeviceIsUvcUsed(key, d.uvc_ != 0);
             reg->updateDeviceIsRistUsed(key, d.ristStreamPush_ != 0);
-        }
-        return;
-    }
-    case R::GetBasicInfo: {
-        ResBasicInfoDto d;
-        if (read(d) && !d.sn_.isEmpty())
-            c->setSnConfig(key, d.sn_, SnType::Device);
-        return;
-    }
-    case R::GetDeviceAlias: {
-        ResCodeWithStrDto d;
-        if (read(d))
-            c->setCustomDeviceNameConfig(key, d.val_);
-        return;
-    }
-    case R::GetDeviceMode: {
-        ResCodeDto d;
-        if (read(d))
-            c->setDeviceModeConfig(key, DeviceMode(d.code_));
-        return;
-    }
-    case R::GetImageHdrSwitch: {
-        ResCodeDto d;
-        if (read(d))
-            c->setHdrConfig(key, d.code_);
-        return;
-    }
-    case R::GetPrivacyModeTriggerTime: {
-        ResCodeDto d;
-        if (read(d))
-            c->setPrivacyTimeConfig(key, d.code_);
-        return;
-    }
-    case R::GetImageFlipSwitch: {
-        ResImageFlipSwitchDto d;
-        if (read(d)) {
+        });
+    case R::GetBasicInfo:
+        return readInto<ResBasicInfoDto>(read, [&](const auto& d) {
+            if (!d.sn_.isEmpty())
+                c->setSnConfig(key, d.sn_, SnType::Device);
+        });
+    case R::GetDeviceAlias:
+        return readInto<ResCodeWithStrDto>(read, [&](const auto& d) { c->setCustomDeviceNameConfig(key, d.val_); });
+    case R::GetDeviceMode:
+        return readInto<ResCodeDto>(read, [&](const auto& d) { c->setDeviceModeConfig(key, DeviceMode(d.code_)); });
+    case R::GetImageHdrSwitch: return readInto<ResCodeDto>(read, [&](const auto& d) { c->setHdrConfig(key, d.code_); });
+    case R::GetPrivacyModeTriggerTime:
+        return readInto<ResCodeDto>(read, [&](const auto& d) { c->setPrivacyTimeConfig(key, d.code_); });
+    case R::GetImageFlipSwitch:
+        return readInto<ResImageFlipSwitchDto>(read, [&](const auto& d) {
             flipStates_.insert(key, {d.isHorizontalFlipOpen_, d.isVerticalFlipOpen_, d.isAutoFlipOpen_});
             c->setReverseStaConfig(key, ReverseType::Horizontal, d.isHorizontalFlipOpen_ ? 1 : 0);
             c->setReverseStaConfig(key, ReverseType::Vertical, d.isVerticalFlipOpen_ ? 1 : 0);
-        }
-        return;
-    }
-    case R::GetImageMeterMode: {
-        ResImageMeterModeDto d;
-        if (read(d)) {
+        });
+    case R::GetImageMeterMode:
+        return readInto<ResImageMeterModeDto>(read, [&](const auto& d) {
             SquareInfo area{quint8(d.x_), quint8(d.y_), quint8(d.w_), quint8(d.h_)};
             c->setMeterModeConfig(key, FocusMode(d.mode_), area);
-        }
-        return;
-    }
-    case R::GetGestureRecognition: {
-        ResCodeWithValDto d;
-        if (read(d))
+        });
+    case R::GetGestureRecognition:
+        return readInto<ResCodeWithValDto>(read, [&](const auto& d) {
             c->setGestureCtrlConfig(key, GestureType(d.code_), quint8(d.val_ != 0), std::nullopt);
-        return;
-    }
-    case R::GetAudioMode: {
-        ResCodeDto d;
-        if (read(d))
-            c->setAudioModeConfig(key, MusicMode(d.code_));
-        return;
-    }
-    case R::GetMicrophoneInUse: {
-        ResCodeDto d;
-        if (read(d))
-            c->setDeviceMicTypeConfig(key, DeviceMicType(d.code_));
-        return;
-    }
-    case R::GetAgcEnableSta: {
-        ResCodeDto d;
-        if (read(d))
-            c->setDeviceMicIsAutoGainConfig(key, d.code_ != 0);
-        return;
-    }
-    case R::GetMicMuteSta: {
-        ResCodeWithValDto d;
-        if (read(d))
-            c->setDeviceMicIsMuteConfig(key, d.val_ != 0);
-        return;
-    }
-    case R::GetAudioGain: {
-        ResAudioGainInfoDto d;
-        if (read(d)) {
+        });
+    case R::GetAudioMode:
+        return readInto<ResCodeDto>(read, [&](const auto& d) { c->setAudioModeConfig(key, MusicMode(d.code_)); });
+    case R::GetMicrophoneInUse:
+        return readInto<ResCodeDto>(read,
+                                    [&](const auto& d) { c->setDeviceMicTypeConfig(key, DeviceMicType(d.code_)); });
+    case R::GetAgcEnableSta:
+        return readInto<ResCodeDto>(read, [&](const auto& d) { c->setDeviceMicIsAutoGainConfig(key, d.code_ != 0); });
+    case R::GetMicMuteSta:
+        return readInto<ResCodeWithValDto>(read, [&](const auto& d) { c->setDeviceMicIsMuteConfig(key, d.val_ != 0); });
+    case R::GetAudioGain:
+        return readInto<ResAudioGainInfoDto>(read, [&](const auto& d) {
             c->setDeviceMicGainRangeConfig(key, float(d.minValue_), float(d.maxValue_));
             c->setDeviceMicGainConfig(key, float(d.curValue_), 0.f);
-        }
-        return;
-    }
-    case R::GetLedLightBrightness: {
-        ResCodeWithValDto d;
-        if (read(d))
+        });
+    case R::GetLedLightBrightness:
+        return readInto<ResCodeWithValDto>(read, [&](const auto& d) {
             c->setLedLightConfig(key, LedIndicatorType(d.code_), quint8(qBound(0, d.val_, 255)));
-        return;
-    }
-    case R::GetMotorPoweronDefaultPosMode: {
-        ResDefaultPosModeDto d;
-        if (read(d))
-            c->setPowerOnDefaultPosModeConfig(key, DefaultPosMode(d.mode_));
-        return;
-    }
-    case R::GetStaNetInfo: {
-        ResNetStaInfoDto d;
-        if (read(d)) {
+        });
+    case R::GetMotorPoweronDefaultPosMode:
+        return readInto<ResDefaultPosModeDto>(
+            read, [&](const auto& d) { c->setPowerOnDefaultPosModeConfig(key, DefaultPosMode(d.mode_)); });
+    case R::GetStaNetInfo:
+        return readInto<ResNetStaInfoDto>(read, [&](const auto& d) {
             WirelessNetworkInfo info;
             info.setSsid(d.ssid_);
             info.setMacAddress(d.macAddress_);
             reg->updateDeviceConnWifiInfo(key, info);
             if (!d.macAddress_.isEmpty())
                 reg->updateDeviceMacAddress(key, d.macAddress_);
-        }
-        return;
-    }
+        });
     case R::GetRistPushSupportParam: {
         ResStreamPushSupportParamDto d;
         if (!read(d))
@@ -403,12 +338,11 @@ bool NetConfigManage::onSdCardReply(const QString& key, int cmd, const QByteArra
         c->setSdCardRecordInfoConfig(key, record);
         return true;
     }
-    case R::GetSdcardRecordStatus: {
-        ResCodeDto d;
-        if (read(d))
+    case R::GetSdcardRecordStatus:
+        readInto<ResCodeDto>(read, [&](const auto& d) {
             c->setSdRecordStaConfig(key, d.code_ != 0 ? RecordSta::Recording : RecordSta::NotRecording);
+        });
         return true;
-    }
     case R::GetSdcardErrorStatus: {
         ResCodeDto d;
         if (!read(d) || d.code_ == 0)
@@ -425,18 +359,13 @@ bool NetConfigManage::onSdCardReply(const QString& key, int cmd, const QByteArra
         }
         return true;
     }
-    case R::GetSdcardRecordDuration: {
-        ResCodeDto d;
-        if (read(d))
-            c->setSdRecordTimeConfig(key, quint32(qMax(0, d.code_)));
+    case R::GetSdcardRecordDuration:
+        readInto<ResCodeDto>(read, [&](const auto& d) { c->setSdRecordTimeConfig(key, quint32(qMax(0, d.code_))); });
         return true;
-    }
-    case R::GetSdcardRecordMaxDuration: {
-        ResCodeDto d;
-        if (read(d))
-            c->setSdRecordSegDurationConfig(key, TimeType(qMax(0, d.code_)));
+    case R::GetSdcardRecordMaxDuration:
+        readInto<ResCodeDto>(read,
+                             [&](const auto& d) { c->setSdRecordSegDurationConfig(key, TimeType(qMax(0, d.code_))); });
         return true;
-    }
     default: return false;
     }
 }
