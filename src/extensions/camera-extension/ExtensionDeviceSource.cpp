@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 using namespace vn::vcam;
@@ -34,6 +35,19 @@ std::string ExtensionDeviceSource::canvasSizePropertyName()
 {
     static const std::string name = propertyName({fourcc("cvsz")});
     return name;
+}
+
+ExtensionDeviceSource& ExtensionDeviceSource::of(const DeviceRef& device, const QString& category)
+{
+    auto* source = dynamic_cast<ExtensionDeviceSource*>(device->source());
+    if (!source) {
+        VirtualCameraLogger::write(QStringLiteral("Unexpected source type ") +
+                                       QString::number(reinterpret_cast<quintptr>(device->source()), 16),
+                                   category, QStringLiteral("ERROR"));
+        VirtualCameraLogger::flush();
+        std::abort();
+    }
+    return *source;
 }
 
 ExtensionDeviceSource::ExtensionDeviceSource(Environment environment) : env_(std::move(environment))

@@ -65,6 +65,9 @@ public:
     void shutdown() VN_EXCLUDES(state_);
 
     const vn::vcam::DeviceRef& device() const { return device_; }
+    // The source behind a stream's device; logs under the stream's category and aborts
+    // when it is of another type.
+    static ExtensionDeviceSource& of(const vn::vcam::DeviceRef& device, const QString& category);
     void setup(const QString& localizedName);
 
     // DeviceSource

@@ -33,15 +33,7 @@ std::shared_ptr<ExtensionSinkStreamSource> ExtensionSinkStreamSource::create(con
 
 ExtensionDeviceSource& ExtensionSinkStreamSource::deviceSource() const
 {
-    auto* source = dynamic_cast<ExtensionDeviceSource*>(device_->source());
-    if (!source) {
-        log(QStringLiteral("Unexpected source type ") +
-                QString::number(reinterpret_cast<quintptr>(device_->source()), 16),
-            "ERROR");
-        VirtualCameraLogger::flush();
-        std::abort();
-    }
-    return *source;
+    return ExtensionDeviceSource::of(device_, QStringLiteral("sink-stream"));
 }
 
 void ExtensionSinkStreamSource::setConsumeSampleBuffer(Consumer consumer)

@@ -59,15 +59,7 @@ std::shared_ptr<ExtensionStreamSource> ExtensionStreamSource::create(const std::
 
 ExtensionDeviceSource& ExtensionStreamSource::deviceSource() const
 {
-    auto* source = dynamic_cast<ExtensionDeviceSource*>(device_->source());
-    if (!source) {
-        log(QStringLiteral("Unexpected source type ") +
-                QString::number(reinterpret_cast<quintptr>(device_->source()), 16),
-            "ERROR");
-        VirtualCameraLogger::flush();
-        std::abort();
-    }
-    return *source;
+    return ExtensionDeviceSource::of(device_, QStringLiteral("source-stream"));
 }
 
 int ExtensionStreamSource::activeFormatIndex() const

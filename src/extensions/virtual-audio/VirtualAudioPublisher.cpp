@@ -337,28 +337,44 @@ Result VirtualAudioPublisher::setRate(int rate, std::string* error)
     return setMuted(s->muted, error);
 }
 
-Result VirtualAudioPublisher::setGain(float gain, std::string* error)
+namespace {
+// Issues a success-reporting call on the published device's monitor source and waits
+// for it; `issue` gets the context, the monitor's name, its channels and the reply.
+// `connection` is read after state(), which connects on demand.
+template <class Issue>
+Result onMonitor(VirtualAudioPublisher& publisher, const std::unique_ptr<VirtualAudioPublisher::Pulse>& connection,
+                 int timeoutMs, const char* failure, std::string* error, Issue issue)
 {
-    const auto s = state(error);
+    const auto s = publisher.state(error);
     if (!s)
         return Result::Failed;
+    VirtualAudioPublisher::Pulse& pulse = *connection;
     if (!s->present) {
         if (error)
             *error = "the device is not published";
         return Result::Refused;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
-    pa_cvolume volume;
-    pa_cvolume_set(&volume, uint8_t(s->channels), gain <= 0.0f ? PA_VOLUME_MUTED : pa_sw_volume_from_linear(gain));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Reply<bool> done;
-    pa_operation* op =
-        pa_context_set_source_volume_by_name(pulse_->context, s->monitor.c_str(), &volume, onSuccess, &done);
-    if (!pulse_->wait(op, done.done, deadline) || !done.value) {
+    pa_operation* op = issue(pulse.context, s->monitor.c_str(), s->channels, &done);
+    if (!pulse.wait(op, done.done, deadline) || !done.value) {
         if (error)
-            *error = lastError(pulse_->context, "cannot set the volume");
+            *error = lastError(pulse.context, failure);
         return Result::Failed;
     }
     return Result::Ok;
+}
+}  // namespace
+
+Result VirtualAudioPublisher::setGain(float gain, std::string* error)
+{
+    return onMonitor(*this, pulse_, timeoutMs_, "cannot set the volume", error,
+                     [gain](pa_context* context, const char* monitor, auto channels, Reply<bool>* done) {
+                         pa_cvolume volume;
+                         pa_cvolume_set(&volume, uint8_t(channels),
+                                        gain <= 0.0f ? PA_VOLUME_MUTED : pa_sw_volume_from_linear(gain));
+                         return pa_context_set_source_volume_by_name(context, monitor, &volume, onSuccess, done);
+                     });
 }
 
 Result VirtualAudioPublisher::setScalar(float scalar, std::string* error)
@@ -373,24 +389,10 @@ Result VirtualAudioPublisher::setDecibels(float decibels, std::string* error)
 
 Result VirtualAudioPublisher::setMuted(bool muted, std::string* error)
 {
-    const auto s = state(error);
-    if (!s)
-        return Result::Failed;
-    if (!s->present) {
-        if (error)
-            *error = "the device is not published";
-        return Result::Refused;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
-    Reply<bool> done;
-    pa_operation* op =
-        pa_context_set_source_mute_by_name(pulse_->context, s->monitor.c_str(), muted ? 1 : 0, onSuccess, &done);
-    if (!pulse_->wait(op, done.done, deadline) || !done.value) {
-        if (error)
-            *error = lastError(pulse_->context, "cannot set the mute");
-        return Result::Failed;
-    }
-    return Result::Ok;
+    return onMonitor(*this, pulse_, timeoutMs_, "cannot set the mute", error,
+                     [muted](pa_context* context, const char* monitor, auto, Reply<bool>* done) {
+                         return pa_context_set_source_mute_by_name(context, monitor, muted ? 1 : 0, onSuccess, done);
+                     });
 }
 
 }  // namespace vn::vaudio

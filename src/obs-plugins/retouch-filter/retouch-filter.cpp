@@ -62,23 +62,34 @@ struct beauty_filter_data {
     uint32_t late_height = 0;
 };
 
+// The settings' keys in the filter's data: switches, 0..100 sliders and list choices.
+template <class M> struct settings_field {
+    const char* key;
+    M sdk_settings::*member;
+};
+constexpr settings_field<bool> kSwitches[] = {
+    {"smooth_enable", &sdk_settings::smooth_enable},       {"whiten_enable", &sdk_settings::whiten_enable},
+    {"sharpen_enable", &sdk_settings::sharpen_enable},     {"clarity_enable", &sdk_settings::clarity_enable},
+    {"slim_face_enable", &sdk_settings::slim_face_enable}, {"big_eye_enable", &sdk_settings::big_eye_enable},
+};
+constexpr settings_field<float> kSliders[] = {
+    {"smooth_value", &sdk_settings::smooth_value},       {"whiten_value", &sdk_settings::whiten_value},
+    {"sharpen_value", &sdk_settings::sharpen_value},     {"clarity_value", &sdk_settings::clarity_value},
+    {"slim_face_value", &sdk_settings::slim_face_value}, {"big_eye_value", &sdk_settings::big_eye_value},
+};
+constexpr settings_field<int32_t> kChoices[] = {
+    {"whiten_type", &sdk_settings::whiten_type},
+    {"slim_face_type", &sdk_settings::slim_face_type},
+};
+
 void read_settings(sdk_settings& s, obs_data_t* d)
 {
-    auto f = [d](const char* key) { return static_cast<float>(obs_data_get_int(d, key)); };
-    s.smooth_enable = obs_data_get_bool(d, "smooth_enable");
-    s.smooth_value = f("smooth_value");
-    s.whiten_enable = obs_data_get_bool(d, "whiten_enable");
-    s.whiten_type = static_cast<int32_t>(obs_data_get_int(d, "whiten_type"));
-    s.whiten_value = f("whiten_value");
-    s.sharpen_enable = obs_data_get_bool(d, "sharpen_enable");
-    s.sharpen_value = f("sharpen_value");
-    s.clarity_enable = obs_data_get_bool(d, "clarity_enable");
-    s.clarity_value = f("clarity_value");
-    s.slim_face_enable = obs_data_get_bool(d, "slim_face_enable");
-    s.slim_face_type = static_cast<int32_t>(obs_data_get_int(d, "slim_face_type"));
-    s.slim_face_value = f("slim_face_value");
-    s.big_eye_enable = obs_data_get_bool(d, "big_eye_enable");
-    s.big_eye_value = f("big_eye_value");
+    for (const auto& f : kSwitches)
+        s.*f.member = obs_data_get_bool(d, f.key);
+    for (const auto& f : kSliders)
+        s.*f.member = static_cast<float>(obs_data_get_int(d, f.key));
+    for (const auto& f : kChoices)
+        s.*f.member = static_cast<int32_t>(obs_data_get_int(d, f.key));
 }
 
 void release_manager_ref()
@@ -251,20 +262,13 @@ int retouch_live_filter_count()
 
 void filter_get_defaults(obs_data_t* s)
 {
-    obs_data_set_default_bool(s, "smooth_enable", false);
-    obs_data_set_default_int(s, "smooth_value", 60);
-    obs_data_set_default_bool(s, "whiten_enable", false);
-    obs_data_set_default_int(s, "whiten_type", 0);
-    obs_data_set_default_int(s, "whiten_value", 30);
-    obs_data_set_default_bool(s, "sharpen_enable", false);
-    obs_data_set_default_int(s, "sharpen_value", 40);
-    obs_data_set_default_bool(s, "clarity_enable", false);
-    obs_data_set_default_int(s, "clarity_value", 20);
-    obs_data_set_default_bool(s, "slim_face_enable", false);
-    obs_data_set_default_int(s, "slim_face_type", 0);
-    obs_data_set_default_int(s, "slim_face_value", 30);
-    obs_data_set_default_bool(s, "big_eye_enable", false);
-    obs_data_set_default_int(s, "big_eye_value", 30);
+    const sdk_settings defaults;
+    for (const auto& f : kSwitches)
+        obs_data_set_default_bool(s, f.key, defaults.*f.member);
+    for (const auto& f : kSliders)
+        obs_data_set_default_int(s, f.key, static_cast<long long>(defaults.*f.member));
+    for (const auto& f : kChoices)
+        obs_data_set_default_int(s, f.key, defaults.*f.member);
     obs_data_set_default_bool(s, "sdk_log_enable", false);
     obs_data_set_default_int(s, "sdk_log_level", 5);
 }

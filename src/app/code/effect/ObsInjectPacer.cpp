@@ -133,14 +133,9 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
 {
     if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
         return;
-    ChannelPtr c;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = channels_.find(camIndex);
-        if (it == channels_.end())
-            return;
-        c = it->second;
-    }
+    const ChannelPtr c = channel(camIndex);
+    if (!c)
+        return;
     std::lock_guard lock(c->mutex);
     if (frame->width != c->ringWidth || frame->height != c->ringHeight || frame->format != c->ringFormat) {
         c->freeRing();
@@ -196,16 +191,18 @@ void ObsInjectPacer::submitFrame(quint32 camIndex, const AVFrame* frame)
 
 int ObsInjectPacer::ringFrames(quint32 camIndex) const
 {
-    ChannelPtr c;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = channels_.find(camIndex);
-        if (it == channels_.end())
-            return -1;
-        c = it->second;
-    }
+    const ChannelPtr c = channel(camIndex);
+    if (!c)
+        return -1;
     std::lock_guard lock(c->mutex);
     return static_cast<int>(c->ring.size());
+}
+
+ObsInjectPacer::ChannelPtr ObsInjectPacer::channel(quint32 camIndex) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = channels_.find(camIndex);
+    return it == channels_.end() ? nullptr : it->second;
 }
 
 std::vector<ObsInjectPacer::ChannelPtr> ObsInjectPacer::snapshot() const
@@ -286,14 +283,9 @@ void ObsInjectPacer::onTick()
 
 ObsInjectPacer::Stats ObsInjectPacer::stats(quint32 camIndex) const
 {
-    ChannelPtr c;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = channels_.find(camIndex);
-        if (it == channels_.end())
-            return {};
-        c = it->second;
-    }
+    const ChannelPtr c = channel(camIndex);
+    if (!c)
+        return {};
     const int64_t t = now();
     std::lock_guard lock(c->mutex);
     Stats s;

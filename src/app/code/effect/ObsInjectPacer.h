@@ -100,6 +100,8 @@ private:
 
     void ensureTickHook();
     std::vector<ChannelPtr> snapshot() const;
+    // The channel of the camera, or null.
+    ChannelPtr channel(quint32 camIndex) const;
     int64_t now() const { return clock_.load().nowMs(); }
 
     mutable std::mutex mutex_;

@@ -362,68 +362,53 @@ int is_quadrilateral_convex_ii(const point_s *q)
 
 #define SWAP(T, a, b) do { T t_ = (a); (a) = (b); (b) = t_; } while (0)
 
+/* The body of both orderings: the corners made convex and clockwise, then rotated to start
+ * at the least x + y. K is the sum's type; STARTS(s, cur) whether sum s starts ahead of cur. */
+#define QUAD_POINTS_IN_ORDER(T, CONVEX, CLOCKWISE, K, STARTS) \
+    {                                                         \
+        if (!in || !out) {                                    \
+            VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");      \
+            return -1;                                        \
+        }                                                     \
+        T q[4] = {in[0], in[1], in[2], in[3]};                \
+        for (int i = 0; i < 4; ++i)                           \
+            out[i] = q[i];                                    \
+        int cls = CONVEX(q);                                  \
+        if (cls == 0)                                         \
+            return -1;                                        \
+        if (cls == 1)                                         \
+            SWAP(T, q[1], q[2]);                              \
+        else if (cls == 3)                                    \
+            SWAP(T, q[2], q[3]);                              \
+        if (!CLOCKWISE(q[0], q[1], q[2]))                     \
+            SWAP(T, q[1], q[3]);                              \
+        int start = 0;                                        \
+        K cur = (K)q[0].x + q[0].y;                           \
+        for (int i = 1; i < 4; ++i) {                         \
+            K s = (K)q[i].x + q[i].y;                         \
+            if (STARTS(s, cur)) {                             \
+                start = i;                                    \
+                cur = s;                                      \
+            }                                                 \
+        }                                                     \
+        for (int i = 0; i < 4; ++i)                           \
+            out[i] = q[(start + i) % 4];                      \
+        return 0;                                             \
+    }
+
+/* The float ordering compares against the running sum truncated to an integer. */
+#define STARTS_TRUNCATED(s, cur) ((float)(int32_t)(cur) > (s))
+#define STARTS_LESS(s, cur) ((s) < (cur))
+
 int quad_points_in_order(const pointf_s *in, pointf_s *out)
 {
-    if (!in || !out) {
-        VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");
-        return -1;
-    }
-    pointf_s q[4] = {in[0], in[1], in[2], in[3]};
-    for (int i = 0; i < 4; ++i)
-        out[i] = q[i];
-    int cls = is_quadrilateral_convex(q);
-    if (cls == 0)
-        return -1;
-    if (cls == 1)
-        SWAP(pointf_s, q[1], q[2]);
-    else if (cls == 3)
-        SWAP(pointf_s, q[2], q[3]);
-    if (!is_triangle_point_clockwise_order(q[0], q[1], q[2]))
-        SWAP(pointf_s, q[1], q[3]);
-    int start = 0;
-    float cur = q[0].x + q[0].y;
-    for (int i = 1; i < 4; ++i) {
-        float s = q[i].x + q[i].y;
-        if ((float)(int32_t)cur > s) {
-            start = i;
-            cur = s;
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        out[i] = q[(start + i) % 4];
-    return 0;
+    QUAD_POINTS_IN_ORDER(pointf_s, is_quadrilateral_convex, is_triangle_point_clockwise_order, float, STARTS_TRUNCATED);
 }
 
 int quad_points_in_order_ii(const point_s *in, point_s *out)
 {
-    if (!in || !out) {
-        VN_IMG_ERR("[%s][%s:%s:%d] null pointer\n");
-        return -1;
-    }
-    point_s q[4] = {in[0], in[1], in[2], in[3]};
-    for (int i = 0; i < 4; ++i)
-        out[i] = q[i];
-    int cls = is_quadrilateral_convex_ii(q);
-    if (cls == 0)
-        return -1;
-    if (cls == 1)
-        SWAP(point_s, q[1], q[2]);
-    else if (cls == 3)
-        SWAP(point_s, q[2], q[3]);
-    if (!is_triangle_point_clockwise_order_ii(q[0], q[1], q[2]))
-        SWAP(point_s, q[1], q[3]);
-    int start = 0;
-    int64_t cur = (int64_t)q[0].x + q[0].y;
-    for (int i = 1; i < 4; ++i) {
-        int64_t s = (int64_t)q[i].x + q[i].y;
-        if (s < cur) {
-            start = i;
-            cur = s;
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        out[i] = q[(start + i) % 4];
-    return 0;
+    QUAD_POINTS_IN_ORDER(point_s, is_quadrilateral_convex_ii, is_triangle_point_clockwise_order_ii, int64_t,
+                         STARTS_LESS);
 }
 
 bool is_point_coincidence(const pointf_s *pts, int count, pointf_s p)

@@ -100,6 +100,25 @@ int remap_image_interpolation_i420_merge(image_planes_s *dst, const image_planes
     return 0;
 }
 
+/* YUYV out of a window's merge map: luma blended from sy (dx to the next sample, dy to the
+ * next row), chroma picked from su and sv. Inlined so that dx stays a constant. */
+static inline __attribute__((always_inline)) void merge_yuyv_window(uint8_t *dst, const uint8_t *sy, const uint8_t *su,
+                                                                    const uint8_t *sv, size_t dx, size_t dy,
+                                                                    const uint8_t *map, remap_window_s win)
+{
+    size_t ow = (size_t)win.out_width;
+    const uint8_t *e = map;
+    for (int r = win.y; r < win.y + win.height; ++r) {
+        uint8_t *out = dst + 2 * ((size_t)r * ow + (size_t)win.x);
+        for (int c = 0; c < win.width; c += 2, e += 24, out += 4) {
+            out[0] = blend(sy + rd32(e), e + 4, dx, dy);
+            out[1] = su[rd32(e + 8)];
+            out[2] = blend(sy + rd32(e + 12), e + 16, dx, dy);
+            out[3] = sv[rd32(e + 20)];
+        }
+    }
+}
+
 int remap_image_interpolation_yuyv_merge(uint8_t *dst, const uint8_t *src, const uint8_t *map, int src_width,
                                          remap_window_s win)
 {
@@ -107,17 +126,8 @@ int remap_image_interpolation_yuyv_merge(uint8_t *dst, const uint8_t *src, const
         VN_IMG_ERR("[%s][%s:%s:%d] input param error\n");
         return -1;
     }
-    size_t dy = 2 * (size_t)src_width, ow = (size_t)win.out_width;
-    const uint8_t *e = map;
-    for (int r = win.y; r < win.y + win.height; ++r) {
-        uint8_t *out = dst + 2 * ((size_t)r * ow + (size_t)win.x);
-        for (int c = 0; c < win.width; c += 2, e += 24, out += 4) {
-            out[0] = blend(src + rd32(e), e + 4, 2, dy);
-            out[1] = src[rd32(e + 8)];
-            out[2] = blend(src + rd32(e + 12), e + 16, 2, dy);
-            out[3] = src[rd32(e + 20)];
-        }
-    }
+    size_t dy = 2 * (size_t)src_width;
+    merge_yuyv_window(dst, src, src, src, 2, dy, map, win);
     return 0;
 }
 
@@ -129,22 +139,13 @@ int remap_image_interpolation_i420_to_yuyv_merge(uint8_t *dst, const image_plane
         VN_IMG_ERR("[%s][%s:%s:%d] input param error\n");
         return -1;
     }
-    size_t sw = (size_t)src_width, sarea = sw * (size_t)src_height, ow = (size_t)win.out_width;
+    size_t sw = (size_t)src_width, sarea = sw * (size_t)src_height;
     const uint8_t *sy = src->y, *su = src->u, *sv = src->v;
     if (!su || !sv) {
         su = sy + sarea;
         sv = sy + sarea * 5 / 4;
     }
-    const uint8_t *e = map;
-    for (int r = win.y; r < win.y + win.height; ++r) {
-        uint8_t *out = dst + 2 * ((size_t)r * ow + (size_t)win.x);
-        for (int c = 0; c < win.width; c += 2, e += 24, out += 4) {
-            out[0] = blend(sy + rd32(e), e + 4, 1, sw);
-            out[1] = su[rd32(e + 8)];
-            out[2] = blend(sy + rd32(e + 12), e + 16, 1, sw);
-            out[3] = sv[rd32(e + 20)];
-        }
-    }
+    merge_yuyv_window(dst, sy, su, sv, 1, sw, map, win);
     return 0;
 }
 

@@ -501,6 +501,19 @@ static int luma_tables(axis_tab *cols, axis_tab *rows, crect_s crop, int sw, int
     return 1;
 }
 
+/* One bilinear pass through fresh luma tables; 0 (nothing written) when they cannot be allocated. */
+static int scale_luma(crect_s crop, int sw, int sh, int dw, int dh, const uint8_t *src, size_t src_stride, int src_step,
+                      int nch, uint8_t *dst, size_t dst_stride, int dst_step)
+{
+    axis_tab cols, rows;
+    int ok = luma_tables(&cols, &rows, crop, sw, sh, dw, dh);
+    if (ok)
+        bilinear(src, src_stride, src_step, nch, dst, dst_stride, dst_step, &cols, &rows);
+    tab_free(&cols);
+    tab_free(&rows);
+    return ok;
+}
+
 int image_scale_crop_yuyv(crect_s crop, int src_width, int src_height, int dst_width, int dst_height,
                           const uint8_t *src, uint8_t *dst)
 {
@@ -530,16 +543,11 @@ int image_scale_crop_yuyv2grey(crect_s crop, int src_width, int src_height, int 
                                const uint8_t *src, uint8_t *dst)
 {
     CHECK_ALL(src, dst, crop, src_width, src_height, dst_width, dst_height);
-    axis_tab cols, rows;
-    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
-        tab_free(&cols);
-        tab_free(&rows);
+    if (!scale_luma(crop, src_width, src_height, dst_width, dst_height, src, 2 * (size_t)src_width, 2, 1, dst,
+                    (size_t)dst_width, 1)) {
         NO_MEMORY();
         return -1;
     }
-    bilinear(src, 2 * (size_t)src_width, 2, 1, dst, (size_t)dst_width, 1, &cols, &rows);
-    tab_free(&cols);
-    tab_free(&rows);
     return 0;
 }
 
@@ -549,17 +557,8 @@ int image_scale_crop_bgr(crect_s crop, int src_width, int src_height, int dst_wi
     /* no messages here; odd sizes are accepted */
     if (!src || !dst || !crop_in_range(crop, src_width, src_height) || dst_width < 0 || dst_height < 0)
         return -1;
-    axis_tab cols, rows;
-    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
-        tab_free(&cols);
-        tab_free(&rows);
-        return -1;
-    }
     size_t ss = 3 * (size_t)src_width, ds = 3 * (size_t)dst_width;
-    bilinear(src, ss, 3, 3, dst, ds, 3, &cols, &rows);
-    tab_free(&cols);
-    tab_free(&rows);
-    return 0;
+    return scale_luma(crop, src_width, src_height, dst_width, dst_height, src, ss, 3, 3, dst, ds, 3) ? 0 : -1;
 }
 
 /* Nearest-sample chroma steps of the planar members. */
@@ -575,16 +574,11 @@ int image_scale_crop_yuv420p(crect_s crop, int src_width, int src_height, int ds
     const void *sy = src ? (const void *)src->y : NULL;
     void *dy = dst ? (void *)dst->y : NULL;
     CHECK_ALL(sy, dy, crop, src_width, src_height, dst_width, dst_height);
-    axis_tab cols, rows;
-    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
-        tab_free(&cols);
-        tab_free(&rows);
+    if (!scale_luma(crop, src_width, src_height, dst_width, dst_height, src->y, (size_t)src_width, 1, 1, dst->y,
+                    (size_t)dst_width, 1)) {
         NO_MEMORY();
         return -1;
     }
-    bilinear(src->y, (size_t)src_width, 1, 1, dst->y, (size_t)dst_width, 1, &cols, &rows);
-    tab_free(&cols);
-    tab_free(&rows);
 
     size_t sarea = (size_t)src_width * (size_t)src_height, darea = (size_t)dst_width * (size_t)dst_height;
     const uint8_t *su = src->u, *sv = src->v;
@@ -638,16 +632,11 @@ int image_scale_crop_yuv420sp(crect_s crop, int src_width, int src_height, int d
                               const uint8_t *src, uint8_t *dst)
 {
     CHECK_ALL(src, dst, crop, src_width, src_height, dst_width, dst_height);
-    axis_tab cols, rows;
-    if (!luma_tables(&cols, &rows, crop, src_width, src_height, dst_width, dst_height)) {
-        tab_free(&cols);
-        tab_free(&rows);
+    if (!scale_luma(crop, src_width, src_height, dst_width, dst_height, src, (size_t)src_width, 1, 1, dst,
+                    (size_t)dst_width, 1)) {
         NO_MEMORY();
         return -1;
     }
-    bilinear(src, (size_t)src_width, 1, 1, dst, (size_t)dst_width, 1, &cols, &rows);
-    tab_free(&cols);
-    tab_free(&rows);
 
     const uint8_t *sc = src + (size_t)src_width * (size_t)src_height;
     uint8_t *dc = dst + (size_t)dst_width * (size_t)dst_height;

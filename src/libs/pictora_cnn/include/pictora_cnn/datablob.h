@@ -169,20 +169,9 @@ public:
             CNN_LOG("The input image data is null.\n");
             return 0;
         }
-        if (w != width || h != height || c != channels || !data) {
-            CNN_LOG("The dimension of the data can not match that of the Blob\n");
-            return 0;
-        }
+        if (!matches(w, h, c, "setFilterData")) return 0;
         T m = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                T* p = pixel(x, y);
-                for (int k = 0; k < c; ++k) {
-                    T v = src[(static_cast<size_t>(k) * h + y) * w + x];
-                    p[k] = v;
-                    m = std::max(m, pictora_cnn_detail::magnitude(v));
-                }
-            }
+        copyPlanar(src, w, h, c, [&m](int, T v) { m = std::max(m, pictora_cnn_detail::magnitude(v)); });
         maxValue.assign(1, m);
         scale.assign(1, s);
         bias.assign(1, b);
@@ -196,10 +185,7 @@ public:
             CNN_LOG("The input image data is null.\n");
             return 0;
         }
-        if (w != width || h != height || c != channels || !data) {
-            CNN_LOG("The dimension of the data can not match that of the Blob\n");
-            return 0;
-        }
+        if (!matches(w, h, c, "setFeatureData")) return 0;
         if constexpr (isFloat) {
             quant_channel_strategy.clear();
             quant_channel_strategy.shrink_to_fit();
@@ -208,15 +194,9 @@ public:
             quant_channel_strategy = strategy;
         }
         maxValuePerChannel.resize(c, 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                T* p = pixel(x, y);
-                for (int k = 0; k < c; ++k) {
-                    T v = src[(static_cast<size_t>(k) * h + y) * w + x];
-                    p[k] = v;
-                    maxValuePerChannel[k] = std::max(maxValuePerChannel[k], pictora_cnn_detail::magnitude(v));
-                }
-            }
+        copyPlanar(src, w, h, c, [this](int k, T v) {
+            maxValuePerChannel[k] = std::max(maxValuePerChannel[k], pictora_cnn_detail::magnitude(v));
+        });
         if constexpr (isFloat) {
             scale.assign(1, 1.0f);
             bias.assign(1, 1);
@@ -251,6 +231,28 @@ public:
     void update_max_value_member();
 
 private:
+    // Whether the blob is allocated at w x h x c; logs for fn when not.
+    bool matches(int w, int h, int c, const char* fn) const
+    {
+        if (w != width || h != height || c != channels || !data) {
+            CNN_LOG_FN(fn, "The dimension of the data can not match that of the Blob\n");
+            return false;
+        }
+        return true;
+    }
+    // Copies channel-major src into the blob's pixels, showing each value and its channel to seen.
+    template <typename F> void copyPlanar(const T* src, int w, int h, int c, F&& seen)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                T* p = pixel(x, y);
+                for (int k = 0; k < c; ++k) {
+                    T v = src[(static_cast<size_t>(k) * h + y) * w + x];
+                    p[k] = v;
+                    seen(k, v);
+                }
+            }
+    }
     bool packImage(const T* image, int iw, int ih, int ic, int step, float s, int stride, const char* fn)
     {
         if (!image) {

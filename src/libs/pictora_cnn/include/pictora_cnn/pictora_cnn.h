@@ -119,16 +119,6 @@ template <typename T> int datablob_add(const CDataBlob<T>* a, const CDataBlob<T>
 template <typename T> int datablob_add_relu(const CDataBlob<T>* a, const CDataBlob<T>* b, CDataBlob<T>* o);
 
 // ---- YOLO output decoding ------------------------------------------------------------------------
-struct DetectKptBox {
-    float cx = 0, cy = 0, w = 0, h = 0;
-    float nms_left = 0, nms_right = 0, nms_top = 0, nms_bottom = 0, nms_area = 0;
-    float score = 0;
-    int32_t class_id = 0;
-    int32_t index = 0;
-    int32_t group_end = 0;
-    std::vector<float> kpts;
-};
-
 struct DetectBox {
     float cx = 0, cy = 0, w = 0, h = 0;
     float nms_left = 0, nms_right = 0, nms_top = 0, nms_bottom = 0, nms_area = 0;
@@ -136,6 +126,11 @@ struct DetectBox {
     int32_t class_id = 0;
     int32_t index = 0;
     int32_t group_end = 0;
+};
+
+// A box with its keypoints.
+struct DetectKptBox : DetectBox {
+    std::vector<float> kpts;
 };
 
 // result_capacity is the number of floats the result buffer holds; the detection count is
