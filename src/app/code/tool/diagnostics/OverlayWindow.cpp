@@ -32,17 +32,17 @@ void fitToContent(QQuickView* view)
 
 }  // namespace
 
-void showOverlayWindow(QQuickView* view, const OverlayWindowSpec& spec)
+void showOverlayWindow(QQuickView* view, const OverlayWindowSetup& setup)
 {
-    view->rootContext()->setContextProperty(spec.vmName, spec.vm);
-    view->rootContext()->setContextProperty(spec.scaleName, spec.scale);
-    view->installEventFilter(new MoveFilter(view, spec.honourNoDrag));
+    view->rootContext()->setContextProperty(setup.vmName, setup.vm);
+    view->rootContext()->setContextProperty(setup.scaleName, setup.scale);
+    view->installEventFilter(new MoveFilter(view, setup.honourNoDrag));
     view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     view->setColor(Qt::transparent);
     view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->setSource(QUrl(spec.source));
+    view->setSource(QUrl(setup.source));
     view->show();
-    const bool right = spec.bottomRight;
+    const bool right = setup.bottomRight;
     QTimer::singleShot(0, view, [view, right] { placeInCorner(view, right); });
     QObject::connect(view, &QWindow::screenChanged, view,
                      [view](QScreen*) { QTimer::singleShot(0, view, [view] { fitToContent(view); }); });

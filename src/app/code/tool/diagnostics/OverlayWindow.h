@@ -7,7 +7,7 @@ class QQuickView;
 
 // One developer overlay: its view model and scale under their context names, its QML
 // page, the bottom corner it sits in and whether a press on a no-drag item still moves it.
-struct OverlayWindowSpec {
+struct OverlayWindowSetup {
     QString vmName;
     QObject* vm = nullptr;
     QString scaleName;
@@ -17,7 +17,7 @@ struct OverlayWindowSpec {
     bool honourNoDrag = true;
 };
 
-// Shows `view` as a frameless, always-on-top panel for `spec`, placed in its screen's
+// Shows `view` as a frameless, always-on-top panel for `setup`, placed in its screen's
 // corner at the next turn, fitted to its content again after a screen change and deleted
 // at quit.
-void showOverlayWindow(QQuickView* view, const OverlayWindowSpec& spec);
+void showOverlayWindow(QQuickView* view, const OverlayWindowSetup& setup);
