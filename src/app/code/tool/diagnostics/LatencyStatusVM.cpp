@@ -3,7 +3,7 @@
 #include "CanvasCapture.h"
 #include "LatencyStats.h"
 #include "ObsInjectPacer.h"
-#include "StoreChanged.h"
+#include "VmProperty.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -93,12 +93,12 @@ void LatencyStatusVM::refresh()
     }
 
     const PacerStats p = sources_.pacerStats ? sources_.pacerStats() : PacerStats{};
-    storeChanged(this, pacerFeedMs_, p.feedMs, &LatencyStatusVM::pacerFeedMsChanged);
-    storeChanged(this, pacerDepth_, p.valid ? p.depth : -1, &LatencyStatusVM::pacerDepthChanged);
-    storeChanged(this, pacerUnderrun_, p.underrunPerSec, &LatencyStatusVM::pacerUnderrunChanged);
-    storeChanged(this, pacerOverrun_, p.overrunPerSec, &LatencyStatusVM::pacerOverrunChanged);
-    storeChanged(this, pacerUnderrunTotal_, p.underrunTotal, &LatencyStatusVM::pacerUnderrunTotalChanged);
-    storeChanged(this, pacerOverrunTotal_, p.overrunTotal, &LatencyStatusVM::pacerOverrunTotalChanged);
+    vn::vm::assignAndEmit(this, pacerFeedMs_, p.feedMs, &LatencyStatusVM::pacerFeedMsChanged);
+    vn::vm::assignAndEmit(this, pacerDepth_, p.valid ? p.depth : -1, &LatencyStatusVM::pacerDepthChanged);
+    vn::vm::assignAndEmit(this, pacerUnderrun_, p.underrunPerSec, &LatencyStatusVM::pacerUnderrunChanged);
+    vn::vm::assignAndEmit(this, pacerOverrun_, p.overrunPerSec, &LatencyStatusVM::pacerOverrunChanged);
+    vn::vm::assignAndEmit(this, pacerUnderrunTotal_, p.underrunTotal, &LatencyStatusVM::pacerUnderrunTotalChanged);
+    vn::vm::assignAndEmit(this, pacerOverrunTotal_, p.overrunTotal, &LatencyStatusVM::pacerOverrunTotalChanged);
     if (p.valid) {
         qInfo().noquote()
             << QStringLiteral("[PACER] feedMs=%1 depth=%2 underrun/s=%3 overrun/s=%4")
@@ -109,14 +109,14 @@ void LatencyStatusVM::refresh()
                    QStringLiteral(" totalUnderrun=%1 totalOverrun=%2").arg(p.underrunTotal).arg(p.overrunTotal);
     }
 
-    storeChanged(this, obsTickFps_, sources_.obsActiveFps ? sources_.obsActiveFps() : 0.0,
-                 &LatencyStatusVM::obsTickFpsChanged);
+    vn::vm::assignAndEmit(this, obsTickFps_, sources_.obsActiveFps ? sources_.obsActiveFps() : 0.0,
+                          &LatencyStatusVM::obsTickFpsChanged);
     const double intervalMs = sources_.obsFrameIntervalNs ? double(sources_.obsFrameIntervalNs()) / 1000000.0 : 0.0;
-    storeChanged(this, obsTickIntervalMs_, intervalMs, &LatencyStatusVM::obsTickIntervalMsChanged);
+    vn::vm::assignAndEmit(this, obsTickIntervalMs_, intervalMs, &LatencyStatusVM::obsTickIntervalMsChanged);
 
     const LatencyStats::CaptureDropStats drops = stats.takeCaptureDropSnapshot();
-    storeChanged(this, captureDropPerSec_, int(drops.perSec), &LatencyStatusVM::captureDropPerSecChanged);
-    storeChanged(this, captureDropTotal_, qint64(drops.total), &LatencyStatusVM::captureDropTotalChanged);
+    vn::vm::assignAndEmit(this, captureDropPerSec_, int(drops.perSec), &LatencyStatusVM::captureDropPerSecChanged);
+    vn::vm::assignAndEmit(this, captureDropTotal_, qint64(drops.total), &LatencyStatusVM::captureDropTotalChanged);
     if (drops.perSec > 0) {
         qWarning().noquote() << QString::fromUtf8("[CAP-DROP] %1/s 累计=%2 —— 设备已出帧但被 ffmpeg 实时缓冲丢弃")
                                     .arg(drops.perSec)
@@ -124,23 +124,25 @@ void LatencyStatusVM::refresh()
     }
 
     const qint64 costUs = stats.lastDecodeCostUs();
-    storeChanged(this, decodeMs_, costUs < 0 ? -1.0 : double(costUs) / 1000.0, &LatencyStatusVM::decodeMsChanged);
-    storeChanged(this, gpuLatencyMs_, double(sources_.gpuLatencyMs ? sources_.gpuLatencyMs() : -1),
-                 &LatencyStatusVM::gpuLatencyMsChanged);
+    vn::vm::assignAndEmit(this, decodeMs_, costUs < 0 ? -1.0 : double(costUs) / 1000.0,
+                          &LatencyStatusVM::decodeMsChanged);
+    vn::vm::assignAndEmit(this, gpuLatencyMs_, double(sources_.gpuLatencyMs ? sources_.gpuLatencyMs() : -1),
+                          &LatencyStatusVM::gpuLatencyMsChanged);
 
     const LatencyStats::NodeStats& last = snap[LatencyStats::OnScreen];
     const double endToEnd = last.active ? last.latMs : 0.0;
-    storeChanged(this, endToEndMs_, endToEnd, &LatencyStatusVM::endToEndMsChanged);
+    vn::vm::assignAndEmit(this, endToEndMs_, endToEnd, &LatencyStatusVM::endToEndMsChanged);
 
     const LatencyStats::AudioStats audio = stats.takeAudioSnapshot();
-    storeChanged(this, audioMixMs_, audio.valid ? audio.mixMs : -1.0, &LatencyStatusVM::audioMixMsChanged);
-    storeChanged(this, audioSinkMs_, audio.valid ? audio.sinkMs : -1.0, &LatencyStatusVM::audioSinkMsChanged);
-    storeChanged(this, audioTotalMs_, audio.valid ? audio.totalMs : -1.0, &LatencyStatusVM::audioTotalMsChanged);
+    vn::vm::assignAndEmit(this, audioMixMs_, audio.valid ? audio.mixMs : -1.0, &LatencyStatusVM::audioMixMsChanged);
+    vn::vm::assignAndEmit(this, audioSinkMs_, audio.valid ? audio.sinkMs : -1.0, &LatencyStatusVM::audioSinkMsChanged);
+    vn::vm::assignAndEmit(this, audioTotalMs_, audio.valid ? audio.totalMs : -1.0,
+                          &LatencyStatusVM::audioTotalMsChanged);
 
     const bool skewValid = last.active && audio.valid;
     const double skew = skewValid ? endToEnd - audioTotalMs_ : 0.0;
-    storeChanged(this, avSkewValid_, skewValid, &LatencyStatusVM::avSkewValidChanged);
-    storeChanged(this, avSkewMs_, skew, &LatencyStatusVM::avSkewMsChanged);
+    vn::vm::assignAndEmit(this, avSkewValid_, skewValid, &LatencyStatusVM::avSkewValidChanged);
+    vn::vm::assignAndEmit(this, avSkewMs_, skew, &LatencyStatusVM::avSkewMsChanged);
     if (skewValid && (skew >= 45.0 || skew <= -90.0)) {
         qInfo().noquote() << QStringLiteral("[AV-SYNC] video=%1ms audio=%2ms (mix=%3 sink=%4) skew=%5ms")
                                  .arg(endToEnd, 0, 'f', 1)
@@ -155,8 +157,8 @@ void LatencyStatusVM::resetPacerTotals()
 {
     if (sources_.resetPacerTotals)
         sources_.resetPacerTotals();
-    storeChanged(this, pacerUnderrunTotal_, qint64(0), &LatencyStatusVM::pacerUnderrunTotalChanged);
-    storeChanged(this, pacerOverrunTotal_, qint64(0), &LatencyStatusVM::pacerOverrunTotalChanged);
+    vn::vm::assignAndEmit(this, pacerUnderrunTotal_, qint64(0), &LatencyStatusVM::pacerUnderrunTotalChanged);
+    vn::vm::assignAndEmit(this, pacerOverrunTotal_, qint64(0), &LatencyStatusVM::pacerOverrunTotalChanged);
     LatencyStats::Instance().resetCaptureDrop();
-    storeChanged(this, captureDropTotal_, qint64(0), &LatencyStatusVM::captureDropTotalChanged);
+    vn::vm::assignAndEmit(this, captureDropTotal_, qint64(0), &LatencyStatusVM::captureDropTotalChanged);
 }

@@ -1,7 +1,7 @@
 #include "NetworkStatusVM.h"
 
 #include "RistStreamStats.h"
-#include "StoreChanged.h"
+#include "VmProperty.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -29,7 +29,7 @@ NetworkStatusVM::NetworkStatusVM(QObject* parent) : QObject(parent)
 
 template <class T> void NetworkStatusVM::set(T& field, T v, void (NetworkStatusVM::*changed)())
 {
-    storeChanged(this, field, v, changed);
+    vn::vm::assignAndEmit(this, field, v, changed);
 }
 
 void NetworkStatusVM::onStatsUpdated(uint flowId, qint64 camIndex)
