@@ -4,17 +4,11 @@
 
 #include <QtDebug>
 
-VnMediaRecorder::VnMediaRecorder(QObject* parent) : QObject(parent)
-{
-    qInfo() << "VnMediaRecorder()";
-}
+VnMediaRecorder::VnMediaRecorder(QObject* parent) : VnSyncerSink("VnMediaRecorder", parent) {}
 
 VnMediaRecorder::~VnMediaRecorder()
 {
-    stopWork();
-    qInfo() << "~VnMediaRecorder()";
-    vn::LockGuard lock(mutex_);
-    releaseLocked();
+    shutDown();
 }
 
 void VnMediaRecorder::setAudioDropPpm(double ppm)

@@ -10,9 +10,8 @@
 // Recording sink: canvas video and mixed audio arrive through two streams of its own
 // and go to a file-output syncer; the syncer's callbacks come back as signals.
 // Called on the owner's thread; the deliveries run on the streams' receiving threads.
-class VnMediaRecorder : public QObject, public VnSyncerSink {
+class VnMediaRecorder : public VnSyncerSink {
     Q_OBJECT
-    Q_INTERFACES(vn::VideoRendererInterface vn::AudioRendererInterface vn::StreamControllerInterface vn::PathProperty)
 public:
     explicit VnMediaRecorder(QObject* parent = nullptr);
     ~VnMediaRecorder() override;

@@ -12,18 +12,17 @@ QString logUrl(const QString& url)
 
 }  // namespace
 
-VnStreamPusher::VnStreamPusher(QObject* parent) : QObject(parent)
-{
-    qInfo() << "VnStreamPusher()";
-}
+VnStreamPusher::VnStreamPusher(QObject* parent) : VnSyncerSink("VnStreamPusher", parent) {}
 
 VnStreamPusher::~VnStreamPusher()
 {
-    stopWork();
-    qInfo() << "~VnStreamPusher()";
-    vn::LockGuard lock(mutex_);
+    shutDown();
+}
+
+void VnStreamPusher::releaseLocked()
+{
     urls_.clear();
-    releaseLocked();
+    VnSyncerSink::releaseLocked();
 }
 
 QSet<QString> VnStreamPusher::getUrlSet() const

@@ -13,9 +13,8 @@
 // the first URL starts the frame intake and the removal of the last one stops it.
 // addPusher runs on pool threads and holds no lock while it connects; everything else
 // runs on the owner's thread.
-class VnStreamPusher : public QObject, public VnSyncerSink {
+class VnStreamPusher : public VnSyncerSink {
     Q_OBJECT
-    Q_INTERFACES(vn::VideoRendererInterface vn::AudioRendererInterface vn::StreamControllerInterface vn::PathProperty)
 public:
     explicit VnStreamPusher(QObject* parent = nullptr);
     ~VnStreamPusher() override;
@@ -35,6 +34,8 @@ signals:
     void sigResEmpty();
 
 private:
+    void releaseLocked() override VN_REQUIRES(mutex_);
+
     // The syncer is replaced only while the set is empty.
     QSet<QString> urls_ VN_GUARDED_BY(mutex_);
     // The add of each URL in progress or held; a removal drops it, so a connect that

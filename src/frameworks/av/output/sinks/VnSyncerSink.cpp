@@ -6,9 +6,20 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-VnSyncerSink::VnSyncerSink() = default;
+VnSyncerSink::VnSyncerSink(const char* name, QObject* parent) : QObject(parent), name_(name)
+{
+    qInfo().nospace() << name_ << "()";
+}
 
 VnSyncerSink::~VnSyncerSink() = default;
+
+void VnSyncerSink::shutDown()
+{
+    stopWork();
+    qInfo().nospace() << "~" << name_ << "()";
+    vn::LockGuard lock(mutex_);
+    releaseLocked();
+}
 
 void VnSyncerSink::setEncoderContext(const VnEncoderParamContext& context)
 {

@@ -7,6 +7,7 @@
 #include "VnStreamInterfaces.h"
 #include "VnSyncer.h"
 
+#include <QObject>
 #include <QString>
 #include <QtDebug>
 
@@ -20,10 +21,13 @@ class VnRecorderInputTrace;
 // the encoder context and the on/off switches. The deliveries run on the streams'
 // receiving threads and read the syncer and the trace unlocked: both are replaced only
 // while the streams are stopped.
-class VnSyncerSink : public vn::VideoRendererInterface,
+class VnSyncerSink : public QObject,
+                     public vn::VideoRendererInterface,
                      public vn::AudioRendererInterface,
                      public vn::StreamControllerInterface,
                      public vn::PathProperty {
+    Q_OBJECT
+    Q_INTERFACES(vn::VideoRendererInterface vn::AudioRendererInterface vn::StreamControllerInterface vn::PathProperty)
 public:
     vn::FrameSenderPointer getVideoSender() const override;
     vn::FrameSenderPointer getAudioSender() const override;
@@ -38,8 +42,12 @@ public:
     std::shared_ptr<VnSyncer> syncer() const;
 
 protected:
-    VnSyncerSink();
-    ~VnSyncerSink();
+    // name: the sink's class, for its birth and end log lines.
+    VnSyncerSink(const char* name, QObject* parent);
+    ~VnSyncerSink() override;
+
+    // The sink's destructor calls this first: its own stopWork, then everything let go.
+    void shutDown();
 
     bool workingLocked() const VN_REQUIRES(mutex_);
     // The syncer's events and times logged and passed on as the sink's signals.
@@ -58,7 +66,7 @@ protected:
     void createStreams() VN_REQUIRES(mutex_);
     // Audio first, then video.
     void startStreams() VN_REQUIRES(mutex_);
-    void releaseLocked() VN_REQUIRES(mutex_);
+    virtual void releaseLocked() VN_REQUIRES(mutex_);
 
     mutable vn::RecursiveMutex mutex_;
     std::shared_ptr<VnSyncer> syncer_;
@@ -69,6 +77,8 @@ protected:
     std::shared_ptr<vn::FrameStream> audioStream_ VN_GUARDED_BY(mutex_);
 
 private:
+    const char* const name_;
+
     void deliverVideo(vn::FramePointer&& frame);
     void deliverAudio(vn::FramePointer&& frame);
 
