@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
-#include <QSet>
 
 const QStringList& Fic760xPartNames()
 {
@@ -36,21 +35,13 @@ Fic760xDeviceRemoteInfo* Fic760xDeviceClientSevice::parseFic760xRemoteInfo(const
 
 bool Fic760xDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
 {
-    if (!callback) {
-        qCritical() << "callback is null!";
-        return false;
-    }
-    if (localUpgrade_) {
-        QJsonObject document;
-        if (!readLocalJson(document)) {
-            callback(false, nullptr);
-            return false;
-        }
+    const std::optional<bool> answered = answerLocally(callback, [this](const QJsonObject& document) {
         Fic760xDeviceRemoteInfo* record = parseFic760xRemoteInfo(document);
         applyRemoteVer(record);
-        callback(true, record);
-        return true;
-    }
+        return record;
+    });
+    if (answered)
+        return *answered;
     const QString url = queryUrl(callback);
     if (url.isEmpty())
         return false;
@@ -101,11 +92,9 @@ QString composeVersion(const Fic760xDeviceRemoteInfo* record, const QStringList&
 
 void Fic760xDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
 {
-    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
+    auto* record = recordOf<Fic760xDeviceRemoteInfo>(info);
+    if (!record)
         return;
-    }
     for (const Fic760xRemotePart& p : record->parts) {
         if (p.name == QLatin1String("fic760x") || p.name == QLatin1String("kernel")) {
             record->version = p.version;
@@ -116,31 +105,25 @@ void Fic760xDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
 
 void KessaDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
 {
-    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
+    auto* record = recordOf<Fic760xDeviceRemoteInfo>(info);
+    if (!record)
         return;
-    }
     record->version = composeVersion(record, {QStringLiteral("fic760x"), QStringLiteral("ap")});
 }
 
 void DravikDeviceClientSevice::applyRemoteVer(VnDeviceRemoteInfo* info)
 {
-    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
+    auto* record = recordOf<Fic760xDeviceRemoteInfo>(info);
+    if (!record)
         return;
-    }
     record->version = composeVersion(record, {QStringLiteral("fic760x"), QStringLiteral("ap"), QStringLiteral("mcu")});
 }
 
 bool Fic760xDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const VnDeviceLocalInfo& local)
 {
-    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
+    auto* record = recordOf<Fic760xDeviceRemoteInfo>(info);
+    if (!record)
         return false;
-    }
     QString appVer = VnUpgradeModule::appVersion();
     qDebug() << "Current app version:" << appVer;
     if (appVer.isEmpty() || !VnDeviceUpgrade::isAppVerValid(appVer))
@@ -148,27 +131,15 @@ bool Fic760xDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const Vn
     return VnDeviceUpgrade::compareVersionString(record->version, local.version) == 1;
 }
 
-int Fic760xDeviceRemoteInfo::offeredFileCount() const
+QList<VnRemoteFile> Fic760xDeviceRemoteInfo::files() const
 {
-    QSet<QString> names;
-    for (const Fic760xRemotePart& p : parts) {
-        const QString name = VnDeviceUpgrade::getFileNameFromUrl(p.url);
-        if (!name.isEmpty())
-            names.insert(name);
-    }
-    return int(names.size());
+    QList<VnRemoteFile> out;
+    for (const Fic760xRemotePart& p : parts)
+        out.append({p.url, p.md5});
+    return out;
 }
 
 bool Fic760xDeviceClientSevice::downloadNeedFiles(QString folder, VnDeviceRemoteInfo* info, VnDownloadCallback callback)
 {
-    auto* record = dynamic_cast<Fic760xDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
-        return false;
-    }
-    if (!callback)
-        return false;
-    for (const Fic760xRemotePart& p : record->parts)
-        fetchFile(folder, p.url, p.md5, callback);
-    return true;
+    return fetchFilesOf<Fic760xDeviceRemoteInfo>(folder, info, callback);
 }

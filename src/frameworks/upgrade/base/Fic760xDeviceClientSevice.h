@@ -13,11 +13,11 @@ struct Fic760xRemotePart {
     QString md5;
 };
 
-class Fic760xDeviceRemoteInfo : public VnDeviceRemoteInfo {
+class Fic760xDeviceRemoteInfo : public VnListedRemoteInfo {
 public:
     QList<Fic760xRemotePart> parts;  // in Fic760xPartNames order
 
-    int offeredFileCount() const override;
+    QList<VnRemoteFile> files() const override;
 };
 
 // The part names of a per-model document, in order.

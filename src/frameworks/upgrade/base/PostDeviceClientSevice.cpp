@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
 #include <algorithm>
 
@@ -29,20 +28,10 @@ QByteArray PostDeviceClientSevice::signedBody(const QByteArray& key, const QByte
 
 bool PostDeviceClientSevice::getRemoteInfo(VnRemoteInfoCallback callback)
 {
-    if (!callback) {
-        qCritical() << "callback is null!";
-        return false;
-    }
-    if (localUpgrade_) {
-        QJsonObject document;
-        if (!readLocalJson(document)) {
-            callback(false, nullptr);
-            return false;
-        }
-        PostDeviceRemoteInfo* record = fromJson(document, true);
-        callback(record != nullptr, record);
-        return true;
-    }
+    const std::optional<bool> answered =
+        answerLocally(callback, [this](const QJsonObject& document) { return fromJson(document, true); });
+    if (answered)
+        return *answered;
     const QString url = queryUrl(callback);
     if (url.isEmpty())
         return false;
@@ -209,11 +198,9 @@ bool PostDeviceClientSevice::checkByAppVerLimit(const PostDeviceRemoteInfo* reco
 
 bool PostDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const VnDeviceLocalInfo& local)
 {
-    auto* record = dynamic_cast<PostDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
+    auto* record = recordOf<PostDeviceRemoteInfo>(info);
+    if (!record)
         return false;
-    }
     if (!checkByGrayRelease(record, local) || !checkByAppVerLimit(record))
         return false;
     const QString localVer = local.displayVersion.isEmpty() ? local.version : local.displayVersion;
@@ -224,31 +211,17 @@ bool PostDeviceClientSevice::isNeedUpgrade(VnDeviceRemoteInfo* info, const VnDev
     return VnDeviceUpgrade::compareSingleVersion(localVer, record->version) == -1;
 }
 
-int PostDeviceRemoteInfo::offeredFileCount() const
+QList<VnRemoteFile> PostDeviceRemoteInfo::files() const
 {
-    QSet<QString> names;
+    QList<VnRemoteFile> out;
     for (const PostFirmwareGroup& g : firmwares) {
-        for (const PostFirmwareFile& f : g.files) {
-            const QString name = VnDeviceUpgrade::getFileNameFromUrl(f.url);
-            if (!name.isEmpty())
-                names.insert(name);
-        }
+        for (const PostFirmwareFile& f : g.files)
+            out.append({f.url, f.md5});
     }
-    return int(names.size());
+    return out;
 }
 
 bool PostDeviceClientSevice::downloadNeedFiles(QString folder, VnDeviceRemoteInfo* info, VnDownloadCallback callback)
 {
-    auto* record = dynamic_cast<PostDeviceRemoteInfo*>(info);
-    if (!record) {
-        qDebug() << "remoteInfo is null";
-        return false;
-    }
-    if (!callback)
-        return false;
-    for (const PostFirmwareGroup& g : record->firmwares) {
-        for (const PostFirmwareFile& f : g.files)
-            fetchFile(folder, f.url, f.md5, callback);
-    }
-    return true;
+    return fetchFilesOf<PostDeviceRemoteInfo>(folder, info, callback);
 }

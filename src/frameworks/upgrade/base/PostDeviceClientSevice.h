@@ -19,7 +19,7 @@ struct PostFirmwareGroup {
     QList<PostFirmwareFile> files;
 };
 
-class PostDeviceRemoteInfo : public VnDeviceRemoteInfo {
+class PostDeviceRemoteInfo : public VnListedRemoteInfo {
 public:
     bool grayEnabled = false;
     QStringList graySns;
@@ -27,7 +27,7 @@ public:
     QList<VnDeviceVerRange> denyRanges;
     QList<PostFirmwareGroup> firmwares;
 
-    int offeredFileCount() const override;
+    QList<VnRemoteFile> files() const override;
 };
 
 // Client of the signed firmware server: a POST of {content, signature, timestamp}

@@ -97,6 +97,16 @@ void AbstractDeviceClientSevice::fetchFile(const QString& dir, const QString& ur
     downloadFile(url, md5, path, callback);
 }
 
+bool AbstractDeviceClientSevice::fetchFiles(const QString& dir, const QList<VnRemoteFile>& files,
+                                            const VnDownloadCallback& callback)
+{
+    if (!callback)
+        return false;
+    for (const VnRemoteFile& f : files)
+        fetchFile(dir, f.url, f.md5, callback);
+    return true;
+}
+
 QString AbstractDeviceClientSevice::queryUrl(const VnRemoteInfoCallback& callback) const
 {
     const QString url = VnUpgradeModule::getConfigUrl(type_, releaseEnv_);
@@ -131,6 +141,26 @@ void AbstractDeviceClientSevice::answerQuery(HttpClient& client, const VnRemoteI
             qCritical() << "get device upgrade json error!" << text << code;
             callback(false, nullptr);
         });
+}
+
+std::optional<bool>
+AbstractDeviceClientSevice::answerLocally(const VnRemoteInfoCallback& callback,
+                                          const std::function<VnDeviceRemoteInfo*(const QJsonObject&)>& parse)
+{
+    if (!callback) {
+        qCritical() << "callback is null!";
+        return false;
+    }
+    if (!localUpgrade_)
+        return std::nullopt;
+    QJsonObject document;
+    if (!readLocalJson(document)) {
+        callback(false, nullptr);
+        return false;
+    }
+    VnDeviceRemoteInfo* record = parse(document);
+    callback(record != nullptr, record);
+    return true;
 }
 
 bool AbstractDeviceClientSevice::readLocalJson(QJsonObject& out)

@@ -3,12 +3,15 @@
 #include "DeviceType.h"
 #include "VnDeviceUpgradeInfo.h"
 
+#include <QDebug>
 #include <QJsonObject>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class HttpClient;
 
@@ -62,8 +65,32 @@ protected:
     // The same for every implementation: path = dir + the URL's file name; a file
     // already there with the right MD5 is reported ready without a request.
     void fetchFile(const QString& dir, const QString& url, const QString& md5, const VnDownloadCallback& callback);
+    // fetchFile for each of the files; false, fetching nothing, without a callback.
+    bool fetchFiles(const QString& dir, const QList<VnRemoteFile>& files, const VnDownloadCallback& callback);
+    // downloadNeedFiles of a service whose records are Record.
+    template <class Record>
+    bool fetchFilesOf(const QString& dir, VnDeviceRemoteInfo* info, const VnDownloadCallback& callback)
+    {
+        auto* record = recordOf<Record>(info);
+        if (!record)
+            return false;
+        return fetchFiles(dir, record->files(), callback);
+    }
+    // The service's own record type of info; null, after logging, for any other.
+    template <class Record> static Record* recordOf(VnDeviceRemoteInfo* info)
+    {
+        auto* record = dynamic_cast<Record*>(info);
+        if (!record)
+            qDebug() << "remoteInfo is null";
+        return record;
+    }
     // Reads the local JSON document; false after logging when it cannot be had.
     bool readLocalJson(QJsonObject& out);
+    // How getRemoteInfo opens: false for a null callback; in local mode the local
+    // document made a record by `parse` goes to callback(record != null, record). Empty
+    // when the server is still to be asked.
+    std::optional<bool> answerLocally(const VnRemoteInfoCallback& callback,
+                                      const std::function<VnDeviceRemoteInfo*(const QJsonObject&)>& parse);
     // The address of the configured query; empty, after callback(false, nullptr), when
     // none is set or it is not an allowed firmware address.
     QString queryUrl(const VnRemoteInfoCallback& callback) const;

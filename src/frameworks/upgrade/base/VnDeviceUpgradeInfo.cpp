@@ -1,5 +1,18 @@
 #include "VnDeviceUpgradeInfo.h"
 
+#include "VnDeviceUpgrade.h"
+
+int VnListedRemoteInfo::offeredFileCount() const
+{
+    QSet<QString> names;
+    for (const VnRemoteFile& f : files()) {
+        const QString name = VnDeviceUpgrade::getFileNameFromUrl(f.url);
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    return int(names.size());
+}
+
 VnUpgradeInfoModel::VnUpgradeInfoModel(DeviceType type, int fileCount) : type_(type), fileCount_(fileCount) {}
 
 void VnUpgradeInfoModel::configRemoteInfo(VnDeviceRemoteInfo* info)

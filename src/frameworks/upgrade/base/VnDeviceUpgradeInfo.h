@@ -2,6 +2,7 @@
 
 #include "DeviceType.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -17,6 +18,12 @@ public:
     QString sn;
 };
 
+// One firmware file of an offer: its address and the MD5 it must have.
+struct VnRemoteFile {
+    QString url;
+    QString md5;
+};
+
 // What is offered for one device type. The client services make subclasses.
 class VnDeviceRemoteInfo {
 public:
@@ -29,6 +36,16 @@ public:
     qint64 createTimeMs = 0;
     QString version;
     QMap<QString, QString> releaseNotesI18n;
+};
+
+// A record that lists its firmware files.
+class VnListedRemoteInfo : public VnDeviceRemoteInfo {
+public:
+    // Every file of the offer, in order.
+    virtual QList<VnRemoteFile> files() const = 0;
+
+    // The distinct file names among the files' addresses.
+    int offeredFileCount() const override;
 };
 
 // One upgrade attempt: the two records and the firmware files gathered so far.

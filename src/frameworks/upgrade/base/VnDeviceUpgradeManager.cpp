@@ -157,6 +157,18 @@ std::shared_ptr<VnDeviceClientSevice> VnDeviceUpgradeManager::genClientService(D
     return service;
 }
 
+void VnDeviceUpgradeManager::abandonAttempt()
+{
+    resetLocalUpgradeState();
+    failAttempt();
+}
+
+void VnDeviceUpgradeManager::noClientService(DeviceType type)
+{
+    qCritical() << "gen client service failed! type:" << type;
+    abandonAttempt();
+}
+
 void VnDeviceUpgradeManager::failAttempt()
 {
     if (attemptFailed_)
@@ -174,14 +186,12 @@ void VnDeviceUpgradeManager::startDeviceUpgrade(DeviceType type, const VnDeviceL
     VnDeviceRemoteInfo* info = cachedRemoteInfo(type);
     if (!info) {
         qInfo() << "no json info! type:" << type;
-        resetLocalUpgradeState();
-        failAttempt();
+        abandonAttempt();
         return;
     }
     if (!initUpgradeModel(type, info, local)) {
         qInfo() << "model not ok! type:" << type;
-        resetLocalUpgradeState();
-        failAttempt();
+        abandonAttempt();
         return;
     }
     // Fewer files than the model takes would never complete the set: the session would
@@ -190,8 +200,7 @@ void VnDeviceUpgradeManager::startDeviceUpgrade(DeviceType type, const VnDeviceL
     if (offered >= 0 && offered < model_->expectedFileCount()) {
         qCritical() << "[UPGRADE] the offer lists" << offered << "files, the model takes" << model_->expectedFileCount()
                     << ", type:" << type;
-        resetLocalUpgradeState();
-        failAttempt();
+        abandonAttempt();
         return;
     }
     downloadNeedFiles(type, info);
@@ -223,15 +232,12 @@ void VnDeviceUpgradeManager::downloadNeedFiles(DeviceType type, VnDeviceRemoteIn
     qDebug() << "Firmware download path:" << folder;
     if (!QDir().mkpath(folder)) {
         qCritical() << "Failed to create firmware cache directory:" << folder;
-        resetLocalUpgradeState();
-        failAttempt();
+        abandonAttempt();
         return;
     }
     std::shared_ptr<VnDeviceClientSevice> service = genClientService(type);
     if (!service) {
-        qCritical() << "gen client service failed! type:" << type;
-        resetLocalUpgradeState();
-        failAttempt();
+        noClientService(type);
         return;
     }
     QPointer<VnDeviceUpgradeManager> self(this);
@@ -247,8 +253,7 @@ void VnDeviceUpgradeManager::downloadNeedFiles(DeviceType type, VnDeviceRemoteIn
                 if (auto model = weakModel.lock())
                     model->addSendFile(path);
             } else if (sta == VnDownloadFailed) {
-                self->resetLocalUpgradeState();
-                self->failAttempt();
+                self->abandonAttempt();
             }
         });
 }
@@ -293,9 +298,7 @@ void VnDeviceUpgradeManager::startLocalDeviceUpgrade(DeviceType type, const VnDe
     localUpgrade_ = true;
     std::shared_ptr<VnDeviceClientSevice> service = genClientService(type);
     if (!service) {
-        qCritical() << "gen client service failed! type:" << type;
-        resetLocalUpgradeState();
-        failAttempt();
+        noClientService(type);
         return;
     }
     QPointer<VnDeviceUpgradeManager> self(this);
@@ -313,8 +316,7 @@ void VnDeviceUpgradeManager::startLocalDeviceUpgrade(DeviceType type, const VnDe
         }
         delete info;
         qCritical() << "parse local upgrade json failed! type:" << type;
-        self->resetLocalUpgradeState();
-        self->failAttempt();
+        self->abandonAttempt();
     });
 }
 

@@ -85,6 +85,10 @@ private:
     void onQueryReply(DeviceType type, bool ok, VnDeviceRemoteInfo* info);
     // The attempt's one failure report.
     void failAttempt();
+    // The local source forgotten, then failAttempt.
+    void abandonAttempt();
+    // The same when no client service could be made for type.
+    void noClientService(DeviceType type);
     void releaseController(BaseDeviceUpgradeController* controller);
     void onControllerGone(BaseDeviceUpgradeController* controller);
 

@@ -19,7 +19,17 @@
 
 #include <memory>
 
-class HttpClientPrivate {
+// The caller's reply handlers; the builder fills them, each issued request keeps a copy.
+struct HttpClientHandlers {
+    std::function<void(const QString&)> successHandler;
+    std::function<void(const QString&, int)> failHandler;
+    std::function<void()> completeHandler;
+    std::function<void(qint64, qint64)> downloadProgressHandler;
+    std::function<void(qint64, qint64)> uploadProgressHandler;
+    std::function<void()> timeoutHandler;
+};
+
+class HttpClientPrivate : public HttpClientHandlers {
 public:
     explicit HttpClientPrivate(const QString& u) : url(u) {}
 
@@ -33,25 +43,12 @@ public:
     bool debug = false;
     bool useInternalManager = true;
     int timeoutMs = HttpClient::kDefaultTimeoutMs;
-
-    std::function<void(const QString&)> successHandler;
-    std::function<void(const QString&, int)> failHandler;
-    std::function<void()> completeHandler;
-    std::function<void(qint64, qint64)> downloadProgressHandler;
-    std::function<void(qint64, qint64)> uploadProgressHandler;
-    std::function<void()> timeoutHandler;
 };
 
 namespace {
 
 // The record of one issued request; every reply handler holds its own copy.
-struct HttpClientPrivateCache {
-    std::function<void(const QString&)> successHandler;
-    std::function<void(const QString&, int)> failHandler;
-    std::function<void()> completeHandler;
-    std::function<void(qint64, qint64)> downloadProgressHandler;
-    std::function<void(qint64, qint64)> uploadProgressHandler;
-    std::function<void()> timeoutHandler;
+struct HttpClientPrivateCache : HttpClientHandlers {
     bool debug = false;
     bool useInternalManager = true;
     QString charset;
@@ -61,12 +58,7 @@ struct HttpClientPrivateCache {
 HttpClientPrivateCache cache(HttpClientPrivate* d)
 {
     HttpClientPrivateCache c;
-    c.successHandler = d->successHandler;
-    c.failHandler = d->failHandler;
-    c.completeHandler = d->completeHandler;
-    c.downloadProgressHandler = d->downloadProgressHandler;
-    c.uploadProgressHandler = d->uploadProgressHandler;
-    c.timeoutHandler = d->timeoutHandler;
+    static_cast<HttpClientHandlers&>(c) = *d;
     c.debug = d->debug;
     c.useInternalManager = d->useInternalManager;
     c.charset = d->charset;
