@@ -410,48 +410,41 @@ void VnEncoder::dispatchPacket(AVPacket* packet, bool isVideo)
     av_packet_unref(packet);
 }
 
+int VnEncoder::drainTail(AVCodecContext* ctx, AVPacket* packet, bool isVideo, int64_t& counted)
+{
+    int rc = avcodec_send_frame(ctx, nullptr);
+    if (rc < 0 && rc != AVERROR_EOF) {
+        reportError(__LINE__, isVideo ? "avcodec_send_frame(video flush)" : "avcodec_send_frame(audio flush)", rc);
+        return rc;
+    }
+    int packets = 0;
+    while (true) {
+        av_packet_unref(packet);
+        rc = avcodec_receive_packet(ctx, packet);
+        if (rc == AVERROR_EOF || rc == AVERROR(EAGAIN))
+            break;
+        if (rc < 0) {
+            reportError(__LINE__,
+                        isVideo ? "avcodec_receive_packet(video flush)" : "avcodec_receive_packet(audio flush)", rc);
+            break;
+        }
+        dispatchPacket(packet, isVideo);
+        ++counted;
+        ++packets;
+    }
+    return packets;
+}
+
 int VnEncoder::flushTail()
 {
     int videoPkts = 0;
     if (videoCtx_) {
-        int rc = avcodec_send_frame(videoCtx_, nullptr);
-        if (rc < 0 && rc != AVERROR_EOF) {
-            reportError(__LINE__, "avcodec_send_frame(video flush)", rc);
-            return rc;
-        }
-        while (true) {
-            av_packet_unref(videoPkt_);
-            rc = avcodec_receive_packet(videoCtx_, videoPkt_);
-            if (rc == AVERROR_EOF || rc == AVERROR(EAGAIN))
-                break;
-            if (rc < 0) {
-                reportError(__LINE__, "avcodec_receive_packet(video flush)", rc);
-                break;
-            }
-            dispatchPacket(videoPkt_, true);
-            ++rcTotalPkts_;
-            ++videoPkts;
-        }
-    }
-    if (audioCtx_) {
-        int rc = avcodec_send_frame(audioCtx_, nullptr);
-        if (rc < 0 && rc != AVERROR_EOF) {
-            reportError(__LINE__, "avcodec_send_frame(audio flush)", rc);
+        videoPkts = drainTail(videoCtx_, videoPkt_, true, rcTotalPkts_);
+        if (videoPkts < 0)
             return videoPkts;
-        }
-        while (true) {
-            av_packet_unref(audioPkt_);
-            rc = avcodec_receive_packet(audioCtx_, audioPkt_);
-            if (rc == AVERROR_EOF || rc == AVERROR(EAGAIN))
-                break;
-            if (rc < 0) {
-                reportError(__LINE__, "avcodec_receive_packet(audio flush)", rc);
-                break;
-            }
-            ++aOutPkts_;
-            dispatchPacket(audioPkt_, false);
-        }
     }
+    if (audioCtx_)
+        drainTail(audioCtx_, audioPkt_, false, aOutPkts_);
     return videoPkts;
 }
 

@@ -54,6 +54,9 @@ private:
     bool initAudioCodec(const VnEncoderParamContext& params);
     void reportError(int line, const char* api, int code);
     void countVideoPacket(int size);
+    // Ends one codec's stream and dispatches what it still holds, each packet counted
+    // in `counted` too; the packets, or the negative result of the send.
+    int drainTail(AVCodecContext* ctx, AVPacket* packet, bool isVideo, int64_t& counted);
 
     int fps_ = 0;
     int sampleFmt_ = 8;  // AV_SAMPLE_FMT_FLTP
