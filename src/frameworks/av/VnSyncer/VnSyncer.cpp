@@ -33,12 +33,6 @@ constexpr int kDiagPeriod = 15;
 constexpr double kAudioDropAccCap = 2.0;
 constexpr int kAudioFifoInitialFrames = 16;
 
-int64_t wallMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string hex(uint32_t v)
 {
     char buf[16];
@@ -73,6 +67,12 @@ VnSyncer::~VnSyncer()
     release();
     av_channel_layout_uninit(&inChLayout_);
     av_channel_layout_uninit(&outChLayout_);
+}
+
+int64_t VnSyncer::wallMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 void VnSyncer::log(const std::string& text, int code) const
@@ -660,28 +660,15 @@ void VnSyncer::videoSendThread()
     const AVRational timeBase{1, fps_};
     while (sendRunning_) {
         std::shared_ptr<vn::ffmpeg::VnAVFrame> frame;
-        {
-            vn::UniqueLock v(videoMtx_);
-            videoCv_.wait(v.native(),
-                          [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return !videoFrames_.empty() || !sendRunning_; });
-            if (!sendRunning_)
-                break;
-            frame = videoFrames_.front();
-            videoFrames_.pop_front();
-        }
-        const int r = prepareVideoFrame(frame, timeBase);
-        if (r == 1)
-            continue;
-        if (r == 2)
+        if (!takeVideoFrame(true, frame))
             break;
-        if (r == 3) {
-            failVideoSend(lastSwsError_);
+        const VideoStep step = sendVideoFrame(frame, timeBase);
+        if (step == VideoStep::Skipped)
+            continue;
+        if (step == VideoStep::Stop)
+            break;
+        if (step == VideoStep::Quit)
             return;
-        }
-        if (!segmentStep())
-            return;
-        sendVFrame();
-        videoFirstSent_ = true;
         if (fatal_) {
             log("[FATAL] Encode loop terminated due to fatal error, stopping videoSendThread");
             break;
@@ -690,28 +677,49 @@ void VnSyncer::videoSendThread()
     }
     while (!fatal_) {
         std::shared_ptr<vn::ffmpeg::VnAVFrame> frame;
-        {
-            vn::LockGuard v(videoMtx_);
-            if (videoFrames_.empty())
-                break;
-            frame = videoFrames_.front();
-            videoFrames_.pop_front();
-        }
-        const int r = prepareVideoFrame(frame, timeBase);
-        if (r == 2)
+        if (!takeVideoFrame(false, frame))
             break;
-        if (r == 3) {
-            failVideoSend(lastSwsError_);
+        const VideoStep step = sendVideoFrame(frame, timeBase);
+        if (step == VideoStep::Stop)
+            break;
+        if (step == VideoStep::Quit)
             return;
-        }
-        if (r == 0) {
-            if (!segmentStep())
-                return;
-            sendVFrame();
-            videoFirstSent_ = true;
-        }
     }
     log("========Thread [videoSendThread] exited!");
+}
+
+bool VnSyncer::takeVideoFrame(bool wait, std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame)
+{
+    vn::UniqueLock v(videoMtx_);
+    if (wait) {
+        videoCv_.wait(v.native(),
+                      [&]() VN_NO_THREAD_SAFETY_ANALYSIS { return !videoFrames_.empty() || !sendRunning_; });
+        if (!sendRunning_)
+            return false;
+    } else if (videoFrames_.empty()) {
+        return false;
+    }
+    frame = videoFrames_.front();
+    videoFrames_.pop_front();
+    return true;
+}
+
+VnSyncer::VideoStep VnSyncer::sendVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, AVRational timeBase)
+{
+    const int r = prepareVideoFrame(frame, timeBase);
+    if (r == 1)
+        return VideoStep::Skipped;
+    if (r == 2)
+        return VideoStep::Stop;
+    if (r == 3) {
+        failVideoSend(lastSwsError_);
+        return VideoStep::Quit;
+    }
+    if (!segmentStep())
+        return VideoStep::Quit;
+    sendVFrame();
+    videoFirstSent_ = true;
+    return VideoStep::Sent;
 }
 
 // The picture cannot be produced: the outputs hear of it and the syncer turns fatal,

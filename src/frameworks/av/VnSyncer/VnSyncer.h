@@ -166,6 +166,8 @@ public:
     bool audioSendIdleForTest();
 
 private:
+    // Wall-clock milliseconds since the epoch: the frames' pts are on this clock.
+    static int64_t wallMs();
     void videoSendThread();
     bool segmentStep();
     bool openFirstSegment();
@@ -189,6 +191,18 @@ private:
     void failAudioSend(int code) VN_REQUIRES(audioMtx_);
     int64_t ms48(int64_t samples) const { return outSampleRate_ < 1 ? 0 : samples * 1000 / outSampleRate_; }
     int prepareVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, AVRational timeBase);
+    // What became of one frame taken from the queue: sent, skipped, the loop to be left
+    // (Stop) or the thread to end at once (Quit).
+    enum class VideoStep {
+        Sent,
+        Skipped,
+        Stop,
+        Quit
+    };
+    // The queue's next frame into `frame`; false when there is none. wait: waits for one
+    // and is false once sending stops.
+    bool takeVideoFrame(bool wait, std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame);
+    VideoStep sendVideoFrame(std::shared_ptr<vn::ffmpeg::VnAVFrame>& frame, AVRational timeBase);
     void compensateVideoGap(int64_t thisPts);
     bool videoSwscale(std::shared_ptr<vn::ffmpeg::VnAVFrame> frame);
     bool allocVFrame(int width, int height);

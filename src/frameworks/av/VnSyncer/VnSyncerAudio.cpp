@@ -31,12 +31,6 @@ constexpr int64_t kAudioTimeoutMs = 1500;
 constexpr int64_t kTimeoutFillMs = 1000;
 constexpr int64_t kRebuildWindowMs = 4999;
 
-int64_t wallNowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Sample count to ms at 48 kHz, halves away from zero.
 int64_t frameDurMs(int64_t samples)
 {
@@ -59,7 +53,7 @@ void VnSyncer::pushAudioFrame(AVFrame* frame) VN_NO_THREAD_SAFETY_ANALYSIS
     const int64_t pts = frame->pts;
     const int64_t nb = frame->nb_samples;
     const int64_t arrival = clock_.nowMs();
-    const int64_t wallNow = wallNowMs();
+    const int64_t wallNow = wallMs();
     if (pts > 0)
         audioInstLatencyMs_ = wallNow - pts;
     ++audioInFrames_;
