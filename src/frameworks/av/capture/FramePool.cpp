@@ -399,36 +399,35 @@ void FramePoolManager::reset(uint32_t index)
     pool->reset();
 }
 
+template <class Read> auto FramePoolManager::readPool(uint32_t index, Read&& read) const
+{
+    std::lock_guard lock(poolsMutex_);
+    const auto it = indexFramePoolMap_.find(index);
+    return it == indexFramePoolMap_.end() ? -1 : read(*it->second);
+}
+
 int FramePoolManager::inUseCount(uint32_t index) const
 {
     if (index == 0 || destroyed_)
         return -1;
-    std::lock_guard lock(poolsMutex_);
-    const auto it = indexFramePoolMap_.find(index);
-    return it == indexFramePoolMap_.end() ? -1 : it->second->inUseCount();
+    return readPool(index, [](const FramePool& pool) { return pool.inUseCount(); });
 }
 
 int FramePoolManager::capacity(uint32_t index) const
 {
     if (index == 0 || destroyed_)
         return -1;
-    std::lock_guard lock(poolsMutex_);
-    const auto it = indexFramePoolMap_.find(index);
-    return it == indexFramePoolMap_.end() ? -1 : it->second->capacity();
+    return readPool(index, [](const FramePool& pool) { return pool.capacity(); });
 }
 
 int FramePoolManager::allocatedCount(uint32_t index) const
 {
-    std::lock_guard lock(poolsMutex_);
-    const auto it = indexFramePoolMap_.find(index);
-    return it == indexFramePoolMap_.end() ? -1 : it->second->allocatedCount();
+    return readPool(index, [](const FramePool& pool) { return pool.allocatedCount(); });
 }
 
 int64_t FramePoolManager::allocatedBytes(uint32_t index) const
 {
-    std::lock_guard lock(poolsMutex_);
-    const auto it = indexFramePoolMap_.find(index);
-    return it == indexFramePoolMap_.end() ? -1 : it->second->allocatedBytes();
+    return readPool(index, [](const FramePool& pool) { return pool.allocatedBytes(); });
 }
 
 std::string FramePoolManager::dumpUsage() const

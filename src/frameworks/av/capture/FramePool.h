@@ -120,6 +120,8 @@ public:
 
 private:
     FramePoolManager(std::chrono::milliseconds period, std::chrono::milliseconds idle);
+    // read(pool) of the index's pool, under the pools' lock; -1 when the index has none.
+    template <class Read> auto readPool(uint32_t index, Read&& read) const;
     void cleanupLoop();
 
     std::map<uint32_t, std::shared_ptr<FramePool>> indexFramePoolMap_;

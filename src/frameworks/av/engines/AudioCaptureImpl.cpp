@@ -70,24 +70,6 @@ void AudioCaptureImpl::printLog(const std::string& message, int code)
         logCallback_(message, code);
 }
 
-int AudioCaptureImpl::interruptCallback(void* opaque)
-{
-    auto* self = static_cast<AudioCaptureImpl*>(opaque);
-    if (!self)
-        return 0;
-    if (self->stopRequested_.load())
-        return 1;
-    return self->doIOInterrupt();
-}
-
-int AudioCaptureImpl::readInput(void* opaque, uint8_t* buffer, int size)
-{
-    auto* self = static_cast<AudioCaptureImpl*>(opaque);
-    if (!self->input_ || !self->input_->reader)
-        return AVERROR_EOF;
-    return self->input_->reader->read(buffer, size, [self] { return interruptCallback(self) != 0; });
-}
-
 // After the format context is closed (a failed open has already freed it).
 void AudioCaptureImpl::releaseInput()
 {
@@ -138,14 +120,14 @@ bool AudioCaptureImpl::openAudioDevice(const char* device, int32_t sampleRate, i
         av_dict_free(&options);
         return false;
     }
-    formatContext_->interrupt_callback.callback = &AudioCaptureImpl::interruptCallback;
+    formatContext_->interrupt_callback.callback = &VnEngineIo<AudioCaptureImpl>::interrupt;
     formatContext_->interrupt_callback.opaque = this;
     input_ = std::make_unique<vn::os::capture::CaptureInput>(*in);
     if (input_->reader) {
         auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-        ioCtx_ =
-            buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &AudioCaptureImpl::readInput, nullptr, nullptr)
-                   : nullptr;
+        ioCtx_ = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &VnEngineIo<AudioCaptureImpl>::read,
+                                             nullptr, nullptr)
+                        : nullptr;
         if (!ioCtx_) {
             av_free(buffer);
             avformat_free_context(formatContext_);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+template <class Engine> struct VnEngineIo;
 struct AVCodecContext;
 struct AVIOContext;
 struct AVFormatContext;
@@ -62,8 +63,7 @@ private:
     bool initSwrContext(int rate, int format, int channels);
     AVFrame* audioResample(AVFrame* frame);
     void audioCapture();
-    static int interruptCallback(void* opaque);
-    static int readInput(void* opaque, uint8_t* buffer, int size);
+    friend struct VnEngineIo<AudioCaptureImpl>;
     void releaseInput();
 
     const uint32_t index_;

@@ -76,17 +76,6 @@ int64_t MediaCaptureImpl::msSinceRistStart() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - ristStart_).count();
 }
 
-int MediaCaptureImpl::interruptCallback(void* opaque)
-{
-    auto* self = static_cast<MediaCaptureImpl*>(opaque);
-    if (!self)
-        return 0;
-    // Our own stop flag: a stop never waits for the guard's time-out.
-    if (self->stopRequested_)
-        return 1;
-    return self->doIOInterrupt();
-}
-
 bool MediaCaptureImpl::open(const MediaCaptureContext& context)
 {
     if (context.url.empty()) {
@@ -131,7 +120,7 @@ bool MediaCaptureImpl::openNetworkStream(const std::string& url, AVDictionary** 
         printLog("avformat_alloc_context failed", -1);
         return false;
     }
-    formatCtx_->interrupt_callback.callback = &MediaCaptureImpl::interruptCallback;
+    formatCtx_->interrupt_callback.callback = &VnEngineIo<MediaCaptureImpl>::interrupt;
     formatCtx_->interrupt_callback.opaque = this;
     openInterruptCheck(av_gettime());
     setInterruptTime(10000000);
@@ -246,28 +235,35 @@ bool MediaCaptureImpl::initStreams()
     return true;
 }
 
+bool MediaCaptureImpl::openDecoder(AVStream* stream, AVCodecContext*& decoder, const char* title, const char* kind)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        printLog(std::string(title) + " codec not found", 0);
+        return false;
+    }
+    decoder = avcodec_alloc_context3(codec);
+    if (!decoder) {
+        printLog(std::string("Failed to alloc ") + kind + " codec context", 0);
+        return false;
+    }
+    int ret = avcodec_parameters_to_context(decoder, stream->codecpar);
+    if (ret < 0) {
+        printLog(std::string("Failed to copy ") + kind + " codec params", ret);
+        return false;
+    }
+    ret = avcodec_open2(decoder, codec, nullptr);
+    if (ret != 0) {
+        printLog(std::string("Failed to open ") + kind + " codec", ret);
+        return false;
+    }
+    return true;
+}
+
 bool MediaCaptureImpl::initVideoDecoder()
 {
-    const AVCodec* codec = avcodec_find_decoder(videoStream_->codecpar->codec_id);
-    if (!codec) {
-        printLog("Video codec not found", 0);
+    if (!openDecoder(videoStream_, videoDecoder_, "Video", "video"))
         return false;
-    }
-    videoDecoder_ = avcodec_alloc_context3(codec);
-    if (!videoDecoder_) {
-        printLog("Failed to alloc video codec context", 0);
-        return false;
-    }
-    int ret = avcodec_parameters_to_context(videoDecoder_, videoStream_->codecpar);
-    if (ret < 0) {
-        printLog("Failed to copy video codec params", ret);
-        return false;
-    }
-    ret = avcodec_open2(videoDecoder_, codec, nullptr);
-    if (ret != 0) {
-        printLog("Failed to open video codec", ret);
-        return false;
-    }
     const AVPixelFormat fmt = videoDecoder_->pix_fmt;
     if (fmt == AV_PIX_FMT_YUV420P)
         return true;
@@ -304,26 +300,8 @@ bool MediaCaptureImpl::initVideoSwsContext(int srcW, int srcH, int srcFormat, in
 
 bool MediaCaptureImpl::initAudioDecoder()
 {
-    const AVCodec* codec = avcodec_find_decoder(audioStream_->codecpar->codec_id);
-    if (!codec) {
-        printLog("Audio codec not found", 0);
+    if (!openDecoder(audioStream_, audioDecoder_, "Audio", "audio"))
         return false;
-    }
-    audioDecoder_ = avcodec_alloc_context3(codec);
-    if (!audioDecoder_) {
-        printLog("Failed to alloc audio codec context", 0);
-        return false;
-    }
-    int ret = avcodec_parameters_to_context(audioDecoder_, audioStream_->codecpar);
-    if (ret < 0) {
-        printLog("Failed to copy audio codec params", ret);
-        return false;
-    }
-    ret = avcodec_open2(audioDecoder_, codec, nullptr);
-    if (ret != 0) {
-        printLog("Failed to open audio codec", ret);
-        return false;
-    }
     if (audioDecoder_->sample_rate <= 0) {
         // The stream-info read ended before an audio frame (a slow or late sender): the
         // resampler is set up from the first decoded frame instead.

@@ -21,6 +21,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+template <class Engine> struct VnEngineIo;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -110,9 +111,12 @@ public:
     static constexpr int kAudioDiscardPackets = 50;
 
 private:
-    static int interruptCallback(void* opaque);
+    friend struct VnEngineIo<MediaCaptureImpl>;
     bool openNetworkStream(const std::string& url, struct AVDictionary** options);
     bool initStreams();
+    // Finds, makes and opens the decoder of stream; false after a log line that names it
+    // title first in a line, kind within one.
+    bool openDecoder(AVStream* stream, AVCodecContext*& decoder, const char* title, const char* kind);
     bool initVideoDecoder();
     bool initVideoSwsContext(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat);
     bool initAudioDecoder();
@@ -129,6 +133,8 @@ private:
     void handleScreenshot(AVFrame* frame);
     void captureDelayLatch(int64_t timestamp);
     int64_t streamPtsMs(int64_t pts, const AVStream* stream) const;
+    // The [FIRST-FRAME-kind] line of a stream's first packet.
+    void logFirstPacket(const char* kind, int64_t pts, const AVStream* stream);
 
     const uint32_t deviceIndex_;
     const std::string name_;

@@ -103,11 +103,7 @@ void MediaCaptureImpl::captureLoop()
                     continue;
                 }
                 firstKeySeen_ = true;
-                const int64_t firstPts = streamPtsMs(packet->pts, videoStream_);
-                const int64_t now = VnNetPtsMapper::systemNowMs();
-                printLog("[FIRST-FRAME-VIDEO] | firstPts: " + str(firstPts) + "ms | systemTime: " + str(now) +
-                             "ms | diff: " + str(now - firstPts) + "ms",
-                         0);
+                logFirstPacket("VIDEO", packet->pts, videoStream_);
                 if (!firstKeyPktLogged_) {
                     firstKeyPktLogged_ = true;
                     printLog(format("[RIST-FIRST] firstKeyPkt sinceStart=%lldms | size=%d | bufferMs=%s",
@@ -377,6 +373,15 @@ AVFrame* MediaCaptureImpl::convertVideoFrame(AVFrame* frame)
     return dst;
 }
 
+void MediaCaptureImpl::logFirstPacket(const char* kind, int64_t pts, const AVStream* stream)
+{
+    const int64_t firstPts = streamPtsMs(pts, stream);
+    const int64_t now = VnNetPtsMapper::systemNowMs();
+    printLog(std::string("[FIRST-FRAME-") + kind + "] | firstPts: " + str(firstPts) + "ms | systemTime: " + str(now) +
+                 "ms | diff: " + str(now - firstPts) + "ms",
+             0);
+}
+
 void MediaCaptureImpl::processAudioPacket(AVPacket* packet)
 {
     if (audioDiscarded_ < kAudioDiscardPackets) {
@@ -385,11 +390,7 @@ void MediaCaptureImpl::processAudioPacket(AVPacket* packet)
     }
     if (!firstAudioPktLogged_) {
         firstAudioPktLogged_ = true;
-        const int64_t firstPts = streamPtsMs(packet->pts, audioStream_);
-        const int64_t now = VnNetPtsMapper::systemNowMs();
-        printLog("[FIRST-FRAME-AUDIO] | firstPts: " + str(firstPts) + "ms | systemTime: " + str(now) +
-                     "ms | diff: " + str(now - firstPts) + "ms",
-                 0);
+        logFirstPacket("AUDIO", packet->pts, audioStream_);
     }
     int ret = avcodec_send_packet(audioDecoder_, packet);
     if (ret < 0) {

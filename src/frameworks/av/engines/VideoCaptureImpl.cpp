@@ -186,15 +186,15 @@ bool VideoCaptureImpl::openVideoDevice(const char* uniqueId, std::pair<int, int>
         printLog("[OCCUPY][TRACE] avformat_alloc_context failed, camIndex=" + str(camIndex_), -1);
         return false;
     }
-    videoFmtCtx_->interrupt_callback.callback = &VideoCaptureImpl::interruptCallback;
+    videoFmtCtx_->interrupt_callback.callback = &VnEngineIo<VideoCaptureImpl>::interrupt;
     videoFmtCtx_->interrupt_callback.opaque = this;
     if (input_->nonBlocking)
         videoFmtCtx_->flags |= AVFMT_FLAG_NONBLOCK;
     if (input_->reader) {
         auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-        ioCtx_ =
-            buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &VideoCaptureImpl::readInput, nullptr, nullptr)
-                   : nullptr;
+        ioCtx_ = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &VnEngineIo<VideoCaptureImpl>::read,
+                                             nullptr, nullptr)
+                        : nullptr;
         if (!ioCtx_) {
             av_free(buffer);
             printLog("[OCCUPY][TRACE] avio_alloc_context failed, camIndex=" + str(camIndex_), -1);
@@ -373,24 +373,6 @@ void VideoCaptureImpl::notifyCaptureStopped()
     }
     if (cb)
         cb();
-}
-
-int VideoCaptureImpl::interruptCallback(void* opaque)
-{
-    auto* self = static_cast<VideoCaptureImpl*>(opaque);
-    if (!self)
-        return 0;
-    if (self->stopRequested_.load())
-        return 1;
-    return self->doIOInterrupt();
-}
-
-int VideoCaptureImpl::readInput(void* opaque, uint8_t* buffer, int size)
-{
-    auto* self = static_cast<VideoCaptureImpl*>(opaque);
-    if (!self->input_ || !self->input_->reader)
-        return AVERROR_EOF;
-    return self->input_->reader->read(buffer, size, [self] { return interruptCallback(self) != 0; });
 }
 
 void VideoCaptureImpl::releaseContexts()

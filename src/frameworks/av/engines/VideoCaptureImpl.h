@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+template <class Engine> struct VnEngineIo;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -97,8 +98,7 @@ private:
     void handleScreenshotRequest(AVFrame* frame);
     void sampleFirstWindow(int64_t readStartUs, int64_t readEndUs, int64_t ts, int64_t bytes);
 
-    static int interruptCallback(void* opaque);
-    static int readInput(void* opaque, uint8_t* buffer, int size);
+    friend struct VnEngineIo<VideoCaptureImpl>;
     std::string elapsedText(int64_t startUs) const;
 
     int32_t reqWidth_ = 0;

@@ -8,6 +8,10 @@
 #include <string>
 #include <utility>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 // Defines Class::registerName(type cb) and Class::unregisterName(), each setting the
 // callback member under its lock.
 #define VN_ENGINE_CALLBACK(Class, name, member, lockName, type) \
@@ -21,6 +25,29 @@
         std::lock_guard<std::mutex> lock(lockName);             \
         member = nullptr;                                       \
     }
+
+// FFmpeg's callbacks of a capture engine, opaque being the engine (which befriends this).
+// interrupt: 1 at once when the engine's own stop is asked, a stop never waiting for the
+// guard's time-out; else what the engine's time-out guard says. read: from the engine's
+// capture input, interruptible the same way.
+template <class Engine> struct VnEngineIo {
+    static int interrupt(void* opaque)
+    {
+        auto* self = static_cast<Engine*>(opaque);
+        if (!self)
+            return 0;
+        if (self->stopRequested_.load())
+            return 1;
+        return self->doIOInterrupt();
+    }
+    static int read(void* opaque, uint8_t* buffer, int size)
+    {
+        auto* self = static_cast<Engine*>(opaque);
+        if (!self->input_ || !self->input_->reader)
+            return AVERROR_EOF;
+        return self->input_->reader->read(buffer, size, [self] { return interrupt(self) != 0; });
+    }
+};
 
 // Text pieces of the capture engines' log lines.
 namespace vn_engine_text {
