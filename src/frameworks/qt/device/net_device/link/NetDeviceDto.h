@@ -22,30 +22,25 @@ public:
     int code_ = 0;
 };
 
-struct ResCodeWithStatusDto {
+// The coded replies that carry one more field.
+struct ResCodeWithStatusDto : public ResCodeDto {
     Q_GADGET
-    Q_PROPERTY(int code MEMBER code_)
     Q_PROPERTY(bool status MEMBER status_)
 public:
-    int code_ = 0;
     bool status_ = false;
 };
 
-struct ResCodeWithValDto {
+struct ResCodeWithValDto : public ResCodeDto {
     Q_GADGET
-    Q_PROPERTY(int code MEMBER code_)
     Q_PROPERTY(int val MEMBER val_)
 public:
-    int code_ = 0;
     int val_ = 0;
 };
 
-struct ResCodeWithStrDto {
+struct ResCodeWithStrDto : public ResCodeDto {
     Q_GADGET
-    Q_PROPERTY(int code MEMBER code_)
     Q_PROPERTY(QString val MEMBER val_)
 public:
-    int code_ = 0;
     QString val_;
 };
 
@@ -295,13 +290,11 @@ public:
     int audioSampleRate_ = 0;
 };
 
-struct ResStartStreamPushDto {
+struct ResStartStreamPushDto : public ResCodeDto {
     Q_GADGET
-    Q_PROPERTY(int code MEMBER code_)
     Q_PROPERTY(int streamId MEMBER streamId_)
     Q_PROPERTY(QString pushUrl MEMBER pushUrl_)
 public:
-    int code_ = 0;
     int streamId_ = 0;
     QString pushUrl_;
 };

@@ -16,10 +16,15 @@ quint64 nowMs()
 
 }  // namespace
 
+template <class State> int NetDeviceState::switchTo()
+{
+    device_->switchState(std::make_shared<State>(device_));
+    return 0;
+}
+
 int NetDeviceStateInit::connectManually()
 {
-    device_->switchState(std::make_shared<NetDeviceStateConnecting>(device_));
-    return 0;
+    return switchTo<NetDeviceStateConnecting>();
 }
 
 int NetDeviceStateConnecting::onEnter()
@@ -32,22 +37,20 @@ int NetDeviceStateConnecting::onEnter()
 int NetDeviceStateConnecting::onConnected()
 {
     device_->verify();
-    device_->switchState(std::make_shared<NetDeviceStateVerifying>(device_));
-    return 0;
+    return switchTo<NetDeviceStateVerifying>();
 }
 
 int NetDeviceStateConnecting::onTimerSupply(quint64 now)
 {
     if (now > enterMs_ + 2000)
-        device_->switchState(std::make_shared<NetDeviceStateConnectTimeout>(device_));
+        switchTo<NetDeviceStateConnectTimeout>();
     return 0;
 }
 
 int NetDeviceStateConnected::onEnter()
 {
     device_->verify();
-    device_->switchState(std::make_shared<NetDeviceStateVerifying>(device_));
-    return 0;
+    return switchTo<NetDeviceStateVerifying>();
 }
 
 int NetDeviceStateConnectTimeout::onEnter()
@@ -59,8 +62,7 @@ int NetDeviceStateConnectTimeout::onEnter()
 
 int NetDeviceStateConnectTimeout::onTimerSupply(quint64)
 {
-    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
-    return 0;
+    return switchTo<NetDeviceStateInit>();
 }
 
 int NetDeviceStateVerifying::onEnter()
@@ -72,26 +74,23 @@ int NetDeviceStateVerifying::onEnter()
 int NetDeviceStateVerifying::onVerifyResp(bool ok)
 {
     if (ok) {
-        device_->switchState(std::make_shared<NetDeviceStateVerified>(device_));
-        return 0;
+        return switchTo<NetDeviceStateVerified>();
     }
     qInfo() << "onVerifyResp false when Verifying";
     device_->dropConnection();
-    device_->switchState(std::make_shared<NetDeviceStateVerifyFail>(device_));
-    return 0;
+    return switchTo<NetDeviceStateVerifyFail>();
 }
 
 int NetDeviceStateVerifying::onDisconnected()
 {
     qInfo() << "onDisconnected when Verifying";
-    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
-    return 0;
+    return switchTo<NetDeviceStateInit>();
 }
 
 int NetDeviceStateVerifying::onTimerSupply(quint64 now)
 {
     if (now > enterMs_ + 1000)
-        device_->switchState(std::make_shared<NetDeviceStateVerifyTimeout>(device_));
+        switchTo<NetDeviceStateVerifyTimeout>();
     return 0;
 }
 
@@ -115,8 +114,7 @@ int NetDeviceStateVerified::disconnectManually()
 
 int NetDeviceStateVerified::onDisconnected()
 {
-    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
-    return 0;
+    return switchTo<NetDeviceStateInit>();
 }
 
 int NetDeviceStateVerified::onTimerSupply(quint64 now)
@@ -144,8 +142,7 @@ void NetDeviceStateVerified::logHearbeat()
 
 int NetDeviceStateVerifyFail::onDisconnected()
 {
-    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
-    return 0;
+    return switchTo<NetDeviceStateInit>();
 }
 
 int NetDeviceStateVerifyTimeout::onEnter()
@@ -156,6 +153,5 @@ int NetDeviceStateVerifyTimeout::onEnter()
 
 int NetDeviceStateVerifyTimeout::onDisconnected()
 {
-    device_->switchState(std::make_shared<NetDeviceStateInit>(device_));
-    return 0;
+    return switchTo<NetDeviceStateInit>();
 }

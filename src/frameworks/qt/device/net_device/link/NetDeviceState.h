@@ -39,6 +39,9 @@ public:
     virtual int onTimerSupply(quint64) { return -1; }
 
 protected:
+    // Hands the device a new State; 0. Nothing of this state is touched afterwards.
+    template <class State> int switchTo();
+
     VnNetDevice* const device_;
 };
 
