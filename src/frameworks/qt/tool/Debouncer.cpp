@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 Debouncer::Debouncer(int intervalMs, QObject* parent, vn::Clock clock) : Debouncer(intervalMs, {}, parent, clock) {}
 
 Debouncer::Debouncer(int intervalMs, const std::function<void()>& action, QObject* parent, vn::Clock clock)
@@ -58,51 +60,47 @@ Throttle::Throttle(int intervalMs, bool leading, bool trailing, QObject* parent,
 
 Throttle::~Throttle() = default;
 
-void Throttle::trigger()
+template <class Decide> void Throttle::emitIf(Decide&& decide)
 {
     bool emitNow = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (windowOpen_) {
-            if (trailing_)
-                trailingPending_ = true;
-        } else {
-            windowOpen_ = true;
-            timer_->start(intervalMs_);
-            emitNow = true;
-        }
+        emitNow = decide();
     }
     if (emitNow)
         emit throttled();
+}
+
+void Throttle::trigger()
+{
+    emitIf([this] {
+        if (windowOpen_) {
+            if (trailing_)
+                trailingPending_ = true;
+            return false;
+        }
+        windowOpen_ = true;
+        timer_->start(intervalMs_);
+        return true;
+    });
 }
 
 void Throttle::onTimerTimeout()
 {
-    bool emitNow = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (trailingPending_) {
-            trailingPending_ = false;
-            timer_->start(intervalMs_);
-            emitNow = true;
-        } else {
+    emitIf([this] {
+        if (!trailingPending_) {
             windowOpen_ = false;
+            return false;
         }
-    }
-    if (emitNow)
-        emit throttled();
+        trailingPending_ = false;
+        timer_->start(intervalMs_);
+        return true;
+    });
 }
 
 void Throttle::flush()
 {
-    bool emitNow = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        emitNow = trailingPending_;
-        trailingPending_ = false;
-    }
-    if (emitNow)
-        emit throttled();
+    emitIf([this] { return std::exchange(trailingPending_, false); });
 }
 
 void Throttle::reset()

@@ -56,6 +56,9 @@ private slots:
     void onTimerTimeout();
 
 private:
+    // decide() runs under the mutex; throttled() follows, unlocked, when it is true.
+    template <class Decide> void emitIf(Decide&& decide);
+
     vn::ClockTimer* timer_;
     std::mutex mutex_;
     int intervalMs_;
