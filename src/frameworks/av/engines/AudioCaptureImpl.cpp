@@ -204,36 +204,16 @@ bool AudioCaptureImpl::initSwrContext(int rate, int format, int channels)
                      "), using default layout with " + std::to_string(channels) + " channels",
                  0);
     }
-    int ret = swr_alloc_set_opts2(&swrContext_, &out, AVSampleFormat(format), rate, &in, codecContext_->sample_fmt,
-                                  codecContext_->sample_rate, 0, nullptr);
+    const bool ok =
+        vnOpenResampler(&swrContext_, &out, AVSampleFormat(format), rate, &in, codecContext_->sample_fmt,
+                        codecContext_->sample_rate, [this](const char* text, int code) { printLog(text, code); });
     av_channel_layout_uninit(&in);
-    if (ret < 0) {
-        printLog("swr_alloc_set_opts2 failed", ret);
-        return false;
-    }
-    ret = swr_init(swrContext_);
-    if (ret != 0) {
-        printLog("swr_init failed", ret);
-        swr_free(&swrContext_);
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 AVFrame* AudioCaptureImpl::createAudioFrame(int sampleRate, int sampleFormat, int channels, int nbSamples)
 {
-    AVFrame* f = av_frame_alloc();
-    if (!f)
-        return nullptr;
-    f->sample_rate = sampleRate;
-    f->format = sampleFormat;
-    av_channel_layout_default(&f->ch_layout, channels);
-    f->nb_samples = nbSamples;
-    if (av_samples_alloc(f->data, f->linesize, channels, nbSamples, AVSampleFormat(sampleFormat), 1) < 0) {
-        av_frame_free(&f);
-        return nullptr;
-    }
-    return f;
+    return vnCreateAudioFrame(sampleRate, AVSampleFormat(sampleFormat), channels, nbSamples);
 }
 
 AVFrame* AudioCaptureImpl::audioResample(AVFrame* frame)
@@ -380,13 +360,7 @@ void AudioCaptureImpl::audioCapture()
     if (ended) {
         // The device is gone or silent: say so, so the owner need not wait for frames.
         running_ = false;
-        CaptureStoppedCallback cb;
-        {
-            std::lock_guard<std::mutex> lock(stoppedMutex_);
-            cb = stoppedCallback_;
-        }
-        if (cb)
-            cb();
+        vnCallUnlocked(stoppedMutex_, stoppedCallback_);
     }
 }
 

@@ -340,20 +340,13 @@ bool MediaCaptureImpl::initAudioSwrContextLocked(int inRate, int inFormat, int i
     AVChannelLayout inLayout{}, outLayout{};
     av_channel_layout_default(&inLayout, inChannels);
     av_channel_layout_default(&outLayout, outChannels);
-    int ret = swr_alloc_set_opts2(&swr_, &outLayout, AVSampleFormat(outFormat), outRate, &inLayout,
-                                  AVSampleFormat(inFormat), inRate, 0, nullptr);
+    const bool ok =
+        vnOpenResampler(&swr_, &outLayout, AVSampleFormat(outFormat), outRate, &inLayout, AVSampleFormat(inFormat),
+                        inRate, [this](const char* text, int code) { printLog(text, code); });
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
-    if (ret < 0) {
-        printLog("swr_alloc_set_opts2 failed", ret);
+    if (!ok)
         return false;
-    }
-    ret = swr_init(swr_);
-    if (ret != 0) {
-        printLog("swr_init failed", ret);
-        swr_free(&swr_);
-        return false;
-    }
     swrInRate_ = inRate;
     swrInFormat_ = inFormat;
     swrInChannels_ = inChannels;
@@ -451,18 +444,7 @@ void MediaCaptureImpl::printFrameCounters()
 
 AVFrame* MediaCaptureImpl::createAudioFrame(int sampleRate, AVSampleFormat format, int channels, int samples)
 {
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        return nullptr;
-    frame->sample_rate = sampleRate;
-    frame->format = format;
-    frame->nb_samples = samples;
-    av_channel_layout_default(&frame->ch_layout, channels);
-    if (av_samples_alloc(frame->data, frame->linesize, channels, samples, format, 1) < 0) {
-        av_frame_free(&frame);
-        return nullptr;
-    }
-    return frame;
+    return vnCreateAudioFrame(sampleRate, format, channels, samples);
 }
 
 bool MediaCaptureImpl::tryInversePts(int64_t devicePts, int64_t& epochMs, const char* stream)

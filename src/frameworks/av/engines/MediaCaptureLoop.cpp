@@ -478,17 +478,9 @@ AVFrame* MediaCaptureImpl::resampleAudioFrame(AVFrame* frame)
     const int samples = swr_get_out_samples(swr_, frame->nb_samples);
     if (samples < 1)
         return nullptr;
-    AVFrame* out = av_frame_alloc();
+    AVFrame* out = vnCreateAudioFrame(outSampleRate_, outSampleFormat_, outChannels_, samples);
     if (!out)
         return nullptr;
-    out->sample_rate = outSampleRate_;
-    out->format = outSampleFormat_;
-    av_channel_layout_default(&out->ch_layout, outChannels_);
-    out->nb_samples = samples;
-    if (av_samples_alloc(out->data, out->linesize, outChannels_, samples, outSampleFormat_, 1) < 0) {
-        av_frame_free(&out);
-        return nullptr;
-    }
     if (swr_convert_frame(swr_, out, frame) < 0) {
         av_freep(&out->data[0]);
         av_frame_free(&out);

@@ -355,24 +355,12 @@ bool VideoCaptureImpl::tagOccupiedIfNoPacket(const std::string& reason, int ret,
 
 void VideoCaptureImpl::notifyOccupancy(bool occupied)
 {
-    OccupancyCallback cb;
-    {
-        std::lock_guard<std::mutex> lock(occupancyMutex_);
-        cb = occupancyCallback_;
-    }
-    if (cb)
-        cb(occupied);
+    vnCallUnlocked(occupancyMutex_, occupancyCallback_, occupied);
 }
 
 void VideoCaptureImpl::notifyCaptureStopped()
 {
-    CaptureStoppedCallback cb;
-    {
-        std::lock_guard<std::mutex> lock(stoppedMutex_);
-        cb = captureStoppedCallback_;
-    }
-    if (cb)
-        cb();
+    vnCallUnlocked(stoppedMutex_, captureStoppedCallback_);
 }
 
 void VideoCaptureImpl::releaseContexts()

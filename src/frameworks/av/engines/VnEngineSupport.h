@@ -9,7 +9,11 @@
 #include <utility>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
 }
 
 // Defines Class::registerName(type cb) and Class::unregisterName(), each setting the
@@ -48,6 +52,57 @@ template <class Engine> struct VnEngineIo {
         return self->input_->reader->read(buffer, size, [self] { return interrupt(self) != 0; });
     }
 };
+
+// Calls a copy of a callback taken under its lock, once the lock is released.
+template <class Callback, class... Args>
+void vnCallUnlocked(std::mutex& mutex, const Callback& callback, Args&&... args)
+{
+    Callback cb;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cb = callback;
+    }
+    if (cb)
+        cb(std::forward<Args>(args)...);
+}
+
+// swr_alloc_set_opts2 and swr_init into *swr; false after log(text, code) of the call that
+// failed (a context that failed its init is freed).
+template <class Log>
+bool vnOpenResampler(SwrContext** swr, AVChannelLayout* outLayout, AVSampleFormat outFormat, int outRate,
+                     AVChannelLayout* inLayout, AVSampleFormat inFormat, int inRate, Log&& log)
+{
+    int ret = swr_alloc_set_opts2(swr, outLayout, outFormat, outRate, inLayout, inFormat, inRate, 0, nullptr);
+    if (ret < 0) {
+        log("swr_alloc_set_opts2 failed", ret);
+        return false;
+    }
+    ret = swr_init(*swr);
+    if (ret != 0) {
+        log("swr_init failed", ret);
+        swr_free(swr);
+        return false;
+    }
+    return true;
+}
+
+// An audio frame with its own buffers for `samples` samples of the layout's default for
+// `channels`; null when allocation fails.
+inline AVFrame* vnCreateAudioFrame(int sampleRate, AVSampleFormat format, int channels, int samples)
+{
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    frame->sample_rate = sampleRate;
+    frame->format = format;
+    frame->nb_samples = samples;
+    av_channel_layout_default(&frame->ch_layout, channels);
+    if (av_samples_alloc(frame->data, frame->linesize, channels, samples, format, 1) < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    return frame;
+}
 
 // Text pieces of the capture engines' log lines.
 namespace vn_engine_text {
