@@ -1,6 +1,7 @@
 #include "FramePool.h"
 
 #include "VnFrame.h"
+#include "VnMediaTool.h"
 #include "VnThreadName.h"
 
 #include <algorithm>
@@ -91,25 +92,12 @@ void FramePool::freeImageLocked(AVFrame* backing)
 
 AVFrame* FramePool::createBackingFrame(int w, int h, AVPixelFormat format)
 {
-    AVFrame* f = av_frame_alloc();
-    if (!f)
-        return nullptr;
-    f->width = w;
-    f->height = h;
-    f->format = format;
-    if (av_image_alloc(f->data, f->linesize, w, h, format, 1) < 0) {
-        av_frame_free(&f);
-        return nullptr;
-    }
-    return f;
+    return VnVideoConvert::i420New(w, h, format);
 }
 
 void FramePool::freeBackingFrame(AVFrame* backing)
 {
-    if (!backing)
-        return;
-    av_freep(&backing->data[0]);
-    av_frame_free(&backing);
+    VnVideoConvert::i420Free(backing);
 }
 
 void FramePool::updateLastAccessTime()

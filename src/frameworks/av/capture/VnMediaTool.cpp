@@ -23,6 +23,16 @@ extern "C" {
 
 namespace {
 
+// Frees a frame made with av_frame_alloc whose data[0] holds its own buffer.
+void freeWithBuffer(AVFrame* frame)
+{
+    if (!frame)
+        return;
+    if (frame->data[0])
+        av_freep(&frame->data[0]);
+    av_frame_free(&frame);
+}
+
 // Largest magnitude of the samples of channel `ch` (interleaved, `stride` per sample
 // frame), in 64 bits so a full-scale negative sample is exact.
 template <typename T> int64_t peak(const AVFrame* f, int ch, int stride)
@@ -171,11 +181,7 @@ int VnAudioConvert::GetAudioFrameDataSize(const AVFrame* frame)
 
 void VnAudioConvert::PCMFree(AVFrame* frame)
 {
-    if (!frame)
-        return;
-    if (frame->data[0])
-        av_freep(&frame->data[0]);
-    av_frame_free(&frame);
+    freeWithBuffer(frame);
 }
 
 // --- VnVideoConvert ---------------------------------------------------------------------
@@ -232,11 +238,7 @@ int VnVideoConvert::i420Copy(AVFrame* dst, AVFrame* src, bool copyData)
 
 void VnVideoConvert::i420Free(AVFrame* frame)
 {
-    if (!frame)
-        return;
-    if (frame->data[0])
-        av_freep(&frame->data[0]);
-    av_frame_free(&frame);
+    freeWithBuffer(frame);
 }
 
 int VnVideoConvert::saveI420ToImage(AVFrame* frame, const std::string& path)
